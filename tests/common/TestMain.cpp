@@ -1,0 +1,51 @@
+// GoogleTest entry for every suite: a QApplication on the offscreen (or xvfb)
+// platform, C numeric locale, a fixed random seed and the scripted message seam.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <clocale>
+
+#include "tests/common/TestSupport.h"
+#ifdef QUARVEL_HAVE_CORE
+#include "core/Random.h"
+#endif
+
+#ifdef QUARVEL_HAVE_RESOURCES
+extern int qInitResources_Quarvel();
+#endif
+
+namespace {
+TScriptedMessages* gScripted = nullptr;
+
+class ScriptedMessageListener : public ::testing::EmptyTestEventListener {
+  void OnTestStart(const ::testing::TestInfo&) override {
+    gScripted->clear();
+    SetUserMessageHandler(gScripted);
+  }
+};
+}  // namespace
+
+TScriptedMessages& ScriptedMessages() { return *gScripted; }
+
+QString TestDataDir(const char* folder) {
+  return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
+}
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+#ifdef QUARVEL_HAVE_RESOURCES
+  qInitResources_Quarvel();
+#endif
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+#ifdef QUARVEL_HAVE_CORE
+  Random::setSeedForTesting(0x5eed5eed12345678ULL);
+#endif
+  gScripted = new TScriptedMessages;
+  SetUserMessageHandler(gScripted);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessageListener);
+  int rc = RUN_ALL_TESTS();
+  SetUserMessageHandler(nullptr);
+  return rc;
+}

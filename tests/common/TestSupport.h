@@ -1,0 +1,82 @@
+#pragma once
+// Shared test helpers: a scripted user-message handler and small utilities.
+
+#include <QString>
+#include <deque>
+#include <vector>
+
+#include "core/UserMessages.h"
+
+struct TCapturedMessage {
+  TUserMessageKind kind;
+  QString text;
+};
+
+// Records every message and answers questions and dialogs from scripted queues.
+// Installed by the test main for every test; reach it with ScriptedMessages().
+class TScriptedMessages : public TUserMessageHandler {
+ public:
+  std::vector<TCapturedMessage> captured;
+  std::deque<bool> questionAnswers;  // default when empty: false (reject)
+  std::deque<int> integerAnswers;    // empty: cancelled
+  std::deque<double> floatAnswers;   // empty: cancelled
+  std::deque<QString> fileAnswers;   // empty: cancelled
+  QString log;                       // everything reported, concatenated
+
+  void clear() {
+    captured.clear(); questionAnswers.clear(); integerAnswers.clear();
+    floatAnswers.clear(); fileAnswers.clear(); log.clear();
+  }
+  // Texts of the captured messages of one kind, in order.
+  std::vector<QString> texts(TUserMessageKind kind) const {
+    std::vector<QString> out;
+    for (const auto& m : captured) if (m.kind == kind) out.push_back(m.text);
+    return out;
+  }
+  // Modal messages (PutMessage and information boxes).
+  std::vector<QString> messages() const {
+    std::vector<QString> out;
+    for (const auto& m : captured)
+      if (m.kind == TUserMessageKind::Message || m.kind == TUserMessageKind::Information) out.push_back(m.text);
+    return out;
+  }
+
+  void message(const QString& title, const QString& text) override {
+    captured.push_back({title.isEmpty() ? TUserMessageKind::Message : TUserMessageKind::Information, text});
+  }
+  void report(const QString& text) override { captured.push_back({TUserMessageKind::Report, text}); log += text; }
+  void status(const QString& text) override { captured.push_back({TUserMessageKind::Status, text}); }
+  bool question(const QString& text, const QString&, const QString&, QWidget*) override {
+    captured.push_back({TUserMessageKind::Question, text});
+    if (questionAnswers.empty()) return false;
+    bool a = questionAnswers.front(); questionAnswers.pop_front(); return a;
+  }
+  bool promptInteger(const QString& prompt, int& value) override {
+    captured.push_back({TUserMessageKind::PromptInteger, prompt});
+    if (integerAnswers.empty()) return false;
+    value = integerAnswers.front(); integerAnswers.pop_front(); return true;
+  }
+  bool promptFloat(const QString& prompt, double& value) override {
+    captured.push_back({TUserMessageKind::PromptFloat, prompt});
+    if (floatAnswers.empty()) return false;
+    value = floatAnswers.front(); floatAnswers.pop_front(); return true;
+  }
+  QString saveFileName(const TFileDialogRequest& r) override { return nextFile(TUserMessageKind::SaveFile, r); }
+  QString openFileName(const TFileDialogRequest& r) override { return nextFile(TUserMessageKind::OpenFile, r); }
+
+ private:
+  QString nextFile(TUserMessageKind kind, const TFileDialogRequest& r) {
+    captured.push_back({kind, r.caption});
+    if (fileAnswers.empty()) return QString();
+    QString f = fileAnswers.front(); fileAnswers.pop_front();
+    if (!r.defaultSuffix.isEmpty() && !f.isEmpty() && !f.section('/', -1).contains('.'))
+      f += "." + r.defaultSuffix;
+    return f;
+  }
+};
+
+// The handler installed for the running test (cleared before each test).
+TScriptedMessages& ScriptedMessages();
+
+// Folder holding the source tree's test fixtures: tests/<folder>/data.
+QString TestDataDir(const char* folder);
