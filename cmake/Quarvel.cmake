@@ -2,16 +2,20 @@
 
 set(QUARVEL_QT_LIBS Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Concurrent Qt6::OpenGL Qt6::OpenGLWidgets)
 
-# quarvel_library(<folder> [DEPS lib...] [EXTRA_SOURCES file...])
+# quarvel_library(<folder> [DEPS lib...] [EXTRA_SOURCES file...] [QT_LIBS Qt6::Core ...])
 # Builds every .cpp of the folder (not its subfolders) into the static library quarvel_<folder>.
+# QT_LIBS narrows the Qt modules it links (default: the GUI set).
 function(quarvel_library folder)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXTRA_SOURCES;QT_LIBS" ${ARGN})
+  if(NOT ARG_QT_LIBS)
+    set(ARG_QT_LIBS ${QUARVEL_QT_LIBS})
+  endif()
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/${folder}/*.c"
        "${CMAKE_SOURCE_DIR}/${folder}/*.h")
   add_library(quarvel_${folder} STATIC ${sources} ${ARG_EXTRA_SOURCES})
   target_include_directories(quarvel_${folder} PUBLIC "${CMAKE_SOURCE_DIR}")
-  target_link_libraries(quarvel_${folder} PUBLIC ${ARG_DEPS} ${QUARVEL_QT_LIBS})
+  target_link_libraries(quarvel_${folder} PUBLIC ${ARG_DEPS} ${ARG_QT_LIBS})
   target_compile_options(quarvel_${folder} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
