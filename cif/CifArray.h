@@ -1,0 +1,197 @@
+#pragma once
+// Growable arrays over raw storage: elements are copy-constructed in, assigned
+// over, destroyed one by one and moved as raw bytes. The library only creates
+// ReVarCifArray<T>, whose growth step doubles with every growth.
+// Element access is checked against the element count (not the capacity): an
+// index at or past the count reaches HandleRangeError, which by default prints
+// a line and throws the C string "Index out of range in reading CIF file".
+
+#include <cstddef>
+#include <cstring>
+#include <new>
+
+typedef unsigned int (*CifRangeErrorHandler)(const char* name, unsigned int index, unsigned int bound);
+
+// Prints " Subscript of <name> <index> out of range (0, <bound-1>)" and throws.
+unsigned int DefaultRangeErrorHandler(const char* name, unsigned int index, unsigned int bound);
+// Same behaviour; never installed.
+unsigned int HandleRangeErr(const char* name, unsigned int index, unsigned int bound);
+// Process-wide handler, DefaultRangeErrorHandler unless changed.
+extern CifRangeErrorHandler HandleRangeError;
+// Throws the range-error text; used when a handler returns an index that is still bad.
+[[noreturn]] void CifThrowRangeError();
+
+template <class T>
+class CifArray {
+ public:
+  virtual ~CifArray() {}
+  virtual unsigned int Assign(const T* elements, unsigned int n) = 0;
+  virtual unsigned int Capacity() const = 0;
+  virtual unsigned int InsertAt(unsigned int index, const T* elements, unsigned int n) = 0;
+};
+
+template <class T>
+class VarCifArray : public CifArray<T> {};
+
+template <class T>
+class DymVarCifArray : public VarCifArray<T> {
+ public:
+  T* _data;
+  unsigned int _count;
+  unsigned int _capacity;
+
+  DymVarCifArray() : _data(Allocate(1)), _count(0), _capacity(1) {}
+  ~DymVarCifArray() override {
+    DestroyRange(0, _count);
+    _count = 0;
+    Release(_data);
+    _data = nullptr;
+  }
+  DymVarCifArray(const DymVarCifArray&) = delete;
+  DymVarCifArray& operator=(const DymVarCifArray&) = delete;
+
+  unsigned int Capacity() const override { return _capacity; }
+
+  unsigned int Assign(const T* elements, unsigned int n) override { return AssignCommon(elements, n); }
+
+  unsigned int InsertAt(unsigned int index, const T* elements, unsigned int n) override {
+    return InsertFree(index, elements, n);
+  }
+
+  T& operator[](unsigned int i) { return _data[Checked(i)]; }
+  const T& operator[](unsigned int i) const { return _data[Checked(i)]; }
+
+  unsigned int DeleteAt(unsigned int index, unsigned int n) {
+    if (index >= _count || n == 0) return 0;
+    unsigned int end = (n > _count - index) ? _count : index + n;
+    unsigned int removed = end - index;
+    DestroyRange(index, end);
+    MoveElements(_data + index, _data + end, _count - end);
+    _count -= removed;
+    return removed;
+  }
+
+ protected:
+  static T* Allocate(unsigned int slots) {
+    return static_cast<T*>(::operator new[](static_cast<std::size_t>(slots) * sizeof(T)));
+  }
+  static void Release(T* p) { ::operator delete[](static_cast<void*>(p)); }
+  static void MoveElements(T* to, const T* from, unsigned int n) {
+    if (n) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), static_cast<std::size_t>(n) * sizeof(T));
+  }
+  void DestroyRange(unsigned int from, unsigned int to) {
+    for (unsigned int i = from; i < to; ++i) _data[i].~T();
+  }
+  unsigned int Checked(unsigned int i) const {
+    if (i < _count) return i;
+    unsigned int j = HandleRangeError("CifArray", i, _count);
+    if (j >= _count) CifThrowRangeError();
+    return j;
+  }
+  // Replaces the storage by one of newCapacity slots, moving the elements that fit.
+  void Relocate(unsigned int newCapacity) {
+    if (newCapacity < _count) {
+      DestroyRange(newCapacity, _count);
+      _count = newCapacity;
+    }
+    T* fresh = Allocate(newCapacity);
+    MoveElements(fresh, _data, _count);
+    Release(_data);
+    _data = fresh;
+    _capacity = newCapacity;
+  }
+  // Inserts as many of the n elements as the free slots hold.
+  unsigned int InsertFree(unsigned int index, const T* elements, unsigned int n) {
+    unsigned int k = n < _capacity - _count ? n : _capacity - _count;
+    if (k == 0) return 0;
+    if (index < _count)
+      MoveElements(_data + index + k, _data + index, _count - index);
+    else
+      index = _count;
+    // Copies are made before the count changes, so an element of this very
+    // array passed in stays readable (it is only moved, never destroyed).
+    for (unsigned int i = 0; i < k; ++i) new (static_cast<void*>(_data + index + i)) T(elements[i]);
+    _count += k;
+    return k;
+  }
+  unsigned int AssignCommon(const T* elements, unsigned int n) {
+    unsigned int oldCount = _count;
+    if (_count > n) DeleteAt(n, _count - n);
+    unsigned int common = oldCount < n ? oldCount : n;
+    for (unsigned int i = 0; i < common; ++i) _data[i] = elements[i];
+    if (n <= oldCount) return n;
+    return this->InsertAt(_count, elements + common, n - common);
+  }
+};
+
+template <class T>
+class ReVarCifArray : public DymVarCifArray<T> {
+ public:
+  unsigned int _step;
+
+  ReVarCifArray() : _step(1) {}
+  // Deep copy: the elements are appended one by one.
+  ReVarCifArray(const ReVarCifArray& other) : _step(1) {
+    for (unsigned int i = 0; i < other._count; ++i) Append(other._data[i]);
+  }
+  ~ReVarCifArray() override {}
+
+  ReVarCifArray& operator=(const ReVarCifArray& other) {
+    if (this != &other) Assign(other._data, other._count);
+    return *this;
+  }
+
+  unsigned int InsertAt(unsigned int index, const T* elements, unsigned int n) override {
+    unsigned int free = this->_capacity - this->_count;
+    if (n > free && _step != 0) {
+      unsigned int need = n - free;
+      unsigned int grow = 2 * _step > need ? 2 * _step : need;
+      _step = grow;
+      // An element of this array passed in must survive the relocation.
+      if (elements >= this->_data && elements < this->_data + this->_count) {
+        ReVarCifArray<T> copy;
+        for (unsigned int i = 0; i < n; ++i) copy.Append(elements[i]);
+        this->Relocate(this->_capacity + grow);
+        return this->InsertFree(index, copy._data, n);
+      }
+      this->Relocate(this->_capacity + grow);
+    }
+    return this->InsertFree(index, elements, n);
+  }
+
+  unsigned int Assign(const T* elements, unsigned int n) override {
+    if (n > this->_capacity) {
+      unsigned int newCapacity;
+      if (n < this->_capacity + 2 * _step) {
+        newCapacity = this->_capacity + 2 * _step;
+        _step *= 2;
+      } else {
+        _step = n - this->_capacity;
+        newCapacity = n;
+      }
+      this->Relocate(newCapacity);
+    }
+    return this->AssignCommon(elements, n);
+  }
+
+  virtual unsigned int Append(const T& element) { return InsertAt(this->_count, &element, 1); }
+
+  int Realloc(unsigned int newCapacity, int keep) {
+    if (_step == 0) return 0;
+    if (!keep) {
+      this->DestroyRange(0, this->_count);
+      this->_count = 0;
+    }
+    this->Relocate(newCapacity);
+    return 1;
+  }
+
+  void FreeExtra() {
+    if (_step != 0 && this->_capacity != this->_count) this->Relocate(this->_count);
+  }
+
+  // Grows the capacity by n slots at once (used before a known number of appends).
+  void Reserve(unsigned int n) {
+    if (_step != 0 && this->_capacity - this->_count < n) this->Relocate(this->_count + n);
+  }
+};

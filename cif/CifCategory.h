@@ -1,0 +1,68 @@
+#pragma once
+// One table of a data block: a named list of items (columns) whose values are
+// the rows, with the item parts of its key items.
+
+#include <cstdio>
+
+#include "cif/CifArray.h"
+#include "cif/CifDataItem.h"
+#include "cif/CifString.h"
+
+class CifDataBlock;
+class CifJoin;
+class CifJoinCondition;
+
+class CifCategory {
+ public:
+  int _order;
+  CifString _categoryName;
+  ReVarCifArray<CifDataItem> _items;
+  ReVarCifArray<CifString> _keys;
+
+  CifCategory();
+  CifCategory(const CifCategory& source);
+  ~CifCategory();
+  CifCategory& operator=(const CifCategory& source) { return Copy(source); }
+  CifCategory& Copy(const CifCategory& source);
+  void DeleteElement();
+  int SetCategoryName(const char* name);
+
+  // Names and values.
+  int GetIndex(const char* name) const;
+  int CountRows() const;
+  CifString* GetItemDataTypeCode(int item);
+  CifString* GetItemDataTypeCode(CifString item);
+  CifString* GetItemPrimitiveCode(int item);
+  CifString* GetItemPrimitiveCode(CifString item);
+  int GetItemValue(CifString** text, CifString name, int row);
+  int UpdateItemValue(const CifItemValue* value, CifString name, int row);
+  void GetItemAttribute(CifString value, int keyItem, int valueItem, ReVarCifArray<CifString>* list);
+
+  // Adding columns.
+  void AddDataItem(CifDataBlock* dictionary, const char* itemPart, CifString text);
+  void AddDataItem(CifDataBlock* dictionary, const char* itemPart, long number);
+  CifDataItem* AddDataItem(CifDataBlock* dictionary, CifDataBlock* block, const char* name);
+
+  // Standard uncertainties.
+  void AddEsdDataItem(CifDataBlock* dictionary, CifDataBlock* block, const CifString* esdName, int item);
+
+  // Structural checks.
+  void CheckKeys(CifCategory* other, const ReVarCifArray<CifString>* keys, CifDataBlock* block, int line);
+  void AddImplicitItem(CifDataBlock* dictionary, CifDataBlock* block, const char* columnName, CifString frameName,
+                       int line);
+  int CheckDictionaryVersion(CifDataItem* item, CifDataBlock* block, const CifString* dictionaryName, int line);
+
+  // Join results.
+  void JoinConditionCalculation(CifJoin* join);
+  int JoinComparsion(int row, ReVarCifArray<CifString>* tables, CifJoinCondition* condition);
+  int GetItemValue(CifItemValue** value, CifString name, CifJoin* join, int n, int* row);
+  int GetItemValue(CifString** text, CifString name, CifJoin* join, int n, int* row);
+
+  void PermanentWrite(FILE* f) const;
+  int PermanentRead(FILE* f);
+};
+
+int JoinCategoryItemName(CifString category, CifString item, CifString* out);
+int JoinCategoryItemName(const char* category, const char* item, CifString* out);
+// Reads the bracketed indexes of a name; the caller releases *indexes with delete[].
+int GetDataItemIndexes(CifString name, int** indexes, int* count, CifString* base);

@@ -1,0 +1,57 @@
+#pragma once
+// The file object: every data block read or added, dictionary blocks and data
+// blocks side by side, and the blocks of a "global_" section.
+//
+// Callers: ReadFile(ddl, nullptr, 1); ReadFile(dictionary, <block 0 name>, 1);
+// ReadFile(cif, <block 1 name>, 0 or 1); a result of 0 means reading stopped
+// early; PrintDiagnostics(); then walk _datablocks.
+
+#include "cif/CifArray.h"
+#include "cif/CifCategory.h"
+#include "cif/CifDataBlock.h"
+#include "cif/CifDataItem.h"
+#include "cif/CifItemValue.h"
+#include "cif/CifString.h"
+
+class CifFile {
+ public:
+  CifDataBlock _globals;
+  ReVarCifArray<CifDataBlock> _datablocks;
+
+  CifFile();
+  ~CifFile();
+  CifFile(const CifFile&) = delete;
+  CifFile& operator=(const CifFile&) = delete;
+
+  // 1: loaded from the cache or read to the end of the text; 0: stopped at a
+  // token that can neither begin nor continue a block; 10003: cannot be opened.
+  int ReadFile(const char* path, const char* dictionaryBlockName, int check);
+
+  int GetIndex(const char* name) const;
+  int GetItemDataType(int block, int category, int item);
+  int GetItemDataType(int block, CifString category, CifString item);
+  CifString* GetItemDataTypeCode(int block, int category, int item);
+  CifString* GetItemDataTypeCode(int block, CifString category, CifString item);
+  CifString* GetItemPrimitiveCode(int block, int category, int item);
+  CifString* GetItemPrimitiveCode(int block, CifString category, CifString item);
+  int MergeDataBlock(const char* name, int first, int second);
+  void DeleteDataBlock(int index);
+  void CheckDataBlock(int index);
+  CifDataBlock* GetDictionaryDataBlock(int index);
+  CifDataBlock* AddDatablock(int dictionaryIndex, const char* name);
+  CifCategory* AddCategory(int block, const char* name);
+  CifDataItem* AddDataItem(int block, int category, const char* name);
+  int AddRow(int block, int category);
+  CifFile& Copy(const CifFile& other);
+  void PrintDiagnostics();
+
+  // Parse cache.
+  int PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName);
+  void PermanentWrite(const char* path);
+
+ private:
+  CifDataBlock* BlockAt(int index);
+};
+
+// Cache file and folder of a CIF file read against a dictionary file (empty: none).
+void GetPermanentFileName(CifString path, CifString dictionaryPath, CifString* cacheFile, CifString* cacheFolder);

@@ -1,0 +1,68 @@
+#pragma once
+// The CIF tokenizer on a text held whole in memory (FileIo), and the readers
+// of one non-looped category or one loop into a scratch category.
+
+#include <cstdint>
+
+#include "cif/CifArray.h"
+#include "cif/CifString.h"
+#include "cif/FileIo.h"
+
+class CifCategory;
+class CifDataBlock;
+
+// Token codes.
+enum : int {
+  kCifTokenEnd = -1,
+  kCifTokenValue = 1,
+  kCifTokenItemName = 101,
+  kCifTokenGlobal = 102,
+  kCifTokenData = 103,
+  kCifTokenSaveEnd = 105,
+  kCifTokenSaveCategory = 106,
+  kCifTokenSaveItem = 107,
+  kCifTokenInclude = 108,
+  kCifTokenLoop = 110,
+};
+
+class CifFileIo : public FileIo {
+ public:
+  char _inSaveFrame;
+  int64_t _saveFrameOffset;
+  int _tokenCode;
+  int _valueStatus;
+  CifString _token;
+  CifString _tokenAsWritten;
+  ReVarCifArray<CifString> _categoriesSeen;
+  // Canonical paths of the files that include this one, top file first, and
+  // this file's own; "include_" never opens a path already on the chain.
+  ReVarCifArray<CifString> _includeChain;
+  // Canonical folder of the top file; included files must lie inside it.
+  CifString _includeRoot;
+
+  CifFileIo();
+  CifFileIo(char* path, char mode);
+  CifFileIo(CifString path, char mode);
+  ~CifFileIo() override;
+
+  int GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary);
+  void GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* block, CifCategory* category);
+  void GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block, CifCategory* category);
+  int CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block);
+  void SetSyntaxError(CifDataBlock* block, CifString message);
+  void SetSyntaxError(CifDataBlock* block, const char* message);
+  int CompareToken(const char* word);
+
+  // Opens the file that an "include_" token names, for reading as part of the
+  // current block. Refused (null, with an error on block) when the name leaves
+  // the top file's folder, is not a regular file, or is already being read.
+  CifFileIo* OpenIncluded(const CifString& name, CifDataBlock* block);
+
+ private:
+  void ReadTextField();
+  void ReadQuoted(int quote, CifDataBlock* block);
+  void ReadBare(int first);
+  void SeekTo(int64_t offset);
+  void ReadItemValue(CifDataBlock* dictionary, CifDataBlock* block, class CifDataItem* item);
+  void InitIncludeChain();
+};

@@ -1,0 +1,90 @@
+#pragma once
+// One cell of the model: the value of one item in one row, its text as read
+// and, when present, a typed copy (text, 64-bit integer or double).
+// Data types: 1 text, 2 integer, 3 real. Statuses: 0 present, 1 null ("?"),
+// 2 not appropriate ("."), 10004 bad type, and the check statuses
+// 10020 / 10005 / 10006 / 1001 / 10007.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "cif/CifArray.h"
+#include "cif/CifString.h"
+
+enum : int {
+  kCifText = 1,
+  kCifInteger = 2,
+  kCifReal = 3,
+};
+
+enum : int {
+  kCifPresent = 0,
+  kCifNull = 1,
+  kCifNotAppropriate = 2,
+  kCifInserted = 1,          // item-level success of an insertion or deletion
+  kCifParentMissing = 1001,  // child value without a parent value
+  kCifBadType = 10004,
+  kCifNotInEnumeration = 10005,
+  kCifOutOfRange = 10006,
+  kCifParentChanged = 10007,
+  kCifBadConstruct = 10020,
+  kCifFailedAccess = 10050,  // a status at or above this means the access failed
+  kCifNoRow = 10051,
+  kCifNoItem = 10052,
+  kCifNoCategory = 10053,
+  kCifNoDatablock = 10054,
+  kCifStructured = 10057,
+};
+
+class CifItemValue {
+ public:
+  unsigned int case_sensitive : 1;
+  unsigned int construct_valid : 1;  // cleared by the construct check
+  unsigned int range_valid : 1;      // cleared by the enumeration and range checks
+  unsigned int spare_flag : 1;       // never changes
+  int _dataType;
+  int _structureNumValue;
+  union {
+    CifString* stringVal;
+    int64_t intVal;
+    double realVal;
+    ReVarCifArray<CifItemValue>* arrayVal;
+  } _value;
+  int _status;
+  CifString _valueText;
+
+  CifItemValue();
+  CifItemValue(int dataType, int structureNumValue, int caseSensitive);
+  explicit CifItemValue(int number);
+  explicit CifItemValue(long number);
+  explicit CifItemValue(double number);
+  CifItemValue(int caseSensitive, CifString text);
+  CifItemValue(int dataType, int caseSensitive, int status, const char* text);
+  CifItemValue(const CifItemValue& source);
+  ~CifItemValue();
+
+  void DeleteElement();
+  CifItemValue& Copy(const CifItemValue& source);
+  CifItemValue& operator=(const CifItemValue& source) { return Copy(source); }
+
+  int UpdateItemValue(unsigned int dataType, int status, const char* text);
+  int UpdateItemValue(long number);
+  int UpdateItemValue(double number);
+  int UpdateItemValue(const CifItemValue* source);
+  int UpdateItemValue(const CifItemValue* source, unsigned int element);
+  void SetDataStatus(unsigned int status);
+  void SetDataType(int dataType);
+  int GetItemValue(CifString** out, int element);
+  int GetItemValue(CifItemValue** out);
+
+  bool IsStructured() const { return static_cast<unsigned int>(_structureNumValue) >= 2; }
+
+  void PermanentWrite(FILE* f) const;
+  // Returns 0 when the record is cut short or malformed.
+  int PermanentRead(FILE* f);
+
+ private:
+  void ResetFlags();
+  void FreeOwned();
+  void DeriveTyped(const char* text);
+};

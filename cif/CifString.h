@@ -1,0 +1,93 @@
+#pragma once
+// The library's one string type: 8-bit text with an explicit length in a
+// reference-counted, copy-on-write buffer. Copies share the buffer until one
+// of them changes. The int every constructor takes is an allocation increment.
+
+#include <cstdint>
+#include <cstdio>
+
+struct StrRep {
+  int32_t _count;  // number of strings bound to this buffer
+  char _chars[1];  // text area, at least capacity + 1 bytes
+
+  // Allocates the record plus extra bytes of text area, zero-filled.
+  static void* operator new(std::size_t size, unsigned int extra);
+  static void operator delete(void* p);
+  static void operator delete(void* p, unsigned int extra);
+};
+
+class CifString {
+ public:
+  StrRep* _rep;
+  char* _text;
+  unsigned int _capacity;
+  unsigned int _length;
+  int _increment;
+
+  CifString();                                   // size 1, increment 1: empty, capacity 0
+  CifString(unsigned int size, int increment);   // empty, capacity size - 1
+  CifString(const char* s, int increment = 1);   // copy of a zero-terminated text (null: empty)
+  CifString(const char* s, unsigned int n, int increment);  // copy of n characters
+  CifString(const CifString& o);                 // shares o's buffer
+  // A substring of o. Unlike a shared copy it gets a buffer of its own, so no
+  // edit of either string can reach the other's text.
+  CifString(const CifString& o, unsigned int start, unsigned int count, int increment);
+  ~CifString();
+
+  CifString& operator=(const CifString& o);
+  CifString& operator=(const char* s);
+  unsigned int Copy(const CifString* o);
+  CifString Clone() const;
+
+  void Bind(const CifString& o);
+  void Unbind();
+  void NewBinding(const CifString& o);
+  int EnsureUnique();
+  int Alloc(unsigned int size, int increment);
+  int Realloc(unsigned int size, int keep);
+
+  unsigned int InsReplAt(unsigned int pos, const char* src, unsigned int n, int insert = 1);
+  unsigned int DeleteAt(unsigned int pos, unsigned int n);
+  void Fill(const char* pattern, unsigned int n, unsigned int start, unsigned int count);
+  void Clear();
+  void RemoveBlanks();
+  void ToLower();
+  void ToUpper();
+  unsigned int LineCount() const;
+
+  CifString& operator+=(long v);
+  CifString& operator+=(int v);
+  CifString& operator+=(double v);
+  CifString& operator+=(const char* s);
+  CifString& operator+=(char c);
+  CifString& operator+=(const CifString& s);
+
+  // Writable access to one character (buffer made private first); the index
+  // is checked against the length.
+  char& operator[](unsigned int i);
+  unsigned int CheckIndex(unsigned int i) const;
+
+  // Zero-terminated text (every string but one just written by Fill).
+  const char* c_str() const { return _text; }
+  unsigned int Length() const { return _length; }
+  bool IsEmpty() const { return _length == 0; }
+
+  // Parse-cache record: " %d %s\n" (length, blank, the characters, line feed).
+  void PermanentWrite(FILE* f) const;
+  // Reads a record written by PermanentWrite; returns 0 when the record is cut short.
+  int PermanentRead(FILE* f);
+
+ private:
+  void Grow(unsigned int need);
+};
+
+CifString operator+(const CifString& a, const CifString& b);
+
+int Compare(const CifString& a, const CifString& b, unsigned int n);
+int Compare(const CifString& a, const CifString& b);
+int CompareNoCase(const CifString& a, const CifString& b, unsigned int n);
+int CompareNoCase(const CifString& a, const CifString& b);
+int CompareNoCase(const char* a, const char* b, unsigned int n);
+int CompareNoCase(const char* a, const char* b);
+int Match(const CifString& text, const CifString& pattern, char wildcard);
+int MatchNoCase(const CifString& text, const CifString& pattern, char wildcard);
