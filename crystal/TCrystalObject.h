@@ -1,0 +1,307 @@
+#pragma once
+// TCrystalObject: the common base of the three atom-bearing document objects,
+// TCrystal (crystal/TCrystal.h), TInterface and TCrossSection. It holds what they
+// share: the drawable screen atoms and the atom records behind them, the depth
+// layers, the selection, the paste buffer, the overlay objects, the bond
+// definitions, the DNA display groups, the display settings, the matrices, scale
+// and offsets that map object coordinates to the screen, and the object's name
+// and file. Its virtual operations are the hooks that windows, drawing areas and
+// mouse tools call without knowing which of the three kinds they hold; most are
+// empty here and filled in by the derived classes. Kind code "crob" (a crystal
+// puts "crys" in its place).
+//
+// Three atom levels: the derived class's own atoms (a crystal's basis), the atom
+// records `viewAtoms` (a crystal's unit-cell atoms), and the drawable
+// `screenAtoms`, each naming its record by `viewIndex`.
+//
+// Everything runs on the GUI thread.
+
+#include <QFileInfo>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+#include <functional>
+
+#include "core/Geometry.h"
+#include "core/TAtom.h"
+#include "core/TCommander.h"
+#include "core/TMatrix.h"
+#include "core/TObject.h"
+#include "core/TVector.h"
+#include "crystal/AtomConnectorStyle.h"
+#include "crystal/TBondList.h"
+#include "dna/TDNAStructure.h"
+
+class QPainter;
+class TCrystalObject;
+class QWidget;
+class TBondsDialog;
+class TSiteBrowser;
+class TObjectList;
+class TShape;
+class TStrandelDataRec;
+class TSelection;
+class T3DSelection;
+struct RandomizeData;
+
+// One depth layer of a cross-section view: first and last screen-atom index,
+// lower and upper depth, next node.
+struct DepthLayer {
+  int firstIndex = 0;
+  int lastIndex = 0;
+  float lowerDepth = 0;
+  float upperDepth = 0;
+  DepthLayer* next = nullptr;
+};
+
+// The two modeless windows a crystal object opens (bonds dialog, site browser)
+// belong to the dialogs library, which links above the crystal library. It
+// installs these functions at start-up; while a function is missing the
+// operation that needs it does nothing.
+struct TCrystalObjectDialogHooks {
+  TBondsDialog* (*createBondsDialog)(TCrystalObject* object, QWidget* parent) = nullptr;
+  void (*showBondsDialog)(TBondsDialog* dialog) = nullptr;  // show, activate, raise
+  // Clears the dialog's pointer back to its object, then deletes the dialog.
+  void (*deleteBondsDialog)(TBondsDialog* dialog) = nullptr;
+  TSiteBrowser* (*createSiteBrowser)(TCrystalObject* object, QWidget* parent) = nullptr;
+  void (*showSiteBrowser)(TSiteBrowser* browser) = nullptr;  // show, activate, raise
+  void (*deleteSiteBrowser)(TSiteBrowser* browser) = nullptr;
+  bool (*isSiteBrowserVisible)(TSiteBrowser* browser) = nullptr;
+  QRect (*siteBrowserGeometry)(TSiteBrowser* browser) = nullptr;
+  void (*setSiteBrowserGeometry)(TSiteBrowser* browser, const QRect& geometry) = nullptr;
+};
+extern TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
+
+// The bounding shape (core/TShape.h) belongs to the geometry code, which installs
+// how a crystal object makes, copies and deletes one. Without these the object
+// has no shape (null).
+struct TCrystalObjectShapeHooks {
+  TShape* (*create)(TCrystalObject* owner) = nullptr;
+  TShape* (*copy)(const TShape* source, TCrystalObject* owner) = nullptr;
+  void (*destroy)(TShape* shape) = nullptr;
+};
+extern TCrystalObjectShapeHooks gCrystalObjectShapeHooks;
+
+class TCrystalObject : public TObject, public TListener {
+ public:
+  // Bond thickness of new bond definitions.
+  static float mBondThickness;
+  static constexpr int kNameSize = 256;       // 255 characters and the NUL
+  static constexpr int kTypeSymbolSize = 8;   // atom-type symbol texts
+
+  int interfaceAtomSetMode = 0;  // written by the interface's atom-set operations
+  TBondsDialog* bondsDialog = nullptr;  // owned; made by the first editBonds
+  float rotationAngleX = 0, rotationAngleY = 0;  // degrees, remainder after whole turns
+  bool showPolyhedra = false;
+  AtomConnectorStyle connectorStyle;
+  bool isDNA = false;  // the name contains "DNA" in any case (SetName)
+  bool drawBackbones = false, drawFuranoseRings = false, drawBasePairConnections = false;
+  bool drawBaseGroups = false, drawBaseGroupsAsTubes = false;
+  FRect fieldOfViewRect;  // top 0, left 0, bottom 1, right 1
+  TAtom* viewAtoms = nullptr;  // owned; the records behind the screen atoms
+  double rotationCenter[3] = {0, 0, 0};
+  TVector rotationVector, previousRotationVector;
+  int lastMouseX = 0, lastMouseY = 0;
+  TDNAStructure dnaStructure;
+  QList<int> selectedAtoms;
+  QList<TAtom*>* pasteBuffer = nullptr;              // owned list of owned atoms
+  QList<SAtom*>* pasteBufferScreenAtoms = nullptr;   // owned list of owned screen atoms
+  TStrandelDataRec* structureRecord = nullptr;       // owned
+  TObjectList* objectList = nullptr;                 // owned; overlay objects
+  QStringList layerNames;
+  TShape* shape = nullptr;  // owned bounding shape
+  int shapeDisplayMode = 0;  // 0 none, 1 shape, 2 atoms and shape, 3 dual, 4 atoms and dual
+  TSiteBrowser* siteBrowser = nullptr;  // owned; made by the first ShowSiteBrowser
+  int modelView = 0;    // 0 ball and stick, 1 wireframe, 2 space filling
+  int latticeView = 0;  // 0 real, 1 reciprocal, 2 both
+  short displayWidth = 0, displayHeight = 0;  // pixels
+  float viewShift[3] = {0, 0, 0};  // pan in pixels
+  float scale = 0;  // pixels per Angstrom; set by the derived class
+  TVector viewOrigin;  // screen position of the object's origin
+  int distanceClickCount = 0, angleClickCount = 0, planeClickCount = 0;
+  FPoint measureClickPoints[3];
+  bool shadedBalls = true;
+  bool showBonds = false;
+  bool drawUnitCellOutline = true;
+  bool drawLabels = false;
+  bool constrainClicks = false;
+  bool drawBondsNotInVisibleLayer = false;
+  bool outlineAtomsNotInLayer = true;
+  bool layersOutdated = false;
+  short currentLayer = -1;  // -1 = all layers
+  short layerCount = 0;
+  DepthLayer* layerList = nullptr;  // owned, ascending depth
+  TAtomList* atomTypes = nullptr;   // owned; one atom per atom type
+  short atomTypeCount = 0;
+  short* atomTypeNumbers = nullptr;                  // owned; atomic number per type
+  char (*atomTypeSymbols)[kTypeSymbolSize] = nullptr;  // owned; symbol per type
+  char name[kNameSize];
+  QFileInfo fileInfo;
+  bool hasFile = false;
+  bool bondsCreated = false;
+  float atomSizeFactor = 0.5f;
+  TBondList bondList;
+  QList<TRingGroup> ringGroups;
+  QList<TDnaBasePairGroup> basePairGroups;
+  QList<TDnaBackboneGroup> backboneGroups;
+  QList<TDnaBaseGroup> baseGroups;
+  QList<TDnaFuranoseGroup> furanoseGroups;
+  QRect displayRect;  // (0, 0, width - 1, height - 1); null until a window is set
+  float nearestAtomDistance = 10000.0f;
+  SAtom measureAtoms[3];
+  SAtom* inquiredAtom = nullptr;  // one of screenAtoms
+  int screenAtomCapacity = 0;
+  float lightSource[3] = {1, 1, 3};
+  float viewExtent[3] = {20, 20, 1};  // Angstrom
+  float depthRange[2] = {0, 0};
+  int screenAtomCount = 0;
+  SAtom* screenAtoms = nullptr;  // owned; sorted by ascending depth
+  TMatrix abcToXYZMatrix;  // relative (a, b, c) -> Cartesian
+  TMatrix disRotMatrix;    // display rotation
+
+  TCrystalObject();
+  // Copies display settings, atom types and shape of the source; everything
+  // else starts empty (no atoms, no selection, no overlay objects, no name).
+  explicit TCrystalObject(TCrystalObject* source);
+  TCrystalObject(const TCrystalObject&) = delete;
+  ~TCrystalObject() override;
+  // Copies only viewExtent, displayWidth/Height and interfaceAtomSetMode and
+  // leaves this object with no screen atoms; derived classes copy the rest.
+  TCrystalObject& operator=(const TCrystalObject& other);
+
+  // TObject
+  void Draw(QPainter&) override {}
+  void Draw(QWidget*) override {}
+  void Draw() override {}
+  void SetWindow(QWidget* window) override;
+  double GetMagnification() override { return magnification; }
+
+  // Hooks of the three kinds (empty unless stated).
+  virtual void UpdateAtomStyles() {}
+  virtual void editBonds();  // CreateBonds when the list is empty, then the bonds dialog
+  virtual void DrawShape(QPainter&) {}
+  virtual void DrawShape(QWidget*) {}
+  virtual void MeasureDistance(QPoint const&, bool) {}
+  virtual void MeasureAngle(QPoint const&, bool) {}
+  virtual void MeasurePlane(QPoint const&, bool) {}
+  virtual void Inquire(QPoint const&, bool) {}
+  virtual void connectAtoms(QPoint const&, bool) {}
+  virtual void Print() {}
+  virtual void DefineUCell(QPoint&, bool, bool) {}
+  virtual void Save() {}
+  virtual void SaveAs(QString&) {}
+  virtual void clearSelectedAtomList();
+  virtual void AddToSelectedAtomList(int index) { selectedAtoms.append(index); }
+  virtual void MergePasteBuffer();
+
+  // The sixteen coordinate conversions. The vector forms change their argument;
+  // the point forms return a new point (taken with t = 0).
+  virtual FPoint3D ConvertFromCrystalObjectToViewPoint(FPoint3D p);
+  virtual FPoint3D ConvertFromViewToCrystalObjectPoint(FPoint3D p);
+  virtual void ConvertFromCrystalObjectXYZToViewVector(TVector& v);
+  virtual void ConvertFromViewToCrystalObjectXYZVector(TVector& v);
+  virtual FPoint3D ConvertFromCrystalObjectABCToViewPoint(FPoint3D p);
+  virtual FPoint3D ConvertFromViewToCrystalObjectABCPoint(FPoint3D p);
+  virtual void ConvertFromCrystalObjectABCToViewVector(TVector& v);
+  virtual void ConvertFromViewToCrystalObjectABCVector(TVector& v);
+  virtual void ConvertFromCrystalObjectABCToXYZVector(TVector& v);
+  virtual void ConvertFromXYZToCrystalObjectABCVector(TVector& v);
+  virtual FPoint3D ConvertFromCrystalObjectABCToXYZPoint(FPoint3D p);
+  virtual FPoint3D ConvertFromXYZToCrystalObjectABCPoint(FPoint3D p);
+  virtual void ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& v);
+  virtual void ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& v);
+  virtual FPoint3D ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p);
+  virtual FPoint3D ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p);
+
+  virtual void RandomizeAtoms(RandomizeData&, TSelection*) {}
+  virtual void RandomizeAtoms(RandomizeData&, T3DSelection*) {}
+  virtual float GetMinimumViewDepth() { return depthRange[0] - 2.0f; }
+  virtual float GetMaximumViewDepth() { return depthRange[1] + 2.0f; }
+  virtual float GetViewDepth() { return viewExtent[2]; }
+  virtual void DrawBonds() {}
+  virtual void CreateBonds() {}
+  virtual void SortBonds() {}
+  virtual void MovePasteBuffer(float, float) {}
+  virtual void SortPasteBufferAtoms();
+  virtual void SetPasteBufferScreenAtoms();
+  virtual void UpdatePasteBufferScreenAtoms() {}
+  virtual void SetPasteBufferScreenPositions() {}
+  virtual void DrawPasteBuffer(QPainter&) {}
+  virtual void CreatePicture() {}
+  virtual void Draw2DScreenBalls(QPainter&) {}
+  virtual void DrawAtom(QPainter&, int, int, int, RGBColorF*) {}
+  virtual void DrawAtom(QPainter&, SAtom*) {}
+  virtual void DrawAtomOutline(QPainter&, SAtom*) {}
+  virtual void DoDrawBond(QPainter&, short, long) {}
+  virtual void DoDrawUnitCellOutline(QPainter&, long) {}
+
+  // Shows "Assertion Failure in TCrystalObject" when p is null and returns
+  // false (the program goes on; unsaved work is never lost); true otherwise.
+  bool AssertValid(void* p);
+
+  // Latin-1, at most 255 characters; sets isDNA and drawUnitCellOutline.
+  void SetName(QString text);
+  void SetName(char const* text);
+
+  // Overlay objects (connectors, measurements, planes).
+  void AddObject(TObject* object);
+  void RemoveObject(TObject* object);
+  void RemoveObject(int index);
+  void RemoveAllObjects();
+  void DeleteSelectedObjects();
+  void DrawObjects(QPainter& painter);
+  void DrawObjects(QWidget* widget);
+
+  // Selection, paste buffer and depth layers.
+  void addAtomToSelection(SAtom* atom);
+  void ResetAtomsInSelection();
+  void CreatePasteBufferScreenAtomList();
+  void ClearPasteBuffer();
+  void ClearPasteBufferScreenAtomList();
+  void CreateLayers(float);
+  void SetLayer(long layer);
+  void DeleteLayers();
+
+  void ShowSiteBrowser();
+  // Deletes the site browser (if any) through the dialog hooks.
+  void DeleteSiteBrowser();
+  // Deletes the bonds dialog (if any) through the dialog hooks.
+  void DeleteBondsDialog();
+  // Screen radius = trunc(radius x scale x atomSizeFactor), factor in float.
+  void UpdateAtomSize();
+  // Sorts screenAtoms by ascending depth (viewZ). Atoms of equal depth keep
+  // their order; inquiredAtom follows its atom.
+  void SortScreenAtoms();
+  // disRotMatrix = disRotMatrix x rotation (angle in radians).
+  void SetDisRotMatrix(TypeRotAxis axis, float angle);
+  void SetDisRotMatrix(TVector axis, float angle);
+
+  // Bond perception: one definition per pair of elements and distance window,
+  // derived from atoms in relative (a, b, c) coordinates converted with
+  // ConvertFromRelativeABCCoordinatesToXYZCoordinates; each atom is also paired
+  // with the periodic images of the others (shifts of -1, 0, 1 cells). A null
+  // array or a count below 1 gives an empty list. Uses a cell list, so its cost
+  // grows linearly with the number of atoms.
+  QList<TBondData> createBonds(TAtom* atoms, int count);
+
+  // Calls visit(i, k, definition) once for every pair of screen atoms i > k whose
+  // view positions are bonded by a drawn definition (minimum x 0.995 <= d <=
+  // maximum x 1.005), skipping hidden, cut and empty atoms; linear in the number
+  // of screen atoms. Returns the number of pairs visited.
+  long ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit);
+
+  // The DNA and ring perception (dna/); each returns a new list that the caller
+  // puts in place of the matching list.
+  QList<TRingGroup> createRingGroups(TAtom* atoms, int count);
+  QList<TDnaBaseGroup> createDNABaseGroups(TAtom* atoms, int count);
+  QList<TDnaFuranoseGroup> createDNAFuranoseGroups(TAtom* atoms, int count);
+  QList<TDnaBasePairGroup> createDNABasePairGroups(TAtom* atoms, int count);
+  QList<TDnaBackboneGroup> createDNABackboneGroups(TAtom* atoms, int count);
+  void invalidateDNAAnalysisCache();
+
+ protected:
+  void FreeLayerList();
+};
