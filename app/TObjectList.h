@@ -1,0 +1,144 @@
+#pragma once
+// TObjectList: a singly linked list of TObjects, newest at the head. An entry
+// that goes away deletes its object when the object's IsDeletedWithList()
+// answers true (a TCrystal answers false). Adding sets the object's ownerList,
+// every removal clears it.
+// Indices: GetListObject(int) counts from the oldest (0 = first added);
+// RemoveObject(int) and GetObjectOfType(kind, n) count from the newest.
+// Header-only: core's ~TObject calls UnlinkObject, which never deletes.
+
+#include <QPoint>
+#include <cstdint>
+
+#include "core/TObject.h"
+
+struct TObjectEntry {
+  TObject* object = nullptr;
+  TObjectEntry* next = nullptr;
+  TObjectEntry() = default;
+  // Clears the object's holding list and deletes it when it is deleted with lists.
+  ~TObjectEntry() {
+    next = nullptr;
+    if (object) {
+      object->ownerList = nullptr;
+      if (object->IsDeletedWithList()) delete object;
+      object = nullptr;
+    }
+  }
+};
+
+class TObjectList {
+ public:
+  int16_t count = 0;
+  TObjectEntry* head = nullptr;
+
+  TObjectList() = default;
+  TObjectList(const TObjectList&) = delete;
+  TObjectList& operator=(const TObjectList&) = delete;
+  virtual ~TObjectList() { RemoveAllObjects(); }
+
+  virtual int NumberOfObjectsOfType(uint32_t kind) {
+    int n = 0;
+    for (TObjectEntry* e = head; e; e = e->next)
+      if (e->object->GetObjectType() == kind) ++n;
+    return n;
+  }
+  virtual void AddObject(TObject* obj) {
+    auto* e = new TObjectEntry;
+    e->object = obj;
+    e->next = head;
+    head = e;
+    obj->ownerList = this;
+    ++count;
+  }
+  // Takes out the first entry holding obj (newest first) and deletes obj when owned.
+  virtual void RemoveObject(TObject* obj) {
+    if (count == 0) return;
+    if (TObjectEntry* e = Unlink([obj](TObjectEntry* x) { return x->object == obj; })) delete e;
+  }
+  // Index from the newest; out of range: nothing.
+  virtual void RemoveObject(int index) {
+    if (count == 0 || index < 0 || index >= count) return;
+    int i = 0;
+    if (TObjectEntry* e = Unlink([&i, index](TObjectEntry*) { return i++ == index; })) delete e;
+  }
+  // Index from the oldest; null out of range.
+  virtual TObject* GetListObject(int index) {
+    if (index < 0 || index >= count) return nullptr;
+    int fromHead = count - 1 - index;
+    TObjectEntry* e = head;
+    for (int i = 0; e && i < fromHead; ++i) e = e->next;
+    return e ? e->object : nullptr;
+  }
+  // The n-th object of the kind, newest first; null when there are fewer.
+  virtual TObject* GetObjectOfType(uint32_t kind, int n = 0) {
+    for (TObjectEntry* e = head; e; e = e->next)
+      if (e->object->GetObjectType() == kind && n-- == 0) return e->object;
+    return nullptr;
+  }
+  // The newest object whose InObject holds for the point.
+  virtual TObject* GetListObject(QPoint& p) {
+    for (TObjectEntry* e = head; e; e = e->next)
+      if (e->object->InObject(p)) return e->object;
+    return nullptr;
+  }
+  virtual bool FindObject(TObject* obj) {
+    for (TObjectEntry* e = head; e; e = e->next)
+      if (e->object == obj) return true;
+    return false;
+  }
+
+  void RemoveAllObjects() {
+    while (head) {
+      TObjectEntry* e = head;
+      head = e->next;
+      --count;
+      delete e;
+    }
+    count = 0;
+  }
+  void RemoveAllObjectsOfType(uint32_t kind) {
+    while (TObjectEntry* e = Unlink([kind](TObjectEntry* x) { return x->object->GetObjectType() == kind; })) delete e;
+  }
+  TObject* GetFirstObject() { return count == 0 ? nullptr : GetListObject(count - 1); }
+  TObject* GetLastObject() { return count == 0 || !head ? nullptr : head->object; }
+  void DeselectAllObjects() {
+    for (TObjectEntry* e = head; e; e = e->next) e->object->Select(false);
+  }
+  void SelectAllObjects() {
+    for (TObjectEntry* e = head; e; e = e->next) e->object->Select(true);
+  }
+  TObject* GetSelectedObject() {
+    for (TObjectEntry* e = head; e; e = e->next)
+      if (e->object->IsSelected()) return e->object;
+    return nullptr;
+  }
+  // Takes the object's entry out without deleting the object (used by ~TObject).
+  void UnlinkObject(TObject* obj) {
+    if (TObjectEntry* e = Unlink([obj](TObjectEntry* x) { return x->object == obj; })) {
+      e->object = nullptr;
+      delete e;
+    }
+    if (obj->ownerList == this) obj->ownerList = nullptr;
+  }
+
+ protected:
+  // Unlinks the first matching entry (newest first) and returns it; the object's
+  // ownerList is cleared but the entry still holds the object.
+  template <class Match>
+  TObjectEntry* Unlink(Match match) {
+    TObjectEntry* prev = nullptr;
+    for (TObjectEntry* e = head; e; prev = e, e = e->next) {
+      if (!match(e)) continue;
+      if (prev)
+        prev->next = e->next;
+      else
+        head = e->next;
+      e->next = nullptr;
+      --count;
+      if (e->object) e->object->ownerList = nullptr;
+      return e;
+    }
+    return nullptr;
+  }
+};

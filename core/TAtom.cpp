@@ -1,0 +1,165 @@
+#include "core/TAtom.h"
+
+#include <cstring>
+
+#include "core/ElementTables.h"
+
+void (*gDeleteCoordinationShape)(TCoordinationShape*) = nullptr;
+TAtom* (*gCrystalViewAtom)(TCrystalObject*, int) = nullptr;
+
+namespace {
+constexpr int kCopper = 29;
+}
+
+TAtom::TAtom()
+    : symbol(chemsymb[kCopper - 1]),
+      radius(static_cast<double>(gCovRad[kCopper - 1])),
+      color(gColors[kCopper - 1]) {
+  name[0] = 0;
+}
+
+TAtom::TAtom(const TAtom* source) : TAtom(*source) {}
+
+TAtom::TAtom(const TAtom& s)
+    : symbol(s.symbol),
+      atomicNumber(s.atomicNumber),
+      atomType(s.atomType),
+      x(s.x), y(s.y), z(s.z),
+      debyeWaller(s.debyeWaller),
+      occupancy(s.occupancy),
+      radius(s.radius),
+      coordinationShape(nullptr),
+      color(s.color),
+      drawingState(s.drawingState),
+      visibility(s.visibility),
+      basisIndex(s.basisIndex) {
+  SetName(s.name);
+}
+
+TAtom& TAtom::operator=(const TAtom& s) {
+  if (this == &s) return *this;
+  symbol = s.symbol;
+  SetName(s.name);
+  atomicNumber = s.atomicNumber;
+  atomType = s.atomType;
+  x = s.x;
+  y = s.y;
+  z = s.z;
+  debyeWaller = s.debyeWaller;
+  occupancy = s.occupancy;
+  radius = s.radius;
+  // The target keeps its own polyhedron: the copy never takes the source's.
+  color = s.color;
+  drawingState = s.drawingState;
+  visibility = s.visibility;
+  basisIndex = s.basisIndex;
+  return *this;
+}
+
+TAtom::~TAtom() {
+  if (coordinationShape && gDeleteCoordinationShape) gDeleteCoordinationShape(coordinationShape);
+  coordinationShape = nullptr;
+}
+
+void TAtom::SetName(const char* text) {
+  if (text == name) return;
+  name[0] = 0;
+  if (!text) return;
+  size_t n = ::strnlen(text, kNameSize - 1);
+  std::memmove(name, text, n);
+  name[n] = 0;
+}
+
+// ---- SAtom
+
+SAtom::~SAtom() {
+  // The embedded atom's destructor deletes its polyhedron.
+}
+
+SAtom& SAtom::operator=(const SAtom& o) {
+  if (this == &o) return *this;
+  atom = o.atom;
+  viewIndex = o.viewIndex;
+  screenX = o.screenX;
+  screenY = o.screenY;
+  screenDepth = o.screenDepth;
+  viewX = o.viewX;
+  viewY = o.viewY;
+  viewZ = o.viewZ;
+  drawingState = o.drawingState;
+  screenRadius = o.screenRadius;
+  crystal = o.crystal;
+  return *this;
+}
+
+TAtom* SAtom::TableEntry() const {
+  if (!crystal || viewIndex < 0 || !gCrystalViewAtom) return nullptr;
+  return gCrystalViewAtom(crystal, viewIndex);
+}
+
+void SAtom::SetDrawingState(DrawingState state) {
+  drawingState = state;
+  atom.drawingState = state;
+  if (TAtom* entry = TableEntry()) entry->drawingState = state;
+}
+
+void SAtom::setColor(RGBColorF& c) {
+  atom.color = c;
+  if (TAtom* entry = TableEntry()) entry->color = c;
+}
+
+// ---- TAtomList
+
+TAtomList::TAtomList(long n) {
+  if (n > 0) {
+    atoms = new TAtom[static_cast<size_t>(n)];
+    count = n;
+  }
+}
+
+TAtomList::~TAtomList() {
+  delete[] atoms;  // destroys the records from the last to the first
+  atoms = nullptr;
+  count = 0;
+}
+
+// ---- TLinkedList
+
+TLinkedList::~TLinkedList() {
+  while (head) {
+    TEntry* n = head->next;
+    delete head;
+    head = n;
+  }
+  count = 0;
+}
+
+TEntry* TLinkedList::AddListObject(void* object) {
+  auto* e = new TEntry;
+  e->object = object;
+  e->next = head;
+  head = e;
+  ++count;
+  return e;
+}
+
+void TLinkedList::DeleteListObject(void* object) {
+  TEntry* prev = nullptr;
+  for (TEntry* e = head; e; prev = e, e = e->next) {
+    if (e->object != object) continue;
+    if (prev)
+      prev->next = e->next;
+    else
+      head = e->next;
+    delete e;
+    --count;
+    return;
+  }
+}
+
+void* TLinkedList::GetListObject(int index) const {
+  if (index < 0 || index >= count) return nullptr;
+  TEntry* e = head;
+  for (int i = 0; e && i < index; ++i) e = e->next;
+  return e ? e->object : nullptr;
+}

@@ -1,0 +1,128 @@
+#pragma once
+// Atom records:
+//   TAtom       the atom record held in arrays (basis, unit-cell, view, clipboard atoms)
+//   SAtom       the drawable screen atom: a TObject with its own TAtom, linked to its
+//               entry of the owning crystal object's view-atom table
+//   TAtomList   count plus an owned array of TAtom
+//   TLinkedList a singly linked list of untyped pointers (newest first)
+//
+// A default TAtom is copper (Z = 29) and takes gCovRad[28] and gColors[28] from
+// core/ElementTables.h (filled by the element-table loader).
+
+#include <cstdint>
+
+#include "core/RGBColor.h"
+#include "core/TObject.h"
+
+class TCoordinationShape;
+class TCrystalObject;
+
+// Drawing-state codes: 0 normal, 1 selected, 3 dimmed, 6 hidden (only the
+// polyhedron is drawn), 7 cut (nothing drawn).
+typedef int32_t DrawingState;
+enum : int32_t {
+  kDrawNormal = 0,
+  kDrawSelected = 1,
+  kDrawDimmed = 3,
+  kDrawHidden = 6,
+  kDrawCut = 7
+};
+
+struct TAtom {
+  static constexpr int kNameSize = 6;  // at most 5 characters and the NUL
+
+  const char* symbol;  // points into chemsymb; element identity compares these pointers
+  char name[kNameSize];
+  int16_t atomicNumber = 29;
+  int32_t atomType = 1;
+  double x = 0, y = 0, z = 0;
+  double debyeWaller = 0.5;
+  double occupancy = 1.0;
+  double radius;
+  TCoordinationShape* coordinationShape = nullptr;  // owned; never copied
+  RGBColorF color;
+  DrawingState drawingState = kDrawNormal;
+  float visibility = 1.0f;
+  int32_t basisIndex = -1;
+
+  TAtom();
+  explicit TAtom(const TAtom* source);
+  TAtom(const TAtom& source);
+  TAtom& operator=(const TAtom& source);
+  ~TAtom();
+
+  // Bounded copy of a label into name: at most kNameSize - 1 characters, always
+  // NUL-terminated; a null text clears the name.
+  void SetName(const char* text);
+};
+
+// Deleting a coordination polyhedron needs its class, which core's atom code
+// does not see: the polyhedron code installs this deleter. Without it an
+// atom's polyhedron is only detached.
+extern void (*gDeleteCoordinationShape)(TCoordinationShape*);
+
+// Access to entry `index` of a crystal object's view-atom table, installed by
+// the crystal library (core does not link it). Null, or an answer of null for
+// an index out of range, leaves the table alone.
+extern TAtom* (*gCrystalViewAtom)(TCrystalObject* crystal, int index);
+
+class SAtom : public TObject {
+ public:
+  SAtom* sourceAtom = nullptr;
+  TAtom atom;
+  double screenX = 0, screenY = 0, screenDepth = 0;
+  double viewX = 0, viewY = 0, viewZ = 0;
+  int32_t screenRadius = 0;
+  int32_t viewIndex = 0;
+  TCrystalObject* crystal = nullptr;  // not owned
+  DrawingState drawingState = kDrawNormal;
+
+  SAtom() = default;
+  SAtom(const SAtom& o) : TObject() { *this = o; }
+  ~SAtom() override;
+  // Copies the atom, viewIndex, positions, drawingState, screenRadius and crystal;
+  // not the TObject part nor sourceAtom.
+  SAtom& operator=(const SAtom& o);
+
+  void SetDrawingState(DrawingState state);
+  void setColor(RGBColorF& color);
+  void Draw(QPainter&) override {}
+  void Draw(QWidget*) override {}
+  float drawDepth() const override { return static_cast<float>(viewZ); }
+
+ private:
+  TAtom* TableEntry() const;
+};
+
+struct TAtomList {
+  int64_t count = 0;
+  TAtom* atoms = nullptr;
+
+  TAtomList() = default;
+  explicit TAtomList(long n);
+  TAtomList(const TAtomList&) = delete;
+  TAtomList& operator=(const TAtomList&) = delete;
+  ~TAtomList();
+};
+
+struct TEntry {
+  void* object = nullptr;
+  TEntry* next = nullptr;
+  TEntry() = default;
+  ~TEntry() { next = nullptr; }
+};
+
+class TLinkedList {
+ public:
+  int64_t count = 0;
+  TEntry* head = nullptr;
+
+  TLinkedList() = default;
+  TLinkedList(const TLinkedList&) = delete;
+  TLinkedList& operator=(const TLinkedList&) = delete;
+  ~TLinkedList();
+  TEntry* AddListObject(void* object);
+  void DeleteListObject(void* object);
+  // 0 is the most recently added; null out of range.
+  void* GetListObject(int index) const;
+};

@@ -1,0 +1,3 @@
+#include "drawing/TDrawingArea.h"
+
+TDrawingArea::~TDrawingArea() = default;
