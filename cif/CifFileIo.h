@@ -3,6 +3,8 @@
 // of one non-looped category or one loop into a scratch category.
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 
 #include "cif/CifArray.h"
 #include "cif/CifString.h"
@@ -39,6 +41,8 @@ class CifFileIo : public FileIo {
   ReVarCifArray<CifString> _includeChain;
   // Canonical folder of the top file; included files must lie inside it.
   CifString _includeRoot;
+  // Lower-cased names of _categoriesSeen, for a look-up that stays constant-time.
+  std::unordered_set<std::string> _categoriesSeenIndex;
 
   CifFileIo();
   CifFileIo(char* path, char mode);
@@ -62,7 +66,15 @@ class CifFileIo : public FileIo {
   void ReadTextField();
   void ReadQuoted(int quote, CifDataBlock* block);
   void ReadBare(int first);
-  void SeekTo(int64_t offset);
-  void ReadItemValue(CifDataBlock* dictionary, CifDataBlock* block, class CifDataItem* item);
   void InitIncludeChain();
+  void ClearCategoriesSeen();
+  // Moves back (or forward) to a text offset, restoring the save-frame state
+  // that the tokens read since then changed.
+  struct Mark {
+    int64_t offset;
+    char inSaveFrame;
+    int64_t saveFrameOffset;
+  };
+  Mark GetMark() const { return Mark{_inMemoryOffset, _inSaveFrame, _saveFrameOffset}; }
+  void SeekTo(const Mark& mark);
 };

@@ -1,0 +1,459 @@
+#include "cif/CifFileIo.h"
+
+#include <sys/stat.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <cctype>
+#include <cstring>
+
+#include "cif/CifCategory.h"
+#include "cif/CifDataBlock.h"
+
+namespace {
+bool IsWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// True when the word begins with the reserved word, letters compared lower-cased.
+bool BeginsWith(const CifString& word, const char* reserved) {
+  std::size_t n = std::strlen(reserved);
+  if (word._length < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(word._text[i])) != reserved[i]) return false;
+  return true;
+}
+
+std::string LowerKey(const char* text, unsigned int n) {
+  std::string s(text, n);
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+// The category part of an item name: without the leading "_", cut at the first ".".
+CifString CategoryOf(const CifString& itemName) {
+  const char* start = itemName._text;
+  unsigned int n = itemName._length;
+  if (n && start[0] == '_') {
+    ++start;
+    --n;
+  }
+  const char* dot = static_cast<const char*>(std::memchr(start, '.', n));
+  if (dot) n = static_cast<unsigned int>(dot - start);
+  return CifString(start, n, 1);
+}
+
+// True when name is "_" + category + "." + at least one more character (case ignored).
+bool IsDottedNameOf(const CifString& name, const CifString& category) {
+  unsigned int n = category._length;
+  if (name._length <= n + 2 || name._text[0] != '_' || name._text[n + 1] != '.') return false;
+  CifString head(name._text + 1, n, 1);
+  return CompareNoCase(head, category) == 0;
+}
+
+int IndexOfItemName(const CifCategory& c, const CifString& name) {
+  for (unsigned int i = 0; i < c._items._count; ++i)
+    if (CompareNoCase(c._items._data[i]._name, name) == 0) return static_cast<int>(i);
+  return -1;
+}
+}  // namespace
+
+CifFileIo::CifFileIo() : _inSaveFrame(0), _saveFrameOffset(0), _tokenCode(0), _valueStatus(0) {}
+
+CifFileIo::CifFileIo(char* path, char mode) : CifFileIo() {
+  OpenFile(path, mode);
+  InitIncludeChain();
+}
+
+CifFileIo::CifFileIo(CifString path, char mode) : CifFileIo() {
+  OpenFile(path._text, mode);
+  InitIncludeChain();
+}
+
+CifFileIo::~CifFileIo() {}
+
+void CifFileIo::InitIncludeChain() {
+  QFileInfo info(QString::fromUtf8(_fileName->_text));
+  QString canonical = info.canonicalFilePath();
+  if (canonical.isEmpty()) return;
+  _includeChain.Append(CifString(canonical.toUtf8().constData(), 1));
+  _includeRoot = CifString(QFileInfo(canonical).absolutePath().toUtf8().constData(), 1);
+}
+
+void CifFileIo::ClearCategoriesSeen() {
+  _categoriesSeen.DeleteAt(0, _categoriesSeen._count);
+  _categoriesSeenIndex.clear();
+}
+
+void CifFileIo::SeekTo(const Mark& mark) {
+  Seek(static_cast<long>(mark.offset - _inMemoryOffset), 1);
+  _inSaveFrame = mark.inSaveFrame;
+  _saveFrameOffset = mark.saveFrameOffset;
+}
+
+void CifFileIo::SetSyntaxError(CifDataBlock* block, CifString message) {
+  if (block) block->ErrorMessage(1, GetCurrLineNo(), message._text);
+}
+
+void CifFileIo::SetSyntaxError(CifDataBlock* block, const char* message) {
+  if (block) block->ErrorMessage(1, GetCurrLineNo(), message);
+}
+
+int CifFileIo::CompareToken(const char* word) {
+  if (!word) return 0;
+  return BeginsWith(_token, word) ? 0 : 1;
+}
+
+int CifFileIo::CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block) {
+  CifString category = CategoryOf(itemName);
+  std::string key = LowerKey(category._text, category._length);
+  if (_categoriesSeenIndex.count(key)) {
+    CifString m("Repeated category '", 1);
+    m += category;
+    m += "' at item name '";
+    m += itemName;
+    m += "'";
+    SetSyntaxError(block, m);
+    return 0;
+  }
+  _categoriesSeenIndex.insert(key);
+  _categoriesSeen.Append(category);
+  return 1;
+}
+
+// ---- tokens ----
+
+void CifFileIo::ReadTextField() {
+  // The opening ";" has been read.
+  bool closed = false;
+  int previous = 0;
+  for (;;) {
+    int c = GetChar();
+    if (c == kCifEndOfText) break;
+    if (c == ';' && previous == '\n') {
+      closed = true;
+      break;
+    }
+    _token += static_cast<char>(c);
+    previous = c;
+  }
+  if (closed) {
+    _token.DeleteAt(_token._length - 1, 1);  // the line feed before the closing ";"
+    if (_inMemoryOffset < Size()) GetChar();  // the one character after it
+  }
+  if (_token._length && _token._text[0] == '\n') _token.DeleteAt(0, 1);
+}
+
+void CifFileIo::ReadQuoted(int quote, CifDataBlock* block) {
+  int previous = quote;
+  for (;;) {
+    int c = GetChar();
+    if (c == kCifEndOfText || c == '\n') {
+      SetSyntaxError(block, quote == '\'' ? "Unmatched '" : "Unmatched \"");
+      return;
+    }
+    if (c != quote) {
+      _token += static_cast<char>(c);
+      previous = c;
+      continue;
+    }
+    if (_inMemoryOffset >= Size()) return;  // a quote that ends the text closes the value
+    int next = ByteAt(_inMemoryOffset);
+    if (IsWhite(next)) {
+      GetChar();  // the whitespace is consumed
+      if (previous == '\\') {
+        _token += static_cast<char>(c);
+        previous = c;
+        continue;
+      }
+      return;
+    }
+    _token += static_cast<char>(c);
+    previous = c;
+    if (next == quote) continue;  // the second quote is judged again
+    _token += static_cast<char>(GetChar());
+    previous = next;
+  }
+}
+
+void CifFileIo::ReadBare(int first) {
+  _token += static_cast<char>(first);
+  while (_inMemoryOffset < Size()) {
+    int c = ByteAt(_inMemoryOffset);
+    if (IsWhite(c)) break;
+    _token += static_cast<char>(c);
+    ++_inMemoryOffset;
+  }
+}
+
+int CifFileIo::GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary) {
+  _valueStatus = 0;
+  _token.Clear();
+  int c;
+  for (;;) {
+    c = GetChar();
+    if (c == '#') {
+      while ((c = GetChar()) != kCifEndOfText && c != '\n') {
+      }
+      if (c == kCifEndOfText) break;
+      continue;
+    }
+    if (!IsWhite(c)) break;
+  }
+  int code;
+  if (c == kCifEndOfText) {
+    code = kCifTokenEnd;
+  } else if (c == ';') {
+    ReadTextField();
+    code = kCifTokenValue;
+  } else if (c == '_') {
+    ReadBare(c);
+    code = kCifTokenItemName;
+    _tokenAsWritten = CifString(_token._text, _token._length, 1);
+    if (dictionary) {
+      CifString resolved;
+      dictionary->GetItemNameFromAlias(&_tokenAsWritten, &resolved);
+      if (resolved._length) _token = resolved;
+    }
+  } else if (c == '\'' || c == '"') {
+    ReadQuoted(c, block);
+    code = kCifTokenValue;
+  } else {
+    int64_t start = _inMemoryOffset - 1;
+    ReadBare(c);
+    if (BeginsWith(_token, "global_")) {
+      code = kCifTokenGlobal;
+    } else if (BeginsWith(_token, "data_")) {
+      code = kCifTokenData;
+      ClearCategoriesSeen();
+    } else if (BeginsWith(_token, "save_")) {
+      ClearCategoriesSeen();
+      bool dotted = std::memchr(_token._text, '.', _token._length) != nullptr;
+      if (_inSaveFrame) {
+        if (_token._length == 5) {
+          code = kCifTokenSaveEnd;
+          _inSaveFrame = 0;
+        } else {
+          SetSyntaxError(block, "Reserved word 'save_' missing");
+          code = dotted ? kCifTokenSaveItem : kCifTokenSaveCategory;
+        }
+      } else if (_token._length == 5) {
+        SetSyntaxError(block, "Reserved word 'save' redundent");
+        code = kCifTokenSaveEnd;
+      } else {
+        _inSaveFrame = 1;
+        _saveFrameOffset = start + 1;
+        code = dotted ? kCifTokenSaveItem : kCifTokenSaveCategory;
+      }
+    } else if (BeginsWith(_token, "include_")) {
+      code = kCifTokenInclude;
+    } else if (BeginsWith(_token, "loop_")) {
+      code = kCifTokenLoop;
+    } else {
+      code = kCifTokenValue;
+      if (_token._length == 1 && _token._text[0] == '?') _valueStatus = 1;
+      if (_token._length == 1 && _token._text[0] == '.') _valueStatus = 2;
+    }
+  }
+  _tokenCode = code;
+  return code;
+}
+
+// ---- categories ----
+
+namespace {
+// Names the scratch item from an item-name token of category c.
+void NameItem(CifDataItem& item, const CifCategory& c, const CifString& token, const CifString& asWritten) {
+  if (IsDottedNameOf(token, c._categoryName)) {
+    const char* part = token._text + c._categoryName._length + 2;
+    bool differs = CompareNoCase(asWritten, token) != 0;
+    item.SetKeyword(c._categoryName._text, part, differs ? asWritten._text : nullptr);
+  } else {
+    item.SetKeyword(c._categoryName._text, token._text, asWritten._text);
+  }
+}
+
+CifItemValue ValueFromToken(const CifDataItem& item, int status, const CifString& token, int elements) {
+  CifItemValue v(item._dataType, elements, item._case);
+  if (elements < 2) v.UpdateItemValue(static_cast<unsigned int>(item._dataType), status, status ? nullptr : token._text);
+  return v;
+}
+}  // namespace
+
+void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* block, CifCategory* category) {
+  CifCategory& c = *category;
+  CifDataBlock* lookup = (dictionary && dictionary != block) ? dictionary : nullptr;
+  c.SetCategoryName(_token._text);
+  unsigned int n = c._categoryName._length;
+  bool tested = false;
+  CifDataItem scratch;
+  while (_tokenCode == kCifTokenItemName) {
+    // The name must be "_" + category, alone or followed by ".".
+    if (_token._length < n + 1) break;
+    CifString head(_token._text + 1, n, 1);
+    if (CompareNoCase(head, c._categoryName) != 0) break;
+    if (_token._length > n + 1 && _token._text[n + 1] != '.') break;
+
+    scratch.DeleteElement();
+    if (!tested) {
+      c.SetCategoryName(_token._text);
+      if (n + 2 < _token._length) CheckRepeatedCategoryInFile(_token, block);
+      tested = true;
+    }
+    CifDataItem* appended = nullptr;
+    if (IndexOfItemName(c, _token) >= 0) {
+      SetSyntaxError(block, "Duplicate item names");
+    } else {
+      NameItem(scratch, c, _token, _tokenAsWritten);
+      if (lookup) lookup->GetItemInfo(&scratch);
+      c._items.Append(scratch);
+      appended = &c._items[c._items._count - 1];
+    }
+    Mark mark = GetMark();
+    GetNextCifToken(block, lookup);
+    if (appended) {
+      if (_tokenCode == kCifTokenValue) {
+        CifItemValue v = ValueFromToken(*appended, _valueStatus, _token, 1);
+        appended->AppendItemValue(&v);
+      } else {
+        CifItemValue v(appended->_dataType, 1, appended->_case);
+        appended->AppendItemValue(&v);
+        SetSyntaxError(block, "Item value expected");
+        SeekTo(mark);
+      }
+    }
+    GetNextCifToken(block, lookup);
+  }
+}
+
+void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block, CifCategory* category) {
+  CifCategory& c = *category;
+  CifDataBlock* lookup = (dictionary && dictionary != block) ? dictionary : nullptr;
+  Mark start = GetMark();
+  if (GetNextCifToken(block, lookup) != kCifTokenItemName) {
+    SetSyntaxError(block, "Item name expected");
+    return;
+  }
+  unsigned int names = 0;
+  while (_tokenCode == kCifTokenItemName) {
+    ++names;
+    GetNextCifToken(block, lookup);
+  }
+  SeekTo(start);
+
+  // Column k holds the index of its item in c, or -1 for a skipped column.
+  ReVarCifArray<int> columns;
+  columns.Reserve(names);
+  bool tested = false;
+  CifDataItem scratch;
+  for (unsigned int k = 0; k < names; ++k) {
+    GetNextCifToken(block, lookup);
+    scratch.DeleteElement();
+    int index = -1;
+    if (!tested) {
+      c.SetCategoryName(_token._text);
+      if (c._categoryName._length + 2 < _token._length) CheckRepeatedCategoryInFile(_token, block);
+      tested = true;
+    }
+    if (IndexOfItemName(c, _token) >= 0) {
+      SetSyntaxError(block, "Duplicate item names");
+    } else if (!IsDottedNameOf(_token, c._categoryName)) {
+      CifString m("Item name '", 1);
+      m += _token;
+      m += "' is not in the same category group '";
+      m += c._categoryName;
+      m += "'";
+      SetSyntaxError(block, m);
+    } else {
+      NameItem(scratch, c, _token, _tokenAsWritten);
+      if (lookup) lookup->GetItemInfo(&scratch);
+      c._items.Append(scratch);
+      index = static_cast<int>(c._items._count) - 1;
+    }
+    columns.Append(index);
+  }
+
+  Mark afterNames = GetMark();
+  if (GetNextCifToken(block, lookup) == kCifTokenEnd) SetSyntaxError(block, "Item value expected");
+  SeekTo(afterNames);
+
+  unsigned int column = 0;
+  bool partialAppended = false;
+  for (;;) {
+    int index = columns[column];
+    bool isValue = false;
+    if (index < 0) {
+      isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
+    } else {
+      CifDataItem& item = c._items[static_cast<unsigned int>(index)];
+      int elements = item._structureNumValue;
+      if (elements < 2) {
+        isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
+        if (isValue) {
+          CifItemValue v = ValueFromToken(item, _valueStatus, _token, 1);
+          item.AppendItemValue(&v);
+        }
+      } else {
+        CifItemValue whole(item._dataType, elements, item._case);
+        int read = 0;
+        for (; read < elements; ++read) {
+          if (GetNextCifToken(block, lookup) != kCifTokenValue) break;
+          CifItemValue element = ValueFromToken(item, _valueStatus, _token, 1);
+          whole._value.arrayVal->Append(element);
+        }
+        isValue = read == elements;
+        if (isValue || read > 0) item.AppendItemValue(&whole);
+        if (!isValue && read > 0) partialAppended = true;
+      }
+    }
+    if (!isValue) break;
+    column = (column + 1) % names;
+  }
+
+  if (column != 0) {
+    SetSyntaxError(block, "Number of item values does not match number of item names");
+    for (unsigned int k = column + (partialAppended ? 1 : 0); k < names; ++k) {
+      int index = columns[k];
+      if (index < 0) continue;
+      CifDataItem& item = c._items[static_cast<unsigned int>(index)];
+      CifItemValue none(item._dataType, 1, item._case);
+      item.AppendItemValue(&none);
+    }
+  }
+}
+
+// ---- include ----
+
+CifFileIo* CifFileIo::OpenIncluded(const CifString& name, CifDataBlock* block) {
+  auto refuse = [&](const char* why) -> CifFileIo* {
+    CifString m("Include file '", 1);
+    m += name;
+    m += "' ";
+    m += why;
+    SetSyntaxError(block, m);
+    return nullptr;
+  };
+  if (_includeRoot._length == 0 || name._length == 0) return refuse("can not be opened");
+  QString root = QString::fromUtf8(_includeRoot._text);
+  QString wanted = QString::fromUtf8(name._text, static_cast<int>(name._length));
+  // Relative to the folder of the including file.
+  QString base = _includeChain._count ? QFileInfo(QString::fromUtf8(_includeChain[_includeChain._count - 1]._text)).absolutePath()
+                                      : root;
+  QFileInfo info(QDir(base), wanted);
+  QString canonical = info.canonicalFilePath();  // symbolic links resolved
+  if (canonical.isEmpty()) return refuse("can not be opened");
+  if (!canonical.startsWith(root + QLatin1Char('/'))) return refuse("is outside the folder of the file");
+  struct stat st;
+  QByteArray path = canonical.toUtf8();
+  if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse("is not a regular file");
+  for (unsigned int i = 0; i < _includeChain._count; ++i)
+    if (std::strcmp(_includeChain[i]._text, path.constData()) == 0) return refuse("is already being read");
+  CifFileIo* io = new CifFileIo;
+  if (io->OpenFile(path.constData(), 'r') != 1) {
+    delete io;
+    return refuse("can not be opened");
+  }
+  for (unsigned int i = 0; i < _includeChain._count; ++i) io->_includeChain.Append(_includeChain[i]);
+  io->_includeChain.Append(CifString(path.constData(), 1));
+  io->_includeRoot = _includeRoot;
+  return io;
+}

@@ -1,0 +1,505 @@
+#include "cif/CifString.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "cif/CifArray.h"
+#include "cif/CifNumber.h"
+
+// ---- StrRep ----
+
+void* StrRep::operator new(std::size_t size, unsigned int extra) {
+  std::size_t total = size + extra;
+  void* p = ::operator new(total);
+  std::memset(p, 0, total);
+  return p;
+}
+
+void StrRep::operator delete(void* p) { ::operator delete(p); }
+void StrRep::operator delete(void* p, unsigned int) { ::operator delete(p); }
+
+namespace {
+const unsigned int kMaxCapacity = 0xFFFFFFF0u;
+
+unsigned int RoundUp(unsigned long long size, int increment) {
+  if (size < 1) size = 1;
+  if (increment > 0) {
+    unsigned long long inc = static_cast<unsigned long long>(increment);
+    size = (size + inc - 1) / inc * inc;
+  }
+  if (size > kMaxCapacity) size = kMaxCapacity;
+  return static_cast<unsigned int>(size);
+}
+
+// A fresh zero-filled buffer of size bytes, bound once.
+StrRep* NewRep(unsigned int size) {
+  if (size < 1) size = 1;
+  StrRep* rep = new (size) StrRep;
+  rep->_count = 1;
+  return rep;
+}
+
+void Release(StrRep* rep) {
+  if (rep && --rep->_count <= 0) delete rep;
+}
+
+inline int SignedUpper(const char* text, unsigned int length, unsigned int i) {
+  if (i >= length) return 0;
+  return static_cast<signed char>(std::toupper(static_cast<unsigned char>(text[i])));
+}
+
+int CompareNoCaseText(const char* a, unsigned int la, const char* b, unsigned int lb, unsigned int n) {
+  unsigned int m = la > lb ? la : lb;
+  unsigned int limit = m < n ? m : n;
+  for (unsigned int i = 0; i < limit; ++i) {
+    int ca = SignedUpper(a, la, i), cb = SignedUpper(b, lb, i);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  return 0;  // past the longer length both sides read as the terminating zero
+}
+
+bool Overlaps(const char* p, const StrRep* rep, unsigned int capacity) {
+  if (!p || !rep) return false;
+  const char* begin = rep->_chars;
+  return p >= begin && p <= begin + capacity;
+}
+}  // namespace
+
+// ---- construction and release ----
+
+CifString::CifString() : _rep(NewRep(1)), _text(_rep->_chars), _capacity(0), _length(0), _increment(1) {}
+
+CifString::CifString(unsigned int size, int increment) : _rep(nullptr), _text(nullptr), _length(0) {
+  unsigned int s = RoundUp(size, increment);
+  _rep = NewRep(s);
+  _text = _rep->_chars;
+  _capacity = s - 1;
+  _increment = increment;
+}
+
+CifString::CifString(const char* s, int increment) : CifString(RoundUp(s ? std::strlen(s) + 1ull : 1ull, increment), increment) {
+  if (s) InsReplAt(0, s, static_cast<unsigned int>(std::strlen(s)), 1);
+}
+
+CifString::CifString(const char* s, unsigned int n, int increment)
+    : CifString(RoundUp(static_cast<unsigned long long>(s ? n : 0) + 1, increment), increment) {
+  if (s && n) InsReplAt(0, s, n, 1);
+}
+
+CifString::CifString(const CifString& o)
+    : _rep(o._rep), _text(o._text), _capacity(o._capacity), _length(o._length), _increment(o._increment) {
+  ++_rep->_count;
+}
+
+CifString::CifString(const CifString& o, unsigned int start, unsigned int count, int increment)
+    : CifString(1u, increment) {
+  if (start > o._length) start = o._length;
+  unsigned int n = (count > o._length - start) ? o._length - start : count;
+  InsReplAt(0, o._text + start, n, 1);
+}
+
+CifString::~CifString() { Unbind(); }
+
+CifString& CifString::operator=(const CifString& o) {
+  if (this == &o) return *this;
+  NewBinding(o);
+  _text = o._text;
+  _capacity = o._capacity;
+  _length = o._length;
+  _increment = o._increment;
+  return *this;
+}
+
+CifString& CifString::operator=(const char* s) {
+  if (!s) {
+    Clear();
+    return *this;
+  }
+  if (Overlaps(s, _rep, _capacity)) {
+    std::string keep(s);
+    _length = 0;
+    EnsureUnique();
+    _length = 0;
+    _text[0] = 0;
+    InsReplAt(0, keep.data(), static_cast<unsigned int>(keep.size()), 1);
+    return *this;
+  }
+  EnsureUnique();
+  _length = 0;
+  _text[0] = 0;
+  InsReplAt(0, s, static_cast<unsigned int>(std::strlen(s)), 1);
+  return *this;
+}
+
+unsigned int CifString::Copy(const CifString* o) {
+  if (!o) return 0;
+  if (o == this) return _length;
+  CifString keep(*o);  // holds the source's characters even when both share this buffer
+  if (_rep == keep._rep) {
+    // Sharing: a private empty buffer first, then the text.
+    CifString fresh;
+    NewBinding(fresh);
+    _text = fresh._text;
+    _capacity = fresh._capacity;
+    _increment = fresh._increment;
+  }
+  EnsureUnique();
+  _length = 0;
+  _text[0] = 0;
+  return InsReplAt(0, keep._text, keep._length, 1);
+}
+
+CifString CifString::Clone() const {
+  CifString r(_capacity + 1, _increment);
+  r.InsReplAt(0, _text, _length, 1);
+  return r;
+}
+
+// ---- sharing ----
+
+void CifString::Bind(const CifString& o) {
+  _rep = o._rep;
+  _text = _rep->_chars;
+  ++_rep->_count;
+}
+
+void CifString::Unbind() {
+  Release(_rep);
+  _rep = nullptr;
+}
+
+void CifString::NewBinding(const CifString& o) {
+  if (_rep == o._rep) return;
+  StrRep* old = _rep;
+  Bind(o);
+  Release(old);
+}
+
+int CifString::EnsureUnique() {
+  if (_rep->_count == 1) return 1;
+  CifString fresh;
+  fresh.InsReplAt(0, _text, _length, 1);
+  Release(_rep);
+  _rep = fresh._rep;
+  _text = fresh._text;
+  _capacity = fresh._capacity;
+  _length = fresh._length;
+  _increment = fresh._increment;
+  fresh._rep = nullptr;
+  return 1;
+}
+
+int CifString::Alloc(unsigned int size, int increment) {
+  if (size < 1) size = 1;
+  _rep = NewRep(size);
+  _text = _rep->_chars;
+  _capacity = size - 1;
+  _length = 0;
+  _increment = increment;
+  return 1;
+}
+
+int CifString::Realloc(unsigned int size, int keep) {
+  if (_increment == 0) return 0;
+  if (size < 1) size = 1;
+  StrRep* fresh = NewRep(size);
+  unsigned int capacity = size - 1;
+  unsigned int length = 0;
+  if (keep) {
+    length = _length < capacity ? _length : capacity;
+    std::memcpy(fresh->_chars, _text, length);
+  }
+  fresh->_chars[length] = 0;
+  Release(_rep);
+  _rep = fresh;
+  _text = fresh->_chars;
+  _capacity = capacity;
+  _length = length;
+  return 1;
+}
+
+// ---- editing ----
+
+void CifString::Grow(unsigned int need) {
+  unsigned long long inc = _increment > 0 ? static_cast<unsigned long long>(_increment) : 1ull;
+  unsigned long long step = need > 2 * inc ? need : 2 * inc;
+  step = (step + inc - 1) / inc * inc;
+  if (_increment < (1 << 29)) _increment *= 2;
+  unsigned long long capacity = _capacity + step;
+  if (capacity > kMaxCapacity - 1) capacity = kMaxCapacity - 1;
+  StrRep* fresh = NewRep(static_cast<unsigned int>(capacity + 1));
+  std::memcpy(fresh->_chars, _text, _length);
+  fresh->_chars[_length] = 0;
+  Release(_rep);
+  _rep = fresh;
+  _text = fresh->_chars;
+  _capacity = static_cast<unsigned int>(capacity);
+}
+
+unsigned int CifString::InsReplAt(unsigned int pos, const char* src, unsigned int n, int insert) {
+  if (!src || n == 0) {
+    EnsureUnique();
+    return 0;
+  }
+  std::string keep;
+  if (Overlaps(src, _rep, _capacity) || (_rep->_count > 1 && src >= _text && src <= _text + _length)) {
+    keep.assign(src, n);
+    src = keep.data();
+  }
+  EnsureUnique();
+  if (insert) {
+    unsigned int free = _capacity - _length;
+    if (n > free && _increment != 0) Grow(n - free);
+    unsigned int room = _capacity - _length;
+    unsigned int k = n < room ? n : room;
+    if (k == 0) return 0;
+    if (pos < _length)
+      std::memmove(_text + pos + k, _text + pos, _length - pos);
+    else
+      pos = _length;
+    std::memcpy(_text + pos, src, k);
+    _length += k;
+    _text[_length] = 0;
+    return k;
+  }
+  unsigned int p = pos < _length ? pos : _length;
+  unsigned int room = _capacity - p;
+  unsigned int k = n < room ? n : room;
+  std::memmove(_text + p, src, k);
+  if (p + k > _length) _length = p + k;
+  _text[_length] = 0;
+  return k;
+}
+
+unsigned int CifString::DeleteAt(unsigned int pos, unsigned int n) {
+  if (n == 0 || pos >= _length) return 0;
+  EnsureUnique();
+  unsigned int end = (n > _length - pos) ? _length : pos + n;
+  std::memmove(_text + pos, _text + end, _length - end);
+  unsigned int removed = end - pos;
+  _length -= removed;
+  _text[_length] = 0;
+  return removed;
+}
+
+void CifString::Fill(const char* pattern, unsigned int n, unsigned int start, unsigned int count) {
+  if (!pattern || n == 0 || _capacity == 0) return;
+  EnsureUnique();
+  if (_capacity == 0) return;
+  if (count == 0) count = _capacity;
+  if (start >= _capacity) start = _capacity - 1;
+  unsigned int run = count < _capacity - start ? count : _capacity - start;
+  for (unsigned int i = 0; i < run; ++i) _text[start + i] = pattern[i % n];
+  _length = start + run;
+  _text[_length] = 0;  // kept terminated: the buffer always has room for it
+}
+
+void CifString::Clear() {
+  if (_length == 0) return;
+  EnsureUnique();
+  _length = 0;
+  _text[0] = 0;
+}
+
+void CifString::RemoveBlanks() {
+  unsigned int out = 0;
+  bool unique = false;
+  for (unsigned int i = 0; i < _length; ++i) {
+    char c = _text[i];
+    if (c == ' ' || c == '\t' || c == '\n') {
+      if (!unique) {
+        EnsureUnique();
+        unique = true;
+      }
+      continue;
+    }
+    if (unique) _text[out] = c;
+    ++out;
+  }
+  if (unique) {
+    _length = out;
+    _text[_length] = 0;
+  }
+}
+
+void CifString::ToLower() {
+  EnsureUnique();
+  for (unsigned int i = 0; i < _length; ++i)
+    _text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(_text[i])));
+}
+
+void CifString::ToUpper() {
+  EnsureUnique();
+  for (unsigned int i = 0; i < _length; ++i)
+    _text[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(_text[i])));
+}
+
+unsigned int CifString::LineCount() const {
+  unsigned int n = 0;
+  for (unsigned int i = 0; i < _length; ++i)
+    if (_text[i] == '\n') ++n;
+  return n;
+}
+
+CifString& CifString::operator+=(long v) {
+  char buffer[80];
+  int n = std::snprintf(buffer, sizeof buffer, "%ld", v);
+  InsReplAt(_length, buffer, static_cast<unsigned int>(n), 1);
+  return *this;
+}
+
+CifString& CifString::operator+=(int v) {
+  char buffer[80];
+  int n = std::snprintf(buffer, sizeof buffer, "%d", v);
+  InsReplAt(_length, buffer, static_cast<unsigned int>(n), 1);
+  return *this;
+}
+
+CifString& CifString::operator+=(double v) {
+  char buffer[400];
+  int n = CifFormatReal(buffer, sizeof buffer, v);
+  InsReplAt(_length, buffer, static_cast<unsigned int>(n), 1);
+  return *this;
+}
+
+CifString& CifString::operator+=(const char* s) {
+  if (s) InsReplAt(_length, s, static_cast<unsigned int>(std::strlen(s)), 1);
+  return *this;
+}
+
+CifString& CifString::operator+=(char c) {
+  if (_rep->_count == 1 && _length < _capacity) {  // the common case of the tokenizer
+    _text[_length++] = c;
+    _text[_length] = 0;
+    return *this;
+  }
+  InsReplAt(_length, &c, 1, 1);
+  return *this;
+}
+
+CifString& CifString::operator+=(const CifString& s) {
+  if (&s == this) {
+    CifString keep(s._text, s._length, 1);
+    InsReplAt(_length, keep._text, keep._length, 1);
+  } else {
+    InsReplAt(_length, s._text, s._length, 1);
+  }
+  return *this;
+}
+
+char& CifString::operator[](unsigned int i) {
+  EnsureUnique();
+  return _text[CheckIndex(i)];
+}
+
+unsigned int CifString::CheckIndex(unsigned int i) const {
+  if (i < _length) return i;
+  unsigned int j = HandleRangeError("CifString", i, _length);
+  if (j >= _length) CifThrowRangeError();
+  return j;
+}
+
+// ---- parse cache ----
+
+void CifString::PermanentWrite(FILE* f) const {
+  std::fprintf(f, " %d ", static_cast<int>(_length));
+  if (_length) std::fwrite(_text, 1, _length, f);
+  std::fputc('\n', f);
+}
+
+int CifString::PermanentRead(FILE* f) {
+  int length = 0;
+  if (std::fscanf(f, "%d", &length) != 1) return 0;
+  Clear();
+  EnsureUnique();
+  _length = 0;
+  _text[0] = 0;
+  if (length <= 0) return 1;
+  if (std::fgetc(f) != ' ') return 0;
+  // Read in chunks, so that a damaged length cannot make one huge allocation.
+  char chunk[65536];
+  unsigned int left = static_cast<unsigned int>(length);
+  while (left) {
+    std::size_t want = left < sizeof chunk ? left : sizeof chunk;
+    std::size_t got = std::fread(chunk, 1, want, f);
+    if (got) InsReplAt(_length, chunk, static_cast<unsigned int>(got), 1);
+    if (got != want) return 0;
+    left -= static_cast<unsigned int>(got);
+  }
+  return 1;
+}
+
+// ---- free functions ----
+
+CifString operator+(const CifString& a, const CifString& b) {
+  CifString r(a._length + b._length + 1, 1);
+  r.InsReplAt(0, a._text, a._length, 1);
+  r.InsReplAt(r._length, b._text, b._length, 1);
+  return r;
+}
+
+int Compare(const CifString& a, const CifString& b, unsigned int n) {
+  unsigned int m = a._length < b._length ? a._length : b._length;
+  unsigned int limit = m < n ? m : n;
+  for (unsigned int i = 0; i < limit; ++i) {
+    unsigned char ca = static_cast<unsigned char>(a._text[i]), cb = static_cast<unsigned char>(b._text[i]);
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (n <= m) return 0;
+  unsigned char ca = m < a._length ? static_cast<unsigned char>(a._text[m]) : 0;
+  unsigned char cb = m < b._length ? static_cast<unsigned char>(b._text[m]) : 0;
+  if (ca == cb) return 0;
+  return ca > cb ? 1 : -1;
+}
+
+int Compare(const CifString& a, const CifString& b) {
+  return Compare(a, b, a._length > b._length ? a._length : b._length);
+}
+
+int CompareNoCase(const CifString& a, const CifString& b, unsigned int n) {
+  return CompareNoCaseText(a._text, a._length, b._text, b._length, n);
+}
+
+int CompareNoCase(const CifString& a, const CifString& b) {
+  return CompareNoCaseText(a._text, a._length, b._text, b._length, a._length > b._length ? a._length : b._length);
+}
+
+int CompareNoCase(const char* a, const char* b, unsigned int n) {
+  if (!a) a = "";
+  if (!b) b = "";
+  return CompareNoCaseText(a, static_cast<unsigned int>(std::strlen(a)), b, static_cast<unsigned int>(std::strlen(b)), n);
+}
+
+int CompareNoCase(const char* a, const char* b) {
+  if (!a) a = "";
+  if (!b) b = "";
+  unsigned int la = static_cast<unsigned int>(std::strlen(a)), lb = static_cast<unsigned int>(std::strlen(b));
+  return CompareNoCaseText(a, la, b, lb, la > lb ? la : lb);
+}
+
+int Match(const CifString& text, const CifString& pattern, char wildcard) {
+  unsigned int L = pattern._length;
+  if (L == 0) return text._length == 0 ? 1 : 0;  // an empty pattern matches only the empty text
+  bool starts = pattern._text[0] == wildcard;
+  bool ends = pattern._text[L - 1] == wildcard;
+  if (!starts) {
+    unsigned int n = ends ? L - 1 : L;
+    return std::strncmp(text._text, pattern._text, n) == 0 ? 1 : 0;
+  }
+  if (L == 1) return 0;  // the wildcard alone matches no text
+  const char* core = pattern._text + 1;
+  unsigned int n = ends ? L - 2 : L - 1;
+  for (unsigned int p = 0; p < text._length; ++p)
+    if (std::strncmp(text._text + p, core, n) == 0) return 1;
+  return 0;
+}
+
+int MatchNoCase(const CifString& text, const CifString& pattern, char wildcard) {
+  CifString t(text._text, text._length, 1), p(pattern._text, pattern._length, 1);
+  t.ToLower();
+  p.ToLower();
+  return Match(t, p, wildcard);
+}
