@@ -14,6 +14,7 @@
 
 #include "cif/CifArray.h"
 #include "cif/CifCategory.h"
+#include "cif/CifChecksCache.h"
 #include "cif/CifDataItem.h"
 #include "cif/CifItemValue.h"
 #include "cif/CifNameAttribute.h"
@@ -36,6 +37,9 @@ class CifDataBlock {
   ReVarCifArray<CifString> _errors;
   ReVarCifArray<CifString> _warnings;
   ReVarCifArray<CifCategory> _categories;
+  // Look-up tables the checks derive from this block when it serves as a
+  // dictionary (never copied, never written to the parse cache).
+  CifChecksCacheSlot _checksCache;
 
   CifDataBlock();
   CifDataBlock(const CifDataBlock& source);
