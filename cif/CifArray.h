@@ -72,8 +72,8 @@ class DymVarCifArray : public VarCifArray<T> {
   }
 
  protected:
-  static T* Allocate(unsigned int slots) {
-    return static_cast<T*>(::operator new[](static_cast<std::size_t>(slots) * sizeof(T)));
+  static T* Allocate(unsigned int n) {
+    return static_cast<T*>(::operator new[](static_cast<std::size_t>(n) * sizeof(T)));
   }
   static void Release(T* p) { ::operator delete[](static_cast<void*>(p)); }
   static void MoveElements(T* to, const T* from, unsigned int n) {

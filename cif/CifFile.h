@@ -13,6 +13,25 @@
 #include "cif/CifItemValue.h"
 #include "cif/CifString.h"
 
+// What identifies one version of a file for the parse cache: its size and its
+// modification time to the nanosecond.
+struct CifFileStamp {
+  long long size = -1;
+  long long seconds = -1;
+  long nanoseconds = -1;
+  bool Exists() const { return size >= 0; }
+  bool operator==(const CifFileStamp& o) const {
+    return size == o.size && seconds == o.seconds && nanoseconds == o.nanoseconds;
+  }
+  bool operator!=(const CifFileStamp& o) const { return !(*this == o); }
+  // True when this modification time is later than o's.
+  bool LaterThan(const CifFileStamp& o) const {
+    return seconds != o.seconds ? seconds > o.seconds : nanoseconds > o.nanoseconds;
+  }
+};
+// The stamp of a path; Exists() is false when it cannot be examined.
+CifFileStamp CifStampOf(const char* path);
+
 class CifFile {
  public:
   CifDataBlock _globals;
@@ -45,12 +64,16 @@ class CifFile {
   CifFile& Copy(const CifFile& other);
   void PrintDiagnostics();
 
-  // Parse cache.
+  // Parse cache. A cache is used only when the stamps of the CIF file and of
+  // the dictionary file that it records are those of the files now, it was
+  // written after the dictionary's own cache, and it parses to its end mark.
   int PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName);
   void PermanentWrite(const char* path);
 
  private:
   CifDataBlock* BlockAt(int index);
+  // Writes the cache of path's blocks, recording sourceStamp as the CIF file's stamp.
+  void WriteCache(const char* path, const CifFileStamp& sourceStamp);
 };
 
 // Cache file and folder of a CIF file read against a dictionary file (empty: none).

@@ -61,12 +61,13 @@ class CifFileIo : public FileIo {
   // current block. Refused (null, with an error on block) when the name leaves
   // the top file's folder, is not a regular file, or is already being read.
   CifFileIo* OpenIncluded(const CifString& name, CifDataBlock* block);
+  // Records the opened file as the top of its include chain (done by the path constructors).
+  void InitIncludeChain();
 
  private:
   void ReadTextField();
   void ReadQuoted(int quote, CifDataBlock* block);
   void ReadBare(int first);
-  void InitIncludeChain();
   void ClearCategoriesSeen();
   // Moves back (or forward) to a text offset, restoring the save-frame state
   // that the tokens read since then changed.

@@ -1,0 +1,296 @@
+// The parse cache: a ".ciflib" folder beside each CIF file holding one
+// ".cifsav" text file per CIF file and dictionary file.
+//
+// Layout of a cache file:
+//   "#cifsav 2\n"
+//   CIF file stamp        "%lld %lld %ld\n"  (size, seconds, nanoseconds)
+//   dictionary path       string record (empty: none)
+//   dictionary block name string record (empty: none)
+//   dictionary stamp      "%lld %lld %ld\n"  (-1 -1 -1: none)
+//   block count           "%d\n", then the block records
+//   "#end\n"
+// A cache whose stamps differ from the files, that is cut short, or that does
+// not parse is not used, and the next read of the text rewrites it.
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "cif/CifCacheFormat.h"
+#include "cif/CifDataBlock.h"
+#include "cif/CifFile.h"
+
+namespace {
+const char* const kMagic = "#cifsav 2";
+const char* const kEndMark = "#end";
+
+// Splits a path into its folder part (up to and including the last "/",
+// empty when that "/" is the first character) and its file part.
+void SplitPath(const CifString& path, CifString* folder, CifString* file) {
+  const char* slash = nullptr;
+  for (unsigned int i = 0; i < path._length; ++i)
+    if (path._text[i] == '/') slash = path._text + i;
+  if (!slash || slash == path._text) {
+    *folder = CifString();
+    *file = CifString(path._text, path._length, 1);
+    return;
+  }
+  unsigned int n = static_cast<unsigned int>(slash - path._text) + 1;
+  *folder = CifString(path._text, n, 1);
+  *file = CifString(path._text + n, path._length - n, 1);
+}
+
+void WriteStamp(FILE* f, const CifFileStamp& s) { std::fprintf(f, "%lld %lld %ld\n", s.size, s.seconds, s.nanoseconds); }
+
+bool ReadStamp(FILE* f, CifFileStamp* s) {
+  return std::fscanf(f, "%lld %lld %ld", &s->size, &s->seconds, &s->nanoseconds) == 3;
+}
+
+bool ReadMark(FILE* f, const char* mark) {
+  char word[32] = {0};
+  if (std::fscanf(f, " %31s", word) != 1) return false;
+  return std::strcmp(word, mark) == 0;
+}
+
+// Blocks read from one cache file, in order.
+bool ReadBlocks(FILE* f, ReVarCifArray<CifDataBlock>* blocks) {
+  int count = 0;
+  if (std::fscanf(f, "%d", &count) != 1 || !CifCacheCountOk(count)) return false;
+  blocks->Reserve(CifCacheReserveCount(count));
+  CifDataBlock scratch;
+  for (int i = 0; i < count; ++i) {
+    scratch.DeleteElement();
+    if (!scratch.PermanentRead(f)) return false;
+    blocks->Append(scratch);
+  }
+  return ReadMark(f, kEndMark);
+}
+}  // namespace
+
+CifFileStamp CifStampOf(const char* path) {
+  CifFileStamp s;
+  struct stat st;
+  if (!path || !*path || ::stat(path, &st) != 0) return s;
+  s.size = static_cast<long long>(st.st_size);
+  s.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+  s.nanoseconds = static_cast<long>(st.st_mtim.tv_nsec);
+  return s;
+}
+
+void GetPermanentFileName(CifString path, CifString dictionaryPath, CifString* cacheFile, CifString* cacheFolder) {
+  if (!cacheFile || !cacheFolder) return;
+  CifString folder, file, dictionaryFolder, dictionaryFile;
+  SplitPath(path, &folder, &file);
+  if (dictionaryPath._length)
+    SplitPath(dictionaryPath, &dictionaryFolder, &dictionaryFile);
+  else
+    dictionaryFile = file;
+  CifString cacheDir(folder._text, folder._length, 1);
+  cacheDir += ".ciflib";
+  CifString name(cacheDir._text, cacheDir._length, 1);
+  name += "/";
+  name += file;
+  name += "-";
+  name += dictionaryFile;
+  name += ".cifsav";
+  *cacheFolder = cacheDir;
+  *cacheFile = name;
+}
+
+// ---- block records ----
+
+void CifDataBlock::PermanentWrite(FILE* f) const {
+  _dictionaryName.PermanentWrite(f);
+  _dictionaryVersion.PermanentWrite(f);
+  _datablockName.PermanentWrite(f);
+  _fileName.PermanentWrite(f);
+  std::fprintf(f, "%ld\n", static_cast<long>(_fileOffset));
+  _nameAttributes.PermanentWrite(f);
+  std::fprintf(f, "%d\n", static_cast<int>(_categories._count));
+  for (unsigned int i = 0; i < _categories._count; ++i) _categories._data[i].PermanentWrite(f);
+  std::fprintf(f, "%d\n", static_cast<int>(_errors._count));
+  for (unsigned int i = 0; i < _errors._count; ++i) _errors._data[i].PermanentWrite(f);
+  std::fprintf(f, "%d\n", static_cast<int>(_warnings._count));
+  for (unsigned int i = 0; i < _warnings._count; ++i) _warnings._data[i].PermanentWrite(f);
+}
+
+int CifDataBlock::PermanentRead(FILE* f) {
+  if (!_dictionaryName.PermanentRead(f) || !_dictionaryVersion.PermanentRead(f) || !_datablockName.PermanentRead(f) ||
+      !_fileName.PermanentRead(f))
+    return 0;
+  long offset = 0;
+  if (std::fscanf(f, "%ld ", &offset) != 1) return 0;
+  _fileOffset = offset;
+  if (!_nameAttributes.PermanentRead(f)) return 0;
+  if (_verbose) {
+    std::printf("Please be patient, processing file '%s' datablock '%s'\n", _fileName._text, _datablockName._text);
+    std::fflush(stdout);
+  }
+  int n = 0;
+  if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;
+  if (n >= 1) _categories._step = CifCacheReserveCount(n);
+  CifCategory category;
+  for (int i = 0; i < n; ++i) {
+    category.DeleteElement();
+    if (!category.PermanentRead(f)) return 0;
+    _categories.Append(category);
+  }
+  for (ReVarCifArray<CifString>* lines : {&_errors, &_warnings}) {
+    if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;
+    lines->Reserve(CifCacheReserveCount(n));
+    for (int i = 0; i < n; ++i) {
+      CifString line;
+      if (!line.PermanentRead(f)) return 0;
+      lines->Append(line);
+    }
+  }
+  BuildItemTypeListConstruct();
+  return 1;
+}
+
+// ---- file ----
+
+int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName) {
+  if (!path) return 0;
+  CifString dictionary(dictionaryPath && *dictionaryPath ? dictionaryPath : "", 1);
+  CifString cacheFile, cacheFolder;
+  GetPermanentFileName(CifString(path, 1), dictionary, &cacheFile, &cacheFolder);
+  CifFileStamp cache = CifStampOf(cacheFile._text);
+  CifFileStamp source = CifStampOf(path);
+  if (!cache.Exists() || !source.Exists()) return 0;
+
+  CifFileStamp dictionaryStamp;
+  if (dictionaryBlockName) {
+    if (!*dictionaryBlockName) return 0;
+    int d = GetIndex(dictionaryBlockName);
+    if (d < 0) return 0;
+    CifDataBlock& block = _datablocks[static_cast<unsigned int>(d)];
+    dictionaryStamp = CifStampOf(block._fileName._text);
+    if (!dictionaryStamp.Exists() || dictionaryStamp.LaterThan(cache)) return 0;
+    // The dictionary's own cache must be older than this one: a dictionary read
+    // again (its own dictionary changed) makes every cache built on it stale.
+    int own = GetIndex(block._dictionaryName._text);
+    if (own < 0) return 0;
+    CifString ownCache, ownFolder;
+    GetPermanentFileName(block._fileName, _datablocks[static_cast<unsigned int>(own)]._fileName, &ownCache, &ownFolder);
+    CifFileStamp ownStamp = CifStampOf(ownCache._text);
+    if (!ownStamp.Exists() || ownStamp.LaterThan(cache)) return 0;
+  }
+
+  FILE* f = std::fopen(cacheFile._text, "rb");
+  if (!f) return 0;
+  ReVarCifArray<CifDataBlock> loaded;
+  bool ok = false;
+  {
+    char magic[32] = {0};
+    CifFileStamp recordedSource, recordedDictionary;
+    CifString recordedDictionaryPath, recordedBlockName;
+    ok = std::fgets(magic, sizeof magic, f) && std::strncmp(magic, kMagic, std::strlen(kMagic)) == 0 &&
+         magic[std::strlen(kMagic)] == '\n' && ReadStamp(f, &recordedSource) &&
+         recordedDictionaryPath.PermanentRead(f) && recordedBlockName.PermanentRead(f) &&
+         ReadStamp(f, &recordedDictionary);
+    ok = ok && recordedSource == source;
+    ok = ok && Compare(recordedDictionaryPath, dictionary) == 0;
+    ok = ok && CompareNoCase(recordedBlockName._text, dictionaryBlockName ? dictionaryBlockName : "") == 0;
+    ok = ok && (dictionaryBlockName ? recordedDictionary == dictionaryStamp : !recordedDictionary.Exists());
+    ok = ok && ReadBlocks(f, &loaded);
+  }
+  std::fclose(f);
+  if (!ok) return 0;
+
+  // Link each loaded block to the first block named as its dictionary; the
+  // loaded blocks take the places after the blocks already present.
+  unsigned int base = _datablocks._count;
+  for (unsigned int i = 0; i < loaded._count; ++i) {
+    CifDataBlock& b = loaded[i];
+    int link = GetIndex(b._dictionaryName._text);
+    if (link < 0) {
+      for (unsigned int j = 0; j < loaded._count; ++j)
+        if (CompareNoCase(loaded[j]._datablockName, b._dictionaryName) == 0) {
+          link = static_cast<int>(base + j);
+          break;
+        }
+    }
+    if (link < 0) return 0;  // nothing has been appended yet
+    b._dictionaryIndex = link;
+  }
+  _datablocks.Reserve(loaded._count);
+  for (unsigned int i = 0; i < loaded._count; ++i) _datablocks.Append(loaded[i]);
+  return 1;
+}
+
+void CifFile::PermanentWrite(const char* path) { WriteCache(path, CifStampOf(path)); }
+
+void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
+  if (!path || !sourceStamp.Exists()) return;
+  CifString dictionaryName;
+  bool named = false;
+  int count = 0;
+  for (unsigned int i = 0; i < _datablocks._count; ++i) {
+    CifDataBlock& b = _datablocks[i];
+    if (std::strcmp(b._fileName._text, path) != 0) continue;
+    ++count;
+    if (!named || dictionaryName._length == 0) {
+      dictionaryName = b._dictionaryName;
+      named = true;
+    } else if (CompareNoCase(b._dictionaryName, dictionaryName) != 0) {
+      b.ErrorMessage(1, -1, "Different dictionary name from the other datablock with the same file name");
+      return;
+    }
+  }
+  int d = GetIndex(dictionaryName._text);
+  CifString dictionaryFile;
+  CifString dictionaryBlock;
+  if (d >= 0) {
+    dictionaryFile = _datablocks[static_cast<unsigned int>(d)]._fileName;
+    dictionaryBlock = _datablocks[static_cast<unsigned int>(d)]._datablockName;
+  }
+  // A file read as its own dictionary records none.
+  bool ownDictionary = dictionaryFile._length == 0 || std::strcmp(dictionaryFile._text, path) == 0;
+  CifString cacheFile, cacheFolder;
+  GetPermanentFileName(CifString(path, 1), ownDictionary ? CifString() : dictionaryFile, &cacheFile, &cacheFolder);
+
+  QString folder = QString::fromUtf8(cacheFolder._text);
+  QFileInfo folderInfo(folder);
+  if (!folderInfo.isDir() && !QDir().mkdir(folder)) {
+    std::fprintf(stderr, "Creating directory %s failed\n", cacheFolder._text);
+    return;
+  }
+  // Written under a temporary name and renamed, so that a reader never sees a half-written cache.
+  CifString temporary(cacheFile._text, 1);
+  temporary += ".XXXXXX";
+  int fd = ::mkstemp(temporary._text);
+  FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
+  if (!f) {
+    if (fd >= 0) ::close(fd);
+    std::fprintf(stderr, "Writing permanent file %s failed\n", cacheFile._text);
+    return;
+  }
+  std::fprintf(f, "%s\n", kMagic);
+  WriteStamp(f, sourceStamp);
+  if (ownDictionary) {
+    CifString().PermanentWrite(f);
+    CifString().PermanentWrite(f);
+    WriteStamp(f, CifFileStamp());
+  } else {
+    dictionaryFile.PermanentWrite(f);
+    dictionaryBlock.PermanentWrite(f);
+    WriteStamp(f, CifStampOf(dictionaryFile._text));
+  }
+  std::fprintf(f, "%d\n", count);
+  for (unsigned int i = 0; i < _datablocks._count; ++i)
+    if (std::strcmp(_datablocks[i]._fileName._text, path) == 0) _datablocks[i].PermanentWrite(f);
+  std::fprintf(f, "%s\n", kEndMark);
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  ok = (std::fclose(f) == 0) && ok;
+  if (!ok || std::rename(temporary._text, cacheFile._text) != 0) {
+    std::remove(temporary._text);
+    std::fprintf(stderr, "Writing permanent file %s failed\n", cacheFile._text);
+  }
+}

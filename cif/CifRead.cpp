@@ -1,0 +1,320 @@
+// Reading a CIF file into a CifFile: the block loop, the block reader, the
+// refinement of a finished block and the insertion of the categories read.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "cif/CifCategory.h"
+#include "cif/CifDataBlock.h"
+#include "cif/CifFile.h"
+#include "cif/CifFileIo.h"
+
+namespace {
+// Deepest chain of "include_" files followed.
+const unsigned int kMaxIncludeDepth = 16;
+
+bool SameName(const CifString& a, const char* b) { return CompareNoCase(a._text, b) == 0; }
+}  // namespace
+
+int CifFile::ReadFile(const char* path, const char* dictionaryBlockName, int check) {
+  int dictionaryIndex = dictionaryBlockName ? GetIndex(dictionaryBlockName) : -1;
+  if (dictionaryIndex >= 0) {
+    CifDataBlock& d = _datablocks[static_cast<unsigned int>(dictionaryIndex)];
+    CifString file(d._fileName), name(d._datablockName);
+    if (PermanentRead(path, file._text, name._text)) return 1;
+  } else if (PermanentRead(path, nullptr, nullptr)) {
+    return 1;
+  }
+
+  std::unique_ptr<CifFileIo> io(new CifFileIo);
+  int opened = path ? io->OpenFile(path, 'r') : 10003;
+  if (opened != 1) {
+    std::printf("%s can not be opened\n", path ? path : "(null)");
+    std::fflush(stdout);
+    return opened;
+  }
+  io->InitIncludeChain();
+
+  // The dictionary block may move whenever a block is appended: fetch it by index.
+  auto dictionary = [&]() -> CifDataBlock* {
+    return dictionaryIndex >= 0 ? &_datablocks[static_cast<unsigned int>(dictionaryIndex)] : nullptr;
+  };
+
+  CifDataBlock scratch;
+  scratch._fileName = io->GetFileName();
+  scratch._fileOffset = io->GetInMemoryOffset();
+  int code = io->GetNextCifToken(&scratch, dictionary());
+  if (code == kCifTokenData) {
+    const char* name = io->_token._text + 5;
+    int existing = GetIndex(name);
+    if (existing >= 0) {
+      CifString m("Repeated datablock name at index ", 1);
+      m += existing;
+      m += " in file '";
+      m += _datablocks[static_cast<unsigned int>(existing)]._fileName;
+      m += "'";
+      scratch.ErrorMessage(1, io->GetCurrLineNo(), m._text);
+    }
+    scratch.SetDatablockName(name);
+    code = io->GetNextCifToken(&scratch, dictionary());
+  }
+
+  while (code >= kCifTokenItemName && code <= kCifTokenLoop) {
+    if (code == kCifTokenItemName || code == kCifTokenData || code == kCifTokenSaveCategory ||
+        code == kCifTokenSaveItem || code == kCifTokenInclude || code == kCifTokenLoop) {
+      CifDataBlock* d = dictionary();
+      scratch.ReadDatablock(io.get(), &_globals, d ? d : &scratch, check);
+      scratch._dictionaryIndex = dictionaryIndex >= 0 ? dictionaryIndex : static_cast<int>(_datablocks._count);
+      _datablocks.Append(scratch);
+      scratch.DeleteElement();
+      scratch._fileName = io->GetFileName();
+      scratch._fileOffset = io->GetInMemoryOffset() - io->_token._length;
+      code = io->_tokenCode;
+    } else if (code == kCifTokenGlobal) {
+      CifDataBlock* d = dictionary();
+      CifDataBlock* described = d ? d : &_globals;
+      code = io->GetNextCifToken(&_globals, d);
+      CifCategory category;
+      while (code == kCifTokenItemName || code == kCifTokenLoop) {
+        if (code == kCifTokenItemName)
+          io->GetCifNonLoopedValue(described, &_globals, &category);
+        else
+          io->GetCifLoopedValue(described, &_globals, &category);
+        _globals.InsertRowsFromFile(described, check, io->GetCurrLineNo(), static_cast<long>(io->_saveFrameOffset),
+                                    &category, nullptr, nullptr, nullptr);
+        category.DeleteElement();
+        code = io->_tokenCode;
+      }
+    } else {
+      break;
+    }
+  }
+
+  // Only a read that reached the end of the text is cached.
+  if (code == kCifTokenEnd) PermanentWrite(io->GetFileName()._text);
+  return code == kCifTokenEnd ? 1 : 0;
+}
+
+void CifDataBlock::ReadDatablock(CifFileIo* io, CifDataBlock* globals, CifDataBlock* dictionary, int check) {
+  if (!dictionary) dictionary = this;
+  CifDataBlock* lookup = dictionary != this ? dictionary : nullptr;
+  if (io->_tokenCode == kCifTokenData && _datablockName._length == 0) {
+    SetDatablockName(io->_token._text + 5);
+    io->GetNextCifToken(this, lookup);
+  }
+  if (_verbose) {
+    std::printf("Be patient, processing file '%s' datablock '%s'\n", _fileName._text, _datablockName._text);
+    std::fflush(stdout);
+  }
+  if (globals && globals != this) {
+    for (unsigned int i = 0; i < globals->_categories._count; ++i)
+      InsertRows(dictionary, &globals->_categories[i], check, io->GetCurrLineNo());
+  }
+  int progressLine = 5000;
+  ReadDatablockBody(io, dictionary, check, &progressLine);
+  RefineDataBlock(dictionary, check);
+  FreeExtra();
+}
+
+void CifDataBlock::ReadDatablockBody(CifFileIo* io, CifDataBlock* dictionary, int check, int* progressLine) {
+  CifDataBlock* lookup = dictionary != this ? dictionary : nullptr;
+  CifString frameName, itemFrameName;
+  bool haveFrame = false;
+  CifCategory category;
+  while (io->_tokenCode != kCifTokenEnd) {
+    int code = io->_tokenCode;
+    int entered = code;
+    if (code == kCifTokenSaveCategory || code == kCifTokenSaveItem) {
+      const char* underscore = std::strchr(io->_token._text, '_');
+      CifString name(underscore ? underscore + 1 : "", 1);
+      if (code == kCifTokenSaveCategory) {
+        frameName = name;
+        haveFrame = true;
+      } else {
+        itemFrameName = name;
+      }
+      io->GetNextCifToken(this, lookup);
+    } else if (code == kCifTokenInclude) {
+      io->GetNextCifToken(this, lookup);
+      CifString name(io->_token._text, io->_token._length, 1);
+      CifFileIo* included = nullptr;
+      if (io->_includeChain._count >= kMaxIncludeDepth) {
+        CifString m("Include file '", 1);
+        m += name;
+        m += "' is nested too deeply";
+        io->SetSyntaxError(this, m);
+      } else {
+        included = io->OpenIncluded(name, this);
+      }
+      if (included) {
+        included->GetNextCifToken(this, lookup);
+        ReadDatablockBody(included, dictionary, check, progressLine);
+        delete included;
+      }
+      io->GetNextCifToken(this, lookup);
+      continue;
+    } else if (code != kCifTokenItemName && code != kCifTokenLoop) {
+      break;
+    }
+
+    const CifString* f = nullptr;
+    const CifString* g = nullptr;
+    if (entered == kCifTokenSaveCategory) f = haveFrame ? &frameName : nullptr;
+    if (entered == kCifTokenSaveItem) {
+      f = haveFrame ? &frameName : nullptr;
+      g = &itemFrameName;
+    }
+    do {
+      if (io->_tokenCode == kCifTokenItemName) {
+        io->GetCifNonLoopedValue(dictionary, this, &category);
+      } else if (io->_tokenCode == kCifTokenLoop) {
+        io->GetCifLoopedValue(dictionary, this, &category);
+      } else {
+        io->SetSyntaxError(this, "Item name or reserved word 'loop_' is expected");
+        break;
+      }
+      if (category._items._count) {
+        InsertRowsFromFile(dictionary, check, io->GetCurrLineNo(), static_cast<long>(io->_saveFrameOffset), &category,
+                           &_datablockName, f, g);
+        if (_verbose && io->GetCurrLineNo() > *progressLine) {
+          std::printf("%d lines are processed!\n", io->GetCurrLineNo());
+          std::fflush(stdout);
+          *progressLine += 5000;
+        }
+      }
+      category.DeleteElement();
+    } while (io->_tokenCode == kCifTokenItemName || io->_tokenCode == kCifTokenLoop);
+    if (io->_tokenCode == kCifTokenSaveEnd) io->GetNextCifToken(this, lookup);
+  }
+}
+
+void CifDataBlock::RefineDataBlock(CifDataBlock* dictionary, int check) {
+  if (!dictionary) dictionary = this;
+  CifString* title = dictionary->GetDictionaryTitle();
+  if (title) {
+    _dictionaryName = CifString(title->_text, title->_length, 1);
+  } else {
+    CifString name(dictionary->_datablockName._text, dictionary->_datablockName._length, 1);
+    name.RemoveBlanks();
+    _dictionaryName = name;
+  }
+  CifString* version = dictionary->GetDictionaryVersion();
+  if (version) {
+    CifString v(version->_text, version->_length, 1);
+    v.RemoveBlanks();
+    _dictionaryVersion = v;
+  } else {
+    _dictionaryVersion = CifString();
+  }
+  if (dictionary == this) {
+    CheckIdAndItemColumns(this);
+    BuildItemTypeListConstruct();
+    BuildNameAttributes();
+    if (_verbose) std::printf("Getting item structure, item case-sensitive \n");
+    GetDDLItemInfo(this, check);
+  } else {
+    BuildItemTypeListConstruct();
+    BuildNameAttributes();
+  }
+  if (check) {
+    if (_verbose) std::printf("Building parents and children list\n");
+    BuildParentsChildrenLinkList(dictionary);
+    if (_verbose) std::printf("Building item_dependent list\n");
+    BuildDependentItems(dictionary);
+    CheckDataBlock(dictionary, 1);
+  }
+  if (_verbose) std::printf("Building item_related list\n");
+  BuildRelatedItems(dictionary);
+  if (_verbose) std::fflush(stdout);
+}
+
+void CifDataBlock::GetDDLItemInfo(CifDataBlock* dictionary, int check) {
+  if (!dictionary) dictionary = this;
+  for (unsigned int i = 0; i < _categories._count; ++i) {
+    ReVarCifArray<CifString>* keys = dictionary->BuildCategoryKeys(_categories[i]._categoryName);
+    if (!keys) continue;
+    CifCategory& c = _categories[i];
+    c._keys.DeleteAt(0, c._keys._count);
+    for (unsigned int k = 0; k < keys->_count; ++k) c._keys.Append(CifString((*keys)[k]._text, 1));
+    delete keys;
+  }
+  DeleteDuplicateRows();
+  for (unsigned int i = 0; i < _categories._count; ++i)
+    for (unsigned int j = 0; j < _categories[i]._items._count; ++j) dictionary->GetItemInfo(&_categories[i]._items[j]);
+  if (!check) return;
+  for (unsigned int i = 0; i < _categories._count; ++i)
+    for (unsigned int j = 0; j < _categories[i]._items._count; ++j) {
+      // Count and values are re-read each time: a check may change the column.
+      for (unsigned int r = 0; r < _categories[i]._items[j]._itemValues._count; ++r)
+        VerifyItemValue(dictionary, &_categories[i]._items[j]._itemValues[r], static_cast<int>(i),
+                        static_cast<int>(j), -1);
+    }
+}
+
+void CifDataBlock::InsertRowsFromFile(CifDataBlock* dictionary, int check, int line, long saveFrameOffset,
+                                      CifCategory* category, const CifString* blockName, const CifString* frameName,
+                                      const CifString* itemFrameName) {
+  if (!category) return;
+  if (!dictionary) dictionary = this;
+  CifCategory& c = *category;
+  int rows = c.CountRows();
+  for (int r = 0; r < rows; ++r) {
+    bool empty = true;
+    for (unsigned int i = 0; i < c._items._count && empty; ++i) {
+      int s = c._items[i].GetDataStatus(r);
+      if (!(s == kCifNull || s == kCifNotAppropriate || s >= kCifFailedAccess)) empty = false;
+    }
+    if (!empty) continue;
+    for (unsigned int i = 0; i < c._items._count; ++i)
+      if (static_cast<unsigned int>(r) < c._items[i]._itemValues._count) c._items[i].DeleteItemValue(r);
+    break;
+  }
+  if (c._items._count == 0 || c.CountRows() == 0) return;
+
+  bool ownDictionary = dictionary == this;
+  auto addFrameColumn = [&](const char* column, const CifString& value) {
+    if (ownDictionary)
+      c.AddDataItem(dictionary, column, value);
+    else
+      c.AddImplicitItem(dictionary, this, column, value, line);
+  };
+  if (itemFrameName) addFrameColumn("temp.name", *itemFrameName);
+  if (frameName) addFrameColumn("temp.category_id", *frameName);
+  if (blockName) {
+    bool datablockWithId = SameName(c._categoryName, "datablock") && c.GetIndex("id") >= 0;
+    if (!datablockWithId && c.GetIndex("datablock_id") < 0) c.AddDataItem(dictionary, "datablock_id", *blockName);
+  }
+  if (SameName(c._categoryName, "category") || SameName(c._categoryName, "item"))
+    c.AddDataItem(dictionary, "file_offset", saveFrameOffset);
+  InsertRows(dictionary, &c, check, line);
+}
+
+long CifDataBlock::GetItemFileOffset(const char* name) {
+  if (!name) return -1;
+  bool dotted = std::strchr(name, '.') != nullptr;
+  const char* categoryName = dotted ? "item" : "category";
+  const char* keyColumn = dotted ? "name" : "id";
+  const char* key = (!dotted && name[0] == '_') ? name + 1 : name;
+  int c = GetInsertIndex(categoryName);
+  if (c >= static_cast<int>(_categories._count) || !SameName(_categories[static_cast<unsigned int>(c)]._categoryName, categoryName))
+    return -1;
+  CifCategory& category = _categories[static_cast<unsigned int>(c)];
+  int k = category.GetIndex(keyColumn);
+  int o = category.GetIndex("file_offset");
+  if (k < 0 || o < 0) return -1;
+  CifDataItem& keys = category._items[static_cast<unsigned int>(k)];
+  CifDataItem& offsets = category._items[static_cast<unsigned int>(o)];
+  int rows = category.CountRows();
+  for (int r = 0; r < rows; ++r) {
+    CifItemValue* v = nullptr;
+    if (keys.GetItemValue(r, &v) != kCifPresent || std::strcmp(v->_valueText._text, key) != 0) continue;
+    CifItemValue* offset = nullptr;
+    if (offsets.GetItemValue(r, &offset) != kCifPresent) return -1;
+    if (offset->_dataType == kCifInteger) return static_cast<long>(offset->_value.intVal);
+    if (offset->_dataType == kCifReal) return static_cast<long>(offset->_value.realVal);
+    return std::strtol(offset->_valueText._text, nullptr, 10);
+  }
+  return -1;
+}
