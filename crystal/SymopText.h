@@ -13,7 +13,8 @@
 //
 // Texts the encoder writes always decode back to the operator it leaves in the
 // matrix: translations are brought into [0, 1) and snapped to a common fraction
-// when one matches, otherwise written as decimals with enough digits.
+// when one matches, otherwise written as a decimal of 3 to 6 places (and the
+// matrix keeps the value that decimal reads as).
 
 #include <cstddef>
 #include <string>
