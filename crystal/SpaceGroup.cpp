@@ -220,6 +220,10 @@ bool NewSymop(const TMatrix* op, const std::vector<TMatrix>& ops, long count) {
   return true;
 }
 
+bool NewSymop(const TMatrix* op, const std::vector<TMatrix>& ops) {
+  return ops.empty() || NewSymop(op, ops, static_cast<long>(ops.size()));
+}
+
 bool IsIdentity(const TMatrix* op) {
   for (int e = 0; e < 16; ++e)
     if (std::fabs(op->m[e] - gIdentityMatrix.m[e]) > 1e-9) return false;

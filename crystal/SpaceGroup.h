@@ -89,6 +89,8 @@ bool DecodeSpcgrp(const char* line, bool secondSetting, TSpaceGroupLineInfo* inf
 // True when op differs from each of the first count operators of ops by more
 // than 0.001 in at least one element (also when count < 1).
 bool NewSymop(const TMatrix* op, const std::vector<TMatrix>& ops, long count);
+// The same over the whole list.
+bool NewSymop(const TMatrix* op, const std::vector<TMatrix>& ops);
 // True when op equals the identity within 1e-9 in every element.
 bool IsIdentity(const TMatrix* op);
 

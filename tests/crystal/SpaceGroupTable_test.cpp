@@ -183,6 +183,9 @@ TEST(SpaceGroupTableTest, NovelAndIdentityTests) {
   EXPECT_TRUE(NewSymop(&near, ops, 0));
   near(0, 3) += 0.002;
   EXPECT_TRUE(NewSymop(&near, ops, 2));
+  EXPECT_FALSE(NewSymop(&ops[1], ops));
+  EXPECT_TRUE(NewSymop(&near, ops));
+  EXPECT_TRUE(NewSymop(&near, std::vector<TMatrix>()));
   EXPECT_TRUE(IsIdentity(&gIdentityMatrix));
   EXPECT_FALSE(IsIdentity(&ops[1]));
   EXPECT_EQ(OpText(inverseGenerator), "-x,-y,-z");

@@ -1,6 +1,7 @@
 // Operator text: reading and writing the general-position notation.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -290,6 +291,31 @@ TEST(SymopTextTest, UnitCoefficientVariants) {
   EXPECT_TRUE(EncodeSymop(text, &op));
   EXPECT_STREQ(text, "-x+y+1/2,-x,z+1/3");
   EXPECT_EQ(op(0, 3), 0.5);
+}
+
+// A comma-decimal locale changes neither direction.
+TEST(SymopTextTest, DecimalsDoNotDependOnTheLocale) {
+  std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE.utf8"))
+    GTEST_SKIP() << "locale de_DE.UTF-8 is not installed";
+  TMatrix m;
+  bool ok = DecodeGeneralSymop("x+0.125,y-0.5,z", &m);
+  TMatrix op;
+  op(0, 3) = 0.1;
+  std::string text = EncodeGeneralSymop(&op);
+  char coef[32];
+  EncodeValueText(1.75f, coef);
+  float v = 0;
+  bool valueOk = DecodeValueText("2.5", &v);
+  std::setlocale(LC_ALL, saved.c_str());
+  std::setlocale(LC_NUMERIC, "C");
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(m(0, 3), 0.125);
+  EXPECT_EQ(m(1, 3), -0.5);
+  EXPECT_EQ(text, "x+0.100,y,z");
+  EXPECT_STREQ(coef, "1.75");
+  EXPECT_TRUE(valueOk);
+  EXPECT_EQ(v, 2.5f);
 }
 
 }  // namespace
