@@ -1,0 +1,58 @@
+#pragma once
+// TFile: a file with both a QFile (whole-file reads) and a C stream (fp_open).
+// Paths go to the C library through QFile::encodeName (UTF-8 names work).
+// ChooseSaveFile: a save dialog preset by a four-character file type, through
+// the message seam (GetSaveFileName).
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+class QFile;
+
+// 0 read, 1 write; any other value opens nothing new and works on what is open.
+typedef int FileOpenMode;
+enum : int { kFileRead = 0, kFileWrite = 1 };
+
+class TFile {
+ public:
+  QFile* qfile = nullptr;  // owned
+  QString baseName;        // name without folder and last suffix
+  QString path;
+  int32_t size = 0;
+  bool isOpen = false;
+  FILE* stream = nullptr;
+
+  TFile() = default;
+  explicit TFile(const QString& path);
+  TFile(const TFile&) = delete;
+  TFile& operator=(const TFile&) = delete;
+  ~TFile();
+
+  // Failure shows the information box "Unable to open file" with the system's
+  // reason (PutMessage(title, text)) and answers false.
+  bool open(FileOpenMode mode);
+  // A C stream ("rb" or "wb"); null without a message when it cannot be opened.
+  FILE* fp_open(FileOpenMode mode);
+  void close();
+  // The whole file in a new[] buffer the caller frees with delete[]; null when
+  // the file cannot be opened (with the message above), is larger than 2 GiB,
+  // or delivers fewer bytes than its size.
+  char* readFile();
+  // The same read, as a handle: *handle is the buffer (the caller owns it). The
+  // pointer behind the handle lives in this TFile. Null on failure.
+  char** ReadDataFork();
+  void write(const char*, int) {}
+
+ private:
+  char* forkData = nullptr;
+};
+
+// The application's default folder; ChooseSaveFile starts there when no path is
+// given. Defined in core; the application sets it at start-up.
+extern QString gTheScriptFilePath;
+
+// fileType "BIN ", "MRC ", "TEXT", "TIFF" preset filter and default suffix.
+// True and path set to the chosen file when accepted; creator is not used.
+bool ChooseSaveFile(const char* caption, const char* defaultName, QString& path, uint32_t fileType,
+                    uint32_t creator);

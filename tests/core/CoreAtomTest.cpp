@@ -1,0 +1,181 @@
+// Atom records: the copper default, copies that never share a polyhedron,
+// bounded names, screen atoms, the counted atom array and the pointer list.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/ElementTables.h"
+#include "core/TAtom.h"
+
+namespace {
+
+TEST(CoreElements, SymbolTableFollowsAtomicNumbers) {
+  struct {
+    int z;
+    const char* symbol;
+  } cases[] = {{1, "H"}, {6, "C"}, {14, "Si"}, {26, "Fe"}, {29, "Cu"}, {47, "Ag"}, {74, "W"},
+               {79, "Au"}, {82, "Pb"}, {92, "U"}, {98, "Cf"}, {103, "Lr"}};
+  for (const auto& c : cases) EXPECT_STREQ(ElementSymbol(c.z), c.symbol) << c.z;
+  EXPECT_EQ(chemsymb[28], ElementSymbol(29));
+  // atomno() answers -1 for an unknown symbol: such numbers give no entry.
+  for (int z : {-1, 0, 104}) EXPECT_EQ(ElementSymbol(z), nullptr) << z;
+}
+
+TEST(CoreAtom, DefaultAtomIsCopper) {
+  // Copper's covalent radius (1.32 A) and a copper colour, as the loader would set them.
+  gCovRad[28] = 1.32f;
+  gColors[28] = RGBColorF{47802.0f, 29555.0f, 13107.0f};
+  TAtom a;
+  EXPECT_EQ(a.symbol, chemsymb[28]);
+  EXPECT_STREQ(a.symbol, "Cu");
+  EXPECT_EQ(a.atomicNumber, 29);
+  EXPECT_EQ(a.atomType, 1);
+  EXPECT_EQ(a.x, 0.0);
+  EXPECT_EQ(a.y, 0.0);
+  EXPECT_EQ(a.z, 0.0);
+  EXPECT_EQ(a.debyeWaller, 0.5);
+  EXPECT_EQ(a.occupancy, 1.0);
+  EXPECT_EQ(a.radius, static_cast<double>(1.32f));
+  EXPECT_EQ(a.color, (RGBColorF{47802.0f, 29555.0f, 13107.0f}));
+  EXPECT_EQ(a.drawingState, 0);
+  EXPECT_EQ(a.visibility, 1.0f);
+  EXPECT_EQ(a.basisIndex, -1);
+  EXPECT_STREQ(a.name, "");
+  EXPECT_EQ(a.coordinationShape, nullptr);
+  gCovRad[28] = 0;
+  gColors[28] = RGBColorF{};
+}
+
+int gDeleted = 0;
+void CountDeletion(TCoordinationShape*) { ++gDeleted; }
+
+TEST(CoreAtom, CopiesNeverTakeThePolyhedron) {
+  auto* savedDeleter = gDeleteCoordinationShape;
+  gDeleteCoordinationShape = CountDeletion;
+  gDeleted = 0;
+  auto* shape = reinterpret_cast<TCoordinationShape*>(0x1000);  // never dereferenced
+  {
+    TAtom source;
+    source.coordinationShape = shape;
+    source.x = 0.25;
+    source.SetName("1a");
+    source.debyeWaller = 0.8;
+    {
+      TAtom copy(source);
+      TAtom viaPointer(&source);
+      TAtom assigned;
+      assigned = source;
+      for (const TAtom* c : {&copy, &viaPointer, &assigned}) {
+        EXPECT_EQ(c->coordinationShape, nullptr);
+        EXPECT_EQ(c->x, 0.25);
+        EXPECT_EQ(c->debyeWaller, 0.8);
+        EXPECT_STREQ(c->name, "1a");
+      }
+    }
+    EXPECT_EQ(gDeleted, 0);  // destroying the copies left the source's polyhedron
+    EXPECT_EQ(source.coordinationShape, shape);
+  }
+  EXPECT_EQ(gDeleted, 1);  // deleted with its own atom
+  gDeleteCoordinationShape = savedDeleter;
+}
+
+TEST(CoreAtom, NamesAreCopiedWithinTheField) {
+  struct {
+    const char* in;
+    const char* stored;
+  } cases[] = {{"", ""}, {"1", "1"}, {"12345", "12345"}, {"123456", "12345"},
+               {"a_label_of_thirty_two_characters", "a_lab"}, {nullptr, ""}};
+  for (const auto& c : cases) {
+    TAtom a;
+    std::memset(a.name, 'z', sizeof a.name);
+    a.SetName(c.in);
+    EXPECT_STREQ(a.name, c.stored);
+  }
+  static_assert(TAtom::kNameSize == 6, "the record keeps its 6-character name field");
+}
+
+TEST(CoreAtom, ScreenAtomCopiesAndState) {
+  SAtom s;
+  s.viewIndex = 5;
+  s.viewZ = -2.5;
+  s.screenX = 10;
+  s.screenRadius = 7;
+  s.atom.SetName("7");
+  s.bounds = TRect(1, 1, 2, 2);
+  SAtom t;
+  t.sourceAtom = &s;
+  t = s;
+  EXPECT_EQ(t.viewIndex, 5);
+  EXPECT_EQ(t.screenX, 10);
+  EXPECT_EQ(t.screenRadius, 7);
+  EXPECT_STREQ(t.atom.name, "7");
+  EXPECT_EQ(t.bounds, TRect(0, 0, -1, -1));  // the object part is not copied
+  EXPECT_EQ(t.sourceAtom, &s);
+  EXPECT_EQ(t.drawDepth(), -2.5f);
+  EXPECT_EQ(t.GetObjectType(), FourCC("tobj"));
+  // Without a crystal only the screen atom changes.
+  t.SetDrawingState(kDrawSelected);
+  EXPECT_EQ(t.drawingState, kDrawSelected);
+  EXPECT_EQ(t.atom.drawingState, kDrawSelected);
+  RGBColorF red{65535, 0, 0};
+  t.setColor(red);
+  EXPECT_EQ(t.atom.color, red);
+}
+
+// The crystal library installs the view-atom accessor; here a stand-in table.
+TAtom gTable[8];
+TAtom* TableOf(TCrystalObject*, int index) { return index < 8 ? &gTable[index] : nullptr; }
+
+TEST(CoreAtom, ScreenAtomWritesThroughToTheViewAtoms) {
+  auto* saved = gCrystalViewAtom;
+  gCrystalViewAtom = TableOf;
+  auto* crystal = reinterpret_cast<TCrystalObject*>(&gTable[0]);  // only passed back to TableOf
+  SAtom s;
+  s.crystal = crystal;
+  s.viewIndex = 5;
+  s.SetDrawingState(kDrawSelected);
+  RGBColorF green{0, 65535, 0};
+  s.setColor(green);
+  EXPECT_EQ(gTable[5].drawingState, kDrawSelected);
+  EXPECT_EQ(gTable[5].color, green);
+  for (int i : {0, 4, 6}) EXPECT_EQ(gTable[i].drawingState, kDrawNormal);
+  s.viewIndex = -1;  // negative index: the table stays as it is
+  s.SetDrawingState(kDrawHidden);
+  EXPECT_EQ(gTable[5].drawingState, kDrawSelected);
+  EXPECT_EQ(s.drawingState, kDrawHidden);
+  s.viewIndex = 2;
+  s.crystal = nullptr;  // no crystal: only the screen atom changes
+  s.SetDrawingState(kDrawCut);
+  EXPECT_EQ(gTable[2].drawingState, kDrawNormal);
+  gCrystalViewAtom = saved;
+}
+
+TEST(CoreAtom, AtomListAndLinkedList) {
+  {
+    TAtomList list(4);
+    EXPECT_EQ(list.count, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(list.atoms[i].atomicNumber, 29);
+  }
+  TAtomList empty;
+  EXPECT_EQ(empty.count, 0);
+  EXPECT_EQ(empty.atoms, nullptr);
+
+  TLinkedList l;
+  int a = 1, b = 2, c = 3;
+  l.AddListObject(&a);
+  l.AddListObject(&b);
+  l.AddListObject(&c);
+  EXPECT_EQ(l.count, 3);
+  EXPECT_EQ(l.GetListObject(0), &c);  // the most recently added
+  EXPECT_EQ(l.GetListObject(2), &a);
+  EXPECT_EQ(l.GetListObject(3), nullptr);
+  EXPECT_EQ(l.GetListObject(-1), nullptr);
+  l.DeleteListObject(&b);
+  EXPECT_EQ(l.count, 2);
+  EXPECT_EQ(l.GetListObject(1), &a);
+  l.DeleteListObject(&b);  // absent: nothing
+  EXPECT_EQ(l.count, 2);
+}
+
+}  // namespace
