@@ -1,0 +1,292 @@
+// Fourier transforms of arrays against the direct sum, storage orders and addressing.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "numeric/FFTPlans.h"
+#include "numeric/TArray.h"
+#include "tests/numeric/NumericTestSupport.h"
+
+namespace {
+
+struct Shape {
+  int w, h;
+};
+
+// Sizes on both paths: powers of two (vector library) and others, rows and columns.
+const Shape kShapes[] = {{4, 4}, {8, 8}, {16, 2}, {2, 16}, {6, 4}, {5, 3}, {1, 8}, {8, 1},
+                         {1, 7}, {7, 1}, {3, 5}, {12, 9}, {32, 4}, {1, 1}, {2, 2}};
+
+enum class Path { Automatic, FFTW };
+
+void ExpectClose(const CVec& expected, const TArray& actual, double relTol, const char* what) {
+  ASSERT_EQ(static_cast<std::size_t>(actual.count), expected.size());
+  const double scale = Scale(expected);
+  const CVec got = ToComplex(actual);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    ASSERT_NEAR(got[i].real(), expected[i].real(), relTol * scale) << what << " element " << i;
+    ASSERT_NEAR(got[i].imag(), expected[i].imag(), relTol * scale) << what << " element " << i;
+  }
+}
+
+class TransformShapes : public ::testing::TestWithParam<std::tuple<Shape, Path>> {};
+
+TEST_P(TransformShapes, ForwardMatchesDirectSumAndInverseRestores) {
+  const Shape s = std::get<0>(GetParam());
+  const Path path = std::get<1>(GetParam());
+  const int n = s.w * s.h;
+  // A complex input so that the imaginary parts take part as well.
+  const std::vector<float> values = TestValues(2 * n, 77u + n);
+  TArray a(s.w, s.h, kComplexArray, values.data());
+  const CVec input = ToComplex(a);
+
+  path == Path::FFTW ? a.FFTW() : a.FFT();
+  EXPECT_TRUE(a.complex);
+  EXPECT_EQ(a.storageMode, kReciprocalSpaceStorage);
+  ExpectClose(DirectDFT(input, s.w, s.h, -1), a, 2e-6, "forward");
+
+  // Inverse, normalised, kept complex: the input again.
+  path == Path::FFTW ? a.IFFTW(true, true) : a.IFFT(true, true);
+  EXPECT_EQ(a.storageMode, kRealSpaceStorage);
+  EXPECT_TRUE(a.complex);
+  ExpectClose(input, a, 2e-6, "round trip");
+
+  // Inverse without normalisation is the plain sum with exp(+i...).
+  TArray b(s.w, s.h, kComplexArray, values.data());
+  path == Path::FFTW ? b.IFFTW(true, false) : b.IFFT(true, false);
+  ExpectClose(DirectDFT(input, s.w, s.h, +1), b, 2e-6, "unnormalised inverse");
+}
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, TransformShapes,
+                         ::testing::Combine(::testing::ValuesIn(kShapes),
+                                            ::testing::Values(Path::Automatic, Path::FFTW)));
+
+TEST(Transform, RealFourByFourRoundTripAsThePartDescribes) {
+  const std::vector<float> v = TestValues(16, 3u);
+  TArray a(4, 4, kRealArray, v.data());
+  float sum = 0;
+  for (float x : v) sum += x;
+  a.FFT();
+  EXPECT_TRUE(a.complex);
+  EXPECT_NEAR(a.data[0], sum, 1e-5);
+  EXPECT_NEAR(a.data[1], 0.0f, 1e-6);
+  EXPECT_EQ(a.storageMode, 1);
+
+  TArray keep(a);
+  a.IFFT(false, true);
+  EXPECT_FALSE(a.complex);
+  EXPECT_EQ(a.storageMode, 0);
+  for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.data[i], v[i], 1e-6) << i;
+
+  keep.IFFT(true, false);
+  EXPECT_TRUE(keep.complex);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_NEAR(keep.data[2 * i], 16.0f * v[i], 1e-5) << i;
+    EXPECT_NEAR(keep.data[2 * i + 1], 0.0f, 1e-5) << i;
+  }
+}
+
+TEST(Transform, RealArrayOnTheFFTWPathBecomesRealAgain) {
+  const std::vector<float> v = TestValues(15, 9u);
+  TArray a(5, 3, kRealArray, v.data());
+  a.FFT();
+  a.IFFT(false, true);
+  EXPECT_FALSE(a.complex);
+  for (int i = 0; i < 15; ++i) EXPECT_NEAR(a.data[i], v[i], 1e-6);
+}
+
+TEST(Transform, CallersPlansAreExecutedAndNotDestroyed) {
+  const int w = 6, h = 5;
+  const std::vector<float> v = TestValues(2 * w * h, 5u);
+  TArray a(w, h, kComplexArray, v.data());
+  const CVec input = ToComplex(a);
+  fftwf_plan forward, backward;
+  {
+    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    auto* c = reinterpret_cast<fftwf_complex*>(a.data);
+    forward = fftwf_plan_dft_2d(h, w, c, c, FFTW_FORWARD, FFTW_ESTIMATE);
+    backward = fftwf_plan_dft_2d(h, w, c, c, FFTW_BACKWARD, FFTW_ESTIMATE);
+  }
+  a.FFT(forward);
+  ExpectClose(DirectDFT(input, w, h, -1), a, 2e-6, "plan forward");
+  a.IFFT(backward, true, true);
+  ExpectClose(input, a, 2e-6, "plan inverse");
+  a.FFTW(forward);  // the plans are still usable
+  a.IFFTW(backward, true, true);
+  ExpectClose(input, a, 2e-6, "plan reuse");
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  fftwf_destroy_plan(forward);
+  fftwf_destroy_plan(backward);
+}
+
+TEST(Transform, FFT2DComplexRefusesWhatItCannotTransform) {
+  alignas(64) float buffer[2 * 16 * 8 + 2] = {};
+  const struct {
+    float* data;
+    long w, h;
+  } refused[] = {{buffer, 6, 4}, {buffer, 4, 1}, {buffer, 1, 4}, {buffer + 1, 4, 4}, {buffer, 0, 4}};
+  for (const auto& r : refused) {
+    buffer[0] = 42.0f;
+    buffer[1] = 43.0f;
+    EXPECT_EQ(FFT2DComplex(r.data, r.w, r.h, 1), -50) << r.w << "x" << r.h;
+    EXPECT_EQ(buffer[0], 42.0f);
+    EXPECT_EQ(buffer[1], 43.0f);
+  }
+}
+
+TEST(Transform, FFT2DComplexScalesOnlyTheInverse) {
+  const int w = 8, h = 4;
+  TArray a(w, h, kComplexArray, TestValues(2 * w * h, 21u).data());
+  const CVec input = ToComplex(a);
+  ASSERT_EQ(FFT2DComplex(a.data, w, h, 1), 0);
+  ExpectClose(DirectDFT(input, w, h, -1), a, 2e-6, "forward");
+  ASSERT_EQ(FFT2DComplex(a.data, w, h, -1), 0);
+  ExpectClose(input, a, 2e-6, "inverse");
+}
+
+TEST(Transform, FreeFFTWFunctionsAreUnnormalised) {
+  const Shape shapes[] = {{6, 4}, {1, 6}, {5, 1}, {8, 8}};
+  for (const Shape& s : shapes) {
+    TArray a(s.w, s.h, kComplexArray, TestValues(2 * s.w * s.h, 8u).data());
+    const CVec input = ToComplex(a);
+    FFTW(a.data, s.w, s.h);
+    ExpectClose(DirectDFT(input, s.w, s.h, -1), a, 2e-6, "free forward");
+    IFFTW(a.data, s.w, s.h);
+    CVec scaled = input;
+    for (auto& c : scaled) c *= static_cast<double>(s.w * s.h);
+    ExpectClose(scaled, a, 2e-6, "free inverse");
+  }
+}
+
+TEST(Transform, SelfContainedRadix2MatchesDirectSum) {
+  const Shape shapes[] = {{4, 4}, {8, 2}, {2, 8}, {16, 1}, {1, 16}, {32, 8}};
+  for (const Shape& s : shapes) {
+    TArray a(s.w, s.h, kComplexArray, TestValues(2 * s.w * s.h, 31u).data());
+    const CVec input = ToComplex(a);
+    fft2d(a.data, s.w, s.h, 1);
+    ExpectClose(DirectDFT(input, s.w, s.h, -1), a, 3e-6, "fft2d forward");
+    fft2d(a.data, s.w, s.h, -1);
+    CVec scaled = input;
+    for (auto& c : scaled) c *= static_cast<double>(s.w * s.h);
+    ExpectClose(scaled, a, 3e-6, "fft2d back");
+  }
+}
+
+TEST(Transform, Fft1dAndBinrevComposeToAOneDimensionalTransform) {
+  for (int log2n : {1, 2, 3, 5}) {
+    const int n = 1 << log2n;
+    TArray a(n, 1, kComplexArray, TestValues(2 * n, 4u + log2n).data());
+    const CVec input = ToComplex(a);
+    std::vector<float> twiddles(n);
+    const double pi = std::acos(-1.0);
+    for (int k = 0; k < n / 2; ++k) {
+      twiddles[2 * k] = static_cast<float>(std::cos(-2 * pi * k / n));
+      twiddles[2 * k + 1] = static_cast<float>(std::sin(-2 * pi * k / n));
+    }
+    binrev(log2n, 1, a.data);
+    fft1d(log2n, 1, a.data, twiddles.data());
+    ExpectClose(DirectDFT(input, n, 1, -1), a, 2e-6, "fft1d");
+  }
+}
+
+// ---- storage orders ------------------------------------------------------------------
+
+TEST(Storage, ToReciprocalMovesTheCentreToTheOrigin) {
+  std::vector<float> v(16);
+  for (int i = 0; i < 16; ++i) v[i] = static_cast<float>(i);
+  TArray a(4, 4, kRealArray, v.data());
+  a.ConvertToReciprocalSpaceStorage();
+  EXPECT_EQ(a.storageMode, 1);
+  EXPECT_EQ(a.data[0], 10.0f);       // old (2, 2)
+  EXPECT_EQ(a.data[2 * 4 + 2], 0.0f);  // old (0, 0) now at (2, 2)
+  const std::vector<float> once = Floats(a);
+  a.ConvertToReciprocalSpaceStorage();  // already mode 1: nothing moves
+  EXPECT_EQ(Floats(a), once);
+
+  // Odd width 5: old column 2 goes to column 0.
+  std::vector<float> row = {0, 1, 2, 3, 4};
+  TArray b(5, 1, kRealArray, row.data());
+  b.ConvertToReciprocalSpaceStorage();
+  EXPECT_EQ(Floats(b), (std::vector<float>{2, 3, 4, 0, 1}));
+}
+
+TEST(Storage, ToRealSpaceCentresTheOriginAndLeavesRowAndColumnZeroEmpty) {
+  std::vector<float> v(16);
+  for (int i = 0; i < 16; ++i) v[i] = static_cast<float>(i + 1);
+  TArray a(4, 4, kRealArray, v.data());
+  a.storageMode = kReciprocalSpaceStorage;
+  a.ConvertToRealSpaceStorage();
+  EXPECT_EQ(a.storageMode, 0);
+  EXPECT_EQ(a.data[2 * 4 + 2], 1.0f);   // old (0, 0) at (2, 2)
+  EXPECT_EQ(a.data[1 * 4 + 1], 16.0f);  // old (3, 3) at (1, 1)
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.data[i], 0.0f) << "row 0, column " << i;
+    EXPECT_EQ(a.data[i * 4], 0.0f) << "column 0, row " << i;
+  }
+  TArray line(1, 8, kRealArray, v.data());
+  line.storageMode = kReciprocalSpaceStorage;
+  line.ConvertToRealSpaceStorage();
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(line.data[i], 0.0f);
+}
+
+TEST(Storage, ComplexElementsMoveAsPairs) {
+  TArray a = ComplexArray(2, 2, {1, -1, 2, -2, 3, -3, 4, -4});
+  a.ConvertToReciprocalSpaceStorage();
+  EXPECT_EQ(Floats(a), (std::vector<float>{4, -4, 3, -3, 2, -2, 1, -1}));
+}
+
+TEST(Storage, ConvertStorageReflectsRowsAndAppliesEveryTime) {
+  std::vector<float> v = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+  TArray a(3, 3, kRealArray, v.data());
+  a.ConvertStorage(1);
+  EXPECT_EQ(a.storageMode, 1);
+  EXPECT_EQ(a.data[1 * 3 + 1], 0.0f);  // (0, 0) to (1, 1)
+  EXPECT_EQ(a.data[0 * 3 + 1], 3.0f);  // (0, 1) to (1, 0)
+  const std::vector<float> once = Floats(a);
+  a.ConvertStorage(1);
+  EXPECT_NE(Floats(a), once);  // moved a second time
+  // Mode 0 undoes mode 1.
+  TArray b(3, 3, kRealArray, v.data());
+  b.ConvertStorage(1);
+  b.ConvertStorage(0);
+  EXPECT_EQ(Floats(b), v);
+}
+
+TEST(Storage, FrequencyAddressingWrapsNegativeIndicesOnce) {
+  TArray a(8, 8, kComplexArray, nullptr);
+  EXPECT_EQ(a.GetRealHK(-1, -1) - a.data, 126);
+  EXPECT_EQ(a.GetImagHK(-1, 0) - a.data, 15);
+  EXPECT_EQ(a.GetRealHK(3, 2) - a.data, 2 * (2 * 8 + 3));
+  TArray r(8, 4, kRealArray, nullptr);
+  EXPECT_EQ(r.GetDataHK(-2, -1) - r.data, 3 * 8 + 6);
+  EXPECT_EQ(r.GetRealHK(-2, -1) - r.data, 3 * 8 + 6);
+}
+
+// ---- threads -----------------------------------------------------------------------
+
+TEST(TransformThreads, EightThreadsTransformDifferentSizesAtOnce) {
+  const Shape shapes[] = {{64, 64}, {48, 30}, {128, 16}, {17, 19}, {32, 32}, {100, 1}, {1, 64}, {60, 45}};
+  std::vector<double> worst(8, 0.0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t, &shapes, &worst] {
+      const Shape s = shapes[t];
+      const std::vector<float> v = TestValues(2 * s.w * s.h, 100u + t);
+      for (int round = 0; round < 20; ++round) {
+        TArray a(s.w, s.h, kComplexArray, v.data());
+        if (round % 2) {
+          a.FFT();
+          a.IFFT(true, true);
+        } else {
+          a.FFTW();
+          a.IFFTW(true, true);
+        }
+        for (int i = 0; i < 2 * s.w * s.h; ++i) worst[t] = std::max(worst[t], double(std::fabs(a.data[i] - v[i])));
+      }
+    });
+  for (auto& th : threads) th.join();
+  for (int t = 0; t < 8; ++t) EXPECT_LT(worst[t], 1e-5) << "thread " << t;
+}
+
+}  // namespace
