@@ -4,6 +4,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <cstring>
 #include <set>
 #include <string>
@@ -20,8 +23,10 @@ namespace {
 
 std::string OpText(TMatrix m) { return EncodeGeneralSymop(&m); }
 
+QString SourceRoot() { return QDir::cleanPath(TestDataDir("crystal") + "/../../.."); }
+
 QByteArray ReadSourceTable() {
-  QFile f(QDir::cleanPath(TestDataDir("crystal") + "/../../../resources/Datafiles/spacegroups.txt"));
+  QFile f(SourceRoot() + "/resources/Datafiles/spacegroups.txt");
   if (!f.open(QIODevice::ReadOnly)) return QByteArray();
   return f.readAll();
 }
@@ -56,6 +61,21 @@ TEST(SpaceGroupTableTest, ResourceHoldsTheSourceTableWith230Lines) {
       {227, "227 0 7 1 1212 1 120012 2 1212 3 121200 5 0 13 341434 25 141414 1 40201 989898"},
   };
   for (const Known& k : known) EXPECT_EQ(lines[k.number - 1].toStdString(), k.line);
+}
+
+TEST(SpaceGroupTableTest, TableIsWhatItsGeneratorScriptWrites) {
+  QString python = QStandardPaths::findExecutable("python3");
+  if (python.isEmpty()) GTEST_SKIP() << "python3 not found";
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString out = dir.filePath("spacegroups.txt");
+  QProcess p;
+  p.start(python, {SourceRoot() + "/scripts/make_spacegroups.py", out});
+  ASSERT_TRUE(p.waitForFinished(60000));
+  ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+  QFile f(out);
+  ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+  EXPECT_EQ(f.readAll(), ReadSourceTable());
 }
 
 // Rotation codes 1..64 and the operations they stand for.
