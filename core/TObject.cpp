@@ -1,6 +1,5 @@
 #include "core/TObject.h"
 
-#include <QPainter>
 #include <QRegion>
 #include <QWidget>
 #include <cstring>
@@ -73,10 +72,10 @@ void TObject::SetParentWidget(QWidget* widget) {
   if (widget && !window) window = widget->parentWidget() ? widget->parentWidget() : widget;
 }
 
+// Qt paints a widget only inside its paint event: the window repaints, and its
+// paint path draws this object with Draw(QPainter&).
 void TObject::Draw() {
-  if (!window) return;
-  QPainter painter(window);
-  Draw(painter);
+  if (window) window->update();
 }
 
 void TObject::PositionCenter(short h, short v) {

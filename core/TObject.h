@@ -93,6 +93,7 @@ class TObject {
 
   virtual void Draw(QPainter&) {}
   virtual void Draw(QWidget*) {}
+  // Asks the window to repaint; its paint path calls Draw(QPainter&).
   virtual void Draw();
   virtual void PositionCenter(short h, short v);
   virtual void PositionTopLeft(short top, short left);
