@@ -136,6 +136,26 @@ void GetInverse(const TMatrix* P, TMatrix* Q) {
   *Q = q;
 }
 
+void TransformGenerator(TMatrix* g, const TMatrix& settingMatrix, const TVector& settingOrigin) {
+  TMatrix S = settingMatrix, R = *g, inverseS;
+  for (int r = 0; r < 3; ++r) S(r, 3) = R(r, 3) = 0.0;
+  InvertMatrix(S, inverseS);
+  TMatrix out = S * R * inverseS;
+  TMatrix rMinusI = R;
+  for (int r = 0; r < 3; ++r) rMinusI(r, r) -= 1.0;
+  TVector o(settingOrigin.x, settingOrigin.y, settingOrigin.z, 0.0);
+  TVector t((*g)(0, 3), (*g)(1, 3), (*g)(2, 3), 0.0);
+  TVector shifted = S * (rMinusI * o);
+  TVector moved = S * t;
+  out(0, 3) = one(shifted.x + moved.x);
+  out(1, 3) = one(shifted.y + moved.y);
+  out(2, 3) = one(shifted.z + moved.z);
+  for (int r = 0; r < 4; ++r) out(3, r) = r == 3 ? 1.0 : 0.0;
+  for (double& v : out.m)
+    if (std::fabs(v) < 1e-5) v = 0.0;
+  *g = out;
+}
+
 void DecodeGenerator(int code, int translation, TMatrix* out, bool applySetting) {
   TMatrix m(0.0);
   m(3, 3) = 1.0;

@@ -72,6 +72,12 @@ void ApplyGenerator(const TMatrix* A, const TMatrix* B, TMatrix* C);
 // the table's transformations (a pure origin shift or a pure basis change).
 void GetInverse(const TMatrix* P, TMatrix* Q);
 
+// Conjugates an operator with a setting: the rotation block R becomes S R S^-1,
+// the translation t becomes S (R - I) o + S t, each translation reduced into
+// [0, 1); elements below 1e-5 in magnitude become 0. The crystal's settingMatrix
+// and settingOrigin are S and o.
+void TransformGenerator(TMatrix* g, const TMatrix& settingMatrix, const TVector& settingOrigin);
+
 // Builds one operator from a rotation code and a translation code. When
 // applySetting is true, out becomes PMatrix x (out x QMatrix) (both products
 // through ApplyGenerator); the caller passes true only for the second setting

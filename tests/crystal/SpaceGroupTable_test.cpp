@@ -193,6 +193,25 @@ TEST(SpaceGroupTableTest, GetInverseUndoesTheSettingTransformations) {
   EXPECT_EQ(back(0, 0), 1.0);
 }
 
+TEST(SpaceGroupTableTest, TransformGeneratorConjugatesWithASetting) {
+  // Origin shift o = (1/4, 0, 0): the mirror -x,y,z gains (R - I) o = (-1/2, 0, 0).
+  TMatrix mirror;
+  DecodeGenerator(generators[27], 0, &mirror);  // -x,y,z
+  TransformGenerator(&mirror, TMatrix(), TVector(0.25, 0, 0));
+  EXPECT_EQ(OpText(mirror), "-x+1/2,y,z");
+  // A translation is carried along and reduced into [0, 1).
+  TMatrix screw;
+  DecodeGenerator(generators[2], 0x1200, &screw);  // -x,y+1/2,-z
+  TransformGenerator(&screw, TMatrix(), TVector(0, 0, 0.25));
+  EXPECT_EQ(OpText(screw), "-x,y+1/2,-z+1/2");
+  // Basis change to rhombohedral axes: the threefold -y,x-y,z becomes a cyclic permutation.
+  TMatrix p, three;
+  DecodeGenerator(054723, 0, &p);
+  DecodeGenerator(generators[48], 0x231313, &three);  // -y,x-y,z with the R-centring
+  TransformGenerator(&three, p, TVector(0, 0, 0));
+  EXPECT_EQ(OpText(three), "z,x,y");  // the centring becomes (1,0,0), a lattice vector
+}
+
 TEST(SpaceGroupTableTest, NovelAndIdentityTests) {
   std::vector<TMatrix> ops(2);
   ops[1](0, 3) = 0.5;
