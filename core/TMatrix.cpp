@@ -1,7 +1,7 @@
 #include "core/TMatrix.h"
 
-#include <cstdio>
-#include <string>
+#include <QString>
+#include <utility>
 
 #include "core/UserMessages.h"
 
@@ -27,18 +27,15 @@ void TMatrix::Transpose() {
     for (int c = r + 1; c < 4; ++c) std::swap(m[4 * r + c], m[4 * c + r]);
 }
 
+// "  %.2f" per entry, always with a decimal point whatever the C locale says.
 void TMatrix::Print() const {
-  std::string s = "\n------------\n";
-  char buf[64];
+  QString s = QStringLiteral("\n------------\n");
   for (int r = 0; r < 4; ++r) {
-    if (r > 0) s += "\n";
-    for (int c = 0; c < 4; ++c) {
-      std::snprintf(buf, sizeof buf, "  %.2f", m[4 * r + c]);
-      s += buf;
-    }
+    if (r > 0) s += QLatin1Char('\n');
+    for (int c = 0; c < 4; ++c) s += QStringLiteral("  ") + QString::number(m[4 * r + c], 'f', 2);
   }
-  s += "\n";
-  Report(s.c_str());
+  s += QLatin1Char('\n');
+  Report(s);
 }
 
 TMatrix operator+(const TMatrix& a, const TMatrix& b) { TMatrix r(a); r += b; return r; }

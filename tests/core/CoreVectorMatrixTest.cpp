@@ -2,7 +2,9 @@
 // hexagonal index conversions against the textbook pairs, zone snapping.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cmath>
+#include <string>
 
 #include "core/Numerics.h"
 #include "core/TMatrix.h"
@@ -233,13 +235,21 @@ TEST(CoreMatrix, PrintWritesRowsToTheLog) {
   TMatrix m;
   m(0, 3) = -1.005;
   m(2, 1) = 12.5;
+  const char* expected =
+      "\n------------\n"
+      "  1.00  0.00  0.00  -1.00\n"
+      "  0.00  1.00  0.00  0.00\n"
+      "  0.00  12.50  1.00  0.00\n"
+      "  0.00  0.00  0.00  1.00\n";
   m.Print();
-  EXPECT_EQ(ScriptedMessages().log,
-            "\n------------\n"
-            "  1.00  0.00  0.00  -1.00\n"
-            "  0.00  1.00  0.00  0.00\n"
-            "  0.00  12.50  1.00  0.00\n"
-            "  0.00  0.00  0.00  1.00\n");
+  EXPECT_EQ(ScriptedMessages().log, expected);
+  // The same text under a comma-decimal locale.
+  std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+  if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "no de_DE.UTF-8 locale";
+  ScriptedMessages().log.clear();
+  m.Print();
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_EQ(ScriptedMessages().log, expected);
 }
 
 }  // namespace
