@@ -230,6 +230,14 @@ bool DecodeSpcgrp(const char* line, bool secondSetting, TSpaceGroupLineInfo* inf
   return true;
 }
 
+bool DecodeSpcgrp(const char* line, int* generatorCount, int* inversionFlag) {
+  TSpaceGroupLineInfo info;
+  bool ok = DecodeSpcgrp(line, false, &info, nullptr);
+  if (generatorCount) *generatorCount = info.generatorCount;
+  if (inversionFlag) *inversionFlag = info.centrosymmetric ? 1 : 0;
+  return ok;
+}
+
 bool NewSymop(const TMatrix* op, const std::vector<TMatrix>& ops, long count) {
   if (count > static_cast<long>(ops.size())) count = static_cast<long>(ops.size());
   for (long k = 0; k < count; ++k) {

@@ -91,6 +91,8 @@ void DecodeGenerator(int code, int translation, TMatrix* out, bool applySetting 
 // more than kMaxGenerators generators, an id outside 1..64.
 bool DecodeSpcgrp(const char* line, bool secondSetting, TSpaceGroupLineInfo* info,
                   std::string* error = nullptr);
+// The same in the first setting, giving the generator count and the inversion flag.
+bool DecodeSpcgrp(const char* line, int* generatorCount, int* inversionFlag);
 
 // True when op differs from each of the first count operators of ops by more
 // than 0.001 in at least one element (also when count < 1).

@@ -320,6 +320,31 @@ TEST(SpaceGroupTableTest, MalformedLinesAreRefusedWithAMessage) {
   }
 }
 
+TEST(SpaceGroupTableTest, DecodesALineIntoGeneratorsAndSetting) {
+  const char* line = "70 0 5 1 1212 1 120012 2 0 3 0 25 141414 1 40201 989898";
+  int count = 0, inversion = -1;
+  ASSERT_TRUE(DecodeSpcgrp(line, &count, &inversion));
+  EXPECT_EQ(count, 5);
+  EXPECT_EQ(inversion, 0);
+  EXPECT_EQ(OpText(generator[0]), "x,y+1/2,z+1/2");
+  EXPECT_EQ(OpText(generator[1]), "x+1/2,y,z+1/2");
+  EXPECT_EQ(OpText(generator[4]), "-x+1/4,-y+1/4,-z+1/4");
+  for (int r = 0; r < 3; ++r) {
+    EXPECT_EQ(PMatrix(r, 3), -0.125);
+    EXPECT_EQ(QMatrix(r, 3), 0.125);
+  }
+  TSpaceGroupLineInfo info;
+  ASSERT_TRUE(DecodeSpcgrp(line, true, &info));
+  EXPECT_TRUE(info.hasSettingTransform);
+  EXPECT_FALSE(info.centrosymmetric);
+  EXPECT_EQ(OpText(generator[4]), "-x,-y,-z");  // the inversion moves to the origin
+  EXPECT_EQ(OpText(generator[2]), "-x+3/4,-y+3/4,z");
+  ASSERT_TRUE(DecodeSpcgrp("148 1 2 1 231313 49 0 1 54723 0", true, &info));
+  EXPECT_TRUE(info.centrosymmetric);
+  EXPECT_EQ(OpText(generator[0]), "x,y,z");  // (2/3,1/3,1/3) is (1,0,0) on rhombohedral axes
+  EXPECT_EQ(OpText(generator[1]), "z,x,y");
+}
+
 TEST(SpaceGroupTableTest, GenerationFollowsTheLineOrder) {
   std::vector<TMatrix> ops;
   std::vector<std::string> texts;
