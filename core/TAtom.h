@@ -86,6 +86,7 @@ class SAtom : public TObject {
 
   void SetDrawingState(DrawingState state);
   void setColor(RGBColorF& color);
+  using TObject::Draw;
   void Draw(QPainter&) override {}
   void Draw(QWidget*) override {}
   float drawDepth() const override { return static_cast<float>(viewZ); }
