@@ -105,6 +105,10 @@ class TArray {
   bool ReSize(int newWidth, int newHeight);
   void SetData(float* source, int newWidth, int newHeight);
   void SetData(void* source, ImageDataType type, bool columnMajor);
+  // A float buffer with a type and a bool is raw data too (not a resize).
+  void SetData(float* source, ImageDataType type, bool columnMajor) {
+    SetData(static_cast<void*>(source), type, columnMajor);
+  }
   void MakeComplex();
   void MakeReal();
   void ConvertToFloat();
