@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "cif/CifArray.h"
+#include "cif/CifChecksCache.h"
 #include "cif/CifDataItem.h"
 #include "cif/CifString.h"
 
@@ -18,6 +19,9 @@ class CifCategory {
   CifString _categoryName;
   ReVarCifArray<CifDataItem> _items;
   ReVarCifArray<CifString> _keys;
+  // Hash index of the rows' key values that the key checks keep between row
+  // insertions (never copied, never written to the parse cache).
+  CifChecksCacheSlot _keyCache;
 
   CifCategory();
   CifCategory(const CifCategory& source);
