@@ -5,7 +5,9 @@
 // every removal clears it.
 // Indices: GetListObject(int) counts from the oldest (0 = first added);
 // RemoveObject(int) and GetObjectOfType(kind, n) count from the newest.
-// Header-only: core's ~TObject calls UnlinkObject, which never deletes.
+// core's ~TObject calls UnlinkObject through a virtual call (core does not link
+// app): it never deletes; a list with its own chain (the display list) overrides it.
+// Keep what core calls virtual or inline.
 
 #include <QPoint>
 #include <cstdint>
@@ -114,7 +116,7 @@ class TObjectList {
     return nullptr;
   }
   // Takes the object's entry out without deleting the object (used by ~TObject).
-  void UnlinkObject(TObject* obj) {
+  virtual void UnlinkObject(TObject* obj) {
     if (TObjectEntry* e = Unlink([obj](TObjectEntry* x) { return x->object == obj; })) {
       e->object = nullptr;
       delete e;
