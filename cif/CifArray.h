@@ -40,7 +40,8 @@ class DymVarCifArray : public VarCifArray<T> {
   unsigned int _count;
   unsigned int _capacity;
 
-  DymVarCifArray() : _data(Allocate(1)), _count(0), _capacity(1) {}
+  // Storage for one slot; it is allocated when the first element arrives.
+  DymVarCifArray() : _data(nullptr), _count(0), _capacity(1) {}
   ~DymVarCifArray() override {
     DestroyRange(0, _count);
     _count = 0;
@@ -104,6 +105,7 @@ class DymVarCifArray : public VarCifArray<T> {
   unsigned int InsertFree(unsigned int index, const T* elements, unsigned int n) {
     unsigned int k = n < _capacity - _count ? n : _capacity - _count;
     if (k == 0) return 0;
+    if (!_data) _data = Allocate(_capacity);
     if (index < _count)
       MoveElements(_data + index + k, _data + index, _count - index);
     else
@@ -175,6 +177,22 @@ class ReVarCifArray : public DymVarCifArray<T> {
   }
 
   virtual unsigned int Append(const T& element) { return InsertAt(this->_count, &element, 1); }
+
+  // Appends the element by moving its bytes, without a copy, and leaves the
+  // source default-constructed. The element must not belong to this array.
+  unsigned int Adopt(T& element) {
+    if (this->_count == this->_capacity) {
+      if (_step == 0) return 0;
+      unsigned int grow = 2 * _step;
+      _step = grow;
+      this->Relocate(this->_capacity + grow);
+    }
+    if (!this->_data) this->_data = this->Allocate(this->_capacity);
+    this->MoveElements(this->_data + this->_count, &element, 1);
+    ++this->_count;
+    new (static_cast<void*>(&element)) T();
+    return 1;
+  }
 
   int Realloc(unsigned int newCapacity, int keep) {
     if (_step == 0) return 0;

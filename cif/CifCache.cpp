@@ -172,7 +172,8 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
     if (d < 0) return 0;
     CifDataBlock& block = _datablocks[static_cast<unsigned int>(d)];
     dictionaryStamp = CifStampOf(block._fileName._text);
-    if (!dictionaryStamp.Exists() || dictionaryStamp.LaterThan(cache)) return 0;
+    // Its exact stamp is compared with the recorded one below.
+    if (!dictionaryStamp.Exists()) return 0;
     // The dictionary's own cache must be older than this one: a dictionary read
     // again (its own dictionary changed) makes every cache built on it stale.
     int own = GetIndex(block._dictionaryName._text);
@@ -209,14 +210,12 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
   unsigned int base = _datablocks._count;
   for (unsigned int i = 0; i < loaded._count; ++i) {
     CifDataBlock& b = loaded[i];
-    int link = GetIndex(b._dictionaryName._text);
-    if (link < 0) {
-      for (unsigned int j = 0; j < loaded._count; ++j)
-        if (CompareNoCase(loaded[j]._datablockName, b._dictionaryName) == 0) {
-          link = static_cast<int>(base + j);
-          break;
-        }
-    }
+    // Read against a dictionary block: the first block of that name. Read
+    // without one: the loaded block of that name (the block itself as a rule).
+    int link = dictionaryBlockName ? GetIndex(b._dictionaryName._text) : -1;
+    for (unsigned int j = 0; link < 0 && j < loaded._count; ++j)
+      if (CompareNoCase(loaded[j]._datablockName, b._dictionaryName) == 0) link = static_cast<int>(base + j);
+    if (link < 0) link = GetIndex(b._dictionaryName._text);
     if (link < 0) return 0;  // nothing has been appended yet
     b._dictionaryIndex = link;
   }
@@ -236,6 +235,8 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
     CifDataBlock& b = _datablocks[i];
     if (std::strcmp(b._fileName._text, path) != 0) continue;
     ++count;
+    // A block that is its own dictionary (a file read without one) agrees with any other.
+    if (b._dictionaryIndex == static_cast<int>(i)) continue;
     if (!named || dictionaryName._length == 0) {
       dictionaryName = b._dictionaryName;
       named = true;
@@ -244,7 +245,7 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
       return;
     }
   }
-  int d = GetIndex(dictionaryName._text);
+  int d = named ? GetIndex(dictionaryName._text) : -1;
   CifString dictionaryFile;
   CifString dictionaryBlock;
   if (d >= 0) {
@@ -266,6 +267,7 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
   CifString temporary(cacheFile._text, 1);
   temporary += ".XXXXXX";
   int fd = ::mkstemp(temporary._text);
+  if (fd >= 0) ::fchmod(fd, 0644);  // an ordinary file, like the CIF beside it
   FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);

@@ -313,7 +313,7 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
     if (appended) {
       if (_tokenCode == kCifTokenValue) {
         CifItemValue v = ValueFromToken(*appended, _valueStatus, _token, 1);
-        appended->AppendItemValue(&v);
+        appended->_itemValues.Adopt(v);
       } else {
         CifItemValue v(appended->_dataType, 1, appended->_case);
         appended->AppendItemValue(&v);
@@ -390,7 +390,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
         isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
         if (isValue) {
           CifItemValue v = ValueFromToken(item, _valueStatus, _token, 1);
-          item.AppendItemValue(&v);
+          item._itemValues.Adopt(v);
         }
       } else {
         CifItemValue whole(item._dataType, elements, item._case);
@@ -398,7 +398,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
         for (; read < elements; ++read) {
           if (GetNextCifToken(block, lookup) != kCifTokenValue) break;
           CifItemValue element = ValueFromToken(item, _valueStatus, _token, 1);
-          whole._value.arrayVal->Append(element);
+          whole._value.arrayVal->Adopt(element);
         }
         isValue = read == elements;
         if (isValue || read > 0) item.AppendItemValue(&whole);

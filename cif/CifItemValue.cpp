@@ -151,6 +151,15 @@ CifItemValue& CifItemValue::Copy(const CifItemValue& source) {
 }
 
 int CifItemValue::UpdateItemValue(unsigned int dataType, int status, const char* text) {
+  // A text taken from this very value survives the emptying below.
+  CifString keep;
+  auto within = [text](const CifString* s) {
+    return s && text >= s->_rep->_chars && text <= s->_rep->_chars + s->_capacity;
+  };
+  if (text && (within(&_valueText) || (!IsStructured() && _dataType == kCifText && within(_value.stringVal)))) {
+    keep = CifString(text, 1);
+    text = keep._text;
+  }
   int oldType = _dataType;
   _valueText.Clear();
   if (IsStructured()) return kCifStructured;
@@ -186,17 +195,20 @@ int CifItemValue::UpdateItemValue(unsigned int dataType, int status, const char*
     _valueText = text;
     return _status;
   }
+  _valueText = text;
   if (_dataType == kCifText) {
+    // The typed copy shares the text's buffer until one of them changes.
     if (oldType != kCifText) _value.stringVal = nullptr;
-    if (!_value.stringVal) _value.stringVal = new CifString;
-    *_value.stringVal = text;
+    if (!_value.stringVal)
+      _value.stringVal = new CifString(_valueText);
+    else
+      *_value.stringVal = _valueText;
   } else if (_dataType == kCifReal) {
     _value.realVal = CifAtof(text);
   } else {
     _value.intVal = CifAtoi(text);
   }
   _status = kCifPresent;
-  _valueText = text;
   return _status;
 }
 

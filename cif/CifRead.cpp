@@ -67,8 +67,7 @@ int CifFile::ReadFile(const char* path, const char* dictionaryBlockName, int che
       CifDataBlock* d = dictionary();
       scratch.ReadDatablock(io.get(), &_globals, d ? d : &scratch, check);
       scratch._dictionaryIndex = dictionaryIndex >= 0 ? dictionaryIndex : static_cast<int>(_datablocks._count);
-      _datablocks.Append(scratch);
-      scratch.DeleteElement();
+      _datablocks.Adopt(scratch);  // moved in, not copied; scratch is a new block again
       scratch._fileName = io->GetFileName();
       scratch._fileOffset = io->GetInMemoryOffset() - io->_token._length;
       code = io->_tokenCode;
@@ -235,6 +234,13 @@ void CifDataBlock::GetDDLItemInfo(CifDataBlock* dictionary, int check) {
   for (unsigned int i = 0; i < _categories._count; ++i) {
     ReVarCifArray<CifString>* keys = dictionary->BuildCategoryKeys(_categories[i]._categoryName);
     if (!keys) continue;
+    // A list that holds only the block-name column means the dictionary gives
+    // no keys for the category: such a list would make every row of the
+    // category a duplicate of the first, so the category keeps no keys.
+    if (keys->_count == 1 && CompareNoCase((*keys)[0]._text, "datablock_id") == 0) {
+      delete keys;
+      continue;
+    }
     CifCategory& c = _categories[i];
     c._keys.DeleteAt(0, c._keys._count);
     for (unsigned int k = 0; k < keys->_count; ++k) c._keys.Append(CifString((*keys)[k]._text, 1));

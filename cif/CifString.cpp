@@ -42,8 +42,24 @@ StrRep* NewRep(unsigned int size) {
   return rep;
 }
 
+// The buffer of every empty string made without a size: shared by all of them,
+// never written (every change makes a private buffer first) and never freed.
+// Its count stays -1, so binding and releasing it touch nothing, from any thread.
+StrRep* EmptyRep() {
+  static StrRep* const empty = [] {
+    StrRep* rep = new (1u) StrRep;
+    rep->_count = -1;
+    return rep;
+  }();
+  return empty;
+}
+
 void Release(StrRep* rep) {
-  if (rep && --rep->_count <= 0) delete rep;
+  if (rep && rep->_count > 0 && --rep->_count == 0) delete rep;
+}
+
+void Retain(StrRep* rep) {
+  if (rep->_count > 0) ++rep->_count;
 }
 
 inline int SignedUpper(const char* text, unsigned int length, unsigned int i) {
@@ -70,11 +86,11 @@ bool Overlaps(const char* p, const StrRep* rep, unsigned int capacity) {
 
 // ---- construction and release ----
 
-CifString::CifString() : _rep(NewRep(1)), _text(_rep->_chars), _capacity(0), _length(0), _increment(1) {}
+CifString::CifString() : _rep(EmptyRep()), _text(_rep->_chars), _capacity(0), _length(0), _increment(1) {}
 
 CifString::CifString(unsigned int size, int increment) : _rep(nullptr), _text(nullptr), _length(0) {
   unsigned int s = RoundUp(size, increment);
-  _rep = NewRep(s);
+  _rep = s <= 1 ? EmptyRep() : NewRep(s);
   _text = _rep->_chars;
   _capacity = s - 1;
   _increment = increment;
@@ -91,7 +107,7 @@ CifString::CifString(const char* s, unsigned int n, int increment)
 
 CifString::CifString(const CifString& o)
     : _rep(o._rep), _text(o._text), _capacity(o._capacity), _length(o._length), _increment(o._increment) {
-  ++_rep->_count;
+  Retain(_rep);
 }
 
 CifString::CifString(const CifString& o, unsigned int start, unsigned int count, int increment)
@@ -118,14 +134,10 @@ CifString& CifString::operator=(const char* s) {
     Clear();
     return *this;
   }
-  if (Overlaps(s, _rep, _capacity)) {
-    std::string keep(s);
-    _length = 0;
-    EnsureUnique();
-    _length = 0;
-    _text[0] = 0;
-    InsReplAt(0, keep.data(), static_cast<unsigned int>(keep.size()), 1);
-    return *this;
+  if (Overlaps(s, _rep, _capacity) || _rep->_count != 1) {
+    // Shared (or own) text: a fresh buffer of the exact size.
+    CifString fresh(s, 1);
+    return *this = fresh;
   }
   EnsureUnique();
   _length = 0;
@@ -163,7 +175,7 @@ CifString CifString::Clone() const {
 void CifString::Bind(const CifString& o) {
   _rep = o._rep;
   _text = _rep->_chars;
-  ++_rep->_count;
+  Retain(_rep);
 }
 
 void CifString::Unbind() {
@@ -180,15 +192,17 @@ void CifString::NewBinding(const CifString& o) {
 
 int CifString::EnsureUnique() {
   if (_rep->_count == 1) return 1;
-  CifString fresh;
-  fresh.InsReplAt(0, _text, _length, 1);
+  // A private copy: capacity max(length, 2) and increment 2, or an empty one
+  // of capacity 0 and increment 1.
+  unsigned int capacity = _length == 0 ? 0 : (_length > 2 ? _length : 2);
+  StrRep* fresh = NewRep(capacity + 1);
+  if (_length) std::memcpy(fresh->_chars, _text, _length);
+  fresh->_chars[_length] = 0;
   Release(_rep);
-  _rep = fresh._rep;
-  _text = fresh._text;
-  _capacity = fresh._capacity;
-  _length = fresh._length;
-  _increment = fresh._increment;
-  fresh._rep = nullptr;
+  _rep = fresh;
+  _text = fresh->_chars;
+  _capacity = capacity;
+  _increment = _length == 0 ? 1 : 2;
   return 1;
 }
 
@@ -240,10 +254,7 @@ void CifString::Grow(unsigned int need) {
 }
 
 unsigned int CifString::InsReplAt(unsigned int pos, const char* src, unsigned int n, int insert) {
-  if (!src || n == 0) {
-    EnsureUnique();
-    return 0;
-  }
+  if (!src || n == 0) return 0;
   std::string keep;
   if (Overlaps(src, _rep, _capacity) || (_rep->_count > 1 && src >= _text && src <= _text + _length)) {
     keep.assign(src, n);
