@@ -1,0 +1,219 @@
+// Strings, arrays and the range-error handler.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "cif/CifArray.h"
+#include "cif/CifString.h"
+#include "tests/cif/CifTestSupport.h"
+
+TEST(CifBaseString, EmptyAndNullTexts) {
+  CifString fromNull(static_cast<const char*>(nullptr), 1);
+  EXPECT_EQ(fromNull._length, 0u);
+  CifString empty(1u, 1);
+  EXPECT_EQ(empty._capacity, 0u);
+  empty += "x";
+  EXPECT_EQ(Text(empty), "x");
+  EXPECT_GE(empty._capacity, 1u);
+}
+
+TEST(CifBaseString, CopyOnWriteKeepsTheOtherText) {
+  struct Case {
+    const char* name;
+    void (*change)(CifString&);
+    const char* expected;
+  } cases[] = {
+      {"insert", [](CifString& s) { s.InsReplAt(1, "XY", 2, 1); }, "aXYbc"},
+      {"delete", [](CifString& s) { s.DeleteAt(0, 1); }, "bc"},
+      {"upper", [](CifString& s) { s.ToUpper(); }, "ABC"},
+      {"index", [](CifString& s) { s[1] = 'Z'; }, "aZc"},
+      {"append", [](CifString& s) { s += 'd'; }, "abcd"},
+  };
+  for (const Case& c : cases) {
+    CifString first("abc", 1);
+    CifString second(1u, 1);
+    second = first;
+    EXPECT_EQ(first._rep, second._rep) << c.name;
+    c.change(second);
+    EXPECT_EQ(Text(first), "abc") << c.name;
+    EXPECT_EQ(Text(second), c.expected) << c.name;
+    EXPECT_NE(first._rep, second._rep) << c.name;
+    EXPECT_EQ(first._rep->_count, 1) << c.name;
+  }
+}
+
+TEST(CifBaseString, GrowthFollowsTheDoublingIncrement) {
+  CifString s(1u, 1);
+  s.InsReplAt(0, "a", 1, 1);
+  EXPECT_EQ(s._capacity, 2u);
+  EXPECT_EQ(s._increment, 2);
+  s.InsReplAt(1, "bcd", 3, 1);
+  EXPECT_EQ(s._capacity, 6u);
+  EXPECT_EQ(s._increment, 4);
+  EXPECT_EQ(Text(s), "abcd");
+}
+
+TEST(CifBaseString, FixedCapacityCutsInsertions) {
+  CifString s(5u, 0);
+  s.InsReplAt(0, "ab", 2, 1);
+  EXPECT_EQ(s.InsReplAt(2, "0123456789", 10, 1), 2u);
+  EXPECT_EQ(Text(s), "ab01");
+  EXPECT_EQ(s.Realloc(10, 1), 0);
+}
+
+TEST(CifBaseString, InsertDeleteFillEdges) {
+  CifString s("abcd", 1);
+  s.InsReplAt(100, "e", 1, 1);
+  EXPECT_EQ(Text(s), "abcde");
+  CifString four("abcd", 1);
+  EXPECT_EQ(four.DeleteAt(5, 3), 0u);
+  EXPECT_EQ(four.DeleteAt(1, 100), 3u);
+  EXPECT_EQ(Text(four), "a");
+  CifString fill(9u, 1);
+  fill.Fill("ab", 2, 0, 5);
+  EXPECT_EQ(Text(fill), "ababa");
+  fill.Fill("x", 1, 0, 0);
+  EXPECT_EQ(fill._length, fill._capacity);
+}
+
+TEST(CifBaseString, BlanksCaseLinesAndNumbers) {
+  CifString s(" a\tb\nc ", 1);
+  s.RemoveBlanks();
+  EXPECT_EQ(Text(s), "abc");
+  CifString cr("a\rb", 1);
+  cr.RemoveBlanks();
+  EXPECT_EQ(Text(cr), "a\rb");
+  EXPECT_EQ(CifString("a\nb\n", 1).LineCount(), 2u);
+  EXPECT_EQ(CifString("ab", 1).LineCount(), 0u);
+  CifString n(1u, 1);
+  n += 2.5;
+  n += "|";
+  n += 42;
+  n += "|";
+  n += -5L;
+  EXPECT_EQ(Text(n), "2.500000|42|-5");
+  EXPECT_EQ(Text(CifString("ab", 1) + CifString("cd", 1)), "abcd");
+}
+
+TEST(CifBaseString, SelfAppendAndSelfAssign) {
+  CifString s("ab", 1);
+  s += s;
+  EXPECT_EQ(Text(s), "abab");
+  s = s;
+  EXPECT_EQ(Text(s), "abab");
+  s = s._text + 2;
+  EXPECT_EQ(Text(s), "ab");
+  CifString sub(CifString("hello", 1), 1, 3, 1);
+  EXPECT_EQ(Text(sub), "ell");
+}
+
+TEST(CifBaseString, Comparisons) {
+  struct Case {
+    const char* a;
+    const char* b;
+    unsigned int n;  // 0: full comparison
+    int exact;
+    int noCase;
+  } cases[] = {
+      {"ab", "abc", 0, -1, -1}, {"abd", "abc", 0, 1, 1},   {"abc", "abc", 0, 0, 0},   {"abX", "abY", 2, 0, 0},
+      {"Loop_", "LOOP_", 0, 1, 0}, {"a", "B", 0, 1, -1},   {"\xe4", "a", 0, 1, -1},   {"", "", 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    CifString a(c.a, 1), b(c.b, 1);
+    int exact = c.n ? Compare(a, b, c.n) : Compare(a, b);
+    int noCase = c.n ? CompareNoCase(a, b, c.n) : CompareNoCase(a, b);
+    EXPECT_EQ(exact, c.exact) << c.a << " " << c.b;
+    EXPECT_EQ(noCase, c.noCase) << c.a << " " << c.b;
+    EXPECT_EQ(c.n ? CompareNoCase(c.a, c.b, c.n) : CompareNoCase(c.a, c.b), c.noCase) << c.a << " " << c.b;
+  }
+}
+
+TEST(CifBaseString, WildcardMatches) {
+  struct Case {
+    const char* text;
+    const char* pattern;
+    int match;
+    int matchNoCase;
+  } cases[] = {
+      {"abcdef", "abc", 1, 1}, {"ab", "abc", 0, 0},   {"abcx", "abc%", 1, 1}, {"abcd", "%bc%", 1, 1},
+      {"abcd", "%bc", 1, 1},   {"abc", "%", 0, 0},     {"x", "%%", 1, 1},      {"", "%%", 0, 0},
+      {"", "%a", 0, 0},        {"ABCD", "%bc%", 0, 1}, {"", "", 1, 1},         {"a", "", 0, 0},
+  };
+  for (const Case& c : cases) {
+    CifString t(c.text, 1), p(c.pattern, 1);
+    EXPECT_EQ(Match(t, p, '%'), c.match) << c.text << " ~ " << c.pattern;
+    EXPECT_EQ(MatchNoCase(t, p, '%'), c.matchNoCase) << c.text << " ~ " << c.pattern;
+  }
+}
+
+TEST(CifBaseString, IndexBeyondTheLengthThrows) {
+  CifString s("abcd", 1);
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(s[9], const char*);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, " Subscript of CifString 9 out of range (0, 3)\n");
+  try {
+    s.CheckIndex(4);
+    FAIL();
+  } catch (const char* text) {
+    EXPECT_STREQ(text, "Index out of range in reading CIF file");
+  }
+}
+
+TEST(CifBaseArray, GrowthSteps) {
+  ReVarCifArray<int> a;
+  EXPECT_EQ(a._count, 0u);
+  EXPECT_EQ(a.Capacity(), 1u);
+  unsigned int capacities[] = {1, 3, 3, 7, 7, 7, 7, 15};
+  unsigned int steps[] = {1, 2, 2, 4, 4, 4, 4, 8};
+  for (int i = 0; i < 8; ++i) {
+    a.Append(i);
+    EXPECT_EQ(a.Capacity(), capacities[i]) << i;
+    EXPECT_EQ(a._step, steps[i]) << i;
+  }
+  a.FreeExtra();
+  EXPECT_EQ(a.Capacity(), 8u);
+  ReVarCifArray<int> empty;
+  empty.FreeExtra();
+  EXPECT_EQ(empty.Capacity(), 0u);
+  empty.Append(1);
+  EXPECT_EQ(empty.Capacity(), 2u);
+}
+
+TEST(CifBaseArray, InsertDeleteAssign) {
+  ReVarCifArray<CifString> a;
+  for (const char* t : {"a", "b", "c"}) a.Append(CifString(t, 1));
+  CifString d("d", 1);
+  EXPECT_EQ(a.InsertAt(10, &d, 1), 1u);
+  EXPECT_EQ(Text(a[3]), "d");
+  EXPECT_EQ(a.DeleteAt(1, 10), 3u);
+  EXPECT_EQ(a.DeleteAt(4, 1), 0u);
+  ReVarCifArray<CifString> five;
+  for (const char* t : {"1", "2", "3", "4", "5"}) five.Append(CifString(t, 1));
+  CifString two[] = {CifString("x", 1), CifString("y", 1)};
+  EXPECT_EQ(five.Assign(two, 2), 2u);
+  EXPECT_EQ(Lines(five), (std::vector<std::string>{"x", "y"}));
+  ReVarCifArray<int> small;
+  small.Append(1);
+  small.Append(2);  // capacity 3, step 2
+  int six[] = {1, 2, 3, 4, 5, 6};
+  small.Assign(six, 6);
+  EXPECT_EQ(small.Capacity(), 7u);
+  EXPECT_EQ(small._step, 4u);
+  // Appending an element of the array itself while it grows.
+  ReVarCifArray<CifString> self;
+  self.Append(CifString("keep", 1));
+  for (int i = 0; i < 10; ++i) self.Append(self[0]);
+  EXPECT_EQ(Text(self[10]), "keep");
+}
+
+TEST(CifBaseArray, IndexChecksUseTheElementCount) {
+  ReVarCifArray<int> a;
+  a.Append(1);
+  a.Append(2);  // capacity 3, count 2
+  testing::internal::CaptureStdout();
+  EXPECT_THROW(a[2], const char*);  // below the capacity but past the elements
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Subscript of CifArray 2 out of range (0, 1)\n");
+  EXPECT_NO_THROW(a[1]);
+}

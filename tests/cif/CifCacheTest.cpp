@@ -1,0 +1,218 @@
+// The parse cache: second reads come from it, changed files and damaged or
+// foreign caches are not trusted.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/time.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <sstream>
+#include <string>
+
+#include "cif/CifFile.h"
+#include "tests/cif/CifTestSupport.h"
+
+namespace {
+const char* const kSample =
+    "data_s\n_cell.length_a 5.431(2)\n_cell.note 'two words'\n"
+    "loop_\n_atom.id\n_atom.label\n_atom.text\n"
+    "1 Si ;\nfirst line\nsecond line\n;\n2 'O 1' ?\n3 . 'x''y'\n"
+    "_bad.x\n"  // a value is missing: an error line that the cache keeps
+    "data_t\n_other.v 1\n";
+
+// Everything a caller can see of the blocks read from one file.
+std::string Dump(CifFile& file) {
+  std::ostringstream os;
+  for (unsigned int b = 0; b < file._datablocks._count; ++b) {
+    CifDataBlock& block = file._datablocks[b];
+    os << "block " << Text(block._datablockName) << " file " << Text(block._fileName) << " offset " << block._fileOffset
+       << " dict " << block._dictionaryIndex << " " << Text(block._dictionaryName) << "\n";
+    for (const std::string& e : Lines(block._errors)) os << "E " << e << "\n";
+    for (const std::string& w : Lines(block._warnings)) os << "W " << w << "\n";
+    for (unsigned int c = 0; c < block._categories._count; ++c) {
+      CifCategory& category = block._categories[c];
+      os << " category " << Text(category._categoryName) << " order " << category._order << " keys "
+         << Lines(category._keys).size() << "\n";
+      for (unsigned int i = 0; i < category._items._count; ++i) {
+        CifDataItem& item = category._items[i];
+        os << "  item " << Text(item._name) << " " << Text(item._keyword) << " type " << item._dataType << " case "
+           << item._case << " alias " << (item._alias ? Text(item._alias->aliasName) : "-") << ":";
+        for (unsigned int r = 0; r < item._itemValues._count; ++r) {
+          CifItemValue& v = item._itemValues[r];
+          os << " [" << v._status << "," << v._dataType << "," << Text(v._valueText) << "]";
+        }
+        os << "\n";
+      }
+    }
+  }
+  return os.str();
+}
+
+std::string ReadBytes(const std::string& path) {
+  QFile f(QString::fromStdString(path));
+  f.open(QIODevice::ReadOnly);
+  return f.readAll().toStdString();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  QFile f(QString::fromStdString(path));
+  f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+}
+
+// Gives a file a new modification time without changing its bytes.
+void Touch(const std::string& path, long long secondsAhead) {
+  struct stat st;
+  ASSERT_EQ(::stat(path.c_str(), &st), 0);
+  struct timespec times[2] = {st.st_atim, st.st_mtim};
+  times[1].tv_sec += secondsAhead;
+  times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+}  // namespace
+
+TEST(CifCache, Locations) {
+  struct Case {
+    const char* path;
+    const char* dictionary;
+    const char* file;
+    const char* folder;
+  } cases[] = {
+      {"/data/s.cif", "/dict/cif_mm.dic", "/data/.ciflib/s.cif-cif_mm.dic.cifsav", "/data/.ciflib"},
+      {"/data/s.cif", "", "/data/.ciflib/s.cif-s.cif.cifsav", "/data/.ciflib"},
+      {"s.cif", "d.dic", ".ciflib/s.cif-d.dic.cifsav", ".ciflib"},
+      {"/s.cif", "", ".ciflib//s.cif-/s.cif.cifsav", ".ciflib"},
+  };
+  for (const Case& c : cases) {
+    CifString file, folder;
+    GetPermanentFileName(CifString(c.path, 1), CifString(c.dictionary, 1), &file, &folder);
+    EXPECT_EQ(Text(file), c.file) << c.path;
+    EXPECT_EQ(Text(folder), c.folder) << c.path;
+  }
+}
+
+TEST(CifCache, SecondReadComesFromTheCacheAndIsIdentical) {
+  CifScratchFolder folder;
+  std::string path = folder.Write("s.cif", kSample);
+  std::string cache = folder.Path(".ciflib/s.cif-s.cif.cifsav");
+  CifFile text;
+  ASSERT_EQ(text.ReadFile(path.c_str(), nullptr, 0), 1);
+  ASSERT_TRUE(Exists(cache));
+  std::string fromText = Dump(text);
+  EXPECT_NE(fromText.find("first line\nsecond line"), std::string::npos);
+  EXPECT_NE(fromText.find("Item value expected"), std::string::npos);
+
+  CifFile cached;
+  ASSERT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr), 1);
+  EXPECT_EQ(Dump(cached), fromText);
+
+  // An edit of the cache shows in the next read: that read used the cache.
+  std::string bytes = ReadBytes(cache);
+  std::size_t at = bytes.find("5.431(2)");
+  ASSERT_NE(at, std::string::npos);
+  bytes.replace(at, 8, "7.777(7)");
+  WriteBytes(cache, bytes);
+  CifFile again;
+  ASSERT_EQ(again.ReadFile(path.c_str(), nullptr, 0), 1);
+  EXPECT_NE(Dump(again).find("7.777(7)"), std::string::npos);
+
+  // Touching the CIF file forces a new parse, which rewrites the cache.
+  Touch(path, 5);
+  CifFile touched;
+  ASSERT_EQ(touched.ReadFile(path.c_str(), nullptr, 0), 1);
+  EXPECT_EQ(Dump(touched), fromText);
+  EXPECT_EQ(ReadBytes(cache).find("7.777(7)"), std::string::npos);
+}
+
+TEST(CifCache, DamagedOrForeignCachesAreIgnoredAndRewritten) {
+  struct Case {
+    const char* name;
+    std::string (*damage)(const std::string& good, const std::string& foreign);
+  } cases[] = {
+      {"cut in half", [](const std::string& good, const std::string&) { return good.substr(0, good.size() / 2); }},
+      {"end mark missing", [](const std::string& good, const std::string&) { return good.substr(0, good.rfind("#end")); }},
+      {"empty", [](const std::string&, const std::string&) { return std::string(); }},
+      {"garbage", [](const std::string&, const std::string&) { return std::string("#cifsav 2\n1 2 3\n 99999999 x"); }},
+      {"huge counts", [](const std::string& good, const std::string&) {
+         std::string s = good;
+         std::size_t at = s.find("\n2\n");  // the block count
+         if (at != std::string::npos) s.replace(at, 3, "\n2000000000\n");
+         return s;
+       }},
+      {"planted from another file", [](const std::string&, const std::string& foreign) { return foreign; }},
+  };
+  for (const Case& c : cases) {
+    CifScratchFolder folder;
+    std::string path = folder.Write("s.cif", kSample);
+    std::string other = folder.Write("o.cif", "data_s\n_cell.length_a 9.9\n");
+    std::string cache = folder.Path(".ciflib/s.cif-s.cif.cifsav");
+    CifFile first, foreign;
+    first.ReadFile(path.c_str(), nullptr, 0);
+    foreign.ReadFile(other.c_str(), nullptr, 0);
+    std::string good = ReadBytes(cache);
+    std::string planted = ReadBytes(folder.Path(".ciflib/o.cif-o.cif.cifsav"));
+    WriteBytes(cache, c.damage(good, planted));
+
+    CifFile file;
+    ASSERT_EQ(file.ReadFile(path.c_str(), nullptr, 0), 1) << c.name;
+    EXPECT_EQ(Dump(file), Dump(first)) << c.name;
+    EXPECT_EQ(ReadBytes(cache), good) << c.name;  // written again from the text
+  }
+}
+
+TEST(CifCache, EarlyStopsAreNotCachedAndUnwritableFoldersMeanNoCache) {
+  CifScratchFolder folder;
+  std::string stopped = folder.Write("stop.cif", "data_b\n_a.x 1\nstray\n");
+  CifFile file;
+  EXPECT_EQ(file.ReadFile(stopped.c_str(), nullptr, 0), 0);
+  EXPECT_FALSE(Exists(folder.Path(".ciflib/stop.cif-stop.cif.cifsav")));
+
+  CifScratchFolder blocked;
+  blocked.Write(".ciflib", "a file where the folder should be");
+  std::string path = blocked.Write("s.cif", kSample);
+  testing::internal::CaptureStderr();
+  CifFile a;
+  EXPECT_EQ(a.ReadFile(path.c_str(), nullptr, 0), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("Creating directory"), std::string::npos);
+  CifFile b;
+  EXPECT_EQ(b.ReadFile(path.c_str(), nullptr, 0), 1);
+  EXPECT_EQ(Dump(a), Dump(b));
+}
+
+TEST(CifCache, DictionaryChangesInvalidateTheDataCache) {
+  CifScratchFolder folder;
+  std::string dictionary = folder.Write("d.dic", "data_dict\n_category.id atom\n");
+  std::string data = folder.Write("s.cif", kSample);
+  std::string cache = folder.Path(".ciflib/s.cif-d.dic.cifsav");
+  {
+    CifFile file;
+    ASSERT_EQ(file.ReadFile(dictionary.c_str(), nullptr, 1), 1);
+    ASSERT_EQ(file.ReadFile(data.c_str(), "dict", 0), 1);
+    ASSERT_TRUE(Exists(cache));
+    EXPECT_EQ(file._datablocks[1]._dictionaryIndex, 0);
+  }
+  auto cachedRead = [&]() {
+    CifFile file;
+    file.ReadFile(dictionary.c_str(), nullptr, 1);
+    int n = file.PermanentRead(data.c_str(), dictionary.c_str(), "dict");
+    if (n) EXPECT_EQ(file._datablocks[1]._dictionaryIndex, 0);
+    return n;
+  };
+  EXPECT_EQ(cachedRead(), 1);
+  Touch(dictionary, 5);
+  EXPECT_EQ(cachedRead(), 0);
+  {
+    CifFile file;  // reads the dictionary and the data text again, rewriting both caches
+    file.ReadFile(dictionary.c_str(), nullptr, 1);
+    file.ReadFile(data.c_str(), "dict", 0);
+  }
+  EXPECT_EQ(cachedRead(), 1);
+  // The same data file read without the dictionary has a cache of its own.
+  CifFile alone;
+  alone.ReadFile(data.c_str(), nullptr, 0);
+  EXPECT_TRUE(Exists(folder.Path(".ciflib/s.cif-s.cif.cifsav")));
+}
