@@ -37,8 +37,9 @@ class TBondData {
   }
 };
 
-// Sort direction of SortBondsByLength: 1 ascending, 0 descending.
-enum SortDirection : int { kSortDescending = 0, kSortAscending = 1 };
+// Sort direction (formats/AtomData.h names its values); for the bond sorts
+// 1 is ascending and 0 descending.
+enum SortDirection : int;
 
 class TBondList {
  public:

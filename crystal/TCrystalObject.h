@@ -75,16 +75,6 @@ struct TCrystalObjectDialogHooks {
 };
 extern TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
 
-// The bounding shape (core/TShape.h) belongs to the geometry code, which installs
-// how a crystal object makes, copies and deletes one. Without these the object
-// has no shape (null).
-struct TCrystalObjectShapeHooks {
-  TShape* (*create)(TCrystalObject* owner) = nullptr;
-  TShape* (*copy)(const TShape* source, TCrystalObject* owner) = nullptr;
-  void (*destroy)(TShape* shape) = nullptr;
-};
-extern TCrystalObjectShapeHooks gCrystalObjectShapeHooks;
-
 class TCrystalObject : public TObject, public TListener {
  public:
   // Bond thickness of new bond definitions.

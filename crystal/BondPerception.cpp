@@ -1,0 +1,348 @@
+// Bond perception: from atoms to bond definitions (one per pair of elements and
+// distance window), and the enumeration of bonded screen-atom pairs.
+//
+// Both searches use a cell list (crystal/SpatialGrid.h) instead of testing every
+// pair, so their cost grows linearly with the number of atoms. The candidate
+// list is ordered by a stable radix sort on the distance, so the whole
+// perception stays linear as well.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "crystal/SpatialGrid.h"
+#include "crystal/TCrystalObject.h"
+
+namespace {
+
+// Bond radii in Angstrom for Z = 1 .. 92; 1.2 above.
+const float kBondRadius[92] = {
+    0.31f, 0.28f, 1.28f, 0.96f, 0.84f, 0.76f, 0.71f, 0.66f, 0.57f, 0.58f,  // 1-10
+    1.66f, 1.41f, 1.21f, 1.11f, 1.07f, 1.05f, 1.02f, 1.06f, 2.03f, 1.76f,  // 11-20
+    1.70f, 1.60f, 1.53f, 1.39f, 1.39f, 1.32f, 1.26f, 1.24f, 1.32f, 1.22f,  // 21-30
+    1.22f, 1.20f, 1.19f, 1.20f, 1.20f, 1.16f, 2.20f, 1.95f, 1.90f, 1.75f,  // 31-40
+    1.64f, 1.54f, 1.47f, 1.46f, 1.42f, 1.39f, 1.45f, 1.44f, 1.42f, 1.39f,  // 41-50
+    1.39f, 1.38f, 1.39f, 1.40f, 1.44f, 1.42f, 2.44f, 2.15f, 2.07f, 2.04f,  // 51-60
+    2.03f, 2.01f, 1.99f, 1.98f, 1.98f, 1.96f, 1.94f, 1.92f, 1.92f, 1.89f,  // 61-70
+    1.90f, 1.87f, 1.87f, 1.75f, 1.70f, 1.62f, 1.51f, 1.44f, 1.41f, 1.36f,  // 71-80
+    1.36f, 1.32f, 1.45f, 1.46f, 1.48f, 1.40f, 1.50f, 1.50f, 2.60f, 2.21f,  // 81-90
+    2.15f, 2.06f};                                                          // 91-92
+
+constexpr int kH = 1, kC = 6, kN = 7, kO = 8, kMg = 12, kAl = 13, kSi = 14, kP = 15, kS = 16, kCa = 20;
+
+float BondRadius(int z) { return (z >= 1 && z <= 92) ? kBondRadius[z - 1] : 1.2f; }
+
+bool IsMetal(int z) {
+  return z == 3 || z == 4 || z == 11 || z == 12 || z == 13 || z == 19 || z == 20 || (z >= 21 && z <= 31) ||
+         (z >= 37 && z <= 50) || (z >= 55 && z <= 82);
+}
+
+bool IsAlkaliLike(int z) {
+  return z == 3 || z == 4 || z == 11 || z == 12 || z == 19 || z == 20 || z == 37 || z == 38 || z == 55 || z == 56;
+}
+
+int MaximumBonds(int z, bool hasOxygen, bool hasMetal, bool hasSilicon) {
+  if (z == kH) return 1;
+  if (z == kC || z == kN || z == kSi) return 4;
+  if (z == kO) return (hasOxygen && (hasMetal || hasSilicon)) ? 4 : 2;
+  if (z == kMg || z == kAl || z == kS) return 6;
+  if (z == kP) return 5;
+  if (z == kCa || IsMetal(z)) return 8;
+  return 6;
+}
+
+// Relative factor of an atom of element x bonded to one of element y.
+float RelativeFactor(int x, int y) {
+  if (x == kH) return 1.18f;
+  if (x == kO && IsAlkaliLike(y)) return 1.7f;
+  if (IsAlkaliLike(x) && y == kO) return 1.45f;
+  if (IsMetal(x)) return 1.25f;
+  if (x == kSi) return 1.22f;
+  if (x == kP) return 1.28f;
+  if (x == kO) return IsMetal(y) ? 1.4f : 1.35f;
+  return 1.32f;
+}
+
+int BondKind(int zi, int zj) {
+  if (zi == kH || zj == kH) return 0;
+  if ((zi == kP && zj == kO) || (zi == kO && zj == kP) || (zi == kSi && zj == kO) || (zi == kO && zj == kSi)) return 1;
+  bool mi = IsMetal(zi), mj = IsMetal(zj);
+  if (mi != mj) return 2;
+  if (zi == kC || zj == kC) return 3;
+  return 4;
+}
+
+struct Candidate {
+  int i;
+  int j;
+  float d;
+  uint8_t kind;
+  uint8_t shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
+};
+
+struct PairGroup {
+  int larger;
+  int smaller;
+  float minimum;
+  float maximum;
+  int count;
+};
+
+inline uint32_t FloatKey(float d) {
+  uint32_t bits;
+  std::memcpy(&bits, &d, sizeof bits);
+  return bits;  // d >= 0, so the bit patterns order like the values
+}
+
+// Stable sort of the candidates by distance (LSD radix sort, 16-bit digits).
+void SortByDistance(std::vector<Candidate>& list) {
+  const size_t n = list.size();
+  if (n < 2) return;
+  std::vector<Candidate> buffer(n);
+  std::vector<uint32_t> countOf(65537);
+  for (int pass = 0; pass < 2; ++pass) {
+    int shift = 16 * pass;
+    std::fill(countOf.begin(), countOf.end(), 0);
+    for (const Candidate& c : list) ++countOf[((FloatKey(c.d) >> shift) & 0xffff) + 1];
+    for (int b = 0; b < 65536; ++b) countOf[b + 1] += countOf[b];
+    for (const Candidate& c : list) buffer[countOf[(FloatKey(c.d) >> shift) & 0xffff]++] = c;
+    list.swap(buffer);
+  }
+}
+
+// Within each run of distances that follow each other within 0.001, orders the
+// candidates by ascending kind (stable, counting sort over the five kinds).
+void OrderClustersByKind(std::vector<Candidate>& list) {
+  size_t n = list.size();
+  std::vector<Candidate> scratch;
+  size_t begin = 0;
+  while (begin < n) {
+    size_t end = begin + 1;
+    bool mixed = false;
+    while (end < n && list[end].d - list[end - 1].d <= 0.001f) {
+      if (list[end].kind != list[begin].kind) mixed = true;
+      ++end;
+    }
+    if (mixed) {
+      std::array<size_t, 6> offset{};
+      for (size_t k = begin; k < end; ++k) ++offset[list[k].kind + 1];
+      for (int k = 0; k < 5; ++k) offset[k + 1] += offset[k];
+      scratch.resize(end - begin);
+      for (size_t k = begin; k < end; ++k) scratch[offset[list[k].kind]++] = list[k];
+      std::copy(scratch.begin(), scratch.end(), list.begin() + begin);
+    }
+    begin = end;
+  }
+}
+
+}  // namespace
+
+QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
+  QList<TBondData> result;
+  if (!atoms || count < 1) return result;
+
+  // Atoms that take part, their Cartesian positions and the structure's make-up.
+  std::vector<int> members;
+  members.reserve(count);
+  bool hasOxygen = false, hasSilicon = false, hasMetal = false, hasHydrogen = false;
+  float largestRadius = 0;
+  for (int i = 0; i < count; ++i) {
+    const TAtom& a = atoms[i];
+    if (!(a.occupancy > 0) || a.drawingState == 6 || a.drawingState == 7 || a.atomicNumber <= 0) continue;
+    members.push_back(i);
+    int z = a.atomicNumber;
+    hasOxygen |= z == kO;
+    hasSilicon |= z == kSi;
+    hasMetal |= IsMetal(z);
+    hasHydrogen |= z == kH;
+    largestRadius = std::max(largestRadius, BondRadius(z));
+  }
+  const int m = static_cast<int>(members.size());
+  if (m == 0) return result;
+  (void)hasHydrogen;
+
+  std::vector<double> xyz(3 * static_cast<size_t>(m));
+  for (int k = 0; k < m; ++k) {
+    const TAtom& a = atoms[members[k]];
+    TVector v(a.x, a.y, a.z, 0);
+    ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+    xyz[3 * k] = v.x;
+    xyz[3 * k + 1] = v.y;
+    xyz[3 * k + 2] = v.z;
+  }
+  // Cartesian images of the 27 cell shifts.
+  TVector origin(0, 0, 0, 0);
+  ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
+  double shiftXYZ[27][3];
+  for (int s = 0; s < 27; ++s) {
+    TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
+    ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+    shiftXYZ[s][0] = v.x - origin.x;
+    shiftXYZ[s][1] = v.y - origin.y;
+    shiftXYZ[s][2] = v.z - origin.z;
+  }
+
+  // 3. Candidates: every pair (i, j >= i) and every image of j within the limit.
+  const double cutoff = std::min(4.0, 2.0 * largestRadius * 1.55) + 1e-6;
+  TSpatialGrid grid;
+  grid.Build(xyz.data(), m, cutoff);
+  std::vector<float> nearest(m, 10000.0f);
+  std::vector<Candidate> candidates;
+  std::vector<Candidate> local;
+  for (int p = 0; p < m; ++p) {
+    const int zi = atoms[members[p]].atomicNumber;
+    const bool metalI = IsMetal(zi);
+    local.clear();
+    for (int s = 0; s < 27; ++s) {
+      // d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|
+      double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1], qz = xyz[3 * p + 2] - shiftXYZ[s][2];
+      if (!grid.Reaches(qx, qy, qz, cutoff)) continue;
+      grid.ForEachNear(qx, qy, qz, cutoff, [&](int q) {
+        if (q < p || (q == p && s == 13)) return;
+        const int zj = atoms[members[q]].atomicNumber;
+        const bool metalJ = IsMetal(zj);
+        if ((zi == kH && metalJ) || (zj == kH && metalI)) return;
+        if (hasOxygen && ((metalI && metalJ) || (metalI && zj == kSi) || (metalJ && zi == kSi))) return;
+        float f = (zi == kH || zj == kH) ? 1.35f : ((zi == kO || zj == kO) ? 1.55f : 1.45f);
+        float limit = std::min(4.0f, (BondRadius(zi) + BondRadius(zj)) * f);
+        double dx = xyz[3 * q] - qx, dy = xyz[3 * q + 1] - qy, dz = xyz[3 * q + 2] - qz;
+        float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+        if (d < 0.2f || d > limit) return;
+        local.push_back({p, q, d, static_cast<uint8_t>(BondKind(zi, zj)), static_cast<uint8_t>(s)});
+        if (d < nearest[p]) nearest[p] = d;
+        if (d < nearest[q]) nearest[q] = d;
+      });
+    }
+    // Keep the enumeration order of the pairs: partner first, then the shift.
+    std::sort(local.begin(), local.end(), [](const Candidate& x, const Candidate& y) {
+      return x.j != y.j ? x.j < y.j : x.shift < y.shift;
+    });
+    candidates.insert(candidates.end(), local.begin(), local.end());
+  }
+
+  // 4. Ascending distance; distances within 0.001 of each other by ascending kind.
+  SortByDistance(candidates);
+  OrderClustersByKind(candidates);
+
+  // 5. Acceptance; 6. pair groups.
+  std::vector<int> bonds(m, 0);
+  std::vector<PairGroup> groups;
+  std::map<std::pair<int, int>, std::vector<int>> groupsOfPair;
+  for (const Candidate& c : candidates) {
+    const int zi = atoms[members[c.i]].atomicNumber, zj = atoms[members[c.j]].atomicNumber;
+    if (bonds[c.i] >= MaximumBonds(zi, hasOxygen, hasMetal, hasSilicon)) continue;
+    if (c.j != c.i && bonds[c.j] >= MaximumBonds(zj, hasOxygen, hasMetal, hasSilicon)) continue;
+    if (c.d > nearest[c.i] * RelativeFactor(zi, zj)) continue;
+    if (c.d > nearest[c.j] * RelativeFactor(zj, zi)) continue;
+    if (c.d > (BondRadius(zi) + BondRadius(zj)) * 1.35f) continue;
+    ++bonds[c.i];
+    if (c.j != c.i) ++bonds[c.j];
+    std::pair<int, int> key(std::max(zi, zj), std::min(zi, zj));
+    std::vector<int>& list = groupsOfPair[key];
+    bool taken = false;
+    for (int g : list) {
+      PairGroup& group = groups[g];
+      float mid = (group.minimum + group.maximum) / 2.0f;
+      if (std::fabs(c.d - mid) <= 0.12f * mid) {
+        group.minimum = std::min(group.minimum, c.d);
+        group.maximum = std::max(group.maximum, c.d);
+        ++group.count;
+        taken = true;
+        break;
+      }
+    }
+    if (!taken) {
+      list.push_back(static_cast<int>(groups.size()));
+      groups.push_back({key.first, key.second, c.d, c.d, 1});
+    }
+  }
+
+  // 7. Order of the groups; 8. one definition per group.
+  std::stable_sort(groups.begin(), groups.end(), [](const PairGroup& x, const PairGroup& y) {
+    if (x.larger != y.larger) return x.larger < y.larger;
+    if (x.smaller != y.smaller) return x.smaller < y.smaller;
+    return x.minimum < y.minimum;
+  });
+  std::vector<TBondData> definitions;
+  for (const PairGroup& g : groups) {
+    TBondData bond;
+    bond.draw = true;
+    bond.thickness = mBondThickness;
+    bond.firstElement = static_cast<short>(g.larger);
+    bond.secondElement = static_cast<short>(g.smaller);
+    bond.maximumDistance = g.maximum * 1.05f;
+    bond.minimumDistance = g.minimum * 0.95f;
+    definitions.push_back(bond);
+  }
+  // 9. Merge neighbouring definitions of one pair whose windows overlap.
+  for (size_t k = 0; k + 1 < definitions.size();) {
+    TBondData& here = definitions[k];
+    const TBondData& next = definitions[k + 1];
+    if (here.firstElement == next.firstElement && here.secondElement == next.secondElement &&
+        here.maximumDistance >= next.minimumDistance) {
+      here.maximumDistance = std::max(here.maximumDistance, next.maximumDistance);
+      definitions.erase(definitions.begin() + static_cast<long>(k) + 1);
+    } else {
+      ++k;
+    }
+  }
+  for (const TBondData& bond : definitions) result.append(bond);
+  return result;
+}
+
+long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit) {
+  if (!screenAtoms || screenAtomCount < 2) return 0;
+  std::vector<TBondData> drawn;
+  float longest = 0;
+  for (int b = 0; b < bondList.GetNumberOfBonds(); ++b) {
+    TBondData* bond = bondList.GetBond(b);
+    if (!bond || !bond->draw) continue;
+    drawn.push_back(*bond);
+    longest = std::max(longest, bond->maximumDistance);
+  }
+  if (drawn.empty()) return 0;
+  const double radius = longest * 1.025;
+
+  // Hidden (6), cut (7), empty and invisible atoms have no bonds.
+  auto takesPart = [](const SAtom& s) {
+    if (s.drawingState == 6 || s.drawingState == 7 || s.atom.drawingState == 6 || s.atom.drawingState == 7) return false;
+    return s.atom.occupancy > 0 && std::fabs(s.atom.visibility - 1.0f) <= 0.001f;
+  };
+  std::vector<int> members;
+  members.reserve(screenAtomCount);
+  for (int i = 0; i < screenAtomCount; ++i)
+    if (takesPart(screenAtoms[i])) members.push_back(i);
+  const int m = static_cast<int>(members.size());
+  std::vector<double> xyz(3 * static_cast<size_t>(m));
+  for (int k = 0; k < m; ++k) {
+    const SAtom& s = screenAtoms[members[k]];
+    xyz[3 * k] = s.viewX;
+    xyz[3 * k + 1] = s.viewY;
+    xyz[3 * k + 2] = s.viewZ;
+  }
+  TSpatialGrid grid;
+  grid.Build(xyz.data(), m, radius);
+  long pairs = 0;
+  for (int p = 0; p < m; ++p) {
+    const SAtom& si = screenAtoms[members[p]];
+    grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], radius, [&](int q) {
+      if (members[q] >= members[p]) return;  // each pair once: i after k
+      const SAtom& sk = screenAtoms[members[q]];
+      double dx = xyz[3 * q] - xyz[3 * p], dy = xyz[3 * q + 1] - xyz[3 * p + 1], dz = xyz[3 * q + 2] - xyz[3 * p + 2];
+      float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+      for (const TBondData& bond : drawn) {
+        if (!bond.Joins(si.atom.atomicNumber, sk.atom.atomicNumber)) continue;
+        if (bond.minimumDistance * 0.995f <= d && d <= bond.maximumDistance * 1.005f) {
+          ++pairs;
+          if (visit) visit(members[p], members[q], bond);
+          break;
+        }
+      }
+    });
+  }
+  return pairs;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// A cell list over a fixed set of 3D points: the bounding box of the points is cut
+// into cubic bins of at least a given edge, and a query visits the points of the
+// bins that a sphere of that radius can touch. Building and each query are
+// linear in the number of points visited, so neighbour searches within a fixed
+// distance cost O(n) overall for matter of normal density.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+class TSpatialGrid {
+ public:
+  // Builds the grid over n points given as x, y, z triples (xyz[3 i .. 3 i + 2]).
+  // radius is the largest query radius that will be used; the bins are at least
+  // that wide, and wider when the box would otherwise need more than about
+  // 2 n + 8 bins.
+  void Build(const double* xyz, int n, double radius);
+
+  // Calls visit(j) for every point j whose bin lies within radius of (x, y, z)
+  // (a superset of the points within radius; the caller tests the distance).
+  // radius must not exceed the one given to Build.
+  template <class Visit>
+  void ForEachNear(double x, double y, double z, double radius, Visit&& visit) const {
+    if (count == 0) return;
+    if (x + radius < lo[0] || x - radius > hi[0] || y + radius < lo[1] || y - radius > hi[1] ||
+        z + radius < lo[2] || z - radius > hi[2])
+      return;
+    int i0 = BinOf(x - radius, 0), i1 = BinOf(x + radius, 0);
+    int j0 = BinOf(y - radius, 1), j1 = BinOf(y + radius, 1);
+    int k0 = BinOf(z - radius, 2), k1 = BinOf(z + radius, 2);
+    for (int k = k0; k <= k1; ++k)
+      for (int j = j0; j <= j1; ++j) {
+        int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
+        for (int i = i0; i <= i1; ++i) {
+          int64_t bin = row + i;
+          for (int p = start[bin]; p < start[bin + 1]; ++p) visit(order[p]);
+        }
+      }
+  }
+
+  // True when a sphere of the radius about (x, y, z) reaches the box of the points.
+  bool Reaches(double x, double y, double z, double radius) const {
+    return count > 0 && !(x + radius < lo[0] || x - radius > hi[0] || y + radius < lo[1] || y - radius > hi[1] ||
+                          z + radius < lo[2] || z - radius > hi[2]);
+  }
+
+  int Count() const { return count; }
+
+ private:
+  int BinOf(double v, int axis) const {
+    double f = (v - lo[axis]) * inverseEdge[axis];
+    if (!(f > 0)) return 0;  // also NaN
+    if (f >= dims[axis]) return dims[axis] - 1;
+    return static_cast<int>(f);
+  }
+
+  int count = 0;
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  double inverseEdge[3] = {1, 1, 1};
+  int dims[3] = {1, 1, 1};
+  std::vector<int> start;  // bin b holds order[start[b] .. start[b + 1] - 1]
+  std::vector<int> order;
+};
+
+// The smallest distance between two of the n points (x, y, z triples), or a
+// negative value for fewer than two points. Distances are compared in single
+// precision, as the crystal model's nearest-distance pass does. Linear in n for
+// points of normal density.
+float SmallestPointDistance(const double* xyz, int n);

@@ -1,0 +1,621 @@
+#include "crystal/TCrystalObject.h"
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+#include "app/TObjectList.h"
+#include "core/Numerics.h"
+#include "core/TShape.h"
+#include "core/UserMessages.h"
+
+float TCrystalObject::mBondThickness = 0.25f;
+TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
+
+namespace {
+
+// Bounded copy of a C string into a fixed field (always NUL-terminated).
+void CopyBounded(char* dest, size_t size, const char* text) {
+  if (!dest || size == 0) return;
+  dest[0] = 0;
+  if (!text) return;
+  size_t n = ::strnlen(text, size - 1);
+  std::memmove(dest, text, n);
+  dest[n] = 0;
+}
+
+void ClearName(char* name) { name[0] = 0; }
+
+}  // namespace
+
+// ---- construction
+
+TCrystalObject::TCrystalObject() : TObject(), TListener(nullptr) {
+  ClearName(name);
+  fieldOfViewRect.top = 0;
+  fieldOfViewRect.left = 0;
+  fieldOfViewRect.bottom = 1;
+  fieldOfViewRect.right = 1;
+  shape = new TShape(this);
+  magnification = 1.0;
+  objectType = FourCC("crob");
+}
+
+TCrystalObject::TCrystalObject(TCrystalObject* source) : TObject(static_cast<const TObject&>(*source)), TListener(nullptr) {
+  ClearName(name);
+  fieldOfViewRect.top = 0;
+  fieldOfViewRect.left = 0;
+  fieldOfViewRect.bottom = 1;
+  fieldOfViewRect.right = 1;
+  std::copy(source->lightSource, source->lightSource + 3, lightSource);
+  scale = source->scale;
+  depthRange[0] = source->depthRange[0];
+  depthRange[1] = source->depthRange[1];
+  latticeView = source->latticeView;
+  shapeDisplayMode = source->shapeDisplayMode;
+  modelView = source->modelView;
+  showPolyhedra = source->showPolyhedra;
+  displayRect = source->displayRect;
+  connectorStyle = source->connectorStyle;
+  drawBackbones = source->drawBackbones;
+  drawFuranoseRings = source->drawFuranoseRings;
+  drawBasePairConnections = source->drawBasePairConnections;
+  drawBaseGroups = source->drawBaseGroups;
+  drawBaseGroupsAsTubes = source->drawBaseGroupsAsTubes;
+
+  atomTypeCount = source->atomTypeCount;
+  if (source->atomTypes && source->atomTypes->count > 0) {
+    atomTypes = new TAtomList(static_cast<long>(source->atomTypes->count));
+    for (int64_t i = 0; i < source->atomTypes->count; ++i) atomTypes->atoms[i] = source->atomTypes->atoms[i];
+  }
+  if (atomTypeCount > 0 && source->atomTypeNumbers) {
+    atomTypeNumbers = new short[atomTypeCount];
+    std::copy(source->atomTypeNumbers, source->atomTypeNumbers + atomTypeCount, atomTypeNumbers);
+  }
+  if (atomTypeCount > 0 && source->atomTypeSymbols) {
+    atomTypeSymbols = new char[atomTypeCount][kTypeSymbolSize];
+    for (int i = 0; i < atomTypeCount; ++i)
+      CopyBounded(atomTypeSymbols[i], kTypeSymbolSize, source->atomTypeSymbols[i]);
+  }
+  shape = source->shape ? new TShape(source->shape) : new TShape(this);
+  shape->crystalObject = this;
+  magnification = 1.0;
+  objectType = FourCC("crob");
+}
+
+void TCrystalObject::FreeLayerList() {
+  while (layerList) {
+    DepthLayer* next = layerList->next;
+    delete layerList;
+    layerList = next;
+  }
+  layerCount = 0;
+  currentLayer = -1;
+}
+
+TCrystalObject::~TCrystalObject() {
+  FreeLayerList();  // freed whether or not a window is set, so nothing leaks
+  delete[] viewAtoms;
+  viewAtoms = nullptr;
+  delete[] screenAtoms;
+  screenAtoms = nullptr;
+  inquiredAtom = nullptr;
+  screenAtomCount = 0;
+  delete shape;
+  shape = nullptr;
+  delete objectList;
+  objectList = nullptr;
+  DeleteBondsDialog();
+  DeleteSiteBrowser();
+  if (structureRecord) {
+    // The record belongs to the structure-file readers; it has no destructor of
+    // interest to the crystal beyond its storage, which its owner frees.
+    structureRecord = nullptr;
+  }
+  delete atomTypes;
+  atomTypes = nullptr;
+  delete[] atomTypeNumbers;
+  atomTypeNumbers = nullptr;
+  delete[] atomTypeSymbols;
+  atomTypeSymbols = nullptr;
+  ClearPasteBuffer();
+  ClearPasteBufferScreenAtomList();
+}
+
+TCrystalObject& TCrystalObject::operator=(const TCrystalObject& other) {
+  if (this == &other) return *this;
+  std::copy(other.viewExtent, other.viewExtent + 3, viewExtent);
+  displayWidth = other.displayWidth;
+  displayHeight = other.displayHeight;
+  interfaceAtomSetMode = other.interfaceAtomSetMode;
+  screenAtomCount = 0;
+  return *this;
+}
+
+bool TCrystalObject::AssertValid(void* p) {
+  if (p) return true;
+  PutMessage("Assertion Failure in TCrystalObject");
+  return false;
+}
+
+// ---- name
+
+void TCrystalObject::SetName(QString text) {
+  QByteArray latin = text.toLatin1();
+  SetName(latin.constData());
+}
+
+void TCrystalObject::SetName(char const* text) {
+  CopyBounded(name, kNameSize, text);
+  isDNA = QString::fromLatin1(name).contains(QLatin1String("DNA"), Qt::CaseInsensitive);
+  drawUnitCellOutline = !isDNA;
+}
+
+// ---- window
+
+void TCrystalObject::SetWindow(QWidget* w) {
+  if (w == window) return;
+  window = w;
+  if (w) {
+    int width = w->geometry().width();
+    int height = w->geometry().height();
+    displayRect = QRect(0, 0, width, height);  // (0, 0, width - 1, height - 1)
+    displayWidth = static_cast<short>(width);
+    displayHeight = static_cast<short>(height);
+  }
+}
+
+// ---- object list
+
+void TCrystalObject::AddObject(TObject* object) {
+  if (!object) return;
+  if (!objectList) objectList = new TObjectList;
+  if (window) object->SetWindow(window);
+  objectList->AddObject(object);
+}
+
+void TCrystalObject::RemoveObject(TObject* object) {
+  if (!objectList || !object) return;
+  objectList->UnlinkObject(object);
+}
+
+void TCrystalObject::RemoveObject(int index) {
+  if (!objectList) return;
+  // Position in list order (0 = the first added).
+  if (TObject* object = objectList->GetListObject(index)) objectList->UnlinkObject(object);
+}
+
+void TCrystalObject::RemoveAllObjects() {
+  if (objectList) objectList->RemoveAllObjects();
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
+    SAtom& s = screenAtoms[i];
+    if (s.drawingState == 1 || s.drawingState == 2) {
+      s.drawingState = 0;
+      s.atom.drawingState = 0;
+      if (viewAtoms && s.viewIndex >= 0) viewAtoms[s.viewIndex].drawingState = 0;
+    }
+  }
+}
+
+void TCrystalObject::DeleteSelectedObjects() {
+  if (!objectList) return;
+  std::vector<TObject*> doomed;
+  for (int i = 0; i < objectList->count; ++i) {
+    TObject* object = objectList->GetListObject(i);
+    if (object && object->IsSelected()) doomed.push_back(object);
+  }
+  for (TObject* object : doomed) {
+    objectList->UnlinkObject(object);
+    delete object;
+  }
+}
+
+void TCrystalObject::DrawObjects(QPainter& painter) {
+  if (!objectList) return;
+  for (int i = 0; i < objectList->count; ++i) {
+    TObject* object = objectList->GetListObject(i);
+    if (!object) continue;
+    if (!object->window && window) object->SetWindow(window);
+    object->Draw(painter);
+  }
+}
+
+void TCrystalObject::DrawObjects(QWidget* widget) {
+  if (!objectList) return;
+  for (int i = 0; i < objectList->count; ++i)
+    if (TObject* object = objectList->GetListObject(i)) object->Draw(widget);
+}
+
+// ---- dialogs
+
+void TCrystalObject::editBonds() {
+  if (bondList.GetNumberOfBonds() == 0) CreateBonds();
+  if (!bondsDialog && gCrystalObjectDialogHooks.createBondsDialog)
+    bondsDialog = gCrystalObjectDialogHooks.createBondsDialog(this, window);
+  if (bondsDialog && gCrystalObjectDialogHooks.showBondsDialog) gCrystalObjectDialogHooks.showBondsDialog(bondsDialog);
+}
+
+void TCrystalObject::ShowSiteBrowser() {
+  if (!siteBrowser && gCrystalObjectDialogHooks.createSiteBrowser)
+    siteBrowser = gCrystalObjectDialogHooks.createSiteBrowser(this, window);
+  if (siteBrowser && gCrystalObjectDialogHooks.showSiteBrowser) gCrystalObjectDialogHooks.showSiteBrowser(siteBrowser);
+}
+
+void TCrystalObject::DeleteSiteBrowser() {
+  if (siteBrowser && gCrystalObjectDialogHooks.deleteSiteBrowser) gCrystalObjectDialogHooks.deleteSiteBrowser(siteBrowser);
+  siteBrowser = nullptr;
+}
+
+void TCrystalObject::DeleteBondsDialog() {
+  if (bondsDialog && gCrystalObjectDialogHooks.deleteBondsDialog) gCrystalObjectDialogHooks.deleteBondsDialog(bondsDialog);
+  bondsDialog = nullptr;
+}
+
+// ---- coordinate conversions
+
+namespace {
+TMatrix Inverse3(const TMatrix& m) {
+  TMatrix inverse;
+  InvertMatrix(m, inverse);
+  return inverse;
+}
+}  // namespace
+
+void TCrystalObject::ConvertFromCrystalObjectABCToXYZVector(TVector& v) { v = abcToXYZMatrix * v; }
+void TCrystalObject::ConvertFromXYZToCrystalObjectABCVector(TVector& v) { v = Inverse3(abcToXYZMatrix) * v; }
+void TCrystalObject::ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& v) { v = abcToXYZMatrix * v; }
+void TCrystalObject::ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& v) {
+  v = Inverse3(abcToXYZMatrix) * v;
+}
+
+FPoint3D TCrystalObject::ConvertFromCrystalObjectABCToXYZPoint(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromCrystalObjectABCToXYZVector(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+FPoint3D TCrystalObject::ConvertFromXYZToCrystalObjectABCPoint(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromXYZToCrystalObjectABCVector(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+FPoint3D TCrystalObject::ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+FPoint3D TCrystalObject::ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromXYZCoordinatesToRelativeABCCoordinates(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+void TCrystalObject::ConvertFromCrystalObjectABCToViewVector(TVector& v) {
+  double s = scale, h = displayHeight;
+  TVector u = abcToXYZMatrix * v;
+  v = TVector(s * u.x + viewOrigin.x, h - (s * u.y + viewOrigin.y), s * u.z + viewOrigin.z, u.t);
+}
+
+void TCrystalObject::ConvertFromViewToCrystalObjectABCVector(TVector& v) {
+  double s = scale, h = displayHeight;
+  if (s == 0) s = 1;  // no scale yet: never divide by zero
+  TVector w((v.x - viewOrigin.x) / s, (h - v.y - viewOrigin.y) / s, (v.z - viewOrigin.z) / s, 0);
+  v = Inverse3(abcToXYZMatrix) * w;
+}
+
+void TCrystalObject::ConvertFromCrystalObjectXYZToViewVector(TVector& v) {
+  double s = scale;
+  TVector r = disRotMatrix * v;
+  v = TVector(s * r.x + viewOrigin.x, s * r.y + viewOrigin.y, s * r.z + viewOrigin.z, s * r.t + viewOrigin.t);
+}
+
+void TCrystalObject::ConvertFromViewToCrystalObjectXYZVector(TVector& v) {
+  double s = scale, h = displayHeight;
+  if (s == 0) s = 1;
+  TVector w(v.x - viewShift[0] - viewOrigin.x, h - v.y - viewShift[1] - viewOrigin.y, v.z - viewOrigin.z,
+            v.t - viewOrigin.t);
+  v = Inverse3(disRotMatrix) * TVector(w.x / s, w.y / s, w.z / s, w.t);
+}
+
+FPoint3D TCrystalObject::ConvertFromCrystalObjectToViewPoint(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromCrystalObjectXYZToViewVector(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+FPoint3D TCrystalObject::ConvertFromViewToCrystalObjectPoint(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromViewToCrystalObjectXYZVector(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+FPoint3D TCrystalObject::ConvertFromCrystalObjectABCToViewPoint(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromCrystalObjectABCToViewVector(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+FPoint3D TCrystalObject::ConvertFromViewToCrystalObjectABCPoint(FPoint3D p) {
+  TVector v(p.x, p.y, p.z, 0);
+  ConvertFromViewToCrystalObjectABCVector(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
+
+// ---- screen atoms
+
+void TCrystalObject::UpdateAtomSize() {
+  float f = scale * atomSizeFactor;
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i)
+    screenAtoms[i].screenRadius = static_cast<int32_t>(screenAtoms[i].atom.radius * f);
+}
+
+namespace {
+
+// Exchanges two screen atoms whole, including the polyhedron pointers of their
+// records and their object parts.
+void SwapScreenAtoms(SAtom& x, SAtom& y) {
+  if (&x == &y) return;
+  std::swap(x.bounds, y.bounds);
+  std::swap(x.region, y.region);
+  std::swap(x.selected, y.selected);
+  std::swap(x.info, y.info);
+  if (x.info) x.info->owner = &x;
+  if (y.info) y.info->owner = &y;
+  std::swap(x.magnification, y.magnification);
+  std::swap(x.partCode, y.partCode);
+  std::swap(x.sourceAtom, y.sourceAtom);
+  TAtom t(x.atom);
+  x.atom = y.atom;
+  y.atom = t;
+  std::swap(x.atom.coordinationShape, y.atom.coordinationShape);
+  std::swap(x.screenX, y.screenX);
+  std::swap(x.screenY, y.screenY);
+  std::swap(x.screenDepth, y.screenDepth);
+  std::swap(x.viewX, y.viewX);
+  std::swap(x.viewY, y.viewY);
+  std::swap(x.viewZ, y.viewZ);
+  std::swap(x.screenRadius, y.screenRadius);
+  std::swap(x.viewIndex, y.viewIndex);
+  std::swap(x.crystal, y.crystal);
+  std::swap(x.drawingState, y.drawingState);
+}
+
+// Stable sort of n screen atoms by their depth; *tracked follows its atom.
+void SortByDepth(SAtom* atoms, int n, SAtom** tracked) {
+  if (!atoms || n < 2) return;
+  std::vector<float> key(n);
+  bool sorted = true;
+  for (int i = 0; i < n; ++i) {
+    key[i] = atoms[i].drawDepth();
+    if (i > 0 && key[i] < key[i - 1]) sorted = false;
+  }
+  if (sorted) return;
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&key](int p, int q) { return key[p] < key[q]; });
+  int trackedIndex = -1;
+  if (tracked && *tracked && *tracked >= atoms && *tracked < atoms + n) trackedIndex = int(*tracked - atoms);
+  // Position i receives the atom that was at order[i]: follow the cycles.
+  std::vector<char> done(n, 0);
+  for (int start = 0; start < n; ++start) {
+    if (done[start] || order[start] == start) {
+      done[start] = 1;
+      continue;
+    }
+    int i = start;
+    while (true) {
+      done[i] = 1;
+      int from = order[i];
+      if (from == start) break;
+      SwapScreenAtoms(atoms[i], atoms[from]);
+      i = from;
+    }
+  }
+  if (trackedIndex >= 0) {
+    for (int i = 0; i < n; ++i)
+      if (order[i] == trackedIndex) {
+        *tracked = atoms + i;
+        break;
+      }
+  }
+}
+
+}  // namespace
+
+void TCrystalObject::SortScreenAtoms() { SortByDepth(screenAtoms, screenAtomCount, &inquiredAtom); }
+
+void TCrystalObject::SortPasteBufferAtoms() {
+  if (!pasteBufferScreenAtoms) return;
+  QList<SAtom*>& list = *pasteBufferScreenAtoms;
+  std::stable_sort(list.begin(), list.end(), [](SAtom* p, SAtom* q) { return p->drawDepth() < q->drawDepth(); });
+}
+
+void TCrystalObject::SetDisRotMatrix(TypeRotAxis axis, float angle) {
+  float c = std::cos(angle), s = std::sin(angle);
+  TMatrix r;
+  switch (axis) {
+    case kRotXAxis:
+      r(1, 1) = c; r(1, 2) = s;
+      r(2, 1) = -s; r(2, 2) = c;
+      break;
+    case kRotYAxis:
+      r(0, 0) = c; r(0, 2) = -s;
+      r(2, 0) = s; r(2, 2) = c;
+      break;
+    case kRotZAxis:
+      r(0, 0) = c; r(0, 1) = s;
+      r(1, 0) = -s; r(1, 1) = c;
+      break;
+    default:
+      break;
+  }
+  disRotMatrix = disRotMatrix * r;
+}
+
+void TCrystalObject::SetDisRotMatrix(TVector axis, float angle) {
+  double len = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+  if (len == 0) return;  // no axis: no rotation
+  double x = axis.x / len, y = axis.y / len, z = axis.z / len;
+  double c = std::cos(angle), s = std::sin(angle), k = 1 - c;
+  TMatrix r;
+  r(0, 0) = c + x * x * k;     r(0, 1) = x * y * k - z * s; r(0, 2) = x * z * k + y * s;
+  r(1, 0) = x * y * k + z * s; r(1, 1) = c + y * y * k;     r(1, 2) = y * z * k - x * s;
+  r(2, 0) = x * z * k - y * s; r(2, 1) = y * z * k + x * s; r(2, 2) = c + z * z * k;
+  disRotMatrix = disRotMatrix * r;
+}
+
+// ---- selection, paste buffer, layers
+
+void TCrystalObject::clearSelectedAtomList() {
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i)
+    if (screenAtoms[i].atom.drawingState == 1) screenAtoms[i].SetDrawingState(0);
+  selectedAtoms.clear();
+}
+
+void TCrystalObject::addAtomToSelection(SAtom* atom) {
+  if (!atom) return;
+  AddToSelectedAtomList(atom->viewIndex);
+  if (viewAtoms && atom->viewIndex >= 0) viewAtoms[atom->viewIndex].drawingState = 1;
+  atom->atom.drawingState = 1;
+  atom->drawingState = 1;
+}
+
+void TCrystalObject::ResetAtomsInSelection() {
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
+    screenAtoms[i].drawingState = 0;
+    screenAtoms[i].atom.drawingState = 0;
+    if (viewAtoms && screenAtoms[i].viewIndex >= 0) viewAtoms[screenAtoms[i].viewIndex].drawingState = 0;
+  }
+}
+
+void TCrystalObject::CreatePasteBufferScreenAtomList() {
+  ClearPasteBufferScreenAtomList();
+  pasteBufferScreenAtoms = new QList<SAtom*>;
+  if (pasteBuffer)
+    for (int i = 0; i < pasteBuffer->size(); ++i) pasteBufferScreenAtoms->append(new SAtom);
+}
+
+void TCrystalObject::SetPasteBufferScreenAtoms() {
+  if (!pasteBuffer) return;
+  if (!pasteBufferScreenAtoms) CreatePasteBufferScreenAtomList();
+  for (int i = 0; i < pasteBuffer->size() && i < pasteBufferScreenAtoms->size(); ++i) {
+    SAtom* s = (*pasteBufferScreenAtoms)[i];
+    TAtom* a = (*pasteBuffer)[i];
+    s->viewIndex = i;
+    s->atom = *a;
+    s->atom.drawingState = 1;
+    s->crystal = this;
+    s->viewX = a->x;
+    s->viewY = a->y;
+    s->viewZ = a->z;
+    s->drawingState = 1;
+  }
+}
+
+void TCrystalObject::ClearPasteBuffer() {
+  if (pasteBuffer) {
+    qDeleteAll(*pasteBuffer);
+    delete pasteBuffer;
+    pasteBuffer = nullptr;
+  }
+  ClearPasteBufferScreenAtomList();
+}
+
+void TCrystalObject::ClearPasteBufferScreenAtomList() {
+  if (!pasteBufferScreenAtoms) return;
+  qDeleteAll(*pasteBufferScreenAtoms);
+  delete pasteBufferScreenAtoms;
+  pasteBufferScreenAtoms = nullptr;
+}
+
+void TCrystalObject::MergePasteBuffer() {
+  if (!pasteBuffer || !pasteBufferScreenAtoms) return;
+  int n = screenAtomCount;
+  int m = std::min<int>(pasteBuffer->size(), pasteBufferScreenAtoms->size());
+  if (m <= 0) {
+    ClearPasteBuffer();
+    return;
+  }
+  auto place = [this, n](int i, SAtom* pasted) {
+    pasted->SetDrawingState(0);
+    pasted->atom.drawingState = 0;
+    TAtom* source = (pasted->viewIndex >= 0 && pasted->viewIndex < pasteBuffer->size()) ? (*pasteBuffer)[pasted->viewIndex]
+                                                                                        : (*pasteBuffer)[i];
+    source->drawingState = 0;
+    viewAtoms[n + i] = *source;
+    screenAtoms[n + i] = *pasted;
+    screenAtoms[n + i].viewIndex = pasted->viewIndex + n;
+    screenAtoms[n + i].crystal = this;
+  };
+  if (viewAtoms && screenAtoms && m < screenAtomCapacity - n) {
+    for (int i = 0; i < m; ++i) place(i, (*pasteBufferScreenAtoms)[i]);
+  } else {
+    TAtom* newView = new TAtom[n + m];
+    SAtom* newScreen = new SAtom[n + m];
+    for (int i = 0; i < n; ++i) {
+      if (viewAtoms) newView[i] = viewAtoms[i];
+      if (screenAtoms) newScreen[i] = screenAtoms[i];
+    }
+    delete[] viewAtoms;
+    delete[] screenAtoms;
+    inquiredAtom = nullptr;
+    viewAtoms = newView;
+    screenAtoms = newScreen;
+    for (int i = 0; i < m; ++i) place(i, (*pasteBufferScreenAtoms)[i]);
+    for (int i = 0; i < n + m; ++i) {
+      viewAtoms[i].drawingState = 0;
+      viewAtoms[i].visibility = 1.0f;
+      screenAtoms[i].atom.drawingState = 0;
+      screenAtoms[i].atom.visibility = 1.0f;
+      screenAtoms[i].drawingState = 0;
+    }
+  }
+  screenAtomCount = n + m;
+  ClearPasteBuffer();
+}
+
+void TCrystalObject::CreateLayers(float) {
+  layerNames.clear();
+  layerNames.append(QStringLiteral("All Layers"));
+  FreeLayerList();
+  DepthLayer* tail = nullptr;
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
+    float depth = screenAtoms[i].drawDepth();
+    if (tail && depth - tail->lowerDepth < 0.05f) {
+      tail->lastIndex = i;
+      tail->upperDepth = depth;
+      continue;
+    }
+    auto* layer = new DepthLayer;
+    layer->firstIndex = layer->lastIndex = i;
+    layer->lowerDepth = layer->upperDepth = depth;
+    if (tail) tail->next = layer;
+    else layerList = layer;
+    tail = layer;
+    ++layerCount;
+  }
+  for (DepthLayer* l = layerList; l; l = l->next) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2fA-%.2fA", l->lowerDepth, l->upperDepth);
+    layerNames.append(QString::fromLatin1(text));
+  }
+  currentLayer = -1;
+  layersOutdated = false;
+}
+
+void TCrystalObject::SetLayer(long layer) {
+  if (!window) return;
+  clearSelectedAtomList();
+  currentLayer = (layer >= -1 && layer < layerCount) ? static_cast<short>(layer) : -1;
+}
+
+void TCrystalObject::DeleteLayers() {
+  if (window) FreeLayerList();
+}
