@@ -1,0 +1,278 @@
+#pragma once
+// TCrystal: the crystal-structure document object. A unit cell with its lattice
+// parameters, a space group expanded into symmetry operators, the basis
+// (asymmetric-unit) atoms, the atoms of one unit cell after symmetry expansion
+// (the base's `viewAtoms`), and the drawable atoms of the block of na x nb x nc
+// cells that a crystal window shows (the base's `screenAtoms`).
+//
+// Angles are radians everywhere except inside constructors, which take degrees.
+// Every change of a, b, c or an angle must be followed by SetReciprocalSpace (or
+// UpdateUnitCellParameters), SetTMatrix and SetSMatrix; Update does all three.
+//
+// A cell with an edge that is not positive, an angle outside (0, 180) degrees or
+// angles that close no cell is refused: SetReciprocalSpace shows "The unit cell
+// ... is not valid" and leaves the derived values at 0, the matrices become the
+// identity, and the expansion gives an empty cell. A crystal without operators
+// or without basis atoms is an empty crystal. Nothing here ends the program.
+
+#include <QList>
+#include <QRect>
+#include <cstdint>
+
+#include "core/TListArray.h"
+#include "core/TMatrix.h"
+#include "core/TVector.h"
+#include "crystal/SymopText.h"
+#include "crystal/TCrystalObject.h"
+
+class TCoordinationShape;
+class TPlane;
+class TRecipLattice;
+class PDBStructure;
+
+// One face of the outline box of the displayed block (drawn by the 2D view):
+// centre in cell units, the four corners and the outward normal in unflipped
+// screen coordinates.
+struct UCellFace {
+  float centre[3] = {0, 0, 0};
+  double corners[4][3] = {};
+  double normal[3] = {0, 0, 0};
+};
+
+// The crystal's PDB record belongs to the PDB code (formats/), which installs
+// how a crystal copies and deletes one; without these a copy has none and the
+// record is only detached.
+struct TPDBStructureHooks {
+  PDBStructure* (*copy)(const PDBStructure* source) = nullptr;
+  void (*destroy)(PDBStructure* record) = nullptr;
+};
+extern TPDBStructureHooks gPDBStructureHooks;
+
+// Copies a coordination polyhedron (core/TAtom.h has the matching deleter,
+// gDeleteCoordinationShape); the polyhedron code installs both. Without it a
+// copied atom or crystal has no polyhedra.
+extern TCoordinationShape* (*gCopyCoordinationShape)(const TCoordinationShape* source);
+
+// Interface of a window that keeps its own atom clipboard (the crystal window,
+// kind "CryW"). A crystal whose owner window is a "CryW" window implementing it
+// forwards its clipboard operations there.
+class TAtomClipboardHolder {
+ public:
+  virtual ~TAtomClipboardHolder();
+  virtual void clearAtomClipboard() = 0;
+  virtual void addAtomToClipboard(TAtom* atom) = 0;  // appends a copy
+  virtual void printAtomClipboard() = 0;
+  // A new list of new copies (owned by the caller); null when empty.
+  virtual QList<TAtom*>* getAtomsFromClipboard() = 0;
+  virtual bool isAtomClipboardEmpty() = 0;
+};
+
+// The process-wide atom clipboard, used by crystals whose window keeps none.
+void ClearAtomClipboard();
+void AddAtomToClipboard(TAtom* atom);  // stores a copy
+bool IsAtomClipboardEmpty();
+// A new list of new copies, owned by the caller; null when the clipboard is empty.
+QList<TAtom*>* PasteAtomsFromClipboard();
+// Writes the clipboard atoms to the log.
+void PrintAtomClipboard();
+
+class TCrystal : public TCrystalObject {
+ public:
+  static constexpr int kMaxPlaneVertices = 12;
+  static constexpr int kUnitCellFaces = 6;
+
+  TListArray<TCoordinationShape> coordinationShapes;  // owned, in the order added
+  PDBStructure* pdbStructure = nullptr;               // owned
+  void* surfaceDetection = nullptr;  // state of the surface-detection pass (view side)
+  int surfaceDetectionStep = 0;
+  float surfaceDetectionLevel = 0;
+  TPlane* plane = nullptr;  // owned lattice plane
+  TVector planeHKL{1, 0, 0};
+  bool showPlane = false, hideAtomsInside = false, hideAtomsOutside = false;
+  short planeVertexCount = 0;
+  TVector planeVertices[kMaxPlaneVertices];
+  float planeDistance = 0;
+  TVector planeCentre;
+  float planeOpacity = 0.6f;
+  RGBColorF planeColor{0, 0, 65535};
+  short na = 1, nb = 1, nc = 1;  // the view block
+  bool atomsSelected = false;
+  TVector viewDirection{0, 0, 1};
+  bool viewAtomsEdited = false;
+  int numAtoms = 0;  // unit-cell atoms in viewAtoms
+  double a = 4, b = 4, c = 4;  // Angstrom
+  double alpha, beta, gamma;   // radians (degrees inside constructors)
+  double volume = 64;
+  double cosAlpha = 0, cosBeta = 0, cosGamma = 0, sinAlpha = 1, sinBeta = 1, sinGamma = 1;
+  double aStar = 0.25, bStar = 0.25, cStar = 0.25;
+  double alphaStar, betaStar, gammaStar;
+  double sinAlphaStar = 1, cosAlphaStar = 0, cosBetaStar = 0, sinBetaStar = 1, cosGammaStar = 0, sinGammaStar = 1;
+  double recipVolume = 1.0 / 64.0;
+  TVector zoneAxis{0, 0, 1};
+  bool drawOrigin = false;
+  bool drawZoneAxis = true;
+  bool useOpenGL = false;
+  UCellFace* unitCellFaces = nullptr;  // owned, kUnitCellFaces records
+  bool hasCoordinationShapes = false;
+  bool hasDefinedUnitCell = false;
+  TObject* definedUnitCell = nullptr;  // owned unit-cell box (view side)
+  int definedUnitCellClicks = 0;
+  long cellAtomCapacity = 0;  // TAtom slots of viewAtoms
+  short spaceGroup = 1;
+  bool secondSetting = false;
+  bool hexagonalAxes = false;
+  bool hasSettingTransform = false;
+  bool centrosymmetric = false;
+  bool spaceGroupChanged = true;
+  bool modified = false;
+  int displayMode = 0;  // 0 block of cells, 1 cross-section slab
+  TRecipLattice* recipLattice = nullptr;  // owned
+  int numFaceAtoms = 0;
+  int screenAtomSlots = 0;  // SAtom records allocated in screenAtoms (CreateView)
+  int nextTagGroup = 1;
+  float windowFraction = 0.85f;
+  float fieldOfView[6] = {0, 0, 0, 0, 0, 0};
+  long numBasisAtoms = 1;
+  long numCellAtoms = 0;
+  short numSymops = 1;
+  char symopTexts[kMaxSymops][kSymopTextSize];
+  TVector crossSectionOrigin;
+  TAtom* basisAtoms = nullptr;  // owned, numBasisAtoms records, fractional
+  TMatrix* symops = nullptr;    // owned, kMaxSymops operators
+  TMatrix tMatrix;              // rows: the Cartesian lattice vectors a, b, c
+  TMatrix metricTensor;
+  TMatrix settingMatrix;
+  TVector settingOrigin;
+
+  // The default crystal: one copper atom at the origin, P1, a 4 A cube.
+  TCrystal();
+  // Deep copy.
+  explicit TCrystal(TCrystal* source);
+  TCrystal(const TCrystal&) = delete;
+  TCrystal& operator=(const TCrystal&) = delete;
+  ~TCrystal() override;
+  TObject* Copy() override { return new TCrystal(this); }
+  bool IsDeletedWithList() override { return false; }
+
+  // Puts the fields back to their defaults without allocating (cell 4, 4, 4 with
+  // the angles 90 in degrees, counts 0, arrays detached; numSymops and spaceGroup
+  // untouched; viewExtent 20, 20, 1).
+  void initialize();
+
+  // True when a, b, c are positive and finite and the angles close a cell; the
+  // reason otherwise.
+  bool HasValidCell(QString* reason = nullptr) const;
+
+  // Cell-dependent quantities.
+  void SetReciprocalSpace();
+  void UpdateUnitCellParameters();
+  void SetTMatrix();
+  void SetSMatrix();
+  void SetTransformationMatrix(TVector& zone);
+
+  // Lattice-vector geometry (lattice components in x, y, z).
+  void RecipToRlVector(TVector& g, TVector& r);
+  void RlToRecipVector(TVector& r, TVector& g);
+  double LengthOfRecipVector(TVector& g);
+  double LengthOfRealVector(TVector& r);
+  double ReciprocalDotProduct(TVector& g1, TVector& g2);
+  double RealDotProduct(TVector& r1, TVector& r2);
+  double AngleBetweenReflections(TVector& g1, TVector& g2);  // degrees
+  TVector xyzVector(TVector& r);
+  double distance(TAtom* atom1, TAtom* atom2);
+  bool CalculateRealZoneFromReciprocal(TVector& g);
+
+  // Space groups.
+  void SetSpacegroup(short number, bool secondSetting);
+  // Builds the operators of the group (secondSetting as stored); does not expand.
+  void AssembleSpacegroup(short number);
+  // Builds the operators from one table line; returns numSymops.
+  short GenerateSpcgrp(char* line);
+  void TransformGenerator(TMatrix* g);
+  // Decodes the operator texts into symops (after an edit of symopTexts).
+  void DecodeSymopTexts();
+
+  // Symmetry expansion, atom types and view atoms.
+  void ApplySymmops();
+  bool NotInAtomList(long basisIndex, long count);
+  bool Equivalent(TAtom* atoms, const char* symbol, double x, double y, double z, double debyeWaller, int count);
+  void SetAtomTypes();
+  void SortAtomsByElement();
+  void SortAtomsByType();
+  void CreateView(short na, short nb, short nc);
+  void UpdateViewAtoms();
+  void SetCenter();
+  void Invalidate() override;
+  void Update();
+  void update(TCrystal* other);
+  void UpdateAtomStyles() override;
+  void SizeAtoms(bool smaller);
+  void WriteInfo(const char* text);
+  // The unit-cell capacity rule: 200 slots per basis atom, 2 per atom for a
+  // one-operator structure of more than 1000 atoms.
+  long CellCapacityFor(long basisCount) const;
+  // Replaces the basis by count copies of the given atoms (fractional positions).
+  void SetBasisAtoms(const TAtom* atoms, long count);
+
+  // Reciprocal-lattice vector search and the cross-section mapping.
+  bool FindShortestGVector(TVector& zone, TVector& g);
+  bool FindPerpendicularGVectors(TVector& zone, TVector& g1, TVector& g2);
+  FPoint ConvertFromCrossSectionToViewPoint(FPoint p);
+  FPoint ConvertFromViewToCrossSectionPoint(FPoint p);
+
+  // Lifecycle helpers.
+  void ConvertUnitCellToMonoClinic();
+  void ClearAtomClipboard();
+  void AddAtomToClipboard(TAtom* atom);
+  void PrintAtomClipboard();
+  bool IsAtomClipboardEmpty();
+  QList<TAtom*>* GetAtomsFromClipboard();
+  QList<TAtom*>* PasteAtomsFromClipboard();
+  TListArray<TCoordinationShape>::Node* AddCoordinationShape(TCoordinationShape* shape);
+  static void ClearCoordinationShapeList(TListArray<TCoordinationShape>* list);
+  // Shows "Assertion Failure in TCrystal. We ran out of memory" when p is null
+  // and returns false; the program goes on.
+  bool Assert(void* p);
+
+  // Bonds.
+  void CreateBonds() override;
+  void SortBonds() override;
+
+  // Unit-cell view atoms (the drawing side's part of the crystal).
+  virtual void CreateUnitCellViewAtoms();
+  int CalculateNumFaceAtoms();
+  void SetUCellFaces();
+  void AddViewAtom(double x, double y, double z, double perspective, double scale, long index, double radius,
+                   RGBColorF* color);
+  void ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& p) override;
+  void ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& p) override;
+  FPoint3D ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p) override;
+  FPoint3D ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p) override;
+  void ConvertFromCrystalObjectABCToXYZVector(TVector& v) override;
+  void ConvertFromXYZToCrystalObjectABCVector(TVector& v) override;
+
+ private:
+  void ResetInfoText();
+  void ReleaseOwned();
+  bool cellMessageShown = false;
+};
+
+// True when the angle between gA1 and gA2 in crystal A and between gB1 and gB2 in
+// crystal B differ by less than 0.1 degree.
+bool PossibleOrientationRelationship(TCrystal* A, TVector& gA1, TVector& gA2, TCrystal* B, TVector& gB1,
+                                     TVector& gB2);
+
+// Numbers the atom types of an array (same symbol pointer and exactly the same
+// Debye-Waller factor share a type, from 1 in order of first appearance) and
+// returns their number; does not sort. count must be at least 1 (0 gives 0).
+int setAtomTypes(TAtom* atoms, int count);
+// Sorts an atom array by atomType, ascending.
+void SortAtoms(TAtom* atoms, int count);
+// Sorts vectors by their keys, ascending, moving keys and vectors together.
+void SortVectors(TVector* vectors, float* keys, int count);
+// Snaps *value to 0 or to limit when it lies within 1e-4 (relative) of either.
+void checkBoundary(float* value, float limit);
+// A Catmull-Rom curve through the points, samples points per segment.
+QList<FPoint3D> smoothCurve(QList<FPoint3D>& points, int samples);
+// Euclidean distance (sum of squares in double, root in float).
+float distance(FPoint3D& p, FPoint3D& q);

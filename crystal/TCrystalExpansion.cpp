@@ -1,0 +1,542 @@
+// TCrystal: symmetry expansion of the basis into the unit-cell atoms, atom types
+// and sorting, the projection of the drawable atoms, and the full refresh after a
+// change of cell or space group.
+
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <numeric>
+#include <unordered_map>
+#include <vector>
+
+#include "core/Numerics.h"
+#include "core/TCoordinateMapper.h"
+#include "core/TPlane.h"
+#include "core/UserMessages.h"
+#include "app/TWindow.h"
+#include "crystal/SpatialGrid.h"
+#include "crystal/TCrystal.h"
+#include "diffraction/TRecipLattice.h"
+#include "formats/AtomData.h"
+
+namespace {
+
+// Reorders an atom array so that position k receives the atom at order[k]; the
+// polyhedra travel with their atoms.
+void PermuteAtoms(TAtom* atoms, long n, const std::vector<long>& order) {
+  if (n < 2) return;
+  std::vector<TAtom> moved(static_cast<size_t>(n));
+  for (long k = 0; k < n; ++k) {
+    moved[k] = atoms[order[k]];
+    moved[k].coordinationShape = atoms[order[k]].coordinationShape;
+    atoms[order[k]].coordinationShape = nullptr;
+  }
+  for (long k = 0; k < n; ++k) {
+    atoms[k] = moved[k];
+    atoms[k].coordinationShape = moved[k].coordinationShape;
+    moved[k].coordinationShape = nullptr;
+  }
+}
+
+template <class Key>
+void SortAtomsBy(TAtom* atoms, long n, Key key) {
+  if (!atoms || n < 2) return;
+  bool sorted = true;
+  for (long k = 1; k < n && sorted; ++k) sorted = !(key(atoms[k]) < key(atoms[k - 1]));
+  if (sorted) return;
+  std::vector<long> order(static_cast<size_t>(n));
+  std::iota(order.begin(), order.end(), 0L);
+  std::stable_sort(order.begin(), order.end(), [&](long p, long q) { return key(atoms[p]) < key(atoms[q]); });
+  PermuteAtoms(atoms, n, order);
+}
+
+// Numbers the types (symbol pointer and Debye-Waller factor) from 1 in order of
+// first appearance; returns their number.
+int NumberAtomTypes(TAtom* atoms, long n) {
+  if (!atoms || n < 1) return 0;
+  struct Type {
+    const char* symbol;
+    double debyeWaller;
+  };
+  std::vector<Type> types;
+  atoms[0].atomType = 1;
+  types.push_back({atoms[0].symbol, atoms[0].debyeWaller});
+  for (long i = 1; i < n; ++i) {
+    TAtom& atom = atoms[i];
+    if (!atom.symbol) continue;  // keeps its type
+    int found = 0;
+    for (size_t t = 0; t < types.size(); ++t)
+      if (types[t].symbol == atom.symbol && types[t].debyeWaller == atom.debyeWaller) {
+        found = static_cast<int>(t) + 1;
+        break;
+      }
+    if (!found) {
+      types.push_back({atom.symbol, atom.debyeWaller});
+      found = static_cast<int>(types.size());
+    }
+    atom.atomType = found;
+  }
+  return static_cast<int>(types.size());
+}
+
+// Cell list of unit-cell atoms for the 0.1 Angstrom site test, filled as atoms
+// are made: bins of 0.1 A along each cell edge, so a site's neighbours are in
+// the 27 bins about it.
+class SiteIndex {
+ public:
+  SiteIndex(double a, double b, double c) : edge{a, b, c} {}
+  void Add(int index, double x, double y, double z) {
+    uint64_t key = Key(Bin(x, 0), Bin(y, 1), Bin(z, 2));
+    next.resize(std::max<size_t>(next.size(), static_cast<size_t>(index) + 1), -1);
+    auto it = head.find(key);
+    next[index] = it == head.end() ? -1 : it->second;
+    head[key] = index;
+  }
+  template <class Visit>
+  void ForEachNear(double x, double y, double z, Visit&& visit) const {
+    int64_t bx = Bin(x, 0), by = Bin(y, 1), bz = Bin(z, 2);
+    for (int64_t i = bx - 1; i <= bx + 1; ++i)
+      for (int64_t j = by - 1; j <= by + 1; ++j)
+        for (int64_t k = bz - 1; k <= bz + 1; ++k) {
+          auto it = head.find(Key(i, j, k));
+          if (it == head.end()) continue;
+          for (int p = it->second; p >= 0; p = next[p]) visit(p);
+        }
+  }
+
+ private:
+  int64_t Bin(double v, int axis) const { return static_cast<int64_t>(std::floor(v * edge[axis] / 0.1)); }
+  static uint64_t Key(int64_t i, int64_t j, int64_t k) {
+    return (uint64_t(i + (1 << 20)) & 0x1fffff) << 42 | (uint64_t(j + (1 << 20)) & 0x1fffff) << 21 |
+           (uint64_t(k + (1 << 20)) & 0x1fffff);
+  }
+  double edge[3];
+  std::unordered_map<uint64_t, int> head;
+  std::vector<int> next;
+};
+
+}  // namespace
+
+// ---- capacity, basis
+
+long TCrystal::CellCapacityFor(long basisCount) const {
+  if (basisCount <= 0) return 0;
+  if (basisCount > 1000 && numSymops == 1) return 2 * basisCount;
+  return 200 * basisCount;
+}
+
+void TCrystal::SetBasisAtoms(const TAtom* atoms, long count) {
+  delete[] basisAtoms;
+  basisAtoms = nullptr;
+  numBasisAtoms = 0;
+  if (!atoms || count <= 0) return;
+  basisAtoms = new TAtom[static_cast<size_t>(count)];
+  for (long i = 0; i < count; ++i) basisAtoms[i] = atoms[i];
+  numBasisAtoms = count;
+}
+
+// ---- expansion
+
+bool TCrystal::NotInAtomList(long basisIndex, long count) {
+  if (!basisAtoms || basisIndex < 0 || basisIndex >= numBasisAtoms || !viewAtoms || !symops) return true;
+  const TAtom& basis = basisAtoms[basisIndex];
+  TVector q = symops[0] * TVector(basis.x, basis.y, basis.z, 1);
+  q = TVector(one(q.x), one(q.y), one(q.z), 0);
+  double occupancy = basis.occupancy;
+  for (long k = 0; k < count && k < cellAtomCapacity; ++k) {
+    const TAtom& cell = viewAtoms[k];
+    if (std::fabs(cell.x - q.x) * a < 0.1 && std::fabs(cell.y - q.y) * b < 0.1 && std::fabs(cell.z - q.z) * c < 0.1) {
+      if (cell.atomicNumber == basis.atomicNumber) return false;
+      occupancy += cell.occupancy;
+    }
+  }
+  if (occupancy > 1.0 + 1e-6) {
+    char text[160];
+    std::snprintf(text, sizeof text, "Occupancy at (%.4f,%.4f,%.4f) is %.2f ( greater than 1)\n", q.x, q.y, q.z,
+                  occupancy);
+    Report(text);
+  }
+  return true;
+}
+
+bool TCrystal::Equivalent(TAtom* atoms, const char* symbol, double x, double y, double z, double debyeWaller,
+                          int count) {
+  if (!atoms) return false;
+  for (int k = 0; k < count; ++k) {
+    const TAtom& t = atoms[k];
+    if (t.symbol == symbol && std::fabs(t.x - x) * a < 0.1 && std::fabs(t.y - y) * b < 0.1 &&
+        std::fabs(t.z - z) * c < 0.1 && t.debyeWaller == debyeWaller)
+      return true;
+  }
+  return false;
+}
+
+void TCrystal::ApplySymmops() {
+  nearestAtomDistance = 10000.0f;
+  numCellAtoms = numAtoms = 0;
+  // New atoms: the bond definitions of the old ones go (made again on demand).
+  if (bondsCreated) {
+    bondList.DeleteAllBonds();
+    bondsCreated = false;
+  }
+  if (numBasisAtoms <= 0 || !basisAtoms) return;  // an empty basis gives an empty cell
+  if (numSymops < 1 || numSymops > kMaxSymops || !symops) {
+    PutMessage("The crystal has no symmetry operators: its unit cell stays empty.");
+    return;
+  }
+  if (!HasValidCell()) {
+    if (!cellMessageShown) SetReciprocalSpace();  // shows why
+    return;
+  }
+  // Room for one atom per basis atom and operator, whatever the caller allocated.
+  long needed = numBasisAtoms * numSymops;
+  if (!viewAtoms || cellAtomCapacity < needed) {
+    long capacity = std::max(needed, CellCapacityFor(numBasisAtoms));
+    delete[] viewAtoms;
+    viewAtoms = new TAtom[static_cast<size_t>(capacity)];
+    cellAtomCapacity = capacity;
+    screenAtomCount = 0;  // screen atoms name records of the old array
+  }
+
+  const bool removeDuplicates = !(numSymops == 1 && numBasisAtoms > 1000);
+  long made = 0;
+  SiteIndex sites(a, b, c);
+  for (long i = 0; i < numBasisAtoms; ++i) {
+    const TAtom& basis = basisAtoms[i];
+    TVector p(basis.x, basis.y, basis.z, 1);
+    if (!removeDuplicates) {
+      for (int s = 0; s < numSymops; ++s) {
+        TVector q = symops[s] * p;
+        TAtom& cell = viewAtoms[made];
+        cell = basis;
+        cell.x = one(q.x);
+        cell.y = one(q.y);
+        cell.z = one(q.z);
+        cell.basisIndex = static_cast<int32_t>(i);
+        ++made;
+      }
+      continue;
+    }
+    // Skip a basis atom whose site already holds an atom of its element.
+    {
+      TVector q0 = symops[0] * p;
+      double x0 = one(q0.x), y0 = one(q0.y), z0 = one(q0.z);
+      bool occupied = false;
+      double occupancy = basis.occupancy;
+      sites.ForEachNear(x0, y0, z0, [&](int k) {
+        const TAtom& cell = viewAtoms[k];
+        if (std::fabs(cell.x - x0) * a < 0.1 && std::fabs(cell.y - y0) * b < 0.1 && std::fabs(cell.z - z0) * c < 0.1) {
+          if (cell.atomicNumber == basis.atomicNumber) occupied = true;
+          else occupancy += cell.occupancy;
+        }
+      });
+      if (occupied) continue;
+      if (occupancy > 1.0 + 1e-6) {
+        char text[160];
+        std::snprintf(text, sizeof text, "Occupancy at (%.4f,%.4f,%.4f) is %.2f ( greater than 1)\n", x0, y0, z0,
+                      occupancy);
+        Report(text);
+      }
+    }
+    for (int s = 0; s < numSymops; ++s) {
+      TVector q = symops[s] * p;
+      double x = one(q.x), y = one(q.y), z = one(q.z);
+      bool duplicate = false;
+      sites.ForEachNear(x, y, z, [&](int k) {
+        const TAtom& cell = viewAtoms[k];
+        if (!duplicate && cell.symbol == basis.symbol && std::fabs(cell.x - x) * a < 0.1 &&
+            std::fabs(cell.y - y) * b < 0.1 && std::fabs(cell.z - z) * c < 0.1 && cell.debyeWaller == basis.debyeWaller)
+          duplicate = true;
+      });
+      if (duplicate) continue;
+      TAtom& cell = viewAtoms[made];
+      cell = basis;
+      cell.x = x;
+      cell.y = y;
+      cell.z = z;
+      cell.basisIndex = static_cast<int32_t>(i);
+      sites.Add(static_cast<int>(made), x, y, z);
+      ++made;
+    }
+  }
+  numCellAtoms = numAtoms = static_cast<int>(made);
+
+  if (made > 0) {
+    std::vector<double> xyz(3 * static_cast<size_t>(made));
+    for (long k = 0; k < made; ++k) {
+      TVector v(viewAtoms[k].x, viewAtoms[k].y, viewAtoms[k].z, 0);
+      ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+      xyz[3 * k] = v.x;
+      xyz[3 * k + 1] = v.y;
+      xyz[3 * k + 2] = v.z;
+    }
+    float smallest = SmallestPointDistance(xyz.data(), static_cast<int>(made));
+    if (!(smallest >= 0) || smallest > 10000.0f) smallest = 10000.0f;
+    nearestAtomDistance = 1.01f * smallest;
+  }
+}
+
+// ---- atom types
+
+void TCrystal::SortAtomsByElement() {
+  SortAtomsBy(basisAtoms, numBasisAtoms, [](const TAtom& t) { return t.atomicNumber; });
+}
+
+void TCrystal::SortAtomsByType() {
+  SortAtomsBy(basisAtoms, numBasisAtoms, [](const TAtom& t) { return t.atomType; });
+}
+
+int setAtomTypes(TAtom* atoms, int count) { return NumberAtomTypes(atoms, count); }
+
+void SortAtoms(TAtom* atoms, int count) {
+  SortAtomsBy(atoms, count, [](const TAtom& t) { return t.atomType; });
+}
+
+void TCrystal::SetAtomTypes() {
+  if (!basisAtoms || numBasisAtoms <= 0) return;
+  int types = NumberAtomTypes(basisAtoms, numBasisAtoms);
+  atomTypeCount = static_cast<short>(types);
+  if (types >= 2) SortAtomsByType();
+  std::vector<long> firstOfRun;
+  for (long i = 0; i < numBasisAtoms; ++i)
+    if (i == 0 || basisAtoms[i].atomType != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);
+  delete atomTypes;
+  atomTypes = new TAtomList(static_cast<long>(firstOfRun.size()));
+  for (size_t r = 0; r < firstOfRun.size(); ++r) atomTypes->atoms[r] = basisAtoms[firstOfRun[r]];
+  int entries = std::max<int>(atomTypeCount, static_cast<int>(firstOfRun.size()));
+  delete[] atomTypeNumbers;
+  delete[] atomTypeSymbols;
+  atomTypeNumbers = new short[entries]();
+  atomTypeSymbols = new char[entries][kTypeSymbolSize]();
+  for (int j = 0; j < entries && j < static_cast<int>(firstOfRun.size()); ++j) {
+    const char* symbol = basisAtoms[firstOfRun[j]].symbol;
+    if (!symbol) continue;
+    int z = atomno(symbol);
+    atomTypeNumbers[j] = static_cast<short>(z > 0 ? z : 0);
+    std::strncpy(atomTypeSymbols[j], symbol, kTypeSymbolSize - 1);
+    atomTypeSymbols[j][kTypeSymbolSize - 1] = 0;
+  }
+}
+
+// ---- view
+
+void TCrystal::CreateView(short blockA, short blockB, short blockC) {
+  numFaceAtoms = CalculateNumFaceAtoms();
+  // The block size as a 64-bit product: a 16-bit product overflows for blocks of
+  // more than 32767 cells and would size the array too small.
+  int64_t cells = int64_t(std::max<short>(blockA, 0)) * std::max<short>(blockB, 0) * std::max<short>(blockC, 0);
+  delete[] screenAtoms;
+  screenAtoms = nullptr;
+  inquiredAtom = nullptr;
+  screenAtomCount = 0;
+  screenAtomSlots = 0;
+  int64_t slotCount = cells * (int64_t(numCellAtoms) + numFaceAtoms);
+  if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
+    screenAtoms = new SAtom[static_cast<size_t>(slotCount)];
+    screenAtomSlots = static_cast<int>(slotCount);
+  } else if (slotCount > int64_t(INT32_MAX)) {
+    PutMessage("The block of unit cells is too large to show.");
+  }
+  na = blockA;
+  nb = blockB;
+  nc = blockC;
+}
+
+void TCrystal::UpdateViewAtoms() {
+  const TMatrix& V = abcToXYZMatrix;
+  const float s = scale;
+  if (displayMode != 1) {
+    viewOrigin = TVector(V(0, 3), V(1, 3), V(2, 3), 0);
+    SetUCellFaces();
+  }
+  const float v00 = float(V(0, 0)), v01 = float(V(0, 1)), v02 = float(V(0, 2));
+  const float v10 = float(V(1, 0)), v11 = float(V(1, 1)), v12 = float(V(1, 2));
+  const float v20 = float(V(2, 0)), v21 = float(V(2, 1)), v22 = float(V(2, 2));
+  const float ox = float(viewOrigin.x), oy = float(viewOrigin.y), oz = float(V(2, 3));
+  const int H = displayRect.bottom() - displayRect.top() + 1;
+  float lowest = 1e10f, highest = -1e10f;
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
+    SAtom& atom = screenAtoms[i];
+    float x = float(atom.atom.x), y = float(atom.atom.y), z = float(atom.atom.z);
+    float vx = v00 * x + v01 * y + v02 * z;
+    float vy = v10 * x + v11 * y + v12 * z;
+    float vz = v20 * x + v21 * y + v22 * z;
+    atom.viewX = vx;
+    atom.viewY = vy;
+    atom.viewZ = vz;
+    int sx = inear(s * vx + ox);
+    int sy = displayMode == 1 ? inear(s * vy + oy) : inear(float(H) - (s * vy + oy));
+    int sz = displayMode == 1 ? inear(s * vz) : inear(s * vz + oz);
+    atom.screenX = static_cast<int16_t>(sx);
+    atom.screenY = static_cast<int16_t>(sy);
+    atom.screenDepth = static_cast<int16_t>(sz);
+    atom.screenRadius = inear(atomSizeFactor * s * float(atom.atom.radius));
+    if (viewAtoms && atom.viewIndex >= 0 && atom.viewIndex < numAtoms) {
+      atom.atom.drawingState = viewAtoms[atom.viewIndex].drawingState;
+    }
+    lowest = std::min(lowest, float(atom.screenDepth));
+    highest = std::max(highest, float(atom.screenDepth));
+  }
+  if (screenAtomCount > 0 && screenAtoms) {
+    float w = highest - lowest;
+    depthRange[0] = lowest - 0.01f * w;
+    depthRange[1] = highest + 0.01f * w;
+  } else {
+    depthRange[0] = 1e10f;
+    depthRange[1] = -1e10f;
+  }
+  SortScreenAtoms();
+}
+
+void TCrystal::SetCenter() {
+  TMatrix& V = abcToXYZMatrix;
+  float cx = float(na * V(0, 0) + nb * V(0, 1) + nc * V(0, 2)) / 2.0f;
+  float cy = float(na * V(1, 0) + nb * V(1, 1) + nc * V(1, 2)) / 2.0f;
+  float cz = float(na * V(2, 0) + nb * V(2, 1) + nc * V(2, 2)) / 2.0f;
+  if (useOpenGL) {
+    viewOrigin = TVector(cx + viewShift[0], cy + viewShift[1], cz + viewShift[2], 0);
+    rotationCenter[0] = viewOrigin.x;
+    rotationCenter[1] = viewOrigin.y;
+    rotationCenter[2] = viewOrigin.z;
+  } else {
+    float W = displayWidth, H = displayHeight, s = scale;
+    int16_t ox = static_cast<int16_t>(inear(W / 2 - s * cx + viewShift[0]));
+    int16_t oy = static_cast<int16_t>(inear(H / 2 - s * cy + viewShift[1]));
+    int16_t oz = static_cast<int16_t>(inear(-s * cz));
+    viewOrigin = TVector(ox, oy, oz, 0);
+    rotationCenter[0] = W / 2 + viewShift[0];
+    rotationCenter[1] = H / 2 - viewShift[1];
+    rotationCenter[2] = 0;
+  }
+  V(0, 3) = viewOrigin.x;
+  V(1, 3) = viewOrigin.y;
+  V(2, 3) = viewOrigin.z;
+}
+
+namespace {
+// The widget the crystal is drawn in: its window (the drawing area is reached
+// through the window that holds it).
+QWidget* OwnerWidget(TCrystal* crystal) { return crystal->window; }
+}  // namespace
+
+void TCrystal::Invalidate() {
+  if (QWidget* w = OwnerWidget(this)) {
+    displayRect = QRect(0, 0, w->width(), w->height());
+    displayWidth = static_cast<short>(w->width());
+    displayHeight = static_cast<short>(w->height());
+    bounds = TRect(displayRect);
+  }
+  UpdateViewAtoms();
+}
+
+void TCrystal::Update() {
+  UpdateUnitCellParameters();
+  CreateView(1, 1, 1);
+  SetTMatrix();
+  SetSMatrix();
+  if (QWidget* w = OwnerWidget(this)) {
+    displayRect = QRect(0, 0, w->width(), w->height());
+    displayWidth = static_cast<short>(w->width());
+    displayHeight = static_cast<short>(w->height());
+    bounds = TRect(displayRect);
+  }
+  SortAtomsByElement();
+  SetAtomTypes();
+  SortAtomsByType();
+  magnification = 1.0;
+  SetTransformationMatrix(zoneAxis);
+  CreateUnitCellViewAtoms();
+  if (bondsCreated) {
+    bondList.DeleteAllBonds();
+    bondsCreated = false;
+    DeleteBondsDialog();
+  }
+  DeleteSiteBrowser();
+  RemoveAllObjects();
+  if (hasCoordinationShapes) {
+    ClearCoordinationShapeList(&coordinationShapes);
+    hasCoordinationShapes = false;
+  }
+  delete recipLattice;
+  recipLattice = nullptr;
+  delete plane;
+  plane = nullptr;
+  disRotMatrix = TMatrix();
+  spaceGroupChanged = false;
+}
+
+void TCrystal::update(TCrystal* other) {
+  if (!other || other == this) return;
+  spaceGroupChanged = true;
+  a = other->a;
+  b = other->b;
+  c = other->c;
+  alpha = other->alpha;
+  beta = other->beta;
+  gamma = other->gamma;
+  bool reexpand = other->spaceGroup != spaceGroup || other->numBasisAtoms != numBasisAtoms ||
+                  other->numSymops != numSymops;
+  // A copy of the other's basis (the other crystal stays whole).
+  SetBasisAtoms(other->basisAtoms, other->numBasisAtoms);
+  spaceGroup = other->spaceGroup;
+  secondSetting = other->secondSetting;
+  hexagonalAxes = other->hexagonalAxes;
+  hasSettingTransform = other->hasSettingTransform;
+  centrosymmetric = other->centrosymmetric;
+  numSymops = other->numSymops;
+  if (numSymops < 1 || numSymops > kMaxSymops) numSymops = 1;
+  for (int k = 0; k < numSymops; ++k) std::memcpy(symopTexts[k], other->symopTexts[k], kSymopTextSize);
+  DecodeSymopTexts();
+  atomTypeCount = other->atomTypeCount;
+  SortAtomsByElement();
+  SetAtomTypes();
+  SortAtomsByType();
+  if (reexpand && numBasisAtoms > 0) {
+    cellAtomCapacity = CellCapacityFor(numBasisAtoms);
+    delete[] viewAtoms;
+    viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
+    screenAtomCount = 0;
+  }
+  ApplySymmops();
+  Update();
+}
+
+void TCrystal::UpdateAtomStyles() {
+  for (int i = 0; i < numAtoms && viewAtoms; ++i) {
+    TAtom& cell = viewAtoms[i];
+    if (!basisAtoms || cell.basisIndex < 0 || cell.basisIndex >= numBasisAtoms) continue;
+    const TAtom& basis = basisAtoms[cell.basisIndex];
+    cell.radius = basis.radius;
+    cell.color = basis.color;
+    cell.drawingState = basis.drawingState;
+  }
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
+    SAtom& s = screenAtoms[i];
+    if (!viewAtoms || s.viewIndex < 0 || s.viewIndex >= numAtoms) continue;
+    const TAtom& cell = viewAtoms[s.viewIndex];
+    s.atom.radius = cell.radius;
+    s.atom.color = cell.color;
+    s.atom.drawingState = cell.drawingState;
+    s.drawingState = cell.drawingState;
+  }
+  UpdateViewAtoms();
+  UpdateWindow();
+  if (window) {
+    TWindow* w = AsTWindow(window);
+    if (w && window->isWindow()) w->DoUpdate();
+    else window->update();
+  }
+}
+
+void TCrystal::SizeAtoms(bool smaller) {
+  if (smaller) atomSizeFactor /= 1.1f;
+  else atomSizeFactor *= 1.1f;
+  UpdateViewAtoms();
+  Draw(static_cast<QWidget*>(nullptr));
+}
+
+void TCrystal::WriteInfo(const char* text) {
+  if (TWindow* w = AsTWindow(window)) w->WriteInfo(text);
+}

@@ -1,0 +1,99 @@
+// TCrystal: operators from the space-group number (through the shared
+// generation of crystal/SpaceGroup.h) and from operator texts.
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/Numerics.h"
+#include "crystal/SpaceGroup.h"
+#include "crystal/TCrystal.h"
+
+namespace {
+
+void StoreOperators(TCrystal* crystal, const std::vector<TMatrix>& ops, const std::vector<std::string>& texts) {
+  int n = static_cast<int>(std::min<size_t>(ops.size(), kMaxSymops));
+  if (n < 1) {
+    crystal->symops[0] = TMatrix();
+    std::strcpy(crystal->symopTexts[0], "x,y,z");
+    crystal->numSymops = 1;
+    return;
+  }
+  for (int k = 0; k < n; ++k) {
+    crystal->symops[k] = ops[k];
+    const std::string& t = k < static_cast<int>(texts.size()) ? texts[k] : std::string();
+    std::strncpy(crystal->symopTexts[k], t.c_str(), kSymopTextSize - 1);
+    crystal->symopTexts[k][kSymopTextSize - 1] = 0;
+  }
+  crystal->numSymops = static_cast<short>(n);
+}
+
+}  // namespace
+
+void TCrystal::AssembleSpacegroup(short number) {
+  if (!symops) symops = new TMatrix[kMaxSymops];
+  TSpaceGroupLineInfo info;
+  int count = BuildSpaceGroupOperators(number, secondSetting, symops, symopTexts, kMaxSymops, &info);
+  numSymops = static_cast<short>(count > 0 ? count : 1);
+  if (count <= 0) {
+    symops[0] = TMatrix();
+    std::strcpy(symopTexts[0], "x,y,z");
+  }
+  hasSettingTransform = info.hasSettingTransform;
+  centrosymmetric = info.centrosymmetric;
+}
+
+short TCrystal::GenerateSpcgrp(char* line) {
+  if (!symops) symops = new TMatrix[kMaxSymops];
+  std::vector<TMatrix> ops;
+  std::vector<std::string> texts;
+  TSpaceGroupLineInfo info;
+  ::GenerateSpcgrp(line ? line : kSpaceGroupOneLine, secondSetting, ops, &texts, &info);
+  StoreOperators(this, ops, texts);
+  hasSettingTransform = info.hasSettingTransform;
+  centrosymmetric = info.centrosymmetric;
+  return numSymops;
+}
+
+void TCrystal::SetSpacegroup(short number, bool second) {
+  spaceGroup = number;
+  secondSetting = second;
+  AssembleSpacegroup(number);
+  ApplySymmops();
+  CreateView(1, 1, 1);
+  CreateUnitCellViewAtoms();
+  disRotMatrix = TMatrix();
+}
+
+void TCrystal::DecodeSymopTexts() {
+  if (!symops) symops = new TMatrix[kMaxSymops];
+  if (numSymops < 1 || numSymops > kMaxSymops) numSymops = 1;
+  for (int k = 0; k < numSymops; ++k) {
+    symopTexts[k][kSymopTextSize - 1] = 0;
+    DecodeGeneralSymop(symopTexts[k], &symops[k]);
+  }
+}
+
+void TCrystal::TransformGenerator(TMatrix* g) {
+  if (!g) return;
+  const TMatrix& S = settingMatrix;
+  TMatrix Sinv;
+  InvertMatrix(S, Sinv);
+  TMatrix R = *g;
+  R(0, 3) = R(1, 3) = R(2, 3) = 0;
+  TMatrix rotation = S * R * Sinv;
+  TMatrix RminusI = R;
+  for (int i = 0; i < 3; ++i) RminusI(i, i) -= 1;
+  TVector o(settingOrigin.x, settingOrigin.y, settingOrigin.z, 0);
+  TVector t((*g)(0, 3), (*g)(1, 3), (*g)(2, 3), 0);
+  TVector shift = S * (RminusI * o) + S * t;
+  TMatrix result = rotation;
+  result(0, 3) = one(shift.x);
+  result(1, 3) = one(shift.y);
+  result(2, 3) = one(shift.z);
+  result(3, 0) = result(3, 1) = result(3, 2) = 0;
+  result(3, 3) = 1;
+  for (double& e : result.m)
+    if (std::fabs(e) < 1e-5) e = 0;
+  *g = result;
+}

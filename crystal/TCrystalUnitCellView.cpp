@@ -1,0 +1,164 @@
+// TCrystal: the drawable atoms of the displayed block of unit cells and the
+// outline faces of the block. These belong to the crystal view, but they are
+// members of TCrystal that the crystal model itself calls (constructors, Update,
+// SetSpacegroup, the P1 conversion), so they live here: a view library linked
+// above the crystal library cannot supply them without a link cycle.
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/ElementTables.h"
+#include "core/Numerics.h"
+#include "crystal/TCrystal.h"
+
+namespace {
+constexpr double kZeroTolerance = 1e-5;   // block coordinates that count as 0
+constexpr double kFaceTolerance = 0.001;  // cell coordinates on a near face
+}  // namespace
+
+int TCrystal::CalculateNumFaceAtoms() {
+  int extra = 0;
+  for (int i = 0; i < numAtoms && viewAtoms; ++i) {
+    const TAtom& atom = viewAtoms[i];
+    int zeros = (std::fabs(atom.x) < kFaceTolerance) + (std::fabs(atom.y) < kFaceTolerance) +
+                (std::fabs(atom.z) < kFaceTolerance);
+    extra += zeros == 1 ? 1 : zeros == 2 ? 3 : zeros == 3 ? 7 : 0;
+  }
+  return extra;
+}
+
+void TCrystal::SetUCellFaces() {
+  if (!unitCellFaces) unitCellFaces = new UCellFace[kUnitCellFaces];
+  const double A = na, B = nb, C = nc;
+  const double corners[6][4][3] = {
+      {{0, 0, 0}, {0, B, 0}, {A, B, 0}, {A, 0, 0}},  // c = 0
+      {{0, 0, 0}, {A, 0, 0}, {A, 0, C}, {0, 0, C}},  // b = 0
+      {{0, 0, 0}, {0, 0, C}, {0, B, C}, {0, B, 0}},  // a = 0
+      {{0, 0, C}, {A, 0, C}, {A, B, C}, {0, B, C}},  // c = nc
+      {{A, 0, 0}, {A, B, 0}, {A, B, C}, {A, 0, C}},  // a = na
+      {{A, B, 0}, {0, B, 0}, {0, B, C}, {A, B, C}},  // b = nb
+  };
+  const TMatrix& M = abcToXYZMatrix;
+  const double s = scale;
+  for (int f = 0; f < kUnitCellFaces; ++f) {
+    UCellFace& face = unitCellFaces[f];
+    float centre[3] = {0, 0, 0};
+    for (int k = 0; k < 4; ++k)
+      for (int axis = 0; axis < 3; ++axis) centre[axis] += static_cast<float>(corners[f][k][axis]) / 4.0f;
+    for (int axis = 0; axis < 3; ++axis) face.centre[axis] = centre[axis];
+    for (int k = 0; k < 4; ++k) {
+      const double* p = corners[f][k];
+      for (int row = 0; row < 3; ++row)
+        face.corners[k][row] = s * (M(row, 0) * p[0] + M(row, 1) * p[1] + M(row, 2) * p[2]) + M(row, 3);
+    }
+    double e1[3], e2[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      e1[axis] = face.corners[1][axis] - face.corners[0][axis];
+      e2[axis] = face.corners[2][axis] - face.corners[1][axis];
+    }
+    face.normal[0] = e1[1] * e2[2] - e1[2] * e2[1];
+    face.normal[1] = e1[2] * e2[0] - e1[0] * e2[2];
+    face.normal[2] = e1[0] * e2[1] - e1[1] * e2[0];
+    for (int k = 0; k < 4; ++k) {
+      face.corners[k][0] += displayRect.left();
+      face.corners[k][1] -= displayRect.top();
+    }
+  }
+  // Insertion passes with the gaps 3 and 1 by centre depth; equal keys keep order.
+  for (int gap : {3, 1})
+    for (int i = gap; i < kUnitCellFaces; ++i)
+      for (int j = i - gap; j >= 0 && unitCellFaces[j].centre[2] > unitCellFaces[j + gap].centre[2]; j -= gap) {
+        UCellFace t = unitCellFaces[j];
+        unitCellFaces[j] = unitCellFaces[j + gap];
+        unitCellFaces[j + gap] = t;
+      }
+}
+
+void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/, double viewScale, long index,
+                           double radius, RGBColorF* /*color*/) {
+  if (!screenAtoms || screenAtomCount >= screenAtomSlots || !viewAtoms || index < 0 || index >= numAtoms) return;
+  const TAtom& entry = viewAtoms[index];
+  double drawnRadius;
+  if (radius > 0) {
+    drawnRadius = radius * atomSizeFactor;
+  } else {
+    int zIndex = entry.atomicNumber - 1;
+    drawnRadius = (zIndex >= 0 && zIndex < kElementTableSize ? gCovRad[zIndex] : 1.0f) * atomSizeFactor;
+  }
+  SAtom& atom = screenAtoms[screenAtomCount];
+  if (atom.atom.coordinationShape && gDeleteCoordinationShape) gDeleteCoordinationShape(atom.atom.coordinationShape);
+  atom.atom.coordinationShape = nullptr;
+  atom.atom = entry;
+  atom.atom.x = x;
+  atom.atom.y = y;
+  atom.atom.z = z;
+  if (entry.coordinationShape && gCopyCoordinationShape)
+    atom.atom.coordinationShape = gCopyCoordinationShape(entry.coordinationShape);
+  const TMatrix& M = abcToXYZMatrix;
+  float vx = static_cast<float>(M(0, 0) * x + M(0, 1) * y + M(0, 2) * z);
+  float vy = static_cast<float>(M(1, 0) * x + M(1, 1) * y + M(1, 2) * z);
+  float vz = static_cast<float>(M(2, 0) * x + M(2, 1) * y + M(2, 2) * z);
+  atom.viewX = vx;
+  atom.viewY = vy;
+  atom.viewZ = vz;
+  const int H = displayRect.bottom() - displayRect.top() + 1;
+  atom.screenX = viewScale * vx + M(0, 3);
+  atom.screenY = H - (viewScale * vy + M(1, 3));
+  atom.screenDepth = viewScale * vz + M(2, 3);
+  atom.screenRadius = static_cast<int32_t>(drawnRadius * viewScale);
+  atom.viewIndex = static_cast<int32_t>(index);
+  atom.crystal = this;
+  atom.drawingState = entry.drawingState;
+  atom.sourceAtom = nullptr;
+  ++screenAtomCount;
+}
+
+void TCrystal::CreateUnitCellViewAtoms() {
+  SetUCellFaces();
+  screenAtomCount = 0;
+  inquiredAtom = nullptr;
+  if (!screenAtoms || !viewAtoms) return;
+  auto clean = [](float v) { return std::fabs(v) < kZeroTolerance ? 0.0f : v; };
+  for (int i = 0; i < nc; ++i)
+    for (int j = 0; j < nb; ++j)
+      for (int k = 0; k < na; ++k)
+        for (int l = 0; l < numAtoms; ++l) {
+          const TAtom& entry = viewAtoms[l];
+          float x = clean(static_cast<float>(entry.x + k));
+          float y = clean(static_cast<float>(entry.y + j));
+          float z = clean(static_cast<float>(entry.z + i));
+          double r = static_cast<float>(entry.radius);
+          AddViewAtom(x, y, z, 0, scale, l, r, nullptr);
+          bool x0 = x == 0, y0 = y == 0, z0 = z == 0;
+          if (!(x0 || y0 || z0)) continue;
+          const double A = na, B = nb, C = nc;
+          if (x0 && !y0 && !z0) {
+            AddViewAtom(A, y, z, 0, scale, l, r, nullptr);
+          } else if (y0 && !x0 && !z0) {
+            AddViewAtom(x, B, z, 0, scale, l, r, nullptr);
+          } else if (z0 && !x0 && !y0) {
+            AddViewAtom(x, y, C, 0, scale, l, r, nullptr);
+          } else if (x0 && y0 && !z0) {
+            AddViewAtom(A, 0, z, 0, scale, l, r, nullptr);
+            AddViewAtom(0, B, z, 0, scale, l, r, nullptr);
+            AddViewAtom(A, B, z, 0, scale, l, r, nullptr);
+          } else if (y0 && z0 && !x0) {
+            AddViewAtom(x, B, 0, 0, scale, l, r, nullptr);
+            AddViewAtom(x, B, C, 0, scale, l, r, nullptr);
+            AddViewAtom(x, 0, C, 0, scale, l, r, nullptr);
+          } else if (x0 && z0 && !y0) {
+            AddViewAtom(A, y, 0, 0, scale, l, r, nullptr);
+            AddViewAtom(0, y, C, 0, scale, l, r, nullptr);
+            AddViewAtom(A, y, C, 0, scale, l, r, nullptr);
+          } else {
+            AddViewAtom(A, 0, 0, 0, scale, l, r, nullptr);
+            AddViewAtom(A, B, 0, 0, scale, l, r, nullptr);
+            AddViewAtom(0, B, 0, 0, scale, l, r, nullptr);
+            AddViewAtom(0, 0, C, 0, scale, l, r, nullptr);
+            AddViewAtom(A, 0, C, 0, scale, l, r, nullptr);
+            AddViewAtom(0, B, C, 0, scale, l, r, nullptr);
+            AddViewAtom(A, B, C, 0, scale, l, r, nullptr);
+          }
+        }
+  SortScreenAtoms();
+}
