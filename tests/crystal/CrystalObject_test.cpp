@@ -1,0 +1,393 @@
+// The crystal object base and the crystal's lifecycle: names, screen-atom
+// sorting and sizing, display rotations, conversions, the default crystal,
+// copies, the atom clipboard and the checks that report instead of exiting.
+
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/TObjectList.h"
+#include "tests/common/TestSupport.h"
+#include "tests/crystal/CrystalTestSupport.h"
+
+using namespace crystaltest;
+
+namespace {
+
+TEST(CrystalObject, NameSetsTheDnaFlagAndTheOutlineSwitch) {
+  struct Case {
+    const char* name;
+    bool dna;
+  };
+  const Case cases[] = {{"Cu", false}, {"my dna helix", true}, {"B-DNA", true}, {"Dnase", true}, {"", false}};
+  for (const Case& c : cases) {
+    TCrystalObject object;
+    object.SetName(c.name);
+    EXPECT_EQ(object.isDNA, c.dna) << c.name;
+    EXPECT_EQ(object.drawUnitCellOutline, !c.dna) << c.name;
+    EXPECT_STREQ(object.name, c.name);
+  }
+}
+
+TEST(CrystalObject, LongNamesAreCutTo255Characters) {
+  TCrystalObject object;
+  std::string longName(400, 'x');
+  object.SetName(longName.c_str());
+  EXPECT_EQ(std::strlen(object.name), 255u);
+  object.SetName(QString(1000, QChar('y')));
+  EXPECT_EQ(std::strlen(object.name), 255u);
+  EXPECT_EQ(object.name[0], 'y');
+  // The crystal's info text stays within its field too.
+  auto crystal = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+  crystal->SetName(longName.c_str());
+  TCrystal copy(crystal.get());
+  EXPECT_EQ(std::strlen(copy.name), 255u);
+  ASSERT_NE(copy.info, nullptr);
+  EXPECT_LT(std::strlen(copy.info->text), 256u);
+}
+
+TEST(CrystalObject, AssertValidReportsAndGoesOn) {
+  TCrystalObject object;
+  int x = 0;
+  EXPECT_TRUE(object.AssertValid(&x));
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  EXPECT_FALSE(object.AssertValid(nullptr));
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_EQ(ScriptedMessages().messages()[0], QString("Assertion Failure in TCrystalObject"));
+  TCrystal crystal;
+  EXPECT_FALSE(crystal.Assert(nullptr));
+  EXPECT_EQ(ScriptedMessages().messages().back(), QString("Assertion Failure in TCrystal. We ran out of memory"));
+  // Still running: the process was not ended.
+  EXPECT_TRUE(crystal.Assert(&x));
+}
+
+TEST(CrystalObject, UpdateAtomSizeTruncatesRadiusTimesScaleTimesFactor) {
+  TCrystalObject object;
+  object.screenAtoms = new SAtom[2];
+  object.screenAtomCount = 2;
+  object.scale = 10;
+  object.atomSizeFactor = 0.5f;
+  object.screenAtoms[0].atom.radius = 1.28;
+  object.screenAtoms[1].atom.radius = 0.99;
+  object.UpdateAtomSize();
+  EXPECT_EQ(object.screenAtoms[0].screenRadius, 6);
+  EXPECT_EQ(object.screenAtoms[1].screenRadius, 4);
+}
+
+TEST(CrystalObject, SortScreenAtomsKeepsEqualDepthsInOrderAndFollowsTheInquiredAtom) {
+  TCrystalObject object;
+  const double depths[] = {3, 1, 2, 1, 0, 2, 5, 1};
+  const int n = 8;
+  object.screenAtoms = new SAtom[n];
+  object.screenAtomCount = n;
+  for (int i = 0; i < n; ++i) {
+    object.screenAtoms[i].viewZ = depths[i];
+    object.screenAtoms[i].viewIndex = i;  // identifies the atom after the sort
+  }
+  object.inquiredAtom = &object.screenAtoms[2];  // depth 2, index 2
+  object.SortScreenAtoms();
+  const int expectedOrder[] = {4, 1, 3, 7, 2, 5, 0, 6};
+  for (int i = 0; i < n; ++i) EXPECT_EQ(object.screenAtoms[i].viewIndex, expectedOrder[i]) << i;
+  ASSERT_NE(object.inquiredAtom, nullptr);
+  EXPECT_EQ(object.inquiredAtom->viewIndex, 2);
+}
+
+TEST(CrystalObject, SortScreenAtomsMovesPolyhedraWithTheirAtoms) {
+  TCrystalObject object;
+  object.screenAtoms = new SAtom[2];
+  object.screenAtomCount = 2;
+  object.screenAtoms[0].viewZ = 5;
+  object.screenAtoms[1].viewZ = 1;
+  auto* marker = reinterpret_cast<TCoordinationShape*>(&object);  // only compared, never used
+  object.screenAtoms[0].atom.coordinationShape = marker;
+  object.SortScreenAtoms();
+  EXPECT_EQ(object.screenAtoms[1].atom.coordinationShape, marker);
+  EXPECT_EQ(object.screenAtoms[0].atom.coordinationShape, nullptr);
+  object.screenAtoms[1].atom.coordinationShape = nullptr;
+}
+
+TEST(CrystalObject, DisplayRotations) {
+  struct Case {
+    TypeRotAxis axis;
+    TVector in, out;
+  };
+  const Case cases[] = {
+      {kRotZAxis, {1, 0, 0}, {0, -1, 0}},
+      {kRotZAxis, {0, 1, 0}, {1, 0, 0}},
+      {kRotXAxis, {0, 1, 0}, {0, 0, -1}},
+      {kRotYAxis, {0, 0, 1}, {-1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    TCrystalObject object;
+    object.SetDisRotMatrix(c.axis, static_cast<float>(M_PI / 2));
+    TVector v = object.disRotMatrix * c.in;
+    EXPECT_NEAR(v.x, c.out.x, 1e-6);
+    EXPECT_NEAR(v.y, c.out.y, 1e-6);
+    EXPECT_NEAR(v.z, c.out.z, 1e-6);
+  }
+  // About an arbitrary axis: 120 degrees about (1,1,1) permutes the axes.
+  TCrystalObject object;
+  object.SetDisRotMatrix(TVector(1, 1, 1), static_cast<float>(2 * M_PI / 3));
+  TVector v = object.disRotMatrix * TVector(1, 0, 0);
+  EXPECT_NEAR(v.x, 0, 1e-6);
+  EXPECT_NEAR(v.y, 1, 1e-6);
+  EXPECT_NEAR(v.z, 0, 1e-6);
+  // The new rotation is applied first: R = R_old x R_new.
+  TCrystalObject composed;
+  composed.SetDisRotMatrix(kRotZAxis, static_cast<float>(M_PI / 2));
+  composed.SetDisRotMatrix(kRotXAxis, static_cast<float>(M_PI / 2));
+  TVector w = composed.disRotMatrix * TVector(0, 1, 0);  // x rotation: (0,0,-1), then z: unchanged
+  EXPECT_NEAR(w.z, -1, 1e-6);
+}
+
+TEST(CrystalObject, ViewConversionsInvertEachOther) {
+  auto crystal = MakeCrystal({5.1, 6.3, 7.2, 72.5, 101.3, 84.7}, 1, {{29, 0, 0, 0}});
+  crystal->SetDisRotMatrix(kRotYAxis, 0.3f);
+  FPoint3D p(1.5, -2.0, 0.75);
+  FPoint3D view = crystal->ConvertFromCrystalObjectToViewPoint(p);
+  // The view-to-object form undoes the y flip that the object-to-view form
+  // leaves to the drawing, so go through the flip by hand.
+  FPoint3D flipped(view.x, crystal->displayHeight - view.y, view.z);
+  FPoint3D back = crystal->ConvertFromViewToCrystalObjectPoint(flipped);
+  EXPECT_NEAR(back.x, p.x, 1e-9);
+  EXPECT_NEAR(back.y, p.y, 1e-9);
+  EXPECT_NEAR(back.z, p.z, 1e-9);
+  FPoint3D abc(0.25, 0.5, 0.75);
+  FPoint3D abcView = crystal->ConvertFromCrystalObjectABCToViewPoint(abc);
+  FPoint3D abcBack = crystal->ConvertFromViewToCrystalObjectABCPoint(abcView);
+  EXPECT_NEAR(abcBack.x, abc.x, 1e-9);
+  EXPECT_NEAR(abcBack.y, abc.y, 1e-9);
+  EXPECT_NEAR(abcBack.z, abc.z, 1e-9);
+  // Relative to Cartesian and back; Cartesian of (1,0,0) is the a vector.
+  FPoint3D xyz = crystal->ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D(1, 0, 0));
+  EXPECT_NEAR(xyz.x, 5.1, 1e-9);
+  EXPECT_NEAR(xyz.y, 0, 1e-9);
+  FPoint3D rel = crystal->ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D(1, 2, 3));
+  FPoint3D again = crystal->ConvertFromRelativeABCCoordinatesToXYZCoordinates(rel);
+  EXPECT_NEAR(again.x, 1, 1e-9);
+  EXPECT_NEAR(again.y, 2, 1e-9);
+  EXPECT_NEAR(again.z, 3, 1e-9);
+}
+
+TEST(CrystalObject, OverlayObjectsAndTheirList) {
+  TCrystalObject object;
+  EXPECT_EQ(object.objectList, nullptr);
+  object.RemoveObject(0);  // no list: nothing
+  auto* first = new TObject;
+  auto* second = new TObject;
+  object.AddObject(first);
+  object.AddObject(second);
+  ASSERT_NE(object.objectList, nullptr);
+  EXPECT_EQ(object.objectList->count, 2);
+  second->Select(true);
+  object.DeleteSelectedObjects();
+  EXPECT_EQ(object.objectList->count, 1);
+  EXPECT_EQ(object.objectList->GetListObject(0), first);
+  object.RemoveObject(first);
+  EXPECT_EQ(object.objectList->count, 0);
+  delete first;
+}
+
+TEST(Crystal, DefaultCrystalIsACopperAtomInAFourAngstromCube) {
+  EnsureElementTable();
+  TCrystal crystal;
+  EXPECT_EQ(crystal.GetObjectType(), FourCC("crys"));
+  ASSERT_EQ(crystal.numBasisAtoms, 1);
+  EXPECT_EQ(crystal.basisAtoms[0].atomicNumber, 29);
+  EXPECT_STREQ(crystal.basisAtoms[0].symbol, "Cu");
+  EXPECT_EQ(crystal.numSymops, 1);
+  EXPECT_STREQ(crystal.symopTexts[0], "x,y,z");
+  EXPECT_EQ(crystal.spaceGroup, 1);
+  EXPECT_DOUBLE_EQ(crystal.a, 4);
+  EXPECT_NEAR(crystal.alpha, M_PI / 2, 1e-12);
+  EXPECT_EQ(crystal.numCellAtoms, 1);
+  EXPECT_EQ(crystal.screenAtomCount, 8);  // the eight corners
+  EXPECT_TRUE(crystal.modified);
+  EXPECT_TRUE(crystal.spaceGroupChanged);
+  EXPECT_FALSE(crystal.IsDeletedWithList());
+  ASSERT_NE(crystal.info, nullptr);
+  EXPECT_STREQ(crystal.info->text, "Crystal  Zone = [0,0,1]");
+  EXPECT_EQ(crystal.displayWidth, 750);
+  EXPECT_EQ(crystal.displayHeight, 620);
+  EXPECT_FLOAT_EQ(crystal.viewExtent[0], 4);
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+}
+
+TEST(Crystal, CopyIsDeepAndIndependent) {
+  auto source = MakeCrystal({5.64, 5.64, 5.64, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  source->SetName("NaCl");
+  source->CreateView(2, 2, 2);
+  source->CreateUnitCellViewAtoms();
+  TObject* copied = source->Copy();
+  auto* copy = static_cast<TCrystal*>(copied);
+  EXPECT_EQ(copy->GetObjectType(), FourCC("crys"));
+  EXPECT_STREQ(copy->name, "NaCl");
+  EXPECT_EQ(copy->numSymops, 192);
+  EXPECT_EQ(copy->numBasisAtoms, 2);
+  EXPECT_EQ(copy->numCellAtoms, 8);
+  EXPECT_EQ(copy->screenAtomCount, source->screenAtomCount);
+  EXPECT_NE(copy->basisAtoms, source->basisAtoms);
+  EXPECT_NE(copy->viewAtoms, source->viewAtoms);
+  for (int i = 0; i < copy->screenAtomCount; ++i) EXPECT_EQ(copy->screenAtoms[i].crystal, copy);
+  for (int k = 0; k < copy->numSymops; ++k) EXPECT_TRUE(copy->symops[k] == source->symops[k]) << k;
+  source.reset();
+  copy->SetSpacegroup(229, false);
+  EXPECT_EQ(copy->numCellAtoms, 4);  // Na and Cl in the body-centred group
+  delete copy;
+}
+
+TEST(Crystal, UpdateTakesOverAnotherCrystal) {
+  auto target = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+  auto source = MakeCrystal({5.64, 5.64, 5.64, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  target->update(source.get());
+  EXPECT_EQ(target->spaceGroup, 225);
+  EXPECT_EQ(target->numSymops, 192);
+  EXPECT_EQ(target->numCellAtoms, 8);
+  EXPECT_DOUBLE_EQ(target->a, 5.64);
+  EXPECT_NEAR(target->aStar, 1 / 5.64, 1e-9);
+  EXPECT_FALSE(target->spaceGroupChanged);  // Update cleared it
+  // The source is left whole.
+  EXPECT_EQ(source->numBasisAtoms, 2);
+  EXPECT_EQ(source->basisAtoms[0].atomicNumber + source->basisAtoms[1].atomicNumber, 28);
+}
+
+TEST(Crystal, UpdateAfterAnEditOfTheCell) {
+  auto crystal = MakeCrystal({4, 4, 4, 90, 90, 90}, 225, {{29, 0, 0, 0}});
+  crystal->CreateBonds();
+  crystal->a = crystal->b = crystal->c = 5;
+  crystal->ApplySymmops();
+  crystal->Update();
+  EXPECT_NEAR(crystal->aStar, 0.2, 1e-12);
+  EXPECT_NEAR(crystal->tMatrix(0, 0), 5, 1e-12);
+  EXPECT_FALSE(crystal->bondsCreated);
+  EXPECT_EQ(crystal->bondList.GetNumberOfBonds(), 0);
+  EXPECT_EQ(crystal->screenAtomCount, 14);
+}
+
+TEST(Crystal, ProcessAtomClipboardWhenTheWindowKeepsNone) {
+  auto crystal = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+  crystal->ClearAtomClipboard();
+  EXPECT_TRUE(crystal->IsAtomClipboardEmpty());
+  EXPECT_EQ(crystal->GetAtomsFromClipboard(), nullptr);
+  TAtom iron = MakeAtom({26, 0.1, 0.2, 0.3});
+  TAtom oxygen = MakeAtom({8, 0.4, 0.5, 0.6});
+  crystal->AddAtomToClipboard(&iron);
+  crystal->AddAtomToClipboard(&oxygen);
+  iron.x = 0.9;  // the clipboard holds copies
+  QList<TAtom*>* pasted = crystal->PasteAtomsFromClipboard();
+  ASSERT_NE(pasted, nullptr);
+  ASSERT_EQ(pasted->size(), 2);
+  EXPECT_EQ((*pasted)[0]->atomicNumber, 26);
+  EXPECT_DOUBLE_EQ((*pasted)[0]->x, 0.1);
+  EXPECT_EQ((*pasted)[1]->atomicNumber, 8);
+  qDeleteAll(*pasted);
+  delete pasted;
+  crystal->PrintAtomClipboard();
+  EXPECT_TRUE(ScriptedMessages().log.contains("Atom Fe at 0.1000, 0.2000, 0.3000"));
+  crystal->ClearAtomClipboard();
+  EXPECT_TRUE(crystal->IsAtomClipboardEmpty());
+}
+
+namespace {
+class FakeCrystalWindow : public QWidget, public TAtomClipboardHolder {
+ public:
+  std::vector<TAtom> atoms;
+  int cleared = 0;
+  void clearAtomClipboard() override {
+    atoms.clear();
+    ++cleared;
+  }
+  void addAtomToClipboard(TAtom* atom) override { atoms.push_back(*atom); }
+  void printAtomClipboard() override {}
+  QList<TAtom*>* getAtomsFromClipboard() override {
+    if (atoms.empty()) return nullptr;
+    auto* list = new QList<TAtom*>;
+    for (const TAtom& a : atoms) list->append(new TAtom(a));
+    return list;
+  }
+  bool isAtomClipboardEmpty() override { return atoms.empty(); }
+};
+}  // namespace
+
+TEST(Crystal, PlainWidgetWindowUsesTheProcessClipboard) {
+  // A window that is not a crystal window ("CryW") is not asked, even when it
+  // could keep atoms.
+  FakeCrystalWindow window;
+  auto crystal = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+  crystal->window = &window;
+  crystal->ClearAtomClipboard();
+  TAtom atom = MakeAtom({26, 0, 0, 0});
+  crystal->AddAtomToClipboard(&atom);
+  EXPECT_EQ(window.cleared, 0);
+  EXPECT_TRUE(window.atoms.empty());
+  EXPECT_FALSE(IsAtomClipboardEmpty());
+  ClearAtomClipboard();
+  crystal->window = nullptr;
+}
+
+TEST(Crystal, SmoothCurveAndDistance) {
+  QList<FPoint3D> points{FPoint3D(0, 0, 0), FPoint3D(1, 0, 0), FPoint3D(2, 1, 0)};
+  QList<FPoint3D> curve = smoothCurve(points, 4);
+  ASSERT_EQ(curve.size(), 8);
+  EXPECT_EQ(curve[0], points[0]);
+  EXPECT_EQ(curve[4], points[1]);  // each segment starts at its point
+  QList<FPoint3D> one{FPoint3D(0, 0, 0)};
+  EXPECT_TRUE(smoothCurve(one, 4).isEmpty());
+  EXPECT_TRUE(smoothCurve(points, 0).isEmpty());
+  FPoint3D p(0, 0, 0), q(3, 4, 12);
+  EXPECT_FLOAT_EQ(distance(p, q), 13.0f);
+}
+
+TEST(Crystal, ShortestReciprocalVectorPerpendicularToTheZone) {
+  auto cubic = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+  struct Case {
+    TVector zone;
+    double length;  // |g| expected
+  };
+  const Case cases[] = {
+      {{0, 0, 1}, 0.25},
+      {{0, 0, 2}, 0.25},
+      {{1, 1, 1}, std::sqrt(2.0) / 4},
+      {{1, 1, 0}, 0.25},
+      {{1, 2, 3}, std::sqrt(3.0) / 4},  // (1,1,-1): 1 + 2 - 3 = 0
+      {{1, 1, 20}, std::sqrt(2.0) / 4},
+  };
+  for (const Case& c : cases) {
+    TVector zone = c.zone, g;
+    ASSERT_TRUE(cubic->FindShortestGVector(zone, g));
+    EXPECT_NEAR(g.x * c.zone.x + g.y * c.zone.y + g.z * c.zone.z, 0.0, 1e-9);
+    EXPECT_NEAR(cubic->LengthOfRecipVector(g), c.length, 1e-6);
+  }
+  TVector zone(0, 0, 1), g;
+  cubic->FindShortestGVector(zone, g);
+  EXPECT_EQ(g, TVector(0, 1, 0));
+  auto hexagonal = MakeCrystal({3.2, 3.2, 5.2, 90, 90, 120}, 1, {{29, 0, 0, 0}});
+  hexagonal->FindShortestGVector(zone, g);
+  EXPECT_EQ(g, TVector(0, 1, 0));
+  // A second in-plane vector at an acute angle to the first.
+  TVector g1(1, -1, 0), g2;
+  TVector z111(1, 1, 1);
+  ASSERT_TRUE(cubic->FindPerpendicularGVectors(z111, g1, g2));
+  EXPECT_NEAR(g2.x + g2.y + g2.z, 0, 1e-9);
+  double cosine = cubic->ReciprocalDotProduct(g1, g2) / (cubic->LengthOfRecipVector(g1) * cubic->LengthOfRecipVector(g2));
+  EXPECT_GT(cosine, 0);
+  EXPECT_LT(cosine, 0.8);
+}
+
+TEST(Crystal, CheckBoundarySnapsToTheEnds) {
+  struct Case {
+    float value, limit, expected;
+  };
+  const Case cases[] = {{9.9995f, 10, 10}, {0.0005f, 10, 0}, {5, 10, 5}, {-0.0002f, 10, 0}};
+  for (const Case& c : cases) {
+    float v = c.value;
+    checkBoundary(&v, c.limit);
+    EXPECT_FLOAT_EQ(v, c.expected) << c.value;
+  }
+}
+
+}  // namespace
