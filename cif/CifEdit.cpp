@@ -1,0 +1,287 @@
+// Editing a block's rows and values under its dictionary: placing a category's
+// rows into the block, inserting, replacing and deleting single values with
+// the cascade to child values, and merging another block.
+//
+// The look-up tables a block keeps as a dictionary notice added and removed
+// rows themselves; edits that change a value in place drop them.
+
+#include <memory>
+
+#include "cif/CifChecksInternal.h"
+
+using namespace cifcheck;
+
+namespace {
+
+bool ValidCategory(const CifDataBlock& b, int c) { return c >= 0 && static_cast<unsigned int>(c) < b._categories._count; }
+
+bool ValidItem(const CifDataBlock& b, int c, int i) {
+  return ValidCategory(b, c) && i >= 0 && static_cast<unsigned int>(i) < b._categories._data[c]._items._count;
+}
+
+CifDataItem& ItemAt(CifDataBlock& b, int c, int i) { return b._categories._data[c]._items._data[i]; }
+
+// A child link leads back to its parent through cycles of item_linked; a
+// cascade deeper than this stops.
+const int kMaxCascade = 256;
+thread_local int gCascadeDepth = 0;
+
+struct CascadeGuard {
+  bool ok;
+  CascadeGuard() : ok(gCascadeDepth < kMaxCascade) { ++gCascadeDepth; }
+  ~CascadeGuard() { --gCascadeDepth; }
+};
+
+bool SameText(const CifString& a, const CifString& b, bool caseSensitive) {
+  return caseSensitive ? Compare(a, b) == 0 : CompareNoCase(a, b) == 0;
+}
+
+// The value set from the item's default when it is null or not appropriate.
+void TakeDefault(CifItemValue* value, const CifDataItem& item) {
+  if (!value || !item._defaultValue) return;
+  if (value->_status != kCifNull && value->_status != kCifNotAppropriate) return;
+  CifString text = item._defaultValue->_valueText;
+  value->UpdateItemValue(static_cast<unsigned int>(value->_dataType), item._defaultValue->_status, text._text);
+}
+
+// InsertItemValue with the value check's look-ups done once for the item.
+int InsertValue(CifDataBlock& b, CifDataBlock* dictionary, CifItemValue* value, int c, int i, int row, int verify,
+                int line, const ValuePlan* plan) {
+  if (!ValidCategory(b, c)) return kCifNoCategory;
+  if (!ValidItem(b, c, i)) return kCifNoItem;
+  if (verify && value) {
+    if (plan && dictionary)
+      VerifyWithPlan(b, dictionary, *plan, value, c, i, line);
+    else
+      b.VerifyItemValue(dictionary, value, c, i, line);
+  }
+  CifDataItem& item = ItemAt(b, c, i);
+  if (line == -1) TakeDefault(value, item);
+  int r = item.InsertItemValue(row, value);
+  if (value && value->_status >= 3) return value->_status;
+  return r;
+}
+
+int FindItemByName(CifDataBlock& b, const CifString& category, const CifString& item, int* c, int* i) {
+  *c = FindCategory(b, category._text);
+  if (*c < 0) return kCifNoCategory;
+  *i = b._categories._data[*c].GetIndex(item._text);
+  if (*i < 0) return kCifNoItem;
+  return 0;
+}
+
+}  // namespace
+
+void CifDataBlock::InsertRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line) {
+  if (!category || category->_items._count == 0) return;
+  int p = GetInsertIndex(category->_categoryName._text);
+  bool existing = static_cast<unsigned int>(p) < _categories._count &&
+                  CompareNoCase(_categories._data[p]._categoryName, category->_categoryName) == 0;
+  const bool ownDictionary = dictionary == this;
+  if (existing && !ownDictionary) {
+    category->CheckKeys(category, &_categories._data[p]._keys, this, line);
+    category->CheckKeys(&_categories._data[p], &_categories._data[p]._keys, this, line);
+  }
+  const bool checking = verify && dictionary;
+
+  if (existing) {
+    CifCategory& target = _categories._data[p];
+    int n = target.CountRows();
+    // The key index just used by the key checks learns the appended rows.
+    const bool indexed = !ownDictionary && KeyIndexFits(target);
+    std::vector<char> flagged(target._items._count, 0);
+    for (unsigned int k = 0; k < category->_items._count; ++k) {
+      CifDataItem& incoming = category->_items._data[k];
+      int f = target.GetIndex(incoming._keyword._text);
+      if (f < 0) {
+        _categories._data[p]._items.Append(incoming);
+        int added = static_cast<int>(_categories._data[p]._items._count) - 1;
+        flagged.push_back(1);
+        // n null values ahead of the incoming ones; the fill values are all
+        // alike, so each goes in at its final row instead of at row 0.
+        for (int r = 0; r < n; ++r) {
+          CifItemValue fill(kCifText, 1, 1);
+          InsertValue(*this, dictionary, &fill, p, added, r, verify, line, nullptr);
+        }
+        continue;
+      }
+      flagged[f] = 1;
+      ValuePlan plan;
+      if (checking) plan = PlanFor(*dictionary, _categories._data[p]._items._data[f]);
+      for (unsigned int r = 0; r < incoming._itemValues._count; ++r)
+        InsertValue(*this, dictionary, &incoming._itemValues._data[r], p, f, n + static_cast<int>(r), verify, line,
+                    checking ? &plan : nullptr);
+    }
+    int k = category->CountRows();
+    for (unsigned int x = 0; x < _categories._data[p]._items._count; ++x) {
+      if (flagged[x]) continue;
+      for (int t = 0; t < k; ++t) {
+        CifItemValue fill(kCifText, 1, 1);
+        InsertValue(*this, dictionary, &fill, p, static_cast<int>(x), n + t, verify, line, nullptr);
+      }
+    }
+    if (indexed)
+      ExtendKeyIndex(_categories._data[p], n);
+    else
+      DropKeyIndex(_categories._data[p]);
+    return;
+  }
+
+  category->_order = static_cast<int>(_categories._count);
+  if (!ownDictionary) {
+    if (dictionary) {
+      std::unique_ptr<ReVarCifArray<CifString>> keys(dictionary->BuildCategoryKeys(category->_categoryName));
+      if (keys) {
+        category->_keys.DeleteAt(0, category->_keys._count);
+        for (unsigned int k = 0; k < keys->_count; ++k) category->_keys.Append(keys->_data[k]);
+      }
+    }
+    category->CheckKeys(category, &category->_keys, this, line);
+  }
+  _categories.InsertAt(static_cast<unsigned int>(p), category, 1);
+  if (!checking) return;
+  CifCategory& placed = _categories._data[p];
+  int rows = placed.CountRows();
+  for (unsigned int k = 0; k < placed._items._count; ++k) {
+    ValuePlan plan = PlanFor(*dictionary, _categories._data[p]._items._data[k]);
+    for (int r = 0; r < rows; ++r) {
+      // Rows past a shorter column hold no value there and are skipped.
+      CifItemValue* v = Cell(_categories._data[p]._items._data[k], r);
+      if (v) VerifyWithPlan(*this, dictionary, plan, v, p, static_cast<int>(k), line);
+    }
+  }
+}
+
+int CifDataBlock::InsertItemValue(CifDataBlock* dictionary, CifItemValue* value, int category, int item, int row,
+                                  int verify, int line) {
+  return InsertValue(*this, dictionary, value, category, item, row, verify, line, nullptr);
+}
+
+int CifDataBlock::InsertItemValue(CifDataBlock* dictionary, CifItemValue* value, CifString category, CifString item,
+                                  int row, int verify, int line) {
+  int c, i;
+  int found = FindItemByName(*this, category, item, &c, &i);
+  if (found) return found;
+  return InsertItemValue(dictionary, value, c, i, row, verify, line);
+}
+
+int CifDataBlock::DeleteItemValue(int category, int item, int row, int childMode) {
+  if (!ValidCategory(*this, category)) return kCifNoCategory;
+  if (!ValidItem(*this, category, item)) return kCifNoItem;
+  int e = childMode == 0 ? 0 : CheckChildrenItemValueBeforeDelete(category, item, row, childMode);
+  int d = ItemAt(*this, category, item).DeleteItemValue(row);
+  DropTables(*this);
+  DropKeyIndex(_categories._data[category]);
+  return e ? e : d;
+}
+
+int CifDataBlock::DeleteItemValue(CifString category, CifString item, int row, int childMode) {
+  int c, i;
+  int found = FindItemByName(*this, category, item, &c, &i);
+  if (found) return found;
+  return DeleteItemValue(c, i, row, childMode);
+}
+
+int CifDataBlock::CheckChildrenItemValueBeforeDelete(int category, int item, int row, int childMode) {
+  if (!ValidItem(*this, category, item)) return 0;
+  CascadeGuard guard;
+  if (!guard.ok) return 0;
+  const CifItemValue* current = Cell(ItemAt(*this, category, item), row);
+  if (!current || current->_status >= kCifFailedAccess || current->_status == kCifNull ||
+      current->_status == kCifNotAppropriate)
+    return 0;
+  CifItemValue value(*current);  // the cascade may move the column
+  if (ItemValueExist(&value, category, item)) return 0;
+  bool caseSensitive = ItemAt(*this, category, item)._case;
+  std::vector<CifCategoryIndex> children;
+  const ReVarCifArray<CifCategoryIndex>& links = ItemAt(*this, category, item)._linkChildren;
+  for (unsigned int k = 0; k < links._count; ++k) children.push_back(links._data[k]);
+  int result = 0;
+  for (const CifCategoryIndex& child : children) {
+    if (!ValidItem(*this, child.categoryIndex, child.itemIndex)) continue;
+    int count = RowCount(ItemAt(*this, child.categoryIndex, child.itemIndex));
+    for (int j = 0; j < count; ++j) {
+      CifItemValue* cv = Cell(ItemAt(*this, child.categoryIndex, child.itemIndex), j);
+      if (!cv || cv->_status != kCifPresent) continue;
+      if (result == 0) result = kCifParentChanged;
+      if (!SameText(cv->_valueText, value._valueText, caseSensitive)) continue;
+      if (childMode == 1)
+        cv->SetDataStatus(kCifParentChanged);
+      else
+        DeleteItemValue(child.categoryIndex, child.itemIndex, j, childMode);
+    }
+  }
+  return result;
+}
+
+int CifDataBlock::UpdateItemValue(CifDataBlock* dictionary, CifItemValue* value, int category, int item, int row,
+                                  int childMode) {
+  if (!ValidCategory(*this, category)) return kCifNoCategory;
+  if (!ValidItem(*this, category, item)) return kCifNoItem;
+  int result = 0;
+  if (childMode != 0) {
+    CascadeGuard guard;
+    TakeDefault(value, ItemAt(*this, category, item));
+    if (value) VerifyItemValue(dictionary, value, category, item, 0);
+    const CifItemValue* current = Cell(ItemAt(*this, category, item), row);
+    int h = current ? current->_status : kCifNoRow;
+    CifItemValue old;
+    if (current) old.Copy(*current);
+    result = CheckChildrenItemValueBeforeDelete(category, item, row, childMode);
+    if (guard.ok && h < kCifFailedAccess && h != kCifNull && h != kCifNotAppropriate) {
+      bool caseSensitive = ItemAt(*this, category, item)._case;
+      std::vector<CifCategoryIndex> children;
+      const ReVarCifArray<CifCategoryIndex>& links = ItemAt(*this, category, item)._linkChildren;
+      for (unsigned int k = 0; k < links._count; ++k) children.push_back(links._data[k]);
+      for (const CifCategoryIndex& child : children) {
+        if (!ValidItem(*this, child.categoryIndex, child.itemIndex)) continue;
+        int count = RowCount(ItemAt(*this, child.categoryIndex, child.itemIndex));
+        for (int j = 0; j < count; ++j) {
+          CifItemValue* cv = Cell(ItemAt(*this, child.categoryIndex, child.itemIndex), j);
+          if (!cv || cv->_status >= kCifFailedAccess || cv->_status == kCifNull || cv->_status == kCifNotAppropriate)
+            continue;
+          if (!SameText(cv->_valueText, old._valueText, caseSensitive)) continue;
+          if (ItemValueExist(&old, category, item)) continue;
+          if (childMode == 2)
+            UpdateItemValue(dictionary, value, child.categoryIndex, child.itemIndex, j, 2);
+          else
+            cv->SetDataStatus(kCifParentChanged);
+        }
+      }
+    }
+  }
+  int u = ItemAt(*this, category, item).UpdateItemValue(row, value, 0);
+  DropTables(*this);
+  DropKeyIndexes(*this);
+  return result ? result : u;
+}
+
+int CifDataBlock::UpdateItemValue(CifDataBlock* dictionary, CifItemValue* value, CifString category, CifString item,
+                                  int row, int childMode) {
+  int c, i;
+  int found = FindItemByName(*this, category, item, &c, &i);
+  if (found) return found;
+  return UpdateItemValue(dictionary, value, c, i, row, childMode);
+}
+
+void CifDataBlock::Merge(CifDataBlock* dictionary, CifDataBlock* other) {
+  if (!other || other->_dictionaryIndex != _dictionaryIndex) return;
+  if (other == this) {
+    CifDataBlock snapshot(*this);
+    Merge(dictionary == this ? &snapshot : dictionary, &snapshot);
+    return;
+  }
+  for (unsigned int k = 0; k < other->_categories._count; ++k) {
+    CifCategory incoming(other->_categories._data[k]);
+    InsertRows(dictionary, &incoming, 0, -1);
+  }
+  int shift = static_cast<int>(_constructs._count);
+  for (unsigned int k = 0; k < other->_nameAttributes._count; ++k) {
+    CifNameAttribute copy(other->_nameAttributes._data[k]);
+    if (copy._constructIndex != -1) copy._constructIndex += shift;
+    _nameAttributes.Append(copy);
+  }
+  for (unsigned int k = 0; k < other->_constructs._count; ++k) _constructs.Append(other->_constructs._data[k]);
+  for (unsigned int k = 0; k < other->_errors._count; ++k) _errors.Append(other->_errors._data[k]);
+  for (unsigned int k = 0; k < other->_warnings._count; ++k) _warnings.Append(other->_warnings._data[k]);
+}
