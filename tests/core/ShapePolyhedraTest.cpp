@@ -2,7 +2,9 @@
 // copies and the mouse.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <cmath>
 #include <map>
 #include <set>
@@ -320,6 +322,56 @@ TEST(ShapePolyhedra, MouseMovesWithHandAndPointerOnly) {
   EXPECT_TRUE(s.mouseMoveEvent(&alt, 0));
   EXPECT_NEAR(s.orientation(0, 1), std::sin(2 * M_PI / 180), 1e-7);  // 2 degrees about z
   EXPECT_EQ(s.displayMatrix(0, 3), 3);  // rotation keeps the position
+}
+
+
+TEST(ShapePolyhedra, DrawsFacesInFrontOfItsPositionWithCornerCountLabels) {
+  // A cube of half-size 1 magnified 20 times at screen position (50, 50, 0): the
+  // face z = +1 lies in front (centroid z 20), the four side faces exactly at the
+  // threshold (drawn), the face z = -1 behind.
+  TShape c(nullptr);
+  addVertices(c, cube());
+  c.setCenter(50, 50, 0);
+  c.SetMagnification(20);
+  QImage image(100, 100, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  painter.setPen(QPen(Qt::black, 1));  // outlines in the background colour
+  c.Draw(painter);
+  painter.end();
+  int shown = 0;
+  for (int i = 0; i < c.planes.GetCount(); ++i) {
+    TPlane* f = c.planes.GetItem(i);
+    FPoint3D centroid = f->center();
+    EXPECT_EQ(f->visible, centroid.z > -0.5) << "face " << i;
+    shown += f->visible;
+  }
+  EXPECT_EQ(shown, 5);
+  // The square (30, 30)-(70, 70) is green; outside it nothing.
+  QColor inside = QColor::fromRgb(image.pixel(35, 62));
+  EXPECT_EQ(inside.green(), 255);
+  EXPECT_EQ(inside.red(), 0);
+  EXPECT_EQ(image.pixel(25, 50), QColor(Qt::black).rgb());
+  EXPECT_EQ(image.pixel(75, 20), QColor(Qt::black).rgb());
+  // "n=4" is written in white from the face centre (50, 50) rightwards.
+  int white = 0;
+  for (int y = 35; y < 52; ++y)
+    for (int x = 50; x < 75; ++x) white += QColor::fromRgb(image.pixel(x, y)).red() > 200;
+  EXPECT_GT(white, 5);
+}
+
+TEST(ShapePolyhedra, ShapeFromPointsTakesTheTriangulationTriples) {
+  FPoint3D pts[4] = {{0, 0, 0}, {1.0009, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  TShape s(pts, 4, 3, nullptr);
+  EXPECT_EQ(s.cardinality, 3);
+  ASSERT_EQ(s.planes.GetCount(), 1);  // one tetrahedron, one triple
+  ASSERT_EQ(s.vertices.GetCount(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.vertices.GetItem(i)->index, i);
+    FPoint3D p = *s.planes.GetItem(0)->vertices.GetItem(i);
+    // Scaled by 1000 and truncated: 1.0009 becomes 1.
+    for (double v : {p.x, p.y, p.z}) EXPECT_TRUE(v == 0 || v == 1) << v;
+  }
 }
 
 }  // namespace
