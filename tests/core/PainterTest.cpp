@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "core/Painter.h"
+#include "core/TFrame.h"
 #include "tests/core/PainterTestUtil.h"
 
 using namespace paintertest;
@@ -458,4 +459,26 @@ TEST(PainterWidget, WidgetFormsDrawOnceInTheNextPaint) {
   drawCross(&w, at, 3.0f, 0.0f);
   QImage third = w.grab().toImage();
   EXPECT_NE(third.pixel(20, 10), kWhite);
+}
+
+// ---- framed panel ----
+
+TEST(PainterFrame, FillsWhiteAndFramesBlackTwoPixelsWide) {
+  TFrame frame(nullptr);
+  EXPECT_STREQ(frame.metaObject()->className(), "TFrame");
+  EXPECT_EQ(frame.fillColor, RGBwhite);
+  EXPECT_EQ(frame.frameColor, RGBblack);
+  EXPECT_EQ(frame.framePenWidth, 2.0f);
+  frame.setAttribute(Qt::WA_DontShowOnScreen);
+  frame.resize(30, 20);
+  frame.fillColor = RGBred;
+  QImage img = frame.grab().toImage();
+  // r = (0, 0, 29, 19); the 2-pixel outline is centred on the rectangle's edges.
+  EXPECT_EQ(img.pixel(15, 10), kRed);
+  EXPECT_EQ(img.pixel(0, 10), kBlack);
+  EXPECT_EQ(img.pixel(15, 0), kBlack);
+  EXPECT_EQ(img.pixel(3, 10), kRed);
+  frame.frameFlag = false;
+  QImage plain = frame.grab().toImage();
+  EXPECT_EQ(plain.pixel(0, 10), kRed);
 }
