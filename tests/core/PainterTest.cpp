@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QWidget>
+#include <functional>
 
 #include "core/Painter.h"
 #include "core/TFrame.h"
@@ -481,4 +482,52 @@ TEST(PainterFrame, FillsWhiteAndFramesBlackTwoPixelsWide) {
   frame.frameFlag = false;
   QImage plain = frame.grab().toImage();
   EXPECT_EQ(plain.pixel(0, 10), kRed);
+}
+
+TEST(PainterPen, OvalOutlineWidthConventions) {
+  QRect q(QPoint(5, 5), QPoint(25, 25));
+  TRect t(5, 5, 25, 25);
+  struct Case {
+    const char* name;
+    std::function<void(QPainter&)> draw;
+    double width;
+    QColor colour;
+  } cases[] = {
+      {"coloured rect form, width 0 not set (width > 0 rule)",
+       [&](QPainter& p) { frameOval(p, &q, &RGBred, 0.0f); }, 3.0, QColor(255, 0, 0)},
+      {"coloured rect form, width 2", [&](QPainter& p) { frameOval(p, &t, &RGBred, 2.0f); }, 2.0, QColor(255, 0, 0)},
+      {"by centre, width 0 set, no colour", [&](QPainter& p) { frameOval(p, 15.0f, 15.0f, 5.0f, nullptr, 0.0f); },
+       0.0, QColor(0, 0, 255)},
+      {"by centre, width -1 kept", [&](QPainter& p) { frameCircle(p, 15.0f, 15.0f, 5.0f, &RGBgreen, -1.0f); }, 3.0,
+       QColor(0, 255, 0)},
+      {"plain, width -1 kept", [&](QPainter& p) { frameOval(p, t, -1.0f); }, 3.0, QColor(0, 0, 255)},
+      {"plain, width 4", [&](QPainter& p) { frameOval(p, q, 4.0f); }, 4.0, QColor(0, 0, 255)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage img = Canvas();
+    QPainter p(&img);
+    p.setPen(QPen(QColor(0, 0, 255), 3));
+    c.draw(p);
+    EXPECT_EQ(p.pen().widthF(), c.width);
+    EXPECT_EQ(p.pen().color(), c.colour);
+  }
+}
+
+TEST(PainterRects, OvalFillForms) {
+  // QRect (5,5)-(24,24) and TRect (5,5,25,25) fill the same 20 x 20 ellipse.
+  QColor blue(0, 0, 255);
+  QImage a = Canvas(), b = Canvas();
+  {
+    QPainter p(&a);
+    QRect q(QPoint(5, 5), QPoint(24, 24));
+    paintOval(p, q, blue);
+  }
+  {
+    QPainter p(&b);
+    TRect t(5, 5, 25, 25);
+    paintOval(p, t, blue);
+  }
+  EXPECT_EQ(a, b);
+  EXPECT_EQ(InkBox(a), QRect(5, 5, 20, 20));
 }
