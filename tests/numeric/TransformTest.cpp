@@ -263,6 +263,23 @@ TEST(Storage, FrequencyAddressingWrapsNegativeIndicesOnce) {
   EXPECT_EQ(r.GetRealHK(-2, -1) - r.data, 3 * 8 + 6);
 }
 
+TEST(TransformPlans, APlanIsMadeOncePerShapeAndDirection) {
+  const Shape shapes[] = {{10, 6}, {64, 32}};  // one per path
+  for (const Shape& s : shapes) {
+    TArray a(s.w, s.h, kComplexArray, TestValues(2 * s.w * s.h).data());
+    a.FFT();
+    a.IFFT(true, true);
+    const std::size_t plans = CachedFFTPlanCount();
+    EXPECT_GT(plans, 0u);
+    for (int round = 0; round < 3; ++round) {
+      TArray b(s.w, s.h, kRealArray, TestValues(s.w * s.h, round).data());
+      b.FFT();
+      b.IFFT(false, false);
+    }
+    EXPECT_EQ(CachedFFTPlanCount(), plans) << s.w << "x" << s.h;
+  }
+}
+
 // ---- threads -----------------------------------------------------------------------
 
 TEST(TransformThreads, EightThreadsTransformDifferentSizesAtOnce) {
