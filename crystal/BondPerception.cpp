@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "crystal/SpatialGrid.h"
@@ -76,12 +77,13 @@ int BondKind(int zi, int zj) {
   return 4;
 }
 
+// A candidate bond: atoms i <= j (indices among the atoms that take part) and
+// their distance. Its kind follows from the two elements; the cell shift of j
+// only orders candidates of one pair, which the enumeration already does.
 struct Candidate {
   int i;
   int j;
   float d;
-  uint8_t kind;
-  uint8_t shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
 };
 
 struct PairGroup {
@@ -98,41 +100,50 @@ inline uint32_t FloatKey(float d) {
   return bits;  // d >= 0, so the bit patterns order like the values
 }
 
-// Stable sort of the candidates by distance (LSD radix sort, 16-bit digits).
+// Stable sort of the candidates by distance (LSD radix sort over the 32 bits
+// of the key in four passes of 8 bits: few buckets, so the scattered writes
+// stay within the cache and the address translation buffers).
 void SortByDistance(std::vector<Candidate>& list) {
   const size_t n = list.size();
   if (n < 2) return;
-  std::vector<Candidate> buffer(n);
-  std::vector<uint32_t> countOf(65537);
-  for (int pass = 0; pass < 2; ++pass) {
-    int shift = 16 * pass;
-    std::fill(countOf.begin(), countOf.end(), 0);
-    for (const Candidate& c : list) ++countOf[((FloatKey(c.d) >> shift) & 0xffff) + 1];
-    for (int b = 0; b < 65536; ++b) countOf[b + 1] += countOf[b];
-    for (const Candidate& c : list) buffer[countOf[(FloatKey(c.d) >> shift) & 0xffff]++] = c;
-    list.swap(buffer);
+  std::unique_ptr<Candidate[]> buffer(new Candidate[n]);  // filled by the first pass that moves
+  Candidate* from = list.data();
+  Candidate* to = buffer.get();
+  constexpr int kBits = 8;
+  constexpr uint32_t kBuckets = 1u << kBits;
+  std::array<size_t, kBuckets + 1> start;
+  for (int shift = 0; shift < 32; shift += kBits) {
+    start.fill(0);
+    for (size_t k = 0; k < n; ++k) ++start[((FloatKey(from[k].d) >> shift) & (kBuckets - 1)) + 1];
+    if (start[((FloatKey(from[0].d) >> shift) & (kBuckets - 1)) + 1] == n) continue;  // one bucket: nothing moves
+    for (uint32_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
+    for (size_t k = 0; k < n; ++k) to[start[(FloatKey(from[k].d) >> shift) & (kBuckets - 1)]++] = from[k];
+    std::swap(from, to);
   }
+  if (from != list.data()) std::copy(from, from + n, list.data());
 }
 
 // Within each run of distances that follow each other within 0.001, orders the
 // candidates by ascending kind (stable, counting sort over the five kinds).
-void OrderClustersByKind(std::vector<Candidate>& list) {
+template <class KindOf>
+void OrderClustersByKind(std::vector<Candidate>& list, KindOf kindOf) {
   size_t n = list.size();
   std::vector<Candidate> scratch;
   size_t begin = 0;
   while (begin < n) {
     size_t end = begin + 1;
+    const int first = kindOf(list[begin]);
     bool mixed = false;
     while (end < n && list[end].d - list[end - 1].d <= 0.001f) {
-      if (list[end].kind != list[begin].kind) mixed = true;
+      if (!mixed && kindOf(list[end]) != first) mixed = true;
       ++end;
     }
     if (mixed) {
       std::array<size_t, 6> offset{};
-      for (size_t k = begin; k < end; ++k) ++offset[list[k].kind + 1];
+      for (size_t k = begin; k < end; ++k) ++offset[kindOf(list[k]) + 1];
       for (int k = 0; k < 5; ++k) offset[k + 1] += offset[k];
       scratch.resize(end - begin);
-      for (size_t k = begin; k < end; ++k) scratch[offset[list[k].kind]++] = list[k];
+      for (size_t k = begin; k < end; ++k) scratch[offset[kindOf(list[k])]++] = list[k];
       std::copy(scratch.begin(), scratch.end(), list.begin() + begin);
     }
     begin = end;
@@ -192,7 +203,13 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   grid.Build(xyz.data(), m, cutoff);
   std::vector<float> nearest(m, 10000.0f);
   std::vector<Candidate> candidates;
-  std::vector<Candidate> local;
+  candidates.reserve(static_cast<size_t>(m) * 8);  // ordinary matter: a few partners per atom
+  struct Partner {
+    int q;
+    int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
+    float d;
+  };
+  std::vector<Partner> local;
   for (int p = 0; p < m; ++p) {
     const int zi = atoms[members[p]].atomicNumber;
     const bool metalI = IsMetal(zi);
@@ -212,21 +229,23 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
         double dx = xyz[3 * q] - qx, dy = xyz[3 * q + 1] - qy, dz = xyz[3 * q + 2] - qz;
         float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
         if (d < 0.2f || d > limit) return;
-        local.push_back({p, q, d, static_cast<uint8_t>(BondKind(zi, zj)), static_cast<uint8_t>(s)});
+        local.push_back({q, s, d});
         if (d < nearest[p]) nearest[p] = d;
         if (d < nearest[q]) nearest[q] = d;
       });
     }
     // Keep the enumeration order of the pairs: partner first, then the shift.
-    std::sort(local.begin(), local.end(), [](const Candidate& x, const Candidate& y) {
-      return x.j != y.j ? x.j < y.j : x.shift < y.shift;
+    std::sort(local.begin(), local.end(), [](const Partner& x, const Partner& y) {
+      return x.q != y.q ? x.q < y.q : x.shift < y.shift;
     });
-    candidates.insert(candidates.end(), local.begin(), local.end());
+    for (const Partner& partner : local) candidates.push_back({p, partner.q, partner.d});
   }
 
   // 4. Ascending distance; distances within 0.001 of each other by ascending kind.
   SortByDistance(candidates);
-  OrderClustersByKind(candidates);
+  OrderClustersByKind(candidates, [&](const Candidate& c) {
+    return BondKind(atoms[members[c.i]].atomicNumber, atoms[members[c.j]].atomicNumber);
+  });
 
   // 5. Acceptance; 6. pair groups.
   std::vector<int> bonds(m, 0);

@@ -199,7 +199,13 @@ class TCrystal : public TCrystalObject {
   void SetAtomTypes();
   void SortAtomsByElement();
   void SortAtomsByType();
+  // Sets the block and makes room for its drawable atoms: exactly the atoms of
+  // the closed block (ClosedBlockAtomCount), not cells x (cell atoms + face
+  // atoms), which holds every cell's far-face copies and is over three times
+  // too large for big blocks.
   void CreateView(short na, short nb, short nc);
+  // Drawable atoms of the closed na x nb x nc block of the current cell atoms.
+  int64_t ClosedBlockAtomCount(short na, short nb, short nc) const;
   void UpdateViewAtoms();
   void SetCenter();
   void Invalidate() override;

@@ -322,22 +322,40 @@ void TCrystal::SetAtomTypes() {
 
 // ---- view
 
+int64_t TCrystal::ClosedBlockAtomCount(short blockA, short blockB, short blockC) const {
+  // An atom whose cell coordinate is 0 (within the 0.001 of the face test)
+  // along an axis appears n + 1 times along it in the closed block, any other
+  // n times. 64-bit products: blocks of more than 32767 cells are sized right.
+  const int64_t n[3] = {std::max<short>(blockA, 0), std::max<short>(blockB, 0), std::max<short>(blockC, 0)};
+  int64_t total = 0;
+  for (int i = 0; i < numAtoms && viewAtoms; ++i) {
+    const TAtom& atom = viewAtoms[i];
+    const double p[3] = {atom.x, atom.y, atom.z};
+    int64_t copies = 1;
+    for (int axis = 0; axis < 3; ++axis) copies *= n[axis] + (n[axis] > 0 && std::fabs(p[axis]) < 0.001 ? 1 : 0);
+    total += copies;
+  }
+  return total;
+}
+
 void TCrystal::CreateView(short blockA, short blockB, short blockC) {
   numFaceAtoms = CalculateNumFaceAtoms();
-  // The block size as a 64-bit product: a 16-bit product overflows for blocks of
-  // more than 32767 cells and would size the array too small.
-  int64_t cells = int64_t(std::max<short>(blockA, 0)) * std::max<short>(blockB, 0) * std::max<short>(blockC, 0);
-  delete[] screenAtoms;
-  screenAtoms = nullptr;
   inquiredAtom = nullptr;
   screenAtomCount = 0;
-  screenAtomSlots = 0;
-  int64_t slotCount = cells * (int64_t(numCellAtoms) + numFaceAtoms);
-  if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
-    screenAtoms = new SAtom[static_cast<size_t>(slotCount)];
-    screenAtomSlots = static_cast<int>(slotCount);
-  } else if (slotCount > int64_t(INT32_MAX)) {
-    PutMessage("The block of unit cells is too large to show.");
+  const int64_t slotCount = ClosedBlockAtomCount(blockA, blockB, blockC);
+  // The present array is kept when it holds the block and is not much larger:
+  // new memory is slow to touch the first time, and a view is rebuilt often.
+  bool keep = screenAtoms && slotCount > 0 && slotCount <= screenAtomSlots && screenAtomSlots <= 2 * slotCount + 1024;
+  if (!keep) {
+    delete[] screenAtoms;
+    screenAtoms = nullptr;
+    screenAtomSlots = 0;
+    if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
+      screenAtoms = new SAtom[static_cast<size_t>(slotCount)];
+      screenAtomSlots = static_cast<int>(slotCount);
+    } else if (slotCount > int64_t(INT32_MAX)) {
+      PutMessage("The block of unit cells is too large to show.");
+    }
   }
   na = blockA;
   nb = blockB;

@@ -316,9 +316,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   }
 
   // Screen atoms: as many slotCount as the source block needs, filled below.
-  int64_t slotCount = int64_t(std::max<short>(na, 0)) * std::max<short>(nb, 0) * std::max<short>(nc, 0) *
-                  (int64_t(numCellAtoms) + numFaceAtoms);
-  slotCount = std::max<int64_t>(slotCount, source->screenAtomCount);
+  int64_t slotCount = std::max<int64_t>(ClosedBlockAtomCount(na, nb, nc), source->screenAtomCount);
   if (slotCount > 0 && slotCount <= INT32_MAX) {
     screenAtoms = new SAtom[static_cast<size_t>(slotCount)];
     screenAtomSlots = static_cast<int>(slotCount);

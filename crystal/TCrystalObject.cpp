@@ -410,10 +410,18 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked) {
       continue;
     }
     int i = start;
+    // The cycle visits the atoms in an order known in advance: fetch the atom
+    // a few steps ahead while the present one is exchanged (large blocks do not
+    // fit in the cache, and each step would otherwise wait for memory).
+    int ahead = start;
+    for (int k = 0; k < 8; ++k) ahead = order[ahead];
     while (true) {
       done[i] = 1;
       int from = order[i];
       if (from == start) break;
+      const char* p = reinterpret_cast<const char*>(&atoms[ahead]);
+      for (size_t offset = 0; offset < sizeof(SAtom); offset += 64) __builtin_prefetch(p + offset, 1);
+      ahead = order[ahead];
       SwapScreenAtoms(atoms[i], atoms[from]);
       i = from;
     }

@@ -110,6 +110,7 @@ void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/,
   atom.crystal = this;
   atom.drawingState = entry.drawingState;
   atom.sourceAtom = nullptr;
+  atom.selected = false;
   ++screenAtomCount;
 }
 

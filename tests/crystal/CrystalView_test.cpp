@@ -74,14 +74,17 @@ TEST(ViewAtoms, ClosedBlockHoldsTheFarFacesEdgesAndCorners) {
   }
 }
 
-TEST(ViewAtoms, FaceCountSizesTheArray) {
+TEST(ViewAtoms, FaceCountAndTheArrayOfTheClosedBlock) {
   auto crystal = MakeCrystal(kNaCl, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
   // Na at 0,0,0 (7 copies), three face centres (1 each); Cl at 1/2,0,0 and its
   // two siblings (3 copies each), Cl at the centre (none).
   EXPECT_EQ(crystal->CalculateNumFaceAtoms(), 19);
   crystal->CreateView(3, 3, 3);
   EXPECT_EQ(crystal->numFaceAtoms, 19);
-  EXPECT_EQ(crystal->screenAtomSlots, 27 * (8 + 19));
+  // The closed 3 x 3 x 3 block: 7 x 7 x 7 sites, each an atom.
+  EXPECT_EQ(crystal->screenAtomSlots, 343);
+  crystal->CreateUnitCellViewAtoms();
+  EXPECT_EQ(crystal->screenAtomCount, 343);
 }
 
 TEST(ViewAtoms, LargeBlockIsSizedWithoutSixteenBitOverflow) {
