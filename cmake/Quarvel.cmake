@@ -37,7 +37,8 @@ function(quarvel_tests folder)
     add_executable(test_${folder}_gl ${gl_sources})
     target_link_libraries(test_${folder}_gl PRIVATE ${ARG_DEPS} quarvel_testmain GTest::gtest
                           OpenGL::GL ${GLU_LIBRARY})
+    # The OpenGL driver keeps allocations past exit: no leak check there.
     gtest_discover_tests(test_${folder}_gl DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${folder};gl" DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS "${folder};gl" ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

@@ -15,6 +15,14 @@
 
 QList<AtomData*> gAtomDataList;
 
+namespace {
+void ClearList();
+// Frees the entries at exit, before the list itself goes (reverse order of definition).
+struct AtomDataListCleanup {
+  ~AtomDataListCleanup() { ClearList(); }
+} gAtomDataListCleanup;
+}  // namespace
+
 const char* const kCovalentRadiiResource = ":/Datafiles/CovalentRadii.txt";
 
 namespace {
