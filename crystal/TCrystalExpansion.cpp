@@ -16,6 +16,7 @@
 #include "core/TPlane.h"
 #include "core/UserMessages.h"
 #include "app/TWindow.h"
+#include "drawing/TDrawingArea.h"
 #include "crystal/SpatialGrid.h"
 #include "crystal/TCrystal.h"
 #include "diffraction/TRecipLattice.h"
@@ -434,9 +435,13 @@ void TCrystal::SetCenter() {
 }
 
 namespace {
-// The widget the crystal is drawn in: its window (the drawing area is reached
-// through the window that holds it).
-QWidget* OwnerWidget(TCrystal* crystal) { return crystal->window; }
+// The widget the crystal is drawn in: its drawing area when it has one, else
+// its window (a pointer conversion only: the crystal does not link the drawing
+// library).
+QWidget* OwnerWidget(TCrystal* crystal) {
+  if (crystal->drawingArea) return static_cast<QWidget*>(crystal->drawingArea);
+  return crystal->window;
+}
 }  // namespace
 
 void TCrystal::Invalidate() {

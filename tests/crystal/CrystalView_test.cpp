@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include <cmath>
 #include <set>
 #include <tuple>
@@ -127,6 +129,34 @@ TEST(ViewAtoms, ProjectionDownTheCAxisKeepsDistancesAndSortsByDepth) {
   }
   EXPECT_NEAR((minX + maxX) / 2, 375, 1.5);
   EXPECT_LE(crystal->depthRange[0], crystal->depthRange[1]);
+}
+
+TEST(ViewAtoms, UpdateTakesTheDrawingSizeFromTheWindow) {
+  auto crystal = MakeCrystal(kCu, 225, {{29, 0, 0, 0}});
+  QWidget window;
+  window.resize(400, 300);
+  crystal->SetWindow(&window);
+  EXPECT_EQ(crystal->displayWidth, 400);
+  EXPECT_EQ(crystal->displayHeight, 300);
+  EXPECT_EQ(crystal->displayRect, QRect(0, 0, 400, 300));
+  crystal->Update();
+  // The fitted block is centred in the window: (4 + 2) A fill 85 % of 300 px.
+  EXPECT_NEAR(crystal->scale, 300 * 0.85 / (3.61 + 2), 1e-3);
+  crystal->UpdateViewAtoms();
+  double minX = 1e9, maxX = -1e9, minY = 1e9, maxY = -1e9;
+  for (int i = 0; i < crystal->screenAtomCount; ++i) {
+    minX = std::min(minX, crystal->screenAtoms[i].screenX);
+    maxX = std::max(maxX, crystal->screenAtoms[i].screenX);
+    minY = std::min(minY, crystal->screenAtoms[i].screenY);
+    maxY = std::max(maxY, crystal->screenAtoms[i].screenY);
+  }
+  EXPECT_NEAR((minX + maxX) / 2, 200, 1.5);
+  EXPECT_NEAR((minY + maxY) / 2, 150, 1.5);
+  window.resize(600, 500);
+  crystal->Invalidate();
+  EXPECT_EQ(crystal->displayHeight, 500);
+  EXPECT_EQ(crystal->bounds, TRect(0, 0, 599, 499));
+  crystal->window = nullptr;
 }
 
 TEST(ViewAtoms, OutlineFacesFollowTheFixedOrderAndFaceTheViewer) {
