@@ -193,8 +193,11 @@ class LiftedHull {
     makeInitial(simplex);
     std::vector<bool> used(sites_.size(), false);
     for (int s : simplex) used[s] = true;
+    std::vector<int> order;
     for (int i = 0; i < static_cast<int>(sites_.size()); ++i)
-      if (!used[i]) insert(i);
+      if (!used[i]) order.push_back(i);
+    spatialOrder(order);
+    for (int i : order) insert(i);
     return true;
   }
 
@@ -251,6 +254,38 @@ class LiftedHull {
     for (int i = 0; i < r_; ++i) row(v[i], m[i], e[i]);
     row(q, m[r_], e[r_]);
     return detExact(e, n, 0, 0).sign();
+  }
+
+  // Sites along a Z-order curve, so that each new site tends to lie near the last one
+  // and the facets it sees are among the most recently made (the search for a visible
+  // facet starts with those). The set of simplices does not depend on the order.
+  void spatialOrder(std::vector<int>& order) const {
+    if (order.empty()) return;
+    int64_t low[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, high[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+    for (int i : order)
+      for (int k = 0; k < dim_; ++k) {
+        low[k] = std::min(low[k], sites_[i].c[k]);
+        high[k] = std::max(high[k], sites_[i].c[k]);
+      }
+    const int bits = dim_ == 2 ? 31 : 21;
+    uint64_t span = 0;
+    for (int k = 0; k < dim_; ++k) span = std::max(span, static_cast<uint64_t>(high[k] - low[k]));
+    int spanBits = 0;
+    while (spanBits < 64 && (span >> spanBits) != 0) ++spanBits;
+    const int shift = std::max(0, spanBits - bits);
+    auto key = [&](int i) {
+      uint64_t code = 0;
+      uint64_t u[3];
+      for (int k = 0; k < dim_; ++k) u[k] = static_cast<uint64_t>(sites_[i].c[k] - low[k]) >> shift;
+      for (int b = bits - 1; b >= 0; --b)
+        for (int k = 0; k < dim_; ++k) code = (code << 1) | ((u[k] >> b) & 1u);
+      return code;
+    };
+    std::vector<std::pair<uint64_t, int>> keyed;
+    keyed.reserve(order.size());
+    for (int i : order) keyed.push_back({key(i), i});
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t k = 0; k < order.size(); ++k) order[k] = keyed[k].second;
   }
 
   // dim + 1 sites whose projections are affinely independent, earliest first.

@@ -119,6 +119,25 @@ TEST(HullTriangulation, DelaunayEmptyCircleProperty) {
   std::free(out);
 }
 
+TEST(HullTriangulation, GridWithEveryFourPointsCocircular) {
+  // A 30 x 30 grid: every unit square has four cocircular corners, the hardest case
+  // for the in-circle signs. Any triangulation of it has 2 x 29^2 triangles, all of
+  // area 1/2 of a cell, tiling the square without overlap.
+  const int k = 30, step = 1000;
+  std::vector<int> xy;
+  for (int j = 0; j < k; ++j)
+    for (int i = 0; i < k; ++i) {
+      xy.push_back(i * step - 7000);
+      xy.push_back(j * step + 3000);
+    }
+  int n = 0;
+  int* out = BuildTriangleIndexList(xy.data(), 0.0f, k * k, 2, 1, &n);
+  auto tris = triangles(out, n);
+  ASSERT_EQ(static_cast<int>(tris.size()), 2 * (k - 1) * (k - 1));
+  for (auto& t : tris) EXPECT_EQ(std::fabs(doubledArea(xy, t)), static_cast<double>(step) * step);
+  std::free(out);
+}
+
 TEST(HullTriangulation, ThreeDimensionalInput) {
   std::vector<int> p = {0, 0, 0, 1000, 0, 0, 0, 1000, 0, 0, 0, 1000};
   int n = 0;
