@@ -48,11 +48,6 @@ struct TPDBStructureHooks {
 };
 extern TPDBStructureHooks gPDBStructureHooks;
 
-// Copies a coordination polyhedron (core/TAtom.h has the matching deleter,
-// gDeleteCoordinationShape); the polyhedron code installs both. Without it a
-// copied atom or crystal has no polyhedra.
-extern TCoordinationShape* (*gCopyCoordinationShape)(const TCoordinationShape* source);
-
 // Interface of a window that keeps its own atom clipboard (the crystal window,
 // kind "CryW"). A crystal whose owner window is a "CryW" window implementing it
 // forwards its clipboard operations there.

@@ -14,6 +14,7 @@
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
 #include "core/TCoordinateMapper.h"
+#include "core/TCoordinationShape.h"
 #include "core/TPlane.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
@@ -27,7 +28,6 @@
 TMicroscope gGlobalMicroscope;
 TMicroscope gPreferenceMicroscope;
 TPDBStructureHooks gPDBStructureHooks;
-TCoordinationShape* (*gCopyCoordinationShape)(const TCoordinationShape*) = nullptr;
 
 namespace {
 
@@ -310,8 +310,8 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
     viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
     for (long i = 0; i < numCellAtoms; ++i) {
       viewAtoms[i] = source->viewAtoms[i];
-      if (source->viewAtoms[i].coordinationShape && gCopyCoordinationShape)
-        viewAtoms[i].coordinationShape = gCopyCoordinationShape(source->viewAtoms[i].coordinationShape);
+      if (source->viewAtoms[i].coordinationShape)
+        viewAtoms[i].coordinationShape = new TCoordinationShape(source->viewAtoms[i].coordinationShape);
     }
   }
 
@@ -384,21 +384,13 @@ bool TCrystal::Assert(void* p) {
 // ---- coordination polyhedra of the crystal
 
 TListArray<TCoordinationShape>::Node* TCrystal::AddCoordinationShape(TCoordinationShape* shape) {
-  if (!shape || !gCopyCoordinationShape) return nullptr;
-  TCoordinationShape* copy = gCopyCoordinationShape(shape);
-  if (!copy) return nullptr;
-  coordinationShapes.Add(copy);
+  if (!shape) return nullptr;
+  coordinationShapes.Add(new TCoordinationShape(shape));
   return coordinationShapes.last;
 }
 
 void TCrystal::ClearCoordinationShapeList(TListArray<TCoordinationShape>* list) {
-  if (!list) return;
-  // The shapes are deleted by the polyhedron code; the nodes here.
-  for (auto* node = list->last; node; node = node->previous) {
-    if (node->item && gDeleteCoordinationShape) gDeleteCoordinationShape(node->item);
-    node->item = nullptr;
-  }
-  list->Clear();
+  if (list) list->Clear();  // deletes every shape and node, from the last backwards
 }
 
 // ---- P1 conversion

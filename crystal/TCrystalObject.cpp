@@ -11,6 +11,7 @@
 
 #include "app/TObjectList.h"
 #include "core/Numerics.h"
+#include "core/TCoordinationShape.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
 
@@ -35,7 +36,16 @@ void ClearName(char* name) { name[0] = 0; }
 
 // ---- construction
 
+namespace {
+// Atom records own their polyhedra; the atom code in core deletes them through
+// this hook, which nothing else installs.
+void InstallPolyhedronDeleter() {
+  if (!gDeleteCoordinationShape) gDeleteCoordinationShape = [](TCoordinationShape* shape) { delete shape; };
+}
+}  // namespace
+
 TCrystalObject::TCrystalObject() : TObject(), TListener(nullptr) {
+  InstallPolyhedronDeleter();
   ClearName(name);
   fieldOfViewRect.top = 0;
   fieldOfViewRect.left = 0;
@@ -47,6 +57,7 @@ TCrystalObject::TCrystalObject() : TObject(), TListener(nullptr) {
 }
 
 TCrystalObject::TCrystalObject(TCrystalObject* source) : TObject(static_cast<const TObject&>(*source)), TListener(nullptr) {
+  InstallPolyhedronDeleter();
   ClearName(name);
   fieldOfViewRect.top = 0;
   fieldOfViewRect.left = 0;

@@ -9,6 +9,7 @@
 
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
+#include "core/TCoordinationShape.h"
 #include "crystal/TCrystal.h"
 
 namespace {
@@ -86,14 +87,13 @@ void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/,
     drawnRadius = (zIndex >= 0 && zIndex < kElementTableSize ? gCovRad[zIndex] : 1.0f) * atomSizeFactor;
   }
   SAtom& atom = screenAtoms[screenAtomCount];
-  if (atom.atom.coordinationShape && gDeleteCoordinationShape) gDeleteCoordinationShape(atom.atom.coordinationShape);
+  delete atom.atom.coordinationShape;
   atom.atom.coordinationShape = nullptr;
   atom.atom = entry;
   atom.atom.x = x;
   atom.atom.y = y;
   atom.atom.z = z;
-  if (entry.coordinationShape && gCopyCoordinationShape)
-    atom.atom.coordinationShape = gCopyCoordinationShape(entry.coordinationShape);
+  if (entry.coordinationShape) atom.atom.coordinationShape = new TCoordinationShape(entry.coordinationShape);
   const TMatrix& M = abcToXYZMatrix;
   float vx = static_cast<float>(M(0, 0) * x + M(0, 1) * y + M(0, 2) * z);
   float vy = static_cast<float>(M(1, 0) * x + M(1, 1) * y + M(1, 2) * z);

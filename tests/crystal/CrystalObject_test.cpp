@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/TObjectList.h"
+#include "core/TCoordinationShape.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
@@ -102,12 +103,29 @@ TEST(CrystalObject, SortScreenAtomsMovesPolyhedraWithTheirAtoms) {
   object.screenAtomCount = 2;
   object.screenAtoms[0].viewZ = 5;
   object.screenAtoms[1].viewZ = 1;
-  auto* marker = reinterpret_cast<TCoordinationShape*>(&object);  // only compared, never used
-  object.screenAtoms[0].atom.coordinationShape = marker;
+  auto* shape = new TCoordinationShape(nullptr);  // owned by the atom from here on
+  object.screenAtoms[0].atom.coordinationShape = shape;
   object.SortScreenAtoms();
-  EXPECT_EQ(object.screenAtoms[1].atom.coordinationShape, marker);
+  EXPECT_EQ(object.screenAtoms[1].atom.coordinationShape, shape);
   EXPECT_EQ(object.screenAtoms[0].atom.coordinationShape, nullptr);
-  object.screenAtoms[1].atom.coordinationShape = nullptr;
+}
+
+TEST(Crystal, CopyHasItsOwnPolyhedra) {
+  auto source = MakeCrystal({4, 4, 4, 90, 90, 90}, 229, {{26, 0, 0, 0}});
+  source->viewAtoms[0].coordinationShape = new TCoordinationShape(source.get());
+  TCoordinationShape style(nullptr);
+  ASSERT_NE(source->AddCoordinationShape(&style), nullptr);
+  source->hasCoordinationShapes = true;
+  auto* copy = new TCrystal(source.get());
+  ASSERT_NE(copy->viewAtoms[0].coordinationShape, nullptr);
+  EXPECT_NE(copy->viewAtoms[0].coordinationShape, source->viewAtoms[0].coordinationShape);
+  EXPECT_EQ(copy->coordinationShapes.GetCount(), 1);
+  EXPECT_NE(copy->coordinationShapes.GetItem(0), source->coordinationShapes.GetItem(0));
+  EXPECT_NE(copy->coordinationShapes.GetItem(0), &style);
+  source.reset();
+  EXPECT_NE(copy->viewAtoms[0].coordinationShape, nullptr);
+  EXPECT_EQ(copy->coordinationShapes.GetCount(), 1);
+  delete copy;
 }
 
 TEST(CrystalObject, DisplayRotations) {
