@@ -17,6 +17,7 @@
 
 float TCrystalObject::mBondThickness = 0.25f;
 TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
+void (*gDeleteStructureRecord)(TStrandelDataRec*) = nullptr;
 
 namespace {
 
@@ -123,11 +124,8 @@ TCrystalObject::~TCrystalObject() {
   objectList = nullptr;
   DeleteBondsDialog();
   DeleteSiteBrowser();
-  if (structureRecord) {
-    // The record belongs to the structure-file readers; it has no destructor of
-    // interest to the crystal beyond its storage, which its owner frees.
-    structureRecord = nullptr;
-  }
+  if (structureRecord && gDeleteStructureRecord) gDeleteStructureRecord(structureRecord);
+  structureRecord = nullptr;
   delete atomTypes;
   atomTypes = nullptr;
   delete[] atomTypeNumbers;

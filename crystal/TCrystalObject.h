@@ -75,6 +75,11 @@ struct TCrystalObjectDialogHooks {
 };
 extern TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
 
+// The structure-file record (structureRecord) belongs to the structure-file
+// readers, which install how one is deleted; without it the record is only
+// detached when its object goes.
+extern void (*gDeleteStructureRecord)(TStrandelDataRec* record);
+
 class TCrystalObject : public TObject, public TListener {
  public:
   // Bond thickness of new bond definitions.

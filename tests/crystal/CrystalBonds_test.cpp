@@ -254,3 +254,40 @@ TEST(BondList, CopyOfACrystalOwnsItsDefinitions) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BondSelection, SortBondsDrawsTheShortestAndItsContinuation) {
+  EnsureElementTable();
+  auto crystal = MakeCrystal({5, 5, 5, 90, 90, 90}, 1, {{14, 0, 0, 0}, {8, 0.3, 0, 0}});
+  ASSERT_NE(crystal->atomTypes, nullptr);
+  struct Def {
+    float minimum, maximum;
+    bool drawn;  // expected after SortBonds
+  };
+  // Si-O windows: the shortest is drawn; the next starts within 10 % of the
+  // shortest's reach and is drawn; the last starts far beyond both reaches and
+  // beyond the sum of the covalent radii, and stays hidden.
+  const Def defs[] = {{3.5f, 3.6f, false}, {1.80f, 1.90f, true}, {1.55f, 1.70f, true}};
+  for (const Def& d : defs) {
+    auto* bond = new TBondData;
+    bond->firstElement = 14;
+    bond->secondElement = 8;
+    bond->minimumDistance = d.minimum;
+    bond->maximumDistance = d.maximum;
+    bond->draw = false;
+    crystal->bondList.AddBond(bond);
+  }
+  crystal->bondsCreated = true;
+  crystal->SortBonds();
+  ASSERT_EQ(crystal->bondList.GetNumberOfBonds(), 3);
+  // Sorted by ascending maximum distance.
+  const Def sorted[] = {defs[2], defs[1], defs[0]};
+  for (int k = 0; k < 3; ++k) {
+    TBondData* bond = crystal->bondList.GetBond(k);
+    EXPECT_FLOAT_EQ(bond->maximumDistance, sorted[k].maximum);
+    EXPECT_EQ(bond->draw, sorted[k].drawn) << k;
+  }
+}
+
+}  // namespace

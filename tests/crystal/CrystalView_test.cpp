@@ -242,3 +242,34 @@ TEST(MonoclinicConversion, SpaceGroupOneIsLeftAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ViewAtoms, AtomStylesFlowFromTheBasisToTheDrawnAtoms) {
+  auto crystal = MakeCrystal(kNaCl, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  ShowBlock(*crystal, 1, 1, 1);
+  int chlorine = -1;
+  for (int i = 0; i < crystal->numBasisAtoms; ++i)
+    if (crystal->basisAtoms[i].atomicNumber == 17) chlorine = i;
+  ASSERT_GE(chlorine, 0);
+  crystal->basisAtoms[chlorine].color = RGBColorF{65535, 0, 0};
+  crystal->basisAtoms[chlorine].radius = 1.81;
+  crystal->basisAtoms[chlorine].drawingState = 6;
+  crystal->UpdateAtomStyles();
+  int seen = 0;
+  for (int i = 0; i < crystal->screenAtomCount; ++i) {
+    const SAtom& s = crystal->screenAtoms[i];
+    if (s.atom.atomicNumber != 17) {
+      EXPECT_EQ(s.drawingState, 0);
+      continue;
+    }
+    ++seen;
+    EXPECT_EQ(s.atom.color, (RGBColorF{65535, 0, 0}));
+    EXPECT_DOUBLE_EQ(s.atom.radius, 1.81);
+    EXPECT_EQ(s.drawingState, 6);
+    EXPECT_EQ(s.screenRadius, inear(crystal->atomSizeFactor * crystal->scale * 1.81f));
+  }
+  EXPECT_EQ(seen, 13);  // Cl in the closed cell: 12 edge centres and the body centre
+}
+
+}  // namespace
