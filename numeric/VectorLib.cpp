@@ -260,6 +260,17 @@ void vDSP_fft2d_zip(FFTSetup setup, const DSPSplitComplex* C, vDSP_Stride IC, vD
   const int nc = 1 << log2nc;
   const int nr = 1 << log2nr;
   const long rowStride = IR == 0 ? IC * nc : IR;
+  // Interleaved data seen as split (imaginary parts one float after the real parts,
+  // element stride 2, rows contiguous): the ordinary interleaved plan.
+  if (C->imagp == C->realp + 1 && IC == 2 && rowStride == 2L * nc) {
+    auto* data = reinterpret_cast<fftwf_complex*>(C->realp);
+    fftwf_plan plan =
+        AcquireComplexPlan(nc, nr, direction == kFFTDirection_Forward ? FFTW_FORWARD : FFTW_BACKWARD, data);
+    if (!plan) return;
+    fftwf_execute_dft(plan, data, data);
+    ReleasePlan(plan);
+    return;
+  }
   // FFTW's split transform is forward; exchanging the real and imaginary arrays on
   // input and output gives the backward one.
   float* ri = direction == kFFTDirection_Forward ? C->realp : C->imagp;

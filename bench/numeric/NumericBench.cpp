@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -121,7 +122,11 @@ void BM_BareRoundTrip(benchmark::State& state) {
   fftwf_free(buffer);
 }
 
-#define TRANSFORM_SIZES ->Arg(512)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime()
+// The minimum over repetitions is the least disturbed by other work on the machine.
+double Minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+#define TRANSFORM_SIZES                                                                           \
+  ->Arg(512)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics( \
+      "min", Minimum)
 BENCHMARK(BM_BareFFTWPlan) TRANSFORM_SIZES;
 BENCHMARK(BM_TArrayFFT) TRANSFORM_SIZES;
 BENCHMARK(BM_TArrayFFTW) TRANSFORM_SIZES;
