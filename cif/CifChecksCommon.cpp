@@ -244,8 +244,8 @@ bool IsDatablockIdName(const CifString& name) {
   return dot && std::strcmp(dot + 1, "datablock_id") == 0;
 }
 
-// A cyclic or exploding table must not grow a list without end.
-const std::size_t kMaxLinkedNames = 1u << 16;
+// Lists up to this length are kept for the next question about the same name.
+const std::size_t kMaxMemoNames = 1024;
 
 struct LinkFrame {
   CifString name;
@@ -256,7 +256,7 @@ struct LinkFrame {
 }  // namespace
 
 const std::vector<CifString>* LinkedNames(CifDataBlock& dictionary, const CifString& name, bool parents,
-                                          bool* cyclic) {
+                                          bool* cyclic, std::size_t* budget) {
   if (cyclic) *cyclic = false;
   CifCategory* c = CategoryNamed(dictionary, "item_linked");
   if (!c) return nullptr;
@@ -293,7 +293,7 @@ const std::vector<CifString>* LinkedNames(CifDataBlock& dictionary, const CifStr
       stack.push_back(LinkFrame{n, key, by.Find(key), 0});
     };
     push(name);
-    while (!stack.empty() && out.size() < kMaxLinkedNames) {
+    while (!stack.empty() && out.size() < kMaxLinkedNames && (!budget || *budget > 0)) {
       LinkFrame& f = stack.back();
       if (!f.rows || f.next >= f.rows->size()) {
         onPath.erase(f.key);
@@ -309,6 +309,7 @@ const std::vector<CifString>* LinkedNames(CifDataBlock& dictionary, const CifStr
       if (!take || take->_status == kCifNull || take->_status == kCifNotAppropriate) continue;
       CifString next = take->_valueText;
       out.push_back(next);
+      if (budget) --*budget;
       if (IsDatablockIdName(next)) {
         out.push_back(datablockName);
         continue;
@@ -316,10 +317,17 @@ const std::vector<CifString>* LinkedNames(CifDataBlock& dictionary, const CifStr
       push(next);  // f may move: not used after this
     }
   }
+  if (cyclic) *cyclic = metCycle;
+  if (out.size() > kMaxMemoNames || (budget && *budget == 0)) {
+    // Too long to keep: handed out until the next long list of this block.
+    DictionaryTables::Linked& scratch = t.longList;
+    scratch.names.swap(out);
+    scratch.cyclic = metCycle;
+    return scratch.names.empty() ? nullptr : &scratch.names;
+  }
   DictionaryTables::Linked& stored = memo[memoKey];
   stored.names.swap(out);
   stored.cyclic = metCycle;
-  if (cyclic) *cyclic = metCycle;
   return stored.names.empty() ? nullptr : &stored.names;
 }
 

@@ -107,6 +107,7 @@ class DictionaryTables : public CifChecksCacheEntry {
     bool cyclic = false;  // the walk met a name already on its path
   };
   std::unordered_map<std::string, Linked> parentsMemo, childrenMemo;
+  Linked longList;  // the last list too long to keep
 
   // item_enumeration and item_range rows by NoCaseKey of "name", and the
   // rows that apply to one item name (its own and its ancestors').
@@ -134,8 +135,11 @@ void RefreshConstructs(CifDataBlock& dictionary, DictionaryTables& t);
 // Ancestor (parents = true) or descendant names of a name in the dictionary's
 // item_linked, depth first, duplicates kept; every name is followed at most
 // once per path, so a cyclic table ends (*cyclic tells). Null when there is none.
+// A list holds at most kMaxLinkedNames names; with a budget, the walk also
+// stops once the budget of names is spent (a table with exploding paths).
+const std::size_t kMaxLinkedNames = 1u << 14;
 const std::vector<CifString>* LinkedNames(CifDataBlock& dictionary, const CifString& name, bool parents,
-                                          bool* cyclic = nullptr);
+                                          bool* cyclic = nullptr, std::size_t* budget = nullptr);
 
 // Enumeration and range rows that apply to an item: rows naming the item
 // exactly or one of its ancestors (ignoring case).

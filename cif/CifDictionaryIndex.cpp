@@ -81,6 +81,9 @@ int TypeOfCode(const CifString& code) {
 // hostile dictionary must not make that count absurd.
 const int kMaxStructureValues = 1 << 16;
 
+// Names that the walks of item_linked of one build may list in all.
+const std::size_t kLinkedNameBudget = std::size_t(1) << 20;
+
 int PowerOf(int dimension, int index) {
   long long n = 1;
   for (int k = 0; k < index; ++k) {
@@ -294,6 +297,10 @@ void CifDataBlock::BuildNameAttributes() {
     return *rec;
   };
 
+  // All walks of item_linked of one build share a budget of names, so a table
+  // whose paths multiply (or a very long chain) cannot stall the build.
+  std::size_t budget = kLinkedNameBudget;
+  bool budgetSpent = false;
   CifDataItem& nameColumn = item->_items._data[nameItem];
   for (int r = 0; r < RowCount(nameColumn); ++r) {
     const CifItemValue* cell = Cell(nameColumn, r);
@@ -310,13 +317,22 @@ void CifDataBlock::BuildNameAttributes() {
         if (Counts(offset)) rec._fileOffset = IntegerOf(*offset);
 
     bool cyclicUp = false, cyclicDown = false;
-    std::vector<CifString> ancestors = Names(LinkedNames(*this, text, true, &cyclicUp));
+    std::vector<CifString> ancestors = Names(LinkedNames(*this, text, true, &cyclicUp, &budget));
     tables.ItemInfo(*this, text, &ancestors, rec);
     tables.StructureInfo(text, &ancestors, rec);
     tables.DefaultValue(text, rec);
     tables.AliasNames(text, rec);
 
-    std::vector<CifString> descendants = Names(LinkedNames(*this, text, false, &cyclicDown));
+    std::vector<CifString> descendants = Names(LinkedNames(*this, text, false, &cyclicDown, &budget));
+    if (budget == 0 && !budgetSpent) {
+      budgetSpent = true;
+      CifString m("The paths of item_linked exceed ");
+      m += static_cast<long>(kLinkedNameBudget);
+      m += " names; the index follows no more of them from item '";
+      m += text;
+      m += "' on";
+      ErrorMessage(1, -1, m._text);
+    }
     if (cyclicUp || cyclicDown) {
       CifString m("Item '");
       m += text;
