@@ -12,10 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/CrystalObjectAccess.h"
 #include "core/ElementTables.h"
-#include "core/GeomDrawSupport.h"
 #include "core/PlaneGeometry.h"
+#include "core/ShadedSolids.h"
 
 namespace {
 
@@ -37,11 +38,43 @@ int closest(const std::vector<TVector>& pos, const TVector& dir, const std::vect
   return choice;
 }
 
+FPoint3D shifted(const FPoint3D& corner, const TVector& by) {
+  return FPoint3D(corner.x + by.x, corner.y + by.y, corner.z + by.z);
+}
+
+// The solid's centre: the mean over the vertices of centre + position, each
+// converted in place by `convert` (to view or to Cartesian coordinates).
+template <class Convert>
+FPoint3D meanCorner(TListArray<ShapeVertex>& vertices, const TVector& centre, Convert convert) {
+  int n = vertices.GetCount();
+  double cx = 0, cy = 0, cz = 0;
+  for (int i = 0; i < n; ++i) {
+    TVector v = centre + vertices.GetItem(i)->position;
+    convert(v);
+    cx += v.x;
+    cy += v.y;
+    cz += v.z;
+  }
+  return FPoint3D(cx / n, cy / n, cz / n);
+}
+
+// The plane of a face's first three corners, placed by `place` and taken relative
+// to the solid's centre c, so that its normal points away from c.
+template <class Place>
+Plane facePlane(TPlane* face, const FPoint3D& c, Place place) {
+  FPoint3D three[3];
+  for (int k = 0; k < 3; ++k) {
+    FPoint3D q = place(*face->vertices.GetItem(k));
+    three[k] = FPoint3D(q.x - c.x, q.y - c.y, q.z - c.z);
+  }
+  return Plane(three);
+}
+
 }  // namespace
 
 // ---- TCoordinationShape -------------------------------------------------------------
 
-TCoordinationShape::TCoordinationShape(TCrystalObject* object) : crystalObject(object), color(GeomColor::red) {
+TCoordinationShape::TCoordinationShape(TCrystalObject* object) : crystalObject(object), color(RGBred) {
   objectType = FourCC("SHPE");
 }
 
@@ -198,21 +231,10 @@ void TCoordinationShape::Draw(QPainter& painter) {
   }
   if (!facesBuilt) createPlanesFromVerticies();
 
-  // The solid's centre in view coordinates.
-  double cx = 0, cy = 0, cz = 0;
-  for (int i = 0; i < n; ++i) {
-    TVector v = centre + vertices.GetItem(i)->position;
-    CrystalObjectAccess::abcToViewVector(crystalObject, v);
-    cx += v.x;
-    cy += v.y;
-    cz += v.z;
-  }
-  cx /= n;
-  cy /= n;
-  cz /= n;
+  FPoint3D mid =
+      meanCorner(vertices, centre, [&](TVector& v) { CrystalObjectAccess::abcToViewVector(crystalObject, v); });
   auto viewOf = [&](const FPoint3D& corner) {
-    return CrystalObjectAccess::abcToViewPoint(crystalObject,
-                                               FPoint3D(corner.x + centre.x, corner.y + centre.y, corner.z + centre.z));
+    return CrystalObjectAccess::abcToViewPoint(crystalObject, shifted(corner, centre));
   };
 
   for (int i = 0; i < planes.GetCount(); ++i) {
@@ -221,12 +243,7 @@ void TCoordinationShape::Draw(QPainter& painter) {
       face->visible = false;
       continue;
     }
-    FPoint3D three[3];
-    for (int k = 0; k < 3; ++k) {
-      FPoint3D q = viewOf(*face->vertices.GetItem(k));
-      three[k] = FPoint3D(q.x - cx, q.y - cy, q.z - cz);
-    }
-    Plane pl(three);
+    Plane pl = facePlane(face, mid, viewOf);
     face->normal = TVector(pl.normal.x, pl.normal.y, pl.normal.z, 0);
     face->hasNormal = true;
     face->visible = pl.normal.z >= 0;
@@ -243,7 +260,7 @@ void TCoordinationShape::Draw(QPainter& painter) {
     polygon << polygon.first();
     QPainterPath path;
     path.addPolygon(polygon);
-    QColor fill = GeomDraw::toQColor(color);
+    QColor fill = ToQColor(color);
     if (shading) {
       const TVector& nrm = face->normal;
       double f = 0.6 + 0.4 * (nrm.x * light[0] + nrm.y * light[1] + nrm.z * light[2]);
@@ -260,20 +277,10 @@ void TCoordinationShape::Draw(QWidget*) {
   if (n == 0) return;
   if (!facesBuilt) createPlanesFromVerticies();
 
-  double cx = 0, cy = 0, cz = 0;
-  for (int i = 0; i < n; ++i) {
-    TVector v = centre + vertices.GetItem(i)->position;
-    CrystalObjectAccess::abcToXYZVector(crystalObject, v);
-    cx += v.x;
-    cy += v.y;
-    cz += v.z;
-  }
-  cx /= n;
-  cy /= n;
-  cz /= n;
+  FPoint3D mid =
+      meanCorner(vertices, centre, [&](TVector& v) { CrystalObjectAccess::abcToXYZVector(crystalObject, v); });
   auto cartesianPoint = [&](const FPoint3D& corner) {
-    return CrystalObjectAccess::abcToXYZPoint(crystalObject,
-                                              FPoint3D(corner.x + centre.x, corner.y + centre.y, corner.z + centre.z));
+    return CrystalObjectAccess::abcToXYZPoint(crystalObject, shifted(corner, centre));
   };
 
   const float r = color.red / 65535.0f, g = color.green / 65535.0f, b = color.blue / 65535.0f;
@@ -284,12 +291,7 @@ void TCoordinationShape::Draw(QWidget*) {
       face->visible = false;
       continue;
     }
-    FPoint3D three[3];
-    for (int k = 0; k < 3; ++k) {
-      FPoint3D q = cartesianPoint(*face->vertices.GetItem(k));
-      three[k] = FPoint3D(q.x - cx, q.y - cy, q.z - cz);
-    }
-    Plane pl(three);
+    Plane pl = facePlane(face, mid, cartesianPoint);
     face->normal = TVector(pl.normal.x, pl.normal.y, pl.normal.z, 0);
     face->point = pl.point;
     face->hasNormal = true;
@@ -320,7 +322,7 @@ void TCoordinationShape::Draw(QWidget*) {
     for (int k = 0; k < count; ++k) {
       FPoint3D a = cartesianPoint(*face->vertices.GetItem(k));
       FPoint3D b2 = cartesianPoint(*face->vertices.GetItem((k + 1) % count));
-      GeomDraw::glTube(a, b2, 0.01f, &GeomColor::black);
+      drawLine(a, b2, 0.01f, &RGBblack);
     }
   }
 }
@@ -332,7 +334,7 @@ void TCoordinationShape::DrawBasicShape(QPainter& painter, QRect& r) {
   const double cy = (r.bottom() - r.top() + 1) / 2;
   const float s = 0.6f * static_cast<float>(r.right() - r.left() + 1);
 
-  QColor fill = GeomDraw::toQColor(color);
+  QColor fill = ToQColor(color);
   fill.setAlphaF(opacity);
   auto triangle = [&](double x1, double y1, double x2, double y2, double x3, double y3) {
     QPolygonF polygon;
@@ -346,12 +348,13 @@ void TCoordinationShape::DrawBasicShape(QPainter& painter, QRect& r) {
   auto ball = [&](int dy) {
     QRect box(QPoint(static_cast<int>(cx - 20), static_cast<int>(cy - 20) + dy),
               QPoint(static_cast<int>(cx - 20) + 39, static_cast<int>(cy - 20) + dy + 39));
-    RGBColorF element = GeomColor::white;
+    RGBColorF element = RGBwhite;
     if (centralAtomNumber >= 1 && centralAtomNumber <= kElementTableSize) element = gColors[centralAtomNumber - 1];
     QPen pen = painter.pen();
-    pen.setColor(GeomDraw::toQColor(element));
+    QColor ballColour = ToQColor(element);
+    pen.setColor(ballColour);
     painter.setPen(pen);
-    GeomDraw::shadedBall(painter, box, element);
+    shadeOval(painter, box, ballColour, nullptr);
     pen.setColor(Qt::black);
     painter.setPen(pen);
   };
@@ -377,7 +380,7 @@ void TCoordinationShape::DrawBasicShape(QPainter& painter, QRect& r) {
 
 // ---- sites ------------------------------------------------------------------------
 
-TCoordinationSite::TCoordinationSite() : color(GeomColor::yellow) {}
+TCoordinationSite::TCoordinationSite() : color(RGByellow) {}
 
 void TTetrahedralSite::AddVertex(FPoint3D& p) {
   if (vertexCount < 4) corners[vertexCount++] = p;

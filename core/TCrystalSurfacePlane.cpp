@@ -14,8 +14,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/CrystalObjectAccess.h"
-#include "core/GeomDrawSupport.h"
+#include "core/Painter.h"
 #include "core/PlaneGeometry.h"
 
 TCrystalSurfacePlane::TCrystalSurfacePlane(TCrystalObject* object, const FPoint3D& p) : crystalObject(object) {
@@ -45,24 +46,25 @@ void TCrystalSurfacePlane::Draw(QPainter& painter) {
     FPoint3D q = view(*vertices.GetItem(i));
     QPointF at(q.x, q.y);
     if (!finished) {
-      GeomDraw::cross(painter, at, GeomColor::green, 4, -1);
+      drawCross(painter, at, &RGBgreen, 4, -1);
       char number[16];
       std::snprintf(number, sizeof number, "%d", i + 1);
-      GeomDraw::text(painter, static_cast<float>(q.x + 4), static_cast<float>(q.y), number, &GeomColor::white, 14, true);
-      if (i > 0) GeomDraw::line(painter, polygon.last(), at, 4, &GeomColor::red);
+      drawText(painter, static_cast<float>(q.x + 4), static_cast<float>(q.y), number, &RGBwhite, 14, true);
+      if (i > 0) drawLine(painter, polygon.last(), at, 4, &RGBred);
     }
     polygon << at;
   }
   polygon << polygon.first();
   QPainterPath path;
   path.addPolygon(polygon);
-  QColor fill = GeomDraw::toQColor(color);
+  QColor fill = ToQColor(color);
   fill.setAlphaF(opacity);
   painter.setBrush(fill);
   painter.drawPath(path);
 
   if (selected) {
-    GeomDraw::cross(painter, QPoint(static_cast<int>(c.x), static_cast<int>(c.y)), GeomColor::red, 6, 4);
+    QPoint centre(static_cast<int>(c.x), static_cast<int>(c.y));
+    drawCross(painter, centre, &RGBred, 6, 4);
     QPen pen = painter.pen();
     pen.setColor(Qt::red);
     pen.setWidth(3);
@@ -136,8 +138,8 @@ bool TCrystalSurfacePlane::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TCrystalSurfacePlane::chooseColor() {
-  QColor picked = QColorDialog::getColor(GeomDraw::toQColor(color), nullptr);
-  if (picked.isValid()) color = GeomDraw::fromQColor(picked);
+  QColor picked = QColorDialog::getColor(ToQColor(color), nullptr);
+  if (picked.isValid()) ConvertQColorToRGBColor(&picked, &color);
   Select(false);
 }
 

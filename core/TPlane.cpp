@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "core/GeomDrawSupport.h"
+#include "core/Colors.h"
 #include "core/PlaneGeometry.h"
 
-TPlane::TPlane() : color(GeomColor::red) { objectType = FourCC("plan"); }
+TPlane::TPlane() : color(RGBred) { objectType = FourCC("plan"); }
 
 TPlane::TPlane(const Plane& p) : TPlane() {
   normal = TVector(p.normal.x, p.normal.y, p.normal.z, 0);

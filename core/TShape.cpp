@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/GeomDrawSupport.h"
+#include "core/Colors.h"
 #include "core/Hull.h"
 #include "core/PlaneGeometry.h"
 
@@ -48,13 +48,13 @@ std::vector<Ranked> orderByCosine(const TVector& dir, const TVector* positions, 
 // Face colour by corner count; false for the counts that are discarded.
 bool colourForCount(int count, RGBColorF& colour) {
   switch (count) {
-    case 3: colour = GeomColor::red; return true;
-    case 4: colour = GeomColor::green; return true;
-    case 5: colour = GeomColor::blue; return true;
-    case 6: colour = GeomColor::orange; return true;
-    case 8: colour = GeomColor::cyan; return true;
-    case 10: colour = GeomColor::moss; return true;
-    case 12: colour = GeomColor::purple; return true;
+    case 3: colour = RGBred; return true;
+    case 4: colour = RGBgreen; return true;
+    case 5: colour = RGBblue; return true;
+    case 6: colour = RGBorange; return true;
+    case 8: colour = RGBcyan; return true;
+    case 10: colour = RGBmoss; return true;
+    case 12: colour = RGBpurple; return true;
     default: return false;
   }
 }

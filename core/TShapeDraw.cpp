@@ -6,9 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/Colors.h"
 #include "core/CrystalObjectAccess.h"
-#include "core/GeomDrawSupport.h"
 #include "core/Numerics.h"
+#include "core/Painter.h"
 #include "core/TShape.h"
 
 TMatrix TShape::RotationMatrix(int axis, float angle) {
@@ -133,13 +134,13 @@ void TShape::Draw(QPainter& painter) {
     QPainterPath path;
     path.addPolygon(polygon);
     path.closeSubpath();
-    QColor fill = GeomDraw::toQColor(face->color);
+    QColor fill = ToQColor(face->color);
     fill.setAlphaF(opacity);
     painter.setBrush(fill);
     painter.drawPath(path);
     FPoint3D c = place(face->center(), true);
     char label[32];
     std::snprintf(label, sizeof label, "n=%d", face->vertices.GetCount());
-    GeomDraw::text(painter, static_cast<float>(c.x), static_cast<float>(c.y), label, &GeomColor::white, -1, false);
+    drawText(painter, static_cast<float>(c.x), static_cast<float>(c.y), label, &RGBwhite, -1, false);
   }
 }

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <QTimer>
 
-#include "core/GeomDrawSupport.h"
+#include "core/Colors.h"
 #include "core/TCrystalSurfacePlane.h"
 
 namespace {
@@ -33,7 +33,7 @@ TEST(PlaneSurface, ConstructionAndCopy) {
   EXPECT_EQ(p.GetObjectType(), FourCC("sPln"));
   EXPECT_EQ(p.vertices.GetCount(), 1);
   EXPECT_EQ(p.opacity, 0.5f);
-  EXPECT_EQ(p.color, GeomColor::red);
+  EXPECT_EQ(p.color, RGBred);
   EXPECT_FALSE(p.finished);
   EXPECT_FALSE(p.hasNormal);
   p.opacity = 0.8f;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/ElementTables.h"
-#include "core/GeomDrawSupport.h"
 #include "core/TCoordinationShape.h"
 
 namespace {
@@ -44,7 +44,7 @@ TEST(PolyhedraCoordination, TetrahedronFaces) {
   EXPECT_TRUE(s.facesBuilt);
   EXPECT_EQ(faceIndices(s), (std::vector<std::vector<int>>{{0, 1, 2}, {0, 2, 3}, {0, 3, 1}, {1, 2, 3}}));
   for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(s.planes.GetItem(i)->color, GeomColor::red);
+    EXPECT_EQ(s.planes.GetItem(i)->color, RGBred);
     EXPECT_EQ(s.planes.GetItem(i)->opacity, 1.0f);
   }
 }
@@ -126,7 +126,7 @@ TEST(PolyhedraCoordination, VerticesFromFacesAreCollectedOnce) {
 TEST(PolyhedraCoordination, CopyStyleAndAtoms) {
   TCoordinationShape s(nullptr);
   addLigands(s, kOctahedron);
-  s.color = GeomColor::blue;
+  s.color = RGBblue;
   s.opacity = 0.4f;
   s.shown = false;
   s.setCentralAtom(26, "Fe12345678");  // longer than the field
@@ -135,7 +135,7 @@ TEST(PolyhedraCoordination, CopyStyleAndAtoms) {
   s.setCenter(1, 2, 3);
   TCoordinationShape* copy = new TCoordinationShape(&s);
   EXPECT_EQ(copy->GetObjectType(), FourCC("SHPE"));
-  EXPECT_EQ(copy->color, GeomColor::blue);
+  EXPECT_EQ(copy->color, RGBblue);
   EXPECT_EQ(copy->opacity, 0.4f);
   EXPECT_FALSE(copy->shown);
   EXPECT_EQ(copy->centralAtomNumber, 26);
@@ -152,7 +152,7 @@ TEST(PolyhedraCoordination, CopyStyleAndAtoms) {
 
   TCoordinationShape other(nullptr);
   other.updateStyle(&s);
-  EXPECT_EQ(other.color, GeomColor::blue);
+  EXPECT_EQ(other.color, RGBblue);
   EXPECT_FALSE(other.shown);
   EXPECT_EQ(other.centralAtomNumber, 0);
   EXPECT_EQ(other.centre.x, 0);
@@ -239,7 +239,7 @@ TEST(PolyhedraCoordination, BasicPictureOfATetrahedron) {
 TEST(PolyhedraCoordination, SitesHoldTheirCorners) {
   TTetrahedralSite t;
   EXPECT_EQ(t.GetObjectType(), FourCC("tobj"));
-  EXPECT_EQ(t.color, GeomColor::yellow);
+  EXPECT_EQ(t.color, RGByellow);
   for (int i = 0; i < 5; ++i) {
     FPoint3D p(i, 0, 0);
     t.AddVertex(p);

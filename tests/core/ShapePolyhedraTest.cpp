@@ -10,7 +10,7 @@
 #include <set>
 #include <vector>
 
-#include "core/GeomDrawSupport.h"
+#include "core/Colors.h"
 #include "core/TShape.h"
 
 namespace {
@@ -130,13 +130,13 @@ TEST(ShapePolyhedra, FaceColoursFollowTheCornerCount) {
   s.createPlanesFromVerticies();
   for (int i = 0; i < s.planes.GetCount(); ++i) {
     TPlane* f = s.planes.GetItem(i);
-    RGBColorF expected = f->vertices.GetCount() == 3 ? GeomColor::red : GeomColor::green;
+    RGBColorF expected = f->vertices.GetCount() == 3 ? RGBred : RGBgreen;
     EXPECT_EQ(f->color, expected);
   }
   TShape d(nullptr);
   addVertices(d, dodecahedron());
   d.createPlanesFromVerticies();
-  EXPECT_EQ(d.planes.GetItem(0)->color, GeomColor::blue);
+  EXPECT_EQ(d.planes.GetItem(0)->color, RGBblue);
 }
 
 TEST(ShapePolyhedra, ShapeBuiltFromOctahedronFacesGetsSixVertices) {
@@ -224,7 +224,7 @@ TEST(ShapePolyhedra, ShrinkVertexCutsACorner) {
   ASSERT_EQ(c.vertices.GetCount(), 11);
   ASSERT_EQ(c.planes.GetCount(), 7);
   TPlane* cut = c.planes.GetItem(6);
-  EXPECT_EQ(cut->color, GeomColor::red);
+  EXPECT_EQ(cut->color, RGBred);
   for (int i = 0; i < 3; ++i) {
     FPoint3D p = *cut->vertices.GetItem(i);
     double coords[3] = {p.x, p.y, p.z};

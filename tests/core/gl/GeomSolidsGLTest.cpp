@@ -12,7 +12,8 @@
 #include <QSurfaceFormat>
 #include <memory>
 
-#include "core/GeomDrawSupport.h"
+#include "core/Colors.h"
+#include "core/ShadedSolids.h"
 #include "core/TCoordinationShape.h"
 #include "core/TCrystalSurfacePlane.h"
 
@@ -90,7 +91,7 @@ TEST_F(GeomSolidsGL, TetrahedronWithTranslucentFacesAndNothingForFiveLigands) {
   TCoordinationShape s(nullptr);
   for (TVector v : {TVector(1, 1, 1), TVector(1, -1, -1), TVector(-1, 1, -1), TVector(-1, -1, 1)}) s.AddVertex(v);
   s.opacity = 0.5f;
-  s.color = GeomColor::green;
+  s.color = RGBgreen;
   GLint before = depth();
   s.Draw(static_cast<QWidget*>(nullptr));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -121,7 +122,7 @@ TEST_F(GeomSolidsGL, SurfacePlaneFacesTheViewerAndOutlinesWhenSelected) {
   EXPECT_EQ(pixelAt(0, 0), QColor(255, 0, 0));
 
   glClear(GL_COLOR_BUFFER_BIT);
-  p.color = GeomColor::blue;
+  p.color = RGBblue;
   p.Select(true);
   p.Draw(static_cast<QWidget*>(nullptr));
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
@@ -139,8 +140,9 @@ TEST_F(GeomSolidsGL, SurfacePlaneFacesTheViewerAndOutlinesWhenSelected) {
 TEST_F(GeomSolidsGL, TubeBetweenEqualPointsDrawsNothing) {
   GLint before = depth();
   FPoint3D a(0, 0, 0);
-  GeomDraw::glTube(a, a, 0.2f, nullptr);
-  GeomDraw::glTube(a, FPoint3D(1, 1, 0), 0.2f, &GeomColor::green);
+  FPoint3D b(1, 1, 0);
+  drawLine(a, a, 0.2f, static_cast<const RGBColorF*>(nullptr));
+  drawLine(a, b, 0.2f, &RGBgreen);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
   EXPECT_EQ(depth(), before);
   EXPECT_GT(pixelAt(0.5, 0.5).green(), 100);
