@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/ElementTables.h"
+#include "core/HeadList.h"
 
 void (*gDeleteCoordinationShape)(TCoordinationShape*) = nullptr;
 TAtom* (*gCrystalViewAtom)(TCrystalObject*, int) = nullptr;
@@ -125,41 +126,19 @@ TAtomList::~TAtomList() {
 
 // ---- TLinkedList
 
-TLinkedList::~TLinkedList() {
-  while (head) {
-    TEntry* n = head->next;
-    delete head;
-    head = n;
-  }
-  count = 0;
-}
+TLinkedList::~TLinkedList() { HeadList::FreeAll(head, count); }
 
 TEntry* TLinkedList::AddListObject(void* object) {
-  auto* e = new TEntry;
+  TEntry* e = HeadList::PushFront(head, count);
   e->object = object;
-  e->next = head;
-  head = e;
-  ++count;
   return e;
 }
 
 void TLinkedList::DeleteListObject(void* object) {
-  TEntry* prev = nullptr;
-  for (TEntry* e = head; e; prev = e, e = e->next) {
-    if (e->object != object) continue;
-    if (prev)
-      prev->next = e->next;
-    else
-      head = e->next;
-    delete e;
-    --count;
-    return;
-  }
+  delete HeadList::Unlink(head, count, [object](TEntry* e) { return e->object == object; });
 }
 
 void* TLinkedList::GetListObject(int index) const {
-  if (index < 0 || index >= count) return nullptr;
-  TEntry* e = head;
-  for (int i = 0; e && i < index; ++i) e = e->next;
+  TEntry* e = HeadList::At(head, count, index);
   return e ? e->object : nullptr;
 }

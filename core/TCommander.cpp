@@ -1,50 +1,16 @@
 #include "core/TCommander.h"
 
-// ---- lists (head insertion, removal of the first match from the head)
+#include "core/HeadList.h"
 
-namespace {
-template <class Entry, class Pred>
-Entry* Unlink(Entry*& head, int16_t& count, Pred match) {
-  Entry* prev = nullptr;
-  for (Entry* e = head; e; prev = e, e = e->next) {
-    if (!match(e)) continue;
-    if (prev)
-      prev->next = e->next;
-    else
-      head = e->next;
-    e->next = nullptr;
-    --count;
-    return e;
-  }
-  return nullptr;
-}
-
-template <class Entry>
-void FreeAll(Entry*& head, int16_t& count) {
-  while (head) {
-    Entry* n = head->next;
-    delete head;
-    head = n;
-  }
-  count = 0;
-}
-
-template <class Entry>
-Entry* At(Entry* head, int16_t count, int index) {
-  if (index < 0 || index >= count) return nullptr;
-  Entry* e = head;
-  for (int i = 0; e && i < index; ++i) e = e->next;
-  return e;
-}
-}  // namespace
+using HeadList::At;
+using HeadList::FreeAll;
+using HeadList::PushFront;
+using HeadList::Unlink;
 
 TListenerList::~TListenerList() { FreeAll(head, count); }
 TListenerEntry* TListenerList::AddListener(TListener* l) {
-  auto* e = new TListenerEntry;
+  TListenerEntry* e = PushFront(head, count);
   e->listener = l;
-  e->next = head;
-  head = e;
-  ++count;
   return e;
 }
 void TListenerList::RemoveListener(TListener* l) {
@@ -62,11 +28,8 @@ bool TListenerList::FindListener(TListener* l) const {
 
 TCommanderList::~TCommanderList() { FreeAll(head, count); }
 TCommanderEntry* TCommanderList::AddCommander(TCommander* c) {
-  auto* e = new TCommanderEntry;
+  TCommanderEntry* e = PushFront(head, count);
   e->commander = c;
-  e->next = head;
-  head = e;
-  ++count;
   return e;
 }
 void TCommanderList::RemoveCommander(TCommander* c) {
@@ -84,11 +47,8 @@ bool TCommanderList::FindCommander(TCommander* c) const {
 
 TMessageList::~TMessageList() { FreeAll(head, count); }
 TMessageEntry* TMessageList::AddMessage(uint64_t code) {
-  auto* e = new TMessageEntry;
+  TMessageEntry* e = PushFront(head, count);
   e->code = code;
-  e->next = head;
-  head = e;
-  ++count;
   return e;
 }
 void TMessageList::RemoveMessage(uint64_t code) {
