@@ -168,6 +168,7 @@ void detDouble(const double (*m)[kMax], int n, int row, unsigned used, double& d
 // ---- the hull ---------------------------------------------------------------------
 
 constexpr int kInfinity = -1;
+constexpr int kNoVertex = INT32_MIN;  // never a site nor kInfinity
 
 struct Site {
   int64_t c[3] = {0, 0, 0};
@@ -342,11 +343,14 @@ class LiftedHull {
     link(ids);
   }
 
-  // Joins the facets of the list across their shared ridges.
-  void link(const std::vector<int>& ids) {
+  // Joins the facets of the list across their shared ridges, passing over the ridge
+  // opposite `skip` (a new facet is linked there already). False when a ridge is
+  // left without a partner.
+  bool link(const std::vector<int>& ids, int skip = kNoVertex) {
     std::map<std::array<int, 3>, std::pair<int, int>> open;
     for (int id : ids) {
       for (int slot = 0; slot < r_; ++slot) {
+        if (facets_[id].v[slot] == skip) continue;
         std::array<int, 3> key{INT32_MIN, INT32_MIN, INT32_MIN};
         int k = 0;
         for (int i = 0; i < r_; ++i)
@@ -362,6 +366,7 @@ class LiftedHull {
         }
       }
     }
+    return open.empty();
   }
 
   void insert(int p) {
@@ -414,31 +419,7 @@ class LiftedHull {
       }
     }
     for (int id : visible) facets_[id].alive = false;
-    linkNew(created, p);
-  }
-
-  // Links the new facets to each other across their ridges through p.
-  void linkNew(const std::vector<int>& ids, int p) {
-    std::map<std::array<int, 3>, std::pair<int, int>> open;
-    for (int id : ids) {
-      for (int slot = 0; slot < r_; ++slot) {
-        if (facets_[id].v[slot] == p) continue;  // the ridge opposite p is linked already
-        std::array<int, 3> key{INT32_MIN, INT32_MIN, INT32_MIN};
-        int k = 0;
-        for (int i = 0; i < r_; ++i)
-          if (i != slot) key[k++] = facets_[id].v[i];
-        std::sort(key.begin(), key.begin() + k);
-        auto it = open.find(key);
-        if (it == open.end()) {
-          open[key] = {id, slot};
-        } else {
-          facets_[id].nb[slot] = it->second.first;
-          facets_[it->second.first].nb[it->second.second] = id;
-          open.erase(it);
-        }
-      }
-    }
-    if (!open.empty()) broken_ = true;
+    if (!link(created, p)) broken_ = true;
   }
 
  public:
