@@ -65,6 +65,15 @@ void SetPenWidthIfValid(QPen& pen, float width) {
   if (width >= 0.0f) pen.setWidthF(width);
 }
 
+// The pen with the colour, when given, and the width unless it is -1 (the
+// "width != -1" convention); the change persists.
+void SetPenColourAndWidth(QPainter& p, const RGBColorF* colour, float width) {
+  QPen pen = p.pen();
+  if (colour) pen.setColor(ToQColor(*colour));
+  if (width != -1.0f) SetPenWidthIfValid(pen, width);
+  p.setPen(pen);
+}
+
 }  // namespace
 
 void PaintOnWidget(QWidget* widget, std::function<void(QPainter&)> op) {
@@ -247,13 +256,7 @@ int stringwidth(QPainter& p, const char* text) {
 // Rectangles
 
 namespace {
-void FrameNoColour(QPainter& p, float width) {
-  if (width != -1.0f) {
-    QPen pen = p.pen();
-    SetPenWidthIfValid(pen, width);
-    p.setPen(pen);
-  }
-}
+void FrameNoColour(QPainter& p, float width) { SetPenColourAndWidth(p, nullptr, width); }
 void FrameColoured(QPainter& p, const QRect& r, const RGBColorF* colour, float width) {
   QPen pen = p.pen();
   if (colour) pen.setColor(ToQColor(*colour));
@@ -355,10 +358,7 @@ void frameOval(QPainter& p, TRect* r, const RGBColorF* colour, float width) {
   FrameOvalColoured(p, DrawingQRect(*r), colour, width);
 }
 void frameOval(QPainter& p, float x, float y, float radius, const RGBColorF* colour, float width) {
-  QPen pen = p.pen();
-  if (width != -1.0f) SetPenWidthIfValid(pen, width);
-  if (colour) pen.setColor(ToQColor(*colour));
-  p.setPen(pen);
+  SetPenColourAndWidth(p, colour, width);
   p.drawEllipse(CentreRect(x, y, radius));
 }
 void frameCircle(QPainter& p, float x, float y, float radius, const RGBColorF* colour, float width) {
@@ -487,11 +487,7 @@ void drawLine(QPainter& p, float x1, float y1, float x2, float y2, float width, 
   FloatLineWidthNot1(p, QLineF(x1, y1, x2, y2), width, colour ? &c : nullptr);
 }
 void drawLine(QPainter& p, float x1, float y1, float x2, float y2, float width) {
-  if (width != -1.0f) {
-    QPen pen = p.pen();
-    SetPenWidthIfValid(pen, width);
-    p.setPen(pen);
-  }
+  SetPenColourAndWidth(p, nullptr, width);
   p.drawLine(QLine(int(x1), int(y1), int(x2), int(y2)));
   if (width != -1.0f) SetPenWidth(p, 1.0f);
 }
@@ -499,10 +495,7 @@ void drawLine(QPainter& p, float x1, float y1, float x2, float y2, float width) 
 namespace {
 template <class Line>
 void LineWidthNotMinus1(QPainter& p, const Line& l, float width, const RGBColorF* colour) {
-  QPen pen = p.pen();
-  if (width != -1.0f) SetPenWidthIfValid(pen, width);
-  if (colour) pen.setColor(ToQColor(*colour));
-  p.setPen(pen);
+  SetPenColourAndWidth(p, colour, width);
   p.drawLine(l);
   if (width != -1.0f) SetPenWidth(p, 1.0f);
 }
@@ -554,19 +547,13 @@ void drawLine(QWidget* w, float x1, float y1, float x2, float y2, float width, c
 
 namespace {
 void CrossF(QPainter& p, double x, double y, const RGBColorF* colour, float size, float width) {
-  QPen pen = p.pen();
-  if (colour) pen.setColor(ToQColor(*colour));
-  if (width != -1.0f) SetPenWidthIfValid(pen, width);
-  p.setPen(pen);
+  SetPenColourAndWidth(p, colour, width);
   p.drawLine(QLineF(x - size, y, x + size, y));
   p.drawLine(QLineF(x, y - size, x, y + size));
   if (width != -1.0f) SetPenWidth(p, 1.0f);
 }
 void CrossI(QPainter& p, const QPoint& at, const RGBColorF* colour, float size, float width) {
-  QPen pen = p.pen();
-  if (colour) pen.setColor(ToQColor(*colour));
-  if (width != -1.0f) SetPenWidthIfValid(pen, width);
-  p.setPen(pen);
+  SetPenColourAndWidth(p, colour, width);
   float x = at.x(), y = at.y();
   p.drawLine(QLine(int(x - size), int(y), int(x + size), int(y)));
   p.drawLine(QLine(int(x), int(y - size), int(x), int(y + size)));

@@ -127,6 +127,13 @@ void TLine::SetScreenPoints() {
   ObjectToScreen(screenEnd);
 }
 
+void TLine::SetObjectPoints() {
+  startPoint = screenStart;
+  ScreenToObject(startPoint);
+  endPoint = screenEnd;
+  ScreenToObject(endPoint);
+}
+
 QRect TLine::HandleRect(const FPoint& s) {
   QRect r;
   ::SetRect(&r, short(inear(s.x - 4)), short(inear(s.y - 4)), short(inear(s.x + 4)), short(inear(s.y + 4)));
@@ -233,10 +240,7 @@ bool TLine::mouseMoveEvent(QMouseEvent* event, int) {
   }
   if (accepted) {
     screenEnd = newEnd;
-    startPoint = screenStart;
-    ScreenToObject(startPoint);
-    endPoint = screenEnd;
-    ScreenToObject(endPoint);
+    SetObjectPoints();
     WriteObjectInfo(this);
   }
   return true;
@@ -252,10 +256,7 @@ void TLine::Drag(QPoint& p) {
     screenStart = s;
     screenEnd = e;
   }
-  startPoint = screenStart;
-  ScreenToObject(startPoint);
-  endPoint = screenEnd;
-  ScreenToObject(endPoint);
+  SetObjectPoints();
   WriteObjectInfo(this);
   anchor = FPoint(p);
 }

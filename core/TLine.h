@@ -68,6 +68,8 @@ class TLine : public TObject {
   bool OnImageWindow();
   void TakeCalibrationFromWindow();
   void SetScreenPoints();
+  // The object end points from the screen ones.
+  void SetObjectPoints();
 };
 
 class TArrow : public TLine {
