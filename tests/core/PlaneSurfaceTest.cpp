@@ -9,6 +9,7 @@
 
 #include "core/Colors.h"
 #include "core/TCrystalSurfacePlane.h"
+#include "tests/core/PainterTestUtil.h"
 
 namespace {
 
@@ -21,11 +22,14 @@ TCrystalSurfacePlane* square(double x0, double y0, double size, double depth) {
   return p;
 }
 
-int countColour(const QImage& image, QRgb colour) {
-  int n = 0;
-  for (int y = 0; y < image.height(); ++y)
-    for (int x = 0; x < image.width(); ++x) n += image.pixel(x, y) == colour;
-  return n;
+// The plane drawn on a black 100 x 100 image.
+QImage drawnOnBlack(TCrystalSurfacePlane& plane) {
+  QImage image(100, 100, QImage::Format_ARGB32);
+  image.fill(Qt::black);
+  QPainter painter(&image);
+  plane.Draw(painter);
+  painter.end();
+  return image;
 }
 
 TEST(PlaneSurface, ConstructionAndCopy) {
@@ -73,11 +77,7 @@ TEST(PlaneSurface, DrawnUnfinishedFinishedAndBehindTheView) {
   for (bool finished : {false, true}) {
     std::unique_ptr<TCrystalSurfacePlane> p(square(20, 20, 60, 0));
     p->finished = finished;
-    QImage image(100, 100, QImage::Format_ARGB32);
-    image.fill(Qt::black);
-    QPainter painter(&image);
-    p->Draw(painter);
-    painter.end();
+    QImage image = drawnOnBlack(*p);
     // The half-transparent red fill over black in the middle.
     QColor middle = QColor::fromRgb(image.pixel(50, 50));
     EXPECT_NEAR(middle.red(), 128, 2);
@@ -86,22 +86,14 @@ TEST(PlaneSurface, DrawnUnfinishedFinishedAndBehindTheView) {
     EXPECT_EQ(image.pixel(17, 20) == green, !finished);
   }
   std::unique_ptr<TCrystalSurfacePlane> behind(square(20, 20, 60, -1));
-  QImage image(100, 100, QImage::Format_ARGB32);
-  image.fill(Qt::black);
-  QPainter painter(&image);
-  behind->Draw(painter);
-  painter.end();
-  EXPECT_EQ(countColour(image, QColor(Qt::black).rgb()), 100 * 100);
+  QImage image = drawnOnBlack(*behind);
+  EXPECT_EQ(paintertest::CountColour(image, QColor(Qt::black).rgb()), 100 * 100);
 }
 
 TEST(PlaneSurface, TwoCornersGiveMarkersAndARedLine) {
   TCrystalSurfacePlane p(nullptr, FPoint3D(20, 50, 0));
   p.AddCorner(FPoint3D(80, 50, 0));
-  QImage image(100, 100, QImage::Format_ARGB32);
-  image.fill(Qt::black);
-  QPainter painter(&image);
-  p.Draw(painter);
-  painter.end();
+  QImage image = drawnOnBlack(p);
   // The line, 4 pixels wide about y = 50: rows 48 to 51.
   EXPECT_EQ(image.pixel(50, 48), QColor(Qt::red).rgb());
   EXPECT_EQ(image.pixel(50, 51), QColor(Qt::red).rgb());
@@ -114,11 +106,7 @@ TEST(PlaneSurface, SelectedPlaneGetsARedOutline) {
   std::unique_ptr<TCrystalSurfacePlane> p(square(20, 20, 60, 0));
   p->finished = true;
   p->Select(true);
-  QImage image(100, 100, QImage::Format_ARGB32);
-  image.fill(Qt::black);
-  QPainter painter(&image);
-  p->Draw(painter);
-  painter.end();
+  QImage image = drawnOnBlack(*p);
   EXPECT_EQ(image.pixel(50, 21), QColor(Qt::red).rgb());  // the stroke, width 3
   EXPECT_EQ(image.pixel(56, 50), QColor(Qt::red).rgb());  // the centre cross arm
 }
