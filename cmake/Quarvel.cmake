@@ -39,6 +39,6 @@ function(quarvel_tests folder)
                           OpenGL::GL ${GLU_LIBRARY})
     # The OpenGL driver keeps allocations past exit: no leak check there.
     gtest_discover_tests(test_${folder}_gl DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS "${folder};gl" ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" DISCOVERY_TIMEOUT 60)
+      PROPERTIES LABELS gl ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
