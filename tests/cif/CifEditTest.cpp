@@ -110,8 +110,8 @@ TEST(CifEdit, InsertUpdateAndDeleteSingleValues) {
 }
 
 TEST(CifEdit, ChangesReachChildValuesOnlyThroughTheGate) {
-  // The children pass opens only when the changed value is no longer in its
-  // own column, which a value of another data type shows.
+  // The children pass opens only when the changed value is no longer found in
+  // its own column, which an item of another data type than its values shows.
   OwnBlock own("data_c\nloop_\n_p.id\na\nb\nloop_\n_c.ref\na\nb\na\n");
   CifDataBlock& b = own.Block();
   int p = b.GetIndex("p"), c = b.GetIndex("c");
@@ -125,7 +125,7 @@ TEST(CifEdit, ChangesReachChildValuesOnlyThroughTheGate) {
   EXPECT_EQ(b.DeleteItemValue(p, 0, 1, 2), 1);
   EXPECT_EQ(Column(b, "c", "ref"), (Strings{"a", "b", "a"}));
   // Opened: mode 1 marks the children, mode 2 deletes them.
-  ItemOf(b, "p", "id")->_itemValues._data[0]._dataType = kCifInteger;
+  ItemOf(b, "p", "id")->_dataType = kCifInteger;
   EXPECT_EQ(b.CheckChildrenItemValueBeforeDelete(p, 0, 0, 1), kCifParentChanged);
   EXPECT_EQ(Statuses(b, "c", "ref"), (std::vector<int>{kCifParentChanged, kCifPresent, kCifParentChanged}));
   EXPECT_EQ(b.DeleteItemValue(p, 0, 0, 2), kCifParentChanged);
