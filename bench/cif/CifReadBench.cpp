@@ -1,0 +1,123 @@
+// Reading against the dictionaries: the mmCIF dictionary against ddl_core, and
+// generated mmCIF files of 10^4, 10^5 and 10^6 atom_site rows against the mmCIF
+// dictionary, with and without the value checks. Every read parses text (the
+// parse cache beside the file is removed first) and writes the parse cache, as
+// a first read does. Reported: MB/s of text and the time per atom_site row.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "cif/CifFile.h"
+
+namespace {
+
+QTemporaryDir& Folder() {
+  static QTemporaryDir dir;
+  return dir;
+}
+
+std::string PathOf(const char* name) { return QDir(Folder().path()).filePath(name).toStdString(); }
+
+void RemoveCache() { QDir(QDir(Folder().path()).filePath(".ciflib")).removeRecursively(); }
+
+std::string CopyDictionary(const char* name) {
+  std::string to = PathOf(name);
+  if (!QFile::exists(QString::fromStdString(to)))
+    QFile::copy(QString::fromStdString(std::string(QUARVEL_CIF_DICT_DIR) + "/" + name), QString::fromStdString(to));
+  return to;
+}
+
+int64_t SizeOf(const std::string& path) { return QFile(QString::fromStdString(path)).size(); }
+
+// An mmCIF file of the given number of atom_site rows, written once.
+std::string AtomSiteFile(int rows) {
+  std::string path = PathOf(("atoms" + std::to_string(rows) + ".cif").c_str());
+  if (QFile::exists(QString::fromStdString(path))) return path;
+  std::string text =
+      "data_BENCH\n_entry.id BENCH\n"
+      "_cell.entry_id BENCH\n_cell.length_a 52.340(3)\n_cell.length_b 64.120(5)\n_cell.length_c 71.805\n"
+      "_cell.angle_alpha 90.00\n_cell.angle_beta 104.32(2)\n_cell.angle_gamma 90.00\n_cell.Z_PDB 4\n"
+      "_symmetry.entry_id BENCH\n_symmetry.space_group_name_H-M 'P 1 21 1'\n_symmetry.Int_Tables_number 4\n"
+      "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n"
+      "loop_\n_struct_asym.id\n_struct_asym.entity_id\nA 1\nB 2\n"
+      "loop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n"
+      "_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.label_asym_id\n_atom_site.label_entity_id\n"
+      "_atom_site.label_seq_id\n_atom_site.pdbx_PDB_ins_code\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+      "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n_atom_site.auth_seq_id\n"
+      "_atom_site.auth_asym_id\n_atom_site.pdbx_PDB_model_num\n";
+  static const char* names[] = {"N", "CA", "C", "O", "CB"};
+  static const char* elements[] = {"N", "C", "C", "O", "C"};
+  char line[256];
+  for (int i = 0; i < rows; ++i) {
+    int residue = i / 5 + 1;
+    std::snprintf(line, sizeof line, "ATOM %d %s %s . ALA A 1 %d ? %.3f %.3f %.3f 1.00 %.2f %d A 1\n", i + 1,
+                  elements[i % 5], names[i % 5], residue, 10.0 + (i % 997) * 0.013, 20.0 - (i % 991) * 0.011,
+                  5.0 + (i % 983) * 0.017, 15.0 + (i % 89) * 0.1, residue);
+    text += line;
+  }
+  QFile f(QString::fromStdString(path));
+  f.open(QIODevice::WriteOnly);
+  f.write(text.data(), static_cast<qint64>(text.size()));
+  return path;
+}
+
+void ReadDictionaries(CifFile& file) {
+  file.ReadFile(CopyDictionary("ddl_core").c_str(), nullptr, 1);
+  file.ReadFile(CopyDictionary("cif_mm.dic").c_str(), file._datablocks._data[0]._datablockName._text, 1);
+}
+
+void BM_MmCifDictionaryAgainstDdl(benchmark::State& state) {
+  std::string ddl = CopyDictionary("ddl_core"), dic = CopyDictionary("cif_mm.dic");
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveCache();
+    std::unique_ptr<CifFile> file(new CifFile);
+    state.ResumeTiming();
+    ReadDictionaries(*file);
+    benchmark::DoNotOptimize(file->_datablocks._count);
+    state.PauseTiming();
+    file.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * (SizeOf(ddl) + SizeOf(dic)));
+}
+
+void BM_AtomSiteAgainstMmCif(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const int check = static_cast<int>(state.range(1));
+  std::string path = AtomSiteFile(rows);
+  RemoveCache();
+  CifFile file;
+  ReadDictionaries(file);
+  const char* dictionary = file._datablocks._data[1]._datablockName._text;
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveCache();
+    state.ResumeTiming();
+    int result = file.ReadFile(path.c_str(), dictionary, check);
+    state.PauseTiming();
+    if (result != 1 || file._datablocks._count != 3) state.SkipWithError("the file did not read");
+    file.DeleteDataBlock(2);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+BENCHMARK(BM_MmCifDictionaryAgainstDdl)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_AtomSiteAgainstMmCif)
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->ArgNames({"rows", "check"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+
+BENCHMARK_MAIN();
