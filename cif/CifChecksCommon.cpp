@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <unordered_set>
 
@@ -85,6 +86,23 @@ CifString RealText(double x) {
   CifString out;
   out += x;
   return out;
+}
+
+void Progress(const CifDataBlock& block, const char* text) {
+  if (!block._verbose) return;
+  std::fputs(text, stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+int StructureValueCount(int dimension, int index) {
+  const long long cap = 1 << 16;
+  long long n = 1;
+  for (int k = 0; k < index; ++k) {
+    n *= dimension;
+    if (n > cap || n < -cap) return n > 0 ? static_cast<int>(cap) : 0;
+  }
+  return static_cast<int>(n < 0 ? 0 : n);
 }
 
 // ---- table stamps ----

@@ -26,6 +26,21 @@ int FindCategory(const CifDataBlock& block, const char* name);
 // The category of that name, or null.
 CifCategory* CategoryNamed(CifDataBlock& block, const char* name);
 
+// Indexes tested against the element counts.
+inline bool ValidCategory(const CifDataBlock& b, int c) {
+  return c >= 0 && static_cast<unsigned int>(c) < b._categories._count;
+}
+inline bool ValidItem(const CifDataBlock& b, int c, int i) {
+  return ValidCategory(b, c) && i >= 0 && static_cast<unsigned int>(i) < b._categories._data[c]._items._count;
+}
+
+// A progress line on standard output for a block whose _verbose is set.
+void Progress(const CifDataBlock& block, const char* text);
+
+// Values of a structure of the given dimension and index (dimension to the
+// power index, from 1); a hostile dictionary cannot make it exceed 2^16.
+int StructureValueCount(int dimension, int index);
+
 // Item of a category by item part, ignoring case; -1 when absent.
 inline int FindItem(const CifCategory& category, const char* itemPart) { return category.GetIndex(itemPart); }
 

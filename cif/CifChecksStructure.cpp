@@ -286,10 +286,7 @@ void CifCategory::CheckKeys(CifCategory* other, const ReVarCifArray<CifString>* 
 }
 
 void CifDataBlock::DeleteDuplicateRows() {
-  if (_verbose) {
-    std::fputs("Deleting duplicate rows \n", stdout);
-    std::fflush(stdout);
-  }
+  Progress(*this, "Deleting duplicate rows ");
   bool changed = false;
   for (unsigned int ci = 0; ci < _categories._count; ++ci) {
     CifCategory& c = _categories._data[ci];
@@ -356,11 +353,6 @@ void CifDataBlock::DeleteDuplicateRows() {
 // ---- parents ----
 
 namespace {
-
-bool ValidItem(const CifDataBlock& b, int category, int item) {
-  return category >= 0 && static_cast<unsigned int>(category) < b._categories._count && item >= 0 &&
-         static_cast<unsigned int>(item) < b._categories._data[category]._items._count;
-}
 
 uint64_t RealBits(double x) {
   if (x == 0) x = 0;  // -0 equals 0
@@ -499,10 +491,7 @@ int CifDataBlock::ItemValueExist(const CifItemValue* value, const char* category
 }
 
 void CifDataBlock::CheckParentsChildrenRelation() {
-  if (_verbose) {
-    std::fputs("Checking parents and children relationship\n", stdout);
-    std::fflush(stdout);
-  }
+  Progress(*this, "Checking parents and children relationship");
   ParentSets cache;
   for (unsigned int c = 0; c < _categories._count; ++c) {
     for (unsigned int j = 0; j < _categories._data[c]._items._count; ++j) {
@@ -594,10 +583,7 @@ CifString Quoted(const char* head, const CifString& name, const char* tail) {
 }  // namespace
 
 void CifDataBlock::CheckIdAndItemColumns(CifDataBlock* dictionary) {
-  if (_verbose) {
-    std::fputs("Item name, Id, block_id is being checked \n", stdout);
-    std::fflush(stdout);
-  }
+  Progress(*this, "Item name, Id, block_id is being checked ");
   if (!dictionary) return;
   if (CifCategory* datablock = CategoryNamed(*this, "datablock")) {
     int k = datablock->GetIndex("datablock_id");

@@ -164,17 +164,10 @@ int VerifyWithPlan(CifDataBlock& block, CifDataBlock* dictionary, const ValuePla
 
 // ---- members ----
 
-namespace {
-bool ValidIndexes(const CifDataBlock& block, int category, int item) {
-  if (category < 0 || static_cast<unsigned int>(category) >= block._categories._count) return false;
-  return item >= 0 && static_cast<unsigned int>(item) < block._categories._data[category]._items._count;
-}
-}  // namespace
-
 int CifDataBlock::VerifyItemValue(CifDataBlock* dictionary, CifItemValue* value, int category, int item, int line) {
   if (!value || value->_status == kCifNull || value->_status == kCifNotAppropriate) return 1;
-  if (category < 0 || static_cast<unsigned int>(category) >= _categories._count) return kCifNoCategory;
-  if (item < 0 || static_cast<unsigned int>(item) >= _categories._data[category]._items._count) return kCifNoItem;
+  if (!ValidCategory(*this, category)) return kCifNoCategory;
+  if (!ValidItem(*this, category, item)) return kCifNoItem;
   if (!dictionary) return 1;
   ValuePlan plan = PlanFor(*dictionary, _categories._data[category]._items._data[item]);
   return VerifyWithPlan(*this, dictionary, plan, value, category, item, line);
@@ -182,8 +175,8 @@ int CifDataBlock::VerifyItemValue(CifDataBlock* dictionary, CifItemValue* value,
 
 int CifDataBlock::ItemValueConstructCheck(CifDataBlock* dictionary, CifItemValue* value, int category, int item,
                                           int line) {
-  if (category < 0 || static_cast<unsigned int>(category) >= _categories._count) return kCifNoCategory;
-  if (item < 0 || static_cast<unsigned int>(item) >= _categories._data[category]._items._count) return kCifNoItem;
+  if (!ValidCategory(*this, category)) return kCifNoCategory;
+  if (!ValidItem(*this, category, item)) return kCifNoItem;
   if (!dictionary || !value) return 1;
   return ConstructCheck(*this, *dictionary, value, _categories._data[category]._items._data[item], line);
 }
@@ -212,7 +205,7 @@ std::vector<int> RowsNaming(CifDataBlock& dictionary, const char* table, const C
 
 int CifDataBlock::ItemValueInEnumerationList(CifDataBlock* dictionary, ReVarCifArray<CifString>* parentNames,
                                              const CifItemValue* value, int category, int item, int line) {
-  if (!ValidIndexes(*this, category, item)) return 0;
+  if (!ValidItem(*this, category, item)) return 0;
   if (!dictionary || !value) return 1;
   CifCategory* c = CategoryNamed(*dictionary, "item_enumeration");
   if (!c || FindItem(*c, "name") < 0 || FindItem(*c, "value") < 0) return 1;
@@ -223,7 +216,7 @@ int CifDataBlock::ItemValueInEnumerationList(CifDataBlock* dictionary, ReVarCifA
 
 int CifDataBlock::ItemValueInItemRange(CifDataBlock* dictionary, ReVarCifArray<CifString>* parentNames, double x,
                                        int category, int item, int line) {
-  if (!ValidIndexes(*this, category, item)) return 0;
+  if (!ValidItem(*this, category, item)) return 0;
   if (!dictionary) return 1;
   CifCategory* c = CategoryNamed(*dictionary, "item_range");
   if (!c || FindItem(*c, "name") < 0 || FindItem(*c, "maximum") < 0 || FindItem(*c, "minimum") < 0) return 1;
@@ -232,13 +225,6 @@ int CifDataBlock::ItemValueInItemRange(CifDataBlock* dictionary, ReVarCifArray<C
 }
 
 namespace {
-void Progress(const CifDataBlock& block, const char* text) {
-  if (!block._verbose) return;
-  std::fputs(text, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 // Escapes of a construct: \n, \t, and a backslash with decimal digits (read
 // as an octal number; all the digits go).
 CifString Unescape(const CifString& in) {
@@ -262,10 +248,7 @@ CifString Unescape(const CifString& in) {
 }  // namespace
 
 void CifDataBlock::BuildItemTypeListConstruct() {
-  if (_verbose) {
-    std::fputs("Building item type list construct \n", stdout);
-    std::fflush(stdout);
-  }
+  Progress(*this, "Building item type list construct ");
   CifCategory* c = CategoryNamed(*this, "item_type_list");
   if (!c) return;
   int construct = FindItem(*c, "construct");

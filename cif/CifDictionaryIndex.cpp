@@ -77,21 +77,8 @@ int TypeOfCode(const CifString& code) {
   return kCifText;
 }
 
-// A structure of dimension d and index i holds d to the power i values; a
-// hostile dictionary must not make that count absurd.
-const int kMaxStructureValues = 1 << 16;
-
 // Names that the walks of item_linked of one build may list in all.
 const std::size_t kLinkedNameBudget = std::size_t(1) << 20;
-
-int PowerOf(int dimension, int index) {
-  long long n = 1;
-  for (int k = 0; k < index; ++k) {
-    n *= dimension;
-    if (n > kMaxStructureValues || n < -kMaxStructureValues) return n > 0 ? kMaxStructureValues : 0;
-  }
-  return static_cast<int>(n);
-}
 
 }  // namespace
 
@@ -168,7 +155,7 @@ struct CifNameTables {
     if (CifDataItem* i = structureList.Column(2))
       if (const CifItemValue* v = Cell(*i, listRow))
         if (Counts(v)) rec._structureIndex = static_cast<int>(IntegerOf(*v));
-    rec._structureNumValue = PowerOf(rec._structureDimension, rec._structureIndex);
+    rec._structureNumValue = StructureValueCount(rec._structureDimension, rec._structureIndex);
   }
 
   void DefaultValue(const CifString& name, CifNameAttribute& rec) const {
@@ -256,10 +243,7 @@ void CifDataBlock::GetNameItemAliasName(CifString name, int index) {
 }
 
 void CifDataBlock::BuildNameAttributes() {
-  if (_verbose) {
-    std::fputs("Building item name attributes \n", stdout);
-    std::fflush(stdout);
-  }
+  Progress(*this, "Building item name attributes ");
   CifCategory* item = CategoryNamed(*this, "item");
   int nameItem = item ? FindItem(*item, "name") : -1;
   if (nameItem < 0) return;

@@ -185,10 +185,7 @@ void CifDataBlock::GetItemStructureInfo(CifDataItem* item, CifString category) {
     if (index >= 0)
       if (const CifItemValue* i = Cell(list->_items._data[index], r))
         if (Counts(i)) item->_structureIndex = CifAtoi(i->_valueText._text);
-    long long n = 1;
-    for (int k = 0; k < item->_structureIndex && n <= (1 << 16); ++k) n *= item->_structureDimension;
-    if (n > (1 << 16)) n = 1 << 16;
-    item->_structureNumValue = static_cast<int>(n < 0 ? 0 : n);
+    item->_structureNumValue = StructureValueCount(item->_structureDimension, item->_structureIndex);
     return;
   }
 }

@@ -13,12 +13,6 @@ using namespace cifcheck;
 
 namespace {
 
-bool ValidCategory(const CifDataBlock& b, int c) { return c >= 0 && static_cast<unsigned int>(c) < b._categories._count; }
-
-bool ValidItem(const CifDataBlock& b, int c, int i) {
-  return ValidCategory(b, c) && i >= 0 && static_cast<unsigned int>(i) < b._categories._data[c]._items._count;
-}
-
 CifDataItem& ItemAt(CifDataBlock& b, int c, int i) { return b._categories._data[c]._items._data[i]; }
 
 // A child link leads back to its parent through cycles of item_linked; a
