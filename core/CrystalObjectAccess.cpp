@@ -1,5 +1,9 @@
 #include "core/CrystalObjectAccess.h"
 
+#include <algorithm>
+
+#include "app/TWindow.h"
+#include "core/TCoordinateMapper.h"
 #include "crystal/TCrystalObject.h"
 
 // The dynamic-type check of the undefined-behaviour sanitizer would need the crystal
@@ -39,8 +43,11 @@ QUARVEL_NO_VPTR_CHECK QWidget* window(TCrystalObject* object) { return object ? 
 
 QUARVEL_NO_VPTR_CHECK bool crystalWindowLight(TCrystalObject* object, float light[3]) {
   QWidget* w = window(object);
-  if (!w || !gCrystalWindowLight) return false;
-  return gCrystalWindowLight(w, light);
+  TWindow* owner = w ? AsTWindow(w) : nullptr;
+  if (!owner || owner->GetWindowKind() != FourCC("CryW")) return false;
+  if (gCrystalWindowLight) return gCrystalWindowLight(w, light);
+  std::copy(kDefaultCrystalLight, kDefaultCrystalLight + 3, light);
+  return true;
 }
 
 }  // namespace CrystalObjectAccess

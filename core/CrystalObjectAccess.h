@@ -19,11 +19,14 @@ void relativeABCToXYZ(TCrystalObject* object, TVector& v);
 // The object's owner window (TObject::window), or null.
 QWidget* window(TCrystalObject* object);
 
-// The light direction of a crystal window (kind "CryW"), which the 2D drawing of
-// coordination polyhedra shades with. The crystal window installs this; while it is
-// missing, or answers false, the polyhedra are drawn unshaded.
+// The light direction (not normalised) of a crystal window (kind "CryW"), which the
+// 2D drawing of coordination polyhedra shades with. Objects in any other window, or
+// in none, are drawn unshaded (false). The crystal window installs
+// gCrystalWindowLight to give its current light (an answer of false: unshaded);
+// while it is missing a crystal window has its starting light, kDefaultCrystalLight.
 using CrystalWindowLightFn = bool (*)(QWidget* window, float light[3]);
 extern CrystalWindowLightFn gCrystalWindowLight;
+inline constexpr float kDefaultCrystalLight[3] = {-1.3f, 0.7f, 4.0f};
 bool crystalWindowLight(TCrystalObject* object, float light[3]);
 
 }  // namespace CrystalObjectAccess

@@ -5,7 +5,7 @@
 #include "core/ElementTables.h"
 #include "core/HeadList.h"
 
-void (*gDeleteCoordinationShape)(TCoordinationShape*) = nullptr;
+// gDeleteCoordinationShape is defined beside the polyhedron class (TCoordinationShape.cpp).
 TAtom* (*gCrystalViewAtom)(TCrystalObject*, int) = nullptr;
 
 namespace {

@@ -56,9 +56,10 @@ struct TAtom {
   void SetName(const char* text);
 };
 
-// Deleting a coordination polyhedron needs its class, which core's atom code
-// does not see: the polyhedron code installs this deleter. Without it an
-// atom's polyhedron is only detached.
+// How an atom deletes its coordination polyhedron. It starts as the plain
+// delete of TCoordinationShape (set up with constant initialisation beside that
+// class, so it holds before any static constructor runs); tests may replace it
+// to watch deletions. Set to null, an atom's polyhedron is only detached.
 extern void (*gDeleteCoordinationShape)(TCoordinationShape*);
 
 // Access to entry `index` of a crystal object's view-atom table, installed by

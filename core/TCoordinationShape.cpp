@@ -19,6 +19,14 @@
 #include "core/ShadedSolids.h"
 
 namespace {
+void DeleteCoordinationShape(TCoordinationShape* shape) { delete shape; }
+}  // namespace
+
+// Constant-initialised: in place before any static constructor, so atoms that live
+// in static storage delete their polyhedra too.
+void (*gDeleteCoordinationShape)(TCoordinationShape*) = &DeleteCoordinationShape;
+
+namespace {
 
 float cosineF(const TVector& a, const TVector& b) {
   return static_cast<float>((a ^ b) / (a.length() * b.length()));

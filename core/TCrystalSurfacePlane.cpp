@@ -2,10 +2,8 @@
 
 #include <GL/gl.h>
 
-#include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QCursor>
-#include <QInputDialog>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
@@ -18,6 +16,7 @@
 #include "core/CrystalObjectAccess.h"
 #include "core/Painter.h"
 #include "core/PlaneGeometry.h"
+#include "core/UserMessages.h"
 
 TCrystalSurfacePlane::TCrystalSurfacePlane(TCrystalObject* object, const FPoint3D& p) : crystalObject(object) {
   objectType = FourCC("sPln");
@@ -138,16 +137,15 @@ bool TCrystalSurfacePlane::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 void TCrystalSurfacePlane::chooseColor() {
-  QColor picked = QColorDialog::getColor(ToQColor(color), nullptr);
-  if (picked.isValid()) ConvertQColorToRGBColor(&picked, &color);
+  QColor picked = ToQColor(color);
+  if (ChooseColor(&picked)) ConvertQColorToRGBColor(&picked, &color);
   Select(false);
 }
 
 void TCrystalSurfacePlane::chooseOpacity() {
-  bool ok = false;
-  int value = QInputDialog::getInt(nullptr, QStringLiteral("Plane Opacity"),
-                                   QStringLiteral("Enter Opacity of plane (0-100):"), opacityPercent(opacity), 0, 100, 1,
-                                   &ok);
-  if (ok) opacity = value / 100.0f;
+  int value = opacityPercent(opacity);
+  if (PromptIntegerInRange(QStringLiteral("Plane Opacity"), QStringLiteral("Enter Opacity of plane (0-100):"), 0, 100,
+                           &value))
+    opacity = value / 100.0f;
   Select(false);
 }

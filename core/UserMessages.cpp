@@ -1,6 +1,8 @@
 #include "core/UserMessages.h"
 
 #include <QApplication>
+#include <QColor>
+#include <QColorDialog>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -10,6 +12,7 @@
 #include <QMetaObject>
 #include <QPushButton>
 #include <QThread>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <limits>
@@ -80,6 +83,20 @@ class TQtMessageHandler : public TUserMessageHandler {
     if (ok) value = v;
     return ok;
   }
+  bool promptIntegerInRange(const QString& title, const QString& label, int min, int max, int& value) override {
+    if (!HaveWidgets()) return false;
+    bool ok = false;
+    int v = QInputDialog::getInt(nullptr, title, label, value, min, max, 1, &ok);
+    if (ok) value = v;
+    return ok;
+  }
+  bool chooseColor(QColor& colour) override {
+    if (!HaveWidgets()) return false;
+    QColor picked = QColorDialog::getColor(colour, nullptr);
+    if (!picked.isValid()) return false;
+    colour = picked;
+    return true;
+  }
   QString saveFileName(const TFileDialogRequest& r) override { return runFileDialog(r, QFileDialog::AcceptSave); }
   QString openFileName(const TFileDialogRequest& r) override { return runFileDialog(r, QFileDialog::AcceptOpen); }
 
@@ -118,6 +135,12 @@ void OnGuiThread(F f) {
 }
 
 }  // namespace
+
+bool TUserMessageHandler::promptIntegerInRange(const QString&, const QString& label, int, int, int& value) {
+  return promptInteger(label, value);
+}
+
+bool TUserMessageHandler::chooseColor(QColor&) { return false; }
 
 void SetUserMessageHandler(TUserMessageHandler* handler) { gHandler.store(handler); }
 TUserMessageHandler* GetUserMessageHandler() { return Handler(); }
@@ -177,4 +200,20 @@ QString GetSaveFileName(const TFileDialogRequest& request) {
 QString GetOpenFileName(const TFileDialogRequest& request) {
   if (!IsGuiThread()) return QString();
   return Handler()->openFileName(request);
+}
+
+bool PromptIntegerInRange(const QString& title, const QString& label, int min, int max, int* value) {
+  if (!IsGuiThread() || !value || min > max) return false;
+  int v = std::clamp(*value, min, max);
+  if (!Handler()->promptIntegerInRange(title, label, min, max, v)) return false;
+  *value = std::clamp(v, min, max);
+  return true;
+}
+
+bool ChooseColor(QColor* colour) {
+  if (!IsGuiThread() || !colour) return false;
+  QColor c = *colour;
+  if (!Handler()->chooseColor(c) || !c.isValid()) return false;
+  *colour = c;
+  return true;
 }

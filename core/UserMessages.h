@@ -9,9 +9,22 @@
 #include <QString>
 #include <QStringList>
 
+class QColor;
 class QWidget;
 
-enum class TUserMessageKind { Message, Information, Report, Status, Question, PromptInteger, PromptFloat, SaveFile, OpenFile };
+enum class TUserMessageKind {
+  Message,
+  Information,
+  Report,
+  Status,
+  Question,
+  PromptInteger,
+  PromptFloat,
+  SaveFile,
+  OpenFile,
+  PromptIntegerInRange,
+  ChooseColor
+};
 
 struct TFileDialogRequest {
   QString caption;
@@ -40,6 +53,12 @@ class TUserMessageHandler {
   // Empty when cancelled.
   virtual QString saveFileName(const TFileDialogRequest& request) = 0;
   virtual QString openFileName(const TFileDialogRequest& request) = 0;
+  // A titled integer dialog limited to [min, max]; value holds the start on entry and
+  // the answer on exit; true when accepted. This default asks promptInteger with the label.
+  virtual bool promptIntegerInRange(const QString& title, const QString& label, int min, int max, int& value);
+  // A colour dialog starting at colour; the choice on exit; true when accepted. This
+  // default has no dialog to show and answers "cancelled".
+  virtual bool chooseColor(QColor& colour);
 };
 
 // Installs a handler (not owned); nullptr restores the default Qt handler.
@@ -62,3 +81,9 @@ bool PromptInteger(const char* prompt, int* value);
 bool GetFloat(const char* prompt, double* value);
 QString GetSaveFileName(const TFileDialogRequest& request);
 QString GetOpenFileName(const TFileDialogRequest& request);
+// The answer always lies in [min, max] (the handler's is clamped); false, with value
+// unchanged, when cancelled, when min > max, or off the GUI thread.
+bool PromptIntegerInRange(const QString& title, const QString& label, int min, int max, int* value);
+// False, with colour unchanged, when cancelled, when the answer is not a valid
+// colour, or off the GUI thread.
+bool ChooseColor(QColor* colour);

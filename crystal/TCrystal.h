@@ -241,6 +241,7 @@ class TCrystal : public TCrystalObject {
 
   // Unit-cell view atoms (the drawing side's part of the crystal).
   virtual void CreateUnitCellViewAtoms();
+  int ViewAtomCount() override;
   int CalculateNumFaceAtoms();
   void SetUCellFaces();
   void AddViewAtom(double x, double y, double z, double perspective, double scale, long index, double radius,

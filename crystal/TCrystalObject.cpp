@@ -33,20 +33,21 @@ void CopyBounded(char* dest, size_t size, const char* text) {
 
 void ClearName(char* name) { name[0] = 0; }
 
+// Screen atoms (core) reach their records through this accessor; defined in this
+// file, so any program that makes a crystal object has it installed.
+TAtom* ViewAtomOf(TCrystalObject* object, int index) { return object ? object->ViewAtom(index) : nullptr; }
+[[maybe_unused]] const bool kViewAtomAccessInstalled = (gCrystalViewAtom = &ViewAtomOf, true);
+
 }  // namespace
+
+TAtom* TCrystalObject::ViewAtom(int index) {
+  if (!viewAtoms || index < 0 || index >= ViewAtomCount()) return nullptr;
+  return &viewAtoms[index];
+}
 
 // ---- construction
 
-namespace {
-// Atom records own their polyhedra; the atom code in core deletes them through
-// this hook, which nothing else installs.
-void InstallPolyhedronDeleter() {
-  if (!gDeleteCoordinationShape) gDeleteCoordinationShape = [](TCoordinationShape* shape) { delete shape; };
-}
-}  // namespace
-
 TCrystalObject::TCrystalObject() : TObject(), TListener(nullptr) {
-  InstallPolyhedronDeleter();
   ClearName(name);
   fieldOfViewRect.top = 0;
   fieldOfViewRect.left = 0;
@@ -58,7 +59,6 @@ TCrystalObject::TCrystalObject() : TObject(), TListener(nullptr) {
 }
 
 TCrystalObject::TCrystalObject(TCrystalObject* source) : TObject(static_cast<const TObject&>(*source)), TListener(nullptr) {
-  InstallPolyhedronDeleter();
   ClearName(name);
   fieldOfViewRect.top = 0;
   fieldOfViewRect.left = 0;

@@ -232,6 +232,13 @@ class TCrystalObject : public TObject, public TListener {
   virtual void DrawAtomOutline(QPainter&, SAtom*) {}
   virtual void DoDrawBond(QPainter&, short, long) {}
   virtual void DoDrawUnitCellOutline(QPainter&, long) {}
+  // Number of records of viewAtoms in use, the bound of a screen atom's viewIndex:
+  // here one per screen atom; a crystal has its unit-cell atoms.
+  virtual int ViewAtomCount() { return viewAtoms ? screenAtomCount : 0; }
+
+  // Entry `index` of viewAtoms; null out of range. Screen atoms write their drawing
+  // state and colour through to it (SAtom::SetDrawingState, SAtom::setColor).
+  TAtom* ViewAtom(int index);
 
   // Shows "Assertion Failure in TCrystalObject" when p is null and returns
   // false (the program goes on; unsaved work is never lost); true otherwise.

@@ -4,6 +4,7 @@
 // SetSpacegroup, the P1 conversion), so they live here: a view library linked
 // above the crystal library cannot supply them without a link cycle.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -112,6 +113,11 @@ void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/,
   atom.sourceAtom = nullptr;
   atom.selected = false;
   ++screenAtomCount;
+}
+
+int TCrystal::ViewAtomCount() {
+  if (!viewAtoms) return 0;
+  return static_cast<int>(std::max<long>(0, std::min<long>(numAtoms, cellAtomCapacity)));
 }
 
 void TCrystal::CreateUnitCellViewAtoms() {

@@ -1,6 +1,7 @@
 #pragma once
 // Shared test helpers: a scripted user-message handler and small utilities.
 
+#include <QColor>
 #include <QString>
 #include <deque>
 #include <vector>
@@ -21,11 +22,16 @@ class TScriptedMessages : public TUserMessageHandler {
   std::deque<int> integerAnswers;    // empty: cancelled
   std::deque<double> floatAnswers;   // empty: cancelled
   std::deque<QString> fileAnswers;   // empty: cancelled
+  std::deque<int> rangeAnswers;      // integers in a range; empty: cancelled
+  std::deque<QColor> colourAnswers;  // empty: cancelled
+  std::vector<int> rangeStarts;      // the value each ranged integer dialog started at
+  std::vector<QColor> colourStarts;  // the colour each colour dialog started at
   QString log;                       // everything reported, concatenated
 
   void clear() {
     captured.clear(); questionAnswers.clear(); integerAnswers.clear();
     floatAnswers.clear(); fileAnswers.clear(); log.clear();
+    rangeAnswers.clear(); colourAnswers.clear(); rangeStarts.clear(); colourStarts.clear();
   }
   // Texts of the captured messages of one kind, in order.
   std::vector<QString> texts(TUserMessageKind kind) const {
@@ -60,6 +66,19 @@ class TScriptedMessages : public TUserMessageHandler {
     captured.push_back({TUserMessageKind::PromptFloat, prompt});
     if (floatAnswers.empty()) return false;
     value = floatAnswers.front(); floatAnswers.pop_front(); return true;
+  }
+  // Captured text: the title, a line feed and the label.
+  bool promptIntegerInRange(const QString& title, const QString& label, int, int, int& value) override {
+    captured.push_back({TUserMessageKind::PromptIntegerInRange, title + "\n" + label});
+    rangeStarts.push_back(value);
+    if (rangeAnswers.empty()) return false;
+    value = rangeAnswers.front(); rangeAnswers.pop_front(); return true;
+  }
+  bool chooseColor(QColor& colour) override {
+    captured.push_back({TUserMessageKind::ChooseColor, QString()});
+    colourStarts.push_back(colour);
+    if (colourAnswers.empty()) return false;
+    colour = colourAnswers.front(); colourAnswers.pop_front(); return true;
   }
   QString saveFileName(const TFileDialogRequest& r) override { return nextFile(TUserMessageKind::SaveFile, r); }
   QString openFileName(const TFileDialogRequest& r) override { return nextFile(TUserMessageKind::OpenFile, r); }

@@ -7,6 +7,7 @@
 
 #include "core/ElementTables.h"
 #include "core/TAtom.h"
+#include "core/TCoordinationShape.h"
 
 namespace {
 
@@ -78,6 +79,21 @@ TEST(CoreAtom, CopiesNeverTakeThePolyhedron) {
   }
   EXPECT_EQ(gDeleted, 1);  // deleted with its own atom
   gDeleteCoordinationShape = savedDeleter;
+}
+
+TEST(CoreAtom, PolyhedraAreDeletedWithTheirAtomWithoutACrystal) {
+  // No crystal object exists in this program; the atom still frees its polyhedron
+  // (the leak check would see it otherwise), and the array copy takes none.
+  ASSERT_NE(gDeleteCoordinationShape, nullptr);
+  auto* atoms = new TAtom[2];
+  atoms[0].coordinationShape = new TCoordinationShape(nullptr);
+  atoms[0].coordinationShape->AddVertex(TVector(1, 0, 0, 0));
+  atoms[1] = atoms[0];
+  EXPECT_EQ(atoms[1].coordinationShape, nullptr);
+  SAtom screen;
+  screen.atom.coordinationShape = new TCoordinationShape(atoms[0].coordinationShape);
+  EXPECT_EQ(screen.atom.coordinationShape->vertices.GetCount(), 1);
+  delete[] atoms;
 }
 
 TEST(CoreAtom, NamesAreCopiedWithinTheField) {

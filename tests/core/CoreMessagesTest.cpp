@@ -2,6 +2,7 @@
 // messages arrive on the GUI thread; questions are answered by the script.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
@@ -87,6 +88,80 @@ TEST(CoreMessages, ReportAddsNoLineBreaks) {
   EXPECT_EQ(ScriptedMessages().log, "ab\n");
   PutMessage(QStringLiteral("Unable to open file"), QStringLiteral("No such file or directory"));
   ASSERT_EQ(ScriptedMessages().captured.back().kind, TUserMessageKind::Information);
+}
+
+TEST(CoreMessages, RangedIntegerAndColourDialogsGoThroughTheSeam) {
+  auto& s = ScriptedMessages();
+  int v = 150;  // starts clamped into the range
+  s.rangeAnswers = {-4, 60};
+  EXPECT_TRUE(PromptIntegerInRange("Plane Opacity", "Enter:", 0, 100, &v));
+  EXPECT_EQ(v, 0);  // an answer below the range gives its low end
+  EXPECT_TRUE(PromptIntegerInRange("Plane Opacity", "Enter:", 0, 100, &v));
+  EXPECT_EQ(v, 60);
+  EXPECT_FALSE(PromptIntegerInRange("Plane Opacity", "Enter:", 0, 100, &v));  // cancelled
+  EXPECT_EQ(v, 60);
+  EXPECT_EQ(s.rangeStarts, (std::vector<int>{100, 0, 60}));
+  EXPECT_FALSE(PromptIntegerInRange("Empty range", "Enter:", 5, 4, &v));  // nothing to choose: not asked
+  EXPECT_EQ(s.rangeStarts.size(), 3u);
+
+  QColor c(10, 20, 30);
+  s.colourAnswers = {QColor(), QColor(1, 2, 3)};
+  EXPECT_FALSE(ChooseColor(&c));  // an invalid colour counts as cancelled
+  EXPECT_EQ(c, QColor(10, 20, 30));
+  EXPECT_TRUE(ChooseColor(&c));
+  EXPECT_EQ(c, QColor(1, 2, 3));
+  EXPECT_FALSE(ChooseColor(&c));  // nothing queued
+  EXPECT_EQ(c, QColor(1, 2, 3));
+}
+
+// A handler written before the ranged dialog existed: its plain integer prompt answers.
+struct PlainPromptHandler : TUserMessageHandler {
+  std::vector<QString> prompts;
+  void message(const QString&, const QString&) override {}
+  void report(const QString&) override {}
+  void status(const QString&) override {}
+  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
+  bool promptInteger(const QString& prompt, int& value) override {
+    prompts.push_back(prompt);
+    value = 1000;
+    return true;
+  }
+  bool promptFloat(const QString&, double&) override { return false; }
+  QString saveFileName(const TFileDialogRequest&) override { return QString(); }
+  QString openFileName(const TFileDialogRequest&) override { return QString(); }
+};
+
+TEST(CoreMessages, RangedPromptFallsBackToThePlainPromptAndColourIsCancelled) {
+  PlainPromptHandler plain;
+  SetUserMessageHandler(&plain);
+  int v = 5;
+  EXPECT_TRUE(PromptIntegerInRange("Title", "Enter Opacity of plane (0-100):", 0, 100, &v));
+  EXPECT_EQ(plain.prompts, std::vector<QString>{"Enter Opacity of plane (0-100):"});
+  EXPECT_EQ(v, 100);  // kept within the range
+  QColor c(Qt::red);
+  EXPECT_FALSE(ChooseColor(&c));
+  EXPECT_EQ(c, QColor(Qt::red));
+  SetUserMessageHandler(&ScriptedMessages());
+}
+
+TEST(CoreMessages, WorkerThreadsGetNoRangedOrColourDialog) {
+  auto& s = ScriptedMessages();
+  s.rangeAnswers = {3};
+  s.colourAnswers = {QColor(Qt::blue)};
+  int v = 7;
+  QColor c(Qt::red);
+  std::atomic<bool> gotInteger{true}, gotColour{true};
+  std::thread worker([&] {
+    gotInteger = PromptIntegerInRange("T", "L", 0, 10, &v);
+    gotColour = ChooseColor(&c);
+  });
+  worker.join();
+  EXPECT_FALSE(gotInteger);
+  EXPECT_FALSE(gotColour);
+  EXPECT_EQ(v, 7);
+  EXPECT_EQ(c, QColor(Qt::red));
+  EXPECT_TRUE(s.captured.empty());
+  EXPECT_EQ(s.rangeAnswers.size(), 1u);  // nothing consumed
 }
 
 }  // namespace

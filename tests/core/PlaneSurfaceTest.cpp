@@ -1,14 +1,12 @@
 // Crystal surface planes: construction, hit test, 2D drawing and the two dialogs.
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QImage>
-#include <QInputDialog>
 #include <QPainter>
-#include <QTimer>
 
 #include "core/Colors.h"
 #include "core/TCrystalSurfacePlane.h"
+#include "tests/common/TestSupport.h"
 #include "tests/core/PainterTestUtil.h"
 
 namespace {
@@ -115,32 +113,49 @@ TEST(PlaneSurface, OpacityDialogStartsAtThePercentAndCancelKeepsIt) {
   EXPECT_EQ(TCrystalSurfacePlane::opacityPercent(0.505f), 50);
   EXPECT_EQ(TCrystalSurfacePlane::opacityPercent(1.0f), 100);
 
+  TScriptedMessages& ui = ScriptedMessages();
   TCrystalSurfacePlane p(nullptr, FPoint3D(0, 0, 0));
   p.opacity = 0.505f;
   p.Select(true);
-  int shownValue = -1;
-  QTimer::singleShot(0, [&] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    shownValue = dialog->intValue();
-    dialog->setIntValue(37);
-    dialog->accept();
-  });
+  ui.rangeAnswers.push_back(37);
   p.chooseOpacity();
-  EXPECT_EQ(shownValue, 50);
+  ASSERT_EQ(ui.rangeStarts.size(), 1u);
+  EXPECT_EQ(ui.rangeStarts[0], 50);
+  EXPECT_EQ(ui.texts(TUserMessageKind::PromptIntegerInRange),
+            std::vector<QString>{"Plane Opacity\nEnter Opacity of plane (0-100):"});
   EXPECT_FLOAT_EQ(p.opacity, 0.37f);
   EXPECT_FALSE(p.IsSelected());
 
-  p.Select(true);
-  QTimer::singleShot(0, [] {
-    auto* dialog = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(dialog, nullptr);
-    dialog->setIntValue(90);
-    dialog->reject();
-  });
+  p.Select(true);  // no answer queued: the dialog is cancelled
   p.chooseOpacity();
+  ASSERT_EQ(ui.rangeStarts.size(), 2u);
+  EXPECT_EQ(ui.rangeStarts[1], 37);
   EXPECT_FLOAT_EQ(p.opacity, 0.37f);
   EXPECT_FALSE(p.IsSelected());
+
+  // An answer beyond the dialog's range cannot make the plane more than opaque.
+  ui.rangeAnswers.push_back(250);
+  p.chooseOpacity();
+  EXPECT_FLOAT_EQ(p.opacity, 1.0f);
+}
+
+TEST(PlaneSurface, ColourDialogStartsAtThePlaneColourAndCancelKeepsIt) {
+  TScriptedMessages& ui = ScriptedMessages();
+  TCrystalSurfacePlane p(nullptr, FPoint3D(0, 0, 0));
+  p.Select(true);
+  ui.colourAnswers.push_back(QColor(0, 0, 255));
+  p.chooseColor();
+  ASSERT_EQ(ui.colourStarts.size(), 1u);
+  EXPECT_EQ(ui.colourStarts[0], QColor(255, 0, 0));  // red, the default
+  EXPECT_EQ(p.color, RGBblue);
+  EXPECT_FALSE(p.IsSelected());
+
+  p.Select(true);
+  p.chooseColor();  // cancelled
+  EXPECT_EQ(p.color, RGBblue);
+  EXPECT_FALSE(p.IsSelected());
+  EXPECT_EQ(ui.texts(TUserMessageKind::ChooseColor).size(), 2u);
+  EXPECT_FLOAT_EQ(p.opacity, 0.5f);  // the colour dialog leaves the opacity alone
 }
 
 }  // namespace
