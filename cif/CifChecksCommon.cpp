@@ -76,18 +76,6 @@ bool ColumnsEqual(const CifCategory& category) {
   return true;
 }
 
-CifString FullName(const CifString& category, const char* item) {
-  CifString out;
-  JoinCategoryItemName(category, CifString(item), &out);
-  return out;
-}
-
-CifString RealText(double x) {
-  CifString out;
-  out += x;
-  return out;
-}
-
 void Progress(const CifDataBlock& block, const char* text) {
   if (!block._verbose) return;
   std::fputs(text, stdout);
@@ -219,7 +207,7 @@ void RefreshLinked(CifDataBlock& dictionary, DictionaryTables& t) {
   IndexColumn(*c, child, rows, &t.linkedByChildCategory, true);
 }
 
-void RefreshEnumeration(CifDataBlock& dictionary, DictionaryTables& t) {
+static void RefreshEnumeration(CifDataBlock& dictionary, DictionaryTables& t) {
   if (t.enumerationStamp.Matches(dictionary, "item_enumeration")) return;
   t.enumerationStamp.Take(dictionary, "item_enumeration");
   t.enumerationByName.rows.clear();
@@ -231,7 +219,7 @@ void RefreshEnumeration(CifDataBlock& dictionary, DictionaryTables& t) {
   IndexColumn(*c, name, RowCount(c->_items._data[name]), &t.enumerationByName, false);
 }
 
-void RefreshRange(CifDataBlock& dictionary, DictionaryTables& t) {
+static void RefreshRange(CifDataBlock& dictionary, DictionaryTables& t) {
   if (t.rangeStamp.Matches(dictionary, "item_range")) return;
   t.rangeStamp.Take(dictionary, "item_range");
   t.rangeByName.rows.clear();
@@ -243,7 +231,7 @@ void RefreshRange(CifDataBlock& dictionary, DictionaryTables& t) {
   IndexColumn(*c, name, RowCount(c->_items._data[name]), &t.rangeByName, false);
 }
 
-void RefreshConstructs(CifDataBlock& dictionary, DictionaryTables& t) {
+static void RefreshConstructs(CifDataBlock& dictionary, DictionaryTables& t) {
   if (t.constructsData == dictionary._constructs._data && t.constructsCount == dictionary._constructs._count &&
       t.constructs.size() == dictionary._constructs._count)
     return;
@@ -411,7 +399,6 @@ int MatchConstruct(CifDataBlock& dictionary, int n, const CifString& text, int* 
   if (!slot) {
     slot = new CompiledConstruct;
     const CifString& construct = dictionary._constructs._data[n];
-    slot->tried = true;
     slot->search = new regex_t;
     if (regcomp(slot->search, construct._text, REG_EXTENDED) != 0) {
       delete slot->search;

@@ -55,7 +55,6 @@ inline const CifItemValue* Cell(const CifDataItem& item, int row) {
 inline bool Counts(const CifItemValue* v) { return v && v->_status == kCifPresent; }
 inline int RowCount(const CifDataItem& item) { return static_cast<int>(item._itemValues._count); }
 
-inline bool EqualExact(const CifString& a, const CifString& b) { return Compare(a, b) == 0; }
 inline bool EqualNoCase(const CifString& a, const CifString& b) { return CompareNoCase(a, b) == 0; }
 inline bool EqualNoCase(const CifString& a, const char* b) { return CompareNoCase(a._text, b) == 0; }
 
@@ -70,12 +69,6 @@ std::string NoCaseKey(const char* s);
 void CompactColumn(ReVarCifArray<CifItemValue>& column, const std::vector<char>& removed);
 // True when every item of the category holds the same number of values.
 bool ColumnsEqual(const CifCategory& category);
-
-// "_" + category + "." + item.
-CifString FullName(const CifString& category, const char* item);
-
-// Text of a number as the library appends it with "%lf".
-CifString RealText(double x);
 
 // ---- dictionary look-up tables ----
 
@@ -101,7 +94,6 @@ struct TableStamp {
 };
 
 struct CompiledConstruct {
-  bool tried = false;
   bool compiled = false;     // the construct itself compiles
   regex_t* search = nullptr; // the construct, for the leftmost match and its length
   regex_t* whole = nullptr;  // "^(" construct ")$" without sub-matches, or null
@@ -141,11 +133,9 @@ DictionaryTables& Tables(CifDataBlock& dictionary);
 // Drops every cached table of a block (after the library edits it).
 void DropTables(CifDataBlock& block);
 
-// Brings each group of tables up to date with the block.
-void RefreshLinked(CifDataBlock& dictionary, DictionaryTables& t);  // also drops the plans
-void RefreshEnumeration(CifDataBlock& dictionary, DictionaryTables& t);
-void RefreshRange(CifDataBlock& dictionary, DictionaryTables& t);
-void RefreshConstructs(CifDataBlock& dictionary, DictionaryTables& t);
+// Brings the item_linked tables up to date with the block (and drops the
+// enumeration and range plans, which hold the rows of ancestors).
+void RefreshLinked(CifDataBlock& dictionary, DictionaryTables& t);
 
 // Ancestor (parents = true) or descendant names of a name in the dictionary's
 // item_linked, depth first, duplicates kept; every name is followed at most
@@ -207,16 +197,5 @@ ValuePlan PlanFor(CifDataBlock& dictionary, CifDataItem& item);
 // VerifyItemValue with the plan of the value's item.
 int VerifyWithPlan(CifDataBlock& block, CifDataBlock* dictionary, const ValuePlan& plan, CifItemValue* value,
                    int category, int item, int line);
-int EnumerationCheck(CifDataBlock& block, CifDataBlock& dictionary, const std::vector<int>& rows,
-                     const CifItemValue* value, CifDataItem& item, int line);
-int RangeCheck(CifDataBlock& block, CifDataBlock& dictionary, const std::vector<int>& rows, double x,
-               CifDataItem& item, int line);
-
-// The number of a value for the range check.
-double NumberOf(const CifItemValue& value);
-
-// Parent check of one value; fills *missing with the parents tried that lack it.
-struct ParentSets;
-int ParentCheck(CifDataBlock& block, const CifItemValue& value, CifDataItem& item, ParentSets* sets, bool* lacked);
 
 }  // namespace cifcheck

@@ -13,6 +13,8 @@ using namespace cifcheck;
 
 namespace cifcheck {
 
+namespace {
+// The number of a value for the range check.
 double NumberOf(const CifItemValue& value) {
   if (value._status == kCifPresent && !value.IsStructured()) {
     if (value._dataType == kCifReal) return value._value.realVal;
@@ -22,13 +24,6 @@ double NumberOf(const CifItemValue& value) {
   return CifAtof(value._valueText._text);
 }
 
-ValuePlan PlanFor(CifDataBlock& dictionary, CifDataItem& item) {
-  ValuePlan plan;
-  plan.rows = item._dataType == kCifText ? EnumerationRows(dictionary, item._name) : RangeRows(dictionary, item._name);
-  return plan;
-}
-
-namespace {
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 // The construct check of one value (both index checks done by the caller).
@@ -69,8 +64,6 @@ int ConstructCheck(CifDataBlock& block, CifDataBlock& dictionary, CifItemValue* 
   block.ErrorMessage(1, line, m._text);
   return 0;
 }
-}  // namespace
-
 int EnumerationCheck(CifDataBlock& block, CifDataBlock& dictionary, const std::vector<int>& rows,
                      const CifItemValue* value, CifDataItem& item, int line) {
   if (rows.empty()) return 1;
@@ -129,6 +122,13 @@ int RangeCheck(CifDataBlock& block, CifDataBlock& dictionary, const std::vector<
   m += "' is out of item range";
   block.ErrorMessage(1, line, m._text);
   return 0;
+}
+}  // namespace
+
+ValuePlan PlanFor(CifDataBlock& dictionary, CifDataItem& item) {
+  ValuePlan plan;
+  plan.rows = item._dataType == kCifText ? EnumerationRows(dictionary, item._name) : RangeRows(dictionary, item._name);
+  return plan;
 }
 
 int VerifyWithPlan(CifDataBlock& block, CifDataBlock* dictionary, const ValuePlan& plan, CifItemValue* value,
@@ -210,7 +210,7 @@ int CifDataBlock::ItemValueInEnumerationList(CifDataBlock* dictionary, ReVarCifA
   CifCategory* c = CategoryNamed(*dictionary, "item_enumeration");
   if (!c || FindItem(*c, "name") < 0 || FindItem(*c, "value") < 0) return 1;
   CifDataItem& it = _categories._data[category]._items._data[item];
-  return EnumerationCheck(*this, *dictionary, RowsNaming(*dictionary, "item_enumeration", it._name, parentNames), value,
+  return cifcheck::EnumerationCheck(*this, *dictionary, RowsNaming(*dictionary, "item_enumeration", it._name, parentNames), value,
                           it, line);
 }
 
