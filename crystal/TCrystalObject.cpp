@@ -561,7 +561,9 @@ void TCrystalObject::MergePasteBuffer() {
     return;
   }
   auto place = [this, n](int i, SAtom* pasted) {
-    pasted->SetDrawingState(0);
+    // Set directly: a paste screen atom's viewIndex names its paste-buffer atom, so
+    // SetDrawingState would write through to an unrelated record of viewAtoms.
+    pasted->drawingState = 0;
     pasted->atom.drawingState = 0;
     TAtom* source = (pasted->viewIndex >= 0 && pasted->viewIndex < pasteBuffer->size()) ? (*pasteBuffer)[pasted->viewIndex]
                                                                                         : (*pasteBuffer)[i];

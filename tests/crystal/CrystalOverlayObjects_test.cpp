@@ -370,3 +370,44 @@ TEST(CrystalSurfacePlanes, ObjectListOwnsThePlane) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrystalScreenAtoms, MergingAPasteLeavesTheStatesOfTheAtomsAlreadyThere) {
+  // Room for the pasted atom in place: 3 atoms in arrays of 8.
+  TCrystalObject object;
+  object.screenAtomCapacity = 8;
+  object.viewAtoms = new TAtom[8];
+  object.screenAtoms = new SAtom[8];
+  object.screenAtomCount = 3;
+  for (int i = 0; i < 3; ++i) {
+    object.screenAtoms[i].crystal = &object;
+    object.screenAtoms[i].viewIndex = i;
+  }
+  object.screenAtoms[0].SetDrawingState(kDrawHidden);  // the user hid the first atom
+  object.screenAtoms[1].SetDrawingState(kDrawSelected);
+  ASSERT_EQ(object.viewAtoms[0].drawingState, kDrawHidden);
+
+  object.pasteBuffer = new QList<TAtom*>;
+  auto* pasted = new TAtom;
+  pasted->atomicNumber = 26;
+  pasted->x = 0.25;
+  object.pasteBuffer->append(pasted);
+  object.SetPasteBufferScreenAtoms();
+  object.MergePasteBuffer();
+
+  EXPECT_EQ(object.screenAtomCount, 4);
+  EXPECT_EQ(object.pasteBuffer, nullptr);
+  EXPECT_EQ(object.viewAtoms[0].drawingState, kDrawHidden);
+  EXPECT_EQ(object.viewAtoms[1].drawingState, kDrawSelected);
+  EXPECT_EQ(object.viewAtoms[3].atomicNumber, 26);
+  EXPECT_EQ(object.viewAtoms[3].drawingState, kDrawNormal);
+  EXPECT_EQ(object.screenAtoms[3].viewIndex, 3);
+  EXPECT_EQ(object.screenAtoms[3].drawingState, kDrawNormal);
+  // The merged screen atom now writes through to its own record.
+  object.screenAtoms[3].SetDrawingState(kDrawSelected);
+  EXPECT_EQ(object.viewAtoms[3].drawingState, kDrawSelected);
+  EXPECT_EQ(object.viewAtoms[0].drawingState, kDrawHidden);
+}
+
+}  // namespace
