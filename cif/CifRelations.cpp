@@ -212,13 +212,19 @@ void CifDataBlock::BuildRelatedItems(CifDataBlock* dictionary) {
 
 namespace {
 
+// A "(" followed by a digit: the value carries an uncertainty.
+bool CarriesEsd(const CifString& value) {
+  const char* open = static_cast<const char*>(std::memchr(value._text, '(', value._length));
+  return open && std::isdigit(static_cast<unsigned char>(open[1]));
+}
+
 // The uncertainty in parentheses after a number, in the units of the number:
 // "1.23(4)" gives 0.04, "1230(40)" 40, "1.5e3(2)" 200. Empty when the value
 // carries none. A text that is not a plain number keeps the digits as written.
 CifString EsdText(const CifString& value) {
+  if (!CarriesEsd(value)) return CifString();
   const char* text = value._text;
   const char* open = static_cast<const char*>(std::memchr(text, '(', value._length));
-  if (!open || !std::isdigit(static_cast<unsigned char>(open[1]))) return CifString();
   const char* close = std::strchr(open + 1, ')');
   CifString digits(open + 1, close ? static_cast<unsigned int>(close - open - 1) : static_cast<unsigned int>(std::strlen(open + 1)), 1);
   digits.RemoveBlanks();
@@ -257,6 +263,11 @@ void CifCategory::AddEsdDataItem(CifDataBlock* dictionary, CifDataBlock* block, 
   if (!esdName || i < 0 || static_cast<unsigned int>(i) >= _items._count) return;
   if (_items._data[i]._dataType != kCifInteger && _items._data[i]._dataType != kCifReal) return;
   int rows = CountRows();
+  // Most columns carry no uncertainty, and then nothing is made.
+  bool any = false;
+  for (int m = 0; m < rows && !any; ++m)
+    if (const CifItemValue* measured = Cell(_items._data[i], m)) any = CarriesEsd(measured->_valueText);
+  if (!any) return;
   int existing = -1;
   for (unsigned int k = 0; k < _items._count && existing < 0; ++k)
     if (CompareNoCase(_items._data[k]._name, *esdName) == 0) existing = static_cast<int>(k);
