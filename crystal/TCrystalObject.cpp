@@ -206,7 +206,7 @@ void TCrystalObject::RemoveAllObjects() {
     if (s.drawingState == 1 || s.drawingState == 2) {
       s.drawingState = 0;
       s.atom.drawingState = 0;
-      if (viewAtoms && s.viewIndex >= 0) viewAtoms[s.viewIndex].drawingState = 0;
+      if (TAtom* record = ViewAtom(s.viewIndex)) record->drawingState = 0;
     }
   }
 }
@@ -499,7 +499,7 @@ void TCrystalObject::clearSelectedAtomList() {
 void TCrystalObject::addAtomToSelection(SAtom* atom) {
   if (!atom) return;
   AddToSelectedAtomList(atom->viewIndex);
-  if (viewAtoms && atom->viewIndex >= 0) viewAtoms[atom->viewIndex].drawingState = 1;
+  if (TAtom* record = ViewAtom(atom->viewIndex)) record->drawingState = 1;
   atom->atom.drawingState = 1;
   atom->drawingState = 1;
 }
@@ -508,7 +508,7 @@ void TCrystalObject::ResetAtomsInSelection() {
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
     screenAtoms[i].drawingState = 0;
     screenAtoms[i].atom.drawingState = 0;
-    if (viewAtoms && screenAtoms[i].viewIndex >= 0) viewAtoms[screenAtoms[i].viewIndex].drawingState = 0;
+    if (TAtom* record = ViewAtom(screenAtoms[i].viewIndex)) record->drawingState = 0;
   }
 }
 

@@ -411,3 +411,30 @@ TEST(CrystalScreenAtoms, MergingAPasteLeavesTheStatesOfTheAtomsAlreadyThere) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrystalScreenAtoms, ClearingTheSelectionReachesTheRecordsSoARebuildShowsNoneSelected) {
+  auto crystal = RockSalt();
+  SAtom* picked = &crystal->screenAtoms[0];
+  const int index = picked->viewIndex;
+  crystal->addAtomToSelection(picked);
+  EXPECT_EQ(crystal->viewAtoms[index].drawingState, kDrawSelected);
+  EXPECT_EQ(crystal->selectedAtoms, QList<int>{index});
+  crystal->clearSelectedAtomList();
+  EXPECT_TRUE(crystal->selectedAtoms.isEmpty());
+  EXPECT_EQ(crystal->viewAtoms[index].drawingState, kDrawNormal);
+  ShowBlock(*crystal, 1);
+  for (int i = 0; i < crystal->screenAtomCount; ++i) EXPECT_EQ(crystal->screenAtoms[i].drawingState, kDrawNormal) << i;
+
+  // A screen atom naming no record (index past the table) is selected alone.
+  SAtom stray;
+  stray.crystal = crystal.get();
+  stray.viewIndex = crystal->numAtoms + 3;
+  crystal->addAtomToSelection(&stray);
+  EXPECT_EQ(stray.drawingState, kDrawSelected);
+  for (int i = 0; i < crystal->numAtoms; ++i) EXPECT_EQ(crystal->viewAtoms[i].drawingState, kDrawNormal) << i;
+  crystal->clearSelectedAtomList();
+}
+
+}  // namespace
