@@ -219,6 +219,36 @@ TEST(CifDictInfo, ItemsTakeTheirDictionaryAttributes) {
   EXPECT_EQ(d.GetItemDefaultValue(CifString("_cell.length_b")), nullptr);
 }
 
+TEST(CifDictInfo, StructuresAndAliasesOfItems) {
+  Road road(Fixture("dict_mini.dic"), "data_s\n_cell.entry_id s\n_cell_length_a 3.5\n");
+  CifDataBlock& d = road.Dictionary();
+  CifDataBlock& b = road.Data();
+  CifDataItem matrix;
+  matrix.SetKeyword("cell", "matrix", nullptr);
+  d.GetItemStructureInfo(&matrix, CifString("cell"));
+  EXPECT_EQ(matrix._structureDimension, 3);
+  EXPECT_EQ(matrix._structureIndex, 2);
+  EXPECT_EQ(matrix._structureNumValue, 9);
+  EXPECT_EQ(matrix._structureOrganization, 1);
+  CifDataItem plain;
+  plain.SetKeyword("cell", "length_b", nullptr);
+  d.GetItemStructureInfo(&plain, CifString("cell"));
+  EXPECT_EQ(plain._structureNumValue, 1);
+
+  int c = b.GetIndex("cell");
+  int a = b._categories._data[c].GetIndex("length_a");
+  CifString core("CIF_CORE.DIC"), version("2.0.1"), other("9.9");
+  CifAlias* own = b.GetItemAliasName(c, a, nullptr, nullptr);  // the item's own record: the name as written
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(Text(own->aliasName), "_cell_length_a");
+  CifAlias* listed = b.GetItemAliasName(c, a, &core, &version);
+  ASSERT_NE(listed, nullptr);
+  EXPECT_EQ(Text(listed->dictionary), "cif_core.dic");
+  EXPECT_EQ(b.GetItemAliasName(c, a, &core, &other), nullptr);
+  EXPECT_EQ(b.GetItemAliasName(c, 99, nullptr, nullptr), nullptr);
+  EXPECT_EQ(b.GetItemAliasName(-1, a, nullptr, nullptr), nullptr);
+}
+
 TEST(CifDictInfo, IdentifierItemsOfCategories) {
   Road road(Fixture("dict_mini.dic"), "");
   CifDataBlock& ddl = road.file._datablocks._data[0];
