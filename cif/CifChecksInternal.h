@@ -18,7 +18,6 @@
 #include "cif/CifItemValue.h"
 #include "cif/CifString.h"
 
-
 namespace cifcheck {
 
 // Index of the category of that name (ignoring case) in block, or -1.
@@ -64,8 +63,8 @@ std::string ExactKey(const CifString& s);
 std::string NoCaseKey(const CifString& s);
 std::string NoCaseKey(const char* s);
 
-// Removes the rows marked in `removed` (indexed by row) from every value
-// column, keeping the order; values past `removed` stay.
+// Removes the values of the rows marked in `removed` (indexed by row) from a
+// column, keeping the order of the others; values past `removed` stay.
 void CompactColumn(ReVarCifArray<CifItemValue>& column, const std::vector<char>& removed);
 // True when every item of the category holds the same number of values.
 bool ColumnsEqual(const CifCategory& category);
