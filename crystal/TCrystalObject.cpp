@@ -573,13 +573,17 @@ void TCrystalObject::MergePasteBuffer() {
     screenAtoms[n + i].viewIndex = pasted->viewIndex + n;
     screenAtoms[n + i].crystal = this;
   };
-  if (viewAtoms && screenAtoms && m < screenAtomCapacity - n) {
+  // A crystal stores fewer records than it draws (one per unit-cell atom): only an
+  // object with one record per drawn atom may append in place, and only the records
+  // it has are copied over.
+  const int stored = ViewAtomCount();
+  if (viewAtoms && screenAtoms && stored == n && m < screenAtomCapacity - n) {
     for (int i = 0; i < m; ++i) place(i, (*pasteBufferScreenAtoms)[i]);
   } else {
     TAtom* newView = new TAtom[n + m];
     SAtom* newScreen = new SAtom[n + m];
     for (int i = 0; i < n; ++i) {
-      if (viewAtoms) newView[i] = viewAtoms[i];
+      if (viewAtoms && i < stored) newView[i] = viewAtoms[i];
       if (screenAtoms) newScreen[i] = screenAtoms[i];
     }
     delete[] viewAtoms;

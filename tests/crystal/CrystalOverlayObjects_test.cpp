@@ -438,3 +438,25 @@ TEST(CrystalScreenAtoms, ClearingTheSelectionReachesTheRecordsSoARebuildShowsNon
 }
 
 }  // namespace
+
+namespace {
+
+// A crystal draws more atoms than it stores (one record per unit-cell atom): merging a
+// paste must stay inside the records it has.
+TEST(CrystalPasteBuffer, MergeIntoACrystalStaysInsideItsRecords) {
+  auto crystal = RockSalt();
+  ShowBlock(*crystal, 4);
+  const int drawn = crystal->screenAtomCount;
+  ASSERT_GT(drawn, crystal->ViewAtomCount());
+  crystal->pasteBuffer = new QList<TAtom*>;
+  auto* pasted = new TAtom;
+  pasted->atomicNumber = 26;
+  crystal->pasteBuffer->append(pasted);
+  crystal->SetPasteBufferScreenAtoms();
+  crystal->MergePasteBuffer();
+  EXPECT_EQ(crystal->screenAtomCount, drawn + 1);
+  EXPECT_EQ(crystal->viewAtoms[drawn].atomicNumber, 26);
+  EXPECT_EQ(crystal->pasteBuffer, nullptr);
+}
+
+}  // namespace
