@@ -3,68 +3,15 @@
 // the geometry says.
 #include <gtest/gtest.h>
 
-#include <GL/gl.h>
-
-#include <QImage>
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QSurfaceFormat>
-#include <memory>
-
 #include "core/Colors.h"
 #include "core/ShadedSolids.h"
 #include "core/TCoordinationShape.h"
 #include "core/TCrystalSurfacePlane.h"
+#include "tests/common/GLTestSupport.h"
 
 namespace {
 
-class GeomSolidsGL : public ::testing::Test {
- protected:
-  void SetUp() override {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    surface_.setFormat(format);
-    surface_.create();
-    context_.setFormat(format);
-    ASSERT_TRUE(context_.create());
-    ASSERT_TRUE(context_.makeCurrent(&surface_));
-    fbo_ = std::make_unique<QOpenGLFramebufferObject>(64, 64, QOpenGLFramebufferObject::Depth);
-    ASSERT_TRUE(fbo_->bind());
-    glViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-2, 2, -2, 2, -10, 10);  // view along -z, x right, y up
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    while (glGetError() != GL_NO_ERROR) {
-    }
-  }
-  void TearDown() override {
-    fbo_.reset();
-    context_.doneCurrent();
-  }
-  GLint depth() {
-    GLint d = -1;
-    glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &d);
-    return d;
-  }
-  QColor pixelAt(double x, double y) {
-    glFinish();
-    QImage image = fbo_->toImage();
-    // (x, y) in the orthographic frame; the image has y downwards.
-    int px = static_cast<int>((x + 2) / 4 * 64), py = static_cast<int>((2 - y) / 4 * 64);
-    return QColor::fromRgba(image.pixel(px, py));
-  }
-
-  QOffscreenSurface surface_;
-  QOpenGLContext context_;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo_;
-};
+class GeomSolidsGL : public OrthoGLTest {};
 
 TEST_F(GeomSolidsGL, OctahedronDrawsItsFrontFacesAndOutlines) {
   TCoordinationShape s(nullptr);
