@@ -12,6 +12,7 @@
 #include <QPoint>
 #include <cstdint>
 
+#include "core/HeadList.h"
 #include "core/TObject.h"
 
 struct TObjectEntry {
@@ -46,12 +47,8 @@ class TObjectList {
     return n;
   }
   virtual void AddObject(TObject* obj) {
-    auto* e = new TObjectEntry;
-    e->object = obj;
-    e->next = head;
-    head = e;
+    HeadList::PushFront(head, count)->object = obj;
     obj->ownerList = this;
-    ++count;
   }
   // Takes out the first entry holding obj (newest first) and deletes obj when owned.
   virtual void RemoveObject(TObject* obj) {
@@ -67,9 +64,7 @@ class TObjectList {
   // Index from the oldest; null out of range.
   virtual TObject* GetListObject(int index) {
     if (index < 0 || index >= count) return nullptr;
-    int fromHead = count - 1 - index;
-    TObjectEntry* e = head;
-    for (int i = 0; e && i < fromHead; ++i) e = e->next;
+    TObjectEntry* e = HeadList::At(head, count, count - 1 - index);
     return e ? e->object : nullptr;
   }
   // The n-th object of the kind, newest first; null when there are fewer.
@@ -129,18 +124,8 @@ class TObjectList {
   // ownerList is cleared but the entry still holds the object.
   template <class Match>
   TObjectEntry* Unlink(Match match) {
-    TObjectEntry* prev = nullptr;
-    for (TObjectEntry* e = head; e; prev = e, e = e->next) {
-      if (!match(e)) continue;
-      if (prev)
-        prev->next = e->next;
-      else
-        head = e->next;
-      e->next = nullptr;
-      --count;
-      if (e->object) e->object->ownerList = nullptr;
-      return e;
-    }
-    return nullptr;
+    TObjectEntry* e = HeadList::Unlink(head, count, match);
+    if (e && e->object) e->object->ownerList = nullptr;
+    return e;
   }
 };
