@@ -2,11 +2,10 @@
 // returns a new array (width and height of its array operand, or of the first
 // operand; caches not computed; storage mode 0).
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
-#include "core/UserMessages.h"
 #include "numeric/TArray.h"
+#include "numeric/TArrayElements.h"
 #include "numeric/VectorLib.h"
 #include "numeric/VectorRoutines.h"
 
@@ -17,13 +16,7 @@ TArray Fresh(const TArray& shape, bool complex) {
 }
 
 // Unequal element counts: the message through the seam, and an exact copy of a.
-bool CountsAgree(const TArray& a, const TArray& b, const char* format) {
-  if (a.count == b.count) return true;
-  char text[256];
-  std::snprintf(text, sizeof text, format, a.width, a.height, b.width, b.height);
-  PutMessage(text);
-  return false;
-}
+using TArrayElements::CountsAgree;
 
 template <class F>
 TArray Map(const TArray& a, bool resultComplex, F f) {
@@ -168,18 +161,7 @@ TArray operator^(const TArray& a, float s) {
 
 // ---- array and complex scalar -----------------------------------------------------------
 
-namespace {
-// (re, im) of element i; a real array's elements read as (v, 0).
-inline void Parts(const TArray& a, long i, float& re, float& im) {
-  if (a.complex) {
-    re = a.data[2 * i];
-    im = a.data[2 * i + 1];
-  } else {
-    re = a.data[i];
-    im = 0.0f;
-  }
-}
-}  // namespace
+using TArrayElements::Parts;
 
 TArray operator*(const TArray& a, const Cmplx& c) {
   return Map(a, true, [&](long i, TArray& r) {

@@ -8,22 +8,15 @@
 
 #include "core/Numerics.h"
 #include "numeric/TArray.h"
+#include "numeric/TArrayElements.h"
 #include "numeric/VectorLib.h"
 #include "numeric/VectorRoutines.h"
 
 namespace {
 inline float Modulus2(float re, float im) { return std::sqrt(re * re + im * im); }
 
-// pi/2 as the phase rule takes it.
-inline float HalfPi() { return static_cast<float>(std::asin(1.0)); }
-
-// Phase rule: atan2 for re != 0 (NaN counts as != 0); for re == 0 +-pi/2 or 0.
-inline float PhaseRule(float re, float im) {
-  if (re != 0.0f || std::isnan(re)) return std::atan2(im, re);
-  if (im > 0) return HalfPi();
-  if (im < 0) return -HalfPi();
-  return 0.0f;
-}
+using TArrayElements::HalfPi;
+using TArrayElements::PhaseRule;
 
 // Replaces a complex array by the real array f(re, im).
 template <class F>

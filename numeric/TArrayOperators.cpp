@@ -1,26 +1,16 @@
 // TArray: assignment, compound operators and the rectangle operator.
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
-#include "core/UserMessages.h"
 #include "numeric/TArray.h"
+#include "numeric/TArrayElements.h"
 #include "numeric/VectorLib.h"
 #include "numeric/VectorRoutines.h"
 
 namespace {
 
-// Element counts are compared (not shapes): an 8 x 2 array and a 2 x 8 array combine.
-// On a mismatch the message, formatted with this array's and then the other's width
-// and height, goes through the message seam and the caller leaves the array alone.
-bool CountsAgree(const TArray& a, const TArray& b, const char* format) {
-  if (a.count == b.count) return true;
-  char text[256];
-  std::snprintf(text, sizeof text, format, a.width, a.height, b.width, b.height);
-  PutMessage(text);
-  return false;
-}
+using TArrayElements::CountsAgree;
 
 // Installs a fresh complex buffer filled by f(i, re, im) for every element.
 template <class F>

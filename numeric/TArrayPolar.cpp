@@ -7,34 +7,31 @@
 
 #include "core/Numerics.h"
 #include "numeric/TArray.h"
+#include "numeric/TArrayElements.h"
 #include "numeric/VectorLib.h"
 #include "numeric/VectorRoutines.h"
 
 namespace {
-inline float HalfPi() { return static_cast<float>(std::asin(1.0)); }
-
-inline float PhaseRule(float re, float im) {
-  if (re != 0.0f || std::isnan(re)) return std::atan2(im, re);
-  if (im > 0) return HalfPi();
-  if (im < 0) return -HalfPi();
-  return 0.0f;
-}
+using TArrayElements::PhaseRule;
 
 // Replaces the array's buffer by a working array of the same number of floats.
 void Install(TArray& a, std::vector<float>& work) {
   std::memcpy(a.data, work.data(), work.size() * sizeof(float));
 }
 
+// The polar grid of a w x h array: a row per angular step, a column per radial
+// step (of ln r when log is set) out to the largest circle about the centre.
+float AngularStep(int h) { return static_cast<float>(TwoPi) / static_cast<float>(h); }
+float RadialStep(int w, int h, bool log) {
+  if (log) return static_cast<float>(std::log(std::min(w, h) * 0.5)) / static_cast<float>(w);
+  return static_cast<float>(std::min(w / 2, h / 2)) / static_cast<float>(w);
+}
+
 // Cartesian to polar (logarithmic radius when log is set) of a real array.
 void ToPolar(TArray& a, bool log) {
   const int w = a.width, h = a.height;
   const int cx = w / 2, cy = h / 2;
-  const float sa = static_cast<float>(TwoPi) / static_cast<float>(h);
-  float sr;
-  if (log)
-    sr = static_cast<float>(std::log(std::min(w, h) * 0.5)) / static_cast<float>(w);
-  else
-    sr = static_cast<float>(std::min(w / 2, h / 2)) / static_cast<float>(w);
+  const float sa = AngularStep(h), sr = RadialStep(w, h, log);
   std::vector<float> work(static_cast<std::size_t>(a.count), 0.0f);
   for (int i = 0; i < h; ++i)
     for (int j = 0; j < w; ++j) {
@@ -63,12 +60,7 @@ void ToPolar(TArray& a, bool log) {
 void ToRect(TArray& a, bool log) {
   const int w = a.width, h = a.height;
   const int cx = w / 2, cy = h / 2;
-  const float sa = static_cast<float>(TwoPi) / static_cast<float>(h);
-  float sr;
-  if (log)
-    sr = static_cast<float>(std::log(std::min(w, h) * 0.5)) / static_cast<float>(w);
-  else
-    sr = static_cast<float>(std::min(w / 2, h / 2)) / static_cast<float>(w);
+  const float sa = AngularStep(h), sr = RadialStep(w, h, log);
   std::vector<float> work(static_cast<std::size_t>(a.count), 0.0f);
   for (int i = 0; i < h; ++i) {
     const float theta = static_cast<float>(i) * sa;

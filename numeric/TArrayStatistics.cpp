@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numeric/TArray.h"
+#include "numeric/TArrayElements.h"
 #include "numeric/VectorLib.h"
 
 namespace {
@@ -38,16 +39,7 @@ inline float ValueAt(const TArray& a, long i) {
   return std::sqrt(re * re + im * im);
 }
 
-// (re, im) of element i; a real array's elements read as (v, 0).
-inline void PartsAt(const TArray& a, long i, float& re, float& im) {
-  if (a.complex) {
-    re = a.data[2 * i];
-    im = a.data[2 * i + 1];
-  } else {
-    re = a.data[i];
-    im = 0.0f;
-  }
-}
+using TArrayElements::Parts;
 
 template <class F>
 void ForRegion(const TArray& a, const Region& r, F f) {
@@ -216,7 +208,7 @@ Cmplx TArray::CMin(FRect* rect) {
   double re = kMinStart, im = kMinStart;
   ForRegion(*this, RegionOf(*this, rect), [&](long i) {
     float r, m;
-    PartsAt(*this, i, r, m);
+    Parts(*this, i, r, m);
     if (r < re) re = r;
     if (m < im) im = m;
   });
@@ -227,7 +219,7 @@ Cmplx TArray::CMax(FRect* rect) {
   double re = kMaxStart, im = kMaxStart;
   ForRegion(*this, RegionOf(*this, rect), [&](long i) {
     float r, m;
-    PartsAt(*this, i, r, m);
+    Parts(*this, i, r, m);
     if (r > re) re = r;
     if (m > im) im = m;
   });
@@ -239,7 +231,7 @@ Cmplx TArray::CMean(FRect* rect) {
   double re = 0.0, im = 0.0;
   ForRegion(*this, r, [&](long i) {
     float a, b;
-    PartsAt(*this, i, a, b);
+    Parts(*this, i, a, b);
     re += a;
     im += b;
   });
@@ -254,7 +246,7 @@ Cmplx TArray::CStdv(FRect* rect) {
   double re = 0.0, im = 0.0;
   ForRegion(*this, r, [&](long i) {
     float a, b;
-    PartsAt(*this, i, a, b);
+    Parts(*this, i, a, b);
     const float da = a - mc.re, db = b - mc.im;
     re += da * da;
     im += db * db;
@@ -269,7 +261,7 @@ Cmplx TArray::CRMS(FRect* rect) {
   double re = 0.0, im = 0.0;
   ForRegion(*this, r, [&](long i) {
     float a, b;
-    PartsAt(*this, i, a, b);
+    Parts(*this, i, a, b);
     re += a * a;
     im += b * b;
   });
@@ -283,7 +275,7 @@ Cmplx TArray::CSum() {
   if (data)
     for (long i = 0; i < count; ++i) {
       float a, b;
-      PartsAt(*this, i, a, b);
+      Parts(*this, i, a, b);
       re += a;
       im += b;
     }
