@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <utility>
+#include <vector>
 
 #include "core/UserMessages.h"
 
@@ -209,35 +210,13 @@ void covsrt(double** covar, int ma, int* ia, int mfit) {
 
 // ---- curvature matrix and gradient ----------------------------------------------------
 
+// The flags name the fitted parameters: they are the list of the fitted ones in order.
 void mrqcof(double* x, double* y, double* sig, int ndata, double* a, int* ia, int ma, double** alpha, double* beta,
             double* chisq, NRModelFunction funcs) {
-  double* dyda = dvector(1, ma);
-  int mfit = 0;
+  std::vector<int> lista(1);  // indexed from 1
   for (int j = 1; j <= ma; ++j)
-    if (ia[j]) ++mfit;
-  for (int j = 1; j <= mfit; ++j) {
-    for (int k = 1; k <= j; ++k) alpha[j][k] = 0.0;
-    beta[j] = 0.0;
-  }
-  *chisq = 0.0;
-  for (int i = 1; i <= ndata; ++i) {
-    double ymod = 0.0;
-    funcs(x[i], a, &ymod, dyda, ma);
-    const double sig2i = 1.0 / (sig[i] * sig[i]);
-    const double dy = y[i] - ymod;
-    for (int j = 0, l = 1; l <= ma; ++l) {
-      if (!ia[l]) continue;
-      const double wt = dyda[l] * sig2i;
-      ++j;
-      for (int k = 0, m = 1; m <= l; ++m)
-        if (ia[m]) alpha[j][++k] += wt * dyda[m];
-      beta[j] += dy * wt;
-    }
-    *chisq += dy * dy * sig2i;
-  }
-  for (int j = 2; j <= mfit; ++j)
-    for (int k = 1; k < j; ++k) alpha[k][j] = alpha[j][k];
-  free_dvector(dyda, 1, ma);
+    if (ia[j]) lista.push_back(j);
+  mrqcof(x, y, sig, ndata, a, ma, lista.data(), static_cast<int>(lista.size()) - 1, alpha, beta, chisq, funcs);
 }
 
 void mrqcof(double* x, double* y, double* sig, int ndata, double* a, int ma, int* lista, int mfit, double** alpha,
