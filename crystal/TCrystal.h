@@ -248,14 +248,18 @@ class TCrystal : public TCrystalObject {
                    RGBColorF* color);
   void ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& p) override;
   void ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& p) override;
-  FPoint3D ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p) override;
-  FPoint3D ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p) override;
+  // The point forms are the base's: they go through the vector forms above.
+  using TCrystalObject::ConvertFromRelativeABCCoordinatesToXYZCoordinates;
+  using TCrystalObject::ConvertFromXYZCoordinatesToRelativeABCCoordinates;
   void ConvertFromCrystalObjectABCToXYZVector(TVector& v) override;
   void ConvertFromXYZToCrystalObjectABCVector(TVector& v) override;
 
  private:
   void ResetInfoText();
   void ReleaseOwned();
+  // Cosines, sines and volume of the cell from its edges and angles, then the
+  // reciprocal cell; the zone axis is left alone.
+  void SetCellTrigonometry();
   bool cellMessageShown = false;
 };
 

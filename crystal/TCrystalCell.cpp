@@ -110,6 +110,10 @@ void TCrystal::SetReciprocalSpace() {
 
 void TCrystal::UpdateUnitCellParameters() {
   zoneAxis = TVector(0, 0, 1);
+  SetCellTrigonometry();
+}
+
+void TCrystal::SetCellTrigonometry() {
   cosAlpha = std::cos(alpha);
   cosBeta = std::cos(beta);
   cosGamma = std::cos(gamma);
@@ -305,18 +309,6 @@ void TCrystal::ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& p) {
   TMatrix inverse;
   InvertMatrix(TransposeOf(tMatrix), inverse);
   p = inverse * p;
-}
-
-FPoint3D TCrystal::ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-  return FPoint3D(v.x, v.y, v.z);
-}
-
-FPoint3D TCrystal::ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromXYZCoordinatesToRelativeABCCoordinates(v);
-  return FPoint3D(v.x, v.y, v.z);
 }
 
 void TCrystal::ConvertFromCrystalObjectABCToXYZVector(TVector& v) { ConvertFromRelativeABCCoordinatesToXYZCoordinates(v); }

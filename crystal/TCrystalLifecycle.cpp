@@ -448,15 +448,7 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
   ApplySymmops();
 
   na = nb = nc = 1;
-  cosAlpha = std::cos(alpha);
-  cosBeta = std::cos(beta);
-  cosGamma = std::cos(gamma);
-  sinAlpha = std::sin(alpha);
-  sinBeta = std::sin(beta);
-  sinGamma = std::sin(gamma);
-  double radicand = 1 - cosAlpha * cosAlpha - cosBeta * cosBeta - cosGamma * cosGamma + 2 * cosAlpha * cosBeta * cosGamma;
-  volume = radicand > 0 ? a * b * c * std::sqrt(radicand) : 0;
-  SetReciprocalSpace();
+  SetCellTrigonometry();
   CreateView(1, 1, 1);
   SetTMatrix();
   SetSMatrix();

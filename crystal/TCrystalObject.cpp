@@ -273,6 +273,14 @@ TMatrix Inverse3(const TMatrix& m) {
   InvertMatrix(m, inverse);
   return inverse;
 }
+
+// A point form: the point taken as a vector with t = 0 through the vector form.
+template <class Convert>
+FPoint3D ThroughVector(FPoint3D p, Convert convert) {
+  TVector v(p.x, p.y, p.z, 0);
+  convert(v);
+  return FPoint3D(v.x, v.y, v.z);
+}
 }  // namespace
 
 void TCrystalObject::ConvertFromCrystalObjectABCToXYZVector(TVector& v) { v = abcToXYZMatrix * v; }
@@ -283,27 +291,19 @@ void TCrystalObject::ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& 
 }
 
 FPoint3D TCrystalObject::ConvertFromCrystalObjectABCToXYZPoint(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromCrystalObjectABCToXYZVector(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromCrystalObjectABCToXYZVector(v); });
 }
 
 FPoint3D TCrystalObject::ConvertFromXYZToCrystalObjectABCPoint(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromXYZToCrystalObjectABCVector(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromXYZToCrystalObjectABCVector(v); });
 }
 
 FPoint3D TCrystalObject::ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromRelativeABCCoordinatesToXYZCoordinates(v); });
 }
 
 FPoint3D TCrystalObject::ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromXYZCoordinatesToRelativeABCCoordinates(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromXYZCoordinatesToRelativeABCCoordinates(v); });
 }
 
 void TCrystalObject::ConvertFromCrystalObjectABCToViewVector(TVector& v) {
@@ -334,27 +334,19 @@ void TCrystalObject::ConvertFromViewToCrystalObjectXYZVector(TVector& v) {
 }
 
 FPoint3D TCrystalObject::ConvertFromCrystalObjectToViewPoint(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromCrystalObjectXYZToViewVector(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromCrystalObjectXYZToViewVector(v); });
 }
 
 FPoint3D TCrystalObject::ConvertFromViewToCrystalObjectPoint(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromViewToCrystalObjectXYZVector(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromViewToCrystalObjectXYZVector(v); });
 }
 
 FPoint3D TCrystalObject::ConvertFromCrystalObjectABCToViewPoint(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromCrystalObjectABCToViewVector(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromCrystalObjectABCToViewVector(v); });
 }
 
 FPoint3D TCrystalObject::ConvertFromViewToCrystalObjectABCPoint(FPoint3D p) {
-  TVector v(p.x, p.y, p.z, 0);
-  ConvertFromViewToCrystalObjectABCVector(v);
-  return FPoint3D(v.x, v.y, v.z);
+  return ThroughVector(p, [this](TVector& v) { ConvertFromViewToCrystalObjectABCVector(v); });
 }
 
 // ---- screen atoms
