@@ -66,6 +66,11 @@ class CifCategory {
   int PermanentRead(FILE* f);
 };
 
+// True for a key list that holds nothing but the block-name column that every
+// category's list ends with: the dictionary gave the category no keys, so its
+// rows are never compared as duplicates.
+bool OnlyBlockNameKey(const ReVarCifArray<CifString>* keys);
+
 int JoinCategoryItemName(CifString category, CifString item, CifString* out);
 int JoinCategoryItemName(const char* category, const char* item, CifString* out);
 // Reads the bracketed indexes of a name; the caller releases *indexes with delete[].

@@ -151,8 +151,14 @@ void DropKeyIndexes(CifDataBlock& block) {
 
 }  // namespace cifcheck
 
+bool OnlyBlockNameKey(const ReVarCifArray<CifString>* keys) {
+  return keys && keys->_count == 1 && CompareNoCase(keys->_data[0]._text, "datablock_id") == 0;
+}
+
 void CifCategory::CheckKeys(CifCategory* other, const ReVarCifArray<CifString>* keys, CifDataBlock* block, int line) {
   if (!keys || keys->_count == 0 || !other || _items._count == 0 || other->_items._count == 0 || !block) return;
+  // All rows of one block share the block name: it alone would merge them all.
+  if (OnlyBlockNameKey(keys)) return;
   CifCategory& S = *this;
   CifCategory& O = *other;
   const bool same = &S == &O;
@@ -290,7 +296,7 @@ void CifDataBlock::DeleteDuplicateRows() {
   bool changed = false;
   for (unsigned int ci = 0; ci < _categories._count; ++ci) {
     CifCategory& c = _categories._data[ci];
-    if (c._keys._count == 0 || c.CountRows() < 2) continue;
+    if (c._keys._count == 0 || OnlyBlockNameKey(&c._keys) || c.CountRows() < 2) continue;
     // Every item named by a key, compared without regard to case.
     std::vector<int> keyItems;
     for (unsigned int k = 0; k < c._keys._count; ++k)

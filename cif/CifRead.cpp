@@ -234,10 +234,7 @@ void CifDataBlock::GetDDLItemInfo(CifDataBlock* dictionary, int check) {
   for (unsigned int i = 0; i < _categories._count; ++i) {
     ReVarCifArray<CifString>* keys = dictionary->BuildCategoryKeys(_categories[i]._categoryName);
     if (!keys) continue;
-    // A list that holds only the block-name column means the dictionary gives
-    // no keys for the category: such a list would make every row of the
-    // category a duplicate of the first, so the category keeps no keys.
-    if (keys->_count == 1 && CompareNoCase((*keys)[0]._text, "datablock_id") == 0) {
+    if (OnlyBlockNameKey(keys)) {
       delete keys;
       continue;
     }

@@ -242,6 +242,30 @@ TEST(CifCheckStructure, DuplicateRowsOfADictionary) {
   EXPECT_EQ(Lines(CategoryOf(b, "t")->_keys), (Strings{"k", "datablock_id"}));
 }
 
+// A category the dictionary gives no keys keeps every row, even rows that are
+// alike in every column: the block name that all its rows share is no key.
+TEST(CifCheckStructure, RowsOfACategoryWithoutKeysAllStay) {
+  const std::string text =
+      "data_x\nloop_\n_atom_site.id\n_atom_site.type_symbol\na1 C\na1 C\n"
+      "loop_\n_note.line\n_note.mark\nfirst 1\nsecond 2\nfirst 1\nthird ?\n"
+      "loop_\n_note.line\n_note.mark\nfirst 1\nfourth 4\n";
+  for (int check : {0, 1}) {
+    Road road(Fixture("dict_mini.dic"), text, check);
+    ASSERT_EQ(road.data, 1) << check;
+    CifDataBlock& b = road.Data();
+    EXPECT_EQ(Column(b, "note", "line"), (Strings{"first", "second", "first", "third", "first", "fourth"})) << check;
+    EXPECT_EQ(Column(b, "note", "mark"), (Strings{"1", "2", "1", "?", "1", "4"})) << check;
+    // The category the dictionary does key still merges its repeated row.
+    EXPECT_EQ(Column(b, "atom_site", "id"), Strings{"a1"}) << check;
+    Strings duplicates;
+    for (const std::string& w : Messages(b._warnings))
+      if (w.find("Duplicate key values") != std::string::npos) duplicates.push_back(w);
+    EXPECT_EQ(duplicates, (Strings{"Duplicate key values 'a1' of item 'id' are detected",
+                                   "Duplicate key values 'x' of item 'datablock_id' are detected"}))
+        << check;
+  }
+}
+
 TEST(CifCheckStructure, ItemsFromAnotherDictionary) {
   OwnBlock own("data_a\n_t.a 1\n_t.b 2\n_t.c 3\n");
   CifDataBlock& b = own.Block();

@@ -3,6 +3,7 @@
 // category, and the exact messages of a file with planted faults.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,38 @@ TEST(CifRoad, DictionariesThenAnMmCifFile) {
     }
   EXPECT_EQ(f.GetItemDataType(blockIndex, CifString("atom_site"), CifString("Cartn_y")), kCifReal);
   EXPECT_EQ(f.GetItemDataType(blockIndex, CifString("atom_site"), CifString("id")), kCifText);
+}
+
+// The mmCIF dictionary holds categories that ddl_core gives no keys: read
+// against ddl_core they keep every row that a read of the text alone keeps,
+// and none of their items is named in a duplicate-key warning.
+TEST(CifRoad, CategoriesUnknownToDdlCoreKeepTheirRows) {
+  Dictionaries d;
+  ASSERT_EQ(d.mmcif, 1);
+  CifDataBlock& ddl = d.file._datablocks._data[0];
+  CifDataBlock& mmcif = d.file._datablocks._data[1];
+  CifFile alone;
+  ASSERT_EQ(alone.ReadFile(d.scratch.Copy(DictionaryFolder() + "/cif_mm.dic", "alone.dic").c_str(), nullptr, 0), 1);
+  CifDataBlock& text = alone._datablocks._data[0];
+
+  Strings warnings = Messages(mmcif._warnings);
+  int unkeyed = 0;
+  for (unsigned int c = 0; c < mmcif._categories._count; ++c) {
+    const CifCategory& category = mmcif._categories._data[c];
+    std::unique_ptr<ReVarCifArray<CifString>> keys(ddl.BuildCategoryKeys(category._categoryName));
+    std::unique_ptr<ReVarCifArray<CifString>> ownKeys(text.BuildCategoryKeys(category._categoryName));
+    if (!OnlyBlockNameKey(keys.get()) || !OnlyBlockNameKey(ownKeys.get())) continue;
+    const std::string name = Text(category._categoryName);
+    CifCategory* read = CategoryOf(text, name.c_str());
+    ASSERT_NE(read, nullptr) << name;
+    EXPECT_EQ(category.CountRows(), read->CountRows()) << name;
+    if (category.CountRows() > 1) ++unkeyed;
+    for (const std::string& w : warnings)
+      EXPECT_EQ(w.find("Duplicate key values") != std::string::npos && w.find("of item '_" + name + ".") != std::string::npos,
+                false)
+          << w;
+  }
+  EXPECT_GT(unkeyed, 0);  // the dictionary does have such categories with several rows
 }
 
 TEST(CifRoad, PlantedFaultsWithTheirLinesAndTexts) {
