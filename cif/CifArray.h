@@ -194,6 +194,22 @@ class ReVarCifArray : public DymVarCifArray<T> {
     return 1;
   }
 
+  // Adopt at an index: the elements from the index on move up one slot.
+  unsigned int AdoptAt(unsigned int index, T& element) {
+    if (index >= this->_count) return Adopt(element);
+    if (this->_count == this->_capacity) {
+      if (_step == 0) return 0;
+      unsigned int grow = 2 * _step;
+      _step = grow;
+      this->Relocate(this->_capacity + grow);
+    }
+    this->MoveElements(this->_data + index + 1, this->_data + index, this->_count - index);
+    this->MoveElements(this->_data + index, &element, 1);
+    ++this->_count;
+    new (static_cast<void*>(&element)) T();
+    return 1;
+  }
+
   int Realloc(unsigned int newCapacity, int keep) {
     if (_step == 0) return 0;
     if (!keep) {

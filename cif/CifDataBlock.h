@@ -65,6 +65,7 @@ class CifDataBlock {
   void ReadDatablock(CifFileIo* io, CifDataBlock* globals, CifDataBlock* dictionary, int check);
   void RefineDataBlock(CifDataBlock* dictionary, int check);
   void GetDDLItemInfo(CifDataBlock* dictionary, int check);
+  // Takes the category's rows over: the caller finds it emptied or changed, and clears it.
   void InsertRowsFromFile(CifDataBlock* dictionary, int check, int line, long saveFrameOffset, CifCategory* category,
                           const CifString* blockName, const CifString* frameName, const CifString* itemFrameName);
   long GetItemFileOffset(const char* name);
@@ -147,4 +148,7 @@ class CifDataBlock {
   // Reads categories from io until a token that ends the block; follows
   // "include_" files of the top file's folder.
   void ReadDatablockBody(CifFileIo* io, CifDataBlock* dictionary, int check, int* progressLine);
+  // InsertRows; with takeOver a category of a new name is moved into the block
+  // instead of copied, and the caller's category is left empty.
+  void PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver);
 };

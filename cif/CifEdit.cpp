@@ -67,6 +67,10 @@ int FindItemByName(CifDataBlock& b, const CifString& category, const CifString& 
 }  // namespace
 
 void CifDataBlock::InsertRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line) {
+  PlaceRows(dictionary, category, verify, line, false);
+}
+
+void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver) {
   if (!category || category->_items._count == 0) return;
   int p = GetInsertIndex(category->_categoryName._text);
   bool existing = static_cast<unsigned int>(p) < _categories._count &&
@@ -132,7 +136,10 @@ void CifDataBlock::InsertRows(CifDataBlock* dictionary, CifCategory* category, i
     }
     category->CheckKeys(category, &category->_keys, this, line);
   }
-  _categories.InsertAt(static_cast<unsigned int>(p), category, 1);
+  if (takeOver)
+    _categories.AdoptAt(static_cast<unsigned int>(p), *category);
+  else
+    _categories.InsertAt(static_cast<unsigned int>(p), category, 1);
   if (!checking) return;
   CifCategory& placed = _categories._data[p];
   int rows = placed.CountRows();

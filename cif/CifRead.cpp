@@ -291,7 +291,7 @@ void CifDataBlock::InsertRowsFromFile(CifDataBlock* dictionary, int check, int l
   }
   if (SameName(c._categoryName, "category") || SameName(c._categoryName, "item"))
     c.AddDataItem(dictionary, "file_offset", saveFrameOffset);
-  InsertRows(dictionary, &c, check, line);
+  PlaceRows(dictionary, &c, check, line, true);
 }
 
 long CifDataBlock::GetItemFileOffset(const char* name) {

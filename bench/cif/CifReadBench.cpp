@@ -12,7 +12,9 @@
 #include <memory>
 #include <string>
 
+#include "cif/CifDataBlock.h"
 #include "cif/CifFile.h"
+#include "cif/CifFileIo.h"
 
 namespace {
 
@@ -111,8 +113,56 @@ void BM_AtomSiteAgainstMmCif(benchmark::State& state) {
                                                                benchmark::Counter::kInvert);
 }
 
+// The tokenizer alone over the same files: the floor that a read is measured against.
+void BM_AtomSiteTokensOnly(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string path = AtomSiteFile(rows);
+  for (auto _ : state) {
+    CifFileIo io(CifString(path.c_str()), 'r');
+    CifDataBlock errors;
+    long tokens = 0;
+    while (io.GetNextCifToken(&errors, nullptr) != kCifTokenEnd) ++tokens;
+    benchmark::DoNotOptimize(tokens);
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
+// A second read of an unchanged file: the blocks come from the parse cache.
+void BM_AtomSiteFromCache(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string path = AtomSiteFile(rows);
+  RemoveCache();
+  CifFile file;
+  ReadDictionaries(file);
+  const char* dictionary = file._datablocks._data[1]._datablockName._text;
+  file.ReadFile(path.c_str(), dictionary, 0);
+  file.DeleteDataBlock(2);
+  for (auto _ : state) {
+    int result = file.ReadFile(path.c_str(), dictionary, 0);
+    state.PauseTiming();
+    if (result != 1 || file._datablocks._count != 3) state.SkipWithError("the file did not read");
+    file.DeleteDataBlock(2);
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
+BENCHMARK(BM_AtomSiteTokensOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->ArgName("rows")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AtomSiteFromCache)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 BENCHMARK(BM_MmCifDictionaryAgainstDdl)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AtomSiteAgainstMmCif)
     ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
