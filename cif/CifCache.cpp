@@ -67,7 +67,7 @@ bool ReadBlocks(FILE* f, ReVarCifArray<CifDataBlock>* blocks) {
   for (int i = 0; i < count; ++i) {
     scratch.DeleteElement();
     if (!scratch.PermanentRead(f)) return false;
-    blocks->Append(scratch);
+    blocks->Adopt(scratch);
   }
   return ReadMark(f, kEndMark);
 }
@@ -139,7 +139,7 @@ int CifDataBlock::PermanentRead(FILE* f) {
   for (int i = 0; i < n; ++i) {
     category.DeleteElement();
     if (!category.PermanentRead(f)) return 0;
-    _categories.Append(category);
+    _categories.Adopt(category);
   }
   for (ReVarCifArray<CifString>* lines : {&_errors, &_warnings}) {
     if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;
@@ -220,7 +220,7 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
     b._dictionaryIndex = link;
   }
   _datablocks.Reserve(loaded._count);
-  for (unsigned int i = 0; i < loaded._count; ++i) _datablocks.Append(loaded[i]);
+  for (unsigned int i = 0; i < loaded._count; ++i) _datablocks.Adopt(loaded[i]);
   return 1;
 }
 

@@ -1,5 +1,11 @@
 #pragma once
-// Shared limits of the parse-cache record readers.
+// Shared limits of the parse-cache record readers, and the number and text
+// writers and readers of the records that occur once per value (the formatted
+// stream calls cost more than the rest of a read).
+
+#include <cctype>
+#include <charconv>
+#include <cstdio>
 
 // A stored count is believed only when it is not negative and not absurdly large;
 // a damaged cache then fails to load instead of allocating without bound.
@@ -7,3 +13,33 @@ inline bool CifCacheCountOk(int n) { return n >= 0 && n <= 200000000; }
 // How many slots to reserve before reading n stored elements: the stored count,
 // up to a bound past which ordinary growth takes over.
 inline unsigned int CifCacheReserveCount(int n) { return n < 65536 ? static_cast<unsigned int>(n) : 65536u; }
+
+// Appends the decimal form of v ("%d" / "%ld"); p needs room for 21 characters.
+inline char* CifCachePutNumber(char* p, long long v) { return std::to_chars(p, p + 21, v).ptr; }
+
+inline void CifCachePut(FILE* f, const char* from, const char* to) {
+  fwrite_unlocked(from, 1, static_cast<std::size_t>(to - from), f);
+}
+
+// Reads a number as "%d" does: blanks skipped, an optional sign, then digits.
+// With skipAfter the blanks after it are consumed too ("%d ").
+inline bool CifCacheGetNumber(FILE* f, int* out, bool skipAfter) {
+  int c = getc_unlocked(f);
+  while (c != EOF && std::isspace(c)) c = getc_unlocked(f);
+  bool negative = false;
+  if (c == '-' || c == '+') {
+    negative = c == '-';
+    c = getc_unlocked(f);
+  }
+  if (c == EOF || !std::isdigit(c)) return false;
+  long long v = 0;
+  while (c != EOF && std::isdigit(c)) {
+    if (v < 10000000000LL) v = v * 10 + (c - '0');
+    c = getc_unlocked(f);
+  }
+  if (skipAfter)
+    while (c != EOF && std::isspace(c)) c = getc_unlocked(f);
+  if (c != EOF) ungetc(c, f);
+  *out = static_cast<int>(negative ? -v : v);
+  return true;
+}

@@ -185,7 +185,7 @@ int CifCategory::PermanentRead(FILE* f) {
   for (int i = 0; i < n; ++i) {
     scratch.DeleteElement();
     if (!scratch.PermanentRead(f)) return 0;
-    _items.Append(scratch);
+    _items.Adopt(scratch);
   }
   return 1;
 }

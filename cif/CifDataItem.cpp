@@ -286,7 +286,7 @@ int CifDataItem::PermanentRead(FILE* f) {
   for (int i = 0; i < n; ++i) {
     scratch.DeleteElement();
     if (!scratch.PermanentRead(f)) return 0;
-    _itemValues.Append(scratch);
+    _itemValues.Adopt(scratch);
   }
   if (!ReadIndexList(f, _linkParents) || !ReadIndexList(f, _linkChildren) || !ReadIndexList(f, _itemDependents))
     return 0;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "cif/CifCacheFormat.h"
 #include "cif/CifNumber.h"
 
 namespace {
@@ -340,9 +341,22 @@ int CifItemValue::GetItemValue(CifItemValue** out) {
 }
 
 void CifItemValue::PermanentWrite(FILE* f) const {
-  std::fprintf(f, "%d %d %d %d %d %d %d\n", case_sensitive, construct_valid, range_valid, spare_flag, _dataType,
-               _structureNumValue, _status);
-  _valueText.PermanentWrite(f);
+  // "%d %d %d %d %d %d %d\n", then the text's record, built in one buffer.
+  char line[8 * 22 + 4];
+  char* p = line;
+  const long long fields[] = {case_sensitive, construct_valid, range_valid, spare_flag, _dataType, _structureNumValue,
+                              _status};
+  for (long long v : fields) {
+    p = CifCachePutNumber(p, v);
+    *p++ = ' ';
+  }
+  p[-1] = '\n';
+  *p++ = ' ';
+  p = CifCachePutNumber(p, static_cast<int>(_valueText._length));
+  *p++ = ' ';
+  CifCachePut(f, line, p);
+  if (_valueText._length) CifCachePut(f, _valueText._text, _valueText._text + _valueText._length);
+  putc_unlocked('\n', f);
   if (IsStructured()) {
     unsigned int count = _value.arrayVal ? _value.arrayVal->_count : 0;
     std::fprintf(f, "%d\n", static_cast<int>(count));
@@ -353,8 +367,10 @@ void CifItemValue::PermanentWrite(FILE* f) const {
 int CifItemValue::PermanentRead(FILE* f) {
   int flags[4], type, count, status;
   for (int& v : flags)
-    if (std::fscanf(f, "%d ", &v) != 1) return 0;
-  if (std::fscanf(f, "%d %d %d", &type, &count, &status) != 3) return 0;
+    if (!CifCacheGetNumber(f, &v, true)) return 0;
+  if (!CifCacheGetNumber(f, &type, false) || !CifCacheGetNumber(f, &count, false) ||
+      !CifCacheGetNumber(f, &status, false))
+    return 0;
   DeleteElement();
   case_sensitive = flags[0] & 1;
   construct_valid = flags[1] & 1;
@@ -366,14 +382,14 @@ int CifItemValue::PermanentRead(FILE* f) {
   if (!_valueText.PermanentRead(f)) return 0;
   if (IsStructured()) {
     int n = 0;
-    if (std::fscanf(f, "%d", &n) != 1 || n < 0) return 0;
+    if (!CifCacheGetNumber(f, &n, false) || n < 0) return 0;
     if (n == 0) return 1;
     _value.arrayVal = new ReVarCifArray<CifItemValue>;
     CifItemValue scratch;
     for (int i = 0; i < n; ++i) {
       scratch.DeleteElement();
       if (!scratch.PermanentRead(f)) return 0;
-      _value.arrayVal->Append(scratch);
+      _value.arrayVal->Adopt(scratch);
     }
     return 1;
   }
@@ -382,6 +398,6 @@ int CifItemValue::PermanentRead(FILE* f) {
   else if (_dataType == kCifInteger)
     _value.intVal = CifAtoi(_valueText._text);
   else if (_status == kCifPresent && _dataType == kCifText)
-    _value.stringVal = new CifString(_valueText._text, _valueText._length, 1);
+    _value.stringVal = new CifString(_valueText);  // shares the text until one of them changes
   return 1;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cif/CifArray.h"
+#include "cif/CifCacheFormat.h"
 #include "cif/CifNumber.h"
 
 // ---- StrRep ----
@@ -416,20 +417,37 @@ unsigned int CifString::CheckIndex(unsigned int i) const {
 // ---- parse cache ----
 
 void CifString::PermanentWrite(FILE* f) const {
-  std::fprintf(f, " %d ", static_cast<int>(_length));
-  if (_length) std::fwrite(_text, 1, _length, f);
-  std::fputc('\n', f);
+  char head[24];
+  char* p = head;
+  *p++ = ' ';
+  p = CifCachePutNumber(p, static_cast<int>(_length));
+  *p++ = ' ';
+  CifCachePut(f, head, p);
+  if (_length) CifCachePut(f, _text, _text + _length);
+  putc_unlocked('\n', f);
 }
 
 int CifString::PermanentRead(FILE* f) {
   int length = 0;
-  if (std::fscanf(f, "%d", &length) != 1) return 0;
+  if (!CifCacheGetNumber(f, &length, false)) return 0;
   Clear();
+  if (length <= 0) {
+    EnsureUnique();
+    _length = 0;
+    _text[0] = 0;
+    return 1;
+  }
+  if (getc_unlocked(f) != ' ') return 0;
+  if (length < 4096) {
+    // A short text goes straight into a buffer of its size.
+    char small[4096];
+    std::size_t got = fread_unlocked(small, 1, static_cast<std::size_t>(length), f);
+    *this = CifString(small, static_cast<unsigned int>(got), 1);
+    return got == static_cast<std::size_t>(length);
+  }
   EnsureUnique();
   _length = 0;
   _text[0] = 0;
-  if (length <= 0) return 1;
-  if (std::fgetc(f) != ' ') return 0;
   // Read in chunks, so that a damaged length cannot make one huge allocation.
   char chunk[65536];
   unsigned int left = static_cast<unsigned int>(length);
