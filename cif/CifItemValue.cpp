@@ -112,7 +112,8 @@ CifItemValue::CifItemValue(const CifItemValue& source) : _dataType(kCifText), _s
   Copy(source);
 }
 
-CifItemValue::~CifItemValue() { DeleteElement(); }
+// Nothing is reset on the way out: only what the value owns is freed.
+CifItemValue::~CifItemValue() { FreeOwned(); }
 
 void CifItemValue::DeleteElement() {
   FreeOwned();
@@ -342,7 +343,7 @@ int CifItemValue::GetItemValue(CifItemValue** out) {
 
 void CifItemValue::PermanentWrite(FILE* f) const {
   // "%d %d %d %d %d %d %d\n", then the text's record, built in one buffer.
-  char line[8 * 22 + 4];
+  char line[8 * 22 + 4 + 256];
   char* p = line;
   const long long fields[] = {case_sensitive, construct_valid, range_valid, spare_flag, _dataType, _structureNumValue,
                               _status};
@@ -354,9 +355,17 @@ void CifItemValue::PermanentWrite(FILE* f) const {
   *p++ = ' ';
   p = CifCachePutNumber(p, static_cast<int>(_valueText._length));
   *p++ = ' ';
-  CifCachePut(f, line, p);
-  if (_valueText._length) CifCachePut(f, _valueText._text, _valueText._text + _valueText._length);
-  putc_unlocked('\n', f);
+  if (_valueText._length < 256) {
+    // A short text goes out with its record in one write.
+    std::memcpy(p, _valueText._text, _valueText._length);
+    p += _valueText._length;
+    *p++ = '\n';
+    CifCachePut(f, line, p);
+  } else {
+    CifCachePut(f, line, p);
+    CifCachePut(f, _valueText._text, _valueText._text + _valueText._length);
+    putc_unlocked('\n', f);
+  }
   if (IsStructured()) {
     unsigned int count = _value.arrayVal ? _value.arrayVal->_count : 0;
     std::fprintf(f, "%d\n", static_cast<int>(count));

@@ -1,6 +1,7 @@
 #include "cif/CifString.h"
 
 #include <cctype>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -40,6 +41,19 @@ StrRep* NewRep(unsigned int size) {
   if (size < 1) size = 1;
   StrRep* rep = new (size) StrRep;
   rep->_count = 1;
+  return rep;
+}
+
+// A fresh buffer of size bytes holding the n characters at s (n < size), the
+// rest zero: the same content as NewRep and a copy, without writing it twice.
+StrRep* NewRepOf(const char* s, unsigned int n, unsigned int size) {
+  std::size_t total = sizeof(StrRep) + size;
+  char* p = static_cast<char*>(::operator new(total));
+  StrRep* rep = ::new (p) StrRep;
+  rep->_count = 1;
+  std::size_t head = offsetof(StrRep, _chars);
+  if (n) std::memcpy(p + head, s, n);
+  std::memset(p + head + n, 0, total - head - n);
   return rep;
 }
 
@@ -97,13 +111,21 @@ CifString::CifString(unsigned int size, int increment) : _rep(nullptr), _text(nu
   _increment = increment;
 }
 
-CifString::CifString(const char* s, int increment) : CifString(RoundUp(s ? std::strlen(s) + 1ull : 1ull, increment), increment) {
-  if (s) InsReplAt(0, s, static_cast<unsigned int>(std::strlen(s)), 1);
-}
+CifString::CifString(const char* s, int increment)
+    : CifString(s, s ? static_cast<unsigned int>(std::strlen(s)) : 0u, increment) {}
 
-CifString::CifString(const char* s, unsigned int n, int increment)
-    : CifString(RoundUp(static_cast<unsigned long long>(s ? n : 0) + 1, increment), increment) {
-  if (s && n) InsReplAt(0, s, n, 1);
+CifString::CifString(const char* s, unsigned int n, int increment) : _length(0), _increment(increment) {
+  if (!s) n = 0;
+  unsigned int size = RoundUp(static_cast<unsigned long long>(n) + 1, increment);
+  _capacity = size - 1;
+  if (size <= 1) {
+    _rep = EmptyRep();
+  } else {
+    // The text may be longer than the largest buffer: the part that fits.
+    _length = n < _capacity ? n : _capacity;
+    _rep = NewRepOf(s, _length, size);
+  }
+  _text = _rep->_chars;
 }
 
 CifString::CifString(const CifString& o)
@@ -137,7 +159,7 @@ CifString& CifString::operator=(const char* s) {
   }
   if (Overlaps(s, _rep, _capacity) || _rep->_count != 1) {
     // Shared (or own) text: a fresh buffer of the exact size.
-    CifString fresh(s, 1);
+    CifString fresh(s, static_cast<unsigned int>(std::strlen(s)), 1);
     return *this = fresh;
   }
   EnsureUnique();
