@@ -16,8 +16,30 @@ locale_t CLocale() {
 bool IsBlank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 }  // namespace
 
+namespace {
+// Plain decimals ("-12.345", "52.340(3)") of at most 15 digits and no exponent:
+// the digits are an exact integer and 10^k an exact double, so one division
+// rounds exactly as strtod does. Anything else is left to strtod.
+bool ShortDecimal(const char* p, double* out) {
+  static const double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  unsigned long long m = 0;
+  int digits = 0, decimals = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++digits) m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (*p == '.')
+    for (++p; *p >= '0' && *p <= '9'; ++p, ++digits, ++decimals) m = m * 10 + static_cast<unsigned>(*p - '0');
+  if (digits == 0 || digits > 15 || std::isalnum(static_cast<unsigned char>(*p)) || *p == '.') return false;
+  double v = static_cast<double>(m) / kTens[decimals];
+  *out = negative ? -v : v;
+  return true;
+}
+}  // namespace
+
 double CifAtof(const char* text) {
   if (!text) return 0.0;
+  double v;
+  if (ShortDecimal(text, &v)) return v;
   return strtod_l(text, nullptr, CLocale());
 }
 
