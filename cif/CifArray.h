@@ -7,6 +7,7 @@
 // a line and throws the C string "Index out of range in reading CIF file".
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -73,10 +74,15 @@ class DymVarCifArray : public VarCifArray<T> {
   }
 
  protected:
+  // Plain C allocation: elements move as raw bytes, so growth can use realloc,
+  // which extends a large block in place instead of copying it into fresh pages.
   static T* Allocate(unsigned int n) {
-    return static_cast<T*>(::operator new[](static_cast<std::size_t>(n) * sizeof(T)));
+    void* p = std::malloc(Bytes(n));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
   }
-  static void Release(T* p) { ::operator delete[](static_cast<void*>(p)); }
+  static void Release(T* p) { std::free(static_cast<void*>(p)); }
+  static std::size_t Bytes(unsigned int n) { return n ? static_cast<std::size_t>(n) * sizeof(T) : 1u; }
   static void MoveElements(T* to, const T* from, unsigned int n) {
     if (n) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), static_cast<std::size_t>(n) * sizeof(T));
   }
@@ -95,10 +101,11 @@ class DymVarCifArray : public VarCifArray<T> {
       DestroyRange(newCapacity, _count);
       _count = newCapacity;
     }
-    T* fresh = Allocate(newCapacity);
-    MoveElements(fresh, _data, _count);
-    Release(_data);
-    _data = fresh;
+    if (_data) {
+      void* p = std::realloc(static_cast<void*>(_data), Bytes(newCapacity));
+      if (!p) throw std::bad_alloc();
+      _data = static_cast<T*>(p);
+    }
     _capacity = newCapacity;
   }
   // Inserts as many of the n elements as the free slots hold.
