@@ -80,11 +80,11 @@ CifString* CifCategory::GetItemPrimitiveCode(int item) {
 
 CifString* CifCategory::GetItemPrimitiveCode(CifString item) { return GetItemPrimitiveCode(GetIndex(item._text)); }
 
-int CifCategory::GetItemValue(CifString** text, CifString name, int row) {
-  int d = GetIndex(name._text);
-  if (d < 0) return kCifNoItem;
-  CifDataItem& item = _items[static_cast<unsigned int>(d)];
-  if (item._structureNumValue < 2) return item.GetItemValue(row, text, 0);
+namespace {
+// The element of a structured item that a bracketed name such as "vector[2]" picks.
+// Answers 0 with the element, kCifNoItem for a name without indexes, or the status of
+// the failed look-up (the caller then falls back to element 0).
+int StructuredElement(CifDataItem& item, CifString name, int* element) {
   int* indexes = nullptr;
   int count = 0;
   CifString base;
@@ -93,9 +93,21 @@ int CifCategory::GetItemValue(CifString** text, CifString name, int row) {
     delete[] indexes;
     return kCifNoItem;
   }
-  int element = 0;
-  int r = item.GetItemValueOrder(indexes, count, &element);
+  *element = 0;
+  int r = item.GetItemValueOrder(indexes, count, element);
   delete[] indexes;
+  return r;
+}
+}  // namespace
+
+int CifCategory::GetItemValue(CifString** text, CifString name, int row) {
+  int d = GetIndex(name._text);
+  if (d < 0) return kCifNoItem;
+  CifDataItem& item = _items[static_cast<unsigned int>(d)];
+  if (item._structureNumValue < 2) return item.GetItemValue(row, text, 0);
+  int element = 0;
+  int r = StructuredElement(item, name, &element);
+  if (r == kCifNoItem) return r;
   if (r != 0) {
     item.GetItemValue(row, text, 0);
     return r;
@@ -109,17 +121,9 @@ int CifCategory::UpdateItemValue(const CifItemValue* value, CifString name, int 
   CifDataItem& item = _items[static_cast<unsigned int>(d)];
   if (item._structureNumValue < 2) return item.UpdateItemValue(row, value, 0);
   if (name._length == item._keyword._length) return item.UpdateItemValue(row, value, -1);
-  int* indexes = nullptr;
-  int count = 0;
-  CifString base;
-  GetDataItemIndexes(name, &indexes, &count, &base);
-  if (count == 0) {
-    delete[] indexes;
-    return kCifNoItem;
-  }
   int element = 0;
-  int r = item.GetItemValueOrder(indexes, count, &element);
-  delete[] indexes;
+  int r = StructuredElement(item, name, &element);
+  if (r == kCifNoItem) return r;
   if (r != 0) {
     item.UpdateItemValue(row, value, 0);
     return r;

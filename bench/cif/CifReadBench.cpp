@@ -73,6 +73,14 @@ void ReadDictionaries(CifFile& file) {
   file.ReadFile(CopyDictionary("cif_mm.dic").c_str(), file._datablocks._data[0]._datablockName._text, 1);
 }
 
+// Bytes read per second and nanoseconds per row of the atom_site loop.
+void ReportRows(benchmark::State& state, int rows, const std::string& path) {
+  state.SetBytesProcessed(state.iterations() * SizeOf(path));
+  state.counters["ns_per_row"] =
+      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+                                                               benchmark::Counter::kInvert);
+}
+
 void BM_MmCifDictionaryAgainstDdl(benchmark::State& state) {
   std::string ddl = CopyDictionary("ddl_core"), dic = CopyDictionary("cif_mm.dic");
   for (auto _ : state) {
@@ -107,10 +115,7 @@ void BM_AtomSiteAgainstMmCif(benchmark::State& state) {
     file.DeleteDataBlock(2);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * SizeOf(path));
-  state.counters["ns_per_row"] =
-      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+  ReportRows(state, rows, path);
 }
 
 // The tokenizer alone over the same files: the floor that a read is measured against.
@@ -124,10 +129,7 @@ void BM_AtomSiteTokensOnly(benchmark::State& state) {
     while (io.GetNextCifToken(&errors, nullptr) != kCifTokenEnd) ++tokens;
     benchmark::DoNotOptimize(tokens);
   }
-  state.SetBytesProcessed(state.iterations() * SizeOf(path));
-  state.counters["ns_per_row"] =
-      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+  ReportRows(state, rows, path);
 }
 
 // A second read of an unchanged file: the blocks come from the parse cache.
@@ -147,10 +149,7 @@ void BM_AtomSiteFromCache(benchmark::State& state) {
     file.DeleteDataBlock(2);
     state.ResumeTiming();
   }
-  state.SetBytesProcessed(state.iterations() * SizeOf(path));
-  state.counters["ns_per_row"] =
-      benchmark::Counter(static_cast<double>(rows) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
-                                                               benchmark::Counter::kInvert);
+  ReportRows(state, rows, path);
 }
 
 }  // namespace
