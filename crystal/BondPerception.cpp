@@ -15,7 +15,7 @@
 #include <memory>
 #include <vector>
 
-#include "crystal/SpatialGrid.h"
+#include "core/SpatialGrid.h"
 #include "crystal/TCrystalObject.h"
 
 namespace {

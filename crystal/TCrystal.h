@@ -22,7 +22,7 @@
 #include "core/TListArray.h"
 #include "core/TMatrix.h"
 #include "core/TVector.h"
-#include "crystal/SymopText.h"
+#include "formats/SymopText.h"
 #include "crystal/TCrystalObject.h"
 
 class TCoordinationShape;

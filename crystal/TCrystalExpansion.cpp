@@ -17,7 +17,7 @@
 #include "core/UserMessages.h"
 #include "app/TWindow.h"
 #include "drawing/TDrawingArea.h"
-#include "crystal/SpatialGrid.h"
+#include "core/SpatialGrid.h"
 #include "crystal/TCrystal.h"
 #include "diffraction/TRecipLattice.h"
 #include "formats/AtomData.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Numerics.h"
-#include "crystal/SpaceGroup.h"
+#include "formats/SpaceGroup.h"
 #include "crystal/TCrystal.h"
 
 namespace {

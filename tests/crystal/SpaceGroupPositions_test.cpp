@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crystal/SpaceGroup.h"
+#include "formats/SpaceGroup.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/SpaceGroupTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/TMatrix.h"
-#include "crystal/SymopText.h"
+#include "formats/SymopText.h"
 
 namespace spgtest {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "crystal/SymopText.h"
+#include "formats/SymopText.h"
 #include "tests/common/TestSupport.h"
 
 namespace {

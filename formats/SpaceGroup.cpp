@@ -1,4 +1,4 @@
-#include "crystal/SpaceGroup.h"
+#include "formats/SpaceGroup.h"
 
 #include <QFile>
 #include <cmath>

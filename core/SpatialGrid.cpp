@@ -1,4 +1,4 @@
-#include "crystal/SpatialGrid.h"
+#include "core/SpatialGrid.h"
 
 #include <limits>
 

@@ -1,4 +1,4 @@
-#include "crystal/SymopText.h"
+#include "formats/SymopText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -32,7 +32,7 @@
 #include <vector>
 
 #include "core/TMatrix.h"
-#include "crystal/SymopText.h"
+#include "formats/SymopText.h"
 
 // Most generators a table line may give.
 inline constexpr int kMaxGenerators = 22;
