@@ -1,0 +1,132 @@
+#include "formats/TStrandelDataRec.h"
+
+#include <cstring>
+
+TStrandelDataRec::TStrandelDataRec() {
+  ClearAxes();
+  Initialize();
+}
+
+TStrandelDataRec::~TStrandelDataRec() { FreeOwned(); }
+
+void TStrandelDataRec::ClearAxes() {
+  for (int i = 0; i < 4; ++i) zoneAxis[i] = zoneAxisIndices[i] = 0.0;
+  orientationMatrix = 1.0;
+}
+
+void TStrandelDataRec::FreeOwned() {
+  delete[] atoms;
+  atoms = nullptr;
+  delete[] pendellosungH;
+  delete[] pendellosungK;
+  delete[] pendellosungL;
+  pendellosungH = pendellosungK = pendellosungL = nullptr;
+}
+
+void TStrandelDataRec::Initialize() {
+  FreeOwned();
+  valid = true;
+  std::memset(title, 0, sizeof title);
+  std::strcpy(title, "Pellum Structure File");
+  spaceGroup = 1;
+  hexagonalAxes = false;
+  originChoice2 = false;
+  a = b = c = 4.0f;
+  alpha = beta = gamma = 90.0f;
+  gMax = 2.0f;
+  for (int i = 0; i < 4; ++i) zoneAxis[i] = zoneAxisIndices[i] = 0.0;
+  zoneAxis[2] = zoneAxisIndices[2] = 1.0;
+  symmetryOperatorCount = 1;
+  sliceCount = 1;
+  sliceSettings[0] = sliceSettings[1] = sliceSettings[2] = 0;
+  atomCount = 0;
+  atomTypeCount = 0;
+
+  for (float& v : imagingValues) v = 0.0f;
+  std::memset(microscopeName, 0, sizeof microscopeName);
+  std::strcpy(microscopeName, "CM300");
+  voltage = 300.0f;
+  sphericalAberration = 0.6f;
+  microscopeValue16 = 0.0f;
+  divergenceAngle = 0.2f;
+  microscopeValue3 = 20.0f;
+  laueCircleCentre[0] = laueCircleCentre[1] = 0.0f;
+  thickness[0] = thickness[1] = 100.0f;
+  thickness[2] = 0.0f;
+  pendellosung = false;
+  pendellosungBeamCount = 0;
+  defocus[0] = defocus[1] = -600.0f;
+  defocus[2] = 0.0f;
+  objectiveApertureValue2 = 0.0f;
+  objectiveAperture = 1.5f;
+  for (float& v : laueCentreAndOpticAxis) v = 0.0f;
+  microscopeValue13 = 0.0f;
+  microscopeValue14 = 0.01f;
+  microscopeValue17 = 0.01f;
+  microscopeValue18 = 0;
+  const float values19to23[5] = {0.01f, 0.0f, 90.0f, 180.0f, 270.0f};
+  std::memcpy(microscopeValues19to23, values19to23, sizeof values19to23);
+  microscopeValue24 = 0;
+  microscopeValue15 = 0;
+
+  std::memset(symmetryOperators, 0, sizeof symmetryOperators);
+  std::strcpy(symmetryOperators[0], "x,y,z");
+
+  trailerCode = 1;
+  trailerTriple[0] = trailerTriple[1] = trailerTriple[2] = 0.0f;
+  trailerMode = 1;
+  trailerModeValue = 0.0f;
+  trailerModeTriple[0] = trailerModeTriple[1] = trailerModeTriple[2] = 0.0f;
+  trailerModeFlag = false;
+  trailerMatrixCode = 0;
+  trailerScale = 8.0f;
+  orientationMatrix = 1.0;
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) orientationMatrix(row, col) = 0.5;
+  trailerMatrixSwitch = false;
+  trailerVector[0] = trailerVector[1] = trailerVector[2] = 4.0f;
+}
+
+TAtom* TStrandelDataRec::AllocateAtoms(int32_t count) {
+  delete[] atoms;
+  atoms = nullptr;
+  atomCount = 0;
+  if (count > 0) {
+    atoms = new TAtom[count];
+    atomCount = count;
+  }
+  return atoms;
+}
+
+TAtom* TStrandelDataRec::TakeAtoms() {
+  TAtom* taken = atoms;
+  atoms = nullptr;
+  return taken;
+}
+
+void TStrandelDataRec::AllocatePendellosung(int16_t count) {
+  delete[] pendellosungH;
+  delete[] pendellosungK;
+  delete[] pendellosungL;
+  pendellosungH = pendellosungK = pendellosungL = nullptr;
+  pendellosungBeamCount = count > 0 ? count : 0;
+  if (pendellosungBeamCount == 0) return;
+  pendellosungH = new int16_t[pendellosungBeamCount]();
+  pendellosungK = new int16_t[pendellosungBeamCount]();
+  pendellosungL = new int16_t[pendellosungBeamCount]();
+}
+
+bool TStrandelDataRec::AddSymmetryOperator(const char* text) {
+  if (symmetryOperatorCount < 0 || symmetryOperatorCount >= kMaxSymmetryOperators) return false;
+  char packed[kSymmetryOperatorSize];
+  int n = 0;
+  for (const char* p = text ? text : ""; *p; ++p) {
+    if (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') continue;
+    if (n >= kSymmetryOperatorSize - 1) return false;
+    packed[n++] = *p;
+  }
+  packed[n] = '\0';
+  std::memcpy(symmetryOperators[symmetryOperatorCount], packed, n + 1);
+  ++symmetryOperatorCount;
+  return true;
+}
