@@ -1,6 +1,15 @@
 #include "numeric/FFTPlans.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
+#include <new>
 #include <set>
 #include <tuple>
 
@@ -10,12 +19,27 @@ namespace {
 // stream of odd sizes cannot grow the cache without bound.
 constexpr std::size_t kMaxCachedPlans = 256;
 
+// Wisdom files are a few kilobytes; anything far larger is not ours.
+constexpr qint64 kMaxWisdomBytes = 16 << 20;
+
+enum PlanKind { kComplexKind, kSplitKind, kRealToComplexKind };
+
 // kind, columns, rows, sign, column stride, row stride, ii - ri, alignments
 using PlanKey = std::tuple<int, int, int, int, long, long, long, int, int>;
+
+struct Wisdom {
+  bool pathSet = false;  // false: the default path, resolved when first needed
+  QString path;
+  bool loadDue = true;
+  FFTWisdomLoad result = FFTWisdomLoad::NotYet;
+  QByteArray saved;  // the text last read or written, to skip rewriting the same
+  std::size_t measured = 0;
+};
 
 struct PlanCache {
   std::map<PlanKey, fftwf_plan> plans;
   std::set<fftwf_plan> members;
+  Wisdom wisdom;
   ~PlanCache() {
     for (auto& entry : plans) fftwf_destroy_plan(entry.second);
   }
@@ -26,8 +50,9 @@ struct PlanCache {
       auto it = plans.find(key);
       if (it != plans.end()) return it->second;
     }
-    fftwf_plan plan = make();
-    if (plan && cacheable && plans.size() < kMaxCachedPlans) {
+    const bool keep = cacheable && plans.size() < kMaxCachedPlans;
+    fftwf_plan plan = make(keep);
+    if (plan && keep) {
       plans.emplace(key, plan);
       members.insert(plan);
     }
@@ -40,6 +65,100 @@ PlanCache& Cache() {
   return cache;
 }
 
+// ---- wisdom file (all under the planner lock) ----------------------------------------
+
+const QString& WisdomPath(Wisdom& w) {
+  if (!w.pathSet) {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    w.path = folder.isEmpty() ? QString() : folder + QStringLiteral("/fftw-wisdom-float");
+    w.pathSet = true;
+  }
+  return w.path;
+}
+
+void LoadWisdomOnce(Wisdom& w) {
+  if (!w.loadDue) return;
+  w.loadDue = false;
+  const QString& path = WisdomPath(w);
+  if (path.isEmpty() || !QFileInfo::exists(path)) {
+    w.result = FFTWisdomLoad::NoFile;
+    return;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxWisdomBytes) {
+    w.result = FFTWisdomLoad::Ignored;
+    return;
+  }
+  const QByteArray text = file.readAll();
+  if (!text.isEmpty() && fftwf_import_wisdom_from_string(text.constData())) {
+    w.result = FFTWisdomLoad::Imported;
+    w.saved = text;
+    return;
+  }
+  // Not FFTW's or cut short: plan as if there were no file, and replace it later.
+  fftwf_forget_wisdom();
+  w.result = FFTWisdomLoad::Ignored;
+  w.saved.clear();
+}
+
+void SaveWisdom(Wisdom& w) {
+  const QString& path = WisdomPath(w);
+  if (path.isEmpty()) return;
+  char* exported = fftwf_export_wisdom_to_string();
+  if (!exported) return;
+  const QByteArray text(exported);
+  std::free(exported);
+  if (text == w.saved) return;
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  // QSaveFile writes a temporary file beside the target and renames it over the
+  // target on commit: a reader never sees half a file.
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return;
+  file.write(text);
+  if (file.commit()) w.saved = text;
+}
+
+// ---- scratch buffers for measuring ----------------------------------------------------
+
+// A buffer of n floats whose fftwf_alignment_of equals that of `like`: FFTW_MEASURE
+// runs transforms on it while planning, and the plan then applies to buffers
+// aligned as `like`.
+class Scratch {
+ public:
+  Scratch(std::size_t n, const void* like) {
+    const auto offset = static_cast<std::size_t>(fftwf_alignment_of(static_cast<float*>(const_cast<void*>(like))));
+    base_ = static_cast<char*>(::operator new[](n * sizeof(float) + kBase, std::align_val_t(kBase)));
+    data_ = base_ + offset;
+  }
+  ~Scratch() { ::operator delete[](base_, std::align_val_t(kBase)); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  float* floats() const { return reinterpret_cast<float*>(data_); }
+  fftwf_complex* complex() const { return reinterpret_cast<fftwf_complex*>(data_); }
+
+ private:
+  static constexpr std::size_t kBase = 64;  // a multiple of every SIMD alignment FFTW uses
+  char* base_;
+  char* data_;
+};
+
+// Plans from wisdom when it knows the problem, otherwise measures (and keeps what it
+// learnt). A plan made for one use (the cache is full) is not worth measuring.
+// plan(flags) makes the plan on scratch buffers.
+template <class Plan>
+fftwf_plan Measured(bool keep, Plan plan) {
+  Wisdom& w = Cache().wisdom;
+  LoadWisdomOnce(w);
+  fftwf_plan p = plan(FFTW_MEASURE | FFTW_WISDOM_ONLY);
+  if (p) return p;
+  if (!keep) return plan(FFTW_ESTIMATE);
+  p = plan(FFTW_MEASURE);
+  if (!p) return nullptr;
+  ++w.measured;
+  SaveWisdom(w);
+  return p;
+}
+
 }  // namespace
 
 std::mutex& FFTWPlannerMutex() {
@@ -50,12 +169,50 @@ std::mutex& FFTWPlannerMutex() {
 fftwf_plan AcquireComplexPlan(int width, int height, int sign, fftwf_complex* data) {
   if (width < 1 || height < 1) return nullptr;
   float* f = reinterpret_cast<float*>(data);
-  PlanKey key{0, width, height, sign, 0, 0, 0, fftwf_alignment_of(f), 0};
+  PlanKey key{kComplexKind, width, height, sign, 0, 0, 0, fftwf_alignment_of(f), 0};
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  return Cache().get(key, true, [&] {
-    return height == 1 ? fftwf_plan_dft_1d(width, data, data, sign, FFTW_ESTIMATE)
-                       : fftwf_plan_dft_2d(height, width, data, data, sign, FFTW_ESTIMATE);
+  return Cache().get(key, true, [&](bool keep) {
+    const Scratch scratch(2 * static_cast<std::size_t>(width) * height, data);
+    fftwf_complex* s = scratch.complex();
+    return Measured(keep, [&](unsigned flags) {
+      return height == 1 ? fftwf_plan_dft_1d(width, s, s, sign, flags)
+                         : fftwf_plan_dft_2d(height, width, s, s, sign, flags);
+    });
   });
+}
+
+fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out) {
+  if (width < 1 || height < 1) return nullptr;
+  float* fin = const_cast<float*>(in);
+  PlanKey key{kRealToComplexKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(fin),
+              fftwf_alignment_of(reinterpret_cast<float*>(out))};
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().get(key, true, [&](bool keep) {
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    const Scratch source(count, in);
+    const Scratch result(2 * count, out);
+    // Rows of the output are `width` complex elements apart; each holds width/2 + 1.
+    const int rank = height == 1 ? 1 : 2;
+    const int n[2] = {height, width};
+    const int* dims = rank == 1 ? n + 1 : n;
+    return Measured(keep, [&](unsigned flags) {
+      return fftwf_plan_many_dft_r2c(rank, dims, 1, source.floats(), nullptr, 1, 0, result.complex(), dims, 1, 0,
+                                     flags | FFTW_DESTROY_INPUT);
+    });
+  });
+}
+
+void FillHermitianHalf(float* data, int width, int height) {
+  const int first = width / 2 + 1;
+  if (first >= width) return;
+  for (int v = 0; v < height; ++v) {
+    float* row = data + 2L * v * width;
+    const float* mirror = data + 2L * ((height - v) % height) * width;
+    for (int u = first; u < width; ++u) {
+      row[2 * u] = mirror[2 * (width - u)];
+      row[2 * u + 1] = -mirror[2 * (width - u) + 1];
+    }
+  }
 }
 
 fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, float* ri, float* ii) {
@@ -67,9 +224,9 @@ fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, floa
   dims[1].is = dims[1].os = static_cast<int>(colStride);
   const long sep = static_cast<long>(ii - ri);
   const bool cacheable = sep == 1 || sep == -1;
-  PlanKey key{1, nc, nr, 0, colStride, rowStride, sep, fftwf_alignment_of(ri), fftwf_alignment_of(ii)};
+  PlanKey key{kSplitKind, nc, nr, 0, colStride, rowStride, sep, fftwf_alignment_of(ri), fftwf_alignment_of(ii)};
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  return Cache().get(key, cacheable, [&] {
+  return Cache().get(key, cacheable, [&](bool) {
     return fftwf_plan_guru_split_dft(2, dims, 0, nullptr, ri, ii, ri, ii, FFTW_ESTIMATE);
   });
 }
@@ -84,4 +241,29 @@ void ReleasePlan(fftwf_plan plan) {
 std::size_t CachedFFTPlanCount() {
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
   return Cache().plans.size();
+}
+
+QString FFTWisdomPath() {
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return WisdomPath(Cache().wisdom);
+}
+
+void SetFFTWisdomPath(const QString& path) {
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  Wisdom& w = Cache().wisdom;
+  w.path = path;
+  w.pathSet = true;
+  w.loadDue = true;
+  w.result = FFTWisdomLoad::NotYet;
+  w.saved.clear();
+}
+
+FFTWisdomLoad FFTWisdomLoadResult() {
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().wisdom.result;
+}
+
+std::size_t MeasuredFFTPlanCount() {
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().wisdom.measured;
 }

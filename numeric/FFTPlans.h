@@ -8,13 +8,21 @@
 // new-array forms) is thread-safe and needs no lock; a cached plan may run on many
 // threads at once, each on its own buffer.
 //
-// The cached plans are complex-to-complex, in place, made with FFTW_ESTIMATE (which
-// never touches the buffers), and keyed by shape, sign, strides and the buffer's SIMD
-// alignment, so the new-array execute functions may run them on any buffer of the
-// same shape and alignment. Callers never destroy a cached plan.
+// The cached complex and real-to-complex plans are made with FFTW_MEASURE, which
+// times candidate algorithms by running them: they are planned on scratch buffers of
+// the caller's SIMD alignment, never on the caller's data, and keyed by shape, sign,
+// strides and alignment, so the new-array execute functions may run them on any
+// buffer of the same shape and alignment. Callers never destroy a cached plan.
+//
+// Measuring is slow (seconds for a large image), so what FFTW learns is kept in a
+// wisdom file in the user's cache folder: it is read once, before the first plan of
+// the process, and rewritten (a temporary file, then a rename) whenever a new plan
+// had to be measured. A file FFTW does not accept (damaged, cut short, from another
+// FFTW build or precision) is ignored and later replaced.
 
 #include <fftw3.h>
 
+#include <QString>
 #include <cstddef>
 #include <mutex>
 
@@ -27,9 +35,23 @@ std::mutex& FFTWPlannerMutex();
 // ReleasePlan. Null when FFTW cannot plan the size.
 fftwf_plan AcquireComplexPlan(int width, int height, int sign, fftwf_complex* data);
 
+// An out-of-place forward plan from height x width real values (rows contiguous) to
+// the non-redundant half of their transform: columns 0 to width/2 of each row of a
+// complex output whose rows are `width` elements apart, so the output has the size
+// and layout of the full complex transform (FillHermitianHalf completes it). The
+// plan may overwrite its input. Execute with fftwf_execute_dft_r2c(plan, in, out) on
+// buffers of the alignments of `in` and `out`; give it back with ReleasePlan.
+fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out);
+
+// Writes columns width/2 + 1 to width - 1 of a real input's transform from the
+// other half: X(u, v) = conj(X(width - u, (height - v) mod height)).
+void FillHermitianHalf(float* data, int width, int height);
+
 // An in-place split-complex plan (FFTW's guru interface): nr rows by nc columns,
 // element (c, r) at ri[r*rowStride + c*colStride] and ii[...]. Always forward
 // (exp(-i...)); the backward transform is this plan with ri and ii exchanged.
+// Made with FFTW_ESTIMATE, which leaves the buffers alone: the strided views it
+// serves have no scratch buffer of the same layout.
 // Only views with ii - ri = +-1 (interleaved data seen as split) are cached; a plan
 // for separate part arrays is made for one use. Give it back with ReleasePlan.
 fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, float* ri, float* ii);
@@ -40,3 +62,22 @@ void ReleasePlan(fftwf_plan plan);
 
 // Number of plans held in the cache (for tests).
 std::size_t CachedFFTPlanCount();
+
+// ---- wisdom --------------------------------------------------------------------------
+
+// The wisdom file: by default "fftw-wisdom-float" in QStandardPaths::CacheLocation.
+QString FFTWisdomPath();
+// Uses another wisdom file (an empty path: none) and reads it before the next plan
+// that has to be made. Plans already made stay in the cache.
+void SetFFTWisdomPath(const QString& path);
+
+enum class FFTWisdomLoad {
+  NotYet,    // no plan has been made since the path was set
+  NoFile,    // there was no file (or no path)
+  Imported,  // FFTW accepted the file
+  Ignored,   // the file was unreadable or FFTW refused it; planning went on without it
+};
+FFTWisdomLoad FFTWisdomLoadResult();
+
+// Plans this process had to measure because the wisdom held nothing for them.
+std::size_t MeasuredFFTPlanCount();

@@ -6,12 +6,25 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
 #include "numeric/VectorLib.h"
 
 namespace {
 constexpr std::size_t kBufferAlignment = 64;
+constexpr std::size_t kHugePageThreshold = std::size_t(4) << 20;
+
+// Asks for transparent huge pages over the whole pages of a fresh buffer (where the
+// kernel leaves that choice to the program). Advice only: a refusal changes nothing.
+void AdviseHugePages(void* buffer, std::size_t bytes) {
+  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto start = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) & ~(page - 1);
+  const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + bytes) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
 
 // Non-negative remainder.
 inline int Wrap(int v, int n) {
@@ -23,7 +36,10 @@ inline int Wrap(int v, int n) {
 // ---- buffers ------------------------------------------------------------------------
 
 float* TArray::NewBuffer(std::size_t nFloats) {
-  return static_cast<float*>(::operator new[](nFloats * sizeof(float), std::align_val_t(kBufferAlignment)));
+  const std::size_t bytes = nFloats * sizeof(float);
+  void* buffer = ::operator new[](bytes, std::align_val_t(kBufferAlignment));
+  if (bytes >= kHugePageThreshold) AdviseHugePages(buffer, bytes);
+  return static_cast<float*>(buffer);
 }
 
 void TArray::DeleteBuffer(float* buffer) {
@@ -142,6 +158,16 @@ TArray::TArray(TArray&& source) noexcept
 }
 
 TArray::~TArray() { DeleteBuffer(data); }
+
+TArray TArray::Unfilled(int w, int h, ArrayDataType type) {
+  TArray a;
+  a.complex = type == kComplexArray;
+  a.count = w * h;
+  a.width = w;
+  a.height = h;
+  a.data = NewBuffer(static_cast<std::size_t>(a.FloatCount() > 0 ? a.FloatCount() : 0));
+  return a;
+}
 
 bool AssertArray(TArray** array) {
   if (!array || !*array) return false;

@@ -10,6 +10,8 @@
 // Buffer ownership: the buffer is 64-byte aligned (the transforms require at least
 // 16) and belongs to the array. Code that replaces `data` must allocate the new
 // buffer with TArray::NewBuffer and release the old one with TArray::DeleteBuffer.
+// Buffers of 4 MiB and more are advised to the kernel as huge-page memory, so a
+// fresh large array faults in a few 2 MiB pages rather than thousands of 4 KiB ones.
 //
 // Cached statistics: mean, min, max and stdv hold kNotComputed (-99999) until
 // computed. Constructors set them; operations that change elements in place leave
@@ -75,7 +77,7 @@ class TArray {
   StorageMode storageMode = kRealSpaceStorage;
 
   // ---- buffers ----
-  // nFloats floats, 64-byte aligned; throws std::bad_alloc.
+  // nFloats floats, 64-byte aligned, not initialised; throws std::bad_alloc.
   static float* NewBuffer(std::size_t nFloats);
   static void DeleteBuffer(float* buffer);
   // Floats in the buffer: count, or 2 * count when complex.
@@ -99,6 +101,9 @@ class TArray {
   TArray(const TArray& realPart, const TArray& imagPart);
   // Takes over the buffer of a temporary (returned arrays).
   TArray(TArray&& source) noexcept;
+  // An array whose elements are not set (caches not computed, mode 0): for results
+  // the caller overwrites whole, where clearing first would only cost time.
+  static TArray Unfilled(int width, int height, ArrayDataType type);
   ~TArray();
 
   // ---- whole-array operations ----
@@ -237,6 +242,7 @@ class TArray {
  private:
   void ConvertRaw(const void* source, ImageDataType type, bool columnMajor);
   void VectorTransform(int direction, bool normalise);
+  bool RealForwardTransform();
   void ExecuteFFTW(fftwf_plan plan, int sign);
 };
 

@@ -11,9 +11,13 @@
 
 namespace {
 
+// A result every caller below writes whole: not cleared first.
 TArray Fresh(const TArray& shape, bool complex) {
-  return TArray(shape.width, shape.height, complex ? kComplexArray : kRealArray, nullptr);
+  return TArray::Unfilled(shape.width, shape.height, complex ? kComplexArray : kRealArray);
 }
+
+// A result of zeros (the parts a real argument does not have).
+TArray Zeros(const TArray& shape) { return TArray(shape.width, shape.height, kRealArray, nullptr); }
 
 // Unequal element counts: the message through the seam, and an exact copy of a.
 using TArrayElements::CountsAgree;
@@ -232,7 +236,7 @@ TArray Intensity(const TArray& a) {
 }
 
 TArray Phase(const TArray& a) {
-  if (!a.complex) return Fresh(a, false);
+  if (!a.complex) return Zeros(a);
   const float halfPi = static_cast<float>(std::asin(1.0));
   return Map(a, false, [&](long i, TArray& r) {
     const float re = a.data[2 * i], im = a.data[2 * i + 1];
@@ -306,7 +310,7 @@ TArray Real(const TArray& a) {
 }
 
 TArray Imag(const TArray& a) {
-  if (!a.complex) return Fresh(a, false);
+  if (!a.complex) return Zeros(a);
   return Map(a, false, [&](long i, TArray& r) { r.data[i] = a.data[2 * i + 1]; });
 }
 

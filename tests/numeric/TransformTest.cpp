@@ -58,6 +58,27 @@ TEST_P(TransformShapes, ForwardMatchesDirectSumAndInverseRestores) {
   ExpectClose(DirectDFT(input, s.w, s.h, +1), b, 2e-6, "unnormalised inverse");
 }
 
+// Real input takes a real-to-complex plan and completes the other half of the
+// spectrum from its symmetry: the same full complex result as the direct sum.
+TEST_P(TransformShapes, RealInputGivesTheFullComplexTransform) {
+  const Shape s = std::get<0>(GetParam());
+  const Path path = std::get<1>(GetParam());
+  const int n = s.w * s.h;
+  const std::vector<float> values = TestValues(n, 91u + n);
+  TArray a(s.w, s.h, kRealArray, values.data());
+  const CVec input = ToComplex(a);
+
+  path == Path::FFTW ? a.FFTW() : a.FFT();
+  EXPECT_TRUE(a.complex);
+  EXPECT_EQ(a.count, n);
+  EXPECT_EQ(a.storageMode, kReciprocalSpaceStorage);
+  ExpectClose(DirectDFT(input, s.w, s.h, -1), a, 2e-6, "real forward");
+
+  path == Path::FFTW ? a.IFFTW(false, true) : a.IFFT(false, true);
+  EXPECT_FALSE(a.complex);
+  ExpectClose(input, a, 2e-6, "real round trip");
+}
+
 INSTANTIATE_TEST_SUITE_P(BothPaths, TransformShapes,
                          ::testing::Combine(::testing::ValuesIn(kShapes),
                                             ::testing::Values(Path::Automatic, Path::FFTW)));
@@ -269,6 +290,8 @@ TEST(TransformPlans, APlanIsMadeOncePerShapeAndDirection) {
     TArray a(s.w, s.h, kComplexArray, TestValues(2 * s.w * s.h).data());
     a.FFT();
     a.IFFT(true, true);
+    TArray r(s.w, s.h, kRealArray, TestValues(s.w * s.h).data());
+    r.FFT();  // real input has a plan of its own
     const std::size_t plans = CachedFFTPlanCount();
     EXPECT_GT(plans, 0u);
     for (int round = 0; round < 3; ++round) {
@@ -291,7 +314,9 @@ TEST(TransformThreads, EightThreadsTransformDifferentSizesAtOnce) {
       const Shape s = shapes[t];
       const std::vector<float> v = TestValues(2 * s.w * s.h, 100u + t);
       for (int round = 0; round < 20; ++round) {
+        // Every third round starts from the real parts (the real-to-complex plans).
         TArray a(s.w, s.h, kComplexArray, v.data());
+        if (round % 3 == 0) a.MakeReal();
         if (round % 2) {
           a.FFT();
           a.IFFT(true, true);
@@ -299,7 +324,10 @@ TEST(TransformThreads, EightThreadsTransformDifferentSizesAtOnce) {
           a.FFTW();
           a.IFFTW(true, true);
         }
-        for (int i = 0; i < 2 * s.w * s.h; ++i) worst[t] = std::max(worst[t], double(std::fabs(a.data[i] - v[i])));
+        for (int i = 0; i < 2 * s.w * s.h; ++i) {
+          const float expected = round % 3 == 0 && i % 2 ? 0.0f : v[i];
+          worst[t] = std::max(worst[t], double(std::fabs(a.data[i] - expected)));
+        }
       }
     });
   for (auto& th : threads) th.join();

@@ -1,0 +1,265 @@
+// Measured FFTW plans: planning never touches the caller's data, what FFTW learnt is
+// kept in a wisdom file that a later process reuses, and a bad file is not trusted.
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "numeric/FFTPlans.h"
+#include "numeric/TArray.h"
+#include "tests/numeric/NumericTestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+// No test of this program writes into the user's real cache folder: the default
+// wisdom path resolves inside Qt's test locations.
+const bool kTestLocations = [] {
+  QStandardPaths::setTestModeEnabled(true);
+  return true;
+}();
+
+constexpr const char* kChildWisdomVariable = "QUARVEL_TEST_CHILD_WISDOM";
+
+QByteArray ReadAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(bytes);
+}
+
+// Forward transforms of a real and a complex array of the given size checked
+// against the direct sum; returns the worst relative error.
+double TransformError(int w, int h, unsigned seed) {
+  double worst = 0;
+  for (bool real : {true, false}) {
+    const std::vector<float> v = TestValues((real ? 1 : 2) * static_cast<std::size_t>(w) * h, seed);
+    TArray a(w, h, real ? kRealArray : kComplexArray, v.data());
+    const CVec expected = DirectDFT(ToComplex(a), w, h, -1);
+    a.FFT();
+    const CVec got = ToComplex(a);
+    const double scale = Scale(expected);
+    for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(got[i] - expected[i]) / scale);
+  }
+  return worst;
+}
+
+class FFTWisdom : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.isValid());
+    path_ = dir_.filePath(QStringLiteral("fftw-wisdom-float"));
+    SetFFTWisdomPath(path_);
+  }
+  void TearDown() override { SetFFTWisdomPath(QString()); }
+  QTemporaryDir dir_;
+  QString path_;
+};
+
+TEST(FFTWisdomDefault, LivesInTheCacheFolder) {
+  const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  ASSERT_FALSE(cache.isEmpty());
+  EXPECT_EQ(FFTWisdomPath(), cache + QStringLiteral("/fftw-wisdom-float"));
+}
+
+TEST_F(FFTWisdom, AMeasuredPlanIsWrittenAsWisdomFFTWAccepts) {
+  EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::NotYet);
+  const std::size_t measured = MeasuredFFTPlanCount();
+  EXPECT_LT(TransformError(23, 14, 3u), 2e-6);
+  EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::NoFile);
+  EXPECT_GT(MeasuredFFTPlanCount(), measured);
+  const QByteArray saved = ReadAll(path_);
+  ASSERT_TRUE(saved.startsWith("(fftw-3")) << saved.left(40).toStdString();
+  EXPECT_TRUE(saved.contains("fftwf_wisdom"));
+  EXPECT_NE(fftwf_import_wisdom_from_string(saved.constData()), 0);
+  // Only the file itself is left behind: the temporary was renamed over it.
+  EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files), QStringList{QStringLiteral("fftw-wisdom-float")});
+}
+
+// Files FFTW must not trust: the planner goes on without them, results stay right,
+// and the file is replaced by good wisdom once a plan has been measured.
+TEST_F(FFTWisdom, ABadFileIsIgnoredAndReplaced) {
+  // Genuine wisdom to cut short.
+  EXPECT_LT(TransformError(27, 10, 4u), 2e-6);
+  const QByteArray genuine = ReadAll(path_);
+  ASSERT_GT(genuine.size(), 40);
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+    int w, h;  // a shape not planned before in this process
+  };
+  const Case cases[] = {
+      {"truncated", genuine.left(genuine.size() / 2), 29, 11},
+      {"empty", QByteArray(), 31, 6},
+      {"binary garbage", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 19, 13},
+      {"double precision", QByteArray("(fftw-3.3.10 fftw_wisdom #x0 #x0 #x0 #x0\n)\n"), 37, 5},
+      {"unknown solver",
+       genuine.left(genuine.indexOf('\n') + 1) + "  (fftwf_no_such_solver 0 #x10bdd #x10bdd #x0 #x1 #x2 #x3 #x4)\n)\n", 41, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteAll(path_, c.bytes);
+    SetFFTWisdomPath(path_);
+    EXPECT_LT(TransformError(c.w, c.h, 5u), 2e-6);
+    EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::Ignored);
+    const QByteArray now = ReadAll(path_);
+    EXPECT_NE(now, c.bytes);
+    EXPECT_NE(fftwf_import_wisdom_from_string(now.constData()), 0);
+  }
+}
+
+TEST_F(FFTWisdom, AFolderThatCannotBeWrittenOnlyCostsTheSaving) {
+  QFile blocker(dir_.filePath(QStringLiteral("file")));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  // The wisdom "folder" is a plain file: nothing can be written under it.
+  SetFFTWisdomPath(dir_.filePath(QStringLiteral("file/fftw-wisdom-float")));
+  EXPECT_LT(TransformError(43, 2, 6u), 2e-6);
+  EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::NoFile);
+}
+
+// The shapes the two processes below plan.
+void PlanSharedShapes() {
+  EXPECT_LT(TransformError(26, 18, 7u), 2e-6);
+  EXPECT_LT(TransformError(64, 16, 8u), 2e-6);
+}
+
+// Runs this test program again with one test selected and the wisdom file named in
+// the environment; returns its exit status.
+int RunChild(const QString& wisdom, std::string* output) {
+  char exe[4096];
+  const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  if (len <= 0) return -1;
+  exe[len] = '\0';
+  const std::string log = (QDir::tempPath() + QStringLiteral("/quarvel-wisdom-child-%1.txt").arg(getpid())).toStdString();
+  std::string filter = "--gtest_filter=FFTWisdomChild.ReusesTheSavedWisdom";
+  std::string variable = std::string(kChildWisdomVariable) + "=" + QFile::encodeName(wisdom).toStdString();
+  std::vector<char*> env;
+  for (char** e = environ; *e; ++e)
+    if (std::strncmp(*e, kChildWisdomVariable, std::strlen(kChildWisdomVariable)) != 0) env.push_back(*e);
+  env.push_back(variable.data());
+  env.push_back(nullptr);
+  char* argv[] = {exe, filter.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, exe, &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  std::ifstream in(log);
+  std::stringstream text;
+  text << in.rdbuf();
+  *output = text.str();
+  std::remove(log.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(FFTWisdom, ASecondProcessPlansFromTheSavedWisdomWithoutMeasuring) {
+  PlanSharedShapes();
+  ASSERT_TRUE(QFile::exists(path_));
+  std::string output;
+  const int status = RunChild(path_, &output);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+}
+
+// The second process of the test above; skipped when run on its own.
+TEST(FFTWisdomChild, ReusesTheSavedWisdom) {
+  const char* wisdom = std::getenv(kChildWisdomVariable);
+  if (!wisdom) GTEST_SKIP() << "run by ASecondProcessPlansFromTheSavedWisdomWithoutMeasuring";
+  SetFFTWisdomPath(QFile::decodeName(wisdom));
+  const std::size_t measured = MeasuredFFTPlanCount();
+  PlanSharedShapes();
+  EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::Imported);
+  EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "plans were measured again";
+}
+
+// ---- planning on scratch buffers --------------------------------------------------------
+
+TEST(MeasuredPlans, PlanningLeavesTheCallersBuffersAlone) {
+  const int w = 46, h = 22;  // planned nowhere else
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  TArray complexData(w, h, kComplexArray, TestValues(2 * n, 9u).data());
+  TArray realData(w, h, kRealArray, TestValues(n, 10u).data());
+  TArray output(w, h, kComplexArray, TestValues(2 * n, 11u).data());
+  const std::vector<float> c0 = Floats(complexData), r0 = Floats(realData), o0 = Floats(output);
+
+  auto* c = reinterpret_cast<fftwf_complex*>(complexData.data);
+  fftwf_plan forward = AcquireComplexPlan(w, h, FFTW_FORWARD, c);
+  fftwf_plan real = AcquireRealToComplexPlan(w, h, realData.data, reinterpret_cast<fftwf_complex*>(output.data));
+  ASSERT_NE(forward, nullptr);
+  ASSERT_NE(real, nullptr);
+  EXPECT_EQ(Floats(complexData), c0);
+  EXPECT_EQ(Floats(realData), r0);
+  EXPECT_EQ(Floats(output), o0);
+
+  // The plans then serve these buffers.
+  const CVec input = ToComplex(complexData);
+  fftwf_execute_dft(forward, c, c);
+  double worst = 0;
+  const CVec expected = DirectDFT(input, w, h, -1);
+  const CVec got = ToComplex(complexData);
+  for (std::size_t i = 0; i < n; ++i) worst = std::max(worst, std::abs(got[i] - expected[i]) / Scale(expected));
+  EXPECT_LT(worst, 2e-6);
+  ReleasePlan(forward);
+  ReleasePlan(real);
+}
+
+// ---- large buffers ------------------------------------------------------------------------
+
+// The VmFlags of the mapping that holds `address`, from /proc/self/smaps.
+std::string MappingFlags(const void* address) {
+  std::ifstream smaps("/proc/self/smaps");
+  const auto a = reinterpret_cast<unsigned long>(address);
+  std::string line;
+  bool inside = false;
+  while (std::getline(smaps, line)) {
+    unsigned long lo = 0, hi = 0;
+    // Mapping headers start "lo-hi perms ..."; the field lines start with a name.
+    if (std::sscanf(line.c_str(), "%lx-%lx ", &lo, &hi) == 2) {
+      inside = lo <= a && a < hi;
+      continue;
+    }
+    if (inside && line.rfind("VmFlags:", 0) == 0) return line;
+  }
+  return std::string();
+}
+
+TEST(LargeBuffers, AreAdvisedAsHugePages) {
+  if (!QFile::exists(QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled")))
+    GTEST_SKIP() << "no transparent huge pages in this kernel";
+  const std::size_t floats = std::size_t(3) << 20;  // 12 MiB
+  float* buffer = TArray::NewBuffer(floats);
+  // Well inside the buffer, away from its partial first and last pages.
+  const std::string flags = MappingFlags(buffer + floats / 2);
+  TArray::DeleteBuffer(buffer);
+  ASSERT_FALSE(flags.empty());
+  EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+}
+
+}  // namespace
