@@ -189,6 +189,10 @@ class TCrystal : public TCrystalObject {
 
   // Symmetry expansion, atom types and view atoms.
   void ApplySymmops();
+  // 1.01 times the smallest distance between two unit-cell atoms (10000 for
+  // fewer than two), worked out on first use after each expansion and kept in
+  // nearestAtomDistance.
+  float NearestAtomDistance();
   bool NotInAtomList(long basisIndex, long count);
   bool Equivalent(TAtom* atoms, const char* symbol, double x, double y, double z, double debyeWaller, int count);
   void SetAtomTypes();
@@ -209,8 +213,8 @@ class TCrystal : public TCrystalObject {
   void UpdateAtomStyles() override;
   void SizeAtoms(bool smaller);
   void WriteInfo(const char* text);
-  // The unit-cell capacity rule: 200 slots per basis atom, 2 per atom for a
-  // one-operator structure of more than 1000 atoms.
+  // The unit-cell capacity rule: one slot per basis atom and operator, the most
+  // the expansion can make.
   long CellCapacityFor(long basisCount) const;
   // Replaces the basis by count copies of the given atoms (fractional positions).
   void SetBasisAtoms(const TAtom* atoms, long count);
@@ -234,6 +238,19 @@ class TCrystal : public TCrystalObject {
   // Shows "Assertion Failure in TCrystal. We ran out of memory" when p is null
   // and returns false; the program goes on.
   bool Assert(void* p);
+
+  // Saving. Each writer goes through a temporary file that replaces the target
+  // only when complete: a failed save keeps the old file, tells the user and
+  // returns false. The paths are adjusted in place to the suffix written.
+  void Save() override;                 // SaveToOwnFile
+  void SaveAs(QString& path) override;  // SaveAsStructureFile
+  // Picks the writer by the suffix of the crystal's own file (".at", ".cif",
+  // ".xyz"); any other suffix is refused with a message.
+  bool SaveToOwnFile();
+  bool SaveAsStructureFile(QString& path);
+  bool SaveAsCIFFile(QString& path);
+  bool SaveAsXYZFile(QString& path);
+  bool SaveViewAsXYZFile(QString& path);
 
   // Bonds.
   void CreateBonds() override;
@@ -261,6 +278,7 @@ class TCrystal : public TCrystalObject {
   // reciprocal cell; the zone axis is left alone.
   void SetCellTrigonometry();
   bool cellMessageShown = false;
+  bool nearestAtomDistanceKnown = false;
 };
 
 // True when the angle between gA1 and gA2 in crystal A and between gB1 and gB2 in

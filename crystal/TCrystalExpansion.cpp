@@ -1,4 +1,4 @@
-// TCrystal: symmetry expansion of the basis into the unit-cell atoms, atom types
+// TCrystal: the basis array, atom types
 // and sorting, the projection of the drawable atoms, and the full refresh after a
 // change of cell or space group.
 
@@ -82,51 +82,9 @@ int NumberAtomTypes(TAtom* atoms, long n) {
   return static_cast<int>(types.size());
 }
 
-// Cell list of unit-cell atoms for the 0.1 Angstrom site test, filled as atoms
-// are made: bins of 0.1 A along each cell edge, so a site's neighbours are in
-// the 27 bins about it.
-class SiteIndex {
- public:
-  SiteIndex(double a, double b, double c) : edge{a, b, c} {}
-  void Add(int index, double x, double y, double z) {
-    uint64_t key = Key(Bin(x, 0), Bin(y, 1), Bin(z, 2));
-    next.resize(std::max<size_t>(next.size(), static_cast<size_t>(index) + 1), -1);
-    auto it = head.find(key);
-    next[index] = it == head.end() ? -1 : it->second;
-    head[key] = index;
-  }
-  template <class Visit>
-  void ForEachNear(double x, double y, double z, Visit&& visit) const {
-    int64_t bx = Bin(x, 0), by = Bin(y, 1), bz = Bin(z, 2);
-    for (int64_t i = bx - 1; i <= bx + 1; ++i)
-      for (int64_t j = by - 1; j <= by + 1; ++j)
-        for (int64_t k = bz - 1; k <= bz + 1; ++k) {
-          auto it = head.find(Key(i, j, k));
-          if (it == head.end()) continue;
-          for (int p = it->second; p >= 0; p = next[p]) visit(p);
-        }
-  }
-
- private:
-  int64_t Bin(double v, int axis) const { return static_cast<int64_t>(std::floor(v * edge[axis] / 0.1)); }
-  static uint64_t Key(int64_t i, int64_t j, int64_t k) {
-    return (uint64_t(i + (1 << 20)) & 0x1fffff) << 42 | (uint64_t(j + (1 << 20)) & 0x1fffff) << 21 |
-           (uint64_t(k + (1 << 20)) & 0x1fffff);
-  }
-  double edge[3];
-  std::unordered_map<uint64_t, int> head;
-  std::vector<int> next;
-};
-
 }  // namespace
 
-// ---- capacity, basis
-
-long TCrystal::CellCapacityFor(long basisCount) const {
-  if (basisCount <= 0) return 0;
-  if (basisCount > 1000 && numSymops == 1) return 2 * basisCount;
-  return 200 * basisCount;
-}
+// ---- basis
 
 void TCrystal::SetBasisAtoms(const TAtom* atoms, long count) {
   delete[] basisAtoms;
@@ -136,147 +94,6 @@ void TCrystal::SetBasisAtoms(const TAtom* atoms, long count) {
   basisAtoms = new TAtom[static_cast<size_t>(count)];
   for (long i = 0; i < count; ++i) basisAtoms[i] = atoms[i];
   numBasisAtoms = count;
-}
-
-// ---- expansion
-
-bool TCrystal::NotInAtomList(long basisIndex, long count) {
-  if (!basisAtoms || basisIndex < 0 || basisIndex >= numBasisAtoms || !viewAtoms || !symops) return true;
-  const TAtom& basis = basisAtoms[basisIndex];
-  TVector q = symops[0] * TVector(basis.x, basis.y, basis.z, 1);
-  q = TVector(one(q.x), one(q.y), one(q.z), 0);
-  double occupancy = basis.occupancy;
-  for (long k = 0; k < count && k < cellAtomCapacity; ++k) {
-    const TAtom& cell = viewAtoms[k];
-    if (std::fabs(cell.x - q.x) * a < 0.1 && std::fabs(cell.y - q.y) * b < 0.1 && std::fabs(cell.z - q.z) * c < 0.1) {
-      if (cell.atomicNumber == basis.atomicNumber) return false;
-      occupancy += cell.occupancy;
-    }
-  }
-  if (occupancy > 1.0 + 1e-6) {
-    char text[160];
-    std::snprintf(text, sizeof text, "Occupancy at (%.4f,%.4f,%.4f) is %.2f ( greater than 1)\n", q.x, q.y, q.z,
-                  occupancy);
-    Report(text);
-  }
-  return true;
-}
-
-bool TCrystal::Equivalent(TAtom* atoms, const char* symbol, double x, double y, double z, double debyeWaller,
-                          int count) {
-  if (!atoms) return false;
-  for (int k = 0; k < count; ++k) {
-    const TAtom& t = atoms[k];
-    if (t.symbol == symbol && std::fabs(t.x - x) * a < 0.1 && std::fabs(t.y - y) * b < 0.1 &&
-        std::fabs(t.z - z) * c < 0.1 && t.debyeWaller == debyeWaller)
-      return true;
-  }
-  return false;
-}
-
-void TCrystal::ApplySymmops() {
-  nearestAtomDistance = 10000.0f;
-  numCellAtoms = numAtoms = 0;
-  // New atoms: the bond definitions of the old ones go (made again on demand).
-  if (bondsCreated) {
-    bondList.DeleteAllBonds();
-    bondsCreated = false;
-  }
-  if (numBasisAtoms <= 0 || !basisAtoms) return;  // an empty basis gives an empty cell
-  if (numSymops < 1 || numSymops > kMaxSymops || !symops) {
-    PutMessage("The crystal has no symmetry operators: its unit cell stays empty.");
-    return;
-  }
-  if (!HasValidCell()) {
-    if (!cellMessageShown) SetReciprocalSpace();  // shows why
-    return;
-  }
-  // Room for one atom per basis atom and operator, whatever the caller allocated.
-  long needed = numBasisAtoms * numSymops;
-  if (!viewAtoms || cellAtomCapacity < needed) {
-    long capacity = std::max(needed, CellCapacityFor(numBasisAtoms));
-    delete[] viewAtoms;
-    viewAtoms = new TAtom[static_cast<size_t>(capacity)];
-    cellAtomCapacity = capacity;
-    screenAtomCount = 0;  // screen atoms name records of the old array
-  }
-
-  const bool removeDuplicates = !(numSymops == 1 && numBasisAtoms > 1000);
-  long made = 0;
-  SiteIndex sites(a, b, c);
-  for (long i = 0; i < numBasisAtoms; ++i) {
-    const TAtom& basis = basisAtoms[i];
-    TVector p(basis.x, basis.y, basis.z, 1);
-    if (!removeDuplicates) {
-      for (int s = 0; s < numSymops; ++s) {
-        TVector q = symops[s] * p;
-        TAtom& cell = viewAtoms[made];
-        cell = basis;
-        cell.x = one(q.x);
-        cell.y = one(q.y);
-        cell.z = one(q.z);
-        cell.basisIndex = static_cast<int32_t>(i);
-        ++made;
-      }
-      continue;
-    }
-    // Skip a basis atom whose site already holds an atom of its element.
-    {
-      TVector q0 = symops[0] * p;
-      double x0 = one(q0.x), y0 = one(q0.y), z0 = one(q0.z);
-      bool occupied = false;
-      double occupancy = basis.occupancy;
-      sites.ForEachNear(x0, y0, z0, [&](int k) {
-        const TAtom& cell = viewAtoms[k];
-        if (std::fabs(cell.x - x0) * a < 0.1 && std::fabs(cell.y - y0) * b < 0.1 && std::fabs(cell.z - z0) * c < 0.1) {
-          if (cell.atomicNumber == basis.atomicNumber) occupied = true;
-          else occupancy += cell.occupancy;
-        }
-      });
-      if (occupied) continue;
-      if (occupancy > 1.0 + 1e-6) {
-        char text[160];
-        std::snprintf(text, sizeof text, "Occupancy at (%.4f,%.4f,%.4f) is %.2f ( greater than 1)\n", x0, y0, z0,
-                      occupancy);
-        Report(text);
-      }
-    }
-    for (int s = 0; s < numSymops; ++s) {
-      TVector q = symops[s] * p;
-      double x = one(q.x), y = one(q.y), z = one(q.z);
-      bool duplicate = false;
-      sites.ForEachNear(x, y, z, [&](int k) {
-        const TAtom& cell = viewAtoms[k];
-        if (!duplicate && cell.symbol == basis.symbol && std::fabs(cell.x - x) * a < 0.1 &&
-            std::fabs(cell.y - y) * b < 0.1 && std::fabs(cell.z - z) * c < 0.1 && cell.debyeWaller == basis.debyeWaller)
-          duplicate = true;
-      });
-      if (duplicate) continue;
-      TAtom& cell = viewAtoms[made];
-      cell = basis;
-      cell.x = x;
-      cell.y = y;
-      cell.z = z;
-      cell.basisIndex = static_cast<int32_t>(i);
-      sites.Add(static_cast<int>(made), x, y, z);
-      ++made;
-    }
-  }
-  numCellAtoms = numAtoms = static_cast<int>(made);
-
-  if (made > 0) {
-    std::vector<double> xyz(3 * static_cast<size_t>(made));
-    for (long k = 0; k < made; ++k) {
-      TVector v(viewAtoms[k].x, viewAtoms[k].y, viewAtoms[k].z, 0);
-      ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-      xyz[3 * k] = v.x;
-      xyz[3 * k + 1] = v.y;
-      xyz[3 * k + 2] = v.z;
-    }
-    float smallest = SmallestPointDistance(xyz.data(), static_cast<int>(made));
-    if (!(smallest >= 0) || smallest > 10000.0f) smallest = 10000.0f;
-    nearestAtomDistance = 1.01f * smallest;
-  }
 }
 
 // ---- atom types

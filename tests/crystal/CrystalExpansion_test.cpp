@@ -166,14 +166,19 @@ TEST(Expansion, DuplicateTestDoesNotWrapAcrossTheCell) {
   EXPECT_EQ(crystal->numCellAtoms, 2);
 }
 
-TEST(Expansion, CapacityRule) {
-  EXPECT_EQ(std::unique_ptr<TCrystal>(new TCrystal)->CellCapacityFor(1), 200);
+TEST(Expansion, CapacityIsOneSlotPerBasisAtomAndOperator) {
   auto crystal = std::make_unique<TCrystal>();
   crystal->numSymops = 1;
-  EXPECT_EQ(crystal->CellCapacityFor(1000), 200000);
-  EXPECT_EQ(crystal->CellCapacityFor(1500), 3000);
+  EXPECT_EQ(crystal->CellCapacityFor(1), 1);
+  EXPECT_EQ(crystal->CellCapacityFor(1500), 1500);
   crystal->numSymops = 4;
-  EXPECT_EQ(crystal->CellCapacityFor(1500), 300000);
+  EXPECT_EQ(crystal->CellCapacityFor(1500), 6000);
+  EXPECT_EQ(crystal->CellCapacityFor(0), 0);
+  // A general position of Fd-3m fills the array exactly; a special one leaves room.
+  auto general = MakeCrystal(kCubic36, 227, {{14, 0.31, 0.17, 0.05}}, true);
+  EXPECT_EQ(general->numSymops, 192);
+  EXPECT_EQ(general->numCellAtoms, 192);
+  EXPECT_EQ(general->cellAtomCapacity, 192);
 }
 
 TEST(Expansion, LargeP1StructureSkipsDuplicateRemoval) {
@@ -184,20 +189,20 @@ TEST(Expansion, LargeP1StructureSkipsDuplicateRemoval) {
   auto crystal = MakeCrystal(Cell{30, 30, 30, 90, 90, 90}, 1, sites);
   EXPECT_EQ(crystal->numCellAtoms, 1500);
   // Nearest distance: 1.01 x the smallest distance, 0 for the doubled site.
-  EXPECT_FLOAT_EQ(crystal->nearestAtomDistance, 0.0f);
+  EXPECT_FLOAT_EQ(crystal->NearestAtomDistance(), 0.0f);
 }
 
 TEST(Expansion, NearestDistanceIsOnePercentAboveTheShortestPair) {
   // fcc copper: nearest neighbours at a / sqrt(2).
   auto crystal = MakeCrystal(kCubic36, 225, {{29, 0, 0, 0}});
-  EXPECT_NEAR(crystal->nearestAtomDistance, 1.01 * 3.61 / std::sqrt(2.0), 1e-4);
+  EXPECT_NEAR(crystal->NearestAtomDistance(), 1.01 * 3.61 / std::sqrt(2.0), 1e-4);
 }
 
 TEST(Expansion, EmptyBasisGivesAnEmptyCellWithoutMessage) {
   auto crystal = MakeCrystal(kCubic36, 225, {});
   EXPECT_EQ(crystal->numCellAtoms, 0);
   EXPECT_EQ(crystal->screenAtomCount, 0);
-  EXPECT_FLOAT_EQ(crystal->nearestAtomDistance, 10000.0f);
+  EXPECT_FLOAT_EQ(crystal->NearestAtomDistance(), 10000.0f);
   EXPECT_TRUE(ScriptedMessages().messages().empty());
 }
 

@@ -193,7 +193,7 @@ TEST(MonoclinicConversion, TwoByTwoByTwoFccBlockGives32Atoms) {
   EXPECT_TRUE(crystal->modified);
   // The new cell is the same fcc lattice: nearest neighbours still a/sqrt 2
   // (across the new cell's boundary too) and every position a multiple of 1/4.
-  EXPECT_NEAR(crystal->nearestAtomDistance, 1.01 * 3.61 / std::sqrt(2.0), 1e-4);
+  EXPECT_NEAR(crystal->NearestAtomDistance(), 1.01 * 3.61 / std::sqrt(2.0), 1e-4);
   for (int i = 0; i < crystal->numBasisAtoms; ++i) {
     const TAtom& atom = crystal->basisAtoms[i];
     for (double v : {atom.x, atom.y, atom.z}) {
