@@ -1,0 +1,323 @@
+// TCrystal: saving. The structure file (".at"), CIF and XYZ writers and the two
+// entry points that pick one.
+//
+// Every writer composes the whole text in memory (numbers in the C locale, no
+// fixed line buffers) and hands it to a QSaveFile, which writes a temporary file
+// beside the target and renames it over the target only when everything was
+// written: a failed save leaves the old file as it was, tells the user through
+// PutMessage and returns false.
+//
+// The microscope block and the other image-simulation values of a structure
+// file are the crystal's own: those of the record it was read from
+// (structureRecord), or the record defaults for a crystal made otherwise.
+
+#include <QByteArray>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <clocale>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <memory>
+
+#include "core/ElementTables.h"
+#include "core/Numerics.h"
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "formats/AtomData.h"
+#include "formats/TStrandelDataRec.h"
+
+namespace {
+
+// Text composed line by line with printf formats in the C locale.
+class TextOut {
+ public:
+  TextOut() : cLocale(newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr))) {}
+  ~TextOut() {
+    if (cLocale) freelocale(cLocale);
+  }
+  TextOut(const TextOut&) = delete;
+  TextOut& operator=(const TextOut&) = delete;
+
+  void Add(const char* format, ...) __attribute__((format(printf, 2, 3))) {
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char small[256];
+    int n = std::vsnprintf(small, sizeof small, format, args);
+    if (n >= 0 && n < static_cast<int>(sizeof small)) {
+      text.append(small, n);
+    } else if (n > 0) {
+      QByteArray large(n + 1, '\0');
+      std::vsnprintf(large.data(), static_cast<size_t>(n) + 1, format, again);
+      text.append(large.constData(), n);
+    }
+    va_end(again);
+    va_end(args);
+    if (cLocale) uselocale(previous);
+  }
+  // A value in the given number of decimals when that form reads back as the
+  // same float, else in as many digits as a float needs.
+  void Value(double v, int decimals) {
+    char buffer[64];
+    locale_t previous = cLocale ? uselocale(cLocale) : static_cast<locale_t>(nullptr);
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, v);
+    if (std::strtof(buffer, nullptr) != static_cast<float>(v)) std::snprintf(buffer, sizeof buffer, "%.9g", v);
+    if (cLocale) uselocale(previous);
+    text.append(buffer);
+  }
+  // One value, or first,last,step when they are not one value.
+  void Range(const float values[3], int decimals) {
+    if (values[0] == values[1] && values[2] == 0) Value(values[0], decimals);
+    else Add("%f,%f,%f", values[0], values[1], values[2]);
+    text.append('\n');
+  }
+
+  QByteArray text;
+
+ private:
+  locale_t cLocale;
+};
+
+// Writes the text through a temporary file renamed over the target.
+bool CommitFile(const QString& path, const QByteArray& text) {
+  QSaveFile file(path);
+  QString reason;
+  if (!file.open(QIODevice::WriteOnly)) {
+    reason = file.errorString();
+  } else if (file.write(text) != text.size()) {
+    reason = file.errorString();
+    file.cancelWriting();
+    file.commit();
+  } else if (!file.commit()) {
+    reason = file.errorString();
+  } else {
+    return true;
+  }
+  PutMessage(QString("Unable to save the file %1: %2. The file on disk was not changed.").arg(path, reason));
+  return false;
+}
+
+// The position of the final suffix's dot in the file-name part of the path, or -1.
+int SuffixDot(const QString& path) {
+  int slash = path.lastIndexOf('/');
+  int dot = path.lastIndexOf('.');
+  return dot > slash + 1 ? dot : -1;  // a leading dot names a hidden file, not a suffix
+}
+
+// The structure-file rule: no suffix appends ".at", "at" in any case becomes
+// ".at", any other suffix stays.
+void AdjustStructureFilePath(QString& path) {
+  int dot = SuffixDot(path);
+  if (dot < 0) path += ".at";
+  else if (path.mid(dot + 1).compare("at", Qt::CaseInsensitive) == 0) path = path.left(dot) + ".at";
+}
+
+// The CIF and XYZ rule: no suffix appends ".<suffix>", the suffix in any case
+// stays, any other suffix is replaced.
+void AdjustPath(QString& path, const char* suffix) {
+  int dot = SuffixDot(path);
+  if (dot < 0) path += QString(".") + suffix;
+  else if (path.mid(dot + 1).compare(suffix, Qt::CaseInsensitive) != 0) path = path.left(dot + 1) + suffix;
+}
+
+// The label of an atom: at most the 5 characters its name holds.
+QByteArray AtomLabel(const TAtom& atom) { return QByteArray(atom.name, static_cast<int>(::strnlen(atom.name, TAtom::kNameSize - 1))); }
+
+const char* AtomSymbol(const TAtom& atom) {
+  if (atom.symbol) return atom.symbol;
+  const char* symbol = ElementSymbol(atom.atomicNumber);
+  return symbol ? symbol : "Cu";
+}
+
+// A word for the microscope line: no blanks, never empty.
+QByteArray MicroscopeName(const TStrandelDataRec& record) {
+  QByteArray name(record.microscopeName,
+                  static_cast<int>(::strnlen(record.microscopeName, TStrandelDataRec::kMicroscopeNameSize - 1)));
+  name.replace(' ', '_').replace('\t', '_');
+  return name.isEmpty() ? QByteArray("Microscope") : name;
+}
+
+double Degrees(double radians) {
+  float value = static_cast<float>(radians);
+  RadToDegree(&value);
+  return value;
+}
+
+}  // namespace
+
+// ---- entry points
+
+void TCrystal::Save() { SaveToOwnFile(); }
+
+bool TCrystal::SaveToOwnFile() {
+  if (!hasFile) return false;
+  QString path = fileInfo.absoluteFilePath();
+  const QString suffix = fileInfo.suffix().toLower();
+  if (suffix == "at") return SaveAsStructureFile(path);
+  if (suffix == "cif" || suffix == "xyz") {
+    if (viewAtomsEdited) ConvertUnitCellToMonoClinic();
+    return suffix == "cif" ? SaveAsCIFFile(path) : SaveAsXYZFile(path);
+  }
+  PutMessage(QString("Unable to save the file %1: the suffix \"%2\" names no structure format this program "
+                     "writes (.at, .cif, .xyz).")
+                 .arg(path, fileInfo.suffix()));
+  return false;
+}
+
+void TCrystal::SaveAs(QString& path) { SaveAsStructureFile(path); }
+
+// ---- structure file
+
+bool TCrystal::SaveAsStructureFile(QString& path) {
+  AdjustStructureFilePath(path);
+  // The crystal's own record, or the defaults with the cell lengths on the
+  // matrix line as a crystal made without a file writes them.
+  std::unique_ptr<TStrandelDataRec> defaults;
+  const TStrandelDataRec* record = structureRecord ? &*structureRecord : nullptr;
+  if (!record) {
+    defaults = std::make_unique<TStrandelDataRec>();
+    defaults->trailerVector[0] = static_cast<float>(a);
+    defaults->trailerVector[1] = static_cast<float>(b);
+    defaults->trailerVector[2] = static_cast<float>(c);
+    record = defaults.get();
+  }
+  const bool edited = viewAtomsEdited;
+  const TAtom* atoms = edited ? viewAtoms : basisAtoms;
+  const long atomCount = !atoms ? 0 : edited ? numAtoms : numBasisAtoms;
+  long written = 0;
+  for (long i = 0; i < atomCount; ++i) written += atoms[i].occupancy > 0;
+
+  TextOut out;
+  out.Add("Pellum Structure File\n");
+  if (edited) out.Add("1\n");
+  else out.Add("%d%s%s\n", spaceGroup, hexagonalAxes ? "-h" : "", secondSetting ? "-2" : "");
+  out.Add("%f %f %f %f %f %f\n", a, b, c, Degrees(alpha), Degrees(beta), Degrees(gamma));
+  out.Value(record->gMax, 1);
+  out.Add("\n");
+  // Zone axis: the record's four indices on hexagonal axes, else three.
+  if (hexagonalAxes && !edited) {
+    double u = record->zoneAxisIndices[0], v = record->zoneAxisIndices[1], w = record->zoneAxisIndices[2],
+           t = record->zoneAxisIndices[3];
+    if (!record->hexagonalAxes) {  // three-index zone: u = (2U - V) / 3, v = (2V - U) / 3
+      const double U = record->zoneAxis[0], V = record->zoneAxis[1];
+      u = 2 * U - V;
+      v = 2 * V - U;
+      w = 3 * record->zoneAxis[2];
+      t = -(u + v);
+    }
+    out.Add("%.0f %.0f %.0f %.0f\n", u, v, w, t);
+  } else {
+    out.Add("%.0f %.0f %.0f\n", record->zoneAxis[0], record->zoneAxis[1], record->zoneAxis[2]);
+  }
+  out.Add("%d %d %d", edited ? 1 : numSymops, record->sliceCount, record->sliceSettings[0]);
+  if (record->sliceSettings[1] || record->sliceSettings[2])
+    out.Add(" %d %d", record->sliceSettings[1], record->sliceSettings[2]);
+  out.Add("\n%ld %d\n", written, atomTypeCount);
+  for (long i = 0; i < atomCount; ++i) {
+    const TAtom& atom = atoms[i];
+    if (!(atom.occupancy > 0)) continue;
+    out.Add("%d %s%s %f %f %f %f %f %f %f %f %f\n", atom.atomType, AtomSymbol(atom), AtomLabel(atom).constData(),
+            atom.x, atom.y, atom.z, atom.debyeWaller, atom.occupancy, atom.color.red / 65535.0,
+            atom.color.green / 65535.0, atom.color.blue / 65535.0, static_cast<float>(atom.radius));
+  }
+  const TStrandelDataRec& m = *record;
+  out.Add("%s %.4f %.2f %.4f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.2f %.4f %f %d %.2f %f", MicroscopeName(m).constData(),
+          m.sphericalAberration, m.microscopeValue3, m.divergenceAngle, m.imagingValues[0], m.imagingValues[1],
+          m.imagingValues[2], m.imagingValues[3], m.imagingValues[4], m.imagingValues[5], m.imagingValues[6],
+          m.imagingValues[7], m.microscopeValue13, m.microscopeValue14, m.microscopeValue15, m.microscopeValue16,
+          m.microscopeValue17);
+  if (m.microscopeValue18 != 0)
+    out.Add(" %d %f %f %f %f %f %d", m.microscopeValue18, m.microscopeValues19to23[0], m.microscopeValues19to23[1],
+            m.microscopeValues19to23[2], m.microscopeValues19to23[3], m.microscopeValues19to23[4],
+            m.microscopeValue24);
+  out.Add("\n%f\n", m.voltage);
+  out.Value(m.laueCircleCentre[0], 1);
+  out.Add(" ");
+  out.Value(m.laueCircleCentre[1], 1);
+  out.Add("\n");
+  out.Range(m.thickness, 2);
+  if (m.pendellosung && m.pendellosungBeamCount > 0 && m.pendellosungH && m.pendellosungK && m.pendellosungL) {
+    out.Add("YES\n%d\n", m.pendellosungBeamCount);
+    for (int k = 0; k < m.pendellosungBeamCount; ++k)
+      out.Add("%d %d %d\n", m.pendellosungH[k], m.pendellosungK[k], m.pendellosungL[k]);
+  } else {
+    out.Add("NO\n");
+  }
+  out.Range(m.defocus, 6);
+  out.Add("%f %f\n %f %f %f %f\n", m.objectiveAperture, m.objectiveApertureValue2, m.laueCentreAndOpticAxis[0],
+          m.laueCentreAndOpticAxis[1], m.laueCentreAndOpticAxis[2], m.laueCentreAndOpticAxis[3]);
+  if (edited) {
+    out.Add("x,y,z\n");
+  } else {
+    for (int k = 0; k < numSymops && k < kMaxSymops; ++k)
+      out.Add("%.*s\n", static_cast<int>(::strnlen(symopTexts[k], kSymopTextSize - 1)), symopTexts[k]);
+  }
+  out.Add("%d\n%f %f %f\n", m.trailerCode, m.trailerTriple[0], m.trailerTriple[1], m.trailerTriple[2]);
+  if (m.trailerMode == 2) out.Add("2 %f %d\n", m.trailerModeValue, m.trailerModeFlag ? 1 : 0);
+  else if (m.trailerMode == 3)
+    out.Add("3 %f %f %f %d\n", m.trailerModeTriple[0], m.trailerModeTriple[1], m.trailerModeTriple[2],
+            m.trailerModeFlag ? 1 : 0);
+  else out.Add("%d\n", m.trailerMode);
+  const TMatrix& o = m.orientationMatrix;
+  out.Add("%d %f %f %f %f %f %f %f %f %f %d %f %f %f\n", m.trailerMatrixCode, o(0, 0), o(0, 1), o(0, 2), o(1, 0),
+          o(1, 1), o(1, 2), o(2, 0), o(2, 1), o(2, 2), m.trailerMatrixSwitch ? 1 : 0, m.trailerVector[0],
+          m.trailerVector[1], m.trailerVector[2]);
+  out.Add("%f\n", m.trailerScale);
+  return CommitFile(path, out.text);
+}
+
+// ---- CIF
+
+bool TCrystal::SaveAsCIFFile(QString& path) {
+  AdjustPath(path, "cif");
+  TextOut out;
+  QByteArray block(name, static_cast<int>(::strnlen(name, kNameSize - 1)));
+  int blank = block.indexOf(' ');
+  if (blank >= 0) block.truncate(blank);
+  out.Add("data_%s\n\n", block.constData());
+  out.Add("_cell_length_a\t%.4f\n_cell_length_b\t%.4f\n_cell_length_c\t%.4f\n", a, b, c);
+  out.Add("_cell_angle_alpha\t%.2f\n_cell_angle_beta\t%.2f\n_cell_angle_gamma\t%.2f\n", Degrees(alpha), Degrees(beta),
+          Degrees(gamma));
+  out.Add("\n\n");
+  const char* symbol = spaceGroup >= 1 && spaceGroup <= 230 ? gSpaceGroupSymbol[spaceGroup - 1] : "P 1";
+  out.Add("_symmetry_space_group_name_H-M\t'%s'\n", symbol);
+  out.Add("_symmetry_Int_Tables_number\t%d\n\n", spaceGroup);
+  out.Add("loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n");
+  for (int k = 0; k < numSymops && k < kMaxSymops; ++k)
+    out.Add("%d  '%.*s'\n", k + 1, static_cast<int>(::strnlen(symopTexts[k], kSymopTextSize - 1)), symopTexts[k]);
+  // The isotropic displacement goes out as U = B / (8 pi^2): the crystal keeps B.
+  out.Add("\n\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+          "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_thermal_displace_type\n_atom_site_occupancy\n");
+  long label = 0;
+  for (long i = 0; i < numBasisAtoms && basisAtoms; ++i) {
+    const TAtom& atom = basisAtoms[i];
+    if (!(atom.occupancy > 0)) continue;
+    out.Add("%ld  %s  %f  %f  %f  %f  Uiso  %.2f\n", ++label, AtomSymbol(atom), atom.x, atom.y, atom.z,
+            atom.debyeWaller / (8.0 * Pi * Pi), atom.occupancy);
+  }
+  out.Add("\n\n");
+  return CommitFile(path, out.text);
+}
+
+// ---- XYZ
+
+bool TCrystal::SaveAsXYZFile(QString& path) {
+  AdjustPath(path, "xyz");
+  TextOut out;
+  const int count = screenAtoms ? screenAtomCount : 0;
+  out.Add("%d\n%.*s\n", count, static_cast<int>(::strnlen(name, kNameSize - 1)), name);
+  for (int i = 0; i < count; ++i) {
+    const SAtom& s = screenAtoms[i];
+    out.Add("%s%s %f %f %f\n", AtomSymbol(s.atom), AtomLabel(s.atom).constData(), s.viewX, s.viewY, s.viewZ);
+  }
+  return CommitFile(path, out.text);
+}
+
+bool TCrystal::SaveViewAsXYZFile(QString& path) { return SaveAsXYZFile(path); }
