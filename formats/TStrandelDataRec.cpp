@@ -2,9 +2,60 @@
 
 #include <cstring>
 
+#include "core/KeyState.h"
+#include "core/UserMessages.h"
+#include "formats/StructureFileText.h"
+
+void (*gCifDiagnosticDump)(const QString& path) = nullptr;
+
 TStrandelDataRec::TStrandelDataRec() {
   ClearAxes();
   Initialize();
+}
+
+TStrandelDataRec::TStrandelDataRec(const char* text, CrystalInputFileType type) {
+  ClearAxes();
+  switch (type) {
+    case kStructureFile: InitializeFromStrandelStructureFile(text); break;
+    case kXYZFile: InitializeFromXYZFile(text); break;
+    case kEMSFile: InitializeFromEMSFile(text); break;
+    case kCIFFile: InitializeFromCIFText(QByteArray(text ? text : ""), QStringLiteral("CIF text")); break;
+  }
+}
+
+TStrandelDataRec::TStrandelDataRec(const QList<QString>& lines, CrystalInputFileType type) {
+  ClearAxes();
+  switch (type) {
+    case kStructureFile: InitializeFromStrandelStructureFile(lines); break;
+    case kXYZFile: InitializeFromXYZFile(lines); break;
+    case kEMSFile: InitializeFromEMSFile(lines); break;
+    case kCIFFile: InitializeFromCIFText(lines.join(QLatin1Char('\n')).toLatin1(), QStringLiteral("CIF text")); break;
+  }
+}
+
+TStrandelDataRec::TStrandelDataRec(const QString& path, CrystalInputFileType type) {
+  ClearAxes();
+  Initialize();
+  if (type == kCIFFile) {
+    // Option held asks for the library's diagnostics as well; the record is
+    // still filled, so the crystal opens with them.
+    if (OptionKeyDown() && gCifDiagnosticDump) gCifDiagnosticDump(path);
+    InitializeFromCIFFile(path);
+    return;
+  }
+  QByteArray text;
+  QString error;
+  if (!ReadStructureFileText(path, text, error)) {
+    PutMessage(QStringLiteral("Unable to open file"), path + QStringLiteral("\n") + error);
+    valid = false;
+    return;
+  }
+  // The bytes are the Latin-1 text; QByteArray keeps them NUL-terminated.
+  switch (type) {
+    case kStructureFile: InitializeFromStrandelStructureFile(text.constData()); break;
+    case kXYZFile: InitializeFromXYZFile(text.constData()); break;
+    default: InitializeFromEMSFile(text.constData()); break;
+  }
 }
 
 TStrandelDataRec::~TStrandelDataRec() { FreeOwned(); }

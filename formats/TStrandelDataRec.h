@@ -12,6 +12,7 @@
 // core/UserMessages.h, leaves `valid` false and keeps what it had read.
 // Callers must test `valid` before building a crystal.
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -21,6 +22,10 @@
 #include "core/TMatrix.h"
 
 class PDBStructure;
+
+// Installed by the application: writes the CIF library's diagnostics of a file
+// (the Option-held open of a CIF file asks for them). Null: nothing is written.
+extern void (*gCifDiagnosticDump)(const QString& path);
 
 enum CrystalInputFileType : int {
   kStructureFile = 0,  // ".at"
@@ -99,15 +104,15 @@ class TStrandelDataRec {
   // A default record: valid, P1 with the one operator "x,y,z", a 4 A cube,
   // zone axis [0 0 1], no atoms, microscope "CM300" at 300 kV.
   TStrandelDataRec();
-  // Reads a whole file held in memory (Latin-1 text) as the given type:
-  // kStructureFile, kXYZFile or kEMSFile.
+  // Reads a whole file held in memory (Latin-1 text) as the given type
+  // (kCIFFile imports the text through the CIF library).
   TStrandelDataRec(const char* text, CrystalInputFileType type);
   // The same from a list of lines, one element per line.
   TStrandelDataRec(const QList<QString>& lines, CrystalInputFileType type);
   // From a file: kStructureFile, kXYZFile and kEMSFile read the file's text;
   // kCIFFile imports it through the CIF library. A file that cannot be read
   // (missing, a folder, a FIFO, ...) leaves `valid` false with a message.
-  // The CIF import throws the C string "Error Debug" when the library throws.
+  // Nothing is thrown: every failure is a message and `valid` false.
   TStrandelDataRec(const QString& path, CrystalInputFileType type);
   // Filled from a PDB structure (defined with the PDB code).
   explicit TStrandelDataRec(PDBStructure* structure);

@@ -1,0 +1,72 @@
+#pragma once
+// Small CIF files of the kinds users bring, shared by the CIF import tests of
+// the record and of the crystal.
+
+namespace ciftest {
+
+// Rock salt as a database gives it: Fm-3m named by symbol and number only, no
+// operator list, uncertainties on the cell and U_iso. 8 atoms in the cell.
+inline const char* const kRockSalt = R"(data_NaCl
+_chemical_name_mineral 'Halite'
+_chemical_formula_sum 'Cl Na'
+_cell_length_a 5.6402(3)
+_cell_length_b 5.6402(3)
+_cell_length_c 5.6402(3)
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_cell_volume 179.43
+_symmetry_space_group_name_H-M 'F m -3 m'
+_space_group_IT_number 225
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_U_iso_or_equiv
+_atom_site_occupancy
+Na1 Na+ 0 0 0 0.0120(2) 1
+Cl1 Cl- 0.5 0.5 0.5 0.0110(2) 1.0
+)";
+
+// A small organic molecule in P2_1/c with its four operators written in
+// capitals and with decimal translations, uncertainties everywhere, hydrogen
+// sites and U_iso. Six sites in general positions: 24 atoms in the cell.
+inline const char* const kOrganicP21c = R"(data_test_p21c
+_audit_creation_method 'hand written'
+_chemical_formula_sum 'C2 H2 N O'
+_space_group_crystal_system monoclinic
+_space_group_name_H-M_alt 'P 1 21/c 1'
+_symmetry_Int_Tables_number 14
+_cell_length_a 7.1234(5)
+_cell_length_b 9.8765(7)
+_cell_length_c 5.4321(4)
+_cell_angle_alpha 90
+_cell_angle_beta 101.23(1)
+_cell_angle_gamma 90
+loop_
+_space_group_symop_id
+_space_group_symop_operation_xyz
+1 'x, y, z'
+2 '-X, Y+0.5, -Z+1/2'
+3 '-x, -y, -z'
+4 'x, -y+0.5, z+0.5'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_U_iso_or_equiv
+_atom_site_adp_type
+_atom_site_calc_flag
+O12 O 0.1234(5) 0.2345(4) 0.3456(6) 0.0250(3) Uani d
+N1 N 0.2111(6) 0.1120(5) 0.4010(7) 0.0210(3) Uani d
+C10 C 0.3150(7) 0.0571(5) 0.2410(8) 0.0190(4) Uani d
+C11 C 0.4012(7) 0.1598(5) 0.1010(8) 0.0200(4) Uani d
+H10 H 0.3870 0.0110 0.3450 0.023 Uiso calc
+H11 H 0.4800 0.2200 0.1900 0.024 Uiso calc
+)";
+
+}  // namespace ciftest
