@@ -1,9 +1,8 @@
 #pragma once
 // TWindow: the document-window base (a QMainWindow and a TListener) with its
 // four-character kind code, its pan/zoom coordinate mapping and the operations
-// that objects and crystals call. This is the least the core needs; the window
-// framework completes it. Core reaches it only through virtual calls
-// (TCoordinateMapper, AsTWindow), so core does not link app.
+// that objects and crystals call through the interfaces core declares
+// (TCoordinateMapper, TObjectWindow). The window framework completes it.
 
 #include <QMainWindow>
 #include <cstdint>
@@ -11,10 +10,11 @@
 #include "core/FourCC.h"
 #include "core/TCommander.h"
 #include "core/TCoordinateMapper.h"
+#include "core/TObjectWindow.h"
 
 class TDrawingArea;
 
-class TWindow : public QMainWindow, public TListener, public TCoordinateMapper {
+class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, public TObjectWindow {
   Q_OBJECT
 
  public:
@@ -30,10 +30,12 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper {
   explicit TWindow(TCommander* commander = nullptr);
   ~TWindow() override;
 
-  virtual uint32_t GetWindowKind() const { return kind; }
+  uint32_t GetWindowKind() const override { return kind; }
   // Appends the text and a line feed to the log; a null text only the line feed.
-  virtual void WriteInfo(const char* text);
-  virtual void DoUpdate() { update(); }
+  void WriteInfo(const char* text) override;
+  void DoUpdate() override { update(); }
+  // Crystal windows shade with their starting light until they give their own.
+  bool GetShadingLight(float light[3]) override;
   virtual float GetMagnification() { return static_cast<float>(magnification); }
 
   using TListener::ListenToMessage;
@@ -42,5 +44,4 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper {
   // TCoordinateMapper: screen = object x magnification + (panX, panY).
   QPointF MapperOrigin() override { return QPointF(panX, panY); }
   double MapperMagnification() override { return GetMagnification(); }
-  TWindow* AsWindow() override { return this; }
 };

@@ -1,32 +1,23 @@
 #pragma once
-// The only place where the geometry code reaches a crystal object (crystal/
-// TCrystalObject.h): through its virtual coordinate conversions and its fields, so
-// core never links the crystal library. A null object leaves the input unchanged.
+// Null-safe calls of a crystal object's conversions for the geometry code: a null
+// object leaves the input unchanged.
 
 #include "core/Geometry.h"
 #include "core/TVector.h"
 
-class TCrystalObject;
-class QWidget;
+class TCrystalCoordinates;
 
 namespace CrystalObjectAccess {
 
-FPoint3D abcToViewPoint(TCrystalObject* object, const FPoint3D& p);
-void abcToViewVector(TCrystalObject* object, TVector& v);
-void abcToXYZVector(TCrystalObject* object, TVector& v);
-FPoint3D abcToXYZPoint(TCrystalObject* object, const FPoint3D& p);
-void relativeABCToXYZ(TCrystalObject* object, TVector& v);
-// The object's owner window (TObject::window), or null.
-QWidget* window(TCrystalObject* object);
+FPoint3D abcToViewPoint(TCrystalCoordinates* object, const FPoint3D& p);
+void abcToViewVector(TCrystalCoordinates* object, TVector& v);
+void abcToXYZVector(TCrystalCoordinates* object, TVector& v);
+FPoint3D abcToXYZPoint(TCrystalCoordinates* object, const FPoint3D& p);
+void relativeABCToXYZ(TCrystalCoordinates* object, TVector& v);
 
-// The light direction (not normalised) of a crystal window (kind "CryW"), which the
-// 2D drawing of coordination polyhedra shades with. Objects in any other window, or
-// in none, are drawn unshaded (false). The crystal window installs
-// gCrystalWindowLight to give its current light (an answer of false: unshaded);
-// while it is missing a crystal window has its starting light, kDefaultCrystalLight.
-using CrystalWindowLightFn = bool (*)(QWidget* window, float light[3]);
-extern CrystalWindowLightFn gCrystalWindowLight;
-inline constexpr float kDefaultCrystalLight[3] = {-1.3f, 0.7f, 4.0f};
-bool crystalWindowLight(TCrystalObject* object, float light[3]);
+// The light that 2D polyhedra of the object are shaded with: its window's
+// (crystal windows shade, with kDefaultCrystalLight until they give their own);
+// false, unshaded, for other windows or none.
+bool crystalWindowLight(TCrystalCoordinates* object, float light[3]);
 
 }  // namespace CrystalObjectAccess

@@ -3,10 +3,10 @@
 #include <cstring>
 
 #include "core/ElementTables.h"
+#include "core/TCoordinationShape.h"
+#include "core/TCrystalCoordinates.h"
 #include "core/HeadList.h"
 
-// gDeleteCoordinationShape is defined beside the polyhedron class (TCoordinationShape.cpp).
-TAtom* (*gCrystalViewAtom)(TCrystalObject*, int) = nullptr;
 
 namespace {
 constexpr int kCopper = 29;
@@ -57,10 +57,7 @@ TAtom& TAtom::operator=(const TAtom& s) {
   return *this;
 }
 
-TAtom::~TAtom() {
-  if (coordinationShape && gDeleteCoordinationShape) gDeleteCoordinationShape(coordinationShape);
-  coordinationShape = nullptr;
-}
+TAtom::~TAtom() = default;
 
 void TAtom::SetName(const char* text) {
   if (text == name) return;
@@ -94,8 +91,8 @@ SAtom& SAtom::operator=(const SAtom& o) {
 }
 
 TAtom* SAtom::TableEntry() const {
-  if (!crystal || viewIndex < 0 || !gCrystalViewAtom) return nullptr;
-  return gCrystalViewAtom(crystal, viewIndex);
+  if (!crystal || viewIndex < 0) return nullptr;
+  return crystal->ViewAtom(viewIndex);
 }
 
 void SAtom::SetDrawingState(DrawingState state) {

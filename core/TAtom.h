@@ -10,12 +10,13 @@
 // core/ElementTables.h (filled by the element-table loader).
 
 #include <cstdint>
+#include <memory>
 
 #include "core/RGBColor.h"
 #include "core/TObject.h"
 
 class TCoordinationShape;
-class TCrystalObject;
+class TCrystalCoordinates;
 
 // Drawing-state codes: 0 normal, 1 selected, 3 dimmed, 6 hidden (only the
 // polyhedron is drawn), 7 cut (nothing drawn).
@@ -39,7 +40,7 @@ struct TAtom {
   double debyeWaller = 0.5;
   double occupancy = 1.0;
   double radius;
-  TCoordinationShape* coordinationShape = nullptr;  // owned; never copied
+  std::unique_ptr<TCoordinationShape> coordinationShape;  // never copied
   RGBColorF color;
   DrawingState drawingState = kDrawNormal;
   float visibility = 1.0f;
@@ -56,17 +57,6 @@ struct TAtom {
   void SetName(const char* text);
 };
 
-// How an atom deletes its coordination polyhedron. It starts as the plain
-// delete of TCoordinationShape (set up with constant initialisation beside that
-// class, so it holds before any static constructor runs); tests may replace it
-// to watch deletions. Set to null, an atom's polyhedron is only detached.
-extern void (*gDeleteCoordinationShape)(TCoordinationShape*);
-
-// Access to entry `index` of a crystal object's view-atom table, installed by
-// the crystal library (core does not link it). Null, or an answer of null for
-// an index out of range, leaves the table alone.
-extern TAtom* (*gCrystalViewAtom)(TCrystalObject* crystal, int index);
-
 class SAtom : public TObject {
  public:
   SAtom* sourceAtom = nullptr;
@@ -75,7 +65,7 @@ class SAtom : public TObject {
   double viewX = 0, viewY = 0, viewZ = 0;
   int32_t screenRadius = 0;
   int32_t viewIndex = 0;
-  TCrystalObject* crystal = nullptr;  // not owned
+  TCrystalCoordinates* crystal = nullptr;  // not owned
   DrawingState drawingState = kDrawNormal;
 
   SAtom() = default;

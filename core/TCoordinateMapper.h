@@ -1,7 +1,6 @@
 #pragma once
-// The coordinate conversions that windows (app/TWindow.h) and drawing areas
-// (drawing/TDrawingArea.h) offer to drawable objects, as an interface that core
-// reaches only through virtual calls, so core links neither app nor drawing.
+// The coordinate conversions that document windows and drawing areas offer to
+// drawable objects; core reaches them only through this interface.
 //
 // Defaults (the window base's rules): screen = object x magnification + origin,
 // object = (screen - origin) / magnification; the rounding of each overload is
@@ -18,17 +17,14 @@
 
 #include "core/Geometry.h"
 
-class TDrawingArea;
-class TWindow;
-
 class TCoordinateMapper {
  public:
   virtual ~TCoordinateMapper() = default;
 
   virtual QPointF MapperOrigin() { return QPointF(0, 0); }
   virtual double MapperMagnification() { return 1.0; }
-  virtual TDrawingArea* AsDrawingArea() { return nullptr; }
-  virtual TWindow* AsWindow() { return nullptr; }
+  // True for a drawing area, the widget objects inside a window draw into.
+  virtual bool IsDrawingArea() const { return false; }
 
   // QPoint, QPointF and TRect: rounded with inear.
   virtual void ScreenToObject(QPoint& p) { p = QPoint(ScreenToObjectX(p.x()), ScreenToObjectY(p.y())); }
@@ -95,8 +91,3 @@ class TCoordinateMapper {
 
 // The conversions of a widget that is a window or a drawing area; null otherwise.
 inline TCoordinateMapper* CoordinateMapperOf(QWidget* w) { return dynamic_cast<TCoordinateMapper*>(w); }
-// The TWindow behind a widget pointer, or null (no link dependency on app).
-inline TWindow* AsTWindow(QWidget* w) {
-  TCoordinateMapper* m = CoordinateMapperOf(w);
-  return m ? m->AsWindow() : nullptr;
-}

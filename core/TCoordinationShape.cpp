@@ -19,14 +19,6 @@
 #include "core/ShadedSolids.h"
 
 namespace {
-void DeleteCoordinationShape(TCoordinationShape* shape) { delete shape; }
-}  // namespace
-
-// Constant-initialised: in place before any static constructor, so atoms that live
-// in static storage delete their polyhedra too.
-void (*gDeleteCoordinationShape)(TCoordinationShape*) = &DeleteCoordinationShape;
-
-namespace {
 
 float cosineF(const TVector& a, const TVector& b) {
   return static_cast<float>((a ^ b) / (a.length() * b.length()));
@@ -82,7 +74,7 @@ Plane facePlane(TPlane* face, const FPoint3D& c, Place place) {
 
 // ---- TCoordinationShape -------------------------------------------------------------
 
-TCoordinationShape::TCoordinationShape(TCrystalObject* object) : crystalObject(object), color(RGBred) {
+TCoordinationShape::TCoordinationShape(TCrystalCoordinates* object) : crystalObject(object), color(RGBred) {
   objectType = FourCC("SHPE");
 }
 

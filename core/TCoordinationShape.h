@@ -18,7 +18,7 @@
 #include "core/TShape.h"
 #include "core/TVector.h"
 
-class TCrystalObject;
+class TCrystalCoordinates;
 
 class TCoordinationShape : public TObject {
  public:
@@ -26,7 +26,7 @@ class TCoordinationShape : public TObject {
 
   TListArray<ShapeVertex> vertices;  // ligand offsets, owned
   TListArray<TPlane> planes;         // triangular faces, owned
-  TCrystalObject* crystalObject = nullptr;  // not owned; may be null
+  TCrystalCoordinates* crystalObject = nullptr;  // not owned; may be null
   int16_t centralAtomNumber = 0;
   char centralAtomName[kNameSize] = {};
   int16_t ligandNumber = 0;
@@ -36,8 +36,8 @@ class TCoordinationShape : public TObject {
   bool facesBuilt = false;
   bool shown = true;
 
-  explicit TCoordinationShape(TCrystalObject* object);
-  explicit TCoordinationShape(std::nullptr_t) : TCoordinationShape(static_cast<TCrystalObject*>(nullptr)) {}
+  explicit TCoordinationShape(TCrystalCoordinates* object);
+  explicit TCoordinationShape(std::nullptr_t) : TCoordinationShape(static_cast<TCrystalCoordinates*>(nullptr)) {}
   // A copy with its own vertices and faces (other derives a missing list first);
   // the centre starts at zero.
   explicit TCoordinationShape(TCoordinationShape* other);

@@ -18,7 +18,7 @@
 #include "core/PlaneGeometry.h"
 #include "core/UserMessages.h"
 
-TCrystalSurfacePlane::TCrystalSurfacePlane(TCrystalObject* object, const FPoint3D& p) : crystalObject(object) {
+TCrystalSurfacePlane::TCrystalSurfacePlane(TCrystalCoordinates* object, const FPoint3D& p) : crystalObject(object) {
   objectType = FourCC("sPln");
   opacity = 0.5f;
   AddCorner(p);

@@ -6,16 +6,16 @@
 
 #include "core/TPlane.h"
 
-class TCrystalObject;
+class TCrystalCoordinates;
 class QContextMenuEvent;
 
 class TCrystalSurfacePlane : public TPlane {
  public:
-  TCrystalObject* crystalObject = nullptr;  // not owned
+  TCrystalCoordinates* crystalObject = nullptr;  // not owned
   bool finished = false;
 
   // A plane whose only corner is a copy of p; red, opacity 0.5.
-  TCrystalSurfacePlane(TCrystalObject* object, const FPoint3D& p);
+  TCrystalSurfacePlane(TCrystalCoordinates* object, const FPoint3D& p);
   // The polygon copy with the other's object and finished flag; opacity 0.5.
   explicit TCrystalSurfacePlane(TCrystalSurfacePlane* other);
 

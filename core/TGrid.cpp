@@ -5,15 +5,11 @@
 #include <QPen>
 #include <cmath>
 
-#include "app/TGridInspectorDialog.h"
-
 TGrid::TGrid(QWidget* area) : TObject(area) {}
 
 TGrid::~TGrid() {
-  if (gGridInspectorDialog && gGridInspectorDialog->inspectedGrid() == this) {
-    gGridInspectorDialog->setGrid(nullptr);
-    gGridInspectorDialog->hide();
-  }
+  TGridInspector* inspector = TGridInspector::current;
+  if (inspector && inspector->inspectedGrid() == this) inspector->gridGone();
 }
 
 void TGrid::Draw(QPainter& painter, QRect& area) {

@@ -10,6 +10,19 @@
 
 #include "core/TObject.h"
 
+class TGrid;
+
+// The inspector window of a grid; there is at most one, registered in `current`
+// while it exists. A grid that goes away while inspected unbinds and hides it.
+class TGridInspector {
+ public:
+  static inline TGridInspector* current = nullptr;
+  virtual ~TGridInspector() = default;
+  virtual TGrid* inspectedGrid() const = 0;
+  // The grid is going away: unbind it and hide.
+  virtual void gridGone() = 0;
+};
+
 class TGrid : public TObject {
  public:
   QColor color{150, 150, 150};

@@ -8,11 +8,10 @@
 #include <cstdio>
 #include <locale.h>
 
-#include "app/TWindow.h"
 #include "core/KeyState.h"
 #include "core/Numerics.h"
 #include "core/Painter.h"
-#include "imagewindow/TImageWindow.h"
+#include "core/TObjectWindow.h"
 
 namespace {
 
@@ -41,23 +40,23 @@ QPoint RoundedPosition(QMouseEvent* e) {
 // ---------------------------------------------------------------------------
 
 bool TLine::OnImageWindow() {
-  TWindow* w = AsTWindow(window);
-  return w && w->GetWindowKind() == FourCC("iwnd");
+  return WindowKindOf(window) == FourCC("iwnd");
 }
 
 void TLine::TakeCalibrationFromWindow() {
   if (!OnImageWindow()) return;
-  TImage* image = static_cast<TImageWindow*>(AsTWindow(window))->image;
-  if (!image) return;
-  unitKind = image->unitKind;
-  unitScale = image->scaleX;
+  float scale = 0;
+  int32_t kind = 0;
+  if (!ObjectWindowOf(window)->GetImageCalibration(scale, kind)) return;
+  unitKind = kind;
+  unitScale = scale;
 }
 
 void TLine::ResetLimitForImageWindow() {
   if (OnImageWindow()) limit = WindowRect(window);
 }
 
-TLine::TLine(short x1, short y1, short x2, short y2, TWindow* w, QRect* limitRect) : TObject(static_cast<QWidget*>(w)) {
+TLine::TLine(short x1, short y1, short x2, short y2, QWidget* w, QRect* limitRect) : TObject(w) {
   startPoint = FPoint(x1, y1);
   endPoint = FPoint(x2, y2);
   partCode = kPartNone;
@@ -83,7 +82,7 @@ TLine::TLine(short x1, short y1, short x2, short y2, TWindow* w, QRect* limitRec
   selected = true;
 }
 
-TLine::TLine(QPoint& p, TWindow* w, const RGBColorF* colour, QRect* limitRect) : TObject(static_cast<QWidget*>(w)) {
+TLine::TLine(QPoint& p, QWidget* w, const RGBColorF* colour, QRect* limitRect) : TObject(w) {
   if (colour) color = *colour;
   startPoint = endPoint = screenStart = screenEnd = FPoint(p);
   if (window) {
@@ -358,7 +357,7 @@ bool TLineVector::InHandles(QPoint& p) {
 
 // ---------------------------------------------------------------------------
 
-TRuler::TRuler(QPoint& p, TWindow* w, const RGBColorF* colour, QRect* limitRect) : TLine(p, w, colour, limitRect) {
+TRuler::TRuler(QPoint& p, QWidget* w, const RGBColorF* colour, QRect* limitRect) : TLine(p, w, colour, limitRect) {
   objectType = FourCC("rulr");
   color = RGBred;
   WriteObjectInfo(this);

@@ -15,7 +15,6 @@
 #include "core/Geometry.h"
 #include "core/TObject.h"
 
-class TWindow;
 
 class TLine : public TObject {
  public:
@@ -33,9 +32,9 @@ class TLine : public TObject {
   QRect limit;
 
   // A line with given object coordinates; selected and complete unless both ends coincide.
-  TLine(short x1, short y1, short x2, short y2, TWindow* window, QRect* limitRect);
+  TLine(short x1, short y1, short x2, short y2, QWidget* window, QRect* limitRect);
   // A line being created by the mouse at screen point p; following moves pull its end.
-  TLine(QPoint& p, TWindow* window, const RGBColorF* colour, QRect* limitRect);
+  TLine(QPoint& p, QWidget* window, const RGBColorF* colour, QRect* limitRect);
   // A plain copy (kind "line"), without window.
   explicit TLine(TLine* source);
   ~TLine() override = default;
@@ -90,6 +89,6 @@ class TLineVector : public TLine {
 class TRuler : public TLine {
  public:
   // Always red, whatever colour is given.
-  TRuler(QPoint& p, TWindow* window, const RGBColorF* colour, QRect* limitRect);
+  TRuler(QPoint& p, QWidget* window, const RGBColorF* colour, QRect* limitRect);
   void GetObjectInfoText(char* buffer) override;
 };

@@ -4,10 +4,9 @@
 #include <QWidget>
 #include <cstring>
 
-#include "app/TObjectList.h"
+#include "core/TObjectList.h"
 #include "core/TCoordinateMapper.h"
 #include "core/UserMessages.h"
-#include "drawing/TDrawingArea.h"
 
 // ---- TObjectInfo
 
@@ -68,7 +67,7 @@ TObject::~TObject() {
 
 void TObject::SetParentWidget(QWidget* widget) {
   TCoordinateMapper* m = CoordinateMapperOf(widget);
-  drawingArea = m ? m->AsDrawingArea() : nullptr;
+  drawingArea = m && m->IsDrawingArea() ? widget : nullptr;
   if (widget && !window) window = widget->parentWidget() ? widget->parentWidget() : widget;
 }
 
@@ -119,7 +118,7 @@ void TObject::SetWindow(QWidget* w) {
   window = w;
   if (!drawingArea) {
     TCoordinateMapper* m = CoordinateMapperOf(w);
-    if (m) drawingArea = m->AsDrawingArea();
+    if (m && m->IsDrawingArea()) drawingArea = w;
   }
 }
 
@@ -148,7 +147,7 @@ double TObject::GetMagnification() {
 }
 
 TCoordinateMapper* TObject::Mapper() {
-  if (drawingArea) return drawingArea;
+  if (drawingArea) return CoordinateMapperOf(drawingArea);
   if (window) return CoordinateMapperOf(window);
   return nullptr;
 }

@@ -27,7 +27,6 @@ class QMouseEvent;
 class QContextMenuEvent;
 class QKeyEvent;
 class QWheelEvent;
-class TDrawingArea;
 class TObjectList;
 class TObject;
 class TCoordinateMapper;
@@ -64,7 +63,7 @@ class TObject {
   TRect bounds{0, 0, -1, -1};
   QRegion* region = nullptr;  // owned
   QWidget* window = nullptr;  // a TWindow; not owned
-  TDrawingArea* drawingArea = nullptr;  // not owned
+  QWidget* drawingArea = nullptr;  // the window's drawing area; not owned
   TObjectList* ownerList = nullptr;
   bool selected = false;
   TObjectInfo* info = nullptr;  // owned

@@ -76,9 +76,9 @@ bool pointsAt(const TVector& e, const TVector& vertex) {
 
 }  // namespace
 
-TShape::TShape(TCrystalObject* owner) : crystalObject(owner) { objectType = FourCC("shap"); }
+TShape::TShape(TCrystalCoordinates* owner) : crystalObject(owner) { objectType = FourCC("shap"); }
 
-TShape::TShape(FPoint3D* points, int count, int card, TCrystalObject* owner) : TShape(owner) {
+TShape::TShape(FPoint3D* points, int count, int card, TCrystalCoordinates* owner) : TShape(owner) {
   cardinality = card;
   if (count <= 0) return;
   std::vector<int32_t> scaled(static_cast<size_t>(count) * 3);
@@ -103,7 +103,7 @@ TShape::TShape(FPoint3D* points, int count, int card, TCrystalObject* owner) : T
   free(triples);
 }
 
-TShape::TShape(TShape* source) : TShape(static_cast<TCrystalObject*>(nullptr)) {
+TShape::TShape(TShape* source) : TShape(static_cast<TCrystalCoordinates*>(nullptr)) {
   opacity = source->opacity;
   cardinality = source->cardinality;
   if (source->vertices.GetCount() == 0) source->createVerticesFromPlanes();

@@ -21,7 +21,7 @@
 #include "core/TPlane.h"
 #include "core/TVector.h"
 
-class TCrystalObject;
+class TCrystalCoordinates;
 
 struct ShapeVertex {
   TVector position;     // x, y, z; the fourth component is carried along
@@ -33,7 +33,7 @@ class TShape : public TObject {
  public:
   TListArray<ShapeVertex> vertices;  // owned
   TListArray<TPlane> planes;         // owned face polygons
-  TCrystalObject* crystalObject = nullptr;  // not owned; may be null
+  TCrystalCoordinates* crystalObject = nullptr;  // not owned; may be null
   int cardinality = 1;
   float opacity = 1.0f;
   TMatrix displayMatrix;  // drawing without a crystal object; column 3 = screen position
@@ -41,11 +41,11 @@ class TShape : public TObject {
   TShape* dualShape = nullptr;  // cached by callers; never read or deleted here
 
   // An empty shape belonging to the owner (null allowed).
-  explicit TShape(TCrystalObject* owner = nullptr);
-  explicit TShape(std::nullptr_t) : TShape(static_cast<TCrystalObject*>(nullptr)) {}
+  explicit TShape(TCrystalCoordinates* owner = nullptr);
+  explicit TShape(std::nullptr_t) : TShape(static_cast<TCrystalCoordinates*>(nullptr)) {}
   // Faces from the triples of the 3D triangulation of the points (coordinates
   // scaled by 1000 and truncated to integers for the triangulation).
-  TShape(FPoint3D* points, int count, int cardinality, TCrystalObject* owner);
+  TShape(FPoint3D* points, int count, int cardinality, TCrystalCoordinates* owner);
   // Identity matrices, no crystal object; copies of the vertices (indices renumbered)
   // and faces; opacity and cardinality taken over.
   explicit TShape(TShape* source);

@@ -18,6 +18,7 @@
 #include <QList>
 #include <QRect>
 #include <cstdint>
+#include <memory>
 
 #include "core/TListArray.h"
 #include "core/TMatrix.h"
@@ -63,6 +64,13 @@ class TAtomClipboardHolder {
 };
 
 // The process-wide atom clipboard, used by crystals whose window keeps none.
+// What a crystal owns of the computations built on it (the reciprocal lattice of
+// the diffraction simulation): dropped whenever the crystal changes, and with it.
+class TCrystalAttachment {
+ public:
+  virtual ~TCrystalAttachment() = default;
+};
+
 void ClearAtomClipboard();
 void AddAtomToClipboard(TAtom* atom);  // stores a copy
 bool IsAtomClipboardEmpty();
@@ -121,7 +129,7 @@ class TCrystal : public TCrystalObject {
   bool spaceGroupChanged = true;
   bool modified = false;
   int displayMode = 0;  // 0 block of cells, 1 cross-section slab
-  TRecipLattice* recipLattice = nullptr;  // owned
+  std::unique_ptr<TCrystalAttachment> recipLattice;
   int numFaceAtoms = 0;
   int screenAtomSlots = 0;  // SAtom records allocated in screenAtoms (CreateView)
   int nextTagGroup = 1;

@@ -11,15 +11,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/TCoordinationShape.h"
 #include "core/Numerics.h"
 #include "core/TCoordinateMapper.h"
 #include "core/TPlane.h"
 #include "core/UserMessages.h"
-#include "app/TWindow.h"
-#include "drawing/TDrawingArea.h"
+#include "core/TObjectWindow.h"
 #include "core/SpatialGrid.h"
 #include "crystal/TCrystal.h"
-#include "diffraction/TRecipLattice.h"
 #include "formats/AtomData.h"
 
 namespace {
@@ -31,13 +30,11 @@ void PermuteAtoms(TAtom* atoms, long n, const std::vector<long>& order) {
   std::vector<TAtom> moved(static_cast<size_t>(n));
   for (long k = 0; k < n; ++k) {
     moved[k] = atoms[order[k]];
-    moved[k].coordinationShape = atoms[order[k]].coordinationShape;
-    atoms[order[k]].coordinationShape = nullptr;
+    moved[k].coordinationShape = std::move(atoms[order[k]].coordinationShape);
   }
   for (long k = 0; k < n; ++k) {
     atoms[k] = moved[k];
-    atoms[k].coordinationShape = moved[k].coordinationShape;
-    moved[k].coordinationShape = nullptr;
+    atoms[k].coordinationShape = std::move(moved[k].coordinationShape);
   }
 }
 
@@ -299,8 +296,7 @@ void TCrystal::Update() {
     ClearCoordinationShapeList(&coordinationShapes);
     hasCoordinationShapes = false;
   }
-  delete recipLattice;
-  recipLattice = nullptr;
+  recipLattice.reset();
   delete plane;
   plane = nullptr;
   disRotMatrix = TMatrix();
@@ -364,7 +360,7 @@ void TCrystal::UpdateAtomStyles() {
   UpdateViewAtoms();
   UpdateWindow();
   if (window) {
-    TWindow* w = AsTWindow(window);
+    TObjectWindow* w = ObjectWindowOf(window);
     if (w && window->isWindow()) w->DoUpdate();
     else window->update();
   }
@@ -378,5 +374,5 @@ void TCrystal::SizeAtoms(bool smaller) {
 }
 
 void TCrystal::WriteInfo(const char* text) {
-  if (TWindow* w = AsTWindow(window)) w->WriteInfo(text);
+  if (TObjectWindow* w = ObjectWindowOf(window)) w->WriteInfo(text);
 }

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/TWindow.h"
+#include "core/TObjectWindow.h"
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
 #include "core/TCoordinateMapper.h"
@@ -18,8 +18,7 @@
 #include "core/TPlane.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
-#include "diffraction/TMicroscope.h"
-#include "diffraction/TRecipLattice.h"
+#include "crystal/TMicroscope.h"
 #include "formats/AtomData.h"
 #include "formats/TCrystalInfo.h"
 
@@ -96,7 +95,6 @@ void TCrystal::initialize() {
   // Detaches the crystal's own arrays; the base's arrays are left to the base.
   basisAtoms = nullptr;
   symops = nullptr;
-  recipLattice = nullptr;
   plane = nullptr;
   pdbStructure = nullptr;
   unitCellFaces = nullptr;
@@ -311,7 +309,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
     for (long i = 0; i < numCellAtoms; ++i) {
       viewAtoms[i] = source->viewAtoms[i];
       if (source->viewAtoms[i].coordinationShape)
-        viewAtoms[i].coordinationShape = new TCoordinationShape(source->viewAtoms[i].coordinationShape);
+        viewAtoms[i].coordinationShape = std::make_unique<TCoordinationShape>(source->viewAtoms[i].coordinationShape.get());
     }
   }
 
@@ -360,8 +358,7 @@ void TCrystal::ReleaseOwned() {
   basisAtoms = nullptr;
   delete[] symops;
   symops = nullptr;
-  delete recipLattice;
-  recipLattice = nullptr;
+  recipLattice.reset();
   delete plane;
   plane = nullptr;
   delete definedUnitCell;
@@ -460,21 +457,16 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
   UpdateViewAtoms();
 
   modified = true;
-  delete recipLattice;
-  recipLattice = nullptr;
+  recipLattice.reset();
 
   if (siteBrowser) {
-    bool visible = gCrystalObjectDialogHooks.isSiteBrowserVisible &&
-                   gCrystalObjectDialogHooks.isSiteBrowserVisible(siteBrowser);
-    QRect geometry = gCrystalObjectDialogHooks.siteBrowserGeometry
-                         ? gCrystalObjectDialogHooks.siteBrowserGeometry(siteBrowser)
-                         : QRect();
+    // The browser lists the old atoms: a visible one is made anew in its place.
+    bool visible = siteBrowser->isVisible();
+    QRect geometry = siteBrowser->geometry();
     DeleteSiteBrowser();
-    if (visible && gCrystalObjectDialogHooks.createSiteBrowser) {
-      siteBrowser = gCrystalObjectDialogHooks.createSiteBrowser(this, window);
-      if (siteBrowser && gCrystalObjectDialogHooks.setSiteBrowserGeometry)
-        gCrystalObjectDialogHooks.setSiteBrowserGeometry(siteBrowser, geometry);
-      if (siteBrowser && gCrystalObjectDialogHooks.showSiteBrowser) gCrystalObjectDialogHooks.showSiteBrowser(siteBrowser);
+    if (visible) {
+      ShowSiteBrowser();
+      if (siteBrowser) siteBrowser->setGeometry(geometry);
     }
   }
 }
@@ -484,8 +476,7 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
 namespace {
 TAtomClipboardHolder* WindowClipboard(QWidget* window) {
   if (!window) return nullptr;
-  TWindow* w = AsTWindow(window);
-  if (!w || w->GetWindowKind() != FourCC("CryW")) return nullptr;
+  if (WindowKindOf(window) != FourCC("CryW")) return nullptr;
   return dynamic_cast<TAtomClipboardHolder*>(window);
 }
 }  // namespace

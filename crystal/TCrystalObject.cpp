@@ -9,14 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "app/TObjectList.h"
+#include "core/TObjectList.h"
 #include "core/Numerics.h"
 #include "core/TCoordinationShape.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
 
 float TCrystalObject::mBondThickness = 0.25f;
-TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
 void (*gDeleteStructureRecord)(TStrandelDataRec*) = nullptr;
 
 namespace {
@@ -33,10 +32,12 @@ void CopyBounded(char* dest, size_t size, const char* text) {
 
 void ClearName(char* name) { name[0] = 0; }
 
-// Screen atoms (core) reach their records through this accessor; defined in this
-// file, so any program that makes a crystal object has it installed.
-TAtom* ViewAtomOf(TCrystalObject* object, int index) { return object ? object->ViewAtom(index) : nullptr; }
-[[maybe_unused]] const bool kViewAtomAccessInstalled = (gCrystalViewAtom = &ViewAtomOf, true);
+void ShowAndRaise(QWidget* dialog) {
+  if (!dialog) return;
+  dialog->show();
+  dialog->activateWindow();
+  dialog->raise();
+}
 
 }  // namespace
 
@@ -244,24 +245,24 @@ void TCrystalObject::DrawObjects(QWidget* widget) {
 
 void TCrystalObject::editBonds() {
   if (bondList.GetNumberOfBonds() == 0) CreateBonds();
-  if (!bondsDialog && gCrystalObjectDialogHooks.createBondsDialog)
-    bondsDialog = gCrystalObjectDialogHooks.createBondsDialog(this, window);
-  if (bondsDialog && gCrystalObjectDialogHooks.showBondsDialog) gCrystalObjectDialogHooks.showBondsDialog(bondsDialog);
+  if (!bondsDialog)
+    if (auto* maker = dynamic_cast<TCrystalDialogMaker*>(window)) bondsDialog = maker->createBondsDialog(this);
+  ShowAndRaise(bondsDialog);
 }
 
 void TCrystalObject::ShowSiteBrowser() {
-  if (!siteBrowser && gCrystalObjectDialogHooks.createSiteBrowser)
-    siteBrowser = gCrystalObjectDialogHooks.createSiteBrowser(this, window);
-  if (siteBrowser && gCrystalObjectDialogHooks.showSiteBrowser) gCrystalObjectDialogHooks.showSiteBrowser(siteBrowser);
+  if (!siteBrowser)
+    if (auto* maker = dynamic_cast<TCrystalDialogMaker*>(window)) siteBrowser = maker->createSiteBrowser(this);
+  ShowAndRaise(siteBrowser);
 }
 
 void TCrystalObject::DeleteSiteBrowser() {
-  if (siteBrowser && gCrystalObjectDialogHooks.deleteSiteBrowser) gCrystalObjectDialogHooks.deleteSiteBrowser(siteBrowser);
+  delete siteBrowser.data();
   siteBrowser = nullptr;
 }
 
 void TCrystalObject::DeleteBondsDialog() {
-  if (bondsDialog && gCrystalObjectDialogHooks.deleteBondsDialog) gCrystalObjectDialogHooks.deleteBondsDialog(bondsDialog);
+  delete bondsDialog.data();
   bondsDialog = nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QList>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -29,17 +30,16 @@
 #include "core/TAtom.h"
 #include "core/TCommander.h"
 #include "core/TMatrix.h"
+#include "core/TCrystalCoordinates.h"
 #include "core/TObject.h"
 #include "core/TVector.h"
 #include "crystal/AtomConnectorStyle.h"
 #include "crystal/TBondList.h"
-#include "dna/TDNAStructure.h"
+#include "crystal/TDNAStructure.h"
 
 class QPainter;
 class TCrystalObject;
 class QWidget;
-class TBondsDialog;
-class TSiteBrowser;
 class TObjectList;
 class TShape;
 class TStrandelDataRec;
@@ -57,30 +57,22 @@ struct DepthLayer {
   DepthLayer* next = nullptr;
 };
 
-// The two modeless windows a crystal object opens (bonds dialog, site browser)
-// belong to the dialogs library, which links above the crystal library. It
-// installs these functions at start-up; while a function is missing the
-// operation that needs it does nothing.
-struct TCrystalObjectDialogHooks {
-  TBondsDialog* (*createBondsDialog)(TCrystalObject* object, QWidget* parent) = nullptr;
-  void (*showBondsDialog)(TBondsDialog* dialog) = nullptr;  // show, activate, raise
-  // Clears the dialog's pointer back to its object, then deletes the dialog.
-  void (*deleteBondsDialog)(TBondsDialog* dialog) = nullptr;
-  TSiteBrowser* (*createSiteBrowser)(TCrystalObject* object, QWidget* parent) = nullptr;
-  void (*showSiteBrowser)(TSiteBrowser* browser) = nullptr;  // show, activate, raise
-  void (*deleteSiteBrowser)(TSiteBrowser* browser) = nullptr;
-  bool (*isSiteBrowserVisible)(TSiteBrowser* browser) = nullptr;
-  QRect (*siteBrowserGeometry)(TSiteBrowser* browser) = nullptr;
-  void (*setSiteBrowserGeometry)(TSiteBrowser* browser, const QRect& geometry) = nullptr;
+// The window that shows a crystal object makes the two modeless windows the
+// object opens (bonds dialog, site browser); the crystal window implements this.
+// Under any other window the object opens neither.
+class TCrystalDialogMaker {
+ public:
+  virtual ~TCrystalDialogMaker() = default;
+  virtual QWidget* createBondsDialog(TCrystalObject* object) = 0;
+  virtual QWidget* createSiteBrowser(TCrystalObject* object) = 0;
 };
-extern TCrystalObjectDialogHooks gCrystalObjectDialogHooks;
 
 // The structure-file record (structureRecord) belongs to the structure-file
 // readers, which install how one is deleted; without it the record is only
 // detached when its object goes.
 extern void (*gDeleteStructureRecord)(TStrandelDataRec* record);
 
-class TCrystalObject : public TObject, public TListener {
+class TCrystalObject : public TObject, public TListener, public TCrystalCoordinates {
  public:
   // Bond thickness of new bond definitions.
   static float mBondThickness;
@@ -88,7 +80,7 @@ class TCrystalObject : public TObject, public TListener {
   static constexpr int kTypeSymbolSize = 8;   // atom-type symbol texts
 
   int interfaceAtomSetMode = 0;  // written by the interface's atom-set operations
-  TBondsDialog* bondsDialog = nullptr;  // owned; made by the first editBonds
+  QPointer<QWidget> bondsDialog;  // owned; made by the first editBonds
   float rotationAngleX = 0, rotationAngleY = 0;  // degrees, remainder after whole turns
   bool showPolyhedra = false;
   AtomConnectorStyle connectorStyle;
@@ -109,7 +101,7 @@ class TCrystalObject : public TObject, public TListener {
   QStringList layerNames;
   TShape* shape = nullptr;  // owned bounding shape
   int shapeDisplayMode = 0;  // 0 none, 1 shape, 2 atoms and shape, 3 dual, 4 atoms and dual
-  TSiteBrowser* siteBrowser = nullptr;  // owned; made by the first ShowSiteBrowser
+  QPointer<QWidget> siteBrowser;  // owned; made by the first ShowSiteBrowser
   int modelView = 0;    // 0 ball and stick, 1 wireframe, 2 space filling
   int latticeView = 0;  // 0 real, 1 reciprocal, 2 both
   short displayWidth = 0, displayHeight = 0;  // pixels
@@ -198,15 +190,15 @@ class TCrystalObject : public TObject, public TListener {
   virtual FPoint3D ConvertFromViewToCrystalObjectPoint(FPoint3D p);
   virtual void ConvertFromCrystalObjectXYZToViewVector(TVector& v);
   virtual void ConvertFromViewToCrystalObjectXYZVector(TVector& v);
-  virtual FPoint3D ConvertFromCrystalObjectABCToViewPoint(FPoint3D p);
+  FPoint3D ConvertFromCrystalObjectABCToViewPoint(FPoint3D p) override;
   virtual FPoint3D ConvertFromViewToCrystalObjectABCPoint(FPoint3D p);
-  virtual void ConvertFromCrystalObjectABCToViewVector(TVector& v);
+  void ConvertFromCrystalObjectABCToViewVector(TVector& v) override;
   virtual void ConvertFromViewToCrystalObjectABCVector(TVector& v);
-  virtual void ConvertFromCrystalObjectABCToXYZVector(TVector& v);
+  void ConvertFromCrystalObjectABCToXYZVector(TVector& v) override;
   virtual void ConvertFromXYZToCrystalObjectABCVector(TVector& v);
-  virtual FPoint3D ConvertFromCrystalObjectABCToXYZPoint(FPoint3D p);
+  FPoint3D ConvertFromCrystalObjectABCToXYZPoint(FPoint3D p) override;
   virtual FPoint3D ConvertFromXYZToCrystalObjectABCPoint(FPoint3D p);
-  virtual void ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& v);
+  void ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& v) override;
   virtual void ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& v);
   virtual FPoint3D ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D p);
   virtual FPoint3D ConvertFromXYZCoordinatesToRelativeABCCoordinates(FPoint3D p);
@@ -238,7 +230,8 @@ class TCrystalObject : public TObject, public TListener {
 
   // Entry `index` of viewAtoms; null out of range. Screen atoms write their drawing
   // state and colour through to it (SAtom::SetDrawingState, SAtom::setColor).
-  TAtom* ViewAtom(int index);
+  TAtom* ViewAtom(int index) override;
+  QWidget* OwnerWindow() override { return window; }
 
   // Shows "Assertion Failure in TCrystalObject" when p is null and returns
   // false (the program goes on; unsaved work is never lost); true otherwise.
@@ -268,9 +261,9 @@ class TCrystalObject : public TObject, public TListener {
   void DeleteLayers();
 
   void ShowSiteBrowser();
-  // Deletes the site browser (if any) through the dialog hooks.
+  // Deletes the site browser (if any).
   void DeleteSiteBrowser();
-  // Deletes the bonds dialog (if any) through the dialog hooks.
+  // Deletes the bonds dialog (if any).
   void DeleteBondsDialog();
   // Screen radius = trunc(radius x scale x atomSizeFactor), factor in float.
   void UpdateAtomSize();

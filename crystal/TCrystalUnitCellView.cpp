@@ -88,13 +88,13 @@ void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/,
     drawnRadius = (zIndex >= 0 && zIndex < kElementTableSize ? gCovRad[zIndex] : 1.0f) * atomSizeFactor;
   }
   SAtom& atom = screenAtoms[screenAtomCount];
-  delete atom.atom.coordinationShape;
-  atom.atom.coordinationShape = nullptr;
+  atom.atom.coordinationShape.reset();
   atom.atom = entry;
   atom.atom.x = x;
   atom.atom.y = y;
   atom.atom.z = z;
-  if (entry.coordinationShape) atom.atom.coordinationShape = new TCoordinationShape(entry.coordinationShape);
+  if (entry.coordinationShape)
+    atom.atom.coordinationShape = std::make_unique<TCoordinationShape>(entry.coordinationShape.get());
   const TMatrix& M = abcToXYZMatrix;
   float vx = static_cast<float>(M(0, 0) * x + M(0, 1) * y + M(0, 2) * z);
   float vy = static_cast<float>(M(1, 0) * x + M(1, 1) * y + M(1, 2) * z);

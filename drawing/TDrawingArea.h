@@ -3,7 +3,7 @@
 // windows draw; maps object coordinates to the screen with screen = object x
 // magnification + origin (integer results rounded with inear, the rules of
 // core/TCoordinateMapper.h). ObjectToScreen(FPoint3D) returns the point
-// unchanged in this base class. Core reaches it only through virtual calls.
+// unchanged in this base class.
 
 #include <QPointF>
 #include <QWidget>
@@ -26,5 +26,5 @@ class TDrawingArea : public QWidget, public TCoordinateMapper {
 
   QPointF MapperOrigin() override { return origin; }
   double MapperMagnification() override { return GetMagnification(); }
-  TDrawingArea* AsDrawingArea() override { return this; }
+  bool IsDrawingArea() const override { return true; }
 };

@@ -8,6 +8,7 @@
 #include "core/ElementTables.h"
 #include "core/TAtom.h"
 #include "core/TCoordinationShape.h"
+#include "core/TCrystalCoordinates.h"
 
 namespace {
 
@@ -48,17 +49,11 @@ TEST(CoreAtom, DefaultAtomIsCopper) {
   gColors[28] = RGBColorF{};
 }
 
-int gDeleted = 0;
-void CountDeletion(TCoordinationShape*) { ++gDeleted; }
-
 TEST(CoreAtom, CopiesNeverTakeThePolyhedron) {
-  auto* savedDeleter = gDeleteCoordinationShape;
-  gDeleteCoordinationShape = CountDeletion;
-  gDeleted = 0;
-  auto* shape = reinterpret_cast<TCoordinationShape*>(0x1000);  // never dereferenced
   {
     TAtom source;
-    source.coordinationShape = shape;
+    auto* shape = new TCoordinationShape(nullptr);
+    source.coordinationShape.reset(shape);
     source.x = 0.25;
     source.SetName("1a");
     source.debyeWaller = 0.8;
@@ -74,24 +69,23 @@ TEST(CoreAtom, CopiesNeverTakeThePolyhedron) {
         EXPECT_STREQ(c->name, "1a");
       }
     }
-    EXPECT_EQ(gDeleted, 0);  // destroying the copies left the source's polyhedron
-    EXPECT_EQ(source.coordinationShape, shape);
+    // Destroying the copies left the source's polyhedron (the sanitizer sees a
+    // double delete otherwise, and a leak if the atom did not free it).
+    EXPECT_EQ(source.coordinationShape.get(), shape);
+    EXPECT_EQ(source.coordinationShape->vertices.GetCount(), 0);
   }
-  EXPECT_EQ(gDeleted, 1);  // deleted with its own atom
-  gDeleteCoordinationShape = savedDeleter;
 }
 
 TEST(CoreAtom, PolyhedraAreDeletedWithTheirAtomWithoutACrystal) {
   // No crystal object exists in this program; the atom still frees its polyhedron
   // (the leak check would see it otherwise), and the array copy takes none.
-  ASSERT_NE(gDeleteCoordinationShape, nullptr);
   auto* atoms = new TAtom[2];
-  atoms[0].coordinationShape = new TCoordinationShape(nullptr);
+  atoms[0].coordinationShape = std::make_unique<TCoordinationShape>(nullptr);
   atoms[0].coordinationShape->AddVertex(TVector(1, 0, 0, 0));
   atoms[1] = atoms[0];
   EXPECT_EQ(atoms[1].coordinationShape, nullptr);
   SAtom screen;
-  screen.atom.coordinationShape = new TCoordinationShape(atoms[0].coordinationShape);
+  screen.atom.coordinationShape = std::make_unique<TCoordinationShape>(atoms[0].coordinationShape.get());
   EXPECT_EQ(screen.atom.coordinationShape->vertices.GetCount(), 1);
   delete[] atoms;
 }
@@ -139,16 +133,24 @@ TEST(CoreAtom, ScreenAtomCopiesAndState) {
   EXPECT_EQ(t.atom.color, red);
 }
 
-// The crystal library installs the view-atom accessor; here a stand-in table.
-TAtom gTable[8];
-TAtom* TableOf(TCrystalObject*, int index) { return index < 8 ? &gTable[index] : nullptr; }
+// A crystal object as core sees it: a view-atom table of eight records.
+class TableStandIn : public TCrystalCoordinates {
+ public:
+  TAtom table[8];
+  FPoint3D ConvertFromCrystalObjectABCToViewPoint(FPoint3D p) override { return p; }
+  void ConvertFromCrystalObjectABCToViewVector(TVector&) override {}
+  void ConvertFromCrystalObjectABCToXYZVector(TVector&) override {}
+  FPoint3D ConvertFromCrystalObjectABCToXYZPoint(FPoint3D p) override { return p; }
+  void ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector&) override {}
+  TAtom* ViewAtom(int index) override { return index >= 0 && index < 8 ? &table[index] : nullptr; }
+  QWidget* OwnerWindow() override { return nullptr; }
+};
 
 TEST(CoreAtom, ScreenAtomWritesThroughToTheViewAtoms) {
-  auto* saved = gCrystalViewAtom;
-  gCrystalViewAtom = TableOf;
-  auto* crystal = reinterpret_cast<TCrystalObject*>(&gTable[0]);  // only passed back to TableOf
+  TableStandIn crystal;
+  TAtom* gTable = crystal.table;
   SAtom s;
-  s.crystal = crystal;
+  s.crystal = &crystal;
   s.viewIndex = 5;
   s.SetDrawingState(kDrawSelected);
   RGBColorF green{0, 65535, 0};
@@ -160,11 +162,13 @@ TEST(CoreAtom, ScreenAtomWritesThroughToTheViewAtoms) {
   s.SetDrawingState(kDrawHidden);
   EXPECT_EQ(gTable[5].drawingState, kDrawSelected);
   EXPECT_EQ(s.drawingState, kDrawHidden);
+  s.viewIndex = 9;  // past the table: nothing is written
+  s.SetDrawingState(kDrawDimmed);
+  for (int i = 0; i < 8; ++i) EXPECT_NE(gTable[i].drawingState, kDrawDimmed);
   s.viewIndex = 2;
   s.crystal = nullptr;  // no crystal: only the screen atom changes
   s.SetDrawingState(kDrawCut);
   EXPECT_EQ(gTable[2].drawingState, kDrawNormal);
-  gCrystalViewAtom = saved;
 }
 
 TEST(CoreAtom, AtomListAndLinkedList) {

@@ -6,7 +6,7 @@
 #include <QRegion>
 #include <cstring>
 
-#include "app/TObjectList.h"
+#include "core/TObjectList.h"
 #include "app/TWindow.h"
 #include "core/TObject.h"
 #include "drawing/TDrawingArea.h"
@@ -142,10 +142,11 @@ TEST(CoreObject, ConversionsGoToTheWindowWithoutAnArea) {
   QRect qr(QPoint(3, 3), QPoint(9, 9));
   o.ObjectToScreen(qr);  // corners truncated toward zero: (-2.5, 7.5) -> (-2, 7)
   EXPECT_EQ(qr, QRect(QPoint(-2, 7), QPoint(0, 10)));
-  EXPECT_EQ(AsTWindow(&window), &window);
-  EXPECT_EQ(AsTWindow(nullptr), nullptr);
+  EXPECT_EQ(ObjectWindowOf(&window), &window);
+  EXPECT_EQ(ObjectWindowOf(nullptr), nullptr);
   QWidget plain;
-  EXPECT_EQ(AsTWindow(&plain), nullptr);
+  EXPECT_EQ(ObjectWindowOf(&plain), nullptr);
+  EXPECT_EQ(WindowKindOf(&plain), 0u);
 }
 
 TEST(CoreObject, CopiesOwnTheirInfoAndRegion) {

@@ -6,10 +6,25 @@
 #include <string>
 
 #include "core/TLine.h"
-#include "imagewindow/TImageWindow.h"
+#include "app/TWindow.h"
 #include "tests/core/LineTestUtil.h"
 
 using namespace linetest;
+
+namespace {
+// A window of the image-window kind showing an image with the given calibration.
+class ImageWindowStandIn : public TWindow {
+ public:
+  float scaleX = 1.0f;
+  int32_t unitKind = 0;
+  ImageWindowStandIn() { kind = FourCC("iwnd"); }
+  bool GetImageCalibration(float& scale, int32_t& unit) override {
+    scale = scaleX;
+    unit = unitKind;
+    return true;
+  }
+};
+}  // namespace
 
 TEST(Ruler, AlwaysRedAndOfItsOwnKind) {
   QPoint at(5, 5);
@@ -24,10 +39,9 @@ TEST(Ruler, AlwaysRedAndOfItsOwnKind) {
 }
 
 TEST(Ruler, CalibratedTextOnAnImageWindow) {
-  TImage image;
-  image.unitKind = 2;
-  image.scaleX = 0.5f;
-  TImageWindow win(&image);
+  ImageWindowStandIn win;
+  win.unitKind = 2;
+  win.scaleX = 0.5f;
   win.resize(300, 200);
   QPoint at(10, 10);
   TRuler r(at, &win, nullptr, nullptr);
@@ -46,8 +60,7 @@ TEST(Ruler, CalibratedTextOnAnImageWindow) {
 }
 
 TEST(Ruler, ImageWindowResetsTheLimitToItsSizeOnEveryMove) {
-  TImage image;
-  TImageWindow win(&image);
+  ImageWindowStandIn win;
   win.resize(300, 200);
   QRect small(QPoint(0, 0), QPoint(20, 20));
   QPoint at(10, 10);

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/TObjectList.h"
+#include "core/TObjectList.h"
 #include "core/TCoordinationShape.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -104,21 +104,21 @@ TEST(CrystalObject, SortScreenAtomsMovesPolyhedraWithTheirAtoms) {
   object.screenAtoms[0].viewZ = 5;
   object.screenAtoms[1].viewZ = 1;
   auto* shape = new TCoordinationShape(nullptr);  // owned by the atom from here on
-  object.screenAtoms[0].atom.coordinationShape = shape;
+  object.screenAtoms[0].atom.coordinationShape.reset(shape);
   object.SortScreenAtoms();
-  EXPECT_EQ(object.screenAtoms[1].atom.coordinationShape, shape);
-  EXPECT_EQ(object.screenAtoms[0].atom.coordinationShape, nullptr);
+  EXPECT_EQ(object.screenAtoms[1].atom.coordinationShape.get(), shape);
+  EXPECT_EQ(object.screenAtoms[0].atom.coordinationShape.get(), nullptr);
 }
 
 TEST(Crystal, CopyHasItsOwnPolyhedra) {
   auto source = MakeCrystal({4, 4, 4, 90, 90, 90}, 229, {{26, 0, 0, 0}});
-  source->viewAtoms[0].coordinationShape = new TCoordinationShape(source.get());
+  source->viewAtoms[0].coordinationShape = std::make_unique<TCoordinationShape>(source.get());
   TCoordinationShape style(nullptr);
   ASSERT_NE(source->AddCoordinationShape(&style), nullptr);
   source->hasCoordinationShapes = true;
   auto* copy = new TCrystal(source.get());
   ASSERT_NE(copy->viewAtoms[0].coordinationShape, nullptr);
-  EXPECT_NE(copy->viewAtoms[0].coordinationShape, source->viewAtoms[0].coordinationShape);
+  EXPECT_NE(copy->viewAtoms[0].coordinationShape.get(), source->viewAtoms[0].coordinationShape.get());
   EXPECT_EQ(copy->coordinationShapes.GetCount(), 1);
   EXPECT_NE(copy->coordinationShapes.GetItem(0), source->coordinationShapes.GetItem(0));
   EXPECT_NE(copy->coordinationShapes.GetItem(0), &style);

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include <QImage>
 #include <QPainter>
 
@@ -188,17 +191,17 @@ TEST(CrystalPolyhedra, RockSaltOctahedronIsRegularInTheCrystalFrame) {
   for (int i = 0; i < crystal->numAtoms && na < 0; ++i)
     if (crystal->viewAtoms[i].atomicNumber == 11) na = i;
   ASSERT_GE(na, 0);
-  crystal->viewAtoms[na].coordinationShape = shape;
+  crystal->viewAtoms[na].coordinationShape.reset(shape);
   ShowBlock(*crystal, 1);
   int withShape = 0;
   for (int i = 0; i < crystal->screenAtomCount; ++i) {
     const SAtom& s = crystal->screenAtoms[i];
     if (s.viewIndex != na) {
-      EXPECT_EQ(s.atom.coordinationShape, nullptr);
+      EXPECT_EQ(s.atom.coordinationShape.get(), nullptr);
       continue;
     }
     ASSERT_NE(s.atom.coordinationShape, nullptr);
-    EXPECT_NE(s.atom.coordinationShape, shape);
+    EXPECT_NE(s.atom.coordinationShape.get(), shape);
     EXPECT_EQ(s.atom.coordinationShape->vertices.GetCount(), 6);
     EXPECT_EQ(s.atom.coordinationShape->planes.GetCount(), 8);
     ++withShape;
@@ -216,6 +219,13 @@ TEST(CrystalPolyhedra, RockSaltOctahedronIsRegularInTheCrystalFrame) {
 class CrystalWindowStandIn : public TWindow {
  public:
   explicit CrystalWindowStandIn(uint32_t k) { kind = k; }
+  // Set: the light this window gives; unset: the window base's own answer.
+  std::optional<std::array<float, 3>> light;
+  bool GetShadingLight(float l[3]) override {
+    if (!light) return TWindow::GetShadingLight(l);
+    std::copy(light->begin(), light->end(), l);
+    return true;
+  }
 };
 
 // A crystal laid out by hand: cubic 4 A, ABC x 4 = Cartesian, 10 pixels per
@@ -280,28 +290,18 @@ TEST(CrystalPolyhedra, ShadedByTheCrystalWindowLightOnlyInACrystalWindow) {
   crystal->window = &window;
   {
     // No crystal window has said what its light is: its starting light.
-    auto saved = CrystalObjectAccess::gCrystalWindowLight;
-    CrystalObjectAccess::gCrystalWindowLight = nullptr;
     QImage shaded = DrawnOctahedron(*crystal);
     for (int sx : {-1, 1})
       for (int sy : {-1, 1}) EXPECT_NEAR(Grey(shaded, sx, sy), 255 * Shade(sx, sy, standard), 1.5) << sx << sy;
     // Facing right-up is darkest (0.71), left-down brightest (0.92).
     EXPECT_LT(Grey(shaded, 1, -1), Grey(shaded, -1, 1) - 40);
-    CrystalObjectAccess::gCrystalWindowLight = saved;
   }
   {
-    auto saved = CrystalObjectAccess::gCrystalWindowLight;
-    CrystalObjectAccess::gCrystalWindowLight = [](QWidget*, float light[3]) {
-      light[0] = 0;
-      light[1] = 0;
-      light[2] = 2;
-      return true;
-    };
+    window.light = std::array<float, 3>{0, 0, 2};
     const double overhead[3] = {0, 0, 1};
     QImage shaded = DrawnOctahedron(*crystal);
     for (int sx : {-1, 1})
       for (int sy : {-1, 1}) EXPECT_NEAR(Grey(shaded, sx, sy), 255 * Shade(sx, sy, overhead), 1.5) << sx << sy;
-    CrystalObjectAccess::gCrystalWindowLight = saved;
   }
   crystal->window = nullptr;
 }

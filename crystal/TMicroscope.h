@@ -1,11 +1,10 @@
 #pragma once
-// TMicroscope: the microscope parameters. Minimal shell with what the crystal
-// model needs today (default construction, assignment, the process-wide
-// instances); the diffraction simulation completes the parameter set.
+// TMicroscope: the microscope parameters. Crystals read and write them with their
+// structure files, so the class lives with the crystal model; the diffraction
+// simulation uses it from above. Least form: default construction, assignment,
+// the process-wide instances.
 
 #include <QString>
-
-#include "diffraction/TRecipLattice.h"
 
 class TMicroscope {
  public:

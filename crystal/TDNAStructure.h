@@ -1,7 +1,7 @@
 #pragma once
 // Display groups of the ring and DNA perception and the holder of their lists.
-// Minimal shells: the crystal objects hold these lists by value; the perception
-// fills the groups with their atoms and geometry.
+// The crystal objects hold these lists by value, so they live with the crystal
+// model; the perception (above) fills the groups with their atoms and geometry.
 
 #include <QList>
 
