@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "cif/CifMessages.h"
+
 namespace {
 const char* const kRangeErrorText = "Index out of range in reading CIF file";
 }
@@ -9,8 +11,7 @@ const char* const kRangeErrorText = "Index out of range in reading CIF file";
 void CifThrowRangeError() { throw kRangeErrorText; }
 
 unsigned int DefaultRangeErrorHandler(const char* name, unsigned int index, unsigned int bound) {
-  std::printf(" Subscript of %s %u out of range (0, %u)\n", name ? name : "", index, bound - 1);
-  std::fflush(stdout);
+  CifEmitF(" Subscript of %s %u out of range (0, %u)\n", name ? name : "", index, bound - 1);
   CifThrowRangeError();
 }
 

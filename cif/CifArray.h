@@ -10,6 +10,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+// Elements move as raw bytes (memmove and realloc), which is sound only for a
+// type that holds no pointer into itself. A type is allowed when it is
+// trivially copyable or declares itself with CIF_RELOCATABLE after its class;
+// every array operation that moves bytes checks this at compile time.
+template <class T>
+struct CifRelocatable : std::is_trivially_copyable<T> {};
+#define CIF_RELOCATABLE(T) \
+  template <>              \
+  struct CifRelocatable<T> : std::true_type {}
 
 typedef unsigned int (*CifRangeErrorHandler)(const char* name, unsigned int index, unsigned int bound);
 
@@ -84,6 +95,7 @@ class DymVarCifArray : public VarCifArray<T> {
   static void Release(T* p) { std::free(static_cast<void*>(p)); }
   static std::size_t Bytes(unsigned int n) { return n ? static_cast<std::size_t>(n) * sizeof(T) : 1u; }
   static void MoveElements(T* to, const T* from, unsigned int n) {
+    static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");
     if (n) std::memmove(static_cast<void*>(to), static_cast<const void*>(from), static_cast<std::size_t>(n) * sizeof(T));
   }
   void DestroyRange(unsigned int from, unsigned int to) {
@@ -97,6 +109,7 @@ class DymVarCifArray : public VarCifArray<T> {
   }
   // Replaces the storage by one of newCapacity slots, moving the elements that fit.
   void Relocate(unsigned int newCapacity) {
+    static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");
     if (newCapacity < _count) {
       DestroyRange(newCapacity, _count);
       _count = newCapacity;

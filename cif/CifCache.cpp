@@ -1,8 +1,11 @@
-// The parse cache: a ".ciflib" folder beside each CIF file holding one
-// ".cifsav" text file per CIF file and dictionary file.
+// The parse cache: a folder "cif" in the user's cache location holding one
+// ".cifsav" file per CIF file, dictionary file and check flag. A read never
+// writes beside the user's file.
 //
 // Layout of a cache file:
-//   "#cifsav 2\n"
+//   "#cifsav 3\n"
+//   CIF file path         string record (absolute)
+//   check flag            "%d\n"
 //   CIF file stamp        "%lld %lld %ld\n"  (size, seconds, nanoseconds)
 //   dictionary path       string record (empty: none)
 //   dictionary block name string record (empty: none)
@@ -15,8 +18,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QString>
 #include <cstdio>
 #include <cstdlib>
@@ -25,25 +31,15 @@
 #include "cif/CifCacheFormat.h"
 #include "cif/CifDataBlock.h"
 #include "cif/CifFile.h"
+#include "cif/CifMessages.h"
 
 namespace {
-const char* const kMagic = "#cifsav 2";
+const char* const kMagic = "#cifsav 3";
 const char* const kEndMark = "#end";
 
-// Splits a path into its folder part (up to and including the last "/",
-// empty when that "/" is the first character) and its file part.
-void SplitPath(const CifString& path, CifString* folder, CifString* file) {
-  const char* slash = nullptr;
-  for (unsigned int i = 0; i < path._length; ++i)
-    if (path._text[i] == '/') slash = path._text + i;
-  if (!slash || slash == path._text) {
-    *folder = CifString();
-    *file = CifString(path._text, path._length, 1);
-    return;
-  }
-  unsigned int n = static_cast<unsigned int>(slash - path._text) + 1;
-  *folder = CifString(path._text, n, 1);
-  *file = CifString(path._text + n, path._length - n, 1);
+QString AbsolutePath(const CifString& path) {
+  if (path._length == 0) return QString();
+  return QFileInfo(QString::fromUtf8(path._text, static_cast<int>(path._length))).absoluteFilePath();
 }
 
 void WriteStamp(FILE* f, const CifFileStamp& s) { std::fprintf(f, "%lld %lld %ld\n", s.size, s.seconds, s.nanoseconds); }
@@ -83,24 +79,25 @@ CifFileStamp CifStampOf(const char* path) {
   return s;
 }
 
-void GetPermanentFileName(CifString path, CifString dictionaryPath, CifString* cacheFile, CifString* cacheFolder) {
+void GetPermanentFileName(CifString path, CifString dictionaryPath, int check, CifString* cacheFile,
+                          CifString* cacheFolder) {
   if (!cacheFile || !cacheFolder) return;
-  CifString folder, file, dictionaryFolder, dictionaryFile;
-  SplitPath(path, &folder, &file);
-  if (dictionaryPath._length)
-    SplitPath(dictionaryPath, &dictionaryFolder, &dictionaryFile);
-  else
-    dictionaryFile = file;
-  CifString cacheDir(folder._text, folder._length, 1);
-  cacheDir += ".ciflib";
-  CifString name(cacheDir._text, cacheDir._length, 1);
-  name += "/";
-  name += file;
-  name += "-";
-  name += dictionaryFile;
-  name += ".cifsav";
-  *cacheFolder = cacheDir;
-  *cacheFile = name;
+  *cacheFile = CifString();
+  *cacheFolder = CifString();
+  QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  if (location.isEmpty() || path._length == 0) return;
+  QString source = AbsolutePath(path);
+  QByteArray key = source.toUtf8();
+  key.append('\0');
+  key.append(AbsolutePath(dictionaryPath).toUtf8());
+  key.append('\0');
+  key.append(check ? '1' : '0');
+  QString folder = QDir(location).filePath(QStringLiteral("cif"));
+  QString name = QFileInfo(source).fileName() + QLatin1Char('-') +
+                 QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex()) +
+                 QStringLiteral(".cifsav");
+  *cacheFolder = CifString(QFile::encodeName(folder).constData(), 1);
+  *cacheFile = CifString(QFile::encodeName(QDir(folder).filePath(name)).constData(), 1);
 }
 
 // ---- block records ----
@@ -129,8 +126,7 @@ int CifDataBlock::PermanentRead(FILE* f) {
   _fileOffset = offset;
   if (!_nameAttributes.PermanentRead(f)) return 0;
   if (_verbose) {
-    std::printf("Please be patient, processing file '%s' datablock '%s'\n", _fileName._text, _datablockName._text);
-    std::fflush(stdout);
+    CifEmitF("Please be patient, processing file '%s' datablock '%s'\n", _fileName._text, _datablockName._text);
   }
   int n = 0;
   if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;
@@ -156,11 +152,14 @@ int CifDataBlock::PermanentRead(FILE* f) {
 
 // ---- file ----
 
-int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName) {
+int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName,
+                           int check) {
   if (!path) return 0;
+  check = check ? 1 : 0;
   CifString dictionary(dictionaryPath && *dictionaryPath ? dictionaryPath : "", 1);
   CifString cacheFile, cacheFolder;
-  GetPermanentFileName(CifString(path, 1), dictionary, &cacheFile, &cacheFolder);
+  GetPermanentFileName(CifString(path, 1), dictionary, check, &cacheFile, &cacheFolder);
+  if (cacheFile._length == 0) return 0;
   CifFileStamp cache = CifStampOf(cacheFile._text);
   CifFileStamp source = CifStampOf(path);
   if (!cache.Exists() || !source.Exists()) return 0;
@@ -178,9 +177,17 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
     // again (its own dictionary changed) makes every cache built on it stale.
     int own = GetIndex(block._dictionaryName._text);
     if (own < 0) return 0;
-    CifString ownCache, ownFolder;
-    GetPermanentFileName(block._fileName, _datablocks[static_cast<unsigned int>(own)]._fileName, &ownCache, &ownFolder);
-    CifFileStamp ownStamp = CifStampOf(ownCache._text);
+    // The dictionary may have been read with either check flag: the newer of its caches counts.
+    const CifString& ownDictionary = _datablocks[static_cast<unsigned int>(own)]._fileName;
+    bool ownDictionaryIsItself = Compare(ownDictionary, block._fileName) == 0;
+    CifFileStamp ownStamp;
+    for (int flag = 0; flag < 2; ++flag) {
+      CifString ownCache, ownFolder;
+      GetPermanentFileName(block._fileName, ownDictionaryIsItself ? CifString() : ownDictionary, flag, &ownCache,
+                           &ownFolder);
+      CifFileStamp stamp = CifStampOf(ownCache._text);
+      if (stamp.Exists() && (!ownStamp.Exists() || stamp.LaterThan(ownStamp))) ownStamp = stamp;
+    }
     if (!ownStamp.Exists() || ownStamp.LaterThan(cache)) return 0;
   }
 
@@ -191,12 +198,16 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
   {
     char magic[32] = {0};
     CifFileStamp recordedSource, recordedDictionary;
-    CifString recordedDictionaryPath, recordedBlockName;
+    CifString recordedPath, recordedDictionaryPath, recordedBlockName;
+    int recordedCheck = -1;
     ok = std::fgets(magic, sizeof magic, f) && std::strncmp(magic, kMagic, std::strlen(kMagic)) == 0 &&
-         magic[std::strlen(kMagic)] == '\n' && ReadStamp(f, &recordedSource) &&
+         magic[std::strlen(kMagic)] == '\n' && recordedPath.PermanentRead(f) &&
+         std::fscanf(f, "%d", &recordedCheck) == 1 && ReadStamp(f, &recordedSource) &&
          recordedDictionaryPath.PermanentRead(f) && recordedBlockName.PermanentRead(f) &&
          ReadStamp(f, &recordedDictionary);
-    ok = ok && recordedSource == source;
+    ok = ok && recordedCheck == check && recordedSource == source;
+    ok = ok && QString::fromUtf8(recordedPath._text, static_cast<int>(recordedPath._length)) ==
+                   AbsolutePath(CifString(path, 1));
     ok = ok && Compare(recordedDictionaryPath, dictionary) == 0;
     ok = ok && CompareNoCase(recordedBlockName._text, dictionaryBlockName ? dictionaryBlockName : "") == 0;
     ok = ok && (dictionaryBlockName ? recordedDictionary == dictionaryStamp : !recordedDictionary.Exists());
@@ -224,9 +235,9 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
   return 1;
 }
 
-void CifFile::PermanentWrite(const char* path) { WriteCache(path, CifStampOf(path)); }
+void CifFile::PermanentWrite(const char* path, int check) { WriteCache(path, CifStampOf(path), check ? 1 : 0); }
 
-void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
+void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp, int check) {
   if (!path || !sourceStamp.Exists()) return;
   CifString dictionaryName;
   bool named = false;
@@ -255,26 +266,29 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
   // A file read as its own dictionary records none.
   bool ownDictionary = dictionaryFile._length == 0 || std::strcmp(dictionaryFile._text, path) == 0;
   CifString cacheFile, cacheFolder;
-  GetPermanentFileName(CifString(path, 1), ownDictionary ? CifString() : dictionaryFile, &cacheFile, &cacheFolder);
+  GetPermanentFileName(CifString(path, 1), ownDictionary ? CifString() : dictionaryFile, check, &cacheFile,
+                       &cacheFolder);
+  if (cacheFile._length == 0) return;
 
-  QString folder = QString::fromUtf8(cacheFolder._text);
+  QString folder = QFile::decodeName(cacheFolder._text);
   QFileInfo folderInfo(folder);
-  if (!folderInfo.isDir() && !QDir().mkdir(folder)) {
-    std::fprintf(stderr, "Creating directory %s failed\n", cacheFolder._text);
+  if (!folderInfo.isDir() && !QDir().mkpath(folder)) {
+    CifEmitF("Creating directory %s failed\n", cacheFolder._text);
     return;
   }
   // Written under a temporary name and renamed, so that a reader never sees a half-written cache.
   CifString temporary(cacheFile._text, 1);
   temporary += ".XXXXXX";
   int fd = ::mkstemp(temporary._text);
-  if (fd >= 0) ::fchmod(fd, 0644);  // an ordinary file, like the CIF beside it
   FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
   if (!f) {
     if (fd >= 0) ::close(fd);
-    std::fprintf(stderr, "Writing permanent file %s failed\n", cacheFile._text);
+    CifEmitF("Writing permanent file %s failed\n", cacheFile._text);
     return;
   }
   std::fprintf(f, "%s\n", kMagic);
+  CifString(AbsolutePath(CifString(path, 1)).toUtf8().constData(), 1).PermanentWrite(f);
+  std::fprintf(f, "%d\n", check);
   WriteStamp(f, sourceStamp);
   if (ownDictionary) {
     CifString().PermanentWrite(f);
@@ -293,6 +307,6 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp) {
   ok = (std::fclose(f) == 0) && ok;
   if (!ok || std::rename(temporary._text, cacheFile._text) != 0) {
     std::remove(temporary._text);
-    std::fprintf(stderr, "Writing permanent file %s failed\n", cacheFile._text);
+    CifEmitF("Writing permanent file %s failed\n", cacheFile._text);
   }
 }

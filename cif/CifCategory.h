@@ -65,6 +65,7 @@ class CifCategory {
   void PermanentWrite(FILE* f) const;
   int PermanentRead(FILE* f);
 };
+CIF_RELOCATABLE(CifCategory);
 
 // True for a key list that holds nothing but the block-name column that every
 // category's list ends with: the dictionary gave the category no keys, so its

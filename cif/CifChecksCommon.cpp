@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "cif/CifChecksInternal.h"
+#include "cif/CifMessages.h"
 
 namespace cifcheck {
 
@@ -78,9 +79,7 @@ bool ColumnsEqual(const CifCategory& category) {
 
 void Progress(const CifDataBlock& block, const char* text) {
   if (!block._verbose) return;
-  std::fputs(text, stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
+  CifEmitF("%s\n", text);
 }
 
 int StructureValueCount(int dimension, int index) {

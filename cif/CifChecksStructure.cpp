@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "cif/CifChecksInternal.h"
+#include "cif/CifFileIo.h"
 
 using namespace cifcheck;
 
@@ -219,8 +220,13 @@ void CifCategory::CheckKeys(CifCategory* other, const ReVarCifArray<CifString>* 
   std::string key;
 
   bool changed = false;
+  // A repeated row is reported on its own line when the rows were just read from a file.
+  const CifValueLines* lines = line >= 0 && block && block->_valueLines && !block->_valueLines->perItem
+                                   ? block->_valueLines
+                                   : nullptr;
   auto merge = [&](int r, int i) {
     changed = true;
+    const int rowLine = lines ? lines->LineOf(0, static_cast<unsigned int>(r), line) : line;
     bool allEqual = true;
     for (int x = 0; x < itemCount && allEqual; ++x) {
       if (map[x] < 0) continue;
@@ -235,7 +241,7 @@ void CifCategory::CheckKeys(CifCategory* other, const ReVarCifArray<CifString>* 
         m += "' of item '";
         m += K[k];
         m += "' are detected";
-        block->ErrorMessage(2, line, m._text);
+        block->ErrorMessage(2, rowLine, m._text);
       }
     for (int x = 0; x < itemCount; ++x) {
       if (map[x] < 0) continue;
@@ -247,7 +253,7 @@ void CifCategory::CheckKeys(CifCategory* other, const ReVarCifArray<CifString>* 
         m += "' of item '";
         m += S._items._data[x]._name;
         m += "' are detected";
-        block->ErrorMessage(2, line, m._text);
+        block->ErrorMessage(2, rowLine, m._text);
       }
       if (Counts(a) && b && !Counts(b)) b->Copy(*a);
     }

@@ -64,23 +64,31 @@ int ConstructCheck(CifDataBlock& block, CifDataBlock& dictionary, CifItemValue* 
   block.ErrorMessage(1, line, m._text);
   return 0;
 }
+// Equal when the texts agree once blanks (space, tab, line feed) are left out
+// of both: the dictionary's values stay as written.
+bool EqualWithoutBlanks(const CifString& a, const CifString& b, bool caseSensitive) {
+  unsigned int i = 0, j = 0;
+  for (;;) {
+    while (i < a._length && IsBlank(a._text[i])) ++i;
+    while (j < b._length && IsBlank(b._text[j])) ++j;
+    if (i == a._length || j == b._length) return i == a._length && j == b._length;
+    unsigned char x = static_cast<unsigned char>(a._text[i++]), y = static_cast<unsigned char>(b._text[j++]);
+    if (x != y && (caseSensitive || std::tolower(x) != std::tolower(y))) return false;
+  }
+}
+
 int EnumerationCheck(CifDataBlock& block, CifDataBlock& dictionary, const std::vector<int>& rows,
                      const CifItemValue* value, CifDataItem& item, int line) {
   if (rows.empty()) return 1;
   CifCategory* c = CategoryNamed(dictionary, "item_enumeration");
   int valueItem = c ? FindItem(*c, "value") : -1;
   if (valueItem < 0) return 1;
-  CifString s = value->_valueText;
-  for (unsigned int i = 0; i < s._length; ++i)
-    if (IsBlank(s._text[i])) {
-      s.RemoveBlanks();
-      break;
-    }
+  const CifString& s = value->_valueText;
   const CifDataItem& values = c->_items._data[valueItem];
   for (int r : rows) {
     const CifItemValue* v = Cell(values, r);
     if (!Counts(v)) continue;
-    if (Compare(v->_valueText, s) == 0 || (!item._case && CompareNoCase(v->_valueText, s) == 0)) return 1;
+    if (EqualWithoutBlanks(v->_valueText, s, item._case)) return 1;
   }
   CifString m("Value '");
   m += value->_valueText;
@@ -285,19 +293,6 @@ void CifDataBlock::CheckDataBlock(CifDataBlock* dictionary, int skipKeys) {
       DropKeyIndex(c);
     }
     DropTables(*this);
-    CifCategory* e = CategoryNamed(*dictionary, "item_enumeration");
-    int value = e ? FindItem(*e, "value") : -1;
-    if (value >= 0 && e->CountRows() > 0) {
-      CifDataItem& column = e->_items._data[value];
-      for (int r = 0; r < RowCount(column); ++r) {
-        CifItemValue* v = Cell(column, r);
-        v->_valueText.RemoveBlanks();
-        if (v->_status == kCifPresent && column._dataType == kCifText && v->_dataType == kCifText &&
-            !v->IsStructured() && v->_value.stringVal)
-          v->_value.stringVal->RemoveBlanks();
-      }
-      DropKeyIndex(*e);
-    }
   }
   if (skipKeys == 0)
     for (unsigned int i = 0; i < _categories._count; ++i) {

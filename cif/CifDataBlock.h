@@ -22,6 +22,7 @@
 
 class CifFileIo;
 class CifJoin;
+struct CifValueLines;
 
 class CifDataBlock {
  public:
@@ -40,6 +41,9 @@ class CifDataBlock {
   // Look-up tables the checks derive from this block when it serves as a
   // dictionary (never copied, never written to the parse cache).
   CifChecksCacheSlot _checksCache;
+  // While the rows of a category read from a file are placed: the lines of
+  // its values, for the messages of the checks (null otherwise; never copied).
+  CifValueLines* _valueLines = nullptr;
 
   CifDataBlock();
   CifDataBlock(const CifDataBlock& source);
@@ -152,3 +156,4 @@ class CifDataBlock {
   // instead of copied, and the caller's category is left empty.
   void PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver);
 };
+CIF_RELOCATABLE(CifDataBlock);

@@ -57,3 +57,4 @@ class CifDataItem : public CifNameAttribute {
   void SetAlias(const char* alias);
   void ClearLinks();
 };
+CIF_RELOCATABLE(CifDataItem);

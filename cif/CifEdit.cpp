@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "cif/CifChecksInternal.h"
+#include "cif/CifFileIo.h"
 
 using namespace cifcheck;
 
@@ -107,8 +108,8 @@ void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, in
       ValuePlan plan;
       if (checking) plan = PlanFor(*dictionary, _categories._data[p]._items._data[f]);
       for (unsigned int r = 0; r < incoming._itemValues._count; ++r)
-        InsertValue(*this, dictionary, &incoming._itemValues._data[r], p, f, n + static_cast<int>(r), verify, line,
-                    checking ? &plan : nullptr);
+        InsertValue(*this, dictionary, &incoming._itemValues._data[r], p, f, n + static_cast<int>(r), verify,
+                    _valueLines ? _valueLines->LineOf(k, r, line) : line, checking ? &plan : nullptr);
     }
     int k = category->CountRows();
     for (unsigned int x = 0; x < _categories._data[p]._items._count; ++x) {
@@ -148,7 +149,9 @@ void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, in
     for (int r = 0; r < rows; ++r) {
       // Rows past a shorter column hold no value there and are skipped.
       CifItemValue* v = Cell(_categories._data[p]._items._data[k], r);
-      if (v) VerifyWithPlan(*this, dictionary, plan, v, p, static_cast<int>(k), line);
+      if (v)
+        VerifyWithPlan(*this, dictionary, plan, v, p, static_cast<int>(k),
+                       _valueLines ? _valueLines->LineOf(k, static_cast<unsigned int>(r), line) : line);
     }
   }
 }

@@ -1,4 +1,5 @@
 #include "cif/CifFile.h"
+#include "cif/CifMessages.h"
 
 #include <cstdio>
 
@@ -165,10 +166,9 @@ CifFile& CifFile::Copy(const CifFile& other) {
 void CifFile::PrintDiagnostics() {
   for (unsigned int i = 0; i < _datablocks._count; ++i) {
     CifDataBlock& b = _datablocks[i];
-    std::printf("\nThere are %u errors in block %s [%u]\n\n", b._errors._count, b._datablockName._text, i);
-    for (unsigned int k = 0; k < b._errors._count; ++k) std::printf("%s\n", b._errors[k]._text);
-    std::printf("\nThere are %u warnings in block %s [%u]\n\n", b._warnings._count, b._datablockName._text, i);
-    for (unsigned int k = 0; k < b._warnings._count; ++k) std::printf("%s\n", b._warnings[k]._text);
+    CifEmitF("\nThere are %u errors in block %s [%u]\n\n", b._errors._count, b._datablockName._text, i);
+    for (unsigned int k = 0; k < b._errors._count; ++k) CifEmitF("%s\n", b._errors[k]._text);
+    CifEmitF("\nThere are %u warnings in block %s [%u]\n\n", b._warnings._count, b._datablockName._text, i);
+    for (unsigned int k = 0; k < b._warnings._count; ++k) CifEmitF("%s\n", b._warnings[k]._text);
   }
-  std::fflush(stdout);
 }

@@ -6,6 +6,8 @@
 // ReadFile(cif, <block 1 name>, 0 or 1); a result of 0 means reading stopped
 // early; PrintDiagnostics(); then walk _datablocks.
 
+#include <cstddef>
+
 #include "cif/CifArray.h"
 #include "cif/CifCategory.h"
 #include "cif/CifDataBlock.h"
@@ -32,6 +34,8 @@ struct CifFileStamp {
 // The stamp of a path; Exists() is false when it cannot be examined.
 CifFileStamp CifStampOf(const char* path);
 
+class CifFileIo;
+
 class CifFile {
  public:
   CifDataBlock _globals;
@@ -45,6 +49,9 @@ class CifFile {
   // 1: loaded from the cache or read to the end of the text; 0: stopped at a
   // token that can neither begin nor continue a block; 10003: cannot be opened.
   int ReadFile(const char* path, const char* dictionaryBlockName, int check);
+  // Reads a text held in memory as if it were the file called name (which
+  // labels its blocks and messages); never cached. Results as ReadFile.
+  int ReadBuffer(const char* data, std::size_t size, const char* name, const char* dictionaryBlockName, int check);
 
   int GetIndex(const char* name) const;
   int GetItemDataType(int block, int category, int item);
@@ -64,17 +71,23 @@ class CifFile {
   CifFile& Copy(const CifFile& other);
   void PrintDiagnostics();
 
-  // Parse cache. A cache is used only when the stamps of the CIF file and of
-  // the dictionary file that it records are those of the files now, it was
-  // written after the dictionary's own cache, and it parses to its end mark.
-  int PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName);
-  void PermanentWrite(const char* path);
+  // Parse cache, in the user's cache folder. A cache is used only when it was
+  // written with the same check flag, the stamps of the CIF file and of the
+  // dictionary file that it records are those of the files now, it was written
+  // after the dictionary's own cache, and it parses to its end mark.
+  int PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName, int check);
+  void PermanentWrite(const char* path, int check);
 
  private:
   CifDataBlock* BlockAt(int index);
+  // Reads the text that io holds into blocks appended to _datablocks.
+  int ReadText(CifFileIo* io, int dictionaryIndex, int check);
   // Writes the cache of path's blocks, recording sourceStamp as the CIF file's stamp.
-  void WriteCache(const char* path, const CifFileStamp& sourceStamp);
+  void WriteCache(const char* path, const CifFileStamp& sourceStamp, int check);
 };
 
-// Cache file and folder of a CIF file read against a dictionary file (empty: none).
-void GetPermanentFileName(CifString path, CifString dictionaryPath, CifString* cacheFile, CifString* cacheFolder);
+// Cache file and folder of a CIF file read against a dictionary file (empty:
+// none) with a check flag: a folder "cif" in the user's cache location, and a
+// file named from the source's absolute path, the dictionary's and the flag.
+void GetPermanentFileName(CifString path, CifString dictionaryPath, int check, CifString* cacheFile,
+                          CifString* cacheFolder);

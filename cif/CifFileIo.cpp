@@ -122,8 +122,10 @@ int CifFileIo::CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* blo
 
 // ---- tokens ----
 
-void CifFileIo::ReadTextField() {
-  // The opening ";" has been read.
+void CifFileIo::ReadTextField(CifDataBlock* block) {
+  // The opening ";" has been read. The character after the closing ";" is
+  // left for the next token, which may begin right there.
+  int startLine = _currLineNo;
   bool closed = false;
   int previous = 0;
   for (;;) {
@@ -138,7 +140,8 @@ void CifFileIo::ReadTextField() {
   }
   if (closed) {
     _token.DeleteAt(_token._length - 1, 1);  // the line feed before the closing ";"
-    if (_inMemoryOffset < Size()) GetChar();  // the one character after it
+  } else if (block) {
+    block->ErrorMessage(1, startLine, "Text field is not terminated: no closing ';' at the beginning of a line");
   }
   if (_token._length && _token._text[0] == '\n') _token.DeleteAt(0, 1);
 }
@@ -199,11 +202,12 @@ int CifFileIo::GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary) {
     }
     if (!IsWhite(c)) break;
   }
+  _tokenLine = _currLineNo;
   int code;
   if (c == kCifEndOfText) {
     code = kCifTokenEnd;
   } else if (c == ';') {
-    ReadTextField();
+    ReadTextField(block);
     code = kCifTokenValue;
   } else if (c == '_') {
     ReadBare(c);
@@ -286,12 +290,31 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
   unsigned int n = c._categoryName._length;
   bool tested = false;
   CifDataItem scratch;
+  _valueLines.Clear();
+  _valueLines.perItem = true;
+  bool first = true;
   while (_tokenCode == kCifTokenItemName) {
     // The name must be "_" + category, alone or followed by ".".
-    if (_token._length < n + 1) break;
-    CifString head(_token._text + 1, n, 1);
-    if (CompareNoCase(head, c._categoryName) != 0) break;
-    if (_token._length > n + 1 && _token._text[n + 1] != '.') break;
+    bool belongs = _token._length >= n + 1;
+    if (belongs) {
+      CifString head(_token._text + 1, n, 1);
+      belongs = CompareNoCase(head, c._categoryName) == 0 &&
+                !(_token._length > n + 1 && _token._text[n + 1] != '.');
+    }
+    if (!belongs) {
+      // A name that cannot even begin its own category (a zero byte in it, say)
+      // is reported and passed over, so that reading always moves on.
+      if (first) {
+        CifString m("Item name '", 1);
+        for (unsigned int i = 0; i < _token._length; ++i) m += _token._text[i] ? _token._text[i] : '?';
+        m += "' is not valid";
+        SetSyntaxError(block, m);
+        GetNextCifToken(block, lookup);
+        if (_tokenCode == kCifTokenValue) GetNextCifToken(block, lookup);
+      }
+      break;
+    }
+    first = false;
 
     scratch.DeleteElement();
     if (!tested) {
@@ -311,6 +334,8 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
     Mark mark = GetMark();
     GetNextCifToken(block, lookup);
     if (appended) {
+      _valueLines.lines.push_back(_tokenLine);
+      if (_valueLines.first < 0) _valueLines.first = _tokenLine;
       if (_tokenCode == kCifTokenValue) {
         CifItemValue v = ValueFromToken(*appended, _valueStatus, _token, 1);
         appended->_itemValues.Adopt(v);
@@ -378,6 +403,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
 
   unsigned int column = 0;
   bool partialAppended = false;
+  _valueLines.Clear();
   for (;;) {
     int index = columns[column];
     bool isValue = false;
@@ -406,6 +432,11 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       }
     }
     if (!isValue) break;
+    if (column == 0) {
+      // The line of a row is the line of its first value.
+      _valueLines.lines.push_back(_tokenLine);
+      if (_valueLines.first < 0) _valueLines.first = _tokenLine;
+    }
     column = (column + 1) % names;
   }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "cif/CifArray.h"
 #include "cif/CifString.h"
@@ -12,6 +13,23 @@
 
 class CifCategory;
 class CifDataBlock;
+
+// The line of each value of the category just read, for the messages of its
+// checks: one per row of a loop, one per item of a non-looped category.
+struct CifValueLines {
+  bool perItem = false;
+  int first = -1;  // the line of the category's first value
+  std::vector<int> lines;
+  void Clear() {
+    perItem = false;
+    first = -1;
+    lines.clear();
+  }
+  int LineOf(unsigned int item, unsigned int row, int fallback) const {
+    unsigned int k = perItem ? item : row;
+    return k < lines.size() ? lines[k] : fallback;
+  }
+};
 
 // Token codes.
 enum : int {
@@ -43,6 +61,10 @@ class CifFileIo : public FileIo {
   CifString _includeRoot;
   // Lower-cased names of _categoriesSeen, for a look-up that stays constant-time.
   std::unordered_set<std::string> _categoriesSeenIndex;
+  // The line on which the last token began.
+  int _tokenLine = 0;
+  // Lines of the values of the last category read.
+  CifValueLines _valueLines;
 
   CifFileIo();
   CifFileIo(char* path, char mode);
@@ -65,7 +87,7 @@ class CifFileIo : public FileIo {
   void InitIncludeChain();
 
  private:
-  void ReadTextField();
+  void ReadTextField(CifDataBlock* block);
   void ReadQuoted(int quote, CifDataBlock* block);
   void ReadBare(int first);
   void ClearCategoriesSeen();

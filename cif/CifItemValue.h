@@ -88,3 +88,4 @@ class CifItemValue {
   void FreeOwned();
   void DeriveTyped(const char* text);
 };
+CIF_RELOCATABLE(CifItemValue);

@@ -59,6 +59,7 @@ class CifJoinCondition {
   // 1 when the condition holds for the left value (and the right one), else 0.
   int CondCompare(CifItemValue* left, CifItemValue* right, int caseSensitive);
 };
+CIF_RELOCATABLE(CifJoinCondition);
 
 // A node of a condition tree: a leaf holds a condition index, an operator
 // node a linkage and both children. Deleting a node deletes its subtrees.

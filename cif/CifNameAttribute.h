@@ -21,6 +21,7 @@ class CifAlias {
   CifAlias& operator=(const CifAlias& o);
   ~CifAlias();
 };
+CIF_RELOCATABLE(CifAlias);
 
 class CifNameAttribute {
  public:
@@ -53,6 +54,7 @@ class CifNameAttribute {
  protected:
   void ResetAttributes();
 };
+CIF_RELOCATABLE(CifNameAttribute);
 
 // Name records sorted by CompareNoCase of _name.
 class CifNameAttributes : public ReVarCifArray<CifNameAttribute> {
@@ -80,6 +82,8 @@ class CifCategoryIndex {
   }
   virtual ~CifCategoryIndex();
 };
+// The vtable pointer is the same for every object of the class: moving bytes keeps it.
+CIF_RELOCATABLE(CifCategoryIndex);
 
 class CifRelatedItem : public CifCategoryIndex {
  public:
@@ -96,3 +100,4 @@ class CifRelatedItem : public CifCategoryIndex {
   }
   ~CifRelatedItem() override {}
 };
+CIF_RELOCATABLE(CifRelatedItem);

@@ -10,6 +10,7 @@
 #include "cif/CifDataBlock.h"
 #include "cif/CifFile.h"
 #include "cif/CifFileIo.h"
+#include "cif/CifMessages.h"
 
 namespace {
 // Deepest chain of "include_" files followed.
@@ -23,20 +24,34 @@ int CifFile::ReadFile(const char* path, const char* dictionaryBlockName, int che
   if (dictionaryIndex >= 0) {
     CifDataBlock& d = _datablocks[static_cast<unsigned int>(dictionaryIndex)];
     CifString file(d._fileName), name(d._datablockName);
-    if (PermanentRead(path, file._text, name._text)) return 1;
-  } else if (PermanentRead(path, nullptr, nullptr)) {
+    if (PermanentRead(path, file._text, name._text, check)) return 1;
+  } else if (PermanentRead(path, nullptr, nullptr, check)) {
     return 1;
   }
 
-  std::unique_ptr<CifFileIo> io(new CifFileIo);
-  int opened = path ? io->OpenFile(path, 'r') : 10003;
+  CifFileIo io;
+  int opened = path ? io.OpenFile(path, 'r') : 10003;
   if (opened != 1) {
-    std::printf("%s can not be opened\n", path ? path : "(null)");
-    std::fflush(stdout);
+    CifEmitF("%s can not be opened\n", path ? path : "(null)");
     return opened;
   }
-  io->InitIncludeChain();
+  io.InitIncludeChain();
+  int result = ReadText(&io, dictionaryIndex, check);
+  // Only a read that reached the end of the text is cached.
+  if (result == 1) PermanentWrite(io.GetFileName()._text, check);
+  return result;
+}
 
+int CifFile::ReadBuffer(const char* data, std::size_t size, const char* name, const char* dictionaryBlockName,
+                        int check) {
+  CifFileIo io;
+  int opened = io.OpenBuffer(data, size, name ? name : "");
+  if (opened != 1) return opened;
+  return ReadText(&io, dictionaryBlockName ? GetIndex(dictionaryBlockName) : -1, check);
+}
+
+int CifFile::ReadText(CifFileIo* reader, int dictionaryIndex, int check) {
+  CifFileIo* io = reader;
   // The dictionary block may move whenever a block is appended: fetch it by index.
   auto dictionary = [&]() -> CifDataBlock* {
     return dictionaryIndex >= 0 ? &_datablocks[static_cast<unsigned int>(dictionaryIndex)] : nullptr;
@@ -65,7 +80,7 @@ int CifFile::ReadFile(const char* path, const char* dictionaryBlockName, int che
     if (code == kCifTokenItemName || code == kCifTokenData || code == kCifTokenSaveCategory ||
         code == kCifTokenSaveItem || code == kCifTokenInclude || code == kCifTokenLoop) {
       CifDataBlock* d = dictionary();
-      scratch.ReadDatablock(io.get(), &_globals, d ? d : &scratch, check);
+      scratch.ReadDatablock(io, &_globals, d ? d : &scratch, check);
       scratch._dictionaryIndex = dictionaryIndex >= 0 ? dictionaryIndex : static_cast<int>(_datablocks._count);
       _datablocks.Adopt(scratch);  // moved in, not copied; scratch is a new block again
       scratch._fileName = io->GetFileName();
@@ -91,8 +106,6 @@ int CifFile::ReadFile(const char* path, const char* dictionaryBlockName, int che
     }
   }
 
-  // Only a read that reached the end of the text is cached.
-  if (code == kCifTokenEnd) PermanentWrite(io->GetFileName()._text);
   return code == kCifTokenEnd ? 1 : 0;
 }
 
@@ -104,8 +117,7 @@ void CifDataBlock::ReadDatablock(CifFileIo* io, CifDataBlock* globals, CifDataBl
     io->GetNextCifToken(this, lookup);
   }
   if (_verbose) {
-    std::printf("Be patient, processing file '%s' datablock '%s'\n", _fileName._text, _datablockName._text);
-    std::fflush(stdout);
+    CifEmitF("Be patient, processing file '%s' datablock '%s'\n", _fileName._text, _datablockName._text);
   }
   if (globals && globals != this) {
     for (unsigned int i = 0; i < globals->_categories._count; ++i)
@@ -175,12 +187,14 @@ void CifDataBlock::ReadDatablockBody(CifFileIo* io, CifDataBlock* dictionary, in
         break;
       }
       if (category._items._count) {
-        InsertRowsFromFile(dictionary, check, io->GetCurrLineNo(), static_cast<long>(io->_saveFrameOffset), &category,
+        int line = io->_valueLines.first >= 0 ? io->_valueLines.first : io->GetCurrLineNo();
+        _valueLines = &io->_valueLines;
+        InsertRowsFromFile(dictionary, check, line, static_cast<long>(io->_saveFrameOffset), &category,
                            &_datablockName, f, g);
+        _valueLines = nullptr;
         if (_verbose && io->GetCurrLineNo() > *progressLine) {
-          std::printf("%d lines are processed!\n", io->GetCurrLineNo());
-          std::fflush(stdout);
-          *progressLine += 5000;
+          CifEmitF("%d lines are processed!\n", io->GetCurrLineNo());
+                *progressLine += 5000;
         }
       }
       category.DeleteElement();
@@ -211,22 +225,21 @@ void CifDataBlock::RefineDataBlock(CifDataBlock* dictionary, int check) {
     CheckIdAndItemColumns(this);
     BuildItemTypeListConstruct();
     BuildNameAttributes();
-    if (_verbose) std::printf("Getting item structure, item case-sensitive \n");
+    if (_verbose) CifEmitF("Getting item structure, item case-sensitive \n");
     GetDDLItemInfo(this, check);
   } else {
     BuildItemTypeListConstruct();
     BuildNameAttributes();
   }
   if (check) {
-    if (_verbose) std::printf("Building parents and children list\n");
+    if (_verbose) CifEmitF("Building parents and children list\n");
     BuildParentsChildrenLinkList(dictionary);
-    if (_verbose) std::printf("Building item_dependent list\n");
+    if (_verbose) CifEmitF("Building item_dependent list\n");
     BuildDependentItems(dictionary);
     CheckDataBlock(dictionary, 1);
   }
-  if (_verbose) std::printf("Building item_related list\n");
+  if (_verbose) CifEmitF("Building item_related list\n");
   BuildRelatedItems(dictionary);
-  if (_verbose) std::fflush(stdout);
 }
 
 void CifDataBlock::GetDDLItemInfo(CifDataBlock* dictionary, int check) {
@@ -272,6 +285,8 @@ void CifDataBlock::InsertRowsFromFile(CifDataBlock* dictionary, int check, int l
     if (!empty) continue;
     for (unsigned int i = 0; i < c._items._count; ++i)
       if (static_cast<unsigned int>(r) < c._items[i]._itemValues._count) c._items[i].DeleteItemValue(r);
+    if (_valueLines && !_valueLines->perItem && static_cast<unsigned int>(r) < _valueLines->lines.size())
+      _valueLines->lines.erase(_valueLines->lines.begin() + r);
     break;
   }
   if (c._items._count == 0 || c.CountRows() == 0) return;

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "cif/CifArray.h"
+
 struct StrRep {
   int32_t _count;  // number of strings bound to this buffer
   char _chars[1];  // text area, at least capacity + 1 bytes
@@ -80,6 +82,8 @@ class CifString {
  private:
   void Grow(unsigned int need);
 };
+// Holds pointers to its shared buffer only, never into itself.
+CIF_RELOCATABLE(CifString);
 
 CifString operator+(const CifString& a, const CifString& b);
 

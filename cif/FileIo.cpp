@@ -108,6 +108,25 @@ int FileIo::OpenFile(const char* path, char mode) {
   return 1;
 }
 
+int FileIo::OpenBuffer(const char* data, std::size_t n, const char* name) {
+  _inMemoryOffset = 0;
+  _currLineNo = 1;
+  if (_file) std::fclose(_file);
+  _file = nullptr;
+  *_fileName = name ? name : "";
+  _fileType = 'r';
+  _modifiedTime = 0;
+  if ((!data && n) || n >= 0xFFFFFFF0u) return 10003;
+  CifString text(static_cast<unsigned int>(n + 2), 1);
+  if (n) std::memcpy(text._text, data, n);
+  text._length = static_cast<unsigned int>(n);
+  text._text[n] = 0;
+  ConvertFromWindowsLineEndingsUnixEndings(text._text, n);
+  *_content = text;
+  _totalLineNo = static_cast<int>(_content->LineCount());
+  return 1;
+}
+
 int FileIo::CloseFile() {
   if (_fileType == 'w' || _fileType == 'a') {
     FILE* f = std::fopen(_fileName->_text, _fileType == 'w' ? "wb" : "ab");

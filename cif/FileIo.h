@@ -29,6 +29,9 @@ class FileIo {
   FileIo& operator=(const FileIo&) = delete;
 
   int OpenFile(const char* path, char mode);
+  // Reads n bytes of memory as the text of a file called name (which only
+  // labels messages and blocks); 1, or 10003 for a null buffer or a text too large.
+  int OpenBuffer(const char* data, std::size_t n, const char* name);
   int CloseFile();
 
   int GetChar();

@@ -25,7 +25,7 @@ QTemporaryDir& Folder() {
 
 std::string PathOf(const char* name) { return QDir(Folder().path()).filePath(name).toStdString(); }
 
-void RemoveCache() { QDir(QDir(Folder().path()).filePath(".ciflib")).removeRecursively(); }
+void RemoveCache() { QDir(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("cif")).removeRecursively(); }
 
 std::string CopyDictionary(const char* name) {
   std::string to = PathOf(name);

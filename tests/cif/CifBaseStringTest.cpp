@@ -149,9 +149,9 @@ TEST(CifBaseString, WildcardMatches) {
 
 TEST(CifBaseString, IndexBeyondTheLengthThrows) {
   CifString s("abcd", 1);
-  testing::internal::CaptureStdout();
+  CaptureCif();
   EXPECT_THROW(s[9], const char*);
-  std::string out = testing::internal::GetCapturedStdout();
+  std::string out = CapturedCif();
   EXPECT_EQ(out, " Subscript of CifString 9 out of range (0, 3)\n");
   try {
     s.CheckIndex(4);
@@ -212,8 +212,8 @@ TEST(CifBaseArray, IndexChecksUseTheElementCount) {
   ReVarCifArray<int> a;
   a.Append(1);
   a.Append(2);  // capacity 3, count 2
-  testing::internal::CaptureStdout();
+  CaptureCif();
   EXPECT_THROW(a[2], const char*);  // below the capacity but past the elements
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), " Subscript of CifArray 2 out of range (0, 1)\n");
+  EXPECT_EQ(CapturedCif(), " Subscript of CifArray 2 out of range (0, 1)\n");
   EXPECT_NO_THROW(a[1]);
 }

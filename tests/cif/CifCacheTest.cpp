@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <sys/time.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
+#include <set>
 #include <sstream>
 #include <string>
 
 #include "cif/CifFile.h"
+#include "cif/CifMessages.h"
 #include "tests/cif/CifTestSupport.h"
 
 namespace {
@@ -74,30 +78,38 @@ void Touch(const std::string& path, long long secondsAhead) {
 bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
 }  // namespace
 
-TEST(CifCache, Locations) {
-  struct Case {
-    const char* path;
-    const char* dictionary;
-    const char* file;
-    const char* folder;
-  } cases[] = {
-      {"/data/s.cif", "/dict/cif_mm.dic", "/data/.ciflib/s.cif-cif_mm.dic.cifsav", "/data/.ciflib"},
-      {"/data/s.cif", "", "/data/.ciflib/s.cif-s.cif.cifsav", "/data/.ciflib"},
-      {"s.cif", "d.dic", ".ciflib/s.cif-d.dic.cifsav", ".ciflib"},
-      {"/s.cif", "", ".ciflib//s.cif-/s.cif.cifsav", ".ciflib"},
-  };
-  for (const Case& c : cases) {
-    CifString file, folder;
-    GetPermanentFileName(CifString(c.path, 1), CifString(c.dictionary, 1), &file, &folder);
-    EXPECT_EQ(Text(file), c.file) << c.path;
-    EXPECT_EQ(Text(folder), c.folder) << c.path;
-  }
+// The cache file of a CIF file read against a dictionary (empty: none) with a check flag.
+std::string CacheOf(const std::string& path, const std::string& dictionary = "", int check = 0) {
+  CifString file, folder;
+  GetPermanentFileName(CifString(path.c_str(), 1), CifString(dictionary.c_str(), 1), check, &file, &folder);
+  return Text(file);
+}
+
+TEST(CifCache, LivesInTheUsersCacheFolderKeyedByAbsolutePathDictionaryAndCheckFlag) {
+  QString location = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+  ASSERT_FALSE(location.isEmpty());
+  std::string folder = QDir(location).filePath("cif").toStdString();
+  CifScratchFolder scratch;
+  std::string path = scratch.Path("s.cif");
+  std::string file = CacheOf(path, "/dict/cif_mm.dic", 1);
+  EXPECT_EQ(file.rfind(folder + "/s.cif-", 0), 0u) << file;
+  EXPECT_EQ(file.substr(file.size() - 7), ".cifsav");
+  // Never beside the user's file.
+  EXPECT_EQ(file.find(scratch.Folder()), std::string::npos);
+  // Every part of the key changes the name; a relative path means its absolute one.
+  std::set<std::string> names = {file, CacheOf(path, "/dict/cif_mm.dic", 0), CacheOf(path, "", 1),
+                                 CacheOf(path, "/other/cif_mm.dic", 1), CacheOf(scratch.Path("t/s.cif"), "/dict/cif_mm.dic", 1)};
+  EXPECT_EQ(names.size(), 5u);
+  QString here = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(QString::fromStdString(scratch.Folder())));
+  EXPECT_EQ(CacheOf("s.cif", "/dict/cif_mm.dic", 1), file);
+  QDir::setCurrent(here);
 }
 
 TEST(CifCache, SecondReadComesFromTheCacheAndIsIdentical) {
   CifScratchFolder folder;
   std::string path = folder.Write("s.cif", kSample);
-  std::string cache = folder.Path(".ciflib/s.cif-s.cif.cifsav");
+  std::string cache = CacheOf(path);
   CifFile text;
   ASSERT_EQ(text.ReadFile(path.c_str(), nullptr, 0), 1);
   ASSERT_TRUE(Exists(cache));
@@ -106,7 +118,7 @@ TEST(CifCache, SecondReadComesFromTheCacheAndIsIdentical) {
   EXPECT_NE(fromText.find("Item value expected"), std::string::npos);
 
   CifFile cached;
-  ASSERT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr), 1);
+  ASSERT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
   EXPECT_EQ(Dump(cached), fromText);
 
   // An edit of the cache shows in the next read: that read used the cache.
@@ -135,7 +147,7 @@ TEST(CifCache, DamagedOrForeignCachesAreIgnoredAndRewritten) {
       {"cut in half", [](const std::string& good, const std::string&) { return good.substr(0, good.size() / 2); }},
       {"end mark missing", [](const std::string& good, const std::string&) { return good.substr(0, good.rfind("#end")); }},
       {"empty", [](const std::string&, const std::string&) { return std::string(); }},
-      {"garbage", [](const std::string&, const std::string&) { return std::string("#cifsav 2\n1 2 3\n 99999999 x"); }},
+      {"garbage", [](const std::string&, const std::string&) { return std::string("#cifsav 3\n1 2 3\n 99999999 x"); }},
       {"huge counts", [](const std::string& good, const std::string&) {
          std::string s = good;
          std::size_t at = s.find("\n2\n");  // the block count
@@ -148,12 +160,12 @@ TEST(CifCache, DamagedOrForeignCachesAreIgnoredAndRewritten) {
     CifScratchFolder folder;
     std::string path = folder.Write("s.cif", kSample);
     std::string other = folder.Write("o.cif", "data_s\n_cell.length_a 9.9\n");
-    std::string cache = folder.Path(".ciflib/s.cif-s.cif.cifsav");
+    std::string cache = CacheOf(path);
     CifFile first, foreign;
     first.ReadFile(path.c_str(), nullptr, 0);
     foreign.ReadFile(other.c_str(), nullptr, 0);
     std::string good = ReadBytes(cache);
-    std::string planted = ReadBytes(folder.Path(".ciflib/o.cif-o.cif.cifsav"));
+    std::string planted = ReadBytes(CacheOf(other));
     WriteBytes(cache, c.damage(good, planted));
 
     CifFile file;
@@ -168,26 +180,61 @@ TEST(CifCache, EarlyStopsAreNotCachedAndUnwritableFoldersMeanNoCache) {
   std::string stopped = folder.Write("stop.cif", "data_b\n_a.x 1\nstray\n");
   CifFile file;
   EXPECT_EQ(file.ReadFile(stopped.c_str(), nullptr, 0), 0);
-  EXPECT_FALSE(Exists(folder.Path(".ciflib/stop.cif-stop.cif.cifsav")));
+  EXPECT_FALSE(Exists(CacheOf(stopped)));
 
+  // A file where the cache folder should be: reads work, uncached, with a message.
   CifScratchFolder blocked;
-  blocked.Write(".ciflib", "a file where the folder should be");
   std::string path = blocked.Write("s.cif", kSample);
-  testing::internal::CaptureStderr();
+  QString cacheFolder = QFileInfo(QString::fromStdString(CacheOf(path))).absolutePath();
+  QDir(cacheFolder).removeRecursively();
+  blocked.Write("unused", "");
+  {
+    QFile f(cacheFolder);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  }
+  CifCapture capture;
   CifFile a;
   EXPECT_EQ(a.ReadFile(path.c_str(), nullptr, 0), 1);
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_NE(err.find("Creating directory"), std::string::npos);
+  EXPECT_NE(capture.Text().find("Creating directory"), std::string::npos);
   CifFile b;
   EXPECT_EQ(b.ReadFile(path.c_str(), nullptr, 0), 1);
   EXPECT_EQ(Dump(a), Dump(b));
+  QFile::remove(cacheFolder);
+}
+
+// A checked read after an unchecked one (and the other way round) gives what
+// a read of the text with that flag gives, never the other flag's result.
+TEST(CifCache, TheCheckFlagIsPartOfTheKey) {
+  CifScratchFolder folder;
+  std::string dictionary = folder.Write("d.dic",
+      "data_dict\n_dictionary.title dict\n"
+      "loop_\n_item_type_list.code\n_item_type_list.primitive_code\n_item_type_list.construct\n"
+      "int numb '[0-9]+'\n"
+      "loop_\n_item.name\n_item.category_id\n_item.mandatory_code\n'_atom.n' atom no\n"
+      "loop_\n_item_type.name\n_item_type.code\n'_atom.n' int\n");
+  std::string data = folder.Write("s.cif", "data_s\nloop_\n_atom.n\nx\ny\n3\nz\n");
+  auto errors = [&](int check) {
+    CifFile file;
+    file.ReadFile(dictionary.c_str(), nullptr, 1);
+    EXPECT_EQ(file.ReadFile(data.c_str(), "dict", check), 1);
+    return file._datablocks[1]._errors._count;
+  };
+  unsigned int unchecked = errors(0), checked = errors(1);
+  EXPECT_LT(unchecked, checked);
+  EXPECT_GE(checked, 3u);  // x, y and z are not integers
+  // Now both caches exist: each flag still gets its own result.
+  EXPECT_EQ(errors(1), checked);
+  EXPECT_EQ(errors(0), unchecked);
+  EXPECT_EQ(errors(1), checked);
+  EXPECT_TRUE(Exists(CacheOf(data, dictionary, 0)));
+  EXPECT_TRUE(Exists(CacheOf(data, dictionary, 1)));
 }
 
 TEST(CifCache, DictionaryChangesInvalidateTheDataCache) {
   CifScratchFolder folder;
   std::string dictionary = folder.Write("d.dic", "data_dict\n_category.id atom\n");
   std::string data = folder.Write("s.cif", kSample);
-  std::string cache = folder.Path(".ciflib/s.cif-d.dic.cifsav");
+  std::string cache = CacheOf(data, dictionary);
   {
     CifFile file;
     ASSERT_EQ(file.ReadFile(dictionary.c_str(), nullptr, 1), 1);
@@ -198,7 +245,7 @@ TEST(CifCache, DictionaryChangesInvalidateTheDataCache) {
   auto cachedRead = [&]() {
     CifFile file;
     file.ReadFile(dictionary.c_str(), nullptr, 1);
-    int n = file.PermanentRead(data.c_str(), dictionary.c_str(), "dict");
+    int n = file.PermanentRead(data.c_str(), dictionary.c_str(), "dict", 0);
     if (n) EXPECT_EQ(file._datablocks[1]._dictionaryIndex, 0);
     return n;
   };
@@ -214,5 +261,7 @@ TEST(CifCache, DictionaryChangesInvalidateTheDataCache) {
   // The same data file read without the dictionary has a cache of its own.
   CifFile alone;
   alone.ReadFile(data.c_str(), nullptr, 0);
-  EXPECT_TRUE(Exists(folder.Path(".ciflib/s.cif-s.cif.cifsav")));
+  EXPECT_TRUE(Exists(CacheOf(data)));
+  // Nothing was written beside the user's files.
+  EXPECT_FALSE(Exists(folder.Path(".ciflib")));
 }

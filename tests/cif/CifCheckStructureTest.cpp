@@ -219,7 +219,8 @@ TEST(CifCheckStructure, MandatoryAndImplicitItemsOfSaveFrames) {
   EXPECT_EQ(Messages(d._warnings),
             (Strings{"Value for implicit mandatory item '_item.name' specified as n.a.",
                      "Missing the parent item '_item.name' of item '_item_type.name' with value '_thing.b'"}));
-  EXPECT_NE(Lines(d._errors)[0].find("(line 6)]"), std::string::npos) << Lines(d._errors)[0];
+  // The line of the category's first value in the frame.
+  EXPECT_NE(Lines(d._errors)[0].find("(line 4)]"), std::string::npos) << Lines(d._errors)[0];
   // The frame's name fills the implicit item: the item is known by it.
   EXPECT_EQ(Column(d, "item", "name"), (Strings{"_thing.a", "."}));
   EXPECT_EQ(Column(d, "item_type", "name"), (Strings{"_thing.a", "_thing.b"}));

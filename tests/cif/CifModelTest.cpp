@@ -316,9 +316,9 @@ TEST(CifModelFile, TypesDeletionAndAdders) {
   EXPECT_EQ(file._datablocks[0]._dictionaryIndex, -1);
   EXPECT_EQ(file.GetDictionaryDataBlock(0), nullptr);
   EXPECT_EQ(file.MergeDataBlock("m", 0, 5), -1);
-  testing::internal::CaptureStdout();
+  CaptureCif();
   file.PrintDiagnostics();
-  std::string printed = testing::internal::GetCapturedStdout();
+  std::string printed = CapturedCif();
   EXPECT_EQ(printed.rfind("\nThere are ", 0), 0u);
   EXPECT_NE(printed.find(" errors in block s [0]\n\n"), std::string::npos);
 }

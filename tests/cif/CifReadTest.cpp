@@ -144,9 +144,9 @@ TEST(CifRead, StopsEarlyAndOpenFailure) {
   ASSERT_EQ(file._datablocks._count, 1u);
   EXPECT_EQ(Column(file._datablocks[0], "a", "x"), (Strings{"1"}));
   std::string missing = folder.Path("missing.cif");
-  testing::internal::CaptureStdout();
+  CaptureCif();
   EXPECT_EQ(file.ReadFile(missing.c_str(), nullptr, 0), 10003);
-  EXPECT_EQ(testing::internal::GetCapturedStdout(), missing + " can not be opened\n");
+  EXPECT_EQ(CapturedCif(), missing + " can not be opened\n");
   CifFile empty;
   EXPECT_EQ(empty.ReadFile(folder.Write("e.cif", "").c_str(), nullptr, 0), 1);
   EXPECT_EQ(empty._datablocks._count, 0u);

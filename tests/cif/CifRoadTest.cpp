@@ -152,6 +152,7 @@ TEST(CifRoad, CategoriesUnknownToDdlCoreKeepTheirRows) {
   EXPECT_GT(unkeyed, 0);  // the dictionary does have such categories with several rows
 }
 
+// Each message names the line of the value (or of the repeated row) it is about.
 TEST(CifRoad, PlantedFaultsWithTheirLinesAndTexts) {
   Dictionaries d;
   ASSERT_EQ(d.Read("road_faults.cif", 1), 1);
@@ -161,17 +162,17 @@ TEST(CifRoad, PlantedFaultsWithTheirLinesAndTexts) {
   auto at = [&](int line) { return file + "(line " + std::to_string(line) + ")] Datablock(1BAD) "; };
   EXPECT_EQ(Lines(b._errors),
             (Strings{
-                "ERROR: " + at(14) + "\"Value '-52.340000' of item '_cell.length_a' is out of item range\"",
-                "ERROR: " + at(19) + "\"Value 'monoclinc' of item '_symmetry.cell_setting' is not in enumeration list\"",
-                "ERROR: " + at(19) +
+                "ERROR: " + at(6) + "\"Value '-52.340000' of item '_cell.length_a' is out of item range\"",
+                "ERROR: " + at(16) + "\"Value 'monoclinc' of item '_symmetry.cell_setting' is not in enumeration list\"",
+                "ERROR: " + at(17) +
                     "\"Value '4x' of item '_symmetry.int_tables_number' does not match regular expression [+-]?[0-9]+ 1 'x'\"",
-                "ERROR: " + at(36) + "\"Category key '_struct_asym.id' is missing\"",
+                "ERROR: " + at(32) + "\"Category key '_struct_asym.id' is missing\"",
             }));
   EXPECT_EQ(Lines(b._warnings),
             (Strings{
-                "Warning: " + at(89) + "\"Duplicate key values '4' of item 'id' are detected\"",
-                "Warning: " + at(89) + "\"Duplicate key values '1BAD' of item 'datablock_id' are detected\"",
-                "Warning: " + at(89) + "\"Duplicate key values 'OXT' of item '_atom_site.label_atom_id' are detected\"",
+                "Warning: " + at(66) + "\"Duplicate key values '4' of item 'id' are detected\"",
+                "Warning: " + at(66) + "\"Duplicate key values '1BAD' of item 'datablock_id' are detected\"",
+                "Warning: " + at(72) + "\"Duplicate key values 'OXT' of item '_atom_site.label_atom_id' are detected\"",
                 "Warning: " + noLine +
                     "Datablock(1BAD) \"Missing the parent item '_entity.id' of item '_atom_site.label_entity_id' with value '7'\"",
             }));

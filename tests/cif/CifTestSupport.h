@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "cif/CifFile.h"
+#include "cif/CifMessages.h"
 
 class CifScratchFolder {
  public:
@@ -41,4 +44,16 @@ inline bool AnyContains(const ReVarCifArray<CifString>& list, const std::string&
   for (const std::string& line : Lines(list))
     if (line.find(text) != std::string::npos) return true;
   return false;
+}
+
+// What the library emits between CaptureCif() and CapturedCif().
+inline std::unique_ptr<CifCapture>& CifCaptureSlot() {
+  static std::unique_ptr<CifCapture> slot;
+  return slot;
+}
+inline void CaptureCif() { CifCaptureSlot().reset(new CifCapture); }
+inline std::string CapturedCif() {
+  std::string text = CifCaptureSlot() ? CifCaptureSlot()->Text() : std::string();
+  CifCaptureSlot().reset();
+  return text;
 }
