@@ -23,13 +23,13 @@
 #include "core/TListArray.h"
 #include "core/TMatrix.h"
 #include "core/TVector.h"
+#include "formats/PDBStructure.h"
 #include "formats/SymopText.h"
 #include "crystal/TCrystalObject.h"
 
 class TCoordinationShape;
 class TPlane;
 class TRecipLattice;
-class PDBStructure;
 
 // One face of the outline box of the displayed block (drawn by the 2D view):
 // centre in cell units, the four corners and the outward normal in unflipped
@@ -39,15 +39,6 @@ struct UCellFace {
   double corners[4][3] = {};
   double normal[3] = {0, 0, 0};
 };
-
-// The crystal's PDB record belongs to the PDB code (formats/), which installs
-// how a crystal copies and deletes one; without these a copy has none and the
-// record is only detached.
-struct TPDBStructureHooks {
-  PDBStructure* (*copy)(const PDBStructure* source) = nullptr;
-  void (*destroy)(PDBStructure* record) = nullptr;
-};
-extern TPDBStructureHooks gPDBStructureHooks;
 
 // Interface of a window that keeps its own atom clipboard (the crystal window,
 // kind "CryW"). A crystal whose owner window is a "CryW" window implementing it

@@ -26,7 +26,6 @@
 
 TMicroscope gGlobalMicroscope;
 TMicroscope gPreferenceMicroscope;
-TPDBStructureHooks gPDBStructureHooks;
 
 namespace {
 
@@ -282,7 +281,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   nextTagGroup = 1;
 
   if (source->plane) plane = new TPlane(source->plane);
-  if (source->pdbStructure && gPDBStructureHooks.copy) pdbStructure = gPDBStructureHooks.copy(source->pdbStructure);
+  if (source->pdbStructure) pdbStructure = new PDBStructure(*source->pdbStructure);
   unitCellFaces = new UCellFace[kUnitCellFaces];
 
   if (numBasisAtoms > 0 && source->basisAtoms) {
@@ -365,7 +364,7 @@ void TCrystal::ReleaseOwned() {
   definedUnitCell = nullptr;
   delete[] unitCellFaces;
   unitCellFaces = nullptr;
-  if (pdbStructure && gPDBStructureHooks.destroy) gPDBStructureHooks.destroy(pdbStructure);
+  delete pdbStructure;
   pdbStructure = nullptr;
   ClearCoordinationShapeList(&coordinationShapes);
 }

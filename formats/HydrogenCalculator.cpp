@@ -1,0 +1,269 @@
+#include "formats/HydrogenCalculator.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+
+#include "core/SpatialGrid.h"
+
+namespace {
+
+constexpr double kDegree = M_PI / 180.0;
+// Angle between a bond and a tetrahedral hydrogen, and half the H-C-H angle.
+constexpr double kTetrahedral = 109.4712206 * kDegree;
+constexpr double kHalfTetrahedral = kTetrahedral / 2;
+
+struct CellGeometry {
+  bool ok = false;
+  double a, b, c, ca, cb, cg, sg, t;
+};
+
+CellGeometry Geometry(const UnitCell& u) {
+  CellGeometry g;
+  g.a = u.a;
+  g.b = u.b;
+  g.c = u.c;
+  g.ca = std::cos(u.alpha * kDegree);
+  g.cb = std::cos(u.beta * kDegree);
+  g.cg = std::cos(u.gamma * kDegree);
+  g.sg = std::sin(u.gamma * kDegree);
+  g.t = 1 - g.ca * g.ca - g.cb * g.cb - g.cg * g.cg + 2 * g.ca * g.cb * g.cg;
+  g.ok = u.a > 0 && u.b > 0 && u.c > 0 && std::fabs(g.sg) >= 1e-10 && g.t >= 0;
+  return g;
+}
+
+QVector3D Normalised(const QVector3D& v) {
+  float length = v.length();
+  if (std::fabs(length - 1.0f) <= 1e-5f) return v;
+  if (length <= 1e-5f) return QVector3D(0, 0, 0);
+  return v / length;
+}
+
+// A unit vector perpendicular to v (v not zero).
+QVector3D Perpendicular(const QVector3D& v) {
+  QVector3D k = std::fabs(v.z()) < 0.9f ? QVector3D::crossProduct(v, QVector3D(0, 0, 1))
+                                        : QVector3D::crossProduct(v, QVector3D(1, 0, 0));
+  return Normalised(k);
+}
+
+// count directions on a cone of half-angle theta about axis, spaced evenly in
+// azimuth from the reference perpendicular.
+QList<QVector3D> Cone(const QVector3D& axis, double theta, int count) {
+  QList<QVector3D> out;
+  QVector3D p = Perpendicular(axis);
+  for (int i = 0; i < count; ++i) {
+    QVector3D spoke = HydrogenCalculator::rotateVector(p, axis, 2 * M_PI * i / count);
+    out.append(Normalised(axis * float(std::cos(theta)) + spoke * float(std::sin(theta))));
+  }
+  return out;
+}
+
+}  // namespace
+
+HydrogenCalculator::HydrogenCalculator(const QList<AtomSite>& sites, const QList<SymmetryOperation>& operations,
+                                       const UnitCell& cell)
+    : atomSites(sites), symmetryOperations(operations), unitCell(cell) {}
+
+HydrogenCalculator::~HydrogenCalculator() = default;
+
+QList<AtomSite> HydrogenCalculator::calculateHydrogens() {
+  QList<AtomSite> out;
+  for (const AtomSite& site : atomSites)
+    if (site.attachedHydrogens > 0) out += calculateHydrogensForAtom(site);
+  return out;
+}
+
+QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& site) {
+  int count = std::max(1, site.attachedHydrogens);
+  if (count > TCrystalStructureData::kMaxAttachedHydrogens) {
+    qDebug() << "Site" << site.label << "asks for" << count << "hydrogens; placing"
+             << TCrystalStructureData::kMaxAttachedHydrogens;
+    count = TCrystalStructureData::kMaxAttachedHydrogens;
+  }
+  const QList<BondInfo> bonds = findBonds(site);
+  const QList<QVector3D> directions = hydrogenDirections(bonds, count);
+  QList<AtomSite> out;
+  for (int i = 0; i < directions.size(); ++i) {
+    out.append(createHydrogenAtom(site, directions[i], i));
+    qDebug() << "Calculated H for" << site.label << "at direction" << directions[i] << "resulting position:"
+             << out.last().x << out.last().y << out.last().z;
+  }
+  return out;
+}
+
+void HydrogenCalculator::buildImages() {
+  grid = std::make_unique<TSpatialGrid>();
+  const CellGeometry g = Geometry(unitCell);
+  if (!g.ok) return;
+  // How far (in cell fractions) 2.5 A reaches along each axis: 2.5 |a*_i|.
+  const double volume = g.a * g.b * g.c * std::sqrt(g.t);
+  const double sa = std::sqrt(std::max(0.0, 1 - g.ca * g.ca)), sb = std::sqrt(std::max(0.0, 1 - g.cb * g.cb));
+  const double recip[3] = {g.b * g.c * sa / volume, g.a * g.c * sb / volume, g.a * g.b * g.sg / volume};
+  double margin[3];
+  for (int k = 0; k < 3; ++k) margin[k] = kMaxNeighbour * recip[k] + 1e-6;
+  QList<SymmetryOperation> ops = symmetryOperations;
+  if (ops.isEmpty()) ops.append(TCrystalStructureData::parseSymmetryOperation("x,y,z"));
+
+  for (int s = 0; s < atomSites.size(); ++s) {
+    const AtomSite& site = atomSites[s];
+    std::unordered_set<long long> seen;  // images of this site already listed
+    for (const SymmetryOperation& op : ops) {
+      QVector3D f = applySymmetryOperation(QVector3D(float(site.x), float(site.y), float(site.z)), op);
+      double r[3] = {f.x() - std::floor(f.x()), f.y() - std::floor(f.y()), f.z() - std::floor(f.z())};
+      long long key = 0;
+      for (int k = 0; k < 3; ++k) key = key * 100003 + (std::llround(r[k] * 10000) % 10000);
+      if (!seen.insert(key).second) continue;
+      for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j)
+          for (int k = -1; k <= 1; ++k) {
+            const double p[3] = {r[0] + i, r[1] + j, r[2] + k};
+            bool near = true;
+            for (int a = 0; a < 3; ++a) near = near && p[a] >= -margin[a] && p[a] <= 1 + margin[a];
+            if (!near) continue;
+            QVector3D cart = fractionalToCartesian(QVector3D(float(p[0]), float(p[1]), float(p[2])));
+            imageXYZ.insert(imageXYZ.end(), {cart.x(), cart.y(), cart.z()});
+            imageSite.push_back(s);
+          }
+    }
+  }
+  grid->Build(imageXYZ.data(), static_cast<int>(imageSite.size()), kMaxNeighbour);
+}
+
+QList<HydrogenCalculator::BondInfo> HydrogenCalculator::findBonds(const AtomSite& site) {
+  if (!grid) buildImages();
+  QList<BondInfo> bonds;
+  // Search about the site's image in the cell; directions do not change with the shift.
+  const double r[3] = {site.x - std::floor(site.x), site.y - std::floor(site.y), site.z - std::floor(site.z)};
+  const QVector3D centre = fractionalToCartesian(QVector3D(float(r[0]), float(r[1]), float(r[2])));
+  grid->ForEachNear(centre.x(), centre.y(), centre.z(), kMaxNeighbour, [&](int j) {
+    const QVector3D p(float(imageXYZ[3 * j]), float(imageXYZ[3 * j + 1]), float(imageXYZ[3 * j + 2]));
+    const float d = (p - centre).length();
+    if (d > kMinNeighbour && d < kMaxNeighbour) bonds.append({atomSites[imageSite[j]], d, Normalised(p - centre)});
+  });
+  std::sort(bonds.begin(), bonds.end(), [](const BondInfo& p, const BondInfo& q) { return p.distance < q.distance; });
+  return bonds;
+}
+
+QVector3D HydrogenCalculator::calculateHydrogenDirection(const AtomSite&, const QList<BondInfo>& bonds) {
+  if (bonds.isEmpty()) return QVector3D(0, 0, 1);
+  QVector3D sum(0, 0, 0);
+  double total = 0;
+  for (const BondInfo& bond : bonds) {
+    double w = 1.0 / (bond.distance * bond.distance);
+    const QString element = getElementSymbol(bond.atom.typeSymbol);
+    if (element == "Si") w *= 3;
+    else if (element == "Mg") w *= 2;
+    sum += bond.direction * float(w);
+    total += w;
+  }
+  if (!(total > 0)) return QVector3D(0, 0, 1);
+  QVector3D m = sum / float(total);
+  if (m.length() < 1e-3f) return Perpendicular(bonds.first().direction);  // the neighbours cancel
+  return Normalised(-m);
+}
+
+QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& bonds, int count) {
+  if (count < 1) return {};
+  const QVector3D away = calculateHydrogenDirection(AtomSite(), bonds);
+  if (count == 1) return {away};
+  QList<QVector3D> out;
+  if (bonds.isEmpty()) {
+    // A free tetrahedron with its first corner along +z.
+    out.append(away);
+    out += Cone(away, kTetrahedral, std::min(count - 1, 3));
+  } else if (bonds.size() == 1) {
+    // The free corners of a tetrahedron about the single bond.
+    out = Cone(away, M_PI - kTetrahedral, std::min(count, 3));
+  } else if (bonds.size() == 2) {
+    // Two corners in the plane normal to the plane of the two bonds.
+    QVector3D normal = Normalised(QVector3D::crossProduct(bonds[0].direction, bonds[1].direction));
+    if (normal.length() > 0.5f) {
+      out.append(Normalised(away * float(std::cos(kHalfTetrahedral)) + normal * float(std::sin(kHalfTetrahedral))));
+      out.append(Normalised(away * float(std::cos(kHalfTetrahedral)) - normal * float(std::sin(kHalfTetrahedral))));
+    }
+  }
+  // More hydrogens than free corners: spread the rest about the free direction.
+  if (out.size() < count) {
+    QList<QVector3D> rest = Cone(away, kHalfTetrahedral, count - static_cast<int>(out.size()));
+    out += rest;
+  }
+  return out.mid(0, count);
+}
+
+QVector3D HydrogenCalculator::rotateVector(const QVector3D& v, const QVector3D& k, double angle) {
+  const float c = float(std::cos(angle)), s = float(std::sin(angle));
+  return v * c + QVector3D::crossProduct(k, v) * s + k * QVector3D::dotProduct(k, v) * (1 - c);
+}
+
+AtomSite HydrogenCalculator::createHydrogenAtom(const AtomSite& parent, const QVector3D& direction, int index) {
+  const QVector3D centre = fractionalToCartesian(QVector3D(float(parent.x), float(parent.y), float(parent.z)));
+  const QVector3D f = cartesianToFractional(centre + direction * float(kBondLength));
+  AtomSite h;
+  h.label = QString("%1_H%2").arg(parent.label).arg(index + 1);
+  h.typeSymbol = "H";
+  h.x = f.x();
+  h.y = f.y();
+  h.z = f.z();
+  h.occupancy = parent.occupancy;
+  h.attachedHydrogens = 0;
+  h.calcFlag = "calc";
+  // A riding hydrogen moves more than its parent.
+  if (parent.debyeWaller >= 0) h.debyeWaller = 1.2 * parent.debyeWaller;
+  return h;
+}
+
+QVector3D HydrogenCalculator::fractionalToCartesian(const QVector3D& f) const {
+  const CellGeometry g = Geometry(unitCell);
+  if (!(unitCell.a > 0 && unitCell.b > 0 && unitCell.c > 0)) {
+    qDebug() << "Invalid unit cell parameters in fractionalToCartesian";
+    return QVector3D(0, 0, 0);
+  }
+  if (std::fabs(g.sg) < 1e-10) {
+    qDebug() << "Invalid gamma angle (sin(gamma) ≈ 0)";
+    return QVector3D(0, 0, 0);
+  }
+  if (g.t < 0) {
+    qDebug() << "Invalid unit cell angles (sqrt term < 0)";
+    return QVector3D(0, 0, 0);
+  }
+  const double x = g.a * f.x() + g.b * g.cg * f.y() + g.c * g.cb * f.z();
+  const double y = g.b * g.sg * f.y() + g.c * (g.ca - g.cb * g.cg) / g.sg * f.z();
+  const double z = g.c * std::sqrt(g.t) / g.sg * f.z();
+  if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z)) {
+    qDebug() << "Non-finite result in fractionalToCartesian:" << x << y << z;
+    return QVector3D(0, 0, 0);
+  }
+  return QVector3D(float(x), float(y), float(z));
+}
+
+QVector3D HydrogenCalculator::cartesianToFractional(const QVector3D& p) const {
+  const CellGeometry g = Geometry(unitCell);
+  if (!(unitCell.a > 0 && unitCell.b > 0 && unitCell.c > 0)) {
+    qDebug() << "Invalid unit cell parameters in cartesianToFractional";
+    return QVector3D(0, 0, 0);
+  }
+  const double fz = p.z() / (g.c * std::sqrt(g.t) / g.sg);
+  const double fy = (p.y() - g.c * (g.ca - g.cb * g.cg) / g.sg * fz) / (g.b * g.sg);
+  const double fx = (p.x() - g.b * g.cg * fy - g.c * g.cb * fz) / g.a;
+  if (!std::isfinite(fx) || !std::isfinite(fy) || !std::isfinite(fz)) {
+    qDebug() << "Non-finite result in cartesianToFractional:" << fx << fy << fz;
+    return QVector3D(0, 0, 0);
+  }
+  return QVector3D(float(fx), float(fy), float(fz));
+}
+
+QVector3D HydrogenCalculator::applySymmetryOperation(const QVector3D& p, const SymmetryOperation& op) {
+  const double v[3] = {p.x(), p.y(), p.z()};
+  double out[3];
+  for (int r = 0; r < 3; ++r)
+    out[r] = op.rotation[r][0] * v[0] + op.rotation[r][1] * v[1] + op.rotation[r][2] * v[2] + op.translation[r];
+  return QVector3D(float(out[0]), float(out[1]), float(out[2]));
+}
+
+QString HydrogenCalculator::getElementSymbol(const QString& typeSymbol) {
+  QString s = typeSymbol;
+  static const QRegularExpression strip("[0-9+-]");
+  return s.remove(strip);
+}

@@ -1,0 +1,68 @@
+#pragma once
+// Riding hydrogens for CIF atom sites that give "_atom_site_attached_hydrogens".
+// Each such site gets that many hydrogens (at most
+// TCrystalStructureData::kMaxAttachedHydrogens) at 0.96 A, placed away from its
+// neighbours: one hydrogen opposite the weighted mean of the neighbour
+// directions (so straight opposite a single neighbour); several in the
+// tetrahedral positions that the neighbours leave free.
+//
+// Neighbours are every atom of the structure, symmetry images and lattice
+// translations included, between 0.5 and 2.5 A from the site; they are found
+// through a spatial grid built once over the images near the unit cell.
+
+#include <QList>
+#include <QVector3D>
+#include <memory>
+#include <vector>
+
+#include "formats/TCrystalStructureData.h"
+
+class TSpatialGrid;
+
+class HydrogenCalculator {
+ public:
+  struct BondInfo {
+    AtomSite atom;         // the neighbouring site as listed
+    double distance = 0;   // Angstrom
+    QVector3D direction;   // unit vector from the site to the neighbour
+  };
+
+  HydrogenCalculator(const QList<AtomSite>& sites, const QList<SymmetryOperation>& operations,
+                     const UnitCell& cell);
+  ~HydrogenCalculator();
+
+  // The hydrogens of every site with attachedHydrogens > 0, in site order.
+  QList<AtomSite> calculateHydrogens();
+  // The hydrogens of one site: attachedHydrogens of them, at least one.
+  QList<AtomSite> calculateHydrogensForAtom(const AtomSite& site);
+  // Neighbours between 0.5 and 2.5 A, nearest first.
+  QList<BondInfo> findBonds(const AtomSite& site);
+  // Direction of a single hydrogen: opposite the weighted mean of the neighbour
+  // directions (weight 1/d^2, three times for Si, twice for Mg); +z without
+  // neighbours; perpendicular to the bonds when they cancel.
+  QVector3D calculateHydrogenDirection(const AtomSite& site, const QList<BondInfo>& bonds);
+  // Directions of count hydrogens (unit vectors).
+  QList<QVector3D> hydrogenDirections(const QList<BondInfo>& bonds, int count);
+  // v rotated about axis (taken as given) by angle radians (Rodrigues).
+  static QVector3D rotateVector(const QVector3D& v, const QVector3D& axis, double angle);
+  AtomSite createHydrogenAtom(const AtomSite& parent, const QVector3D& direction, int index);
+  QVector3D fractionalToCartesian(const QVector3D& fractional) const;
+  QVector3D cartesianToFractional(const QVector3D& cartesian) const;
+  static QVector3D applySymmetryOperation(const QVector3D& point, const SymmetryOperation& op);
+  // The type symbol without digits and signs ("Fe2+" gives "Fe").
+  static QString getElementSymbol(const QString& typeSymbol);
+
+  static constexpr double kBondLength = 0.96;  // Angstrom
+  static constexpr double kMinNeighbour = 0.5, kMaxNeighbour = 2.5;
+
+ private:
+  void buildImages();
+
+  QList<AtomSite> atomSites;
+  QList<SymmetryOperation> symmetryOperations;
+  UnitCell unitCell;
+  // Cartesian images of the sites near the cell and the site each came from.
+  std::vector<double> imageXYZ;
+  std::vector<int> imageSite;
+  std::unique_ptr<TSpatialGrid> grid;
+};

@@ -1,0 +1,279 @@
+// PDBStructure: reading, fixed-column fields and the cell geometry.
+
+#include "formats/PDBStructure.h"
+
+#include <QFile>
+#include <QStringView>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <sys/stat.h>
+
+PDBStructure::PDBStructure() { clear(); }
+
+PDBStructure::PDBStructure(const QString& path) {
+  clear();
+  read(path);
+}
+
+PDBStructure::PDBStructure(const PDBStructure* source) : PDBStructure(*source) {}
+
+void PDBStructure::clear() {
+  records.clear();
+  atoms.clear();
+  ters.clear();
+  conects.clear();
+  cryst1 = PDBCRYST1Record();
+  hasCryst1 = hasEnd = false;
+  boundingSpace = {2.0, 2.0, 2.0};
+  cellValid = cellFromCryst1 = false;
+  cellA = cellB = cellC = 0;
+  cellAlpha = cellBeta = cellGamma = 90;
+  originShift = PDBVector3();
+  errorString.clear();
+}
+
+// ---- fields
+
+QString PDBStructure::pdbField(const QString& line, int start, int end) {
+  if (start <= 0 || end < start || line.size() < start) return QString();
+  return line.mid(start - 1, end - start + 1);
+}
+
+int PDBStructure::pdbIntField(const QString& line, int start, int end, int defaultValue) {
+  const QString text = pdbField(line, start, end).trimmed();
+  bool ok = false;
+  const qlonglong v = text.toLongLong(&ok, 10);
+  if (!ok || v < INT_MIN || v > INT_MAX) return defaultValue;
+  return static_cast<int>(v);
+}
+
+double PDBStructure::pdbDoubleField(const QString& line, int start, int end, double defaultValue) {
+  const QString text = pdbField(line, start, end).trimmed();
+  bool ok = false;
+  const double v = text.toDouble(&ok);  // C locale
+  return ok ? v : defaultValue;
+}
+
+namespace {
+
+QString Text(const QString& line, int start, int end) { return PDBStructure::pdbField(line, start, end).trimmed(); }
+
+}  // namespace
+
+PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber) {
+  PDBAtomRecord r;
+  r.recordName = Text(line, 1, 6);
+  r.serial = pdbIntField(line, 7, 11, 0);
+  r.name = Text(line, 13, 16);
+  r.rawName = pdbField(line, 13, 16);
+  r.altLoc = Text(line, 17, 17);
+  r.resName = Text(line, 18, 20);
+  r.chainID = Text(line, 22, 22);
+  r.resSeq = pdbIntField(line, 23, 26, 0);
+  r.iCode = Text(line, 27, 27);
+  r.x = pdbDoubleField(line, 31, 38, 0.0);
+  r.y = pdbDoubleField(line, 39, 46, 0.0);
+  r.z = pdbDoubleField(line, 47, 54, 0.0);
+  r.occupancy = pdbDoubleField(line, 55, 60, 1.0);
+  r.tempFactor = pdbDoubleField(line, 61, 66, 0.0);
+  r.element = Text(line, 77, 78);
+  r.charge = Text(line, 79, 80);
+  r.line = line;
+  r.lineNumber = lineNumber;
+  return r;
+}
+
+PDBTerRecord PDBStructure::parseTerRecord(const QString& line, int lineNumber) {
+  PDBTerRecord r;
+  r.serial = pdbIntField(line, 7, 11, 0);
+  r.resName = Text(line, 18, 20);
+  r.chainID = Text(line, 22, 22);
+  r.resSeq = pdbIntField(line, 23, 26, 0);
+  r.iCode = Text(line, 27, 27);
+  r.line = line;
+  r.lineNumber = lineNumber;
+  return r;
+}
+
+PDBCONECTRecord PDBStructure::parseConectRecord(const QString& line, int lineNumber) {
+  PDBCONECTRecord r;
+  r.serial = pdbIntField(line, 7, 11, 0);
+  for (int start : {12, 17, 22, 27}) {
+    if (line.size() < start) break;
+    bool ok = false;
+    const int v = pdbField(line, start, start + 4).trimmed().toInt(&ok, 10);
+    if (ok) r.bondedSerials.append(v);
+  }
+  r.line = line;
+  r.lineNumber = lineNumber;
+  return r;
+}
+
+PDBCRYST1Record PDBStructure::parseCryst1Record(const QString& line, int lineNumber) {
+  PDBCRYST1Record r;
+  r.present = true;
+  r.a = pdbDoubleField(line, 7, 15, 0);
+  r.b = pdbDoubleField(line, 16, 24, 0);
+  r.c = pdbDoubleField(line, 25, 33, 0);
+  r.alpha = pdbDoubleField(line, 34, 40, 0);
+  r.beta = pdbDoubleField(line, 41, 47, 0);
+  r.gamma = pdbDoubleField(line, 48, 54, 0);
+  r.sGroup = Text(line, 56, 66);
+  r.z = pdbIntField(line, 67, 70, 0);
+  r.line = line;
+  r.lineNumber = lineNumber;
+  return r;
+}
+
+// ---- reading
+
+bool PDBStructure::read(const QString& path) {
+  clear();
+  // Only a regular file: a folder or a FIFO is refused without blocking.
+  struct stat info;
+  const QByteArray name = QFile::encodeName(path);
+  if (::stat(name.constData(), &info) != 0) {
+    QFile probe(path);
+    probe.open(QIODevice::ReadOnly);
+    errorString = probe.errorString();
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    errorString = QString("%1 is not a regular file").arg(path);
+    return false;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    errorString = file.errorString();
+    return false;
+  }
+  return readText(file.readAll());
+}
+
+bool PDBStructure::readText(const QByteArray& bytes) {
+  clear();
+  // Latin-1 maps every byte to one character and back, so lines that are only
+  // copied are written byte for byte whatever their encoding.
+  const QString text = QString::fromLatin1(bytes);
+  QList<QStringView> lines = QStringView(text).split(QChar('\n'));
+  // A final line feed ends the last line; it starts no further one.
+  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  int lineNumber = 0;
+  for (QStringView view : lines) {
+    if (view.endsWith(QChar('\r'))) view.chop(1);
+    const QString line = view.toString();
+    PDBRecordEntry entry;
+    entry.recordName = (line.size() <= 6 ? line : line.left(6)).trimmed();
+    entry.line = line;
+    const QString& n = entry.recordName;
+    if (n == "ATOM" || n == "HETATM") {
+      entry.kind = PDBAtom;
+      entry.index = static_cast<int>(atoms.size());
+      atoms.append(parseAtomRecord(line, lineNumber));
+    } else if (n == "TER") {
+      entry.kind = PDBTer;
+      entry.index = static_cast<int>(ters.size());
+      ters.append(parseTerRecord(line, lineNumber));
+    } else if (n == "CONECT") {
+      entry.kind = PDBConect;
+      entry.index = static_cast<int>(conects.size());
+      conects.append(parseConectRecord(line, lineNumber));
+    } else if (n == "CRYST1") {
+      entry.kind = PDBCryst1;
+      entry.index = 0;
+      cryst1 = parseCryst1Record(line, lineNumber);
+      hasCryst1 = cryst1.present;
+    } else if (n == "END") {
+      entry.kind = PDBEnd;
+      hasEnd = true;
+    }
+    records.append(entry);
+    ++lineNumber;
+  }
+  updateCoordinateTransform();
+  return true;
+}
+
+// ---- cell
+
+void PDBStructure::updateCoordinateTransform() {
+  cellValid = cellFromCryst1 = false;
+  cellA = cellB = cellC = 0;
+  cellAlpha = cellBeta = cellGamma = 90;
+  originShift = PDBVector3();
+  if (hasCryst1 && cryst1.present) {
+    cellA = cryst1.a;
+    cellB = cryst1.b;
+    cellC = cryst1.c;
+    cellAlpha = cryst1.alpha;
+    cellBeta = cryst1.beta;
+    cellGamma = cryst1.gamma;
+    cellFromCryst1 = true;
+    cellValid = cellA > 0 && cellB > 0 && cellC > 0;
+    return;
+  }
+  if (atoms.isEmpty()) return;
+  double lo[3] = {atoms[0].x, atoms[0].y, atoms[0].z}, hi[3] = {lo[0], lo[1], lo[2]};
+  for (const PDBAtomRecord& r : atoms) {
+    const double p[3] = {r.x, r.y, r.z};
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = std::min(lo[k], p[k]);
+      hi[k] = std::max(hi[k], p[k]);
+    }
+  }
+  const double margin[3] = {boundingSpace.x, boundingSpace.y, boundingSpace.z};
+  double edge[3], shift[3];
+  for (int k = 0; k < 3; ++k) {
+    edge[k] = 2 * margin[k] + std::max(hi[k] - lo[k], 1.0);
+    shift[k] = edge[k] / 2 - (lo[k] + hi[k]) / 2;
+  }
+  cellA = edge[0];
+  cellB = edge[1];
+  cellC = edge[2];
+  originShift = {shift[0], shift[1], shift[2]};
+  cellValid = true;
+}
+
+void PDBStructure::setBoundingSpace(double x, double y, double z) {
+  boundingSpace = {x, y, z};
+  updateCoordinateTransform();
+}
+
+void PDBStructure::cellBasis(double* ax, double* bx, double* by, double* cx, double* cy, double* cz) const {
+  const double d = M_PI / 180.0;
+  const double ca = std::cos(cellAlpha * d), cb = std::cos(cellBeta * d), cg = std::cos(cellGamma * d);
+  double sg = std::sin(cellGamma * d);
+  if (std::fabs(sg) < 1e-12) sg = 1.0;
+  *ax = cellA;
+  *bx = cellB * cg;
+  *by = cellB * sg;
+  *cx = cellC * cb;
+  *cy = cellC * (ca - cb * cg) / sg;
+  *cz = cellC * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg) / sg;
+}
+
+void PDBStructure::pdbToFractionalCoordinates(double x, double y, double z, double& fx, double& fy,
+                                              double& fz) const {
+  fx = fy = fz = 0;
+  if (!cellValid) return;
+  double ax, bx, by, cx, cy, cz;
+  cellBasis(&ax, &bx, &by, &cx, &cy, &cz);
+  x += originShift.x;
+  y += originShift.y;
+  z += originShift.z;
+  if (std::fabs(cz) > 1e-12) fz = z / cz;
+  if (std::fabs(by) > 1e-12) fy = (y - cy * fz) / by;
+  if (std::fabs(ax) > 1e-12) fx = (x - bx * fy - cx * fz) / ax;
+}
+
+void PDBStructure::fractionalToPDBCoordinates(double fx, double fy, double fz, double& x, double& y,
+                                              double& z) const {
+  x = y = z = 0;
+  if (!cellValid) return;
+  double ax, bx, by, cx, cy, cz;
+  cellBasis(&ax, &bx, &by, &cx, &cy, &cz);
+  x = ax * fx + bx * fy + cx * fz - originShift.x;
+  y = by * fy + cy * fz - originShift.y;
+  z = cz * fz - originShift.z;
+}

@@ -1,0 +1,142 @@
+#pragma once
+// PDBStructure: a Protein Data Bank coordinate file in memory. Every line is
+// kept in file order; ATOM/HETATM, TER, CONECT and CRYST1 lines are also parsed
+// into records (1-based inclusive columns of the published format). The cell
+// that maps the file's orthogonal Angstrom coordinates to fractional ones comes
+// from CRYST1, or, without one, from a box around the atoms with margins.
+//
+// Saving a structure read from a file writes its lines in their order, the four
+// record kinds regenerated from their records and every other line unchanged.
+// A structure built in memory is written as CRYST1, atoms, TER, CONECT, END.
+//
+// Numbers are read and written in the C locale. Nothing here throws.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+enum PDBRecordKind : int {
+  PDBOther = 0,
+  PDBAtom = 1,  // ATOM or HETATM
+  PDBTer = 2,
+  PDBConect = 3,
+  PDBCryst1 = 4,
+  PDBEnd = 5,
+};
+
+struct PDBRecordEntry {
+  int kind = PDBOther;
+  QString recordName;  // first six characters, trimmed
+  QString line;        // the whole line without its line end
+  int index = -1;      // position in atoms, ters or conects; 0 for CRYST1; -1 otherwise
+};
+
+struct PDBAtomRecord {
+  QString recordName;
+  int serial = 0;
+  QString name;
+  QString altLoc;
+  QString resName;
+  QString chainID;
+  int resSeq = 0;
+  QString iCode;
+  double occupancy = 1.0;
+  double tempFactor = 0.0;
+  QString element;
+  QString charge;
+  double x = 0.0, y = 0.0, z = 0.0;  // Angstrom
+  QString rawName;  // columns 13-16 as in the line, blanks kept
+  QString line;
+  int lineNumber = 0;  // 0-based
+};
+
+struct PDBTerRecord {
+  int serial = 0;
+  QString resName;
+  QString chainID;
+  int resSeq = 0;
+  QString iCode;
+  QString line;
+  int lineNumber = 0;
+};
+
+struct PDBCONECTRecord {
+  int serial = 0;
+  QList<int> bondedSerials;
+  QString line;
+  int lineNumber = 0;
+};
+
+struct PDBCRYST1Record {
+  bool present = false;
+  double a = 0, b = 0, c = 0;
+  double alpha = 0, beta = 0, gamma = 0;
+  QString sGroup;
+  int z = 0;
+  QString line;
+  int lineNumber = -1;
+};
+
+struct PDBVector3 {
+  double x = 0, y = 0, z = 0;
+};
+
+class PDBStructure {
+ public:
+  QList<PDBRecordEntry> records;
+  QList<PDBAtomRecord> atoms;
+  QList<PDBTerRecord> ters;
+  QList<PDBCONECTRecord> conects;
+  PDBCRYST1Record cryst1;
+  bool hasCryst1 = false;
+  bool hasEnd = false;
+  PDBVector3 boundingSpace{2.0, 2.0, 2.0};
+  QString errorString;
+  bool cellValid = false;
+  bool cellFromCryst1 = false;
+  double cellA = 0, cellB = 0, cellC = 0;
+  double cellAlpha = 90, cellBeta = 90, cellGamma = 90;
+  PDBVector3 originShift;
+
+  PDBStructure();
+  // Reads the file; an unreadable one leaves the structure empty with errorString set.
+  explicit PDBStructure(const QString& path);
+  // A copy of *source (which must not be null).
+  explicit PDBStructure(const PDBStructure* source);
+  PDBStructure(const PDBStructure& other) = default;
+  PDBStructure& operator=(const PDBStructure& other) = default;
+  ~PDBStructure() = default;
+
+  void clear();
+  // True when the file could be read. Only a regular file is opened, so a folder
+  // or a FIFO is refused at once.
+  bool read(const QString& path);
+  // Reads PDB text held in memory; always true.
+  bool readText(const QByteArray& text);
+
+  static PDBAtomRecord parseAtomRecord(const QString& line, int lineNumber);
+  static PDBTerRecord parseTerRecord(const QString& line, int lineNumber);
+  static PDBCONECTRecord parseConectRecord(const QString& line, int lineNumber);
+  static PDBCRYST1Record parseCryst1Record(const QString& line, int lineNumber);
+
+  static QString pdbField(const QString& line, int start, int end);
+  static int pdbIntField(const QString& line, int start, int end, int defaultValue);
+  static double pdbDoubleField(const QString& line, int start, int end, double defaultValue);
+
+  void updateCoordinateTransform();
+  void setBoundingSpace(double x, double y, double z);
+  void cellBasis(double* ax, double* bx, double* by, double* cx, double* cy, double* cz) const;
+  void pdbToFractionalCoordinates(double x, double y, double z, double& fx, double& fy, double& fz) const;
+  void fractionalToPDBCoordinates(double fx, double fy, double fz, double& x, double& y, double& z) const;
+
+  // Writer.
+  bool save(const QString& path) const;
+  // The whole file as save writes it.
+  QByteArray toText() const;
+  static QString cryst1RecordToLine(const PDBCRYST1Record& record);
+  static QString atomRecordToLine(const PDBAtomRecord& record);
+  static QString terRecordToLine(const PDBTerRecord& record);
+  static QString conectRecordToLine(const PDBCONECTRecord& record);
+  static QString fitField(QString text, int width, Qt::Alignment alignment);
+  static QString formatAtomName(const PDBAtomRecord& record);
+};

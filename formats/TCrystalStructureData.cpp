@@ -1,0 +1,505 @@
+// TCrystalStructureData: construction, the reading pass, the tag pass over the
+// kept lines, atom-site rows and the completion of a parse.
+
+#include "formats/TCrystalStructureData.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QRegularExpression>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "formats/CifSpaceGroup.h"
+#include "formats/HydrogenCalculator.h"
+
+namespace {
+
+// Largest CIF text read: well above any structure a crystal window can hold.
+constexpr qint64 kMaxFileBytes = qint64(1) << 30;
+
+bool StartsWithTag(const QString& line, const char* tag) { return line.startsWith(QLatin1String(tag), Qt::CaseInsensitive); }
+
+// Splits a line into CIF values: runs of non-blank characters, or a value in
+// single or double quotes (which may hold blanks) whose closing quote is
+// followed by a blank or the line end. The quotes are dropped.
+QStringList SplitValues(const QString& line) {
+  QStringList out;
+  const int n = line.size();
+  int i = 0;
+  while (i < n) {
+    while (i < n && line[i].isSpace()) ++i;
+    if (i >= n) break;
+    const QChar q = line[i];
+    if (q == '\'' || q == '"') {
+      int j = i + 1;
+      while (j < n && !(line[j] == q && (j + 1 == n || line[j + 1].isSpace()))) ++j;
+      if (j < n) {
+        out.append(line.mid(i + 1, j - i - 1));
+        i = j + 1;
+        continue;
+      }
+    }
+    int j = i;
+    while (j < n && !line[j].isSpace()) ++j;
+    out.append(line.mid(i, j - i));
+    i = j;
+  }
+  return out;
+}
+
+// A number as CIF writes it: the part before a standard uncertainty "(5)",
+// converted in the C locale. "?" and "." (and any non-number) give fallback.
+double CifNumber(const QString& value, double fallback, bool* ok = nullptr) {
+  QString text = value.trimmed();
+  int paren = text.indexOf('(');
+  if (paren >= 0) text = text.left(paren);
+  bool good = false;
+  double v = text.toDouble(&good);
+  if (ok) *ok = good;
+  return good && std::isfinite(v) ? v : fallback;
+}
+
+// The value of a tag: the rest of the tag's line, or, when the line holds the
+// tag alone, the next kept line when that is not a tag, a loop or a block.
+QString TagValue(const QStringList& lines, int i) {
+  const QString& line = lines[i];
+  int blank = line.indexOf(QRegularExpression("\\s"));
+  if (blank >= 0) return line.mid(blank).trimmed();
+  if (i + 1 < lines.size()) {
+    const QString& next = lines[i + 1];
+    if (!next.startsWith('_') && !next.startsWith(QLatin1String("loop_"), Qt::CaseInsensitive) &&
+        !next.startsWith(QLatin1String("data_"), Qt::CaseInsensitive))
+      return next.trimmed();
+  }
+  return QString();
+}
+
+QString FirstValue(const QString& rest) {
+  QStringList v = SplitValues(rest);
+  return v.isEmpty() ? QString() : v.first();
+}
+
+}  // namespace
+
+TCrystalStructureData::TCrystalStructureData() {
+  clear();
+  creationTime = QDateTime::currentDateTime();
+}
+
+TCrystalStructureData::TCrystalStructureData(const QString& path) {
+  if (parseCIFFile(path)) {
+    filePath = path;
+    finishConstruction();
+  }
+}
+
+TCrystalStructureData::TCrystalStructureData(const QByteArray& text, const QString& name) {
+  if (parseCIFText(text)) {
+    filePath = name;
+    finishConstruction();
+  }
+}
+
+void TCrystalStructureData::finishConstruction() {
+  setBasisAtoms(basisAtoms);
+  setAttachedAtoms(findAllAttachedAtoms());
+  printStructureInfo();
+}
+
+TCrystalStructureData::TCrystalStructureData(const TCrystalStructureData& o)
+    : filePath(o.filePath),
+      spaceGroupNumber(o.spaceGroupNumber),
+      spaceGroupSymbol(o.spaceGroupSymbol),
+      chemicalFormula(o.chemicalFormula),
+      coordinateKind(o.coordinateKind),
+      fractionalTransform(o.fractionalTransform),
+      unitCell(o.unitCell),
+      basisAtoms(o.basisAtoms),
+      attachedAtoms(o.attachedAtoms),
+      allAtoms(o.allAtoms),
+      symmetryOperations(o.symmetryOperations),
+      creationTime(o.creationTime),
+      hallSymbol(o.hallSymbol),
+      settingCode(o.settingCode),
+      numberFromFile(o.numberFromFile),
+      lastError(o.lastError) {}
+
+TCrystalStructureData& TCrystalStructureData::operator=(const TCrystalStructureData& o) {
+  if (this == &o) return *this;
+  // Every member but cifLines, which stays the target's own.
+  filePath = o.filePath;
+  spaceGroupNumber = o.spaceGroupNumber;
+  spaceGroupSymbol = o.spaceGroupSymbol;
+  chemicalFormula = o.chemicalFormula;
+  coordinateKind = o.coordinateKind;
+  fractionalTransform = o.fractionalTransform;
+  unitCell = o.unitCell;
+  basisAtoms = o.basisAtoms;
+  attachedAtoms = o.attachedAtoms;
+  allAtoms = o.allAtoms;
+  symmetryOperations = o.symmetryOperations;
+  creationTime = o.creationTime;
+  hallSymbol = o.hallSymbol;
+  settingCode = o.settingCode;
+  numberFromFile = o.numberFromFile;
+  lastError = o.lastError;
+  return *this;
+}
+
+TCrystalStructureData::~TCrystalStructureData() = default;
+
+void TCrystalStructureData::clear() {
+  unitCell = UnitCell();
+  basisAtoms.clear();
+  attachedAtoms.clear();
+  allAtoms.clear();
+  symmetryOperations.clear();
+  filePath.clear();
+  spaceGroupSymbol.clear();
+  spaceGroupNumber = 0;
+}
+
+bool TCrystalStructureData::isValid() const {
+  return hasUnitCell() && hasAtoms() && hasSymmetryOperations();
+}
+
+bool TCrystalStructureData::hasUnitCell() const {
+  const UnitCell& u = unitCell;
+  return u.a > 0 && u.b > 0 && u.c > 0 && u.alpha > 0 && u.beta > 0 && u.gamma > 0;
+}
+
+bool TCrystalStructureData::hasAtoms() const { return !basisAtoms.isEmpty(); }
+bool TCrystalStructureData::hasSymmetryOperations() const { return !symmetryOperations.isEmpty(); }
+
+QStringList TCrystalStructureData::unknownElementLabels() const {
+  QStringList out;
+  for (const AtomSite& s : allAtoms)
+    if (AtomicNumberOfTypeSymbol(s.typeSymbol) < 0) out.append(s.label);
+  return out;
+}
+
+bool TCrystalStructureData::fail(const QString& reason) {
+  lastError = reason;
+  qDebug().noquote() << reason;
+  return false;
+}
+
+// ---- reading pass
+
+bool TCrystalStructureData::parseCIFFile(const QString& path) {
+  // Only a regular file is opened: a folder or a FIFO would fail or block.
+  struct stat info;
+  const QByteArray name = QFile::encodeName(path);
+  if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    qDebug() << "Failed to open CIF file for parsing:" << path;
+    lastError = QString("Unable to open %1: it is not a readable file.").arg(path);
+    return false;
+  }
+  if (info.st_size > kMaxFileBytes) {
+    lastError = QString("Unable to open %1: the file is larger than 1 GB.").arg(path);
+    return false;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qDebug() << "Failed to open CIF file for parsing:" << path;
+    lastError = QString("Unable to open %1: %2").arg(path, file.errorString());
+    return false;
+  }
+  const QByteArray text = file.readAll();  // its size was checked above
+  file.close();
+  return parseCIFText(text);
+}
+
+bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
+  lastError.clear();
+  const QString text = QString::fromUtf8(bytes);
+  bool inTextField = false;
+  for (QStringView raw : QStringView(text).split(QChar('\n'))) {
+    // Lines of a text field (between lines that begin with ";") are prose, not tags.
+    if (raw.startsWith(QChar(';'))) {
+      inTextField = !inTextField;
+      continue;
+    }
+    if (inTextField) continue;
+    QString line = raw.trimmed().toString();
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    cifLines.append(line);
+  }
+  clear();
+  return parseKeptLines();
+}
+
+// ---- tag pass
+
+namespace {
+
+const char* const kCellTags[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+
+}  // namespace
+
+bool TCrystalStructureData::parseKeptLines() {
+  bool atomLoop = false, symmetryLoop = false, incomplete = false;
+  QStringList atomHeaders, symmetryHeaders;
+  QStringList pending;  // values of an atom row continued on the next line
+  QString symmetryError;
+  int rejectedOperations = 0;
+  double* cell[6] = {&unitCell.a, &unitCell.b, &unitCell.c, &unitCell.alpha, &unitCell.beta, &unitCell.gamma};
+  static const QRegularExpression matrixTag("^_atom_sites_fract_tran?sf?_matrix_?\\[([1-4])\\]\\[([1-4])\\]",
+                                            QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression numberedRow("^\\s*(-?\\d+)\\s+(.+)$");
+
+  auto takeAtomRow = [&](const QStringList& values) {
+    if (basisAtoms.size() >= kMaxAtomSites) return;
+    AtomSite site = parseAtomSite(atomHeaders, values);
+    if (site.typeSymbol == "INCOMPLETE_DATA") incomplete = true;
+    else if (!site.label.isEmpty()) basisAtoms.append(site);
+  };
+  int sitesSeen = 0;
+
+  for (int i = 0; i < cifLines.size(); ++i) {
+    const QString& line = cifLines[i];
+    int cellIndex = -1;
+    for (int k = 0; k < 6; ++k)
+      if (StartsWithTag(line, kCellTags[k])) cellIndex = k;
+    if (cellIndex >= 0) {
+      QString v = FirstValue(TagValue(cifLines, i));
+      if (!v.isEmpty()) *cell[cellIndex] = CifNumber(v, 0.0);
+      atomLoop = symmetryLoop = false;
+      continue;
+    }
+    QRegularExpressionMatch m = matrixTag.match(line);
+    if (m.hasMatch()) {
+      QString v = FirstValue(TagValue(cifLines, i));
+      fractionalTransform(m.captured(1).toInt() - 1, m.captured(2).toInt() - 1) = CifNumber(v, 0.0);
+      atomLoop = symmetryLoop = false;
+      continue;
+    }
+    if (line.startsWith(QLatin1String("loop_"), Qt::CaseInsensitive)) {
+      atomHeaders.clear();
+      symmetryHeaders.clear();
+      pending.clear();
+      atomLoop = symmetryLoop = false;
+      continue;
+    }
+    if (line.startsWith(QLatin1String("_atom_site_"), Qt::CaseInsensitive) && !line.contains(QRegularExpression("\\s"))) {
+      atomHeaders.append(line);
+      atomLoop = true;
+      symmetryLoop = false;
+      continue;
+    }
+    if ((line.startsWith(QLatin1String("_symmetry_equiv_pos_"), Qt::CaseInsensitive) ||
+         line.startsWith(QLatin1String("_space_group_symop_"), Qt::CaseInsensitive)) &&
+        !line.contains(QRegularExpression("\\s"))) {
+      symmetryHeaders.append(line);
+      symmetryLoop = true;
+      atomLoop = false;
+      continue;
+    }
+    if (line.startsWith('_') || line.startsWith(QLatin1String("data_"), Qt::CaseInsensitive)) {
+      atomLoop = symmetryLoop = false;
+      pending.clear();
+      continue;
+    }
+    if (atomLoop) {
+      QStringList values = SplitValues(line);
+      const int width = atomHeaders.size();
+      // A row of exactly one value fewer than ten headers is one row as it stands.
+      if (pending.isEmpty() && width == 10 && values.size() == 9) {
+        ++sitesSeen;
+        takeAtomRow(values);
+        continue;
+      }
+      pending += values;
+      while (width > 0 && pending.size() >= width) {
+        ++sitesSeen;
+        takeAtomRow(pending.mid(0, width));
+        pending = pending.mid(width);
+      }
+      continue;
+    }
+    if (symmetryLoop) {
+      QStringList values = SplitValues(line);
+      if (values.size() != symmetryHeaders.size()) {
+        QRegularExpressionMatch row = numberedRow.match(line);
+        values = row.hasMatch() ? QStringList{row.captured(1), row.captured(2)} : QStringList{line.trimmed()};
+      }
+      QString op = parseSymmetryFromLoop(symmetryHeaders, values);
+      if (op.isEmpty()) continue;
+      if (!isValidSymmetryOperation(op)) {
+        ++rejectedOperations;
+        continue;
+      }
+      if (symmetryOperations.size() >= kMaxSymmetryOperations) {
+        symmetryError = QString("The file lists more than %1 symmetry operations.").arg(kMaxSymmetryOperations);
+        continue;
+      }
+      SymmetryOperation s = parseSymmetryOperation(op);
+      if (s.operation.size() > kMaxOperationText) {
+        symmetryError = QString("The symmetry operation \"%1\" is longer than %2 characters.").arg(s.operation).arg(kMaxOperationText);
+        continue;
+      }
+      symmetryOperations.append(s);
+    }
+  }
+
+  // Completion.
+  spaceGroupNumber = 1;
+  parseSpaceGroup();
+  parseChemicalFormula();
+  if (!symmetryError.isEmpty()) return fail(symmetryError);
+  if (sitesSeen > kMaxAtomSites)
+    return fail(QString("The file lists %1 atom sites; at most %2 can be read.").arg(sitesSeen).arg(kMaxAtomSites));
+  if (symmetryOperations.isEmpty() && rejectedOperations > 0)
+    qDebug() << "No acceptable symmetry operation in the file: the space group supplies them";
+  settleSpaceGroup();
+
+  if (coordinateKind == 1 && !basisAtoms.isEmpty()) {
+    double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
+    for (const AtomSite& s : basisAtoms) {
+      const double p[3] = {s.x, s.y, s.z};
+      for (int k = 0; k < 3; ++k) {
+        lo[k] = std::min(lo[k], p[k]);
+        hi[k] = std::max(hi[k], p[k]);
+      }
+    }
+    const double edge[3] = {unitCell.a, unitCell.b, unitCell.c};
+    if (edge[0] > 0 && edge[1] > 0 && edge[2] > 0)
+      for (AtomSite& s : basisAtoms) {
+        double* p[3] = {&s.x, &s.y, &s.z};
+        for (int k = 0; k < 3; ++k) *p[k] = *p[k] / edge[k] + 0.5 - (lo[k] + hi[k]) / 2 / edge[k];
+      }
+  }
+
+  if (incomplete) {
+    qDebug() << "CIF FILE INCOMPLETE: Contains undetermined data (? markers) in required fields";
+    qDebug() << "This CIF file cannot be used to create a valid crystal structure";
+    lastError =
+        "CIF FILE INCOMPLETE: Contains undetermined data (? markers) in required fields\n"
+        "This CIF file cannot be used to create a valid crystal structure";
+    return false;
+  }
+  if (!(unitCell.a > 0) || !(unitCell.b > 0) || !(unitCell.c > 0) || basisAtoms.isEmpty() || symmetryOperations.isEmpty()) {
+    qDebug() << "CIF parsing incomplete - unit cell:" << unitCell.a << unitCell.b << unitCell.c
+             << "atoms:" << basisAtoms.size() << "symmetry ops:" << symmetryOperations.size();
+    lastError = QString("CIF parsing incomplete - unit cell: %1 %2 %3 atoms: %4 symmetry ops: %5")
+                    .arg(unitCell.a)
+                    .arg(unitCell.b)
+                    .arg(unitCell.c)
+                    .arg(basisAtoms.size())
+                    .arg(symmetryOperations.size());
+    return false;
+  }
+  if (!hasUnitCell() || unitCell.alpha >= 180 || unitCell.beta >= 180 || unitCell.gamma >= 180)
+    return fail(QString("The cell angles %1, %2, %3 close no cell.").arg(unitCell.alpha).arg(unitCell.beta).arg(unitCell.gamma));
+  return true;
+}
+
+// ---- one atom-site row
+
+AtomSite TCrystalStructureData::parseAtomSite(const QStringList& headers, const QStringList& values) {
+  bool allUnknown = true;
+  for (const QString& v : values)
+    if (v.trimmed() != "?") allUnknown = false;
+  if (allUnknown) {
+    qDebug() << "Found atom with all undetermined data (?):" << values;
+    AtomSite s;
+    s.typeSymbol = "INCOMPLETE_DATA";
+    return s;
+  }
+
+  enum { Label, Type, X, Y, Z, Occupancy, Hydrogens, Calc, Uiso, Biso, ItemCount };
+  int column[ItemCount];
+  std::fill(column, column + ItemCount, -1);
+  static const struct {
+    const char* item;
+    int slot;
+    int kind;  // 0 fractional, 1 Cartesian, -1 neither
+  } kItems[] = {
+      {"_atom_site_label", Label, -1},
+      {"_atom_site_type_symbol", Type, -1},
+      {"_atom_site_fract_x", X, 0},
+      {"_atom_site_fract_y", Y, 0},
+      {"_atom_site_fract_z", Z, 0},
+      {"_atom_site_cartn_x", X, 1},
+      {"_atom_site_cartn_y", Y, 1},
+      {"_atom_site_cartn_z", Z, 1},
+      {"_atom_site_occupancy", Occupancy, -1},
+      {"_atom_site_attached_hydrogens", Hydrogens, -1},
+      {"_atom_site_calc_flag", Calc, -1},
+      {"_atom_site_u_iso_or_equiv", Uiso, -1},
+      {"_atom_site_b_iso_or_equiv", Biso, -1},
+  };
+  for (int h = 0; h < headers.size(); ++h) {
+    const QString header = headers[h].toLower();
+    for (const auto& item : kItems)
+      if (header.contains(QLatin1String(item.item))) {
+        column[item.slot] = h;
+        if (item.kind >= 0 && item.slot == X) coordinateKind = item.kind;
+        break;
+      }
+  }
+  if (headers.size() == 10 && values.size() == 9)
+    for (int k = 0; k < ItemCount; ++k)
+      if (k != Label && k != Type && column[k] >= 4) --column[k];
+
+  auto value = [&](int slot) -> QString {
+    int c = column[slot];
+    return c >= 0 && c < values.size() ? values[c] : QString();
+  };
+  auto present = [&](int slot) {
+    QString v = value(slot).trimmed();
+    return !v.isEmpty() && v != "?" && v != ".";
+  };
+
+  AtomSite s;
+  s.label = value(Label);
+  if (present(Type)) s.typeSymbol = value(Type);
+  s.x = CifNumber(value(X), 0.0);
+  s.y = CifNumber(value(Y), 0.0);
+  s.z = CifNumber(value(Z), 0.0);
+  // An occupancy that is unknown ("?") or inapplicable (".") is a full site.
+  if (present(Occupancy)) s.occupancy = CifNumber(value(Occupancy), 1.0);
+  if (present(Hydrogens)) {
+    bool ok = false;
+    int n = value(Hydrogens).trimmed().toInt(&ok, 10);
+    s.attachedHydrogens = ok ? n : 0;
+  }
+  if (column[Calc] >= 0 && column[Calc] < values.size()) s.calcFlag = value(Calc);
+  bool ok = false;
+  if (present(Biso)) {
+    double b = CifNumber(value(Biso), -1.0, &ok);
+    if (ok && b >= 0) s.debyeWaller = b;
+  } else if (present(Uiso)) {
+    double u = CifNumber(value(Uiso), -1.0, &ok);
+    if (ok && u >= 0) s.debyeWaller = 8.0 * M_PI * M_PI * u;
+  }
+  if (s.typeSymbol.isEmpty() && !s.label.isEmpty()) s.typeSymbol = extractElementSymbol(s.label);
+  return s;
+}
+
+// ---- crystal creation helpers
+
+void TCrystalStructureData::setBasisAtoms(const QList<AtomSite>& sites) { allAtoms = sites; }
+
+void TCrystalStructureData::setAttachedAtoms(const QList<AtomSite>& sites) {
+  attachedAtoms = sites;
+  allAtoms += sites;
+}
+
+QList<AtomSite> TCrystalStructureData::findAllAttachedAtoms() {
+  QList<AtomSite> out = calculateAttachedHydrogens();
+  out += calculateCalcAttachedAtoms();
+  out += calculateGeometryBasedAtoms();
+  out += calculateDisorderAtoms();
+  return out;
+}
+
+QList<AtomSite> TCrystalStructureData::calculateAttachedHydrogens() {
+  HydrogenCalculator calculator(basisAtoms, symmetryOperations, unitCell);
+  return calculator.calculateHydrogens();
+}
+
+QList<AtomSite> TCrystalStructureData::calculateCalcAttachedAtoms() { return {}; }
+QList<AtomSite> TCrystalStructureData::calculateGeometryBasedAtoms() { return {}; }
+QList<AtomSite> TCrystalStructureData::calculateDisorderAtoms() { return {}; }

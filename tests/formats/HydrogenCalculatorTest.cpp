@@ -1,0 +1,156 @@
+// Riding hydrogens: distance, direction away from the neighbours, the number
+// asked for, neighbours through symmetry and across cell faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "formats/HydrogenCalculator.h"
+
+namespace {
+
+AtomSite Site(const char* label, const char* type, double x, double y, double z, int hydrogens = 0) {
+  AtomSite s;
+  s.label = label;
+  s.typeSymbol = type;
+  s.x = x;
+  s.y = y;
+  s.z = z;
+  s.attachedHydrogens = hydrogens;
+  return s;
+}
+
+QList<SymmetryOperation> Ops(std::initializer_list<const char*> texts) {
+  QList<SymmetryOperation> out;
+  for (const char* t : texts) out.append(TCrystalStructureData::parseSymmetryOperation(t));
+  return out;
+}
+
+const UnitCell kCube{10, 10, 10, 90, 90, 90};
+
+double AngleDegrees(const QVector3D& p, const QVector3D& q) {
+  return std::acos(QVector3D::dotProduct(p.normalized(), q.normalized())) * 180.0 / M_PI;
+}
+
+}  // namespace
+
+TEST(HydrogenCalculator, OneHydrogenStandsOppositeItsSingleNeighbour) {
+  QList<AtomSite> sites{Site("C1", "C", 0.5, 0.5, 0.5, 1), Site("O1", "O", 0.64, 0.5, 0.5)};
+  HydrogenCalculator calc(sites, Ops({"x,y,z"}), kCube);
+  QList<AtomSite> h = calc.calculateHydrogens();
+  ASSERT_EQ(h.size(), 1);
+  EXPECT_EQ(h[0].label, "C1_H1");
+  EXPECT_EQ(h[0].typeSymbol, "H");
+  EXPECT_EQ(h[0].calcFlag, "calc");
+  EXPECT_NEAR(h[0].x, 0.5 - 0.096, 1e-6);
+  EXPECT_NEAR(h[0].y, 0.5, 1e-6);
+  EXPECT_NEAR(h[0].z, 0.5, 1e-6);
+}
+
+TEST(HydrogenCalculator, ThreeAttachedHydrogensGiveThreeTetrahedralOnes) {
+  // A methyl carbon in a monoclinic cell: every H 0.96 A from C, 109.47 deg from
+  // the C-C bond and from each other.
+  const UnitCell cell{5, 6, 7, 90, 100, 90};
+  QList<AtomSite> sites{Site("C1", "C", 0.3, 0.3, 0.3, 3), Site("C2", "C", 0.55, 0.35, 0.32)};
+  HydrogenCalculator calc(sites, Ops({"x,y,z"}), cell);
+  QList<AtomSite> h = calc.calculateHydrogens();
+  ASSERT_EQ(h.size(), 3);
+  const QVector3D c1 = calc.fractionalToCartesian(QVector3D(0.3f, 0.3f, 0.3f));
+  const QVector3D c2 = calc.fractionalToCartesian(QVector3D(0.55f, 0.35f, 0.32f));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(h[i].label, QString("C1_H%1").arg(i + 1));
+    const QVector3D p = calc.fractionalToCartesian(QVector3D(float(h[i].x), float(h[i].y), float(h[i].z)));
+    EXPECT_NEAR((p - c1).length(), 0.96, 1e-4);
+    EXPECT_NEAR(AngleDegrees(p - c1, c2 - c1), 109.47, 0.05);
+    const QVector3D q = calc.fractionalToCartesian(
+        QVector3D(float(h[(i + 1) % 3].x), float(h[(i + 1) % 3].y), float(h[(i + 1) % 3].z)));
+    EXPECT_NEAR(AngleDegrees(p - c1, q - c1), 109.47, 0.05);
+  }
+}
+
+TEST(HydrogenCalculator, TwoHydrogensBetweenTwoNeighbours) {
+  // A methylene carbon: the two H in the plane normal to the C-C-C plane,
+  // H-C-H 109.47 deg, symmetric about the bisector.
+  QList<AtomSite> sites{Site("C1", "C", 0.5, 0.5, 0.5, 2), Site("C2", "C", 0.62, 0.57, 0.5),
+                        Site("C3", "C", 0.38, 0.57, 0.5)};
+  HydrogenCalculator calc(sites, {}, kCube);
+  QList<AtomSite> h = calc.calculateHydrogens();
+  ASSERT_EQ(h.size(), 2);
+  const QVector3D c(5, 5, 5);
+  const QVector3D p = calc.fractionalToCartesian(QVector3D(float(h[0].x), float(h[0].y), float(h[0].z)));
+  const QVector3D q = calc.fractionalToCartesian(QVector3D(float(h[1].x), float(h[1].y), float(h[1].z)));
+  EXPECT_NEAR(AngleDegrees(p - c, q - c), 109.47, 0.05);
+  EXPECT_NEAR(p.y(), q.y(), 1e-4);
+  EXPECT_LT(p.y(), 5.0f);  // away from the neighbours
+  EXPECT_NEAR(p.z() + q.z(), 10.0f, 1e-4);
+}
+
+TEST(HydrogenCalculator, NeighboursThroughSymmetryAndAcrossFaces) {
+  // Across a face: the neighbour at x = 0.88 is 1.4 A from x = 0.02 through the
+  // lattice translation; the H points the other way.
+  {
+    QList<AtomSite> sites{Site("N1", "N", 0.02, 0.5, 0.5, 1), Site("C1", "C", 0.88, 0.5, 0.5)};
+    HydrogenCalculator calc(sites, Ops({"x,y,z"}), kCube);
+    QList<AtomSite> h = calc.calculateHydrogens();
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_NEAR(h[0].x, 0.02 + 0.096, 1e-6);
+  }
+  // Through the inversion: C1 and its own image form the molecule (ethane).
+  {
+    QList<AtomSite> sites{Site("C1", "C", 0.07, 0.0, 0.0, 1)};
+    HydrogenCalculator calc(sites, Ops({"x,y,z", "-x,-y,-z"}), kCube);
+    QList<HydrogenCalculator::BondInfo> bonds = calc.findBonds(sites[0]);
+    ASSERT_EQ(bonds.size(), 1);  // the image is counted once, the identity adds no copy
+    EXPECT_NEAR(bonds[0].distance, 1.4, 1e-5);
+    QList<AtomSite> h = calc.calculateHydrogens();
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_NEAR(h[0].x, 0.07 + 0.096, 1e-6);
+  }
+}
+
+TEST(HydrogenCalculator, FreeSitesCancellingNeighboursAndLimits) {
+  QList<AtomSite> lone{Site("O1", "O", 0.5, 0.5, 0.5, 1)};
+  QList<AtomSite> h = HydrogenCalculator(lone, {}, kCube).calculateHydrogens();
+  ASSERT_EQ(h.size(), 1);
+  EXPECT_NEAR(h[0].z, 0.596, 1e-6);  // along +z without neighbours
+
+  QList<AtomSite> linear{Site("C1", "C", 0.5, 0.5, 0.5, 1), Site("O1", "O", 0.62, 0.5, 0.5),
+                         Site("O2", "O", 0.38, 0.5, 0.5)};
+  HydrogenCalculator calc(linear, {}, kCube);
+  h = calc.calculateHydrogens();
+  ASSERT_EQ(h.size(), 1);
+  const QVector3D d = calc.fractionalToCartesian(QVector3D(float(h[0].x), float(h[0].y), float(h[0].z))) -
+                      QVector3D(5, 5, 5);
+  EXPECT_NEAR(d.length(), 0.96, 1e-4);  // not on its parent
+  EXPECT_NEAR(d.x(), 0.0, 1e-4);        // perpendicular to the O-C-O line
+
+  QList<AtomSite> greedy{Site("N1", "N", 0.5, 0.5, 0.5, 7)};
+  EXPECT_EQ(HydrogenCalculator(greedy, {}, kCube).calculateHydrogens().size(),
+            TCrystalStructureData::kMaxAttachedHydrogens);
+  QList<AtomSite> none{Site("N1", "N", 0.5, 0.5, 0.5, 0), Site("N2", "N", 0.1, 0.1, 0.1, -2)};
+  EXPECT_TRUE(HydrogenCalculator(none, {}, kCube).calculateHydrogens().isEmpty());
+}
+
+TEST(HydrogenCalculator, WeightsAndElementSymbols) {
+  EXPECT_EQ(HydrogenCalculator::getElementSymbol("Fe2+"), "Fe");
+  EXPECT_EQ(HydrogenCalculator::getElementSymbol("Si4+"), "Si");
+  // Si at 1.6 A outweighs C at 1.4 A on the other side: 3/1.6^2 > 1/1.4^2.
+  QList<AtomSite> sites{Site("O1", "O", 0.5, 0.5, 0.5, 1), Site("Si1", "Si4+", 0.66, 0.5, 0.5),
+                        Site("C1", "C", 0.36, 0.5, 0.5)};
+  QList<AtomSite> h = HydrogenCalculator(sites, {}, kCube).calculateHydrogens();
+  ASSERT_EQ(h.size(), 1);
+  EXPECT_LT(h[0].x, 0.5);
+}
+
+TEST(HydrogenCalculator, CellConversionsAreInverse) {
+  const UnitCell cell{5.1, 6.2, 7.3, 80, 100, 110};
+  HydrogenCalculator calc({}, {}, cell);
+  const QVector3D f(0.1f, 0.7f, 0.35f);
+  const QVector3D back = calc.cartesianToFractional(calc.fractionalToCartesian(f));
+  EXPECT_NEAR(back.x(), f.x(), 1e-5);
+  EXPECT_NEAR(back.y(), f.y(), 1e-5);
+  EXPECT_NEAR(back.z(), f.z(), 1e-5);
+  // |a| along x.
+  EXPECT_NEAR(calc.fractionalToCartesian(QVector3D(1, 0, 0)).x(), 5.1f, 1e-5);
+  HydrogenCalculator flat({}, {}, UnitCell{0, 5, 5, 90, 90, 90});
+  EXPECT_TRUE(flat.fractionalToCartesian(QVector3D(0.5f, 0.5f, 0.5f)).isNull());
+}

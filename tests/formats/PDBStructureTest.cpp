@@ -1,0 +1,264 @@
+// The PDB structure: fixed-column reading, the cell, the column-exact writer and
+// the structure-file record made from it.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+#include <sys/stat.h>
+
+#include "core/TAtom.h"
+#include "formats/PDBStructure.h"
+#include "formats/TStrandelDataRec.h"
+#include "tests/common/TestSupport.h"
+
+TScriptedMessages& ScriptedMessages();
+
+namespace {
+
+// The first residue of crambin (PDB 1CRN, Teeter 1984) with its header lines, an
+// anisotropic line, a hydrogen named in the protein style and a charged iron.
+const char* const kCrambin = R"PDB(HEADER    PLANT PROTEIN                           30-APR-81   1CRN              
+TITLE     WATER STRUCTURE OF A HYDROPHOBIC PROTEIN AT ATOMIC RESOLUTION:        
+REMARK   2 RESOLUTION.    1.50 ANGSTROMS.
+CRYST1   40.960   18.650   22.520  90.00  90.77  90.00 P 1 21 1      2
+ORIGX1      1.000000  0.000000  0.000000        0.00000                         
+SCALE1      0.024414  0.000000  0.000328        0.00000                         
+ATOM      1  N   THR A   1      17.047  14.099   3.625  1.00 13.79           N  
+ATOM      2  CA  THR A   1      16.967  12.784   4.338  1.00 10.80           C  
+ANISOU    2  CA  THR A   1     1374   1235   1487    -11    -95    110       C  
+ATOM      3  C   THR A   1      15.685  12.755   5.133  1.00  9.19           C  
+ATOM      4  O   THR A   1      15.268  13.825   5.594  1.00  9.85           O  
+ATOM      5  OG1 THR A   1      19.334  12.829   4.463  1.00 15.06           O  
+ATOM      6 1HB  THR A   1      18.170  12.703   5.337  1.00 13.02           H  
+TER       7      THR A   1 
+HETATM    8 FE   HEM A 101      10.000 -10.000   2.500  0.50  0.00          FE3+
+CONECT    8    2    4
+MASTER      240    0    0    2    2    1    0    6  327    1    0    4          
+END
+)PDB";
+
+PDBStructure FromText(const char* text) {
+  PDBStructure s;
+  s.readText(QByteArray(text));
+  return s;
+}
+
+}  // namespace
+
+TEST(PDBStructure, ReadsRecordsInFileOrder) {
+  PDBStructure s = FromText(kCrambin);
+  EXPECT_EQ(s.records.size(), 18);
+  ASSERT_EQ(s.atoms.size(), 7);
+  EXPECT_EQ(s.ters.size(), 1);
+  ASSERT_EQ(s.conects.size(), 1);
+  EXPECT_TRUE(s.hasCryst1);
+  EXPECT_TRUE(s.hasEnd);
+  EXPECT_EQ(s.records[8].kind, PDBOther);  // ANISOU
+  EXPECT_EQ(s.records[9].kind, PDBAtom);
+  EXPECT_EQ(s.records[9].index, 2);
+  const PDBAtomRecord& ca = s.atoms[1];
+  EXPECT_EQ(ca.name, "CA");
+  EXPECT_EQ(ca.rawName, " CA ");
+  EXPECT_EQ(ca.resName, "THR");
+  EXPECT_EQ(ca.chainID, "A");
+  EXPECT_EQ(ca.resSeq, 1);
+  EXPECT_DOUBLE_EQ(ca.x, 16.967);
+  EXPECT_DOUBLE_EQ(ca.tempFactor, 10.80);
+  EXPECT_EQ(ca.element, "C");
+  EXPECT_EQ(ca.lineNumber, 7);
+  EXPECT_EQ(s.atoms[6].recordName, "HETATM");
+  EXPECT_EQ(s.atoms[6].charge, "3+");
+  EXPECT_EQ(s.conects[0].bondedSerials, (QList<int>{2, 4}));
+  EXPECT_DOUBLE_EQ(s.cryst1.beta, 90.77);
+  EXPECT_EQ(s.cryst1.sGroup, "P 1 21 1");
+  EXPECT_EQ(s.cryst1.z, 2);
+}
+
+TEST(PDBStructure, ShortAndOddLines) {
+  PDBAtomRecord bare = PDBStructure::parseAtomRecord("ATOM", 0);
+  EXPECT_DOUBLE_EQ(bare.occupancy, 1.0);
+  EXPECT_TRUE(bare.name.isEmpty());
+  PDBAtomRecord cut = PDBStructure::parseAtomRecord("ATOM      2  CA  THR A   1      16.967  12.784   4.338", 0);
+  EXPECT_DOUBLE_EQ(cut.occupancy, 1.0);
+  EXPECT_DOUBLE_EQ(cut.tempFactor, 0.0);
+  EXPECT_TRUE(cut.element.isEmpty());
+  EXPECT_EQ(PDBStructure::parseAtomRecord("ATOM      2  C", 0).rawName, " C");
+  EXPECT_EQ(PDBStructure::parseConectRecord("CONECT    1    2         4", 0).bondedSerials, (QList<int>{2, 4}));
+  EXPECT_TRUE(PDBStructure::parseConectRecord("CONECT    1", 0).bondedSerials.isEmpty());
+  EXPECT_EQ(PDBStructure::pdbIntField("ATOM  99999999999", 7, 17, -7), -7);
+  EXPECT_EQ(PDBStructure::pdbField("abc", 5, 9), "");
+
+  PDBStructure s = FromText("atom      1\nENDMDL\nEND   \nENDX\nCRYST1    1.000    2.000    3.000  90.00  90.00  90.00 P 1\n"
+                            "CRYST1    4.000    5.000    6.000  90.00  90.00  90.00 P 1\nATOM      1  C\n");
+  EXPECT_EQ(s.records[0].kind, PDBOther);
+  EXPECT_EQ(s.records[1].kind, PDBOther);
+  EXPECT_EQ(s.records[2].kind, PDBEnd);
+  EXPECT_EQ(s.records[3].kind, PDBOther);
+  EXPECT_EQ(s.records[4].index, 0);
+  EXPECT_EQ(s.records[5].index, 0);
+  EXPECT_DOUBLE_EQ(s.cellA, 4.0);
+  EXPECT_EQ(s.atoms.size(), 1);  // read after END
+}
+
+TEST(PDBStructure, CellFromCryst1OrFromTheAtoms) {
+  PDBStructure cube = FromText("CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1           1\n");
+  double fx, fy, fz, x, y, z;
+  cube.pdbToFractionalCoordinates(5, 5, 5, fx, fy, fz);
+  EXPECT_NEAR(fx, 0.5, 1e-12);
+  EXPECT_NEAR(fz, 0.5, 1e-12);
+  cube.fractionalToPDBCoordinates(fx, fy, fz, x, y, z);
+  EXPECT_NEAR(y, 5, 1e-12);
+
+  // Atoms from x = -1 to 3 and no CRYST1: a = 4 + 2 x 2 = 8, shift 3.
+  PDBStructure box = FromText(
+      "ATOM      1  C   GLY A   1      -1.000   0.000   0.000  1.00  0.00           C\n"
+      "ATOM      2  C   GLY A   1       3.000   0.000   0.000  1.00  0.00           C\n");
+  EXPECT_TRUE(box.cellValid);
+  EXPECT_FALSE(box.cellFromCryst1);
+  EXPECT_DOUBLE_EQ(box.cellA, 8.0);
+  EXPECT_DOUBLE_EQ(box.cellB, 5.0);
+  EXPECT_DOUBLE_EQ(box.originShift.x, 3.0);
+  box.pdbToFractionalCoordinates(1, 0, 0, fx, fy, fz);
+  EXPECT_DOUBLE_EQ(fx, 0.5);
+
+  PDBStructure empty = FromText("HEADER\n");
+  EXPECT_FALSE(empty.cellValid);
+  empty.pdbToFractionalCoordinates(5, 5, 5, fx, fy, fz);
+  EXPECT_EQ(fx + fy + fz, 0.0);
+
+  // A monoclinic cell converts both ways.
+  PDBStructure crambin = FromText(kCrambin);
+  crambin.pdbToFractionalCoordinates(17.047, 14.099, 3.625, fx, fy, fz);
+  crambin.fractionalToPDBCoordinates(fx, fy, fz, x, y, z);
+  EXPECT_NEAR(x, 17.047, 1e-9);
+  EXPECT_NEAR(z, 3.625, 1e-9);
+}
+
+TEST(PDBStructure, ReadAndSaveGivesTheFileBack) {
+  PDBStructure s = FromText(kCrambin);
+  EXPECT_EQ(s.toText(), QByteArray(kCrambin));
+
+  QTemporaryDir dir;
+  const QString path = dir.filePath("crambin.pdb");
+  ASSERT_TRUE(s.save(path));
+  PDBStructure again(path);
+  EXPECT_EQ(again.toText(), QByteArray(kCrambin));
+  EXPECT_FALSE(s.save(dir.filePath("no/such/folder/x.pdb")));
+
+  PDBStructure folder(dir.path());
+  EXPECT_TRUE(folder.records.isEmpty());
+  EXPECT_FALSE(folder.errorString.isEmpty());
+  const QString fifo = dir.filePath("pipe.pdb");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  PDBStructure pipe;
+  EXPECT_FALSE(pipe.read(fifo));
+}
+
+TEST(PDBStructure, WriterLayout) {
+  PDBAtomRecord r;
+  r.name = "CA";
+  r.element = "C";
+  r.x = -1000.0;
+  EXPECT_EQ(PDBStructure::formatAtomName(r), " CA ");
+  const QString line = PDBStructure::atomRecordToLine(r);
+  EXPECT_TRUE(line.startsWith("ATOM      0  CA"));
+  EXPECT_EQ(line.size(), 81);  // the wide coordinate pushes the rest on
+  r.element = "CA";
+  EXPECT_EQ(PDBStructure::formatAtomName(r), "CA  ");
+  r.name = "CG12X";
+  EXPECT_EQ(PDBStructure::formatAtomName(r), "CG12");
+  r.rawName = "HG1 ";
+  EXPECT_EQ(PDBStructure::formatAtomName(r), "HG1 ");
+
+  PDBCONECTRecord c;
+  c.serial = 1;
+  EXPECT_EQ(PDBStructure::conectRecordToLine(c).size(), 11);
+  c.bondedSerials = {2, 3, 4, 5, 6, 7};
+  EXPECT_EQ(PDBStructure::conectRecordToLine(c).size(), 41);
+  EXPECT_EQ(PDBStructure::fitField("abcdef", 3, Qt::AlignRight), "abc");
+  EXPECT_EQ(PDBStructure::fitField("ab", 4, Qt::AlignRight), "  ab");
+
+  // No END: one is added. Lines after END stay after it.
+  EXPECT_EQ(FromText("REMARK x\n").toText(), QByteArray("REMARK x\nEND\n"));
+  EXPECT_EQ(FromText("END\nREMARK after\n").toText(), QByteArray("END\nREMARK after\n"));
+  // A CRYST1 given afterwards goes before the first atom line.
+  PDBStructure late = FromText("REMARK a\nATOM      1  C\n");
+  late.cryst1.present = true;
+  late.cryst1.a = late.cryst1.b = late.cryst1.c = 5;
+  late.cryst1.alpha = late.cryst1.beta = late.cryst1.gamma = 90;
+  late.hasCryst1 = true;
+  QList<QByteArray> out = late.toText().split('\n');
+  EXPECT_EQ(out[0], "REMARK a");
+  EXPECT_TRUE(out[1].startsWith("CRYST1    5.000"));
+  EXPECT_TRUE(out[2].startsWith("ATOM"));
+
+  PDBStructure memory;
+  memory.hasCryst1 = true;
+  memory.cryst1 = late.cryst1;
+  EXPECT_EQ(memory.toText(), PDBStructure::cryst1RecordToLine(late.cryst1).toLatin1() + "\nEND\n");
+}
+
+// ---- the structure-file record
+
+TEST(PDBRecord, ElementsTagsAndCell) {
+  auto line = [](const char* name, const char* element, double b = 0) {
+    char text[100];
+    std::snprintf(text, sizeof text, "ATOM      1 %-4s GLY A   1       1.000   2.000   3.000  1.00%6.2f          %2s", name,
+                  b, element);
+    return QString::fromLatin1(text);
+  };
+  struct Case {
+    const char* name;
+    const char* element;
+    int Z;
+    const char* tag;
+  } cases[] = {{" CA ", "", 6, "A"}, {"CA  ", "", 20, ""}, {"1HB ", "", 1, ""}, {"FE1 ", "FE", 26, ""},
+               {" OG1", "", 8, "G1"}, {"XX  ", "XX", 6, ""}, {"    ", "", 6, ""}};
+  PDBStructure s;
+  s.hasCryst1 = true;
+  s.cryst1 = PDBStructure::parseCryst1Record(
+      "CRYST1   10.000   11.000   12.000  90.00  90.00  90.00 P 21 21 21    4", 0);
+  for (const Case& c : cases) s.atoms.append(PDBStructure::parseAtomRecord(line(c.name, c.element), 0));
+  s.atoms.append(PDBStructure::parseAtomRecord(line(" N  ", "N", 0.01), 0));
+  TStrandelDataRec record(&s);
+  ASSERT_TRUE(record.valid);
+  EXPECT_STREQ(record.title, "PDB Structure File");
+  EXPECT_EQ(record.spaceGroup, 19);
+  EXPECT_EQ(record.symmetryOperatorCount, 1);
+  EXPECT_STREQ(record.symmetryOperators[0], "x,y,z");
+  EXPECT_FLOAT_EQ(record.b, 11.0f);
+  ASSERT_EQ(record.atomCount, 8);
+  for (int i = 0; i < 7; ++i) {
+    EXPECT_EQ(record.atoms[i].atomicNumber, cases[i].Z) << cases[i].name;
+    EXPECT_STREQ(record.atoms[i].name, cases[i].tag) << cases[i].name;
+  }
+  EXPECT_DOUBLE_EQ(record.atoms[0].debyeWaller, 0.5);
+  EXPECT_DOUBLE_EQ(record.atoms[7].debyeWaller, 0.01);
+  EXPECT_NEAR(record.atoms[0].x, 0.1, 1e-12);
+  EXPECT_NEAR(record.atoms[0].z, 0.25, 1e-12);
+}
+
+TEST(PDBRecord, WithoutCryst1AndRefusals) {
+  PDBStructure crambin = FromText(kCrambin);
+  crambin.hasCryst1 = false;
+  TStrandelDataRec boxed(&crambin);
+  ASSERT_TRUE(boxed.valid);
+  EXPECT_EQ(boxed.spaceGroup, 1);
+  EXPECT_FLOAT_EQ(boxed.gamma, 90.0f);
+  for (int i = 0; i < boxed.atomCount; ++i) {
+    EXPECT_GT(boxed.atoms[i].x, 0.0);
+    EXPECT_LT(boxed.atoms[i].y, 1.0);
+  }
+
+  ScriptedMessages().clear();
+  TStrandelDataRec none(static_cast<PDBStructure*>(nullptr));
+  EXPECT_FALSE(none.valid);
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
+
+  PDBStructure flat = FromText("CRYST1    0.000    0.000    0.000  90.00  90.00  90.00 P 1           1\n"
+                               "ATOM      1  C   GLY A   1       1.000   2.000   3.000  1.00  0.00           C\n");
+  TStrandelDataRec zero(&flat);
+  EXPECT_FALSE(zero.valid);
+  EXPECT_STREQ(zero.title, "PDB Structure File");
+}

@@ -1,0 +1,386 @@
+// The line-oriented CIF reader: real files, the symmetry-operation text, the
+// space group and formula, element symbols, refusals and bounds.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cmath>
+#include <string>
+#include <sys/stat.h>
+
+#include "formats/TCrystalStructureData.h"
+#include "tests/common/TestSupport.h"
+#include "tests/formats/CifFixtures.h"
+
+TScriptedMessages& ScriptedMessages();
+
+namespace {
+
+TCrystalStructureData Read(const char* text) { return TCrystalStructureData(QByteArray(text), "test.cif"); }
+
+// A minimal valid file around an atom loop and optional extra lines.
+QByteArray SimpleCif(const QString& extra, const QString& atoms) {
+  return QString("data_t\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                 "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n%1\n%2")
+      .arg(extra, atoms)
+      .toUtf8();
+}
+
+const char* const kAtomLoop =
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    "_atom_site_fract_z\n";
+
+}  // namespace
+
+// ---- real files
+
+TEST(CifReader, RealFilesGiveTheirCellGroupAndSites) {
+  for (const CifFixture& f : kCifFixtures) {
+    SCOPED_TRACE(f.name);
+    TCrystalStructureData data = Read(f.text);
+    ASSERT_TRUE(data.isValid()) << data.errorMessage().toStdString();
+    EXPECT_EQ(data.spaceGroupNumber, f.spaceGroup);
+    EXPECT_NEAR(data.unitCell.a, f.a, 1e-9);
+    EXPECT_NEAR(data.unitCell.b, f.b, 1e-9);
+    EXPECT_NEAR(data.unitCell.c, f.c, 1e-9);
+    EXPECT_NEAR(data.unitCell.alpha, f.alpha, 1e-9);
+    EXPECT_NEAR(data.unitCell.beta, f.beta, 1e-9);
+    EXPECT_NEAR(data.unitCell.gamma, f.gamma, 1e-9);
+    EXPECT_EQ(data.basisAtoms.size(), f.basisSites);
+    EXPECT_TRUE(data.unknownElementLabels().isEmpty());
+  }
+}
+
+TEST(CifReader, OperatorCountsFollowTheGroupAndSetting) {
+  // Rutile lists 16; spinel F d -3 m has 192; silicon's Hall symbol too; calcite
+  // on hexagonal axes 36; corundum on rhombohedral axes 12; ethane P 21/n 4.
+  struct Case {
+    const char* text;
+    int operations;
+  } cases[] = {{kRutileCod, 16}, {kZincOxideIcsd, 12}, {kSpinelOrigin2, 192}, {kSiliconHallOnly, 192},
+               {kRockSaltNumberOnly, 192}, {kCalciteHexagonal, 36}, {kCorundumRhombohedral, 12},
+               {kEthaneHydrogens, 4}};
+  for (const Case& c : cases) EXPECT_EQ(Read(c.text).symmetryOperations.size(), c.operations) << c.text;
+}
+
+TEST(CifReader, OriginChoiceTwoPutsTheSpinelOriginOnTheInversionCentre) {
+  // In origin choice 2 the inversion -x,-y,-z is an operation; in choice 1 it
+  // carries the translation 1/4,1/4,1/4.
+  TCrystalStructureData data = Read(kSpinelOrigin2);
+  bool pureInversion = false;
+  for (const SymmetryOperation& op : data.symmetryOperations)
+    if (op.rotation[0][0] == -1 && op.rotation[1][1] == -1 && op.rotation[2][2] == -1 && op.translation.isNull())
+      pureInversion = true;
+  EXPECT_TRUE(pureInversion);
+}
+
+TEST(CifReader, UncertaintiesTypeSymbolsAndDisplacementFactors) {
+  TCrystalStructureData rutile = Read(kRutileCod);
+  ASSERT_EQ(rutile.basisAtoms.size(), 2);
+  EXPECT_DOUBLE_EQ(rutile.basisAtoms[1].x, 0.30478);
+  // U = 0.0051 A^2 is B = 8 pi^2 U = 0.4027 A^2.
+  EXPECT_NEAR(rutile.basisAtoms[1].debyeWaller, 8 * M_PI * M_PI * 0.0051, 1e-9);
+  EXPECT_NEAR(rutile.basisAtoms[1].debyeWaller, 0.4027, 1e-4);
+
+  TCrystalStructureData zincite = Read(kZincOxideIcsd);
+  ASSERT_EQ(zincite.basisAtoms.size(), 2);
+  EXPECT_EQ(zincite.basisAtoms[0].typeSymbol, "Zn2+");
+  EXPECT_EQ(TCrystalStructureData::AtomicNumberOfTypeSymbol("Zn2+"), 30);
+  EXPECT_DOUBLE_EQ(zincite.basisAtoms[0].debyeWaller, 0.52);  // B is kept as given
+  EXPECT_DOUBLE_EQ(zincite.basisAtoms[1].z, 0.3819);
+  EXPECT_DOUBLE_EQ(zincite.basisAtoms[1].occupancy, 1.0);
+  EXPECT_EQ(zincite.chemicalFormula, "'Zn");  // only the first word of a quoted formula
+}
+
+TEST(CifReader, FormulaTakesTheFirstWordOfTheStructuralLine) {
+  EXPECT_EQ(Read(kSpinelOrigin2).chemicalFormula, "'Al2");
+  TCrystalStructureData d(SimpleCif("_chemical_formula_structural\n_chemical_formula_sum CaTiO3", ""), "f");
+  EXPECT_EQ(d.chemicalFormula, "CaTiO3");
+}
+
+TEST(CifReader, LabelsGiveTheirElementAndUnknownOnesAreReported) {
+  TCrystalStructureData d(SimpleCif("_symmetry_Int_Tables_number 1",
+                                    "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                    "_atom_site_fract_z\nO12 0 0 0\nC10 0.5 0.5 0.5\nQ1 0.2 0.2 0.2\n"
+                                    "Fe1 0.1 0.1 0.1\n"),
+                          "f");
+  ASSERT_EQ(d.basisAtoms.size(), 4);
+  EXPECT_EQ(d.basisAtoms[0].typeSymbol, "O");
+  EXPECT_EQ(d.basisAtoms[1].typeSymbol, "C");
+  EXPECT_EQ(d.basisAtoms[2].typeSymbol, "");  // never a guessed copper
+  EXPECT_EQ(d.basisAtoms[3].typeSymbol, "Fe");
+  EXPECT_EQ(d.unknownElementLabels(), QStringList{"Q1"});
+}
+
+TEST(CifReader, TypeSymbolsNeverFallBackToAWrongElement) {
+  struct Case {
+    const char* symbol;
+    int Z;
+  } cases[] = {{"O2-", 8}, {"CA", 20}, {"Ca", 20}, {"Si4+", 14}, {"Np", -1}, {"Du", -1},
+               {"X", -1},  {"Lp", -1}, {"D", 1},   {"Cl1-", 17}, {"Ow", 8},  {"", -1}};
+  for (const Case& c : cases) EXPECT_EQ(TCrystalStructureData::AtomicNumberOfTypeSymbol(c.symbol), c.Z) << c.symbol;
+}
+
+TEST(CifReader, CartesianCoordinatesAreCentredInTheCell) {
+  TCrystalStructureData d(SimpleCif("", "loop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n"
+                                        "_atom_site_Cartn_z\nC1 1 1 1\nC2 2 3 1\n"),
+                          "f");
+  ASSERT_TRUE(d.isValid());
+  EXPECT_EQ(d.coordinateKind, 1);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].x, 1 / 4.0 + 0.5 - 1.5 / 4);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[1].y, 3 / 4.0 + 0.5 - 2.0 / 4);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].z, 0.5);
+}
+
+TEST(CifReader, RowsSplitOverLinesAndQuotedValuesAreRead) {
+  TCrystalStructureData d(SimpleCif("", QString(kAtomLoop) + "'Ca 1' Ca\n 0.1 0.2\n0.3\nO1 O 0 0 0.5\n"), "f");
+  ASSERT_EQ(d.basisAtoms.size(), 2);
+  EXPECT_EQ(d.basisAtoms[0].label, "Ca 1");
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].z, 0.3);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[1].z, 0.5);
+}
+
+TEST(CifReader, TenHeadersWithNineValuesShiftTheLaterColumns) {
+  QString loop = QString(kAtomLoop) +
+                 "_atom_site_occupancy\n_atom_site_a\n_atom_site_b\n_atom_site_c\n_atom_site_d\n"
+                 "Fe1 Fe 0.5 0.1 0.2 0.3 x y z\n";
+  TCrystalStructureData d(SimpleCif("", loop), "f");
+  ASSERT_EQ(d.basisAtoms.size(), 1);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].x, 0.5);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].y, 0.1);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].z, 0.1);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].occupancy, 0.2);
+}
+
+TEST(CifReader, UnknownOccupancyIsAFullSiteAndAnisotropicRowsAddNothing) {
+  QString loop = QString(kAtomLoop) + "_atom_site_occupancy\nFe1 Fe 0 0 0 ?\n" +
+                 "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nFe1 0.01\n";
+  TCrystalStructureData d(SimpleCif("", loop), "f");
+  ASSERT_EQ(d.basisAtoms.size(), 1);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].occupancy, 1.0);
+}
+
+// ---- refusals
+
+TEST(CifReader, UndeterminedRowsRefuseTheFile) {
+  TCrystalStructureData d(SimpleCif("", QString(kAtomLoop) + "Fe1 Fe 0 0 0\n? ? ? ? ?\n"), "f");
+  EXPECT_TRUE(d.filePath.isEmpty());
+  EXPECT_EQ(d.errorMessage(),
+            "CIF FILE INCOMPLETE: Contains undetermined data (? markers) in required fields\n"
+            "This CIF file cannot be used to create a valid crystal structure");
+}
+
+TEST(CifReader, MissingCellRefusesTheFile) {
+  TCrystalStructureData d(QByteArray("data_x\n") + kAtomLoop + "Fe1 Fe 0 0 0\n", "f");
+  EXPECT_TRUE(d.filePath.isEmpty());
+  EXPECT_EQ(d.errorMessage(), "CIF parsing incomplete - unit cell: 0 0 0 atoms: 1 symmetry ops: 1");
+  EXPECT_FALSE(d.hasUnitCell());
+}
+
+TEST(CifReader, FileBoundsGiveClearErrors) {
+  QString ops = "loop_\n_symmetry_equiv_pos_as_xyz\n";
+  for (int i = 0; i < 201; ++i) ops += "x,y,z\n";
+  TCrystalStructureData many(SimpleCif(ops, QString(kAtomLoop) + "Fe1 Fe 0 0 0\n"), "f");
+  EXPECT_EQ(many.errorMessage(), "The file lists more than 200 symmetry operations.");
+
+  QString longOp = "loop_\n_symmetry_equiv_pos_as_xyz\n'x+1/2+1/2+1/2+1/2+1/2,y+1/2+1/2+1/2+1/2+1/2,z+1/2+1/2+1/2+1/2+1/2'\n";
+  TCrystalStructureData wide(SimpleCif(longOp, QString(kAtomLoop) + "Fe1 Fe 0 0 0\n"), "f");
+  EXPECT_TRUE(wide.errorMessage().contains("is longer than 63 characters")) << wide.errorMessage().toStdString();
+  EXPECT_TRUE(wide.filePath.isEmpty());
+}
+
+TEST(CifReader, OnlyRegularFilesAreOpened) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  TCrystalStructureData folder(dir.path());
+  EXPECT_FALSE(folder.isValid());
+  EXPECT_FALSE(folder.errorMessage().isEmpty());
+
+  // A FIFO with no writer would block an open for reading.
+  const QString fifo = dir.filePath("pipe.cif");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  TCrystalStructureData pipe(fifo);
+  EXPECT_FALSE(pipe.isValid());
+  EXPECT_TRUE(pipe.errorMessage().contains("not a readable file"));
+
+  TCrystalStructureData missing(dir.filePath("none.cif"));
+  EXPECT_FALSE(missing.isValid());
+
+  const QString path = dir.filePath("rutile.cif");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(kRutileCod);
+  file.close();
+  TCrystalStructureData fromFile(path);
+  ASSERT_TRUE(fromFile.isValid());
+  EXPECT_EQ(fromFile.filePath, path);
+  EXPECT_EQ(fromFile.basisAtoms.size(), Read(kRutileCod).basisAtoms.size());
+}
+
+TEST(CifReader, CommaDecimalLocaleReadsTheSameNumbers) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the de_DE.UTF-8 locale is missing: run scripts/install-deps";
+  TCrystalStructureData d = Read(kCalciteHexagonal);
+  std::setlocale(LC_ALL, saved.c_str());
+  std::setlocale(LC_NUMERIC, "C");
+  ASSERT_TRUE(d.isValid());
+  EXPECT_DOUBLE_EQ(d.unitCell.c, 17.0610);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[2].x, 0.25776);
+}
+
+TEST(CifReader, CopiesCarryEverythingButTheKeptLines) {
+  TCrystalStructureData d = Read(kZincOxideIcsd);
+  TCrystalStructureData copy(d);
+  EXPECT_TRUE(copy.cifLines.isEmpty());
+  EXPECT_EQ(copy.chemicalFormula, d.chemicalFormula);
+  EXPECT_EQ(copy.symmetryOperations.size(), d.symmetryOperations.size());
+  TCrystalStructureData target;
+  target.cifLines = QStringList{"kept"};
+  target = d;
+  EXPECT_EQ(target.cifLines, QStringList{"kept"});
+  EXPECT_EQ(target.basisAtoms.size(), 2);
+}
+
+// ---- symmetry-operation text
+
+TEST(SymmetryText, AcceptedAndRefusedOperations) {
+  struct Case {
+    const char* text;
+    bool valid;
+  } cases[] = {
+      {"x,y,z", true},          {"-x+1/2, y, -z+1/4", true}, {"x,y,1/2", true},  {"X,Y,Z", true},
+      {"x+0.5,y,z-0.25", true}, {"x,y,0.5", true},           {"1 x,y,z", false}, {"x,y", false},
+      {"x,y,z,1", false},       {"x*2,y,z", false},          {"x,y,a", false},   {"", false},
+      {"1", false},             {"xyz", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TCrystalStructureData::isValidSymmetryOperation(c.text), c.valid) << c.text;
+}
+
+TEST(SymmetryText, RotationAndTranslation) {
+  struct Case {
+    const char* text;
+    double rotation[9];
+    float translation[3];
+  } cases[] = {
+      {"x,y,z", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},
+      {"-x+1/2, y, -z+1/4", {-1, 0, 0, 0, 1, 0, 0, 0, -1}, {0.5f, 0, 0.25f}},
+      {"x,y,1/2", {1, 0, 0, 0, 1, 0, 0, 0, 0}, {0, 0, 0.5f}},
+      {"X+0.5,-Y,Z", {1, 0, 0, 0, -1, 0, 0, 0, 1}, {0.5f, 0, 0}},
+      {"x-y,x,z+1/6", {1, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 1.0f / 6}},
+      {"2x,y,z-1/2", {2, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, -0.5f}},
+  };
+  for (const Case& c : cases) {
+    SymmetryOperation op = TCrystalStructureData::parseSymmetryOperation(c.text);
+    for (int i = 0; i < 9; ++i) EXPECT_EQ(op.rotation[i / 3][i % 3], c.rotation[i]) << c.text << " entry " << i;
+    for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(op.translation[i], c.translation[i]) << c.text;
+  }
+  EXPECT_EQ(TCrystalStructureData::parseSymmetryOperation(" -x + 1/2 , y , z ").operation, "-x+1/2,y,z");
+}
+
+TEST(SymmetryText, Fractions) {
+  EXPECT_DOUBLE_EQ(TCrystalStructureData::parseFraction("-1/2"), -0.5);
+  EXPECT_DOUBLE_EQ(TCrystalStructureData::parseFraction("3/4"), 0.75);
+  EXPECT_DOUBLE_EQ(TCrystalStructureData::parseFraction("1/0"), 0.0);
+  EXPECT_DOUBLE_EQ(TCrystalStructureData::parseFraction("0.25"), 0.25);
+  EXPECT_DOUBLE_EQ(TCrystalStructureData::parseFraction("abc"), 0.0);
+}
+
+TEST(SymmetryText, LoopColumns) {
+  const QStringList both{"_space_group_symop_id", "_space_group_symop_operation_xyz"};
+  EXPECT_EQ(TCrystalStructureData::parseSymmetryFromLoop(both, {"3", "'-x, y, -z'"}), "-x, y, -z");
+  EXPECT_EQ(TCrystalStructureData::parseSymmetryFromLoop(both, {"3"}), "");
+  EXPECT_EQ(TCrystalStructureData::parseSymmetryFromLoop({"_symmetry_equiv_pos_as_xyz"}, {"\"x,y,z\""}), "x,y,z");
+  EXPECT_EQ(TCrystalStructureData::parseSymmetryFromLoop({"_space_group_symop_id"}, {"1"}), "");
+}
+
+TEST(SymmetryText, AFileWhoseOperatorsAreAllRefusedTakesThemFromTheGroup) {
+  TCrystalStructureData d(SimpleCif("_symmetry_Int_Tables_number 2\nloop_\n_symmetry_equiv_pos_as_xyz\nx*2,y,z\n",
+                                    QString(kAtomLoop) + "Fe1 Fe 0.1 0.1 0.1\n"),
+                          "f");
+  ASSERT_TRUE(d.isValid());
+  EXPECT_EQ(d.symmetryOperations.size(), 2);
+}
+
+// ---- space group, formula, crystal system
+
+TEST(CifSpaceGroupLines, SymbolsNumbersAndTheirFallbacks) {
+  struct Case {
+    const char* lines;
+    int number;
+    const char* symbol;
+    int operations;
+  } cases[] = {
+      {"_symmetry_space_group_name_H-M 'P 21/c'", 14, "P 21/c", 4},
+      {"_symmetry_space_group_name_H-M 'P21/c'", 14, "P21/c", 4},
+      {"_space_group_name_H-M_alt 'P 1 21/c 1'", 14, "P 1 21/c 1", 4},
+      {"_space_group_IT_number ?", 1, "", 1},
+      {"_space_group_IT_number 0\n_space_group_name_H-M_alt 'P 21/c'", 14, "P 21/c", 4},
+      {"_symmetry_space_group_name_H-M 'P 21/c, P 21/n'", 1, "P 21/c ; P 21/n", 1},
+      {"_symmetry_space_group_name_H-M 'C m c e'", 64, "C m c e", 16},
+      {"_symmetry_space_group_name_H-M 'P 21/n'", 14, "P 21/n", 4},
+      {"_symmetry_space_group_name_H-M 'F d -3 m Z'", 227, "F d -3 m Z", 192},
+      {"_space_group_IT_number 148", 148, "", 18},
+  };
+  for (const Case& c : cases) {
+    TCrystalStructureData d(SimpleCif(c.lines, QString(kAtomLoop) + "Fe1 Fe 0.1 0.2 0.3\n"), "f");
+    EXPECT_EQ(d.spaceGroupNumber, c.number) << c.lines;
+    EXPECT_EQ(d.spaceGroupSymbol, c.symbol) << c.lines;
+    EXPECT_EQ(d.symmetryOperations.size(), c.operations) << c.lines;
+  }
+  // P 21/n is its own setting: the glide carries n = (1/2, 0, 1/2).
+  TCrystalStructureData n(SimpleCif("_symmetry_space_group_name_H-M 'P 21/n'", QString(kAtomLoop) + "Fe1 Fe 0 0 0\n"), "f");
+  bool screw = false;
+  for (const SymmetryOperation& op : n.symmetryOperations)
+    if (op.operation == "-x+1/2,y+1/2,-z+1/2") screw = true;
+  EXPECT_TRUE(screw);
+}
+
+TEST(CifSpaceGroupLines, CrystalSystems) {
+  struct Case {
+    double a, b, c, alpha, beta, gamma;
+    const char* system;
+  } cases[] = {{4, 4, 4, 90, 90, 90, "Cubic"},      {4, 4, 6, 90, 90, 90, "Tetragonal"},
+               {4, 5, 6, 90, 90, 90, "Orthorhombic"}, {4, 4, 6, 90, 90, 120, "Hexagonal"},
+               {4, 4, 4, 80, 80, 80, "Trigonal"},    {4, 5, 6, 90, 100, 90, "Monoclinic"},
+               {4, 5, 6, 90, 90, 100, "Triclinic"}};
+  for (const Case& c : cases) {
+    TCrystalStructureData d;
+    d.unitCell = {c.a, c.b, c.c, c.alpha, c.beta, c.gamma};
+    EXPECT_EQ(d.getCrystalSystem(), c.system) << c.system;
+  }
+}
+
+TEST(CifSpaceGroupLines, ElementSymbolsFormulaAndSummary) {
+  TCrystalStructureData d;
+  struct Case {
+    const char* text;
+    const char* symbol;
+  } cases[] = {{"Fe1", "Fe"}, {"O1", "O"}, {"1O", ""}, {"", ""}, {"CA1", "C"}, {"ca1", ""}, {"O12", "O"}, {"C10", "C"}};
+  for (const Case& c : cases) EXPECT_EQ(d.extractElementSymbol(c.text), c.symbol) << c.text;
+
+  auto site = [](const char* type, double occupancy) {
+    AtomSite s;
+    s.label = type;
+    s.typeSymbol = type;
+    s.occupancy = occupancy;
+    return s;
+  };
+  d.basisAtoms = {site("Ca", 1), site("Ti", 1), site("O", 1), site("O", 1), site("O", 1)};
+  d.allAtoms = d.basisAtoms;
+  EXPECT_EQ(d.getChemicalFormula(), "CaO3Ti");
+  d.basisAtoms.append(site("Sr", 0.4));
+  EXPECT_EQ(d.getChemicalFormula(), "CaO3SrTi");
+  EXPECT_EQ(d.getAtomCountByType("O"), 3);
+  EXPECT_EQ(d.getAtomTypes(), (QStringList{"Ca", "O", "Ti"}));
+  EXPECT_EQ(d.getSpaceGroupInfo(), "P1");
+  d.unitCell = {4, 4, 4, 90, 90, 90};
+  d.symmetryOperations = {TCrystalStructureData::parseSymmetryOperation("x,y,z")};
+  EXPECT_EQ(d.getStructureSummary(), "CaO3SrTi (Cubic system): 6 basis + 0 attached = 5 total atoms, 1 symmetry ops");
+  EXPECT_EQ(TCrystalStructureData::extractChemicalSymbolAndTag("Cu12"), (QStringList{"Cu", ""}));
+  EXPECT_TRUE(TCrystalStructureData::extractChemicalSymbolAndTag("Q").isEmpty());
+  EXPECT_EQ(d.getAtomicNumber("Cu"), 29);
+  EXPECT_EQ(d.getAtomicNumber("Zz"), -1);
+  EXPECT_DOUBLE_EQ(d.getAtomicRadius("Zz"), 1.0);
+}
