@@ -10,10 +10,13 @@
 #include <clocale>
 
 #include "formats/AtomData.h"
+#include "numeric/ArrayAllocator.h"
 
 extern int qInitResources_Quarvel();
 
 int main(int argc, char** argv) {
+  // Large image arrays reuse freed memory instead of faulting in fresh pages.
+  UseAllocatorSettingsForLargeArrays();
   qInitResources_Quarvel();
 
   // The drawing code uses the fixed-function pipeline: ask for it before any

@@ -1,19 +1,45 @@
-// Transforms through TArray beside a bare FFTW plan of the same size, and element-wise
-// arithmetic on 4096 x 4096 arrays reported as memory throughput.
+// Transforms and element-wise arithmetic of TArray side by side with a bare FFTW plan
+// and with scipy / numpy, in one run, followed by a table of ratios.
 //
-// Run from a Release build: build-bench/bench/bench_numeric
-// The transform ratio is TArray time / bare-plan time at the same size; the element-wise
-// rows report bytes moved (reads + writes of whole arrays) per second.
+// Run from a Release build, pinned to one CPU:
+//   taskset -c 2 build-numeric-rel/bench/bench_numeric
+// The scipy/numpy side is bench/numeric/numeric_peer.py, started once and asked for
+// one timed call per iteration, so both sides are measured alternately; it runs when
+// /usr/bin/python3 (or $QUARVEL_BENCH_PYTHON) has numpy and scipy. Unless given
+// other options the benchmarks repeat 5 times in random order and the table uses the
+// medians. The first run on a machine measures the FFTW plans (a minute or more for
+// 4096 x 4096); the wisdom file keeps them for later runs.
+//
+// The bench takes the program's allocator settings (numeric/ArrayAllocator.h, set in
+// main) unless given --default_allocator; the peer always runs with the defaults.
+//
+// Every side-by-side row times one call with the same clock on both sides: inputs are
+// restored and results released outside the timing.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
+#include <QCoreApplication>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <set>
+#include <string>
 #include <vector>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "numeric/ArrayAllocator.h"
 #include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
+
+extern char** environ;
 
 namespace {
 
@@ -27,52 +53,129 @@ std::vector<float> Values(std::size_t n) {
   return v;
 }
 
-// Forward 2D complex transform of n x n through TArray (the power-of-two path).
-void BM_TArrayFFT(benchmark::State& state) {
+template <class Op>
+double Seconds(Op op) {
+  const auto start = std::chrono::steady_clock::now();
+  op();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// ---- the scipy / numpy peer ------------------------------------------------------------
+
+class Peer {
+ public:
+  static Peer& Get() {
+    static Peer peer;
+    return peer;
+  }
+  bool available() const { return available_; }
+  const std::string& banner() const { return banner_; }
+  // Seconds the peer took for one request; negative when it failed.
+  double Time(const std::string& request) {
+    if (!available_) return -1;
+    std::fprintf(to_, "%s\n", request.c_str());
+    std::fflush(to_);
+    char line[256];
+    if (!std::fgets(line, sizeof line, from_)) return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(line, &end);
+    return end == line ? -1 : seconds;
+  }
+  ~Peer() {
+    if (!to_) return;
+    std::fprintf(to_, "quit\n");
+    std::fclose(to_);
+    std::fclose(from_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  Peer() {
+    const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
+    std::string interpreter = python ? python : "/usr/bin/python3";
+    // The script sits beside this source file.
+    std::string script = __FILE__;
+    script = script.substr(0, script.find_last_of('/') + 1) + "numeric_peer.py";
+    if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) {
+      banner_ = "no " + interpreter + " or " + script;
+      return;
+    }
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    // One thread on the peer's side as well.
+    std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (auto& s : settings) env.push_back(s.data());
+    env.push_back(nullptr);
+    char* argv[] = {interpreter.data(), script.data(), nullptr};
+    const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    to_ = fdopen(toChild[1], "w");
+    from_ = fdopen(fromChild[0], "r");
+    char line[256] = {};
+    if (spawned != 0 || !std::fgets(line, sizeof line, from_)) return;
+    banner_ = line;
+    if (!banner_.empty() && banner_.back() == '\n') banner_.pop_back();
+    available_ = banner_.rfind("ready", 0) == 0;
+  }
+  bool available_ = false;
+  std::string banner_ = "peer not started";
+  pid_t pid_ = 0;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+void PeerBench(benchmark::State& state, const char* request) {
+  const std::string text = std::string(request) + " " + std::to_string(state.range(0));
+  if (Peer::Get().Time(text) < 0) {  // first call: data and plans, not timed
+    state.SkipWithError("the peer did not answer");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(Peer::Get().Time(text));
+}
+
+// ---- complex and real forward 2D transforms --------------------------------------------
+
+// Forward 2D complex transform of n x n through TArray, in place.
+void TArrayComplexFFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<float> source = Values(2 * static_cast<std::size_t>(n) * n);
   TArray a(n, n, kComplexArray, source.data());
-  a.FFT();  // the plan is made once, outside the timing, as for the bare plan
+  a.FFT();  // the plan is made (or read from wisdom) once, outside the timing
   for (auto _ : state) {
-    state.PauseTiming();
     std::memcpy(a.data, source.data(), source.size() * sizeof(float));
-    state.ResumeTiming();
-    a.FFT();
-    benchmark::DoNotOptimize(a.data);
+    state.SetIterationTime(Seconds([&] { a.FFT(); }));
   }
 }
 
-// The same through the general (FFTW) path of TArray.
-void BM_TArrayFFTW(benchmark::State& state) {
+// A bare in-place FFTW_MEASURE plan on an FFTW buffer, executed directly.
+void BareMeasurePlan(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<float> source = Values(2 * static_cast<std::size_t>(n) * n);
-  TArray a(n, n, kComplexArray, source.data());
-  a.FFTW();
-  for (auto _ : state) {
-    state.PauseTiming();
-    std::memcpy(a.data, source.data(), source.size() * sizeof(float));
-    state.ResumeTiming();
-    a.FFTW();
-    benchmark::DoNotOptimize(a.data);
+  {
+    // Loads the wisdom file (and measures when it has nothing for this size).
+    TArray warm(n, n, kComplexArray, source.data());
+    warm.FFT();
   }
-}
-
-// A bare in-place FFTW plan (estimate, as the array's plans) on an FFTW buffer.
-void BM_BareFFTWPlan(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(2 * static_cast<std::size_t>(n) * n);
   auto* buffer = fftwf_alloc_complex(static_cast<std::size_t>(n) * n);
   fftwf_plan plan;
   {
     std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-    plan = fftwf_plan_dft_2d(n, n, buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
+    plan = fftwf_plan_dft_2d(n, n, buffer, buffer, FFTW_FORWARD, FFTW_MEASURE);
   }
   for (auto _ : state) {
-    state.PauseTiming();
     std::memcpy(buffer, source.data(), source.size() * sizeof(float));
-    state.ResumeTiming();
-    fftwf_execute(plan);
-    benchmark::DoNotOptimize(buffer);
+    state.SetIterationTime(Seconds([&] { fftwf_execute(plan); }));
   }
   {
     std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
@@ -80,6 +183,44 @@ void BM_BareFFTWPlan(benchmark::State& state) {
   }
   fftwf_free(buffer);
 }
+
+// Real n x n input through TArray: the array becomes the complex transform.
+void TArrayRealFFT(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float> source = Values(static_cast<std::size_t>(n) * n);
+  std::optional<TArray> a;
+  a.emplace(n, n, kRealArray, source.data());
+  a->FFT();
+  for (auto _ : state) {
+    a.emplace(n, n, kRealArray, source.data());
+    state.SetIterationTime(Seconds([&] { a->FFT(); }));
+    a.reset();
+  }
+}
+
+// ---- element-wise arithmetic on 4096 x 4096 ------------------------------------------
+
+constexpr int kSide = 4096;
+constexpr std::size_t kCount = static_cast<std::size_t>(kSide) * kSide;
+
+// c = a + b: a new array.
+void TArraySum(benchmark::State& state) {
+  const std::vector<float> v = Values(kCount);
+  TArray a(kSide, kSide, kRealArray, v.data()), b(kSide, kSide, kRealArray, v.data());
+  std::optional<TArray> c;
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] { c.emplace(a + b); }));
+    c.reset();
+  }
+}
+
+void TArrayAddInPlace(benchmark::State& state) {
+  const std::vector<float> v = Values(kCount);
+  TArray a(kSide, kSide, kRealArray, v.data()), b(kSide, kSide, kRealArray, v.data());
+  for (auto _ : state) state.SetIterationTime(Seconds([&] { a += b; }));
+}
+
+// ---- further rows (TArray only) ------------------------------------------------------
 
 // Round trip through TArray (forward, inverse normalised) and through bare plans with
 // the same normalisation.
@@ -93,50 +234,6 @@ void BM_TArrayRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(a.data);
   }
 }
-
-void BM_BareRoundTrip(benchmark::State& state) {
-  const int n = static_cast<int>(state.range(0));
-  const std::size_t count = static_cast<std::size_t>(n) * n;
-  const std::vector<float> source = Values(2 * count);
-  auto* buffer = fftwf_alloc_complex(count);
-  std::memcpy(buffer, source.data(), source.size() * sizeof(float));
-  fftwf_plan forward, backward;
-  {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-    forward = fftwf_plan_dft_2d(n, n, buffer, buffer, FFTW_FORWARD, FFTW_ESTIMATE);
-    backward = fftwf_plan_dft_2d(n, n, buffer, buffer, FFTW_BACKWARD, FFTW_ESTIMATE);
-  }
-  float* f = reinterpret_cast<float*>(buffer);
-  const float scale = 1.0f / static_cast<float>(count);
-  for (auto _ : state) {
-    fftwf_execute(forward);
-    fftwf_execute(backward);
-    for (std::size_t i = 0; i < 2 * count; ++i) f[i] *= scale;
-    benchmark::DoNotOptimize(buffer);
-  }
-  {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-    fftwf_destroy_plan(forward);
-    fftwf_destroy_plan(backward);
-  }
-  fftwf_free(buffer);
-}
-
-// The minimum over repetitions is the least disturbed by other work on the machine.
-double Minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-#define TRANSFORM_SIZES                                                                           \
-  ->Arg(512)->Arg(1024)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics( \
-      "min", Minimum)
-BENCHMARK(BM_BareFFTWPlan) TRANSFORM_SIZES;
-BENCHMARK(BM_TArrayFFT) TRANSFORM_SIZES;
-BENCHMARK(BM_TArrayFFTW) TRANSFORM_SIZES;
-BENCHMARK(BM_BareRoundTrip) TRANSFORM_SIZES;
-BENCHMARK(BM_TArrayRoundTrip) TRANSFORM_SIZES;
-
-// ---- element-wise arithmetic on 4096 x 4096 ------------------------------------------
-
-constexpr int kSide = 4096;
-constexpr std::size_t kCount = static_cast<std::size_t>(kSide) * kSide;
 
 // Reference: the copy bandwidth of the machine (read + write of one array).
 void BM_Memcpy(benchmark::State& state) {
@@ -160,32 +257,135 @@ void ArrayOp(benchmark::State& state, Op op) {
   state.SetBytesProcessed(state.iterations() * Streams * static_cast<int64_t>(a.FloatCount()) * sizeof(float));
 }
 
-void BM_RealAddArray(benchmark::State& s) { ArrayOp<0, 3>(s, [](TArray& a, TArray& b) { a += b; }); }
 void BM_RealMultiplyArray(benchmark::State& s) { ArrayOp<0, 3>(s, [](TArray& a, TArray& b) { a *= b; }); }
 void BM_RealDivideArray(benchmark::State& s) { ArrayOp<0, 3>(s, [](TArray& a, TArray& b) { a /= b; }); }
 void BM_RealScale(benchmark::State& s) { ArrayOp<0, 2>(s, [](TArray& a, TArray&) { a *= 1.0000001f; }); }
 void BM_RealAddScalar(benchmark::State& s) { ArrayOp<0, 2>(s, [](TArray& a, TArray&) { a += 1e-7f; }); }
 void BM_ComplexMultiplyArray(benchmark::State& s) { ArrayOp<1, 3>(s, [](TArray& a, TArray& b) { a *= b; }); }
 void BM_ComplexAddArray(benchmark::State& s) { ArrayOp<1, 3>(s, [](TArray& a, TArray& b) { a += b; }); }
-// A free operator allocates and fills its result: reads a and b, writes the result.
-void BM_RealSumNewArray(benchmark::State& s) {
-  ArrayOp<0, 3>(s, [](TArray& a, TArray& b) {
-    TArray c = a + b;
-    benchmark::DoNotOptimize(c.data);
-  });
-}
 
 #define ELEMENTWISE ->Unit(benchmark::kMillisecond)->UseRealTime()
+BENCHMARK(BM_TArrayRoundTrip)->Arg(512)->Arg(4096) ELEMENTWISE;
 BENCHMARK(BM_Memcpy) ELEMENTWISE;
-BENCHMARK(BM_RealAddArray) ELEMENTWISE;
 BENCHMARK(BM_RealMultiplyArray) ELEMENTWISE;
 BENCHMARK(BM_RealDivideArray) ELEMENTWISE;
 BENCHMARK(BM_RealScale) ELEMENTWISE;
 BENCHMARK(BM_RealAddScalar) ELEMENTWISE;
 BENCHMARK(BM_ComplexAddArray) ELEMENTWISE;
 BENCHMARK(BM_ComplexMultiplyArray) ELEMENTWISE;
-BENCHMARK(BM_RealSumNewArray) ELEMENTWISE;
+
+// ---- registration and the ratio table --------------------------------------------------
+
+const int kSizes[] = {256, 512, 1024, 2048, 4096};
+
+void RegisterSideBySide() {
+  auto sized = [](benchmark::internal::Benchmark* b) {
+    for (int n : kSizes) b->Arg(n);
+    b->UseManualTime()->Unit(benchmark::kMillisecond);
+  };
+  const bool peer = Peer::Get().available();
+  sized(benchmark::RegisterBenchmark("Complex/TArray", TArrayComplexFFT));
+  sized(benchmark::RegisterBenchmark("Complex/BareMeasure", BareMeasurePlan));
+  if (peer) sized(benchmark::RegisterBenchmark("Complex/scipy", PeerBench, "fft2c"));
+  sized(benchmark::RegisterBenchmark("Real/TArray", TArrayRealFFT));
+  if (peer) sized(benchmark::RegisterBenchmark("Real/scipy", PeerBench, "fft2r"));
+  auto one = [](benchmark::internal::Benchmark* b) { b->Arg(kSide)->UseManualTime()->Unit(benchmark::kMillisecond); };
+  one(benchmark::RegisterBenchmark("Sum/TArray", TArraySum));
+  if (peer) one(benchmark::RegisterBenchmark("Sum/numpy", PeerBench, "add"));
+  one(benchmark::RegisterBenchmark("AddInPlace/TArray", TArrayAddInPlace));
+  if (peer) one(benchmark::RegisterBenchmark("AddInPlace/numpy", PeerBench, "iadd"));
+}
+
+// Console output as usual, keeping the median time of every row (the time of its
+// last run when it was not repeated).
+class Collector : public benchmark::ConsoleReporter {
+ public:
+  std::map<std::string, double> ms;
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      const std::string name = run.run_name.function_name + "/" + run.run_name.args;
+      if (run.run_type == Run::RT_Aggregate) {
+        if (run.aggregate_name != "median") continue;
+        medians_.insert(name);
+      } else if (medians_.count(name)) {
+        continue;
+      }
+      ms[name] = run.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+
+ private:
+  std::set<std::string> medians_;
+};
+
+void PrintRatios(const Collector& c) {
+  auto get = [&](const std::string& name) {
+    auto it = c.ms.find(name);
+    return it == c.ms.end() ? -1.0 : it->second;
+  };
+  auto cell = [](double v) {
+    char text[32];
+    if (v < 0)
+      std::snprintf(text, sizeof text, "%10s", "-");
+    else
+      std::snprintf(text, sizeof text, "%10.3f", v);
+    return std::string(text);
+  };
+  auto ratio = [&](double a, double b) { return cell(a >= 0 && b > 0 ? a / b : -1); };
+  std::printf("\nPeer: %s\nMedian times in ms; ratios are TArray / peer.\n", Peer::Get().banner().c_str());
+  std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s %10s\n", "n", "TArray c", "bare MEAS", "scipy c", "/scipy",
+              "/bare", "TArray r", "scipy r", "/scipy");
+  for (int n : kSizes) {
+    const std::string s = std::to_string(n);
+    const double t = get("Complex/TArray/" + s), bare = get("Complex/BareMeasure/" + s), sc = get("Complex/scipy/" + s);
+    const double tr = get("Real/TArray/" + s), sr = get("Real/scipy/" + s);
+    std::printf("%6d %s %s %s %s %s | %s %s %s\n", n, cell(t).c_str(), cell(bare).c_str(), cell(sc).c_str(),
+                ratio(t, sc).c_str(), ratio(t, bare).c_str(), cell(tr).c_str(), cell(sr).c_str(), ratio(tr, sr).c_str());
+  }
+  const std::string s = std::to_string(kSide);
+  for (const char* op : {"Sum", "AddInPlace"}) {
+    const double t = get(std::string(op) + "/TArray/" + s), p = get(std::string(op) + "/numpy/" + s);
+    std::printf("%-10s %d^2: TArray %s  numpy %s  ratio %s\n", op, kSide, cell(t).c_str(), cell(p).c_str(),
+                ratio(t, p).c_str());
+  }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // The bench keeps its FFTW wisdom in a cache folder of its own.
+  QCoreApplication::setOrganizationName(QStringLiteral("halcyne"));
+  QCoreApplication::setApplicationName(QStringLiteral("bench_numeric"));
+
+  std::vector<char*> args;
+  bool repetitionsGiven = false, defaultAllocator = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--default_allocator") == 0) {
+      defaultAllocator = true;
+      continue;
+    }
+    repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
+    args.push_back(argv[i]);
+  }
+  const bool settings = !defaultAllocator && UseAllocatorSettingsForLargeArrays();
+  static char repetitions[] = "--benchmark_repetitions=5";
+  static char interleave[] = "--benchmark_enable_random_interleaving=true";
+  static char aggregates[] = "--benchmark_report_aggregates_only=true";
+  if (!repetitionsGiven) {
+    args.push_back(repetitions);
+    args.push_back(interleave);
+    args.push_back(aggregates);
+  }
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  RegisterSideBySide();
+  std::printf("FFTW wisdom: %s\nAllocator: %s\n", FFTWisdomPath().toLocal8Bit().constData(),
+              settings ? "the program's settings for large arrays" : "C library defaults");
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  PrintRatios(collector);
+  benchmark::Shutdown();
+  return 0;
+}
