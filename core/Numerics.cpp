@@ -6,14 +6,6 @@
 
 #include "core/Geometry.h"
 
-double one(double x) {
-  double f = x - std::trunc(x) + 1.0;
-  f = f - std::trunc(f);
-  if (f < 1e-9) return 0.0;
-  if (std::fabs(f - 1.0) < 1e-9) return 0.0;
-  return f;
-}
-
 float CheckZeroOne(float x) {
   float a = std::fabs(x);
   float n = std::floor(a + 0.5f);

@@ -4,6 +4,7 @@
 // geometry and the spherical Bessel functions.
 // Random numbers are in core/Random.h.
 
+#include <cmath>
 #include <cstdint>
 
 class QPoint;
@@ -22,7 +23,14 @@ inline int inear(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.
 inline int near(float x) { return inear(x); }
 
 // Fractional part folded into [0, 1); results within 1e-9 of 0 or 1 become 0.
-double one(double x);
+// Inline: the symmetry expansion calls it three times per atom.
+inline double one(double x) {
+  double f = x - std::trunc(x) + 1.0;
+  f = f - std::trunc(f);
+  if (f < 1e-9) return 0.0;
+  if (std::fabs(f - 1.0) < 1e-9) return 0.0;
+  return f;
+}
 // |x| within 0.01 of an integer n: returns n with the sign of x; |result| < 1e-5 gives 0.
 float CheckZeroOne(float x);
 // |x| within 0.01 of an integer.

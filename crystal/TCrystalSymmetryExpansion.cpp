@@ -110,6 +110,11 @@ struct Expansion {
   // occupancies add up to more than 1. Returns the number of cell atoms left.
   long DropOccupiedSites(const std::vector<long>& first, const std::vector<double>& scaled) const {
     const long made = first[basisCount];
+    // The look-ups read the packed positions and the site of each cell atom, not
+    // the atom records, which lie far apart in memory.
+    std::vector<int32_t> siteOf(static_cast<size_t>(made));
+    for (long i = 0; i < basisCount; ++i)
+      for (long k = first[i]; k < first[i + 1]; ++k) siteOf[k] = static_cast<int32_t>(i);
     TSpatialGrid grid;
     grid.Build(scaled.data(), static_cast<int>(made), 0.1);
     std::vector<char> dropped(static_cast<size_t>(basisCount), 0);
@@ -120,8 +125,14 @@ struct Expansion {
       bool occupied = false;
       double occupancy = basis[i].occupancy;
       grid.ForEachNear(p[0], p[1], p[2], 0.1, [&](int k) {
+        const int32_t site = siteOf[k];
+        if (site >= i || dropped[site]) return;
+        const double* q = &scaled[3 * k];
+        constexpr double reach = 0.1 + 1e-9;  // the exact test follows on the records
+        if (!(std::fabs(q[0] - p[0]) < reach && std::fabs(q[1] - p[1]) < reach && std::fabs(q[2] - p[2]) < reach))
+          return;
         const TAtom& other = cell[k];
-        if (other.basisIndex >= i || dropped[other.basisIndex] || !SameSite(other, own, a, b, c)) return;
+        if (!SameSite(other, own, a, b, c)) return;
         if (other.atomicNumber == own.atomicNumber) occupied = true;
         else occupancy += other.occupancy;
       });
