@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStringView>
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <sys/stat.h>
@@ -35,31 +36,50 @@ void PDBStructure::clear() {
 
 // ---- fields
 
+namespace {
+
+// Columns start..end of the line (1-based, inclusive), cut where the line ends.
+QStringView FieldView(const QString& line, int start, int end) {
+  if (start <= 0 || end < start || line.size() < start) return QStringView();
+  return QStringView(line).mid(start - 1, end - start + 1);
+}
+
+QString Text(const QString& line, int start, int end) { return FieldView(line, start, end).trimmed().toString(); }
+
+// A whole field as a number (C syntax, an optional sign, nothing else): the
+// characters go to a small byte buffer and std::from_chars, which is exact,
+// locale-free and much quicker than the general string conversions.
+template <class T>
+bool FieldNumber(QStringView field, T& value) {
+  field = field.trimmed();
+  char buffer[64];
+  if (field.isEmpty() || field.size() >= qsizetype(sizeof buffer)) return false;
+  qsizetype n = 0;
+  for (QChar ch : field) {
+    if (ch.unicode() > 127) return false;
+    buffer[n++] = static_cast<char>(ch.unicode());
+  }
+  const char* begin = buffer;
+  if (*begin == '+' && n > 1 && begin[1] != '-') ++begin;
+  const std::from_chars_result r = std::from_chars(begin, buffer + n, value);
+  return r.ec == std::errc() && r.ptr == buffer + n;
+}
+
+}  // namespace
+
 QString PDBStructure::pdbField(const QString& line, int start, int end) {
-  if (start <= 0 || end < start || line.size() < start) return QString();
-  return line.mid(start - 1, end - start + 1);
+  return FieldView(line, start, end).toString();
 }
 
 int PDBStructure::pdbIntField(const QString& line, int start, int end, int defaultValue) {
-  const QString text = pdbField(line, start, end).trimmed();
-  bool ok = false;
-  const qlonglong v = text.toLongLong(&ok, 10);
-  if (!ok || v < INT_MIN || v > INT_MAX) return defaultValue;
-  return static_cast<int>(v);
+  int v = 0;
+  return FieldNumber(FieldView(line, start, end), v) ? v : defaultValue;
 }
 
 double PDBStructure::pdbDoubleField(const QString& line, int start, int end, double defaultValue) {
-  const QString text = pdbField(line, start, end).trimmed();
-  bool ok = false;
-  const double v = text.toDouble(&ok);  // C locale
-  return ok ? v : defaultValue;
+  double v = 0;
+  return FieldNumber(FieldView(line, start, end), v) ? v : defaultValue;
 }
-
-namespace {
-
-QString Text(const QString& line, int start, int end) { return PDBStructure::pdbField(line, start, end).trimmed(); }
-
-}  // namespace
 
 PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber) {
   PDBAtomRecord r;
@@ -101,9 +121,8 @@ PDBCONECTRecord PDBStructure::parseConectRecord(const QString& line, int lineNum
   r.serial = pdbIntField(line, 7, 11, 0);
   for (int start : {12, 17, 22, 27}) {
     if (line.size() < start) break;
-    bool ok = false;
-    const int v = pdbField(line, start, start + 4).trimmed().toInt(&ok, 10);
-    if (ok) r.bondedSerials.append(v);
+    int v = 0;
+    if (FieldNumber(FieldView(line, start, start + 4), v)) r.bondedSerials.append(v);
   }
   r.line = line;
   r.lineNumber = lineNumber;
@@ -159,36 +178,43 @@ bool PDBStructure::readText(const QByteArray& bytes) {
   QList<QStringView> lines = QStringView(text).split(QChar('\n'));
   // A final line feed ends the last line; it starts no further one.
   if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+  // Room for every record at once: the lists would otherwise copy their records
+  // each time they grow.
+  records.reserve(lines.size());
+  qsizetype atomLines = 0;
+  for (QStringView view : lines)
+    if (view.startsWith(QLatin1String("ATOM")) || view.startsWith(QLatin1String("HETATM"))) ++atomLines;
+  atoms.reserve(atomLines);
   int lineNumber = 0;
   for (QStringView view : lines) {
     if (view.endsWith(QChar('\r'))) view.chop(1);
     const QString line = view.toString();
     PDBRecordEntry entry;
-    entry.recordName = (line.size() <= 6 ? line : line.left(6)).trimmed();
+    const QStringView n = view.left(6).trimmed();
+    entry.recordName = n.toString();
     entry.line = line;
-    const QString& n = entry.recordName;
-    if (n == "ATOM" || n == "HETATM") {
+    if (n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) {
       entry.kind = PDBAtom;
       entry.index = static_cast<int>(atoms.size());
-      atoms.append(parseAtomRecord(line, lineNumber));
-    } else if (n == "TER") {
+      atoms.append(parseAtomRecord(line, lineNumber));  // moved in
+    } else if (n == QLatin1String("TER")) {
       entry.kind = PDBTer;
       entry.index = static_cast<int>(ters.size());
       ters.append(parseTerRecord(line, lineNumber));
-    } else if (n == "CONECT") {
+    } else if (n == QLatin1String("CONECT")) {
       entry.kind = PDBConect;
       entry.index = static_cast<int>(conects.size());
       conects.append(parseConectRecord(line, lineNumber));
-    } else if (n == "CRYST1") {
+    } else if (n == QLatin1String("CRYST1")) {
       entry.kind = PDBCryst1;
       entry.index = 0;
       cryst1 = parseCryst1Record(line, lineNumber);
       hasCryst1 = cryst1.present;
-    } else if (n == "END") {
+    } else if (n == QLatin1String("END")) {
       entry.kind = PDBEnd;
       hasEnd = true;
     }
-    records.append(entry);
+    records.append(std::move(entry));
     ++lineNumber;
   }
   updateCoordinateTransform();
