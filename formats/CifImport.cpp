@@ -12,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 #include <cmath>
 #include <cstdio>
@@ -23,6 +22,7 @@
 #include "core/TAtom.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
+#include "formats/CifSpaceGroup.h"
 #include "formats/SpaceGroup.h"
 #include "formats/StructureFileText.h"
 #include "formats/SymopText.h"
@@ -30,18 +30,6 @@
 #include "formats/TextScan.h"
 
 namespace {
-
-// The number of a Hermann-Mauguin symbol and the setting after its ":".
-int SymbolNumber(const QString& symbol, QString* setting) {
-  QString text = symbol;
-  const int colon = text.indexOf(QLatin1Char(':'));
-  if (colon >= 0) {
-    *setting = text.mid(colon + 1).trimmed();
-    text.truncate(colon);
-  }
-  const int n = GetSpacegroupFromHMSymbol(text.simplified().toLatin1().constData());
-  return (n > 1 || text.simplified().toUpper() == QLatin1String("P 1")) ? n : 0;
-}
 
 QString& DictionaryFolderSetting() {
   static QString folder;
@@ -387,18 +375,29 @@ bool CifImporter::FinishAtoms() {
 
 bool CifImporter::FinishSpaceGroup() {
   // The group's number: a valid number wins, then the Hermann-Mauguin symbol.
-  QString setting;
-  if (!numberKnown_ && !hmText_.isEmpty()) {
-    const int n = SymbolNumber(hmText_, &setting);
-    if (n >= 1 && n <= 230) {
+  QString setting, settingHall;
+  if (!hmText_.isEmpty()) {
+    const int n = SpaceGroupNumberFromSymbol(hmText_, &setting, &settingHall);
+    if (!numberKnown_ && n >= 1 && n <= 230) {
       r.spaceGroup = static_cast<int16_t>(n);
       numberKnown_ = true;
     }
-  } else if (!hmText_.isEmpty()) {
-    SymbolNumber(hmText_, &setting);
   }
 
+  // The operators: listed ones first, then those of a Hall symbol (given, or
+  // of the setting the Hermann-Mauguin symbol names), then the table's.
   std::vector<std::string> texts = operations_;
+  const QString hall = !hallText_.isEmpty() ? hallText_ : settingHall;
+  if (texts.empty() && !hall.isEmpty()) {
+    QList<SymmetryOperation> ops;
+    if (HallSymbolOperations(hall, ops)) {
+      for (const SymmetryOperation& op : ops) texts.push_back(op.operation.toLatin1().toStdString());
+      if (!numberKnown_) {
+        const int n = SpaceGroupNumberOfOperations(ops);
+        if (n >= 1) r.spaceGroup = static_cast<int16_t>(n), numberKnown_ = true;
+      }
+    }
+  }
   if (texts.empty() && numberKnown_ && r.spaceGroup > 1) {
     // Only the group is named: its operators come from the table, in the
     // setting the symbol asks for (origin choice 2, rhombohedral axes).
@@ -406,13 +405,20 @@ bool CifImporter::FinishSpaceGroup() {
     bool second = s == QLatin1String("2") || s == QLatin1String("R");
     if (s.isEmpty() && r.a == r.b && r.b == r.c && r.alpha == r.beta && r.beta == r.gamma && r.alpha != 90.0f)
       second = true;  // a rhombohedral cell without a setting mark
-    std::vector<TMatrix> ops;
-    TSpaceGroupLineInfo info;
-    BuildSpaceGroupOperators(r.spaceGroup, second, ops, &texts, &info);
+    for (const SymmetryOperation& op : SpaceGroupOperations(r.spaceGroup, second && SpaceGroupHasSecondSetting(r.spaceGroup)))
+      texts.push_back(op.operation.toLatin1().toStdString());
+  }
+  if (!texts.empty() && !numberKnown_) {
+    QList<SymmetryOperation> ops;
+    for (const std::string& text : texts)
+      ops.append(TCrystalStructureData::parseSymmetryOperation(QString::fromLatin1(text.c_str())));
+    const int n = SpaceGroupNumberOfOperations(ops);
+    if (n >= 1) r.spaceGroup = static_cast<int16_t>(n), numberKnown_ = true;
   }
   if (texts.empty()) {
-    if (!hmText_.isEmpty() && !numberKnown_)
-      return Fail(QStringLiteral("The space group \"%1\" of the file %2 is not known.").arg(hmText_, name_));
+    if ((!hmText_.isEmpty() || !hallText_.isEmpty()) && !numberKnown_)
+      return Fail(QStringLiteral("The space group \"%1\" of the file %2 is not known.")
+                      .arg(hmText_.isEmpty() ? hallText_ : hmText_, name_));
     return true;  // P1: the record's one operator "x,y,z"
   }
   if (static_cast<int>(texts.size()) > TStrandelDataRec::kMaxSymmetryOperators)
@@ -427,9 +433,11 @@ bool CifImporter::FinishSpaceGroup() {
   return true;
 }
 
-// Reads the dictionaries and the file; the index of the file's last block, or
-// -1 after a message.
-int ReadWithDictionaries(CifFile& file, const QString& path, const QString& name) {
+// Reads the dictionaries, then the data through readData (given the file and
+// the dictionary block's name); the index of the data's last block, or -1 after a
+// message.
+template <class ReadData>
+int ReadWithDictionaries(CifFile& file, const QString& name, ReadData&& readData) {
   const QString folder = CifDictionaryFolder();
   const QByteArray ddl = QFile::encodeName(folder + QStringLiteral("/ddl_core"));
   const QByteArray dictionary = QFile::encodeName(folder + QStringLiteral("/cif_mm.dic"));
@@ -447,13 +455,8 @@ int ReadWithDictionaries(CifFile& file, const QString& path, const QString& name
     return -1;
   }
   Report(QStringLiteral("Attempting to read file %1\n").arg(name));
-  QString error;
-  if (!IsRegularFile(path, error)) {
-    PutMessage(QStringLiteral("Unable to open file"), name + QStringLiteral("\n") + error);
-    return -1;
-  }
   const unsigned before = file._datablocks._count;
-  const int result = file.ReadFile(QFile::encodeName(path).constData(), file._datablocks._data[1]._datablockName._text, 0);
+  const int result = readData(file, file._datablocks._data[1]._datablockName._text);
   if (result != 1) {
     PutMessage(result == 0 ? QStringLiteral("Parse error in file %1").arg(name)
                            : QStringLiteral("Unable to open file %1").arg(name));
@@ -467,11 +470,12 @@ int ReadWithDictionaries(CifFile& file, const QString& path, const QString& name
   return static_cast<int>(file._datablocks._count) - 1;
 }
 
-void ImportCif(TStrandelDataRec& r, const QString& path, const QString& name) {
+template <class ReadData>
+void ImportCif(TStrandelDataRec& r, const QString& name, ReadData&& readData) {
   r.Initialize();
   CifFile file;
   try {
-    const int block = ReadWithDictionaries(file, path, name);
+    const int block = ReadWithDictionaries(file, name, readData);
     if (block < 0) {
       r.valid = false;
       return;
@@ -503,25 +507,23 @@ int GetCifItemValue(CifFile* file, CifItemValue** value, int block, int category
   return c._items._data[item].GetItemValue(row, value);
 }
 
-void TStrandelDataRec::InitializeFromCIFFile(const QString& path, int) { ImportCif(*this, path, path); }
+void TStrandelDataRec::InitializeFromCIFFile(const QString& path, int) {
+  QString error;
+  if (!IsRegularFile(path, error)) {
+    Initialize();
+    PutMessage(QStringLiteral("Unable to open file"), path + QStringLiteral("\n") + error);
+    valid = false;
+    return;
+  }
+  const QByteArray name = QFile::encodeName(path);
+  ImportCif(*this, path, [&](CifFile& file, const char* dictionary) {
+    return file.ReadFile(name.constData(), dictionary, 0);
+  });
+}
 
 void TStrandelDataRec::InitializeFromCIFText(const QByteArray& text, const QString& name) {
-  // The library reads files: the text goes to a private temporary folder.
-  QTemporaryDir folder;
-  if (!folder.isValid()) {
-    Initialize();
-    PutMessage(QStringLiteral("Unable to make a temporary folder for the CIF text"));
-    valid = false;
-    return;
-  }
-  const QString path = folder.filePath(QStringLiteral("text.cif"));
-  QFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size() || !out.flush()) {
-    Initialize();
-    PutMessage(QStringLiteral("Unable to write the CIF text to %1").arg(path));
-    valid = false;
-    return;
-  }
-  out.close();
-  ImportCif(*this, path, name);
+  const QByteArray label = name.toLatin1();
+  ImportCif(*this, name, [&](CifFile& file, const char* dictionary) {
+    return file.ReadBuffer(text.constData(), static_cast<std::size_t>(text.size()), label.constData(), dictionary, 0);
+  });
 }

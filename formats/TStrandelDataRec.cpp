@@ -138,6 +138,65 @@ void TStrandelDataRec::Initialize() {
   trailerVector[0] = trailerVector[1] = trailerVector[2] = 4.0f;
 }
 
+void TStrandelDataRec::CopySettingsFrom(const TStrandelDataRec& o) {
+  if (this == &o) return;
+  FreeOwned();
+  atomCount = 0;
+  valid = o.valid;
+  std::memcpy(title, o.title, sizeof title);
+  spaceGroup = o.spaceGroup;
+  hexagonalAxes = o.hexagonalAxes;
+  originChoice2 = o.originChoice2;
+  a = o.a, b = o.b, c = o.c;
+  alpha = o.alpha, beta = o.beta, gamma = o.gamma;
+  gMax = o.gMax;
+  std::memcpy(zoneAxisIndices, o.zoneAxisIndices, sizeof zoneAxisIndices);
+  std::memcpy(zoneAxis, o.zoneAxis, sizeof zoneAxis);
+  symmetryOperatorCount = o.symmetryOperatorCount;
+  sliceCount = o.sliceCount;
+  std::memcpy(sliceSettings, o.sliceSettings, sizeof sliceSettings);
+  atomTypeCount = o.atomTypeCount;
+  std::memcpy(imagingValues, o.imagingValues, sizeof imagingValues);
+  std::memcpy(microscopeName, o.microscopeName, sizeof microscopeName);
+  voltage = o.voltage;
+  sphericalAberration = o.sphericalAberration;
+  microscopeValue16 = o.microscopeValue16;
+  divergenceAngle = o.divergenceAngle;
+  microscopeValue3 = o.microscopeValue3;
+  std::memcpy(laueCircleCentre, o.laueCircleCentre, sizeof laueCircleCentre);
+  std::memcpy(thickness, o.thickness, sizeof thickness);
+  pendellosung = o.pendellosung;
+  AllocatePendellosung(o.pendellosungH && o.pendellosungK && o.pendellosungL ? o.pendellosungBeamCount : 0);
+  for (int i = 0; i < pendellosungBeamCount; ++i) {
+    pendellosungH[i] = o.pendellosungH[i];
+    pendellosungK[i] = o.pendellosungK[i];
+    pendellosungL[i] = o.pendellosungL[i];
+  }
+  std::memcpy(defocus, o.defocus, sizeof defocus);
+  objectiveApertureValue2 = o.objectiveApertureValue2;
+  objectiveAperture = o.objectiveAperture;
+  std::memcpy(laueCentreAndOpticAxis, o.laueCentreAndOpticAxis, sizeof laueCentreAndOpticAxis);
+  microscopeValue13 = o.microscopeValue13;
+  microscopeValue14 = o.microscopeValue14;
+  microscopeValue17 = o.microscopeValue17;
+  microscopeValue18 = o.microscopeValue18;
+  std::memcpy(microscopeValues19to23, o.microscopeValues19to23, sizeof microscopeValues19to23);
+  microscopeValue24 = o.microscopeValue24;
+  microscopeValue15 = o.microscopeValue15;
+  std::memcpy(symmetryOperators, o.symmetryOperators, sizeof symmetryOperators);
+  trailerCode = o.trailerCode;
+  std::memcpy(trailerTriple, o.trailerTriple, sizeof trailerTriple);
+  trailerMode = o.trailerMode;
+  trailerModeValue = o.trailerModeValue;
+  std::memcpy(trailerModeTriple, o.trailerModeTriple, sizeof trailerModeTriple);
+  trailerModeFlag = o.trailerModeFlag;
+  trailerMatrixCode = o.trailerMatrixCode;
+  trailerScale = o.trailerScale;
+  orientationMatrix = o.orientationMatrix;
+  trailerMatrixSwitch = o.trailerMatrixSwitch;
+  std::memcpy(trailerVector, o.trailerVector, sizeof trailerVector);
+}
+
 TAtom* TStrandelDataRec::AllocateAtoms(int32_t count) {
   delete[] atoms;
   atoms = nullptr;

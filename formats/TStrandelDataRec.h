@@ -125,6 +125,10 @@ class TStrandelDataRec {
   // arrays the record still owns.
   void Initialize();
 
+  // Takes every field of another record except its atoms (this record then
+  // holds none); the pendellosung arrays are copied.
+  void CopySettingsFrom(const TStrandelDataRec& other);
+
   // Replaces the atom array by `count` default atoms (count >= 0) and sets atomCount.
   TAtom* AllocateAtoms(int32_t count);
   // Hands the atom array over to the caller (array delete); the record keeps none.

@@ -69,4 +69,101 @@ H10 H 0.3870 0.0110 0.3450 0.023 Uiso calc
 H11 H 0.4800 0.2200 0.1900 0.024 Uiso calc
 )";
 
+// Silicon in origin choice 2 named only by "F d -3 m :2": 8 atoms in the cell.
+inline const char* const kSiliconOrigin2 = R"(data_Si
+_cell_length_a 5.4307(2)
+_cell_length_b 5.4307(2)
+_cell_length_c 5.4307(2)
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'F d -3 m :2'
+loop_
+_atom_site_label
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+Si1 0.125 0.125 0.125
+)";
+
+// The same structure named only by its Hall symbol (origin choice 2).
+inline const char* const kSiliconHallOnly = R"(data_Si_hall
+_cell_length_a 5.4307
+_cell_length_b 5.4307
+_cell_length_c 5.4307
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_Hall '-F 4vw 2vw 3'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+Si1 Si 0.125 0.125 0.125
+)";
+
+// Corundum on hexagonal axes, R -3 c written without blanks, IT number absent:
+// Al 12c and O 18e give 30 atoms in the cell.
+inline const char* const kCorundumHexagonal = R"(data_corundum
+_cell_length_a 4.7589(4)
+_cell_length_b 4.7589(4)
+_cell_length_c 12.991(2)
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 120
+_space_group_name_H-M_alt 'R-3c:H'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_occupancy
+_atom_site_U_iso_or_equiv
+Al1 Al3+ 0 0 0.35216(1) 1 0.0027(1)
+O1 O2- 0.30624(4) 0 0.25 1 0.0031(1)
+)";
+
+// Only the IT number, a special position and a half-occupied site: rock salt
+// with a vacancy-disordered anion, 8 atoms in the cell.
+inline const char* const kNumberOnlyPartial = R"(data_partial
+_cell_length_a 4.2
+_cell_length_b 4.2
+_cell_length_c 4.2
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_space_group_IT_number 225
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+_atom_site_occupancy
+Mg1 Mg 0 0 0 1
+O1 O 0.5 0.5 0.5 0.5
+)";
+
+// P 2_1/n named by its symbol only (a setting of group 14 the table does not
+// hold): one general site gives 4 atoms.
+inline const char* const kP21n = R"(data_p21n
+_cell_length_a 6.1
+_cell_length_b 7.2
+_cell_length_c 8.3
+_cell_angle_alpha 90
+_cell_angle_beta 95.5
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'P 1 21/n 1'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+S1 S 0.1 0.2 0.3
+)";
+
 }  // namespace ciftest
