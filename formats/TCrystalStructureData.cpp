@@ -59,9 +59,14 @@ double CifNumber(const QString& value, double fallback, bool* ok = nullptr) {
   return good && std::isfinite(v) ? v : fallback;
 }
 
-// The value of a tag: the rest of the tag's line, or, when the line holds the
-// tag alone, the next kept line when that is not a tag, a loop or a block.
-QString TagValue(const QStringList& lines, int i) {
+QString FirstValue(const QString& rest) {
+  QStringList v = SplitValues(rest);
+  return v.isEmpty() ? QString() : v.first();
+}
+
+}  // namespace
+
+QString TCrystalStructureData::tagValue(const QStringList& lines, int i) {
   const QString& line = lines[i];
   int blank = line.indexOf(QRegularExpression("\\s"));
   if (blank >= 0) return line.mid(blank).trimmed();
@@ -73,13 +78,6 @@ QString TagValue(const QStringList& lines, int i) {
   }
   return QString();
 }
-
-QString FirstValue(const QString& rest) {
-  QStringList v = SplitValues(rest);
-  return v.isEmpty() ? QString() : v.first();
-}
-
-}  // namespace
 
 TCrystalStructureData::TCrystalStructureData() {
   clear();
@@ -223,6 +221,13 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
     if (inTextField) continue;
     QString line = raw.trimmed().toString();
     if (line.isEmpty() || line.startsWith('#')) continue;
+    // Tags written with a period between category and item ("_cell.length_a")
+    // read as their underscore forms.
+    if (line.startsWith('_')) {
+      const int dot = line.indexOf('.');
+      const int blank = line.indexOf(QRegularExpression("\\s"));
+      if (dot > 0 && (blank < 0 || dot < blank)) line[dot] = '_';
+    }
     cifLines.append(line);
   }
   clear();
@@ -263,14 +268,14 @@ bool TCrystalStructureData::parseKeptLines() {
     for (int k = 0; k < 6; ++k)
       if (StartsWithTag(line, kCellTags[k])) cellIndex = k;
     if (cellIndex >= 0) {
-      QString v = FirstValue(TagValue(cifLines, i));
+      QString v = FirstValue(tagValue(cifLines, i));
       if (!v.isEmpty()) *cell[cellIndex] = CifNumber(v, 0.0);
       atomLoop = symmetryLoop = false;
       continue;
     }
     QRegularExpressionMatch m = matrixTag.match(line);
     if (m.hasMatch()) {
-      QString v = FirstValue(TagValue(cifLines, i));
+      QString v = FirstValue(tagValue(cifLines, i));
       fractionalTransform(m.captured(1).toInt() - 1, m.captured(2).toInt() - 1) = CifNumber(v, 0.0);
       atomLoop = symmetryLoop = false;
       continue;

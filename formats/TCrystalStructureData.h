@@ -148,6 +148,9 @@ class TCrystalStructureData {
   bool parseKeptLines();
   void settleSpaceGroup();
   bool fail(const QString& reason);
+  // The value of the tag on kept line i: the rest of the line or, for a tag
+  // alone, the next line unless that is a tag, a loop or a block.
+  static QString tagValue(const QStringList& lines, int i);
   void finishConstruction();
 
   QString hallSymbol;           // _space_group_name_Hall as read

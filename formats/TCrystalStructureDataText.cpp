@@ -38,21 +38,6 @@ bool LineHasTag(const QString& line, const char* tag) {
   return line.size() == n || line[n].isSpace();
 }
 
-// The value after a tag: the rest of its line or, for a tag alone, the next line
-// unless that is a tag, a loop or a block.
-QString ValueAfterTag(const QStringList& lines, int i) {
-  const QString& line = lines[i];
-  int blank = line.indexOf(QRegularExpression("\\s"));
-  if (blank >= 0) return line.mid(blank).trimmed();
-  if (i + 1 < lines.size()) {
-    const QString& next = lines[i + 1];
-    if (!next.startsWith('_') && !next.startsWith(QLatin1String("loop_"), Qt::CaseInsensitive) &&
-        !next.startsWith(QLatin1String("data_"), Qt::CaseInsensitive))
-      return next.trimmed();
-  }
-  return QString();
-}
-
 bool Near(double p, double q) { return std::fabs(p - q) < 0.001; }
 
 bool IsRhombohedralGroup(int n) {
@@ -176,7 +161,7 @@ void TCrystalStructureData::parseSpaceGroup() {
   for (int i = 0; i < cifLines.size(); ++i) {
     const QString& line = cifLines[i];
     if (LineHasTag(line, "_space_group_IT_number") || LineHasTag(line, "_symmetry_Int_Tables_number")) {
-      QStringList parts = ValueAfterTag(cifLines, i).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+      QStringList parts = tagValue(cifLines, i).split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
       bool ok = false;
       int n = parts.isEmpty() ? 0 : parts.first().toInt(&ok, 10);
       if (ok) {
@@ -184,7 +169,7 @@ void TCrystalStructureData::parseSpaceGroup() {
         numberFromFile = n >= 1 && n <= 230;
       }
     } else if (LineHasTag(line, "_space_group_name_H-M_alt") || LineHasTag(line, "_symmetry_space_group_name_H-M")) {
-      QString value = Unquoted(ValueAfterTag(cifLines, i));
+      QString value = Unquoted(tagValue(cifLines, i));
       QStringList pieces;
       if (value.contains(';')) pieces = value.split(';');
       else if (value.contains(',')) pieces = value.split(',');
@@ -194,9 +179,9 @@ void TCrystalStructureData::parseSpaceGroup() {
         if (!p.trimmed().isEmpty()) kept.append(p.trimmed());
       spaceGroupSymbol = kept.join(" ; ");
     } else if (LineHasTag(line, "_space_group_name_Hall") || LineHasTag(line, "_symmetry_space_group_name_Hall")) {
-      hallSymbol = Unquoted(ValueAfterTag(cifLines, i));
+      hallSymbol = Unquoted(tagValue(cifLines, i));
     } else if (LineHasTag(line, "_space_group_IT_coordinate_system_code")) {
-      settingCode = Unquoted(ValueAfterTag(cifLines, i)).toUpper();
+      settingCode = Unquoted(tagValue(cifLines, i)).toUpper();
     }
   }
 }

@@ -142,6 +142,18 @@ TEST(CifReader, RowsSplitOverLinesAndQuotedValuesAreRead) {
   EXPECT_DOUBLE_EQ(d.basisAtoms[1].z, 0.5);
 }
 
+TEST(CifReader, TagsWithAPeriodReadLikeTheirUnderscoreForms) {
+  TCrystalStructureData d(QByteArray("data_x\n_cell.length_a 5.1\n_cell.length_b 5.2\n_cell.length_c 5.3\n"
+                                     "_space_group.IT_number 2\nloop_\n_atom_site.label\n_atom_site.type_symbol\n"
+                                     "_atom_site.fract_x\n_atom_site.fract_y\n_atom_site.fract_z\nFe1 Fe 0.1 0.2 0.3\n"),
+                          "f");
+  ASSERT_TRUE(d.isValid()) << d.errorMessage().toStdString();
+  EXPECT_DOUBLE_EQ(d.unitCell.b, 5.2);
+  EXPECT_EQ(d.spaceGroupNumber, 2);
+  EXPECT_EQ(d.symmetryOperations.size(), 2);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].z, 0.3);
+}
+
 TEST(CifReader, TenHeadersWithNineValuesShiftTheLaterColumns) {
   QString loop = QString(kAtomLoop) +
                  "_atom_site_occupancy\n_atom_site_a\n_atom_site_b\n_atom_site_c\n_atom_site_d\n"
