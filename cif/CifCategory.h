@@ -10,6 +10,7 @@
 #include "cif/CifString.h"
 
 class CifDataBlock;
+class CifFileIo;
 class CifJoin;
 class CifJoinCondition;
 
@@ -62,6 +63,15 @@ class CifCategory {
   int GetItemValue(CifItemValue** value, CifString name, CifJoin* join, int n, int* row);
   int GetItemValue(CifString** text, CifString name, CifJoin* join, int n, int* row);
 
+  // Writer.
+  void WriteCategory(CifFileIo* io, CifDataBlock* dictionary, CifDataBlock* block, int comments, int plain,
+                     const CifString* aliasDictionary, const CifString* aliasVersion);
+  void WriteComment(CifFileIo* io, CifDataBlock* dictionary, const CifString* aliasDictionary,
+                    const CifString* aliasVersion, int plain);
+  void WriteNonLoopedCategory(CifFileIo* io, CifDataBlock* block, const CifString* aliasDictionary,
+                              const CifString* aliasVersion, int plain);
+  void WriteLoopedCategory(CifFileIo* io, CifDataBlock* block, const CifString* aliasDictionary,
+                           const CifString* aliasVersion, int plain);
   void PermanentWrite(FILE* f) const;
   int PermanentRead(FILE* f);
 };

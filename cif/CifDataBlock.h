@@ -74,6 +74,9 @@ class CifDataBlock {
                           const CifString* blockName, const CifString* frameName, const CifString* itemFrameName);
   long GetItemFileOffset(const char* name);
 
+  // Writer.
+  void WriteDataBlock(CifFileIo* io, int comments, int plain, const CifString* aliasDictionary,
+                      const CifString* aliasVersion, CifDataBlock* dictionary);
   // Parse cache records.
   void PermanentWrite(FILE* f) const;
   int PermanentRead(FILE* f);

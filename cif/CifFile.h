@@ -69,6 +69,15 @@ class CifFile {
   CifDataItem* AddDataItem(int block, int category, const char* name);
   int AddRow(int block, int category);
   CifFile& Copy(const CifFile& other);
+
+  // Writer. Mode "w"/"W" replaces the output, "a"/"A" appends. WriteFile writes
+  // the global section and every block read from source; WriteDataBlock the
+  // one named block. 1; 10001 a bad mode; 10003 no output path; 10054 no such
+  // block; 10002 the text did not reach the disk.
+  int WriteFile(const char* source, const char* output, char mode, int comments, int plain,
+                const char* aliasDictionary, const char* aliasVersion);
+  int WriteDataBlock(const char* output, char mode, const char* name, int comments, int plain,
+                     const char* aliasDictionary, const char* aliasVersion);
   void PrintDiagnostics();
 
   // Parse cache, in the user's cache folder. A cache is used only when it was

@@ -144,6 +144,35 @@ void CifFileIo::ReadTextField(CifDataBlock* block) {
     block->ErrorMessage(1, startLine, "Text field is not terminated: no closing ';' at the beginning of a line");
   }
   if (_token._length && _token._text[0] == '\n') _token.DeleteAt(0, 1);
+  if (closed) RemoveTextPrefix();
+}
+
+void CifFileIo::RemoveTextPrefix() {
+  // ";P\" on the opening line, every later line beginning with P: the value is
+  // those lines without P (the form that lets a line of a value begin with ";").
+  const char* t = _token._text;
+  unsigned int n = _token._length;
+  const char* lf = static_cast<const char*>(std::memchr(t, '\n', n));
+  if (!lf) return;
+  unsigned int first = static_cast<unsigned int>(lf - t);
+  if (first < 2 || t[first - 1] != '\\') return;
+  unsigned int p = first - 1;
+  for (unsigned int i = 0; i < p; ++i)
+    if (IsWhite(t[i]) || t[i] == '\\') return;
+  std::string out;
+  out.reserve(n);
+  unsigned int at = first + 1;
+  while (at <= n) {
+    if (at + p > n || std::memcmp(t + at, t, p) != 0) return;  // not the prefix form: the text stays as read
+    at += p;
+    const char* next = static_cast<const char*>(std::memchr(t + at, '\n', n - at));
+    unsigned int end = next ? static_cast<unsigned int>(next - t) : n;
+    out.append(t + at, end - at);
+    if (!next) break;
+    out += '\n';
+    at = end + 1;
+  }
+  _token = CifString(out.data(), static_cast<unsigned int>(out.size()), 1);
 }
 
 void CifFileIo::ReadQuoted(int quote, CifDataBlock* block) {

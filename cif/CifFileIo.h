@@ -86,8 +86,28 @@ class CifFileIo : public FileIo {
   // Records the opened file as the top of its include chain (done by the path constructors).
   void InitIncludeChain();
 
+  // Writing CIF text (the text collects in memory; CloseFile puts it on disk).
+  // "%c" a marker character, "%d"/"%ld" a 64-bit integer, "%f"/"%lf" a double
+  // (shortest exact form), each on a new line when it would pass column 80;
+  // "%k" a text as it is; "%s" one value through PrintStrval. Returns the
+  // characters written by "%c", "%d" and "%f".
+  int PrintF(const char* format, ...);
+  // One text value, quoted or as a text field (out flag 1); 0 for a null text.
+  int PrintStrval(const char* text, int* textField);
+  int PrintStrval(const char* text, unsigned int n, int* textField);
+  // A value token written as it is, on a new line when it would pass column 80.
+  void PrintToken(const char* text, unsigned int n);
+  // The text as comment lines of at most 80 characters after "#" and the tabs.
+  int PrintComment(const char* text, int tabs);
+  // A titled comment paragraph; nothing for an empty list.
+  void PrintComment(CifString title, ReVarCifArray<CifString>* lines);
+  void PrintSectionLine();
+  // The column of the next character written: a tab advances to the next multiple of 8.
+  int OutputColumn() const;
+
  private:
   void ReadTextField(CifDataBlock* block);
+  void RemoveTextPrefix();
   void ReadQuoted(int quote, CifDataBlock* block);
   void ReadBare(int first);
   void ClearCategoriesSeen();

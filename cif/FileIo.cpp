@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QString>
 #include <cctype>
@@ -129,11 +131,20 @@ int FileIo::OpenBuffer(const char* data, std::size_t n, const char* name) {
 
 int FileIo::CloseFile() {
   if (_fileType == 'w' || _fileType == 'a') {
-    FILE* f = std::fopen(_fileName->_text, _fileType == 'w' ? "wb" : "ab");
-    if (!f) return 0;
     std::size_t n = _content->_length;
-    bool ok = std::fwrite(_content->_text, 1, n, f) == n;
-    ok = (std::fclose(f) == 0) && ok;
+    bool ok = false;
+    if (_fileType == 'w') {
+      // Replaced whole or not at all: a failed write leaves the old file.
+      QSaveFile f(QFile::decodeName(_fileName->_text));
+      ok = f.open(QIODevice::WriteOnly) && f.write(_content->_text, static_cast<qint64>(n)) == static_cast<qint64>(n) &&
+           f.commit();
+    } else {
+      FILE* f = std::fopen(_fileName->_text, "ab");
+      if (f) {
+        ok = std::fwrite(_content->_text, 1, n, f) == n;
+        ok = (std::fclose(f) == 0) && ok;
+      }
+    }
     int64_t t;
     if (StatSeconds(_fileName->_text, &t)) _modifiedTime = t;
     return ok ? 1 : 0;
@@ -319,6 +330,25 @@ int FileIo::CountCurrLineChar() {
 int FileIo::GetTotalLineNo() {
   _totalLineNo = static_cast<int>(_content->LineCount());
   return _totalLineNo;
+}
+
+void FileIo::PutText(const char* text, std::size_t n) {
+  if (!n) return;
+  CifString& s = *_content;
+  std::size_t end = static_cast<std::size_t>(_inMemoryOffset) + n;
+  if (end >= 0xFFFFFFF0u) return;
+  if (end + 1 > s._capacity || s._rep->_count > 1) {
+    std::size_t want = 2 * static_cast<std::size_t>(s._capacity) + 1;
+    if (want < end + 2) want = end + 2;
+    if (want >= 0xFFFFFFF0u) want = end + 2;
+    if (!s.Realloc(static_cast<unsigned int>(want), 1)) return;
+  }
+  std::memcpy(s._text + _inMemoryOffset, text, n);
+  for (std::size_t i = 0; i < n; ++i)
+    if (text[i] == '\n') ++_currLineNo;
+  _inMemoryOffset = static_cast<int64_t>(end);
+  s._length = static_cast<unsigned int>(end);
+  s._text[end] = 0;
 }
 
 int FileIo::PutChar(char c) {

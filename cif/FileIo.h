@@ -11,6 +11,14 @@
 
 enum : int { kCifEndOfText = -1 };
 
+// Results of opening, writing and closing.
+enum : int {
+  kCifOk = 1,
+  kCifBadMode = 10001,
+  kCifCannotWrite = 10002,  // not permitted, or the text did not reach the disk
+  kCifCannotOpen = 10003,
+};
+
 class FileIo {
  public:
   int64_t _inMemoryOffset;
@@ -49,6 +57,8 @@ class FileIo {
   char GetFileType() const { return _fileType; }
 
   int PutChar(char c);
+  // Appends n bytes at the end of the text written so far.
+  void PutText(const char* text, std::size_t n);
   int PutWord(const char* text);
   int PutWord(CifString text);
   int PutLine(const char* text);
