@@ -250,6 +250,12 @@ class TCrystal : public TCrystalObject {
   bool SaveAsCIFFile(QString& path);
   bool SaveAsXYZFile(QString& path);
   bool SaveViewAsXYZFile(QString& path);
+  // PDB: a crystal read from a PDB file writes its structure brought up to date
+  // (refused with a message when its atoms no longer match the records); any
+  // other crystal writes its unit cell in P1.
+  bool UpdatePDBStructure(PDBStructure* pdb);
+  bool savePDBStructure(const QString& path);
+  bool saveToPDBFIle(const QString& path);
 
   // Bonds.
   void CreateBonds() override;

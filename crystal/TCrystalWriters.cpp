@@ -29,6 +29,7 @@
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
+#include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
 
 namespace {
@@ -161,17 +162,29 @@ bool TCrystal::SaveToOwnFile() {
   QString path = fileInfo.absoluteFilePath();
   const QString suffix = fileInfo.suffix().toLower();
   if (suffix == "at") return SaveAsStructureFile(path);
+  if (suffix == "pdb") return pdbStructure ? savePDBStructure(path) : saveToPDBFIle(path);
   if (suffix == "cif" || suffix == "xyz") {
     if (viewAtomsEdited) ConvertUnitCellToMonoClinic();
     return suffix == "cif" ? SaveAsCIFFile(path) : SaveAsXYZFile(path);
   }
   PutMessage(QString("Unable to save the file %1: the suffix \"%2\" names no structure format this program "
-                     "writes (.at, .cif, .xyz).")
+                     "writes (.at, .cif, .xyz, .pdb).")
                  .arg(path, fileInfo.suffix()));
   return false;
 }
 
-void TCrystal::SaveAs(QString& path) { SaveAsStructureFile(path); }
+void TCrystal::SaveAs(QString& path) {
+  if (!pdbStructure) {
+    SaveAsStructureFile(path);
+    return;
+  }
+  // A crystal read from a PDB file stays one; the caller's path is left alone.
+  QString pdbPath = path;
+  int dot = SuffixDot(pdbPath);
+  if (dot < 0) pdbPath += ".pdb";
+  else if (pdbPath.mid(dot + 1).compare("at", Qt::CaseInsensitive) == 0) pdbPath = pdbPath.left(dot) + ".pdb";
+  savePDBStructure(pdbPath);
+}
 
 // ---- structure file
 
@@ -321,3 +334,91 @@ bool TCrystal::SaveAsXYZFile(QString& path) {
 }
 
 bool TCrystal::SaveViewAsXYZFile(QString& path) { return SaveAsXYZFile(path); }
+
+// ---- PDB
+
+bool TCrystal::UpdatePDBStructure(PDBStructure* pdb) {
+  if (!pdb || !basisAtoms || numBasisAtoms <= 0) return false;
+  const int records = static_cast<int>(pdb->atoms.size());
+  // Every basis atom needs its record (its own, or the one at its place when
+  // the counts agree); otherwise the file would keep stale atoms.
+  long unplaced = 0;
+  for (long i = 0; i < numBasisAtoms; ++i) {
+    const int index = basisAtoms[i].basisIndex;
+    if (!(index >= 0 && index < records) && numBasisAtoms != records) ++unplaced;
+  }
+  if (unplaced > 0) {
+    PutMessage(QString("The crystal's atoms no longer match the atom records of its PDB structure (%1 atoms, %2 "
+                       "records; %3 atoms have no record). The PDB file was not written; save the crystal in another "
+                       "format to keep the changes.")
+                   .arg(numBasisAtoms)
+                   .arg(records)
+                   .arg(unplaced));
+    return false;
+  }
+  PDBCRYST1Record& cell = pdb->cryst1;
+  cell.present = true;
+  cell.a = a;
+  cell.b = b;
+  cell.c = c;
+  cell.alpha = Degrees(alpha);
+  cell.beta = Degrees(beta);
+  cell.gamma = Degrees(gamma);
+  if (cell.sGroup.trimmed().isEmpty()) cell.sGroup = "P 1";
+  if (cell.z <= 0) cell.z = 1;
+  pdb->hasCryst1 = true;
+  pdb->updateCoordinateTransform();
+  if (!pdb->cellValid) pdb->updateCoordinateTransform();
+  for (long i = 0; i < numBasisAtoms; ++i) {
+    const TAtom& atom = basisAtoms[i];
+    const int index = atom.basisIndex >= 0 && atom.basisIndex < records ? atom.basisIndex : static_cast<int>(i);
+    PDBAtomRecord& record = pdb->atoms[index];
+    pdb->fractionalToPDBCoordinates(atom.x, atom.y, atom.z, record.x, record.y, record.z);
+    record.occupancy = atom.occupancy;
+    record.tempFactor = atom.debyeWaller;
+  }
+  return true;
+}
+
+bool TCrystal::savePDBStructure(const QString& path) {
+  if (!pdbStructure || !UpdatePDBStructure(&*pdbStructure)) return false;
+  return CommitFile(path, pdbStructure->toText());
+}
+
+bool TCrystal::saveToPDBFIle(const QString& path) {
+  if (!viewAtoms || numAtoms <= 0) {
+    PutMessage(QString("Unable to save the file %1: the crystal has no unit-cell atoms.").arg(path));
+    return false;
+  }
+  PDBStructure pdb;
+  pdb.cryst1.present = true;
+  pdb.cryst1.a = a;
+  pdb.cryst1.b = b;
+  pdb.cryst1.c = c;
+  pdb.cryst1.alpha = Degrees(alpha);
+  pdb.cryst1.beta = Degrees(beta);
+  pdb.cryst1.gamma = Degrees(gamma);
+  pdb.cryst1.sGroup = "P 1";
+  pdb.cryst1.z = 1;
+  pdb.hasCryst1 = true;
+  for (int i = 0; i < numAtoms; ++i) {
+    const TAtom& atom = viewAtoms[i];
+    PDBAtomRecord record;
+    record.recordName = "HETATM";
+    record.serial = i + 1;
+    record.name = QString::fromLatin1(AtomSymbol(atom)) + QString::fromLatin1(AtomLabel(atom)).trimmed();
+    record.resName = "MOL";
+    record.chainID = "A";
+    record.resSeq = 1;
+    record.occupancy = atom.occupancy;
+    record.tempFactor = atom.debyeWaller;
+    record.element = QString::fromLatin1(AtomSymbol(atom));
+    TVector p(atom.x, atom.y, atom.z, 0);
+    ConvertFromRelativeABCCoordinatesToXYZCoordinates(p);
+    record.x = p.x;
+    record.y = p.y;
+    record.z = p.z;
+    pdb.atoms.append(record);
+  }
+  return CommitFile(path, pdb.toText());
+}
