@@ -359,23 +359,23 @@ int main(int argc, char** argv) {
   QCoreApplication::setApplicationName(QStringLiteral("bench_numeric"));
 
   std::vector<char*> args;
-  bool repetitionsGiven = false, defaultAllocator = false;
+  bool defaultAllocator = false;
   for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--default_allocator") == 0) {
+    if (std::strcmp(argv[i], "--default_allocator") == 0)
       defaultAllocator = true;
-      continue;
-    }
-    repetitionsGiven |= std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-    args.push_back(argv[i]);
+    else
+      args.push_back(argv[i]);
   }
   const bool settings = !defaultAllocator && UseAllocatorSettingsForLargeArrays();
+  // Defaults for the options not given: repeated, interleaved, medians.
   static char repetitions[] = "--benchmark_repetitions=5";
   static char interleave[] = "--benchmark_enable_random_interleaving=true";
   static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  if (!repetitionsGiven) {
-    args.push_back(repetitions);
-    args.push_back(interleave);
-    args.push_back(aggregates);
+  for (char* option : {repetitions, interleave, aggregates}) {
+    const std::size_t name = std::strchr(option, '=') - option;
+    bool given = false;
+    for (std::size_t i = 1; i < args.size(); ++i) given |= std::strncmp(args[i], option, name) == 0;
+    if (!given) args.push_back(option);
   }
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
