@@ -18,13 +18,15 @@
 class TCoordinationShape;
 class TCrystalCoordinates;
 
-// Drawing-state codes: 0 normal, 1 selected, 3 dimmed, 6 hidden (only the
-// polyhedron is drawn), 7 cut (nothing drawn).
+// Drawing-state codes: 0 normal, 1 selected, 2 marked (drawn like a selection),
+// 3 dimmed, 4 outlined, 6 hidden (only the polyhedron is drawn), 7 cut (nothing drawn).
 typedef int32_t DrawingState;
 enum : int32_t {
   kDrawNormal = 0,
   kDrawSelected = 1,
+  kDrawMarked = 2,
   kDrawDimmed = 3,
+  kDrawOutlined = 4,
   kDrawHidden = 6,
   kDrawCut = 7
 };

@@ -163,7 +163,7 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   float largestRadius = 0;
   for (int i = 0; i < count; ++i) {
     const TAtom& a = atoms[i];
-    if (!(a.occupancy > 0) || a.drawingState == 6 || a.drawingState == 7 || a.atomicNumber <= 0) continue;
+    if (!(a.occupancy > 0) || a.drawingState == kDrawHidden || a.drawingState == kDrawCut || a.atomicNumber <= 0) continue;
     members.push_back(i);
     int z = a.atomicNumber;
     hasOxygen |= z == kO;
@@ -197,7 +197,8 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     shiftXYZ[s][2] = v.z - origin.z;
   }
 
-  // 3. Candidates: every pair (i, j >= i) and every image of j within the limit.
+  // Candidates: every pair (i, j >= i) and every periodic image of j closer than
+  // the pair's limit, and each atom's nearest neighbour distance.
   const double cutoff = std::min(4.0, 2.0 * largestRadius * 1.55) + 1e-6;
   TSpatialGrid grid;
   grid.Build(xyz.data(), m, cutoff);
@@ -241,13 +242,16 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     for (const Partner& partner : local) candidates.push_back({p, partner.q, partner.d});
   }
 
-  // 4. Ascending distance; distances within 0.001 of each other by ascending kind.
+  // Shortest first; distances within 0.001 of each other by ascending pair kind,
+  // so the result does not depend on the atom order.
   SortByDistance(candidates);
   OrderClustersByKind(candidates, [&](const Candidate& c) {
     return BondKind(atoms[members[c.i]].atomicNumber, atoms[members[c.j]].atomicNumber);
   });
 
-  // 5. Acceptance; 6. pair groups.
+  // Accept a candidate while both atoms have bonds left and it is not much longer
+  // than either atom's nearest neighbour; group accepted distances of one element
+  // pair that lie within 12 % of a group's middle.
   std::vector<int> bonds(m, 0);
   std::vector<PairGroup> groups;
   std::map<std::pair<int, int>, std::vector<int>> groupsOfPair;
@@ -280,7 +284,8 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     }
   }
 
-  // 7. Order of the groups; 8. one definition per group.
+  // Groups by element pair and shortest distance; each becomes one bond
+  // definition whose window is 5 % wider than the distances it holds.
   std::stable_sort(groups.begin(), groups.end(), [](const PairGroup& x, const PairGroup& y) {
     if (x.larger != y.larger) return x.larger < y.larger;
     if (x.smaller != y.smaller) return x.smaller < y.smaller;
@@ -297,7 +302,7 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     bond.minimumDistance = g.minimum * 0.95f;
     definitions.push_back(bond);
   }
-  // 9. Merge neighbouring definitions of one pair whose windows overlap.
+  // Neighbouring definitions of one pair whose windows overlap become one.
   for (size_t k = 0; k + 1 < definitions.size();) {
     TBondData& here = definitions[k];
     const TBondData& next = definitions[k + 1];
@@ -328,7 +333,7 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
 
   // Hidden (6), cut (7), empty and invisible atoms have no bonds.
   auto takesPart = [](const SAtom& s) {
-    if (s.drawingState == 6 || s.drawingState == 7 || s.atom.drawingState == 6 || s.atom.drawingState == 7) return false;
+    if (s.drawingState == kDrawHidden || s.drawingState == kDrawCut || s.atom.drawingState == kDrawHidden || s.atom.drawingState == kDrawCut) return false;
     return s.atom.occupancy > 0 && std::fabs(s.atom.visibility - 1.0f) <= 0.001f;
   };
   std::vector<int> members;

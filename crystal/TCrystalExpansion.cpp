@@ -50,35 +50,6 @@ void SortAtomsBy(TAtom* atoms, long n, Key key) {
   PermuteAtoms(atoms, n, order);
 }
 
-// Numbers the types (symbol pointer and Debye-Waller factor) from 1 in order of
-// first appearance; returns their number.
-int NumberAtomTypes(TAtom* atoms, long n) {
-  if (!atoms || n < 1) return 0;
-  struct Type {
-    const char* symbol;
-    double debyeWaller;
-  };
-  std::vector<Type> types;
-  atoms[0].atomType = 1;
-  types.push_back({atoms[0].symbol, atoms[0].debyeWaller});
-  for (long i = 1; i < n; ++i) {
-    TAtom& atom = atoms[i];
-    if (!atom.symbol) continue;  // keeps its type
-    int found = 0;
-    for (size_t t = 0; t < types.size(); ++t)
-      if (types[t].symbol == atom.symbol && types[t].debyeWaller == atom.debyeWaller) {
-        found = static_cast<int>(t) + 1;
-        break;
-      }
-    if (!found) {
-      types.push_back({atom.symbol, atom.debyeWaller});
-      found = static_cast<int>(types.size());
-    }
-    atom.atomType = found;
-  }
-  return static_cast<int>(types.size());
-}
-
 }  // namespace
 
 // ---- basis

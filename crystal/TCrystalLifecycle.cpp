@@ -288,7 +288,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
     basisAtoms = new TAtom[static_cast<size_t>(numBasisAtoms)];
     for (long i = 0; i < numBasisAtoms; ++i) {
       basisAtoms[i] = source->basisAtoms[i];
-      basisAtoms[i].drawingState = 0;
+      basisAtoms[i].drawingState = kDrawNormal;
     }
   } else {
     numBasisAtoms = 0;
@@ -405,7 +405,7 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
   kept.reserve(static_cast<size_t>(std::max(screenAtomCount, 0)));
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
     const SAtom& s = screenAtoms[i];
-    if (s.drawingState == 6 || s.drawingState == 7 || s.atom.drawingState == 6 || s.atom.drawingState == 7) continue;
+    if (s.drawingState == kDrawHidden || s.drawingState == kDrawCut || s.atom.drawingState == kDrawHidden || s.atom.drawingState == kDrawCut) continue;
     float X = static_cast<float>(s.atom.x) * A / blockA;
     float Y = static_cast<float>(s.atom.y) * B / blockB;
     float Z = static_cast<float>(s.atom.z) * C / blockC;
@@ -414,7 +414,7 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
     atom.x = X / A;
     atom.y = Y / B;
     atom.z = Z / C;
-    atom.drawingState = 0;
+    atom.drawingState = kDrawNormal;
     kept.push_back(atom);
   }
   delete[] basisAtoms;

@@ -16,7 +16,6 @@
 #include "core/UserMessages.h"
 
 float TCrystalObject::mBondThickness = 0.25f;
-void (*gDeleteStructureRecord)(TStrandelDataRec*) = nullptr;
 
 namespace {
 
@@ -125,8 +124,7 @@ TCrystalObject::~TCrystalObject() {
   objectList = nullptr;
   DeleteBondsDialog();
   DeleteSiteBrowser();
-  if (structureRecord && gDeleteStructureRecord) gDeleteStructureRecord(structureRecord);
-  structureRecord = nullptr;
+  structureRecord.reset();
   delete atomTypes;
   atomTypes = nullptr;
   delete[] atomTypeNumbers;
@@ -204,10 +202,10 @@ void TCrystalObject::RemoveAllObjects() {
   if (objectList) objectList->RemoveAllObjects();
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
     SAtom& s = screenAtoms[i];
-    if (s.drawingState == 1 || s.drawingState == 2) {
-      s.drawingState = 0;
-      s.atom.drawingState = 0;
-      if (TAtom* record = ViewAtom(s.viewIndex)) record->drawingState = 0;
+    if (s.drawingState == kDrawSelected || s.drawingState == kDrawMarked) {
+      s.drawingState = kDrawNormal;
+      s.atom.drawingState = kDrawNormal;
+      if (TAtom* record = ViewAtom(s.viewIndex)) record->drawingState = kDrawNormal;
     }
   }
 }
@@ -485,23 +483,23 @@ void TCrystalObject::SetDisRotMatrix(TVector axis, float angle) {
 
 void TCrystalObject::clearSelectedAtomList() {
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i)
-    if (screenAtoms[i].atom.drawingState == 1) screenAtoms[i].SetDrawingState(0);
+    if (screenAtoms[i].atom.drawingState == kDrawSelected) screenAtoms[i].SetDrawingState(kDrawNormal);
   selectedAtoms.clear();
 }
 
 void TCrystalObject::addAtomToSelection(SAtom* atom) {
   if (!atom) return;
   AddToSelectedAtomList(atom->viewIndex);
-  if (TAtom* record = ViewAtom(atom->viewIndex)) record->drawingState = 1;
-  atom->atom.drawingState = 1;
-  atom->drawingState = 1;
+  if (TAtom* record = ViewAtom(atom->viewIndex)) record->drawingState = kDrawSelected;
+  atom->atom.drawingState = kDrawSelected;
+  atom->drawingState = kDrawSelected;
 }
 
 void TCrystalObject::ResetAtomsInSelection() {
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
-    screenAtoms[i].drawingState = 0;
-    screenAtoms[i].atom.drawingState = 0;
-    if (TAtom* record = ViewAtom(screenAtoms[i].viewIndex)) record->drawingState = 0;
+    screenAtoms[i].drawingState = kDrawNormal;
+    screenAtoms[i].atom.drawingState = kDrawNormal;
+    if (TAtom* record = ViewAtom(screenAtoms[i].viewIndex)) record->drawingState = kDrawNormal;
   }
 }
 
@@ -520,12 +518,12 @@ void TCrystalObject::SetPasteBufferScreenAtoms() {
     TAtom* a = (*pasteBuffer)[i];
     s->viewIndex = i;
     s->atom = *a;
-    s->atom.drawingState = 1;
+    s->atom.drawingState = kDrawSelected;
     s->crystal = this;
     s->viewX = a->x;
     s->viewY = a->y;
     s->viewZ = a->z;
-    s->drawingState = 1;
+    s->drawingState = kDrawSelected;
   }
 }
 
@@ -556,11 +554,11 @@ void TCrystalObject::MergePasteBuffer() {
   auto place = [this, n](int i, SAtom* pasted) {
     // Set directly: a paste screen atom's viewIndex names its paste-buffer atom, so
     // SetDrawingState would write through to an unrelated record of viewAtoms.
-    pasted->drawingState = 0;
-    pasted->atom.drawingState = 0;
+    pasted->drawingState = kDrawNormal;
+    pasted->atom.drawingState = kDrawNormal;
     TAtom* source = (pasted->viewIndex >= 0 && pasted->viewIndex < pasteBuffer->size()) ? (*pasteBuffer)[pasted->viewIndex]
                                                                                         : (*pasteBuffer)[i];
-    source->drawingState = 0;
+    source->drawingState = kDrawNormal;
     viewAtoms[n + i] = *source;
     screenAtoms[n + i] = *pasted;
     screenAtoms[n + i].viewIndex = pasted->viewIndex + n;
@@ -586,11 +584,11 @@ void TCrystalObject::MergePasteBuffer() {
     screenAtoms = newScreen;
     for (int i = 0; i < m; ++i) place(i, (*pasteBufferScreenAtoms)[i]);
     for (int i = 0; i < n + m; ++i) {
-      viewAtoms[i].drawingState = 0;
+      viewAtoms[i].drawingState = kDrawNormal;
       viewAtoms[i].visibility = 1.0f;
-      screenAtoms[i].atom.drawingState = 0;
+      screenAtoms[i].atom.drawingState = kDrawNormal;
       screenAtoms[i].atom.visibility = 1.0f;
-      screenAtoms[i].drawingState = 0;
+      screenAtoms[i].drawingState = kDrawNormal;
     }
   }
   screenAtomCount = n + m;

@@ -25,6 +25,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "core/Geometry.h"
 #include "core/TAtom.h"
@@ -36,13 +37,13 @@
 #include "crystal/AtomConnectorStyle.h"
 #include "crystal/TBondList.h"
 #include "crystal/TDNAStructure.h"
+#include "formats/TStrandelDataRec.h"
 
 class QPainter;
 class TCrystalObject;
 class QWidget;
 class TObjectList;
 class TShape;
-class TStrandelDataRec;
 class TSelection;
 class T3DSelection;
 struct RandomizeData;
@@ -66,11 +67,6 @@ class TCrystalDialogMaker {
   virtual QWidget* createBondsDialog(TCrystalObject* object) = 0;
   virtual QWidget* createSiteBrowser(TCrystalObject* object) = 0;
 };
-
-// The structure-file record (structureRecord) belongs to the structure-file
-// readers, which install how one is deleted; without it the record is only
-// detached when its object goes.
-extern void (*gDeleteStructureRecord)(TStrandelDataRec* record);
 
 class TCrystalObject : public TObject, public TListener, public TCrystalCoordinates {
  public:
@@ -96,7 +92,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   QList<int> selectedAtoms;
   QList<TAtom*>* pasteBuffer = nullptr;              // owned list of owned atoms
   QList<SAtom*>* pasteBufferScreenAtoms = nullptr;   // owned list of owned screen atoms
-  TStrandelDataRec* structureRecord = nullptr;       // owned
+  std::unique_ptr<TStrandelDataRec> structureRecord;
   TObjectList* objectList = nullptr;                 // owned; overlay objects
   QStringList layerNames;
   TShape* shape = nullptr;  // owned bounding shape

@@ -75,25 +75,5 @@ void TCrystal::DecodeSymopTexts() {
 }
 
 void TCrystal::TransformGenerator(TMatrix* g) {
-  if (!g) return;
-  const TMatrix& S = settingMatrix;
-  TMatrix Sinv;
-  InvertMatrix(S, Sinv);
-  TMatrix R = *g;
-  R(0, 3) = R(1, 3) = R(2, 3) = 0;
-  TMatrix rotation = S * R * Sinv;
-  TMatrix RminusI = R;
-  for (int i = 0; i < 3; ++i) RminusI(i, i) -= 1;
-  TVector o(settingOrigin.x, settingOrigin.y, settingOrigin.z, 0);
-  TVector t((*g)(0, 3), (*g)(1, 3), (*g)(2, 3), 0);
-  TVector shift = S * (RminusI * o) + S * t;
-  TMatrix result = rotation;
-  result(0, 3) = one(shift.x);
-  result(1, 3) = one(shift.y);
-  result(2, 3) = one(shift.z);
-  result(3, 0) = result(3, 1) = result(3, 2) = 0;
-  result(3, 3) = 1;
-  for (double& e : result.m)
-    if (std::fabs(e) < 1e-5) e = 0;
-  *g = result;
+  if (g) ::TransformGenerator(g, settingMatrix, settingOrigin);
 }

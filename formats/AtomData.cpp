@@ -314,26 +314,30 @@ bool setChemicalSymbolAndTag(TAtom* atom, const char* label) {
   return true;
 }
 
-int SetAtomTypes(TAtom* atoms, long count) {
-  if (!atoms || count <= 0) return 0;
-  struct OpenType {
+int NumberAtomTypes(TAtom* atoms, long count) {
+  if (!atoms || count < 1) return 0;
+  struct Type {
     const char* symbol;
-    float debyeWaller;
+    double debyeWaller;
   };
-  std::vector<OpenType> types;
-  types.push_back({atoms[0].symbol, static_cast<float>(atoms[0].debyeWaller)});
+  std::vector<Type> types;
   atoms[0].atomType = 1;
+  types.push_back({atoms[0].symbol, atoms[0].debyeWaller});
   for (long i = 1; i < count; ++i) {
-    // Compared in single precision on both sides, so atoms whose factor has no
-    // exact float form (0.6) still share their type.
-    const float debyeWaller = static_cast<float>(atoms[i].debyeWaller);
+    TAtom& atom = atoms[i];
+    if (!atom.symbol) continue;
     std::size_t t = 0;
-    while (t < types.size() && !(types[t].symbol == atoms[i].symbol && types[t].debyeWaller == debyeWaller)) ++t;
-    if (t == types.size()) types.push_back({atoms[i].symbol, debyeWaller});
-    atoms[i].atomType = static_cast<int32_t>(t + 1);
+    while (t < types.size() && !(types[t].symbol == atom.symbol && types[t].debyeWaller == atom.debyeWaller)) ++t;
+    if (t == types.size()) types.push_back({atom.symbol, atom.debyeWaller});
+    atom.atomType = static_cast<int32_t>(t + 1);
   }
-  SortAtomsByType(atoms, count);
   return static_cast<int>(types.size());
+}
+
+int SetAtomTypes(TAtom* atoms, long count) {
+  int types = NumberAtomTypes(atoms, count);
+  SortAtomsByType(atoms, count);
+  return types;
 }
 
 void SortAtomsByType(TAtom* atoms, long count) {

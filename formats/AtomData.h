@@ -88,8 +88,10 @@ float atomicRadius(int Z);
 bool setChemicalSymbolAndTag(TAtom* atom, const char* label);
 
 // Numbers the distinct atom types (same element entry and the same Debye-Waller
-// factor in single precision) 1, 2, ... in order of first appearance, stores them
-// in atomType, sorts the array by type and returns the number of types (0 for none).
+// factor) 1, 2, ... in order of first appearance and stores them in atomType; an
+// atom without an element keeps its type. Returns the number of types (0 for none).
+int NumberAtomTypes(TAtom* atoms, long count);
+// NumberAtomTypes, then sorts the array by type.
 int SetAtomTypes(TAtom* atoms, long count);
 
 // What the two values of SortDirection mean depends on the sort (see each one).

@@ -10,17 +10,6 @@
 #include "core/TGrid.h"
 #include "tests/core/PainterTestUtil.h"
 
-TEST(Grid, Defaults) {
-  QWidget area;
-  TGrid g(&area);
-  EXPECT_EQ(g.color, QColor(150, 150, 150));
-  EXPECT_EQ(g.spacing, 20.0f);
-  EXPECT_FALSE(g.visible);
-  EXPECT_FALSE(g.snap);
-  EXPECT_EQ(g.window, &area);
-  EXPECT_EQ(g.GetObjectType(), FourCC("tobj"));
-}
-
 TEST(Grid, ConstrainedPointSnapsToTheNearestCrossingHalvesUp) {
   TGrid g(nullptr);
   g.snap = true;

@@ -38,7 +38,7 @@ TEST(HullTriangulation, SquareGivesTwoTrianglesInTheAskedOrientation) {
     ASSERT_EQ(n, 6);
     double total = 0;
     for (auto& t : triangles(out, n)) {
-      // S of the spec is minus the doubled signed area.
+      // The orientation measure S of a triangle is minus its doubled signed area.
       double S = -doubledArea(xy, t);
       if (orientation > 0) EXPECT_GT(S, 0);
       else EXPECT_LE(S, 0);

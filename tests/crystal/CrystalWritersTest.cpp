@@ -161,7 +161,6 @@ TEST(CrystalWriters, StructureFileMatchesGoldenAndReadsBack) {
 }
 
 TEST(CrystalWriters, StructureFileWritesTheCrystalsOwnMicroscopeBlock) {
-  if (!gDeleteStructureRecord) gDeleteStructureRecord = [](TStrandelDataRec* record) { delete record; };
   auto first = KnownCrystal();
   auto second = KnownCrystal();
   auto* record = new TStrandelDataRec;
@@ -178,7 +177,7 @@ TEST(CrystalWriters, StructureFileWritesTheCrystalsOwnMicroscopeBlock) {
   record->defocus[0] = -600;
   record->defocus[1] = -600;
   record->defocus[2] = 20;  // a step with equal ends: still three values
-  first->structureRecord = record;
+  first->structureRecord.reset(record);
   QTemporaryDir dir;
   QString withRecord = dir.filePath("a.at"), without = dir.filePath("b.at");
   ASSERT_TRUE(first->SaveAsStructureFile(withRecord));

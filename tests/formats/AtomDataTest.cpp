@@ -11,6 +11,7 @@
 
 #include "core/ElementTables.h"
 #include "core/TAtom.h"
+#include "core/TCoordinationShape.h"
 #include "formats/AtomData.h"
 #include "tests/common/TestSupport.h"
 
@@ -375,18 +376,18 @@ TEST(SetAtomTypes, LargerArrayIsGroupedConsistently) {
 TEST(SortAtoms, ByZInBothDirectionsAndPolyhedraFollowTheirAtom) {
   const double zs[] = {0.3, -1.0, 2.5, 0.0, 0.3, 7.0, -4.0};
   const int n = 7;
-  char tokens[n];
+  TCoordinationShape* shapes[n];
   auto fill = [&](TAtom* atoms) {
     for (int i = 0; i < n; ++i) {
       atoms[i] = AtomOf(6);
       atoms[i].z = zs[i];
       atoms[i].x = i;
-      // Stand-in polyhedron pointers; never dereferenced, cleared before destruction.
-      atoms[i].coordinationShape = reinterpret_cast<TCoordinationShape*>(&tokens[i]);
+      atoms[i].coordinationShape = std::make_unique<TCoordinationShape>(nullptr);
+      shapes[i] = atoms[i].coordinationShape.get();
     }
   };
   auto release = [&](TAtom* atoms) {
-    for (int i = 0; i < n; ++i) atoms[i].coordinationShape = nullptr;
+    for (int i = 0; i < n; ++i) atoms[i].coordinationShape.reset();
   };
   TAtom atoms[n];
   for (int direction : {0, 1}) {
@@ -397,7 +398,7 @@ TEST(SortAtoms, ByZInBothDirectionsAndPolyhedraFollowTheirAtom) {
       else EXPECT_GE(atoms[i - 1].z, atoms[i].z);
     }
     for (int i = 0; i < n; ++i)
-      EXPECT_EQ(atoms[i].coordinationShape, reinterpret_cast<TCoordinationShape*>(&tokens[static_cast<int>(atoms[i].x)]));
+      EXPECT_EQ(atoms[i].coordinationShape.get(), shapes[static_cast<int>(atoms[i].x)]);
     release(atoms);
   }
   fill(atoms);
