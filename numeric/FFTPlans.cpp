@@ -122,13 +122,13 @@ void SaveWisdom(Wisdom& w) {
 
 // A buffer of n floats whose fftwf_alignment_of equals that of `like`: FFTW_MEASURE
 // runs transforms on it while planning, and the plan then applies to buffers
-// aligned as `like`.
+// aligned as `like`. Null data when there is no memory for it.
 class Scratch {
  public:
   Scratch(std::size_t n, const void* like) {
     const auto offset = static_cast<std::size_t>(fftwf_alignment_of(static_cast<float*>(const_cast<void*>(like))));
-    base_ = static_cast<char*>(::operator new[](n * sizeof(float) + kBase, std::align_val_t(kBase)));
-    data_ = base_ + offset;
+    base_ = static_cast<char*>(::operator new[](n * sizeof(float) + kBase, std::align_val_t(kBase), std::nothrow));
+    data_ = base_ ? base_ + offset : nullptr;
   }
   ~Scratch() { ::operator delete[](base_, std::align_val_t(kBase)); }
   Scratch(const Scratch&) = delete;
@@ -143,20 +143,22 @@ class Scratch {
 };
 
 // Plans from wisdom when it knows the problem, otherwise measures (and keeps what it
-// learnt). A plan made for one use (the cache is full) is not worth measuring.
-// plan(flags) makes the plan on scratch buffers.
+// learnt). Neither a wisdom look-up nor FFTW_ESTIMATE touches the buffers, so those
+// plan on the caller's own; measuring plans on scratch copies. A plan made for one
+// use (the cache is full), or one without memory for the scratch, is estimated.
+// plan(flags, onScratch) makes the plan, or gives null when the scratch is missing.
 template <class Plan>
 fftwf_plan Measured(bool keep, Plan plan) {
   Wisdom& w = Cache().wisdom;
   LoadWisdomOnce(w);
-  fftwf_plan p = plan(FFTW_MEASURE | FFTW_WISDOM_ONLY);
+  fftwf_plan p = plan(FFTW_MEASURE | FFTW_WISDOM_ONLY, false);
   if (p) return p;
-  if (!keep) return plan(FFTW_ESTIMATE);
-  p = plan(FFTW_MEASURE);
-  if (!p) return nullptr;
-  ++w.measured;
-  SaveWisdom(w);
-  return p;
+  if (keep && (p = plan(FFTW_MEASURE, true))) {
+    ++w.measured;
+    SaveWisdom(w);
+    return p;
+  }
+  return plan(FFTW_ESTIMATE, false);
 }
 
 }  // namespace
@@ -172,9 +174,10 @@ fftwf_plan AcquireComplexPlan(int width, int height, int sign, fftwf_complex* da
   PlanKey key{kComplexKind, width, height, sign, 0, 0, 0, fftwf_alignment_of(f), 0};
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
   return Cache().get(key, true, [&](bool keep) {
-    const Scratch scratch(2 * static_cast<std::size_t>(width) * height, data);
-    fftwf_complex* s = scratch.complex();
-    return Measured(keep, [&](unsigned flags) {
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch scratch(onScratch ? 2 * static_cast<std::size_t>(width) * height : 0, data);
+      fftwf_complex* s = onScratch ? scratch.complex() : data;
+      if (!s) return nullptr;
       return height == 1 ? fftwf_plan_dft_1d(width, s, s, sign, flags)
                          : fftwf_plan_dft_2d(height, width, s, s, sign, flags);
     });
@@ -188,16 +191,17 @@ fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftw
               fftwf_alignment_of(reinterpret_cast<float*>(out))};
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
   return Cache().get(key, true, [&](bool keep) {
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    const Scratch source(count, in);
-    const Scratch result(2 * count, out);
     // Rows of the output are `width` complex elements apart; each holds width/2 + 1.
     const int rank = height == 1 ? 1 : 2;
     const int n[2] = {height, width};
     const int* dims = rank == 1 ? n + 1 : n;
-    return Measured(keep, [&](unsigned flags) {
-      return fftwf_plan_many_dft_r2c(rank, dims, 1, source.floats(), nullptr, 1, 0, result.complex(), dims, 1, 0,
-                                     flags | FFTW_DESTROY_INPUT);
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const std::size_t count = onScratch ? static_cast<std::size_t>(width) * height : 0;
+      const Scratch source(count, in), result(2 * count, out);
+      float* i = onScratch ? source.floats() : fin;
+      fftwf_complex* o = onScratch ? result.complex() : out;
+      if (!i || !o) return nullptr;
+      return fftwf_plan_many_dft_r2c(rank, dims, 1, i, nullptr, 1, 0, o, dims, 1, 0, flags | FFTW_DESTROY_INPUT);
     });
   });
 }

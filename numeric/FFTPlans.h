@@ -9,10 +9,11 @@
 // threads at once, each on its own buffer.
 //
 // The cached complex and real-to-complex plans are made with FFTW_MEASURE, which
-// times candidate algorithms by running them: they are planned on scratch buffers of
-// the caller's SIMD alignment, never on the caller's data, and keyed by shape, sign,
-// strides and alignment, so the new-array execute functions may run them on any
-// buffer of the same shape and alignment. Callers never destroy a cached plan.
+// times candidate algorithms by running them: measuring runs on scratch buffers of
+// the caller's SIMD alignment, never on the caller's data (a plan read from wisdom
+// touches no buffer). Plans are keyed by shape, sign, strides and alignment, so the
+// new-array execute functions may run them on any buffer of the same shape and
+// alignment. Callers never destroy a cached plan.
 //
 // Measuring is slow (seconds for a large image), so what FFTW learns is kept in a
 // wisdom file in the user's cache folder: it is read once, before the first plan of
