@@ -63,6 +63,10 @@ class CifCategory {
   int GetItemValue(CifItemValue** value, CifString name, CifJoin* join, int n, int* row);
   int GetItemValue(CifString** text, CifString name, CifJoin* join, int n, int* row);
 
+  // Diagnostic print forms, sent to the message sink.
+  void Print() const;
+  void PrintDetails() const;
+  void PrintTable() const;
   // Writer.
   void WriteCategory(CifFileIo* io, CifDataBlock* dictionary, CifDataBlock* block, int comments, int plain,
                      const CifString* aliasDictionary, const CifString* aliasVersion);

@@ -74,6 +74,10 @@ class CifDataBlock {
                           const CifString* blockName, const CifString* frameName, const CifString* itemFrameName);
   long GetItemFileOffset(const char* name);
 
+  // Diagnostic print forms, sent to the message sink.
+  void Print() const;
+  void PrintDetails() const;
+  void PrintTable() const;
   // Writer.
   void WriteDataBlock(CifFileIo* io, int comments, int plain, const CifString* aliasDictionary,
                       const CifString* aliasVersion, CifDataBlock* dictionary);

@@ -50,6 +50,10 @@ class CifDataItem : public CifNameAttribute {
 
   int ValueCount() const { return static_cast<int>(_itemValues._count); }
 
+  // Diagnostic print forms, sent to the message sink.
+  void Print() const;
+  void PrintDetails() const;
+  void PrintTable() const;
   void PermanentWrite(FILE* f) const;
   int PermanentRead(FILE* f);
 

@@ -79,6 +79,11 @@ class CifFile {
   int WriteDataBlock(const char* output, char mode, const char* name, int comments, int plain,
                      const char* aliasDictionary, const char* aliasVersion);
   void PrintDiagnostics();
+  // Diagnostic print forms, sent to the message sink.
+  void Print() const;
+  void PrintDetails() const;
+  void PrintTable() const;
+
 
   // Parse cache, in the user's cache folder. A cache is used only when it was
   // written with the same check flag, the stamps of the CIF file and of the

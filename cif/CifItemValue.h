@@ -79,6 +79,10 @@ class CifItemValue {
 
   bool IsStructured() const { return static_cast<unsigned int>(_structureNumValue) >= 2; }
 
+  // Diagnostic print forms, sent to the message sink.
+  void Print() const;
+  void PrintDetails() const;
+  void PrintTable() const;
   void PermanentWrite(FILE* f) const;
   // Returns 0 when the record is cut short or malformed.
   int PermanentRead(FILE* f);

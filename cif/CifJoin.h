@@ -58,6 +58,7 @@ class CifJoinCondition {
 
   // 1 when the condition holds for the left value (and the right one), else 0.
   int CondCompare(CifItemValue* left, CifItemValue* right, int caseSensitive);
+  void Print() const;
 };
 CIF_RELOCATABLE(CifJoinCondition);
 
@@ -76,6 +77,7 @@ class CifTree {
   CifTree& operator=(const CifTree&) = delete;
 
   int ConditionTravserval(CifCategory* category, int row, CifJoin* join);
+  void Print();
 };
 
 class CifJoin {
@@ -102,4 +104,5 @@ class CifJoin {
   // A new tree over the conditions from *position to the last, or null;
   // *position receives the index of the last condition used.
   CifTree* BuildConditionTree(int* position) const;
+  void Print();
 };

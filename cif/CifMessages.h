@@ -15,6 +15,9 @@ void CifEmit(const std::string& text);
 // printf-style formatting in the C locale's conventions, then CifEmit.
 void CifEmitF(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// A separator line: the text between runs of dashes, 80 columns in all.
+void PrintLine(const char* text);
+
 // Collects what is emitted while it lives, and restores the previous sink.
 class CifCapture {
  public:

@@ -47,6 +47,8 @@ class CifNameAttribute {
   CifNameAttribute& Copy(const CifNameAttribute& source);
   CifNameAttribute& CopyHeader(const CifNameAttribute& source);
   void DeleteElement();
+  // One row of a dictionary block's name table, sent to the message sink.
+  void Print() const;
 
   void PermanentWrite(FILE* f) const;
   int PermanentRead(FILE* f);
