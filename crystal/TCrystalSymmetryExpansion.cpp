@@ -5,7 +5,7 @@
 // Images are compared only with images of the same basis atom: the orbits of two
 // sites are either the same or apart, and a basis atom whose first image lands
 // on an atom of its element made from an earlier basis atom adds nothing (one
-// look-up per basis atom in a grid over the cell).
+// look-up per cell atom in a grid over the first images).
 //
 #include <algorithm>
 #include <cmath>
@@ -110,34 +110,48 @@ struct Expansion {
   // occupancies add up to more than 1. Returns the number of cell atoms left.
   long DropOccupiedSites(const std::vector<long>& first, const std::vector<double>& scaled) const {
     const long made = first[basisCount];
-    // The look-ups read the packed positions and the site of each cell atom, not
-    // the atom records, which lie far apart in memory.
-    std::vector<int32_t> siteOf(static_cast<size_t>(made));
+    // A grid over the first images only (small, so it stays in cache), asked
+    // once by every cell atom in cell order for the first images of later basis
+    // atoms about it: pairs of basis atoms that may share a place (rare).
+    std::vector<double> heads(3 * static_cast<size_t>(basisCount));
     for (long i = 0; i < basisCount; ++i)
-      for (long k = first[i]; k < first[i + 1]; ++k) siteOf[k] = static_cast<int32_t>(i);
+      for (int axis = 0; axis < 3; ++axis) heads[3 * i + axis] = scaled[3 * first[i] + axis];
     TSpatialGrid grid;
-    grid.Build(scaled.data(), static_cast<int>(made), 0.1);
+    grid.Build(heads.data(), static_cast<int>(basisCount), 0.1);
+    constexpr double reach = 0.1 + 1e-9;  // the exact test follows on the records
+    struct Meeting {
+      long later;  // basis atom whose first image is met
+      long atom;   // cell atom of an earlier basis atom
+    };
+    std::vector<Meeting> meetings;
+    for (long i = 0; i < basisCount; ++i)
+      for (long k = first[i]; k < first[i + 1]; ++k) {
+        const double* p = &scaled[3 * k];
+        if (!grid.Reaches(p[0], p[1], p[2], reach)) continue;
+        grid.ForEachNear(p[0], p[1], p[2], 0.1, [&](int j) {
+          if (j <= i) return;
+          const double* q = &heads[3 * j];
+          if (std::fabs(q[0] - p[0]) < reach && std::fabs(q[1] - p[1]) < reach && std::fabs(q[2] - p[2]) < reach)
+            meetings.push_back({j, k});
+        });
+      }
     std::vector<char> dropped(static_cast<size_t>(basisCount), 0);
     bool anyDropped = false;
-    for (long i = 0; i < basisCount; ++i) {
-      const TAtom& own = cell[first[i]];
-      const double* p = &scaled[3 * first[i]];
+    std::stable_sort(meetings.begin(), meetings.end(),
+                     [](const Meeting& m, const Meeting& n) { return m.later < n.later; });
+    size_t next = 0;
+    for (long j = 0; j < basisCount; ++j) {
+      const TAtom& own = cell[first[j]];
       bool occupied = false;
-      double occupancy = basis[i].occupancy;
-      grid.ForEachNear(p[0], p[1], p[2], 0.1, [&](int k) {
-        const int32_t site = siteOf[k];
-        if (site >= i || dropped[site]) return;
-        const double* q = &scaled[3 * k];
-        constexpr double reach = 0.1 + 1e-9;  // the exact test follows on the records
-        if (!(std::fabs(q[0] - p[0]) < reach && std::fabs(q[1] - p[1]) < reach && std::fabs(q[2] - p[2]) < reach))
-          return;
-        const TAtom& other = cell[k];
-        if (!SameSite(other, own, a, b, c)) return;
+      double occupancy = basis[j].occupancy;
+      for (; next < meetings.size() && meetings[next].later == j; ++next) {
+        const TAtom& other = cell[meetings[next].atom];
+        if (dropped[other.basisIndex] || !SameSite(other, own, a, b, c)) continue;
         if (other.atomicNumber == own.atomicNumber) occupied = true;
         else occupancy += other.occupancy;
-      });
+      }
       if (occupied) {
-        dropped[i] = 1;
+        dropped[j] = 1;
         anyDropped = true;
         continue;
       }

@@ -40,7 +40,7 @@ def main():
     sites = None
     runs = 0
     total = 0.0
-    while runs < 3 or (total < 2.0 and runs < 20):
+    while runs < 3 or (total < 2.0 and runs < 200):
         start = time.perf_counter()
         sites = structure.get_all_unit_cell_sites()
         elapsed = time.perf_counter() - start
