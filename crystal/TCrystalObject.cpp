@@ -53,7 +53,7 @@ TCrystalObject::TCrystalObject() : TObject(), TListener(nullptr) {
   fieldOfViewRect.left = 0;
   fieldOfViewRect.bottom = 1;
   fieldOfViewRect.right = 1;
-  shape = new TShape(this);
+  shape = std::make_unique<TShape>(this);
   magnification = 1.0;
   objectType = FourCC("crob");
 }
@@ -94,7 +94,7 @@ TCrystalObject::TCrystalObject(TCrystalObject* source) : TObject(static_cast<con
     for (int i = 0; i < atomTypeCount; ++i)
       CopyBounded(atomTypeSymbols[i], kTypeSymbolSize, source->atomTypeSymbols[i]);
   }
-  shape = source->shape ? new TShape(source->shape) : new TShape(this);
+  shape = source->shape ? std::make_unique<TShape>(source->shape.get()) : std::make_unique<TShape>(this);
   shape->crystalObject = this;
   magnification = 1.0;
   objectType = FourCC("crob");
@@ -118,10 +118,8 @@ TCrystalObject::~TCrystalObject() {
   screenAtoms = nullptr;
   inquiredAtom = nullptr;
   screenAtomCount = 0;
-  delete shape;
-  shape = nullptr;
-  delete objectList;
-  objectList = nullptr;
+  shape.reset();
+  objectList.reset();
   DeleteBondsDialog();
   DeleteSiteBrowser();
   structureRecord.reset();
@@ -182,7 +180,7 @@ void TCrystalObject::SetWindow(QWidget* w) {
 
 void TCrystalObject::AddObject(TObject* object) {
   if (!object) return;
-  if (!objectList) objectList = new TObjectList;
+  if (!objectList) objectList = std::make_unique<TObjectList>();
   if (window) object->SetWindow(window);
   objectList->AddObject(object);
 }

@@ -33,6 +33,8 @@
 #include "core/TMatrix.h"
 #include "core/TCrystalCoordinates.h"
 #include "core/TObject.h"
+#include "core/TObjectList.h"
+#include "core/TShape.h"
 #include "core/TVector.h"
 #include "crystal/AtomConnectorStyle.h"
 #include "crystal/TBondList.h"
@@ -42,8 +44,6 @@
 class QPainter;
 class TCrystalObject;
 class QWidget;
-class TObjectList;
-class TShape;
 class TSelection;
 class T3DSelection;
 struct RandomizeData;
@@ -93,9 +93,9 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   QList<TAtom*>* pasteBuffer = nullptr;              // owned list of owned atoms
   QList<SAtom*>* pasteBufferScreenAtoms = nullptr;   // owned list of owned screen atoms
   std::unique_ptr<TStrandelDataRec> structureRecord;
-  TObjectList* objectList = nullptr;                 // owned; overlay objects
+  std::unique_ptr<TObjectList> objectList;           // overlay objects
   QStringList layerNames;
-  TShape* shape = nullptr;  // owned bounding shape
+  std::unique_ptr<TShape> shape;  // bounding shape
   int shapeDisplayMode = 0;  // 0 none, 1 shape, 2 atoms and shape, 3 dual, 4 atoms and dual
   QPointer<QWidget> siteBrowser;  // owned; made by the first ShowSiteBrowser
   int modelView = 0;    // 0 ball and stick, 1 wireframe, 2 space filling

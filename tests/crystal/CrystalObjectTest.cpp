@@ -193,13 +193,13 @@ TEST(CrystalObject, ViewConversionsInvertEachOther) {
 
 TEST(CrystalObject, OverlayObjectsAndTheirList) {
   TCrystalObject object;
-  EXPECT_EQ(object.objectList, nullptr);
+  EXPECT_EQ(object.objectList.get(), nullptr);
   object.RemoveObject(0);  // no list: nothing
   auto* first = new TObject;
   auto* second = new TObject;
   object.AddObject(first);
   object.AddObject(second);
-  ASSERT_NE(object.objectList, nullptr);
+  ASSERT_NE(object.objectList.get(), nullptr);
   EXPECT_EQ(object.objectList->count, 2);
   second->Select(true);
   object.DeleteSelectedObjects();
