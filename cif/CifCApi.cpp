@@ -1,0 +1,755 @@
+// The flat interface. Each function checks every index it is given and keeps
+// C++ exceptions (an allocation failure, a range error) inside: they become the
+// function's failure value.
+
+#include "cif/CifCApi.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "cif/CifCategory.h"
+#include "cif/CifDataBlock.h"
+#include "cif/CifFile.h"
+#include "cif/CifMessages.h"
+#include "cif/FileIo.h"
+
+namespace {
+CifFile* theCifFiles = nullptr;
+int theCifCheckFlag = 0;
+
+template <class R, class F>
+R Guard(R failure, F body) {
+  try {
+    return body();
+  } catch (...) {
+    return failure;
+  }
+}
+
+template <class F>
+void GuardVoid(F body) {
+  try {
+    body();
+  } catch (...) {
+  }
+}
+
+char* Dup(const char* text, std::size_t n) {
+  char* p = static_cast<char*>(std::calloc(n + 1, 1));
+  if (p && n) std::memcpy(p, text, n);
+  return p;
+}
+char* Dup(const CifString& s) { return Dup(s._text, s._length); }
+
+
+// Copies of every text of an array, with one more null slot.
+char** CopyList(const ReVarCifArray<CifString>& lines) {
+  char** list = static_cast<char**>(std::calloc(lines._count + 1, sizeof(char*)));
+  if (!list) return nullptr;
+  for (unsigned int i = 0; i < lines._count; ++i) list[i] = Dup(lines._data[i]);
+  return list;
+}
+
+int BlockCount() { return theCifFiles ? static_cast<int>(theCifFiles->_datablocks._count) : 0; }
+
+CifDataBlock* Block(int block) {
+  if (!theCifFiles || block < 0 || block >= BlockCount()) return nullptr;
+  return &theCifFiles->_datablocks._data[block];
+}
+
+CifCategory* Category(int block, int category) {
+  CifDataBlock* b = Block(block);
+  if (!b || category < 0 || static_cast<unsigned int>(category) >= b->_categories._count) return nullptr;
+  return &b->_categories._data[category];
+}
+
+CifDataItem* Item(int block, int category, int item) {
+  CifCategory* c = Category(block, category);
+  if (!c || item < 0 || static_cast<unsigned int>(item) >= c->_items._count) return nullptr;
+  return &c->_items._data[item];
+}
+
+int BlockIndex(const char* name) { return theCifFiles && name ? theCifFiles->GetIndex(name) : -1; }
+
+// Category and item indexes of a category name and keyword in a block, via the block's look-up.
+bool TableIndex(int block, const char* category, const char* keyword, int* c, int* i) {
+  CifDataBlock* b = Block(block);
+  if (!b || !category || !keyword) return false;
+  std::unique_ptr<CifCategoryIndex> index(b->GetTableIndex(category, keyword));
+  if (!index || index->categoryIndex < 0 || index->itemIndex < 0) return false;
+  *c = index->categoryIndex;
+  *i = index->itemIndex;
+  return true;
+}
+
+int CategoryIndexRecording(int block, const char* name) {
+  CifDataBlock* b = Block(block);
+  int c = b && name ? b->GetIndex(name) : -1;
+  if (c >= 0) return c;
+  if (b) {
+    CifString m("Category '", 1);
+    m += name ? name : "";
+    m += "' does not exist";
+    b->ErrorMessage(1, -1, m._text);
+  }
+  return -1;
+}
+}  // namespace
+
+// ---- files and data blocks ----
+
+int cifInit(const char* path, int checkFlag) {
+  return Guard(static_cast<int>(kCifCannotOpen), [&] {
+    theCifCheckFlag = checkFlag;
+    delete theCifFiles;
+    theCifFiles = new CifFile;
+    return theCifFiles->ReadFile(path, nullptr, checkFlag);
+  });
+}
+
+void cifFree(void) {
+  GuardVoid([] {
+    delete theCifFiles;
+    theCifFiles = nullptr;
+  });
+}
+
+int cifReadFile(const char* path, const char* dictionaryBlockName) {
+  return Guard(static_cast<int>(kCifCannotOpen), [&] {
+    if (!theCifFiles) return static_cast<int>(kCifCannotOpen);
+    return theCifFiles->ReadFile(path, dictionaryBlockName, theCifCheckFlag);
+  });
+}
+
+int cifCloseFile(const char* path) {
+  return Guard(0, [&] {
+    if (!theCifFiles || !path) return 0;
+    int removed = 0;
+    for (int i = BlockCount() - 1; i >= 0; --i)
+      if (std::strcmp(theCifFiles->_datablocks._data[i]._fileName._text, path) == 0) {
+        theCifFiles->DeleteDataBlock(i);
+        removed = 1;
+      }
+    return removed;
+  });
+}
+
+int cifWriteFile(const char* fileName, const char* outputPath, char mode, int comments, int plain,
+                 const char* aliasDictionary, const char* aliasVersion) {
+  return Guard(static_cast<int>(kCifCannotWrite), [&] {
+    if (!theCifFiles) return static_cast<int>(kCifNoDatablock);
+    const char* source = fileName ? fileName : outputPath;
+    const char* output = outputPath ? outputPath : fileName;
+    return theCifFiles->WriteFile(source, output, mode, comments, plain, aliasDictionary, aliasVersion);
+  });
+}
+
+int cifWriteDataBlock(const char* outputPath, char mode, const char* blockName, int comments, int plain,
+                      const char* aliasDictionary, const char* aliasVersion) {
+  return Guard(static_cast<int>(kCifCannotWrite), [&] {
+    if (!theCifFiles) return static_cast<int>(kCifNoDatablock);
+    return theCifFiles->WriteDataBlock(outputPath, mode, blockName, comments, plain, aliasDictionary, aliasVersion);
+  });
+}
+
+void cifSaveFile(const char* fileName) {
+  GuardVoid([&] {
+    if (theCifFiles && fileName) theCifFiles->PermanentWrite(fileName, theCifCheckFlag);
+  });
+}
+
+int cifCountDataBlocks(void) { return BlockCount(); }
+
+char** cifGetDataBlockNames(int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    int n = BlockCount();
+    if (!n || !count) return nullptr;
+    char** list = static_cast<char**>(std::calloc(static_cast<std::size_t>(n) + 1, sizeof(char*)));
+    for (int i = 0; list && i < n; ++i) list[i] = Dup(theCifFiles->_datablocks._data[i]._datablockName);
+    *count = n;
+    return list;
+  });
+}
+
+char* cifGetDataBlockName(int block) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifDataBlock* b = Block(block);
+    return b ? Dup(b->_datablockName) : nullptr;
+  });
+}
+
+int cifGetDataBlockIndex(const char* name) { return Guard(-1, [&] { return BlockIndex(name); }); }
+
+int cifGetDataBlockDictionaryIndexByIndex(int block) {
+  CifDataBlock* b = Block(block);
+  return b ? b->_dictionaryIndex : -1;
+}
+int cifGetDataBlockDictionaryIndex(const char* name) {
+  return Guard(-1, [&] { return cifGetDataBlockDictionaryIndexByIndex(BlockIndex(name)); });
+}
+
+char* cifGetDataBlockDictionaryNameByIndex(int block) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifDataBlock* b = Block(block);
+    CifDataBlock* d = b ? Block(b->_dictionaryIndex) : nullptr;
+    return d ? Dup(d->_datablockName) : nullptr;
+  });
+}
+char* cifGetDataBlockDictionaryName(const char* name) {
+  return Guard<char*>(nullptr, [&] { return cifGetDataBlockDictionaryNameByIndex(BlockIndex(name)); });
+}
+
+const char* cifGetDataBlockFileNameByIndex(int block) {
+  CifDataBlock* b = Block(block);
+  return b ? b->_fileName._text : nullptr;
+}
+const char* cifGetDataBlockFileName(const char* name) {
+  return Guard<const char*>(nullptr, [&] { return cifGetDataBlockFileNameByIndex(BlockIndex(name)); });
+}
+
+long cifGetDataBlockFileOffsetByIndex(int block) {
+  CifDataBlock* b = Block(block);
+  return b ? static_cast<long>(b->_fileOffset) : -1;
+}
+long cifGetDataBlockFileOffset(const char* name) {
+  return Guard(-1L, [&] { return cifGetDataBlockFileOffsetByIndex(BlockIndex(name)); });
+}
+
+int cifMergeDataBlocksByIndex(const char* newName, int first, int second) {
+  return Guard(-1, [&] {
+    if (!Block(first) || !Block(second) || !newName) return -1;
+    return theCifFiles->MergeDataBlock(newName, first, second);
+  });
+}
+int cifMergeDataBlocks(const char* newName, const char* first, const char* second) {
+  return Guard(-1, [&] { return cifMergeDataBlocksByIndex(newName, BlockIndex(first), BlockIndex(second)); });
+}
+
+void cifDeleteDataBlockByIndex(int block) {
+  GuardVoid([&] {
+    if (Block(block)) theCifFiles->DeleteDataBlock(block);
+  });
+}
+void cifDeleteDataBlock(const char* name) {
+  GuardVoid([&] { cifDeleteDataBlockByIndex(BlockIndex(name)); });
+}
+
+void cifCheckDataBlockByIndex(int block) {
+  GuardVoid([&] {
+    if (Block(block)) theCifFiles->CheckDataBlock(block);
+  });
+}
+void cifCheckDataBlock(const char* name) {
+  GuardVoid([&] { cifCheckDataBlockByIndex(BlockIndex(name)); });
+}
+
+// ---- categories ----
+
+int cifCountCategoriesByIndex(int block) {
+  CifDataBlock* b = Block(block);
+  return b ? static_cast<int>(b->_categories._count) : 0;
+}
+int cifCountCategories(const char* block) {
+  return Guard(0, [&] { return cifCountCategoriesByIndex(BlockIndex(block)); });
+}
+
+char* cifGetCategoryNameByIndex(int block, int category) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifCategory* c = Category(block, category);
+    return c ? Dup(c->_categoryName) : nullptr;
+  });
+}
+char* cifGetCategoryName(const char* block, int category) {
+  return Guard<char*>(nullptr, [&] { return cifGetCategoryNameByIndex(BlockIndex(block), category); });
+}
+
+char** cifGetCategoryNamesByIndex(int block, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    CifDataBlock* b = Block(block);
+    if (!b || !count || b->_categories._count == 0) return nullptr;
+    char** list = static_cast<char**>(std::calloc(b->_categories._count + 1, sizeof(char*)));
+    for (unsigned int i = 0; list && i < b->_categories._count; ++i) list[i] = Dup(b->_categories._data[i]._categoryName);
+    *count = static_cast<int>(b->_categories._count);
+    return list;
+  });
+}
+char** cifGetCategoryNames(const char* block, int* count) {
+  return Guard<char**>(nullptr, [&] { return cifGetCategoryNamesByIndex(BlockIndex(block), count); });
+}
+
+int cifGetCategoryIndexByIndex(int block, const char* category) {
+  return Guard(-1, [&] { return CategoryIndexRecording(block, category); });
+}
+int cifGetCategoryIndex(const char* block, const char* category) {
+  return Guard(-1, [&] { return CategoryIndexRecording(BlockIndex(block), category); });
+}
+
+char** cifGetCategoryKeysByIndex(int block, int category, unsigned int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    CifCategory* c = Category(block, category);
+    if (!c || !count || c->_keys._count == 0) return nullptr;
+    *count = c->_keys._count;
+    return CopyList(c->_keys);
+  });
+}
+char** cifGetCategoryKeys(const char* block, const char* category, unsigned int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    int b = BlockIndex(block);
+    return cifGetCategoryKeysByIndex(b, CategoryIndexRecording(b, category), count);
+  });
+}
+
+int cifCountRowsByIndex(int block, int category) {
+  CifCategory* c = Category(block, category);
+  return c ? c->CountRows() : 0;
+}
+int cifCountRows(const char* block, const char* category) {
+  return Guard(0, [&] {
+    int b = BlockIndex(block);
+    if (b < 0) return 0;
+    return cifCountRowsByIndex(b, CategoryIndexRecording(b, category));
+  });
+}
+
+int cifCountColumnsByIndex(int block, int category) {
+  CifCategory* c = Category(block, category);
+  return c ? static_cast<int>(c->_items._count) : 0;
+}
+int cifCountColumns(const char* block, const char* category) {
+  return Guard(0, [&] {
+    int b = BlockIndex(block);
+    return cifCountColumnsByIndex(b, CategoryIndexRecording(b, category));
+  });
+}
+
+// ---- items ----
+
+char* cifGetItemKeywordByIndex(int block, int category, int item) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifDataItem* i = Item(block, category, item);
+    return i ? Dup(i->_keyword) : nullptr;
+  });
+}
+char* cifGetItemKeyword(const char* block, const char* category, int item) {
+  return Guard<char*>(nullptr, [&] {
+    int b = BlockIndex(block);
+    return cifGetItemKeywordByIndex(b, CategoryIndexRecording(b, category), item);
+  });
+}
+
+char* cifGetItemNameByIndex(int block, int category, int item) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifDataItem* i = Item(block, category, item);
+    return i ? Dup(i->_name) : nullptr;
+  });
+}
+char* cifGetItemName(const char* block, const char* category, int item) {
+  return Guard<char*>(nullptr, [&] {
+    int b = BlockIndex(block);
+    return cifGetItemNameByIndex(b, CategoryIndexRecording(b, category), item);
+  });
+}
+
+namespace {
+char** ItemTexts(int block, int category, int* count, bool names) {
+  if (count) *count = 0;
+  CifCategory* c = Category(block, category);
+  if (!c || !count || c->_items._count == 0) return nullptr;
+  char** list = static_cast<char**>(std::calloc(c->_items._count + 1, sizeof(char*)));
+  for (unsigned int i = 0; list && i < c->_items._count; ++i)
+    list[i] = Dup(names ? c->_items._data[i]._name : c->_items._data[i]._keyword);
+  *count = static_cast<int>(c->_items._count);
+  return list;
+}
+}  // namespace
+
+char** cifGetItemKeywordsByIndex(int block, int category, int* count) {
+  return Guard<char**>(nullptr, [&] { return ItemTexts(block, category, count, false); });
+}
+char** cifGetItemKeywords(const char* block, const char* category, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    int b = BlockIndex(block);
+    int c = CategoryIndexRecording(b, category);
+    return c < 0 ? nullptr : ItemTexts(b, c, count, false);
+  });
+}
+char** cifGetItemNamesByIndex(int block, int category, int* count) {
+  return Guard<char**>(nullptr, [&] { return ItemTexts(block, category, count, true); });
+}
+char** cifGetItemNames(const char* block, const char* category, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    int b = BlockIndex(block);
+    int c = CategoryIndexRecording(b, category);
+    return c < 0 ? nullptr : ItemTexts(b, c, count, true);
+  });
+}
+
+int cifGetItemIndexByIndex(int block, int category, const char* keyword) {
+  return Guard(-1, [&] {
+    CifCategory* c = Category(block, category);
+    return c && keyword ? c->GetIndex(keyword) : -1;
+  });
+}
+int cifGetItemIndex(const char* block, const char* category, const char* keyword) {
+  return Guard(-1, [&] {
+    int c = -1, i = -1;
+    return TableIndex(BlockIndex(block), category, keyword, &c, &i) ? i : -1;
+  });
+}
+int cifGetItemIndexByName(const char* block, const char* name) {
+  return Guard(-1, [&] {
+    CifDataBlock* b = Block(BlockIndex(block));
+    if (!b || !name) return -1;
+    std::unique_ptr<CifCategoryIndex> index(b->GetTableIndex(name));
+    return index ? index->itemIndex : -1;
+  });
+}
+
+// ---- values ----
+
+int cifGetItemValueByIndex(char** text, int block, int category, int item, int row) {
+  return Guard(static_cast<int>(kCifNoItem), [&] {
+    if (text) *text = nullptr;
+    if (!Block(block)) return static_cast<int>(kCifNoDatablock);
+    if (!Category(block, category)) return static_cast<int>(kCifNoCategory);
+    CifDataItem* i = Item(block, category, item);
+    if (!i) return static_cast<int>(kCifNoItem);
+    if (row < 0 || static_cast<unsigned int>(row) >= i->_itemValues._count) return static_cast<int>(kCifNoRow);
+    CifItemValue* v = nullptr;
+    int status = i->GetItemValue(row, &v);
+    if (status < kCifFailedAccess && v && text) *text = Dup(v->_valueText);
+    return status;
+  });
+}
+
+int cifGetItemValue(char** text, const char* block, const char* category, const char* keyword, int row) {
+  return Guard(static_cast<int>(kCifNoItem), [&] {
+    if (text) *text = nullptr;
+    int b = BlockIndex(block), c = -1, i = -1;
+    if (b < 0 || !TableIndex(b, category, keyword, &c, &i)) return static_cast<int>(kCifNoItem);
+    CifDataItem* it = Item(b, c, i);
+    if (it->_structureNumValue <= 1) return cifGetItemValueByIndex(text, b, c, i, row);
+    CifString* element = nullptr;
+    int status = Category(b, c)->GetItemValue(&element, CifString(keyword, 1), row);
+    if (status == kCifPresent && element && text) *text = Dup(*element);
+    return status;
+  });
+}
+
+int* cifGetRowByIndex(char*** texts, int block, int category, int row, unsigned int* count) {
+  return Guard<int*>(nullptr, [&]() -> int* {
+    if (texts) *texts = nullptr;
+    if (count) *count = 0;
+    CifCategory* c = Category(block, category);
+    if (!c || !texts || !count || c->_items._count == 0) return nullptr;
+    unsigned int n = c->_items._count;
+    char** list = static_cast<char**>(std::calloc(n + 1, sizeof(char*)));
+    int* statuses = static_cast<int*>(std::calloc(n + 1, sizeof(int)));
+    if (!list || !statuses) {
+      std::free(list);
+      std::free(statuses);
+      return nullptr;
+    }
+    for (unsigned int i = 0; i < n; ++i) {
+      CifDataItem& item = c->_items._data[i];
+      CifItemValue* v = nullptr;
+      int status = row < 0 || static_cast<unsigned int>(row) >= item._itemValues._count
+                       ? static_cast<int>(kCifNoRow)
+                       : item.GetItemValue(row, &v);
+      if (status < kCifFailedAccess && v) list[i] = Dup(v->_valueText);
+      statuses[i] = status;
+    }
+    *count = n;
+    *texts = list;
+    return statuses;
+  });
+}
+int* cifGetRow(char*** texts, const char* block, const char* category, int row, unsigned int* count) {
+  return Guard<int*>(nullptr, [&] {
+    if (count) *count = 0;
+    int b = BlockIndex(block);
+    return cifGetRowByIndex(texts, b, CategoryIndexRecording(b, category), row, count);
+  });
+}
+
+int* cifGetColumnByIndex(char*** texts, int block, int category, int item, int* count) {
+  return Guard<int*>(nullptr, [&]() -> int* {
+    if (count) *count = 0;
+    if (texts) *texts = nullptr;
+    CifDataItem* i = Item(block, category, item);
+    if (!i || !texts || !count) return nullptr;
+    unsigned int n = i->_itemValues._count;
+    char** list = static_cast<char**>(std::calloc(n ? n : 1, sizeof(char*)));
+    int* statuses = static_cast<int*>(std::calloc(n ? n : 1, sizeof(int)));
+    if (!list || !statuses) {
+      std::free(list);
+      std::free(statuses);
+      return nullptr;
+    }
+    for (unsigned int r = 0; r < n; ++r) {
+      list[r] = Dup(i->_itemValues._data[r]._valueText);
+      statuses[r] = i->_itemValues._data[r]._status;
+    }
+    *count = static_cast<int>(n);
+    *texts = list;
+    return statuses;
+  });
+}
+int* cifGetColumn(char*** texts, const char* block, const char* category, const char* keyword, int* count) {
+  return Guard<int*>(nullptr, [&]() -> int* {
+    if (count) *count = 0;
+    if (texts) *texts = nullptr;
+    int b = BlockIndex(block), c = -1, i = -1;
+    if (b < 0 || !TableIndex(b, category, keyword, &c, &i)) return nullptr;
+    return cifGetColumnByIndex(texts, b, c, i, count);
+  });
+}
+
+int cifUpdateItemValueByIndex(const char* text, int block, int category, int item, int row) {
+  return Guard(static_cast<int>(kCifBadType), [&] {
+    if (!Block(block)) return static_cast<int>(kCifNoDatablock);
+    if (!Category(block, category)) return static_cast<int>(kCifNoCategory);
+    CifDataItem* it = Item(block, category, item);
+    if (!it) return static_cast<int>(kCifNoItem);
+    if (row < 0) return static_cast<int>(kCifNoRow);
+    int type = theCifFiles->GetItemDataType(block, category, item);
+    if (type != kCifText && type != kCifInteger && type != kCifReal) return static_cast<int>(kCifBadType);
+    int status = kCifPresent;
+    if (!text || !*text)
+      status = kCifNull;
+    else if (type == kCifText && std::strcmp(text, ".") == 0)
+      status = kCifNotAppropriate;
+    CifItemValue value(type, it->_case, status, status == kCifNull ? nullptr : text);
+    CifDataBlock* b = Block(block);
+    return b->UpdateItemValue(Block(b->_dictionaryIndex), &value, category, item, row, 1);
+  });
+}
+int cifUpdateItemValue(const char* text, const char* block, const char* category, const char* keyword, int row) {
+  return Guard(static_cast<int>(kCifNoItem), [&] {
+    int b = BlockIndex(block), c = -1, i = -1;
+    if (b < 0 || !TableIndex(b, category, keyword, &c, &i)) return static_cast<int>(kCifNoItem);
+    return cifUpdateItemValueByIndex(text, b, c, i, row);
+  });
+}
+
+// ---- schemas ----
+
+CifSchema* cifConstructSchema(int block) {
+  return Guard<CifSchema*>(nullptr, [&]() -> CifSchema* {
+    CifDataBlock* b = Block(block);
+    if (!b) return nullptr;
+    CifSchema* s = static_cast<CifSchema*>(std::calloc(1, sizeof(CifSchema)));
+    if (!s) return nullptr;
+    std::size_t n = b->_datablockName._length < 79 ? b->_datablockName._length : 79;
+    std::memcpy(s->dataBlockName, b->_datablockName._text, n);
+    unsigned int categories = b->_categories._count;
+    if (!categories) return s;
+    s->categories = static_cast<CifSchemaCategory*>(std::calloc(categories + 1, sizeof(CifSchemaCategory)));
+    if (!s->categories) return s;
+    s->categoryCount = static_cast<int>(categories);
+    for (unsigned int c = 0; c < categories; ++c) {
+      const CifCategory& category = b->_categories._data[c];
+      CifSchemaCategory& sc = s->categories[c];
+      sc.name = Dup(category._categoryName);
+      if (!category._items._count) continue;
+      sc.items = static_cast<CifSchemaItem*>(std::calloc(category._items._count + 1, sizeof(CifSchemaItem)));
+      if (!sc.items) continue;
+      sc.itemCount = static_cast<int>(category._items._count);
+      for (unsigned int i = 0; i < category._items._count; ++i) {
+        sc.items[i].name = Dup(category._items._data[i]._keyword);
+        sc.items[i].index = static_cast<int>(i) + 1;
+      }
+    }
+    return s;
+  });
+}
+
+CifSchema** cifConstructSchemas(int* count) {
+  return Guard<CifSchema**>(nullptr, [&]() -> CifSchema** {
+    if (count) *count = 0;
+    int n = BlockCount();
+    if (!n || !count) return nullptr;
+    CifSchema** list = static_cast<CifSchema**>(std::calloc(static_cast<std::size_t>(n), sizeof(CifSchema*)));
+    for (int i = 0; list && i < n; ++i) list[i] = cifConstructSchema(i);
+    *count = n;
+    return list;
+  });
+}
+
+void cifFreeSchema(CifSchema* schema) {
+  if (!schema) return;
+  for (int c = 0; schema->categories && c < schema->categoryCount; ++c) {
+    CifSchemaCategory& sc = schema->categories[c];
+    for (int i = 0; sc.items && i < sc.itemCount; ++i) std::free(sc.items[i].name);
+    std::free(sc.name);
+    std::free(sc.items);
+  }
+  std::free(schema->categories);
+  std::free(schema);
+}
+
+void cifFreeSchemas(CifSchema** schemas, unsigned int count) {
+  if (!schemas) return;
+  for (unsigned int i = 0; i < count; ++i) cifFreeSchema(schemas[i]);
+  std::free(schemas);
+}
+
+void cifPrintSchema(CifSchema* schema) {
+  GuardVoid([&] {
+    if (!schema) return;
+    std::string o = "Datablock: " + std::string(schema->dataBlockName) + "\n";
+    for (int c = 0; schema->categories && c < schema->categoryCount; ++c) {
+      const CifSchemaCategory& sc = schema->categories[c];
+      o += std::to_string(c) + " " + (sc.name ? sc.name : "") + "\n";
+      for (int i = 0; sc.items && i < sc.itemCount; ++i)
+        o += "\t" + std::to_string(i) + " " + (sc.items[i].name ? sc.items[i].name : "") + "\n";
+    }
+    CifEmit(o);
+  });
+}
+
+void cifPrintSchemas(CifSchema** schemas, int count) {
+  if (!schemas) return;
+  for (int i = 0; i < count; ++i) cifPrintSchema(schemas[i]);
+}
+
+// ---- errors and warnings ----
+
+namespace {
+ReVarCifArray<CifString>* Messages(int block, bool errors) {
+  CifDataBlock* b = Block(block);
+  return b ? (errors ? &b->_errors : &b->_warnings) : nullptr;
+}
+int CountLines(int block, bool errors) {
+  ReVarCifArray<CifString>* m = Messages(block, errors);
+  return m ? static_cast<int>(m->_count) : 0;
+}
+char* GetLine(int block, int k, bool errors) {
+  ReVarCifArray<CifString>* m = Messages(block, errors);
+  if (!m || k < 0 || static_cast<unsigned int>(k) >= m->_count || m->_data[k]._length == 0) return nullptr;
+  return Dup(m->_data[k]);
+}
+char** GetLines(int block, unsigned int* count, bool errors) {
+  if (count) *count = 0;
+  ReVarCifArray<CifString>* m = Messages(block, errors);
+  if (!m || !count || m->_count == 0) return nullptr;
+  *count = m->_count;
+  return CopyList(*m);
+}
+void FreeLine(int block, int k, bool errors) {
+  ReVarCifArray<CifString>* m = Messages(block, errors);
+  if (m && k >= 0 && static_cast<unsigned int>(k) < m->_count) m->DeleteAt(static_cast<unsigned int>(k), 1);
+}
+void FreeLines(int block, bool errors) {
+  ReVarCifArray<CifString>* m = Messages(block, errors);
+  if (m) m->DeleteAt(0, m->_count);
+}
+}  // namespace
+
+#define CIF_MESSAGE_FAMILY(Kind, errors)                                                                          \
+  int cifCountDataBlock##Kind##sByIndex(int block) { return Guard(0, [&] { return CountLines(block, errors); }); } \
+  int cifCountDataBlock##Kind##s(const char* block) {                                                            \
+    return Guard(0, [&] { return CountLines(BlockIndex(block), errors); });                                     \
+  }                                                                                                              \
+  char* cifGetDataBlock##Kind##ByIndex(int block, int k) {                                                       \
+    return Guard<char*>(nullptr, [&] { return GetLine(block, k, errors); });                                    \
+  }                                                                                                              \
+  char* cifGetDataBlock##Kind(const char* block, int k) {                                                        \
+    return Guard<char*>(nullptr, [&] { return GetLine(BlockIndex(block), k, errors); });                        \
+  }                                                                                                              \
+  char** cifGetDataBlock##Kind##sByIndex(int block, unsigned int* count) {                                       \
+    return Guard<char**>(nullptr, [&] { return GetLines(block, count, errors); });                              \
+  }                                                                                                              \
+  char** cifGetDataBlock##Kind##s(const char* block, unsigned int* count) {                                      \
+    return Guard<char**>(nullptr, [&] { return GetLines(BlockIndex(block), count, errors); });                  \
+  }                                                                                                              \
+  void cifFreeDataBlock##Kind##ByIndex(int block, int k) {                                                       \
+    GuardVoid([&] { FreeLine(block, k, errors); });                                                              \
+  }                                                                                                              \
+  void cifFreeDataBlock##Kind(const char* block, int k) {                                                        \
+    GuardVoid([&] { FreeLine(BlockIndex(block), k, errors); });                                                  \
+  }                                                                                                              \
+  void cifFreeDataBlock##Kind##sByIndex(int block) {                                                             \
+    GuardVoid([&] { FreeLines(block, errors); });                                                                \
+  }                                                                                                              \
+  void cifFreeDataBlock##Kind##s(const char* block) {                                                            \
+    GuardVoid([&] { FreeLines(BlockIndex(block), errors); });                                                    \
+  }
+
+CIF_MESSAGE_FAMILY(Error, true)
+CIF_MESSAGE_FAMILY(Warning, false)
+
+// ---- printing and adders ----
+
+void cifPrintDataBlockByIndex(int block) {
+  GuardVoid([&] {
+    if (CifDataBlock* b = Block(block)) b->Print();
+    CifEmit("\n\n");
+  });
+}
+void cifPrintDataBlock(const char* block) {
+  GuardVoid([&] { cifPrintDataBlockByIndex(BlockIndex(block)); });
+}
+void cifPrintDataBlockDetails(int block) {
+  GuardVoid([&] {
+    if (CifDataBlock* b = Block(block)) b->PrintDetails();
+    CifEmit("\n\n");
+  });
+}
+void cifPrintDataBlockTable(int block) {
+  GuardVoid([&] {
+    CifEmit("\n\n");
+    if (CifDataBlock* b = Block(block)) b->PrintTable();
+    CifEmit("\n\n");
+  });
+}
+
+int cifAddDataBlockByIndex(const char* name, int dictionaryBlock) {
+  return Guard(-1, [&] {
+    if (!theCifFiles || !name || !*name || !Block(dictionaryBlock) || BlockIndex(name) >= 0) return -1;
+    return theCifFiles->AddDatablock(dictionaryBlock, name) ? BlockCount() - 1 : -1;
+  });
+}
+int cifAddDataBlock(const char* name, const char* dictionaryBlock) {
+  return Guard(-1, [&] { return cifAddDataBlockByIndex(name, BlockIndex(dictionaryBlock)); });
+}
+int cifAddCategoryByIndex(const char* name, int block) {
+  return Guard(-1, [&] {
+    CifDataBlock* b = Block(block);
+    if (!b || !name || !theCifFiles->AddCategory(block, name)) return -1;
+    return static_cast<int>(Block(block)->_categories._count) - 1;
+  });
+}
+int cifAddCategory(const char* name, const char* block) {
+  return Guard(-1, [&] { return cifAddCategoryByIndex(name, BlockIndex(block)); });
+}
+int cifAddDataItemByIndex(const char* name, int block, int category) {
+  return Guard(-1, [&] {
+    if (!Category(block, category) || !name || !theCifFiles->AddDataItem(block, category, name)) return -1;
+    return static_cast<int>(Category(block, category)->_items._count) - 1;
+  });
+}
+int cifAddDataItem(const char* name, const char* block, const char* category) {
+  return Guard(-1, [&] {
+    int b = BlockIndex(block);
+    return cifAddDataItemByIndex(name, b, CategoryIndexRecording(b, category));
+  });
+}
+int cifAddRowByIndex(int block, int category) {
+  return Guard(-1, [&] {
+    if (!Category(block, category)) return -1;
+    return theCifFiles->AddRow(block, category);
+  });
+}
+int cifAddRow(const char* block, const char* category) {
+  return Guard(-1, [&] {
+    int b = BlockIndex(block);
+    return cifAddRowByIndex(b, CategoryIndexRecording(b, category));
+  });
+}
