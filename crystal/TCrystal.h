@@ -29,6 +29,8 @@
 
 class TCoordinationShape;
 class TPlane;
+class TStrandelDataRec;
+class CrystalStructureData;
 class TRecipLattice;
 
 // One face of the outline box of the displayed block (drawn by the 2D view):
@@ -142,6 +144,12 @@ class TCrystal : public TCrystalObject {
   TCrystal();
   // Deep copy.
   explicit TCrystal(TCrystal* source);
+  // From a filled structure-file record (test its `valid` first): takes the
+  // record's atoms over; the record stays with the caller. From a PDB structure
+  // (kept as pdbStructure) and from a downloaded-structure record, likewise.
+  explicit TCrystal(TStrandelDataRec* record);
+  explicit TCrystal(PDBStructure* structure);
+  explicit TCrystal(const CrystalStructureData& data);
   TCrystal(const TCrystal&) = delete;
   TCrystal& operator=(const TCrystal&) = delete;
   ~TCrystal() override;
@@ -278,6 +286,9 @@ class TCrystal : public TCrystalObject {
 
  private:
   void ResetInfoText();
+  // The shared end of the record constructors (typing, operators, expansion,
+  // cell, view, flags, info text, bonds); variant bits in TCrystalFromRecord.cpp.
+  void CompleteFromSource(int variant);
   void ReleaseOwned();
   // Cosines, sines and volume of the cell from its edges and angles, then the
   // reciprocal cell; the zone axis is left alone.

@@ -1,0 +1,260 @@
+// Crystals from structure records: the structure-file record (".at", XYZ, EMS,
+// CIF through the library), a PDB structure through such a record, and the
+// record of a downloaded structure. All end with CompleteFromSource.
+
+#include "crystal/TCrystalFromRecord.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/ElementTables.h"
+#include "core/Numerics.h"
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "crystal/TMicroscope.h"
+#include "formats/AtomData.h"
+#include "formats/CrystalStructureData.h"
+#include "formats/TStrandelDataRec.h"
+
+namespace {
+
+// Where the constructors part ways inside the completion sequence.
+enum CompletionVariant : int {
+  kTypeInSourceOrder = 1,    // types numbered as the atoms come (else by element first)
+  kComputedCosines = 2,      // no exact 0 and 1 for right angles
+  kIdentityRotation = 4,     // the display starts unrotated
+  kStartsModified = 8,       // closing the new window asks to save
+  kNoBonds = 16,             // no bonds built here
+};
+
+constexpr long kMostBondedBasisAtoms = 99;
+
+}  // namespace
+
+void TCrystal::CompleteFromSource(int variant) {
+  // Typing: by element first, or in the order of the source.
+  if (basisAtoms && numBasisAtoms > 0) {
+    if (!(variant & kTypeInSourceOrder)) SortAtomsByElement();
+    SetAtomTypes();
+    if (!(variant & kTypeInSourceOrder)) SortAtomsByType();
+  }
+
+  // Operators: every text becomes its matrix.
+  for (int k = 0; k < numSymops; ++k) {
+    symopTexts[k][kSymopTextSize - 1] = 0;
+    DecodeGeneralSymop(symopTexts[k], &symops[k]);
+  }
+
+  delete[] viewAtoms;
+  viewAtoms = nullptr;
+  cellAtomCapacity = CellCapacityFor(numBasisAtoms);
+  if (cellAtomCapacity > 0) viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
+  numCellAtoms = numAtoms = 0;
+
+  // Angles to radians; a right angle of the source gets an exact 0 and 1.
+  const bool right[3] = {alpha == 90.0, beta == 90.0, gamma == 90.0};
+  DegreeToRad(&alpha);
+  DegreeToRad(&beta);
+  DegreeToRad(&gamma);
+  double* const cosines[3] = {&cosAlpha, &cosBeta, &cosGamma};
+  double* const sines[3] = {&sinAlpha, &sinBeta, &sinGamma};
+  const double angles[3] = {alpha, beta, gamma};
+  for (int k = 0; k < 3; ++k) {
+    const bool exact = right[k] && !(variant & kComputedCosines);
+    *cosines[k] = exact ? 0.0 : std::cos(angles[k]);
+    *sines[k] = exact ? 1.0 : std::sin(angles[k]);
+  }
+  const double radicand =
+      1 - cosAlpha * cosAlpha - cosBeta * cosBeta - cosGamma * cosGamma + 2 * cosAlpha * cosBeta * cosGamma;
+  volume = radicand > 0 ? a * b * c * std::sqrt(radicand) : 0;
+  SetReciprocalSpace();
+  SetTMatrix();
+  SetSMatrix();
+  // The expansion measures distances in the frames built above.
+  if (viewAtoms) ApplySymmops();
+
+  delete[] unitCellFaces;
+  unitCellFaces = new UCellFace[kUnitCellFaces]();
+  CreateView(1, 1, 1);
+  SetTMatrix();
+  SetSMatrix();
+  if (displayRect.isNull()) displayRect = QRect(0, 0, 750, 620);
+  displayWidth = static_cast<short>(displayRect.width());
+  displayHeight = static_cast<short>(displayRect.height());
+  magnification = 1.0;
+  SetTransformationMatrix(zoneAxis);
+  CreateUnitCellViewAtoms();
+  if (variant & kIdentityRotation) disRotMatrix = TMatrix();
+
+  const bool modifiedAtStart = (variant & kStartsModified) != 0;
+  spaceGroupChanged = modified = modifiedAtStart;
+  SetName("");
+  ResetInfoText();
+  hasDefinedUnitCell = false;
+  delete definedUnitCell;
+  definedUnitCell = nullptr;
+  definedUnitCellClicks = 0;
+  recipLattice.reset();
+  if (!(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms) CreateBonds();
+}
+
+TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
+  TStrandelDataRec defaults;
+  TStrandelDataRec& r = record ? *record : defaults;
+  // Start from nothing: the default crystal's arrays go, the fields are reset.
+  ReleaseOwned();
+  delete[] viewAtoms;
+  viewAtoms = nullptr;
+  initialize();
+  symops = new TMatrix[kMaxSymops];
+  for (auto& text : symopTexts) text[0] = 0;
+
+  a = r.a, b = r.b, c = r.c;
+  alpha = r.alpha, beta = r.beta, gamma = r.gamma;
+  numBasisAtoms = r.atoms ? std::max<int32_t>(r.atomCount, 0) : 0;
+  basisAtoms = r.TakeAtoms();
+  r.atomCount = 0;
+
+  // The setting marks of the space-group line choose the table's setting, so
+  // a "227-2" file with one operator line gets origin choice 2.
+  secondSetting = r.originChoice2;
+  hexagonalAxes = r.hexagonalAxes;
+  spaceGroup = (r.spaceGroup >= 1 && r.spaceGroup <= 230) ? r.spaceGroup : 1;
+  const int listed = std::clamp<int>(r.symmetryOperatorCount, 0, kMaxSymops);
+  if (spaceGroup >= 2 && listed <= 1) {
+    AssembleSpacegroup(spaceGroup);
+  } else if (listed == 0) {
+    numSymops = 1;
+    std::strcpy(symopTexts[0], "x,y,z");
+  } else {
+    numSymops = static_cast<short>(listed);
+    for (int k = 0; k < listed; ++k) {
+      std::memcpy(symopTexts[k], r.symmetryOperators[k], kSymopTextSize);
+      symopTexts[k][kSymopTextSize - 1] = 0;
+    }
+  }
+
+  CompleteFromSource(0);
+
+  // The crystal keeps the record's microscope block and simulation values
+  // (written back when it is saved as a structure file), not its atoms.
+  structureRecord = std::make_unique<TStrandelDataRec>();
+  structureRecord->CopySettingsFrom(r);
+
+  // The record's microscope block becomes the process-wide microscope.
+  TMicroscope microscope;
+  microscope.name =
+      QString::fromLatin1(r.microscopeName, static_cast<int>(strnlen(r.microscopeName, sizeof r.microscopeName)));
+  microscope.voltage = r.voltage;
+  gGlobalMicroscope = microscope;
+}
+
+
+TCrystal* FromDocument(const QString& path) {
+  if (path.isEmpty()) return nullptr;
+  const QString suffix = QFileInfo(path).suffix();
+  CrystalInputFileType type;
+  if (suffix.contains(QLatin1String("at"), Qt::CaseInsensitive)) type = kStructureFile;
+  else if (suffix.contains(QLatin1String("xyz"), Qt::CaseInsensitive)) type = kXYZFile;
+  else if (suffix.contains(QLatin1String("cif"), Qt::CaseInsensitive)) type = kCIFFile;
+  else if (suffix.contains(QLatin1String("ems"), Qt::CaseInsensitive)) type = kEMSFile;
+  else return nullptr;
+
+  try {
+    std::unique_ptr<TStrandelDataRec> record;
+    {
+      QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+      if (gui && IsGuiThread()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      record = std::make_unique<TStrandelDataRec>(path, type);
+      if (gui && IsGuiThread()) QGuiApplication::restoreOverrideCursor();
+    }
+    // A reader that gave up has told the user why; no crystal opens.
+    if (!record->valid) return nullptr;
+    auto crystal = std::make_unique<TCrystal>(record.get());
+    crystal->fileInfo = QFileInfo(path);
+    crystal->hasFile = true;
+    crystal->SetName(QFileInfo(path).completeBaseName());
+    return crystal.release();
+  } catch (...) {
+    if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    char message[256];
+    std::snprintf(message, sizeof message, "Encountered an error reading the file %s",
+                  QFile::encodeName(path).left(511).constData());
+    PutMessage(message);
+    return nullptr;
+  }
+}
+TCrystal::TCrystal(PDBStructure* structure) : TCrystal(std::make_unique<TStrandelDataRec>(structure).get()) {
+  pdbStructure = structure;
+}
+
+TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
+  ReleaseOwned();
+  delete[] viewAtoms;
+  viewAtoms = nullptr;
+  initialize();
+  symops = new TMatrix[kMaxSymops];
+  for (auto& text : symopTexts) text[0] = 0;
+
+  a = data.unitCell.a, b = data.unitCell.b, c = data.unitCell.c;
+  alpha = data.unitCell.alpha, beta = data.unitCell.beta, gamma = data.unitCell.gamma;
+
+  // Sites whose element is not known are left out; the user is told which.
+  std::vector<TAtom> atoms;
+  QStringList unknown;
+  for (const AtomSite& site : data.allAtoms) {
+    TAtom atom;
+    const int z = atomno(site.typeSymbol.toLatin1().constData());
+    if (z < 1 || z > 92) {
+      unknown.append(site.label.isEmpty() ? site.typeSymbol : site.label);
+      continue;
+    }
+    atom.atomicNumber = static_cast<int16_t>(z);
+    atom.symbol = ElementSymbol(z);
+    atom.x = site.x, atom.y = site.y, atom.z = site.z;
+    atom.occupancy = site.occupancy;
+    SetCovalentRadiusAndColor(&atom);
+    atoms.push_back(atom);
+  }
+  if (!unknown.isEmpty())
+    PutMessage(QStringLiteral("The element of these atom sites is not known; they were left out: %1")
+                   .arg(unknown.join(QStringLiteral(", "))));
+  numBasisAtoms = static_cast<long>(atoms.size());
+  basisAtoms = numBasisAtoms > 0 ? new TAtom[atoms.size()] : nullptr;
+  std::copy(atoms.begin(), atoms.end(), basisAtoms);
+
+  // Operators from their texts; without any, or with too many or too long
+  // texts, the identity alone.
+  spaceGroup = static_cast<short>(data.spaceGroupNumber >= 1 && data.spaceGroupNumber <= 230 ? data.spaceGroupNumber : 1);
+  numSymops = 0;
+  bool fits = data.symmetryOperations.size() <= kMaxSymops;
+  for (const SymmetryOperation& op : data.symmetryOperations) fits = fits && op.operation.toLatin1().size() < kSymopTextSize;
+  if (fits) {
+    for (const SymmetryOperation& op : data.symmetryOperations) {
+      const QByteArray text = op.operation.toLatin1();
+      std::memcpy(symopTexts[numSymops], text.constData(), static_cast<size_t>(text.size()) + 1);
+      ++numSymops;
+    }
+  } else {
+    PutMessage(QStringLiteral("The structure's symmetry operations do not fit a crystal (at most 200 of at most 63 "
+                              "characters); only the identity is used."));
+  }
+  if (numSymops == 0) {
+    numSymops = 1;
+    std::strcpy(symopTexts[0], "x,y,z");
+  }
+
+  CompleteFromSource(kTypeInSourceOrder | kComputedCosines | kIdentityRotation | kStartsModified | kNoBonds);
+}
+
+TCrystal* CrystalStructureData::createCrystal() const {
+  if (!isValid()) return nullptr;
+  return new TCrystal(*this);
+}
