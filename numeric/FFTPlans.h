@@ -4,7 +4,7 @@
 //
 // FFTW's planner is not thread-safe: every plan creation and destruction in the
 // program, including plans that other subsystems make themselves (3D arrays, image
-// stacks), must hold FFTWPlannerMutex(). Executing a plan (fftwf_execute and the
+// stacks), and every call of FFTW's wisdom functions must hold FFTWPlannerMutex(). Executing a plan (fftwf_execute and the
 // new-array forms) is thread-safe and needs no lock; a cached plan may run on many
 // threads at once, each on its own buffer.
 //
