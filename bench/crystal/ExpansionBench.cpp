@@ -107,19 +107,16 @@ std::unique_ptr<TCrystal> RandomCrystal(const GroupCase& group, long n) {
         }
         special = close;
       }
-    for (int s = 0; s < ops && !special; ++s) {
-      const int64_t i = static_cast<int64_t>(std::floor(one(images[s][0]) * edge / binEdge));
-      const int64_t j = static_cast<int64_t>(std::floor(one(images[s][1]) * edge / binEdge));
-      const int64_t k = static_cast<int64_t>(std::floor(one(images[s][2]) * edge / binEdge));
+    auto cellBin = [&](int s, int axis) {
+      return static_cast<int64_t>(std::floor(one(images[s][axis]) * edge / binEdge));
+    };
+    for (int s = 0; s < ops && !special; ++s)
       for (int64_t di = -1; di <= 1 && !special; ++di)
         for (int64_t dj = -1; dj <= 1 && !special; ++dj)
-          for (int64_t dk = -1; dk <= 1 && !special; ++dk) special = occupied.count(binOf(i + di, j + dj, k + dk)) > 0;
-    }
+          for (int64_t dk = -1; dk <= 1 && !special; ++dk)
+            special = occupied.count(binOf(cellBin(s, 0) + di, cellBin(s, 1) + dj, cellBin(s, 2) + dk)) > 0;
     if (special) continue;
-    for (int s = 0; s < ops; ++s)
-      occupied.insert(binOf(static_cast<int64_t>(std::floor(one(images[s][0]) * edge / binEdge)),
-                            static_cast<int64_t>(std::floor(one(images[s][1]) * edge / binEdge)),
-                            static_cast<int64_t>(std::floor(one(images[s][2]) * edge))));
+    for (int s = 0; s < ops; ++s) occupied.insert(binOf(cellBin(s, 0), cellBin(s, 1), cellBin(s, 2)));
     const int z = elements[atoms.size() % 10];
     atom.atomicNumber = static_cast<int16_t>(z);
     atom.symbol = ElementSymbol(z);
