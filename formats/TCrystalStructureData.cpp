@@ -230,8 +230,28 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
     }
     cifLines.append(line);
   }
+  keepFirstStructureBlock();
   clear();
   return parseKeptLines();
+}
+
+// A file of several data blocks (a publication block and one block per
+// structure, as journals deposit them) keeps only the first block that lists
+// atom sites: blocks merged into one record would mix their cells and atoms.
+void TCrystalStructureData::keepFirstStructureBlock() {
+  QList<int> starts;
+  for (int i = 0; i < cifLines.size(); ++i)
+    if (cifLines[i].startsWith(QLatin1String("data_"), Qt::CaseInsensitive)) starts.append(i);
+  if (starts.size() < 2) return;
+  starts.append(static_cast<int>(cifLines.size()));
+  for (int k = 0; k + 1 < starts.size(); ++k)
+    for (int i = starts[k]; i < starts[k + 1]; ++i)
+      if (cifLines[i].startsWith(QLatin1String("_atom_site_fract_x"), Qt::CaseInsensitive) ||
+          cifLines[i].startsWith(QLatin1String("_atom_site_Cartn_x"), Qt::CaseInsensitive)) {
+        qDebug() << "Reading" << cifLines[starts[k]] << "of" << starts.size() - 1 << "data blocks";
+        cifLines = cifLines.mid(starts[k], starts[k + 1] - starts[k]);
+        return;
+      }
 }
 
 // ---- tag pass

@@ -146,6 +146,7 @@ class TCrystalStructureData {
  private:
   // The tag pass and completion over cifLines.
   bool parseKeptLines();
+  void keepFirstStructureBlock();
   void settleSpaceGroup();
   bool fail(const QString& reason);
   // The value of the tag on kept line i: the rest of the line or, for a tag

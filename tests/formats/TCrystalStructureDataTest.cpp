@@ -154,6 +154,18 @@ TEST(CifReader, TagsWithAPeriodReadLikeTheirUnderscoreForms) {
   EXPECT_DOUBLE_EQ(d.basisAtoms[0].z, 0.3);
 }
 
+TEST(CifReader, OfSeveralDataBlocksTheFirstStructureIsRead) {
+  // A publication block, then two structures: only the first structure counts.
+  QByteArray text = QByteArray("data_global\n_journal_name_full 'Acta Cryst.'\n_cell_length_a 99\n") +
+                    kZincOxideIcsd + kRutileCod;
+  TCrystalStructureData d(text, "f");
+  ASSERT_TRUE(d.isValid());
+  EXPECT_EQ(d.spaceGroupNumber, 186);
+  EXPECT_DOUBLE_EQ(d.unitCell.a, 3.2498);
+  EXPECT_EQ(d.basisAtoms.size(), 2);
+  EXPECT_EQ(d.symmetryOperations.size(), 12);
+}
+
 TEST(CifReader, TenHeadersWithNineValuesShiftTheLaterColumns) {
   QString loop = QString(kAtomLoop) +
                  "_atom_site_occupancy\n_atom_site_a\n_atom_site_b\n_atom_site_c\n_atom_site_d\n"
