@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
@@ -22,6 +23,12 @@ QTemporaryDir& Folder() {
   static QTemporaryDir dir;
   return dir;
 }
+
+// The parse cache of the benchmarks goes to a folder of their own, never the user's.
+const bool gPrivateCache = [] {
+  ::setenv("XDG_CACHE_HOME", QDir(Folder().path()).filePath("cache").toLocal8Bit().constData(), 1);
+  return true;
+}();
 
 std::string PathOf(const char* name) { return QDir(Folder().path()).filePath(name).toStdString(); }
 
@@ -142,6 +149,9 @@ void BM_AtomSiteFromCache(benchmark::State& state) {
   const char* dictionary = file._datablocks._data[1]._datablockName._text;
   file.ReadFile(path.c_str(), dictionary, 0);
   file.DeleteDataBlock(2);
+  CifString cacheFile, cacheFolder;
+  GetPermanentFileName(CifString(path.c_str(), 1), file._datablocks._data[1]._fileName, 0, &cacheFile, &cacheFolder);
+  state.counters["cache_per_cif"] = static_cast<double>(SizeOf(cacheFile._text)) / static_cast<double>(SizeOf(path));
   for (auto _ : state) {
     int result = file.ReadFile(path.c_str(), dictionary, 0);
     state.PauseTiming();
@@ -152,8 +162,51 @@ void BM_AtomSiteFromCache(benchmark::State& state) {
   ReportRows(state, rows, path);
 }
 
+// Without a dictionary, as the peer reads: a first read (which writes the
+// parse cache) and the same text read from memory (no cache).
+void BM_AtomSiteNoDictionary(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  const bool fromMemory = state.range(1) != 0;
+  std::string path = AtomSiteFile(rows);
+  QFile f(QString::fromStdString(path));
+  f.open(QIODevice::ReadOnly);
+  QByteArray text = f.readAll();
+  for (auto _ : state) {
+    state.PauseTiming();
+    RemoveCache();
+    std::unique_ptr<CifFile> file(new CifFile);
+    state.ResumeTiming();
+    int result = fromMemory ? file->ReadBuffer(text.constData(), static_cast<std::size_t>(text.size()), path.c_str(), nullptr, 0)
+                            : file->ReadFile(path.c_str(), nullptr, 0);
+    state.PauseTiming();
+    if (result != 1) state.SkipWithError("the file did not read");
+    file.reset();
+    state.ResumeTiming();
+  }
+  ReportRows(state, rows, path);
+}
+
+// Writing the blocks of a read file back as CIF text.
+void BM_WriteAtomSite(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string path = AtomSiteFile(rows);
+  CifFile file;
+  file.ReadFile(path.c_str(), nullptr, 0);
+  std::string out = PathOf("written.cif");
+  for (auto _ : state)
+    if (file.WriteFile(path.c_str(), out.c_str(), 'w', 0, 0, nullptr, nullptr) != 1) state.SkipWithError("no write");
+  ReportRows(state, rows, path);
+  state.counters["written_bytes"] = static_cast<double>(SizeOf(out));
+}
+
 }  // namespace
 
+BENCHMARK(BM_AtomSiteNoDictionary)
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"rows", "memory"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
+BENCHMARK(BM_WriteAtomSite)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AtomSiteTokensOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtomSiteFromCache)
     ->Arg(10000)
