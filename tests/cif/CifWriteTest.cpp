@@ -11,6 +11,7 @@
 #include "cif/CifFile.h"
 #include "cif/CifFileIo.h"
 #include "cif/CifMessages.h"
+#include "cif/CifNumber.h"
 #include "tests/cif/CifDictTestSupport.h"
 
 using namespace cifdict;
@@ -203,4 +204,49 @@ TEST(CifWrite, ResultCodes) {
   ASSERT_EQ(file.WriteFile("c.cif", out.c_str(), 'w', 0, 0, nullptr, nullptr), 1);
   ASSERT_EQ(file.WriteFile("c.cif", out.c_str(), 'A', 0, 0, nullptr, nullptr), 1);
   EXPECT_EQ(ReadAll(out), "data_c\n_a.x\t  '1'  \n#\ndata_c\n_a.x\t  '1'  \n#\n");
+}
+
+// An uncertainty kept in a column of its own is folded in units of the
+// value's last digit, so that reading the text gives the same uncertainty.
+TEST(CifWrite, FoldedUncertaintiesReadBack) {
+  struct Case {
+    const char* value;
+    double esd;
+    const char* written;
+  } cases[] = {
+      {"1.5", 0.25, "1.50(25)"},
+      {"52.34", 0.003, "52.340(3)"},
+      {"1230", 40, "1230(40)"},
+      {"0.5", 0.5, "0.5(5)"},
+  };
+  for (const Case& c : cases) {
+    CifFile file;
+    std::string text = "data_u\n_cell.id 1\n_cell.a " + std::string(c.value) + "\n_cell.a_esd 0\n";
+    ASSERT_EQ(file.ReadBuffer(text.data(), text.size(), "u.cif", nullptr, 0), 1);
+    CifCategory* cell = CategoryOf(file._datablocks._data[0], "cell");
+    CifDataItem* a = ItemOf(file._datablocks._data[0], "cell", "a");
+    CifDataItem* esd = ItemOf(file._datablocks._data[0], "cell", "a_esd");
+    a->_dataType = kCifReal;
+    CifItemValue number(kCifReal, 1, kCifPresent, c.value), uncertainty(c.esd);
+    a->_itemValues._data[0].Copy(number);
+    esd->_dataType = kCifReal;
+    esd->_itemValues._data[0].Copy(uncertainty);
+    // The dictionary's relations: a_esd is the uncertainty of a.
+    CifRelatedItem toEsd, toValue;
+    toEsd.itemIndex = cell->GetIndex("a_esd");
+    toEsd.functionCode = CifString("associated_esd", 1);
+    toValue.itemIndex = cell->GetIndex("a");
+    toValue.functionCode = CifString("associated_value", 1);
+    a->_itemRelated.Append(toEsd);
+    esd->_itemRelated.Append(toValue);
+    Scratch s;
+    std::string out = s.Path("u.out");
+    ASSERT_EQ(file.WriteDataBlock(out.c_str(), 'w', "u", 0, 0, nullptr, nullptr), 1);
+    std::string written = ReadAll(out);
+    EXPECT_NE(written.find(std::string("_cell.a\t   ") + c.written + "\n"), std::string::npos) << written;
+    EXPECT_EQ(written.find("a_esd"), std::string::npos) << written;  // folded, not a column
+    double units = 0;
+    ASSERT_EQ(CifEsdFromText(c.written, &units), 1);
+    EXPECT_NEAR(units, c.esd, 1e-12) << c.written;
+  }
 }
