@@ -196,6 +196,21 @@ TEST_F(CrystalFromRecordTest, OpeningByNameChecksTheRecordAndNamesTheCrystal) {
   EXPECT_EQ(water->numBasisAtoms, 3);
   EXPECT_EQ(water->spaceGroup, 1);
 
+  // The same for a CIF file the import gives up on.
+  SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
+  ScriptedMessages().clear();
+  const QString unknownGroup = write("odd.cif",
+                                     "data_odd\n_symmetry_space_group_name_H-M 'Q 7 7'\nloop_\n_atom_site_label\n"
+                                     "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n");
+  EXPECT_EQ(FromDocument(unknownGroup), nullptr);
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(FirstMessage().startsWith("The space group \"Q 7 7\"")) << FirstMessage().toStdString();
+  ScriptedMessages().clear();
+  std::unique_ptr<TCrystal> salt(FromDocument(write("NaCl.cif", ciftest::kRockSalt)));
+  ASSERT_TRUE(salt) << FirstMessage().toStdString();
+  EXPECT_EQ(salt->numCellAtoms, 8);
+  EXPECT_STREQ(salt->name, "NaCl");
+
   ScriptedMessages().clear();
   EXPECT_EQ(FromDocument(write("protein.pdb", "ATOM\n")), nullptr);
   EXPECT_EQ(FromDocument(QString()), nullptr);
