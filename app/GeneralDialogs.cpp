@@ -1,0 +1,407 @@
+#include "app/GeneralDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpacerItem>
+#include <QVBoxLayout>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "app/TLogWindow.h"
+#include "app/TToolWindow.h"
+#include "app/TUpdateApplicationDialog.h"
+#include "core/Numerics.h"
+
+namespace {
+
+const char* kIconPath = ":/Images/quarvelIcon.png";
+
+QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
+
+void FixSize(QWidget* w, int width, int height) {
+  w->resize(width, height);
+  w->setMinimumSize(width, height);
+  w->setMaximumSize(width, height);
+}
+
+void NameIfUnnamed(QWidget* w, const char* name) {
+  if (w->objectName().isEmpty()) w->setObjectName(QString::fromLatin1(name));
+}
+
+QDialogButtonBox* OkCancelBox(QDialog* dialog, const QRect& geometry) {
+  auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
+  box->setObjectName(QStringLiteral("buttonBox"));
+  box->setGeometry(geometry);
+  QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+  QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+  return box;
+}
+
+QLabel* Label(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
+  auto* label = new QLabel(text, parent);
+  label->setObjectName(QString::fromLatin1(name));
+  label->setGeometry(geometry);
+  return label;
+}
+
+// Runs a number dialog; the field's text on acceptance, a null string when cancelled.
+QString AskNumber(const QString& prompt, const QString& start) {
+  TGetNumberDialog dialog(QString(), prompt, start);
+  if (dialog.exec() != QDialog::Accepted) return QString();
+  return dialog.valueString().isNull() ? QStringLiteral("") : dialog.valueString();
+}
+
+TApplicationMessages* gInstalled = nullptr;
+
+}  // namespace
+
+// --- two-button question ----------------------------------------------------
+
+TTwoButtonDialog::TTwoButtonDialog(const char* message, QWidget* parent) : QDialog(parent) {
+  NameIfUnnamed(this, "TTwoButtonDialog");
+  resize(394, 132);
+  setWindowTitle(QStringLiteral("Dialog"));
+  buttons = OkCancelBox(this, QRect(115, 88, 264, 32));
+  text = Label(this, "text", QRect(84, 16, 288, 63), QStringLiteral("TextLabel"));
+  text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  text->setWordWrap(true);
+  QLabel* icon = Label(this, "icon", QRect(11, 13, 48, 48), QString());
+  icon->setPixmap(QIcon(QString::fromLatin1(kIconPath)).pixmap(48, 48));
+  setMessage(message);
+}
+
+TTwoButtonDialog::TTwoButtonDialog(const char* message, const char* acceptLabel, const char* rejectLabel,
+                                   QWidget* parent)
+    : TTwoButtonDialog(message, parent) {
+  setAcceptLabel(acceptLabel);
+  setRejectLabel(rejectLabel);
+}
+
+void TTwoButtonDialog::setAcceptLabel(const char* label) { buttons->button(QDialogButtonBox::Ok)->setText(Utf8(label)); }
+void TTwoButtonDialog::setRejectLabel(const char* label) {
+  buttons->button(QDialogButtonBox::Cancel)->setText(Utf8(label));
+}
+void TTwoButtonDialog::setMessage(const char* message) { text->setText(Utf8(message)); }
+
+// --- OK/Cancel and save questions -------------------------------------------
+
+TOkCancelDialog::TOkCancelDialog(const char* message, QWidget* parent) : QDialog(parent) {
+  NameIfUnnamed(this, "TOkCancelDialog");
+  FixSize(this, 338, 134);
+  setWindowTitle(QStringLiteral("Dialog"));
+  OkCancelBox(this, QRect(108, 92, 221, 41));
+  Label(this, "message", QRect(20, 16, 305, 61), Utf8(message));
+}
+
+TAskSaveDialog::TAskSaveDialog(const char* message, SaveWindowResultCode* result, QWidget* parent)
+    : QDialog(parent), answerTo(result) {
+  NameIfUnnamed(this, "TAskSaveDialog");
+  FixSize(this, 332, 114);
+  Label(this, "message", QRect(16, 12, 301, 57), Utf8(message));
+  auto* row = new QWidget(this);
+  row->setObjectName(QStringLiteral("widget"));
+  row->setGeometry(15, 78, 303, 28);
+  auto* layout = new QHBoxLayout(row);
+  layout->setObjectName(QStringLiteral("horizontalLayout"));
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto button = [&](const char* name, const char* label) {
+    auto* b = new QPushButton(QString::fromLatin1(label), row);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+  };
+  QPushButton* cancelButton = button("cancelButton", "Cancel");
+  layout->addWidget(cancelButton);
+  layout->addItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
+  QPushButton* noButton = button("noButton", "No");
+  layout->addWidget(noButton);
+  QPushButton* saveButton = button("saveButton", "Save");
+  layout->addWidget(saveButton);
+  connect(saveButton, &QPushButton::clicked, this, &TAskSaveDialog::setSave);
+  connect(cancelButton, &QPushButton::clicked, this, &TAskSaveDialog::setCancel);
+  connect(noButton, &QPushButton::clicked, this, &TAskSaveDialog::setNo);
+}
+
+void TAskSaveDialog::answer(SaveWindowResultCode code) {
+  if (answerTo) *answerTo = code;
+  accept();
+}
+void TAskSaveDialog::setSave() { answer(kSaveWindowSave); }
+void TAskSaveDialog::setCancel() { answer(kSaveWindowCancel); }
+void TAskSaveDialog::setNo() { answer(kSaveWindowDontSave); }
+
+// --- number prompts ---------------------------------------------------------
+
+TGetNumberDialog::TGetNumberDialog(const QString& first, const QString& second, const QString& value,
+                                   QWidget* parent)
+    : QDialog(parent) {
+  NameIfUnnamed(this, "TGetNumberDialog");
+  FixSize(this, 295, 101);
+  setWindowTitle(QStringLiteral("Input"));
+  setAttribute(Qt::WA_QuitOnClose, false);
+  OkCancelBox(this, QRect(64, 60, 221, 41));
+  auto* area = new QWidget(this);
+  area->setObjectName(QStringLiteral("layoutWidget"));
+  area->setGeometry(12, 8, 269, 49);
+  auto* column = new QVBoxLayout(area);
+  column->setObjectName(QStringLiteral("verticalLayout"));
+  column->setContentsMargins(0, 0, 0, 0);
+  auto* firstString = new QLabel(first, area);
+  firstString->setObjectName(QStringLiteral("firstString"));
+  column->addWidget(firstString);
+  auto* row = new QHBoxLayout;
+  row->setObjectName(QStringLiteral("horizontalLayout"));
+  auto* secondString = new QLabel(second, area);
+  secondString->setObjectName(QStringLiteral("secondString"));
+  secondString->setMinimumWidth(150);
+  secondString->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  row->addWidget(secondString);
+  auto* field = new QLineEdit(value, area);
+  field->setObjectName(QStringLiteral("valueString"));
+  field->setFixedWidth(50);
+  row->addWidget(field);
+  column->addLayout(row);
+}
+
+QString TGetNumberDialog::valueString() const {
+  auto* field = findChild<QLineEdit*>(QStringLiteral("valueString"));
+  return field ? field->text() : QString();
+}
+
+int PromptInteger(const char* prompt, int value) {
+  int answer = value;
+  return PromptInteger(prompt, &answer) ? answer : value;
+}
+int GetInt(int value) { return PromptInteger("Enter Integer Value", value); }
+
+float PromptFloat(const char* prompt, float value) {
+  double answer = value;
+  return GetFloat(prompt, &answer) ? static_cast<float>(answer) : value;
+}
+float GetFloat(float value) { return PromptFloat("Enter Real Number Value", value); }
+
+bool OkCancelDialog(const char* message) { return TwoButtonDialog(message, "OK", "Cancel", nullptr); }
+
+SaveWindowResultCode SaveDialog(const char* message) {
+  TApplicationMessages* handler = ApplicationMessages();
+  if (!handler || !IsGuiThread()) return kSaveWindowCancel;
+  return handler->askSave(Utf8(message));
+}
+
+// --- progress ---------------------------------------------------------------
+
+TTimeBar::TTimeBar(const QString& text, QWidget* parent) : QDialog(parent) {
+  NameIfUnnamed(this, "TTimeBar");
+  FixSize(this, 362, 80);
+  setWindowTitle(QStringLiteral("Progress Window"));
+  message = Label(this, "message", QRect(12, 8, 281, 16), text);
+  auto* row = new QWidget(this);
+  row->setObjectName(QStringLiteral("widget"));
+  row->setGeometry(12, 24, 340, 26);
+  auto* layout = new QHBoxLayout(row);
+  layout->setObjectName(QStringLiteral("horizontalLayout"));
+  layout->setContentsMargins(0, 0, 0, 0);
+  progressBar = new QProgressBar(row);
+  progressBar->setObjectName(QStringLiteral("progressBar"));
+  progressBar->setRange(0, 100);
+  progressBar->setValue(0);
+  layout->addWidget(progressBar);
+  auto* stop = new QPushButton(QStringLiteral("stop"), row);
+  stop->setObjectName(QStringLiteral("pushButton"));
+  QFont font = stop->font();
+  font.setPointSize(10);
+  stop->setFont(font);
+  layout->addWidget(stop);
+  connect(stop, &QPushButton::clicked, this, &TTimeBar::cancel);
+  remainingTime = Label(this, "remainingTime", QRect(12, 52, 281, 16), QString());
+  timer.start();
+  show();
+}
+
+void TTimeBar::cancel() { cancelled = true; }
+
+QString TTimeBar::RemainingText(float seconds) {
+  const long h = static_cast<long>(seconds / 3600);
+  const long m = static_cast<long>((seconds - 3600.0f * h) / 60);
+  char text[80];
+  if (h > 0)
+    std::snprintf(text, sizeof text, " %ldh %ldmin %ldsec", h, m, static_cast<long>(seconds - 3600.0f * h - 60.0f * m));
+  else if (m > 0)
+    std::snprintf(text, sizeof text, " %ldmin %ldsec", m, static_cast<long>(seconds - 60.0f * m));
+  else
+    std::snprintf(text, sizeof text, " %ldsec", static_cast<long>(seconds));
+  return QString::fromLatin1(text);
+}
+
+void TTimeBar::Update(float fraction) {
+  const int percent = static_cast<int>(100.0f * fraction);
+  if (percent == 0) return;
+  const qint64 ms = elapsedMs();
+  if (ms < 200) return;
+  accumulated += ms;
+  const float remaining = static_cast<float>(accumulated * (1.0 - fraction) / fraction / 1000.0);
+  remainingTime->setText(QStringLiteral("Remaining Time: ") + RemainingText(remaining));
+  progressBar->setValue(percent);
+  repaint();
+  QCoreApplication::processEvents();
+  restartClock();
+}
+
+void TClickableFrame::mousePressEvent(QMouseEvent*) { emit clicked(); }
+
+// --- number texts -----------------------------------------------------------
+
+bool is_integer(float x) {
+  if (x == 0.0f) return true;
+  const double a = std::fabs(static_cast<double>(x));
+  return a >= 0.5 && std::fabs(a - std::round(a)) <= 1e-8;
+}
+
+namespace {
+// Formats one number by the table rules; prefix is "" or ", ". Nothing for NaN.
+void FormatNumber(char* out, size_t size, float x, const char* prefix) {
+  if (std::isnan(x)) {
+    if (size) out[0] = '\0';
+    return;
+  }
+  char format[16];
+  const double a = std::fabs(static_cast<double>(x));
+  // Whole numbers print as ints while they fit one; larger ones take the exponent form.
+  if (is_integer(x) && a < 2147483647.0) {
+    std::snprintf(format, sizeof format, "%s%%d", prefix);
+    std::snprintf(out, size, format, near(x));
+    return;
+  }
+  const char* f = a < 0.0001 ? "%e" : a < 1 ? "%f" : a < 100 ? "%.4f" : a < 10000 ? "%.2f"
+                  : a < 100000 ? "%.1f" : a < 1000000 ? "%.0f" : "%.4e";
+  std::snprintf(format, sizeof format, "%s%s", prefix, f);
+  std::snprintf(out, size, format, static_cast<double>(x));
+}
+}  // namespace
+
+// The whole text is written: cutting at 7 characters would drop exponents
+// ("1.00000" for 1e-05) and turn small values into wrong numbers.
+void EncodeNumber(char* out, float x) { FormatNumber(out, kEncodedNumberSize, x, ""); }
+
+void EncodeNumber(char* out, float x, float y) {
+  EncodeNumber(out, x);
+  char second[256];
+  FormatNumber(second, sizeof second, y, ", ");
+  std::strcat(out, second);
+}
+
+// --- the application's message handler --------------------------------------
+
+void TApplicationMessages::message(const QString& title, const QString& text) {
+  QMessageBox box;
+  box.setIcon(QMessageBox::Information);
+  box.setIconPixmap(QIcon(QString::fromLatin1(kIconPath)).pixmap(64, 64));
+  box.setWindowTitle(title);
+  box.setText(text);
+  box.exec();
+}
+
+void TApplicationMessages::report(const QString& text) {
+  if (gLogWindow) gLogWindow->AddText(text);
+}
+
+void TApplicationMessages::status(const QString& text) {
+  openLog();
+  // Status lines are short: at most 262 bytes of text, then a line feed.
+  QByteArray bytes = text.toUtf8().left(262);
+  report(QString::fromUtf8(bytes) + QLatin1Char('\n'));
+}
+
+void TApplicationMessages::openLog() {
+  if (!gLogWindow) new TLogWindow;
+  gLogWindow->show();
+}
+
+void TApplicationMessages::beep() { QApplication::beep(); }
+
+bool TApplicationMessages::question(const QString& text, const QString& acceptLabel, const QString& rejectLabel,
+                                    QWidget* parent) {
+  TTwoButtonDialog dialog(text.toUtf8().constData(), acceptLabel.toUtf8().constData(),
+                          rejectLabel.toUtf8().constData(), parent);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+bool TApplicationMessages::promptInteger(const QString& prompt, int& value) {
+  const QString answer = AskNumber(prompt, QString::number(value));
+  if (answer.isNull()) return false;
+  value = answer.toInt();  // 0 when the field holds no integer
+  return true;
+}
+
+bool TApplicationMessages::promptFloat(const QString& prompt, double& value) {
+  const QString answer = AskNumber(prompt, QString::number(static_cast<float>(value), 'g', 6));
+  if (answer.isNull()) return false;
+  value = answer.toFloat();  // 0 when the field holds no number
+  return true;
+}
+
+namespace {
+QString RunFileDialog(const TFileDialogRequest& r, QFileDialog::AcceptMode mode) {
+  QFileDialog dialog(nullptr, r.caption, r.directory, r.filter);
+  dialog.setAcceptMode(mode);
+  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+  if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+  return dialog.selectedFiles().first();
+}
+}  // namespace
+
+QString TApplicationMessages::saveFileName(const TFileDialogRequest& r) {
+  return RunFileDialog(r, QFileDialog::AcceptSave);
+}
+QString TApplicationMessages::openFileName(const TFileDialogRequest& r) {
+  return RunFileDialog(r, QFileDialog::AcceptOpen);
+}
+
+bool TApplicationMessages::promptIntegerInRange(const QString& title, const QString& label, int min, int max,
+                                                int& value) {
+  bool ok = false;
+  const int v = QInputDialog::getInt(nullptr, title, label, value, min, max, 1, &ok);
+  if (ok) value = v;
+  return ok;
+}
+
+bool TApplicationMessages::chooseColor(QColor& colour) {
+  QColorDialog dialog(colour, gToolWindow);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  colour = dialog.selectedColor();
+  return colour.isValid();
+}
+
+SaveWindowResultCode TApplicationMessages::askSave(const QString& text) {
+  SaveWindowResultCode result = kSaveWindowCancel;
+  TAskSaveDialog dialog(text.toUtf8().constData(), &result);
+  dialog.exec();
+  return result;
+}
+
+bool TApplicationMessages::updateAvailable(const QString& running, const QString& newest) {
+  TUpdateApplicationDialog dialog(running, newest);
+  if (auto* box = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox")))
+    box->button(QDialogButtonBox::Ok)->setText(QStringLiteral(" Go to Update Page "));
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void InstallApplicationMessages() {
+  if (!gInstalled) gInstalled = new TApplicationMessages;
+  SetUserMessageHandler(gInstalled);
+}
+
+TApplicationMessages* ApplicationMessages() { return dynamic_cast<TApplicationMessages*>(GetUserMessageHandler()); }

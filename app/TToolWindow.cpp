@@ -1,0 +1,239 @@
+#include "app/TToolWindow.h"
+
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QColor>
+#include <QIcon>
+#include <QSignalMapper>
+#include <QToolButton>
+
+#include "app/GeneralDialogs.h"
+#include "app/TWindow.h"
+#include "core/Colors.h"
+#include "core/KeyState.h"
+#include "core/UserMessages.h"
+
+TToolWindow* gToolWindow = nullptr;
+int gCurrentElementToAdd = 29;
+int gAnimationFrameTime = 20;
+RGBColorF* gReplaceColor = nullptr;
+bool gIsQuitting = false;
+
+namespace {
+
+enum class CursorKind { Arrow, OpenHand, Cross, Bitmap, Zoom };
+
+struct ToolEntry {
+  int tool;
+  const char* button;
+  int column, row;
+  const char* iconOff;
+  const char* iconOn;
+  const char* iconSelected;  // null: none
+  CursorKind windowCursor, areaCursor;
+  const char* bitmap;  // cursor picture without ".png"; its mask adds "Mask"
+  int hotX, hotY;
+};
+
+// In the order the buttons are laid out.
+const ToolEntry kTools[] = {
+    {kPointerTool, "pointerButton", 0, 0, "pointerNew", "pointerNew2", "pointerNew2", CursorKind::Arrow, CursorKind::Arrow, nullptr, 0, 0},
+    {kRotateTool, "rotateButton", 0, 1, "rotateNew", "rotateNew2", "rotateNew2", CursorKind::Arrow, CursorKind::Arrow, nullptr, 0, 0},
+    {kZoomTool, "zoomButton", 0, 2, "magnifyingGlass", "magnifyingGlass2", nullptr, CursorKind::Zoom, CursorKind::Zoom, nullptr, -1, -1},
+    {kRulerTool, "rulerButton", 1, 4, "rulerNew", "rulerNew2", nullptr, CursorKind::Bitmap, CursorKind::Bitmap, "rulerCursor", 8, 4},
+    {kUnitCellTool, "unitcellButton", 1, 5, "unitCellNew", "unitCellNew2", nullptr, CursorKind::Bitmap, CursorKind::Bitmap, "unitCellCursor", 8, 4},
+    {kInterfaceTool, "interfaceButton", 1, 6, "interfaceNew", "interfaceNew2", nullptr, CursorKind::Arrow, CursorKind::Arrow, nullptr, 0, 0},
+    {kQuestionMarkTool, "questionmarkButton", 1, 8, "questionMarkNew", "questionMarkNew2", "questionmark2", CursorKind::Bitmap, CursorKind::Bitmap, "questionMarkCursor", 8, 4},
+    {kPlaneTool, "planeButton", 0, 5, "planeNew", "planeNew2", nullptr, CursorKind::Bitmap, CursorKind::Bitmap, "planeCursor", 8, 4},
+    {kAngleTool, "angleButton", 0, 4, "angleNew", "angleNew2", "angleNew2", CursorKind::Arrow, CursorKind::Bitmap, "angleCursor", 8, 4},
+    {kAddAtomTool, "addAtomButton", 0, 7, "addAtomsNew", "addAtomsNew2", nullptr, CursorKind::Bitmap, CursorKind::Bitmap, "addAtomCursor", 8, 4},
+    {kDeleteAtomTool, "deleteAtomButton", 1, 7, "deleteAtomsNew", "deleteAtomsNew2", nullptr, CursorKind::Bitmap, CursorKind::Bitmap, "deleteAtomCursor", 8, 4},
+    {kMoveAtomTool, "moveAtomButton", 0, 6, "moveAtomsNew", "moveAtomsNew2", nullptr, CursorKind::Arrow, CursorKind::Bitmap, "moveAtomCursor", 8, 4},
+    {kAnimateTool, "animateButton", 0, 8, "animateNew", "animateNew2", nullptr, CursorKind::Arrow, CursorKind::Arrow, nullptr, 0, 0},
+    {kPickerTool, "pickerButton", 1, 9, "pickerNew", "pickerNew2", nullptr, CursorKind::Bitmap, CursorKind::Bitmap, "pickerCursor", 8, 22},
+    {kLineTool, "lineToolButton", 0, 9, "lineToolNew", "lineToolNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kHandTool, "handToolButton", 0, 3, "HandTool", "HandTool2", nullptr, CursorKind::OpenHand, CursorKind::OpenHand, nullptr, 0, 0},
+    {kSelection3DRectTool, "selection3DRectButton", 1, 0, "rect3dselection", "rect3dselection2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kSelection3DOvalTool, "selection3DOvalButton", 1, 1, "oval3dselection", "oval3dselection2", "ovalselection2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kSelection3DPolygonTool, "selection3DPolygonButton", 1, 3, "poly3dselection", "poly3dselection2", "polyselection2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kSelection3DEllipsoidTool, "selection3DEllipsoidButton", 1, 2, "ellipse3DSelectionNew", "ellipse3DSelectionNew2", "ellipse3DSelectionNew2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+};
+
+const ToolEntry* Entry(int tool) {
+  for (const ToolEntry& e : kTools)
+    if (e.tool == tool) return &e;
+  return nullptr;
+}
+
+QString Image(const char* name) { return QStringLiteral(":/Images/%1.png").arg(QString::fromLatin1(name)); }
+
+QCursor BitmapCursor(const QString& picture, const QString& mask, int hotX, int hotY) {
+  return QCursor(QBitmap(picture), QBitmap(mask), hotX, hotY);
+}
+
+}  // namespace
+
+bool ToolCursor(int tool, bool onDrawingArea, QCursor* cursor) {
+  const ToolEntry* e = Entry(tool);
+  if (!e) return false;
+  switch (onDrawingArea ? e->areaCursor : e->windowCursor) {
+    case CursorKind::Arrow: *cursor = QCursor(Qt::ArrowCursor); break;
+    case CursorKind::OpenHand: *cursor = QCursor(Qt::OpenHandCursor); break;
+    case CursorKind::Cross: *cursor = QCursor(Qt::CrossCursor); break;
+    case CursorKind::Zoom: *cursor = BitmapCursor(Image("zoomUpCursor"), Image("zoomCursorMask"), -1, -1); break;
+    case CursorKind::Bitmap:
+      *cursor = BitmapCursor(Image(e->bitmap), Image(e->bitmap).replace(QLatin1String(".png"), QLatin1String("Mask.png")),
+                             e->hotX, e->hotY);
+      break;
+  }
+  return true;
+}
+
+TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) {
+  if (objectName().isEmpty()) setObjectName(QStringLiteral("TToolWindow"));
+  resize(64, 324);
+  QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
+  setSizePolicy(policy);
+  setMinimumSize(64, 324);
+  setMaximumSize(64, 324);
+  for (const ToolEntry& e : kTools) {
+    auto* b = new QToolButton(this);
+    b->setObjectName(QString::fromLatin1(e.button));
+    b->setGeometry(32 * e.column, 32 * e.row, 32, 32);
+    b->setFocusPolicy(Qt::ClickFocus);
+    QIcon icon;
+    icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
+    icon.addFile(Image(e.iconOn), QSize(), QIcon::Normal, QIcon::On);
+    if (e.iconSelected) icon.addFile(Image(e.iconSelected), QSize(), QIcon::Selected, QIcon::On);
+    b->setIcon(icon);
+    b->setIconSize(QSize(32, 32));
+    b->setCheckable(true);
+    b->setAutoExclusive(true);
+    b->setChecked(e.tool == kRotateTool);
+  }
+  setWindowTitle(QStringLiteral("Tools"));
+  setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint);
+  setGeometry(QRect(QPoint(0, 20), QPoint(63, 563)));
+
+  mapper = new QSignalMapper(this);
+  for (const ToolEntry& e : kTools) {
+    auto* b = findChild<QToolButton*>(QString::fromLatin1(e.button));
+    connect(b, &QToolButton::clicked, mapper, qOverload<>(&QSignalMapper::map));
+    mapper->setMapping(b, e.tool);
+    buttons[e.tool] = b;
+  }
+  connect(mapper, &QSignalMapper::mappedInt, this, &TToolWindow::clickedEvent);
+  connect(this, &TToolWindow::clicked, this, &TToolWindow::selectTool);
+
+  current = kRotateTool;
+  checked = buttons[kRotateTool];
+  checked->setChecked(true);
+  checked->setFocus(Qt::OtherFocusReason);
+  setAttribute(Qt::WA_MacAlwaysShowToolWindow, false);
+}
+
+TToolWindow::~TToolWindow() {
+  delete mapper;
+  if (gToolWindow == this) gToolWindow = nullptr;
+}
+
+QToolButton* TToolWindow::buttonFor(int tool) const {
+  auto it = buttons.find(tool);
+  return it == buttons.end() ? nullptr : it->second;
+}
+
+void TToolWindow::setToolEnabled(QToolButton* button, bool enabled) {
+  if (!button) return;
+  button->setEnabled(enabled);
+  update();
+}
+
+void TToolWindow::enableTool(int tool) { setToolEnabled(buttonFor(tool), true); }
+void TToolWindow::disableTool(int tool) { setToolEnabled(buttonFor(tool), false); }
+void TToolWindow::enableAllTools() {
+  for (auto& [tool, button] : buttons) setToolEnabled(button, true);
+}
+void TToolWindow::disableAllTools() {
+  for (auto& [tool, button] : buttons) setToolEnabled(button, false);
+}
+
+void TToolWindow::clickedEvent(int tool) { emit clicked(tool); }
+
+void TToolWindow::selectTool(int tool) {
+  if (tool == kPickerTool) {
+    if (OptionKeyDown()) {
+      if (!gReplaceColor) gReplaceColor = new RGBColorF{65535.0f, 0.0f, 0.0f};
+      QColor colour = ToQColor(*gReplaceColor);
+      if (ChooseColor(&colour)) ConvertQColorToRGBColor(&colour, gReplaceColor);
+    } else {
+      delete gReplaceColor;
+      gReplaceColor = nullptr;
+    }
+  } else if (tool == kAnimateTool) {
+    if (OptionKeyDown()) gAnimationFrameTime = PromptInteger("Frame Time Duration in msec:", gAnimationFrameTime);
+  } else if (tool == kAddAtomTool) {
+    int element = gCurrentElementToAdd;
+    if (elementChooser && IsGuiThread() && elementChooser(element, QCursor::pos())) gCurrentElementToAdd = element;
+  }
+
+  if (tool == current) {
+    if (checked) checked->setChecked(true);
+    return;
+  }
+  QToolButton* next = buttonFor(tool);
+  if (!next) return;  // a number without a button is never current
+  if (checked) checked->setChecked(false);
+  current = tool;
+  checked = next;
+  checked->setChecked(true);
+  checked->setFocus(Qt::OtherFocusReason);
+  SetCursor(tool);
+}
+
+void TToolWindow::setVisible(bool visible) {
+  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
+  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
+  setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
+  QWidget::setVisible(visible);
+}
+
+void TToolWindow::closeEvent(QCloseEvent* event) {
+  if (gIsQuitting)
+    event->accept();
+  else
+    event->ignore();
+}
+
+int GetCurrentTool() { return gToolWindow ? gToolWindow->currentTool() : kRotateTool; }
+
+void SetCurrentTool(int tool) {
+  if (gToolWindow) gToolWindow->selectTool(tool);
+}
+void EnableTool(int tool) {
+  if (gToolWindow) gToolWindow->enableTool(tool);
+}
+void DisableTool(int tool) {
+  if (gToolWindow) gToolWindow->disableTool(tool);
+}
+void EnableAllTools() {
+  if (gToolWindow) gToolWindow->enableAllTools();
+}
+void DisableAllTools() {
+  if (gToolWindow) gToolWindow->disableAllTools();
+}
+
+void SetCursor(int) {
+  const int tool = GetCurrentTool();
+  QCursor onWindow, onArea;
+  if (!ToolCursor(tool, false, &onWindow) || !ToolCursor(tool, true, &onArea)) return;
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* window = qobject_cast<TWindow*>(top);
+    if (!window) continue;
+    window->setCursor(onWindow);
+    // The drawing area is a widget of a higher layer; find it by its class.
+    for (QWidget* child : window->findChildren<QWidget*>())
+      if (child->inherits("TDrawingArea")) child->setCursor(onArea);
+  }
+}

@@ -1,0 +1,127 @@
+#include "app/VersionChecker.h"
+
+#include <QDesktopServices>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSettings>
+
+#include "app/GeneralDialogs.h"
+#include "core/UserMessages.h"
+
+int gOurVersionNumberMajor = 0;
+int gOurVersionNumberMinor = 0;
+int gOurVersionNumberIncremental = 0;
+int gLatestVersionNumberMajor = 0;
+int gLatestVersionNumberMinor = 0;
+int gLatestVersionNumberIncremental = 0;
+bool gHasNotifiedVersionUpdate = false;
+
+namespace {
+constexpr int kMaxVersionTextBytes = 255;
+
+QString VersionString(const int v[3]) { return QStringLiteral("%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]); }
+}  // namespace
+
+bool ParseVersionText(const QByteArray& text, int version[3]) {
+  if (text.size() > kMaxVersionTextBytes) return false;
+  int found = 0;
+  for (const QByteArray& raw : text.split('\n')) {
+    const QByteArray line = raw.trimmed();
+    if (line.isEmpty()) continue;
+    bool ok = false;
+    const int value = line.toInt(&ok);
+    if (!ok || found == 3) return false;
+    version[found++] = value;
+  }
+  return found == 3;
+}
+
+bool IsNewerRelease(const int running[3], const int newest[3]) {
+  if (newest[0] != running[0]) return false;
+  if (newest[1] != running[1]) return newest[1] > running[1];
+  return newest[2] > running[2];
+}
+
+void CheckVersionText(const QString& text, const QUrl& updatePage) {
+  int newest[3] = {0, 0, 0};
+  if (!ParseVersionText(text.toLatin1(), newest)) return;
+  gLatestVersionNumberMajor = newest[0];
+  gLatestVersionNumberMinor = newest[1];
+  gLatestVersionNumberIncremental = newest[2];
+  const int running[3] = {gOurVersionNumberMajor, gOurVersionNumberMinor, gOurVersionNumberIncremental};
+  if (!IsNewerRelease(running, newest) || gHasNotifiedVersionUpdate) return;
+  gHasNotifiedVersionUpdate = true;
+  const QString ours = VersionString(running), theirs = VersionString(newest);
+  bool wanted;
+  if (TApplicationMessages* messages = ApplicationMessages()) {
+    wanted = messages->updateAvailable(ours, theirs);
+  } else {
+    const QString notice = QStringLiteral("Your version of Quarvel is out of date\nYou are running version %1\n"
+                                          "The current version of Quarvel is %2")
+                               .arg(ours, theirs);
+    wanted = TwoButtonDialog(notice.toUtf8().constData(), " Go to Update Page ", "Not Now", nullptr);
+  }
+  if (wanted && updatePage.isValid()) QDesktopServices::openUrl(updatePage);
+}
+
+QUrl UpdateServerUrl(const QString& server, const QString& path) {
+  const QString host = server.trimmed();
+  if (host.isEmpty()) return QUrl();
+  QUrl url(QStringLiteral("https://") + host + path, QUrl::StrictMode);
+  // Only a host and port: no user, path, query or fragment smuggled in.
+  if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty() || url.path() != path ||
+      url.hasQuery() || url.hasFragment())
+    return QUrl();
+  return url;
+}
+
+VersionChecker::VersionChecker(const QUrl& target, QObject* parent)
+    : QObject(parent), manager(new QNetworkAccessManager(this)), url(target) {
+  connect(manager, &QNetworkAccessManager::finished, this, &VersionChecker::onReplyFinished);
+  if (!url.isValid()) return;
+  QNetworkRequest request(url);
+  request.setRawHeader("Accept", "text/plain,text/html,*/*");
+  request.setRawHeader("User-Agent", QStringLiteral("Quarvel/%1.%2.%3")
+                                         .arg(gOurVersionNumberMajor)
+                                         .arg(gOurVersionNumberMinor)
+                                         .arg(gOurVersionNumberIncremental)
+                                         .toLatin1());
+  request.setTransferTimeout(kUpdateTransferTimeoutMs);
+  QNetworkReply* reply = manager->get(request);
+  // A version text is a few bytes: stop a transfer that is plainly something else.
+  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+    if (received > 4096) reply->abort();
+  });
+}
+
+QUrl VersionChecker::updatePage() const {
+  if (!url.isValid()) return QUrl();
+  QUrl page = url;
+  page.setPath(QStringLiteral("/updates.htm"));
+  page.setQuery(QString());
+  return page;
+}
+
+void VersionChecker::onReplyFinished(QNetworkReply* reply) {
+  const bool ok = reply->error() == QNetworkReply::NoError;
+  // One byte past the limit is enough to know the text is too long.
+  if (ok) downloaded = QString::fromUtf8(reply->read(kMaxVersionTextBytes + 1));
+  reply->deleteLater();
+  emit finished(ok);
+}
+
+void VersionChecker::notifyIfNewer(bool ok) {
+  if (ok) CheckVersionText(downloaded, updatePage());
+}
+
+VersionChecker* StartUpdateCheck(QObject* parent) {
+  QSettings settings(QStringLiteral("halcyne"), QStringLiteral("Quarvel"));
+  const QUrl url = UpdateServerUrl(settings.value(QLatin1String(kUpdateServerKey)).toString(),
+                                   QStringLiteral("/download/quarvel.txt"));
+  if (url.isEmpty()) return nullptr;
+  auto* checker = new VersionChecker(url, parent);
+  QObject::connect(checker, &VersionChecker::finished, checker, &VersionChecker::notifyIfNewer);
+  return checker;
+}

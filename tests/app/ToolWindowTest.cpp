@@ -1,0 +1,190 @@
+#include <gtest/gtest.h>
+
+#include <QBitmap>
+#include <QCoreApplication>
+#include <QCloseEvent>
+#include <QToolButton>
+#include <memory>
+
+#include "app/TToolWindow.h"
+#include "app/TWindow.h"
+#include "core/KeyState.h"
+#include "tests/common/TestSupport.h"
+
+// The palette finds drawing areas by class name; this stands in for the real one.
+class TDrawingArea : public QWidget {
+  Q_OBJECT
+ public:
+  using QWidget::QWidget;
+};
+
+namespace {
+
+class ToolWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    palette = std::make_unique<TToolWindow>();
+    gToolWindow = palette.get();
+    SetOptionKeyDown(false);
+  }
+  void TearDown() override {
+    SetOptionKeyDown(false);
+    palette.reset();
+    delete gReplaceColor;
+    gReplaceColor = nullptr;
+    gAnimationFrameTime = 20;
+    gCurrentElementToAdd = 29;
+    gIsQuitting = false;
+  }
+  void click(int tool) { palette->buttonFor(tool)->click(); }
+
+  std::unique_ptr<TToolWindow> palette;
+};
+
+TEST_F(ToolWindowTest, StartsWithRotateCheckedInAFixedPaletteOfTwentyButtons) {
+  EXPECT_EQ(GetCurrentTool(), kRotateTool);
+  EXPECT_TRUE(palette->buttonFor(kRotateTool)->isChecked());
+  EXPECT_EQ(palette->findChildren<QToolButton*>().size(), 20);
+  EXPECT_EQ(palette->size(), QSize(64, 324));
+  EXPECT_EQ(palette->windowTitle(), "Tools");
+  // Cells of the layout: the ruler at column 1, row 4; the picker at column 1, row 9.
+  EXPECT_EQ(palette->buttonFor(kRulerTool)->geometry(), QRect(32, 128, 32, 32));
+  EXPECT_EQ(palette->buttonFor(kPickerTool)->objectName(), "pickerButton");
+  EXPECT_EQ(palette->buttonFor(kPickerTool)->geometry(), QRect(32, 288, 32, 32));
+  EXPECT_FALSE(palette->buttonFor(kPointerTool)->icon().isNull());
+}
+
+TEST_F(ToolWindowTest, ClickingAButtonMakesItsToolCurrentAndExclusive) {
+  click(kZoomTool);
+  EXPECT_EQ(GetCurrentTool(), kZoomTool);
+  EXPECT_TRUE(palette->buttonFor(kZoomTool)->isChecked());
+  EXPECT_FALSE(palette->buttonFor(kRotateTool)->isChecked());
+  SetCurrentTool(kSelection3DPolygonTool);
+  EXPECT_EQ(GetCurrentTool(), kSelection3DPolygonTool);
+  EXPECT_FALSE(palette->buttonFor(kZoomTool)->isChecked());
+}
+
+TEST_F(ToolWindowTest, NumbersWithoutAButtonNeverBecomeCurrent) {
+  for (int tool : {2, 3, 10, 17, 25, 31, -1}) {
+    SetCurrentTool(tool);
+    EXPECT_EQ(GetCurrentTool(), kRotateTool) << tool;
+  }
+}
+
+TEST_F(ToolWindowTest, CursorsFollowTheToolOverFrameAndDrawingArea) {
+  TWindow window;
+  auto* area = new TDrawingArea(&window);
+  window.setCentralWidget(area);
+  SetCurrentTool(kMoveAtomTool);
+  EXPECT_EQ(window.cursor().shape(), Qt::ArrowCursor);
+  ASSERT_EQ(area->cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(area->cursor().hotSpot(), QPoint(8, 4));
+  EXPECT_EQ(area->cursor().bitmap().size(), QSize(32, 32));
+  EXPECT_EQ(area->cursor().mask().size(), QSize(32, 32));
+
+  SetCurrentTool(kPickerTool);
+  EXPECT_EQ(window.cursor().shape(), Qt::BitmapCursor);
+  EXPECT_EQ(area->cursor().hotSpot(), QPoint(8, 22));
+  SetCurrentTool(kHandTool);
+  EXPECT_EQ(area->cursor().shape(), Qt::OpenHandCursor);
+  SetCurrentTool(kSelection3DRectTool);
+  EXPECT_EQ(window.cursor().shape(), Qt::CrossCursor);
+  SetCurrentTool(kZoomTool);
+  EXPECT_EQ(area->cursor().hotSpot(), QPoint(16, 16));  // the centre
+
+  // Choosing the current tool again does not reapply the cursors.
+  area->setCursor(Qt::WaitCursor);
+  click(kZoomTool);
+  EXPECT_TRUE(palette->buttonFor(kZoomTool)->isChecked());
+  EXPECT_EQ(area->cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(ToolWindowTest, EveryBitmapCursorHasItsPictureAndMask) {
+  for (int tool : {kZoomTool, kRulerTool, kAddAtomTool, kMoveAtomTool, kQuestionMarkTool, kUnitCellTool,
+                   kAngleTool, kDeleteAtomTool, kPlaneTool, kPickerTool}) {
+    QCursor c;
+    ASSERT_TRUE(ToolCursor(tool, true, &c));
+    EXPECT_EQ(c.shape(), Qt::BitmapCursor) << tool;
+    EXPECT_FALSE(c.bitmap().isNull()) << tool;
+    EXPECT_FALSE(c.mask().isNull()) << tool;
+  }
+  QCursor c;
+  EXPECT_FALSE(ToolCursor(17, true, &c));
+}
+
+TEST_F(ToolWindowTest, PickerClearsTheColourWithoutOptionAndAsksWithIt) {
+  gReplaceColor = new RGBColorF{1, 2, 3};
+  click(kPickerTool);
+  EXPECT_EQ(gReplaceColor, nullptr);
+
+  // With Option: a cancelled dialog leaves the colour red; a chosen one is stored.
+  SetOptionKeyDown(true);
+  click(kPickerTool);
+  ASSERT_NE(gReplaceColor, nullptr);
+  EXPECT_EQ(*gReplaceColor, (RGBColorF{65535, 0, 0}));
+  ScriptedMessages().colourAnswers.push_back(QColor(0, 0, 255));
+  click(kPickerTool);
+  EXPECT_EQ(*gReplaceColor, (RGBColorF{0, 0, 65535}));
+  EXPECT_EQ(ScriptedMessages().colourStarts.back(), QColor(255, 0, 0));
+}
+
+TEST_F(ToolWindowTest, AnimateAsksTheFrameTimeOnlyWithOption) {
+  click(kAnimateTool);
+  EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::PromptInteger).empty());
+  SetOptionKeyDown(true);
+  click(kAnimateTool);  // cancelled: the time stays
+  EXPECT_EQ(gAnimationFrameTime, 20);
+  ScriptedMessages().integerAnswers.push_back(45);
+  click(kAnimateTool);
+  EXPECT_EQ(gAnimationFrameTime, 45);
+  EXPECT_EQ(ScriptedMessages().texts(TUserMessageKind::PromptInteger).back(), "Frame Time Duration in msec:");
+}
+
+TEST_F(ToolWindowTest, AddAtomAsksForTheElementEveryTime) {
+  int asked = 0;
+  palette->setElementChooser([&](int& z, const QPoint&) {
+    ++asked;
+    EXPECT_EQ(z, asked == 1 ? 29 : 8);
+    z = asked == 1 ? 8 : z;
+    return asked == 1;  // accepted once, then cancelled
+  });
+  click(kAddAtomTool);
+  click(kAddAtomTool);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(gCurrentElementToAdd, 8);
+  EXPECT_EQ(GetCurrentTool(), kAddAtomTool);
+}
+
+TEST_F(ToolWindowTest, EnableAndDisableTools) {
+  DisableAllTools();
+  EXPECT_FALSE(palette->buttonFor(kLineTool)->isEnabled());
+  EnableTool(kLineTool);
+  EXPECT_TRUE(palette->buttonFor(kLineTool)->isEnabled());
+  EXPECT_FALSE(palette->buttonFor(kHandTool)->isEnabled());
+  EnableAllTools();
+  DisableTool(kHandTool);
+  EXPECT_FALSE(palette->buttonFor(kHandTool)->isEnabled());
+  EXPECT_TRUE(palette->buttonFor(kPlaneTool)->isEnabled());
+}
+
+TEST_F(ToolWindowTest, ClosesOnlyWhileQuitting) {
+  QCloseEvent refused;
+  QCoreApplication::sendEvent(palette.get(), &refused);
+  EXPECT_FALSE(refused.isAccepted());
+  gIsQuitting = true;
+  QCloseEvent accepted;
+  QCoreApplication::sendEvent(palette.get(), &accepted);
+  EXPECT_TRUE(accepted.isAccepted());
+}
+
+TEST(ToolWindowGone, FreeFunctionsWithoutAPaletteAreHarmless) {
+  ASSERT_EQ(gToolWindow, nullptr);
+  EXPECT_EQ(GetCurrentTool(), kRotateTool);
+  SetCurrentTool(kZoomTool);
+  DisableAllTools();
+  SetCursor(kZoomTool);
+}
+
+}  // namespace
+
+#include "ToolWindowTest.moc"
