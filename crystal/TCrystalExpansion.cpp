@@ -88,14 +88,11 @@ void TCrystal::SetAtomTypes() {
   std::vector<long> firstOfRun;
   for (long i = 0; i < numBasisAtoms; ++i)
     if (i == 0 || basisAtoms[i].atomType != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);
-  delete atomTypes;
-  atomTypes = new TAtomList(static_cast<long>(firstOfRun.size()));
+  atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
   for (size_t r = 0; r < firstOfRun.size(); ++r) atomTypes->atoms[r] = basisAtoms[firstOfRun[r]];
   int entries = std::max<int>(atomTypeCount, static_cast<int>(firstOfRun.size()));
-  delete[] atomTypeNumbers;
-  delete[] atomTypeSymbols;
-  atomTypeNumbers = new short[entries]();
-  atomTypeSymbols = new char[entries][kTypeSymbolSize]();
+  atomTypeNumbers = std::make_unique<short[]>(entries);
+  atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(entries);
   for (int j = 0; j < entries && j < static_cast<int>(firstOfRun.size()); ++j) {
     const char* symbol = basisAtoms[firstOfRun[j]].symbol;
     if (!symbol) continue;

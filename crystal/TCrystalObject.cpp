@@ -82,15 +82,15 @@ TCrystalObject::TCrystalObject(TCrystalObject* source) : TObject(static_cast<con
 
   atomTypeCount = source->atomTypeCount;
   if (source->atomTypes && source->atomTypes->count > 0) {
-    atomTypes = new TAtomList(static_cast<long>(source->atomTypes->count));
+    atomTypes = std::make_unique<TAtomList>(static_cast<long>(source->atomTypes->count));
     for (int64_t i = 0; i < source->atomTypes->count; ++i) atomTypes->atoms[i] = source->atomTypes->atoms[i];
   }
   if (atomTypeCount > 0 && source->atomTypeNumbers) {
-    atomTypeNumbers = new short[atomTypeCount];
-    std::copy(source->atomTypeNumbers, source->atomTypeNumbers + atomTypeCount, atomTypeNumbers);
+    atomTypeNumbers = std::make_unique<short[]>(atomTypeCount);
+    std::copy(source->atomTypeNumbers.get(), source->atomTypeNumbers.get() + atomTypeCount, atomTypeNumbers.get());
   }
   if (atomTypeCount > 0 && source->atomTypeSymbols) {
-    atomTypeSymbols = new char[atomTypeCount][kTypeSymbolSize];
+    atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(atomTypeCount);
     for (int i = 0; i < atomTypeCount; ++i)
       CopyBounded(atomTypeSymbols[i], kTypeSymbolSize, source->atomTypeSymbols[i]);
   }
@@ -123,12 +123,9 @@ TCrystalObject::~TCrystalObject() {
   DeleteBondsDialog();
   DeleteSiteBrowser();
   structureRecord.reset();
-  delete atomTypes;
-  atomTypes = nullptr;
-  delete[] atomTypeNumbers;
-  atomTypeNumbers = nullptr;
-  delete[] atomTypeSymbols;
-  atomTypeSymbols = nullptr;
+  atomTypes.reset();
+  atomTypeNumbers.reset();
+  atomTypeSymbols.reset();
   ClearPasteBuffer();
   ClearPasteBufferScreenAtomList();
 }

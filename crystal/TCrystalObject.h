@@ -117,10 +117,10 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   short currentLayer = -1;  // -1 = all layers
   short layerCount = 0;
   DepthLayer* layerList = nullptr;  // owned, ascending depth
-  TAtomList* atomTypes = nullptr;   // owned; one atom per atom type
+  std::unique_ptr<TAtomList> atomTypes;  // one atom per atom type
   short atomTypeCount = 0;
-  short* atomTypeNumbers = nullptr;                  // owned; atomic number per type
-  char (*atomTypeSymbols)[kTypeSymbolSize] = nullptr;  // owned; symbol per type
+  std::unique_ptr<short[]> atomTypeNumbers;                    // atomic number per type
+  std::unique_ptr<char[][kTypeSymbolSize]> atomTypeSymbols;    // symbol per type
   char name[kNameSize];
   QFileInfo fileInfo;
   bool hasFile = false;

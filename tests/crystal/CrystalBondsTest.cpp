@@ -260,7 +260,7 @@ namespace {
 TEST(BondSelection, SortBondsDrawsTheShortestAndItsContinuation) {
   EnsureElementTable();
   auto crystal = MakeCrystal({5, 5, 5, 90, 90, 90}, 1, {{14, 0, 0, 0}, {8, 0.3, 0, 0}});
-  ASSERT_NE(crystal->atomTypes, nullptr);
+  ASSERT_NE(crystal->atomTypes.get(), nullptr);
   struct Def {
     float minimum, maximum;
     bool drawn;  // expected after SortBonds

@@ -223,7 +223,7 @@ TEST(Expansion, AtomTypesNumberBySymbolAndFactorAndSortTheBasis) {
   // Sorted by element first (O before Si), then typed in that order.
   EXPECT_EQ(crystal->basisAtoms[0].atomicNumber, crystal->basisAtoms[1].atomicNumber);
   EXPECT_EQ(crystal->basisAtoms[2].atomicNumber, crystal->basisAtoms[3].atomicNumber);
-  ASSERT_NE(crystal->atomTypes, nullptr);
+  ASSERT_NE(crystal->atomTypes.get(), nullptr);
   ASSERT_EQ(crystal->atomTypes->count, 2);
   EXPECT_NE(crystal->atomTypes->atoms[0].atomicNumber, crystal->atomTypes->atoms[1].atomicNumber);
   EXPECT_STREQ(crystal->atomTypeSymbols[0], crystal->atomTypes->atoms[0].symbol);
