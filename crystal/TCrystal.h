@@ -31,7 +31,6 @@ class TCoordinationShape;
 class TPlane;
 class TStrandelDataRec;
 class CrystalStructureData;
-class TRecipLattice;
 
 // One face of the outline box of the displayed block (drawn by the 2D view):
 // centre in cell units, the four corners and the outward normal in unflipped
@@ -57,13 +56,6 @@ class TAtomClipboardHolder {
 };
 
 // The process-wide atom clipboard, used by crystals whose window keeps none.
-// What a crystal owns of the computations built on it (the reciprocal lattice of
-// the diffraction simulation): dropped whenever the crystal changes, and with it.
-class TCrystalAttachment {
- public:
-  virtual ~TCrystalAttachment() = default;
-};
-
 void ClearAtomClipboard();
 void AddAtomToClipboard(TAtom* atom);  // stores a copy
 bool IsAtomClipboardEmpty();
@@ -71,6 +63,13 @@ bool IsAtomClipboardEmpty();
 QList<TAtom*>* PasteAtomsFromClipboard();
 // Writes the clipboard atoms to the log.
 void PrintAtomClipboard();
+
+// What a crystal owns of the computations built on it (the reciprocal lattice of
+// the diffraction simulation): dropped whenever the crystal changes, and with it.
+class TCrystalAttachment {
+ public:
+  virtual ~TCrystalAttachment() = default;
+};
 
 class TCrystal : public TCrystalObject {
  public:
