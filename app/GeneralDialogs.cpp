@@ -56,6 +56,18 @@ QLabel* Label(QWidget* parent, const char* name, const QRect& geometry, const QS
   return label;
 }
 
+// A child widget at geometry holding a margin-free box layout of the given names.
+template <class Layout>
+Layout* LaidOutArea(QWidget* parent, const char* areaName, const QRect& geometry, const char* layoutName) {
+  auto* area = new QWidget(parent);
+  area->setObjectName(QString::fromLatin1(areaName));
+  area->setGeometry(geometry);
+  auto* layout = new Layout(area);
+  layout->setObjectName(QString::fromLatin1(layoutName));
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
+}
+
 // Runs a number dialog; the field's text on acceptance, a null string when cancelled.
 QString AskNumber(const QString& prompt, const QString& start) {
   TGetNumberDialog dialog(QString(), prompt, start);
@@ -110,12 +122,8 @@ TAskSaveDialog::TAskSaveDialog(const char* message, SaveWindowResultCode* result
   NameIfUnnamed(this, "TAskSaveDialog");
   FixSize(this, 332, 114);
   Label(this, "message", QRect(16, 12, 301, 57), Utf8(message));
-  auto* row = new QWidget(this);
-  row->setObjectName(QStringLiteral("widget"));
-  row->setGeometry(15, 78, 303, 28);
-  auto* layout = new QHBoxLayout(row);
-  layout->setObjectName(QStringLiteral("horizontalLayout"));
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* layout = LaidOutArea<QHBoxLayout>(this, "widget", QRect(15, 78, 303, 28), "horizontalLayout");
+  QWidget* row = layout->parentWidget();
   auto button = [&](const char* name, const char* label) {
     auto* b = new QPushButton(QString::fromLatin1(label), row);
     b->setObjectName(QString::fromLatin1(name));
@@ -152,12 +160,8 @@ TGetNumberDialog::TGetNumberDialog(const QString& first, const QString& second, 
   setWindowTitle(QStringLiteral("Input"));
   setAttribute(Qt::WA_QuitOnClose, false);
   OkCancelBox(this, QRect(64, 60, 221, 41));
-  auto* area = new QWidget(this);
-  area->setObjectName(QStringLiteral("layoutWidget"));
-  area->setGeometry(12, 8, 269, 49);
-  auto* column = new QVBoxLayout(area);
-  column->setObjectName(QStringLiteral("verticalLayout"));
-  column->setContentsMargins(0, 0, 0, 0);
+  auto* column = LaidOutArea<QVBoxLayout>(this, "layoutWidget", QRect(12, 8, 269, 49), "verticalLayout");
+  QWidget* area = column->parentWidget();
   auto* firstString = new QLabel(first, area);
   firstString->setObjectName(QStringLiteral("firstString"));
   column->addWidget(firstString);
@@ -207,12 +211,8 @@ TTimeBar::TTimeBar(const QString& text, QWidget* parent) : QDialog(parent) {
   FixSize(this, 362, 80);
   setWindowTitle(QStringLiteral("Progress Window"));
   message = Label(this, "message", QRect(12, 8, 281, 16), text);
-  auto* row = new QWidget(this);
-  row->setObjectName(QStringLiteral("widget"));
-  row->setGeometry(12, 24, 340, 26);
-  auto* layout = new QHBoxLayout(row);
-  layout->setObjectName(QStringLiteral("horizontalLayout"));
-  layout->setContentsMargins(0, 0, 0, 0);
+  auto* layout = LaidOutArea<QHBoxLayout>(this, "widget", QRect(12, 24, 340, 26), "horizontalLayout");
+  QWidget* row = layout->parentWidget();
   progressBar = new QProgressBar(row);
   progressBar->setObjectName(QStringLiteral("progressBar"));
   progressBar->setRange(0, 100);
