@@ -193,9 +193,10 @@ void TToolWindow::selectTool(int tool) {
 }
 
 void TToolWindow::setVisible(bool visible) {
-  setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-  setWindowFlags(windowFlags() & ~Qt::WindowCloseButtonHint);
-  setWindowFlags(windowFlags() & ~Qt::WindowMinimizeButtonHint);
+  // No minimise, maximise or close button. A flag change re-creates the window
+  // (and hides it), so only a flag that is present is taken away.
+  for (Qt::WindowType hint : {Qt::WindowMaximizeButtonHint, Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint})
+    if (windowFlags() & hint) setWindowFlags(windowFlags() & ~hint);
   QWidget::setVisible(visible);
 }
 

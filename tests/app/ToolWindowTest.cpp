@@ -167,6 +167,14 @@ TEST_F(ToolWindowTest, EnableAndDisableTools) {
   EXPECT_TRUE(palette->buttonFor(kPlaneTool)->isEnabled());
 }
 
+TEST_F(ToolWindowTest, ShowsAsAStayOnTopToolWindowWithoutCloseButton) {
+  EXPECT_EQ(static_cast<int>(palette->windowFlags()), 0x0204100B);
+  palette->show();
+  EXPECT_TRUE(palette->isVisible());
+  EXPECT_FALSE(palette->windowFlags() & Qt::WindowCloseButtonHint);
+  EXPECT_EQ(palette->geometry(), QRect(0, 20, 64, 324));
+}
+
 TEST_F(ToolWindowTest, ClosesOnlyWhileQuitting) {
   QCloseEvent refused;
   QCoreApplication::sendEvent(palette.get(), &refused);
