@@ -49,10 +49,10 @@ QVector3D Perpendicular(const QVector3D& v) {
 }
 
 // count directions on a cone of half-angle theta about axis, spaced evenly in
-// azimuth from the reference perpendicular.
-QList<QVector3D> Cone(const QVector3D& axis, double theta, int count) {
+// azimuth from the reference perpendicular turned by azimuth.
+QList<QVector3D> Cone(const QVector3D& axis, double theta, int count, double azimuth = 0) {
   QList<QVector3D> out;
-  QVector3D p = Perpendicular(axis);
+  QVector3D p = HydrogenCalculator::rotateVector(Perpendicular(axis), axis, azimuth);
   for (int i = 0; i < count; ++i) {
     QVector3D spoke = HydrogenCalculator::rotateVector(p, axis, 2 * M_PI * i / count);
     out.append(Normalised(axis * float(std::cos(theta)) + spoke * float(std::sin(theta))));
@@ -83,7 +83,26 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
     count = TCrystalStructureData::kMaxAttachedHydrogens;
   }
   const QList<BondInfo> bonds = findBonds(site);
-  const QList<QVector3D> directions = hydrogenDirections(bonds, count);
+  QList<QVector3D> directions = hydrogenDirections(bonds, count);
+  // On a special position the hydrogens must be a set that the site's own
+  // symmetry maps onto itself, or the expansion would multiply them: turn them
+  // about their axis until it is.
+  const QList<SymmetryOperation> siteOps = siteSymmetry(site);
+  if (siteOps.size() > 1 && count > 1 && asymmetry(directions, siteOps) > 1e-4) {
+    // The turn with the least mismatch, in whole degrees and then in hundredths.
+    double best = 0, bestMismatch = asymmetry(directions, siteOps);
+    auto tryTurn = [&](double degrees) {
+      const double mismatch = asymmetry(hydrogenDirections(bonds, count, degrees * M_PI / 180), siteOps);
+      if (mismatch < bestMismatch) {
+        bestMismatch = mismatch;
+        best = degrees;
+      }
+    };
+    for (int degree = 1; degree < 360; ++degree) tryTurn(degree);
+    const double coarse = best;
+    for (int step = -100; step <= 100; ++step) tryTurn(coarse + step * 0.01);
+    if (bestMismatch * kBondLength < 0.05) directions = hydrogenDirections(bonds, count, best * M_PI / 180);
+  }
   QList<AtomSite> out;
   for (int i = 0; i < directions.size(); ++i) {
     out.append(createHydrogenAtom(site, directions[i], i));
@@ -91,6 +110,34 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
              << out.last().x << out.last().y << out.last().z;
   }
   return out;
+}
+
+QList<SymmetryOperation> HydrogenCalculator::siteSymmetry(const AtomSite& site) const {
+  QList<SymmetryOperation> out;
+  const QVector3D p(float(site.x), float(site.y), float(site.z));
+  for (const SymmetryOperation& op : symmetryOperations) {
+    QVector3D d = applySymmetryOperation(p, op) - p;
+    d = QVector3D(d.x() - std::round(d.x()), d.y() - std::round(d.y()), d.z() - std::round(d.z()));
+    if (fractionalToCartesian(d).length() < 0.01f) out.append(op);
+  }
+  return out;
+}
+
+double HydrogenCalculator::asymmetry(const QList<QVector3D>& directions, const QList<SymmetryOperation>& ops) const {
+  double worst = 0;
+  for (const SymmetryOperation& op : ops)
+    for (const QVector3D& d : directions) {
+      // The rotation of the operator in Cartesian space, applied to d.
+      const QVector3D f = cartesianToFractional(d);
+      QVector3D r(0, 0, 0);
+      for (int i = 0; i < 3; ++i)
+        r[i] = float(op.rotation[i][0] * f.x() + op.rotation[i][1] * f.y() + op.rotation[i][2] * f.z());
+      const QVector3D image = fractionalToCartesian(r);
+      double nearest = 1e9;
+      for (const QVector3D& e : directions) nearest = std::min(nearest, double((image - e).length()));
+      worst = std::max(worst, nearest);
+    }
+  return worst;
 }
 
 void HydrogenCalculator::buildImages() {
@@ -164,7 +211,7 @@ QVector3D HydrogenCalculator::calculateHydrogenDirection(const AtomSite&, const 
   return Normalised(-m);
 }
 
-QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& bonds, int count) {
+QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& bonds, int count, double azimuth) {
   if (count < 1) return {};
   const QVector3D away = calculateHydrogenDirection(AtomSite(), bonds);
   if (count == 1) return {away};
@@ -172,10 +219,10 @@ QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& b
   if (bonds.isEmpty()) {
     // A free tetrahedron with its first corner along +z.
     out.append(away);
-    out += Cone(away, kTetrahedral, std::min(count - 1, 3));
+    out += Cone(away, kTetrahedral, std::min(count - 1, 3), azimuth);
   } else if (bonds.size() == 1) {
     // The free corners of a tetrahedron about the single bond.
-    out = Cone(away, M_PI - kTetrahedral, std::min(count, 3));
+    out = Cone(away, M_PI - kTetrahedral, std::min(count, 3), azimuth);
   } else if (bonds.size() == 2) {
     // Two corners in the plane normal to the plane of the two bonds.
     QVector3D normal = Normalised(QVector3D::crossProduct(bonds[0].direction, bonds[1].direction));
@@ -186,7 +233,7 @@ QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& b
   }
   // More hydrogens than free corners: spread the rest about the free direction.
   if (out.size() < count) {
-    QList<QVector3D> rest = Cone(away, kHalfTetrahedral, count - static_cast<int>(out.size()));
+    QList<QVector3D> rest = Cone(away, kHalfTetrahedral, count - static_cast<int>(out.size()), azimuth);
     out += rest;
   }
   return out.mid(0, count);

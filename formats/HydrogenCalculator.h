@@ -41,8 +41,15 @@ class HydrogenCalculator {
   // directions (weight 1/d^2, three times for Si, twice for Mg); +z without
   // neighbours; perpendicular to the bonds when they cancel.
   QVector3D calculateHydrogenDirection(const AtomSite& site, const QList<BondInfo>& bonds);
-  // Directions of count hydrogens (unit vectors).
-  QList<QVector3D> hydrogenDirections(const QList<BondInfo>& bonds, int count);
+  // Directions of count hydrogens (unit vectors); azimuth turns those placed on
+  // a cone about the free direction.
+  QList<QVector3D> hydrogenDirections(const QList<BondInfo>& bonds, int count, double azimuth = 0);
+  // The operations that map the site onto itself (modulo lattice translations).
+  QList<SymmetryOperation> siteSymmetry(const AtomSite& site) const;
+  // How far the operations map the set of directions off itself: the largest
+  // distance from an image of a direction to the nearest direction (0 for a
+  // set the operations keep).
+  double asymmetry(const QList<QVector3D>& directions, const QList<SymmetryOperation>& ops) const;
   // v rotated about axis (taken as given) by angle radians (Rodrigues).
   static QVector3D rotateVector(const QVector3D& v, const QVector3D& axis, double angle);
   AtomSite createHydrogenAtom(const AtomSite& parent, const QVector3D& direction, int index);

@@ -98,6 +98,20 @@ TEST(CifCrystal, RidingHydrogensAreBasisAtoms) {
   }
 }
 
+TEST(CifCrystal, RidingHydrogensOnAMirrorAreNotDoubled) {
+  // A methyl group whose carbons lie on the mirror of P m: 2 C + 3 H.
+  const char* text =
+      "data_x\n_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\nx,-y,z\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_attached_hydrogens\nC1 C 0.5 0 0.5 3\nC2 C 0.653 0 0.5 0\n";
+  std::unique_ptr<TCrystal> crystal = Build(text);
+  ASSERT_TRUE(crystal);
+  EXPECT_EQ(crystal->spaceGroup, 6);
+  EXPECT_EQ(CountElement(*crystal, 6), 2);
+  EXPECT_EQ(CountElement(*crystal, 1), 3);
+}
+
 TEST(CifCrystal, UnknownElementsAreLeftOutAndNamed) {
   const char* text =
       "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"

@@ -154,3 +154,24 @@ TEST(HydrogenCalculator, CellConversionsAreInverse) {
   HydrogenCalculator flat({}, {}, UnitCell{0, 5, 5, 90, 90, 90});
   EXPECT_TRUE(flat.fractionalToCartesian(QVector3D(0.5f, 0.5f, 0.5f)).isNull());
 }
+
+TEST(HydrogenCalculator, HydrogensOnAMirrorAreMirrorImagesOfEachOther) {
+  // An NH2 and a CH3 whose heavy atoms lie on the mirror y = 0 of P m: the
+  // hydrogens must map onto each other, or the expansion would double them.
+  const QList<SymmetryOperation> pm = Ops({"x,y,z", "x,-y,z"});
+  for (int count : {2, 3}) {
+    QList<AtomSite> sites{Site("N1", "N", 0.5, 0.0, 0.5, count), Site("C1", "C", 0.64, 0.0, 0.5)};
+    HydrogenCalculator calc(sites, pm, kCube);
+    QList<AtomSite> h = calc.calculateHydrogens();
+    ASSERT_EQ(h.size(), count);
+    for (const AtomSite& p : h) {
+      bool mirrored = false;
+      for (const AtomSite& q : h)
+        mirrored = mirrored || (std::fabs(p.x - q.x) < 0.002 && std::fabs(p.y + q.y) < 0.002 && std::fabs(p.z - q.z) < 0.002);
+      EXPECT_TRUE(mirrored) << count << " " << p.label.toStdString();
+      const QVector3D d = calc.fractionalToCartesian(QVector3D(float(p.x - 0.5), float(p.y), float(p.z - 0.5)));
+      EXPECT_NEAR(d.length(), 0.96, 1e-4);
+      EXPECT_NEAR(AngleDegrees(d, QVector3D(1, 0, 0)), 109.47, 0.05);
+    }
+  }
+}
