@@ -108,6 +108,15 @@ TEST_F(UpdateCheckTest, NoticeOnlyForANewerReleaseOfTheSameMajorVersion) {
   }
 }
 
+TEST_F(UpdateCheckTest, ALongReplyIsNoVersionText) {
+  LoopbackServer server;
+  server.body = "2\n4\n0\n" + QByteArray(300, ' ');
+  EXPECT_TRUE(RunCheck(server.url()));
+  server.body = "2\n4\n0\n" + QByteArray(100000, '\n');  // stopped while it arrives
+  RunCheck(server.url());
+  EXPECT_EQ(notices(), 0u);
+}
+
 TEST_F(UpdateCheckTest, NoticeShownOncePerRunWithBothVersions) {
   LoopbackServer server;
   server.body = "2\n3\n5\n";
