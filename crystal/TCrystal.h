@@ -22,13 +22,13 @@
 
 #include "core/TListArray.h"
 #include "core/TMatrix.h"
+#include "core/TPlane.h"
 #include "core/TVector.h"
 #include "formats/PDBStructure.h"
 #include "formats/SymopText.h"
 #include "crystal/TCrystalObject.h"
 
 class TCoordinationShape;
-class TPlane;
 class TStrandelDataRec;
 class CrystalStructureData;
 
@@ -81,7 +81,7 @@ class TCrystal : public TCrystalObject {
   void* surfaceDetection = nullptr;  // state of the surface-detection pass (view side)
   int surfaceDetectionStep = 0;
   float surfaceDetectionLevel = 0;
-  TPlane* plane = nullptr;  // owned lattice plane
+  std::unique_ptr<TPlane> plane;  // lattice plane
   TVector planeHKL{1, 0, 0};
   bool showPlane = false, hideAtomsInside = false, hideAtomsOutside = false;
   short planeVertexCount = 0;
@@ -107,10 +107,10 @@ class TCrystal : public TCrystalObject {
   bool drawOrigin = false;
   bool drawZoneAxis = true;
   bool useOpenGL = false;
-  UCellFace* unitCellFaces = nullptr;  // owned, kUnitCellFaces records
+  std::unique_ptr<UCellFace[]> unitCellFaces;  // kUnitCellFaces records
   bool hasCoordinationShapes = false;
   bool hasDefinedUnitCell = false;
-  TObject* definedUnitCell = nullptr;  // owned unit-cell box (view side)
+  std::unique_ptr<TObject> definedUnitCell;  // unit-cell box (view side)
   int definedUnitCellClicks = 0;
   long cellAtomCapacity = 0;  // TAtom slots of viewAtoms
   short spaceGroup = 1;

@@ -265,8 +265,7 @@ void TCrystal::Update() {
     hasCoordinationShapes = false;
   }
   recipLattice.reset();
-  delete plane;
-  plane = nullptr;
+  plane.reset();
   disRotMatrix = TMatrix();
   spaceGroupChanged = false;
 }

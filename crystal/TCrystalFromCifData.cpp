@@ -133,8 +133,7 @@ TCrystal* TCrystalStructureData::createCrystal() const {
   crystal->numCellAtoms = crystal->cellAtomCapacity;
   crystal->ApplySymmops();
 
-  delete[] crystal->unitCellFaces;
-  crystal->unitCellFaces = new UCellFace[TCrystal::kUnitCellFaces]();
+  crystal->unitCellFaces = std::make_unique<UCellFace[]>(TCrystal::kUnitCellFaces);
   crystal->CreateView(crystal->na, crystal->nb, crystal->nc);
   crystal->SetTransformationMatrix(crystal->zoneAxis);
   crystal->CreateUnitCellViewAtoms();

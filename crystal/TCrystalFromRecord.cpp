@@ -80,8 +80,7 @@ void TCrystal::CompleteFromSource(int variant) {
   // The expansion measures distances in the frames built above.
   if (viewAtoms) ApplySymmops();
 
-  delete[] unitCellFaces;
-  unitCellFaces = new UCellFace[kUnitCellFaces]();
+  unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   CreateView(1, 1, 1);
   SetTMatrix();
   SetSMatrix();
@@ -98,8 +97,7 @@ void TCrystal::CompleteFromSource(int variant) {
   SetName("");
   ResetInfoText();
   hasDefinedUnitCell = false;
-  delete definedUnitCell;
-  definedUnitCell = nullptr;
+  definedUnitCell.reset();
   definedUnitCellClicks = 0;
   recipLattice.reset();
   if (!(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms) CreateBonds();

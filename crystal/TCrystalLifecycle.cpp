@@ -175,7 +175,7 @@ TCrystal::TCrystal() : TCrystalObject() {
   viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
   ApplySymmops();
 
-  unitCellFaces = new UCellFace[kUnitCellFaces];
+  unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   CreateView(na, nb, nc);
   displayWidth = static_cast<short>(displayRect.width());
   displayHeight = static_cast<short>(displayRect.height());
@@ -280,9 +280,9 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   viewAtomsEdited = false;
   nextTagGroup = 1;
 
-  if (source->plane) plane = new TPlane(source->plane);
+  if (source->plane) plane = std::make_unique<TPlane>(source->plane.get());
   if (source->pdbStructure) pdbStructure = new PDBStructure(*source->pdbStructure);
-  unitCellFaces = new UCellFace[kUnitCellFaces];
+  unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
 
   if (numBasisAtoms > 0 && source->basisAtoms) {
     basisAtoms = new TAtom[static_cast<size_t>(numBasisAtoms)];
@@ -358,12 +358,9 @@ void TCrystal::ReleaseOwned() {
   delete[] symops;
   symops = nullptr;
   recipLattice.reset();
-  delete plane;
-  plane = nullptr;
-  delete definedUnitCell;
-  definedUnitCell = nullptr;
-  delete[] unitCellFaces;
-  unitCellFaces = nullptr;
+  plane.reset();
+  definedUnitCell.reset();
+  unitCellFaces.reset();
   delete pdbStructure;
   pdbStructure = nullptr;
   ClearCoordinationShapeList(&coordinationShapes);

@@ -30,7 +30,7 @@ int TCrystal::CalculateNumFaceAtoms() {
 }
 
 void TCrystal::SetUCellFaces() {
-  if (!unitCellFaces) unitCellFaces = new UCellFace[kUnitCellFaces];
+  if (!unitCellFaces) unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   const double A = na, B = nb, C = nc;
   const double corners[6][4][3] = {
       {{0, 0, 0}, {0, B, 0}, {A, B, 0}, {A, 0, 0}},  // c = 0

@@ -162,7 +162,7 @@ TEST(ViewAtoms, UpdateTakesTheDrawingSizeFromTheWindow) {
 TEST(ViewAtoms, OutlineFacesFollowTheFixedOrderAndFaceTheViewer) {
   auto crystal = MakeCrystal(kCu, 225, {{29, 0, 0, 0}});
   ShowBlock(*crystal, 1, 1, 1);
-  ASSERT_NE(crystal->unitCellFaces, nullptr);
+  ASSERT_NE(crystal->unitCellFaces.get(), nullptr);
   const float expectedDepth[6] = {0, 0.5f, 0.5f, 0.5f, 0.5f, 1};
   for (int f = 0; f < 6; ++f) EXPECT_FLOAT_EQ(crystal->unitCellFaces[f].centre[2], expectedDepth[f]);
   EXPECT_LT(crystal->unitCellFaces[0].normal[2], 0);  // c = 0 turns away
