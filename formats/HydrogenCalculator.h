@@ -4,7 +4,9 @@
 // TCrystalStructureData::kMaxAttachedHydrogens) at 0.96 A, placed away from its
 // neighbours: one hydrogen opposite the weighted mean of the neighbour
 // directions (so straight opposite a single neighbour); several in the
-// tetrahedral positions that the neighbours leave free.
+// tetrahedral positions that the neighbours leave free, turned on a special
+// position until the site's own symmetry maps them onto each other (so that the
+// symmetry expansion keeps their number).
 //
 // Neighbours are every atom of the structure, symmetry images and lattice
 // translations included, between 0.5 and 2.5 A from the site; they are found

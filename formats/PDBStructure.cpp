@@ -81,17 +81,29 @@ double PDBStructure::pdbDoubleField(const QString& line, int start, int end, dou
   return FieldNumber(FieldView(line, start, end), v) ? v : defaultValue;
 }
 
+namespace {
+
+// The fields that atom and TER lines share: serial, residue and the line itself.
+template <class Record>
+void ReadResidueFields(Record& r, const QString& line, int lineNumber) {
+  r.serial = PDBStructure::pdbIntField(line, 7, 11, 0);
+  r.resName = Text(line, 18, 20);
+  r.chainID = Text(line, 22, 22);
+  r.resSeq = PDBStructure::pdbIntField(line, 23, 26, 0);
+  r.iCode = Text(line, 27, 27);
+  r.line = line;
+  r.lineNumber = lineNumber;
+}
+
+}  // namespace
+
 PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber) {
   PDBAtomRecord r;
+  ReadResidueFields(r, line, lineNumber);
   r.recordName = Text(line, 1, 6);
-  r.serial = pdbIntField(line, 7, 11, 0);
   r.name = Text(line, 13, 16);
   r.rawName = pdbField(line, 13, 16);
   r.altLoc = Text(line, 17, 17);
-  r.resName = Text(line, 18, 20);
-  r.chainID = Text(line, 22, 22);
-  r.resSeq = pdbIntField(line, 23, 26, 0);
-  r.iCode = Text(line, 27, 27);
   r.x = pdbDoubleField(line, 31, 38, 0.0);
   r.y = pdbDoubleField(line, 39, 46, 0.0);
   r.z = pdbDoubleField(line, 47, 54, 0.0);
@@ -99,20 +111,12 @@ PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber)
   r.tempFactor = pdbDoubleField(line, 61, 66, 0.0);
   r.element = Text(line, 77, 78);
   r.charge = Text(line, 79, 80);
-  r.line = line;
-  r.lineNumber = lineNumber;
   return r;
 }
 
 PDBTerRecord PDBStructure::parseTerRecord(const QString& line, int lineNumber) {
   PDBTerRecord r;
-  r.serial = pdbIntField(line, 7, 11, 0);
-  r.resName = Text(line, 18, 20);
-  r.chainID = Text(line, 22, 22);
-  r.resSeq = pdbIntField(line, 23, 26, 0);
-  r.iCode = Text(line, 27, 27);
-  r.line = line;
-  r.lineNumber = lineNumber;
+  ReadResidueFields(r, line, lineNumber);
   return r;
 }
 
