@@ -97,6 +97,18 @@ class TQtMessageHandler : public TUserMessageHandler {
     colour = picked;
     return true;
   }
+  TSaveAnswer askSaveChanges(const QString& text, QWidget* parent) override {
+    if (!HaveWidgets()) return TSaveAnswer::Cancel;
+    QMessageBox box(QMessageBox::Warning, QString(), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, parent);
+    if (QFile::exists(kIconPath)) box.setIconPixmap(QIcon(kIconPath).pixmap(64, 64));
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const int answer = box.exec();
+    if (answer == QMessageBox::Save) return TSaveAnswer::Save;
+    if (answer == QMessageBox::Cancel) return TSaveAnswer::Cancel;
+    return TSaveAnswer::Discard;
+  }
   QString saveFileName(const TFileDialogRequest& r) override { return runFileDialog(r, QFileDialog::AcceptSave); }
   QString openFileName(const TFileDialogRequest& r) override { return runFileDialog(r, QFileDialog::AcceptOpen); }
 
@@ -141,6 +153,8 @@ bool TUserMessageHandler::promptIntegerInRange(const QString&, const QString& la
 }
 
 bool TUserMessageHandler::chooseColor(QColor&) { return false; }
+
+TSaveAnswer TUserMessageHandler::askSaveChanges(const QString&, QWidget*) { return TSaveAnswer::Cancel; }
 
 void SetUserMessageHandler(TUserMessageHandler* handler) { gHandler.store(handler); }
 TUserMessageHandler* GetUserMessageHandler() { return Handler(); }
@@ -200,6 +214,11 @@ QString GetSaveFileName(const TFileDialogRequest& request) {
 QString GetOpenFileName(const TFileDialogRequest& request) {
   if (!IsGuiThread()) return QString();
   return Handler()->openFileName(request);
+}
+
+TSaveAnswer AskSaveChanges(const QString& text, QWidget* parent) {
+  if (!IsGuiThread()) return TSaveAnswer::Cancel;
+  return Handler()->askSaveChanges(text, parent);
 }
 
 bool PromptIntegerInRange(const QString& title, const QString& label, int min, int max, int* value) {

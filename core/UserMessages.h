@@ -26,6 +26,9 @@ enum class TUserMessageKind {
   ChooseColor
 };
 
+// The answer to "save the changes?" of a modified document.
+enum class TSaveAnswer { Save, Discard, Cancel };
+
 struct TFileDialogRequest {
   QString caption;
   QString directory;     // starting folder or folder/defaultName
@@ -59,6 +62,9 @@ class TUserMessageHandler {
   // A colour dialog starting at colour; the choice on exit; true when accepted. This
   // default has no dialog to show and answers "cancelled".
   virtual bool chooseColor(QColor& colour);
+  // Save, Discard or Cancel for a modified document. This default answers Cancel,
+  // which loses nothing.
+  virtual TSaveAnswer askSaveChanges(const QString& text, QWidget* parent);
 };
 
 // Installs a handler (not owned); nullptr restores the default Qt handler.
@@ -87,3 +93,5 @@ bool PromptIntegerInRange(const QString& title, const QString& label, int min, i
 // False, with colour unchanged, when cancelled, when the answer is not a valid
 // colour, or off the GUI thread.
 bool ChooseColor(QColor* colour);
+// Cancel off the GUI thread.
+TSaveAnswer AskSaveChanges(const QString& text, QWidget* parent = nullptr);

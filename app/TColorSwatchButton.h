@@ -1,0 +1,31 @@
+#pragma once
+// TColorSwatchButton: a tool button that paints a colour swatch. A click asks for
+// a colour through the message seam (ChooseColor); a chosen colour becomes the
+// swatch and is sent with modified(QColor).
+
+#include <QColor>
+#include <QToolButton>
+
+#include "core/RGBColor.h"
+
+class TColorSwatchButton : public QToolButton {
+  Q_OBJECT
+
+ public:
+  explicit TColorSwatchButton(QWidget* parent = nullptr);
+  void setColor(const RGBColorF& color);
+  void setColor(const QColor& color);
+  QColor color() const { return swatch; }
+
+ signals:
+  void modified(QColor color);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private slots:
+  void chooseColor();
+
+ private:
+  QColor swatch{Qt::black};
+};
