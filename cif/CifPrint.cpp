@@ -19,7 +19,6 @@ namespace {
 using Out = std::string;
 
 void Put(Out& o, const CifString& s) { o.append(s._text, s._length); }
-void Put(Out& o, const char* s) { o += s ? s : ""; }
 void U(Out& o, long long v) { o += std::to_string(static_cast<unsigned int>(v)); }
 void S(Out& o, long long v) { o += std::to_string(v); }
 void D(Out& o, double v) {
@@ -60,21 +59,21 @@ void AliasLine(Out& o, const CifAlias& a) {
   o += "\n";
 }
 
-void LinkLine(Out& o, const CifCategoryIndex& l) {
+void LinkFields(Out& o, const CifCategoryIndex& l) {
   S(o, l.categoryIndex);
   o += " ";
   S(o, l.itemIndex);
   o += " ";
   Put(o, l.name);
+}
+
+void LinkLine(Out& o, const CifCategoryIndex& l) {
+  LinkFields(o, l);
   o += "\n";
 }
 
 void RelatedLine(Out& o, const CifRelatedItem& r) {
-  S(o, r.categoryIndex);
-  o += " ";
-  S(o, r.itemIndex);
-  o += " ";
-  Put(o, r.name);
+  LinkFields(o, r);
   o += " ";
   Put(o, r.functionCode);
   o += "\n";

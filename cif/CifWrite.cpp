@@ -217,6 +217,11 @@ bool WriteValue(CifFileIo* io, const Column& column, unsigned int row, const cha
   return field != 0;
 }
 
+// A text that counts only when it is given and not empty.
+std::unique_ptr<CifString> OptionalText(const char* text) {
+  return std::unique_ptr<CifString>(text && *text ? new CifString(text, 1) : nullptr);
+}
+
 bool ValidMode(char mode) { return mode == 'A' || mode == 'W' || mode == 'a' || mode == 'w'; }
 
 // Opens the writer, or returns the failure code in *result.
@@ -527,9 +532,7 @@ int CifFile::WriteFile(const char* source, const char* output, char mode, int co
   int result = 0;
   std::unique_ptr<CifFileIo> io = OpenWriter(output, mode, &result);
   if (!io) return result;
-  std::unique_ptr<CifString> dictionary, version;
-  if (aliasDictionary && *aliasDictionary) dictionary.reset(new CifString(aliasDictionary, 1));
-  if (aliasVersion && *aliasVersion) version.reset(new CifString(aliasVersion, 1));
+  std::unique_ptr<CifString> dictionary = OptionalText(aliasDictionary), version = OptionalText(aliasVersion);
   if (_globals._categories._count) {
     io->PrintF("%k%k\n", "global_", _globals._datablockName._text);
     _globals.WriteDataBlock(io.get(), comments, plain, dictionary.get(), version.get(), nullptr);
@@ -550,9 +553,7 @@ int CifFile::WriteDataBlock(const char* output, char mode, const char* name, int
   int result = 0;
   std::unique_ptr<CifFileIo> io = OpenWriter(output, mode, &result);
   if (!io) return result;
-  std::unique_ptr<CifString> dictionary, version;
-  if (aliasDictionary && *aliasDictionary) dictionary.reset(new CifString(aliasDictionary, 1));
-  if (aliasVersion && *aliasVersion) version.reset(new CifString(aliasVersion, 1));
+  std::unique_ptr<CifString> dictionary = OptionalText(aliasDictionary), version = OptionalText(aliasVersion);
   CifDataBlock& b = _datablocks._data[index];
   b.WriteDataBlock(io.get(), comments, plain, dictionary.get(), version.get(), BlockAt(b._dictionaryIndex));
   return CloseWriter(io.get(), output);

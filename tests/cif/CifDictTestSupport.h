@@ -3,6 +3,8 @@
 // temporary folder (so every read parses text and writes its parse cache
 // there), the dictionaries of the build, and short views of blocks.
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -115,6 +117,15 @@ struct Road {
   CifDataBlock& Dictionary() { return file._datablocks._data[1]; }
   CifDataBlock& Data() { return file._datablocks._data[2]; }
 };
+
+// The program's dictionaries read into a file: ddl_core (block 0), then
+// cif_mm.dic against it (block 1), from copies in the scratch folder.
+inline void ReadProgramDictionaries(Scratch& scratch, CifFile& file) {
+  ASSERT_EQ(file.ReadFile(scratch.Copy(DictionaryFolder() + "/ddl_core", "ddl_core").c_str(), nullptr, 1), 1);
+  ASSERT_EQ(file.ReadFile(scratch.Copy(DictionaryFolder() + "/cif_mm.dic", "cif_mm.dic").c_str(),
+                          file._datablocks._data[0]._datablockName._text, 1),
+            1);
+}
 
 // A block read from text without a dictionary (its own dictionary), no checks.
 struct OwnBlock {

@@ -82,10 +82,8 @@ TEST(CifReadFaults, AReadFromMemoryEqualsTheReadOfTheFileAndWritesNoCache) {
 TEST(CifReadFaults, TheDictionaryRoadIsCleanAndEnumerationsWithBlanksMatchAtOnce) {
   Scratch scratch;
   CifFile file;
-  ASSERT_EQ(file.ReadFile(scratch.Copy(DictionaryFolder() + "/ddl_core", "ddl_core").c_str(), nullptr, 1), 1);
-  ASSERT_EQ(file.ReadFile(scratch.Copy(DictionaryFolder() + "/cif_mm.dic", "cif_mm.dic").c_str(),
-                          file._datablocks._data[0]._datablockName._text, 1),
-            1);
+  ReadProgramDictionaries(scratch, file);
+  if (HasFatalFailure()) return;
   CifDataBlock& ddl = file._datablocks._data[0];
   CifDataBlock& mmcif = file._datablocks._data[1];
   EXPECT_EQ(Lines(ddl._errors), Strings{});

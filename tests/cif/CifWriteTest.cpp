@@ -86,10 +86,8 @@ TEST(CifWrite, AnMmCifEntryAndASmallMoleculeFileReadBackIdentical) {
 TEST(CifWrite, AgainstTheDictionariesEntriesAndTheDictionariesThemselvesReadBackIdentical) {
   Scratch scratch;
   CifFile file;
-  ASSERT_EQ(file.ReadFile(scratch.Copy(DictionaryFolder() + "/ddl_core", "ddl_core").c_str(), nullptr, 1), 1);
-  ASSERT_EQ(file.ReadFile(scratch.Copy(DictionaryFolder() + "/cif_mm.dic", "cif_mm.dic").c_str(),
-                          file._datablocks._data[0]._datablockName._text, 1),
-            1);
+  ReadProgramDictionaries(scratch, file);
+  if (HasFatalFailure()) return;
   const char* dictionary = file._datablocks._data[1]._datablockName._text;
   for (const char* name : {"write_entry.cif", "write_cod.cif"}) {
     std::string in = scratch.Copy(Fixture(name), name);
