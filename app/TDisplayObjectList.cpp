@@ -1,5 +1,7 @@
 #include "app/TDisplayObjectList.h"
 
+#include "app/TwoWayList.h"
+
 TDisplayObjectEntry::~TDisplayObjectEntry() {
   previous = next = nullptr;
   if (object) {
@@ -19,28 +21,11 @@ int TDisplayObjectList::NumberOfObjectsOfType(uint32_t kind) {
 }
 
 void TDisplayObjectList::AddObject(TObject* obj) {
-  auto* e = new TDisplayObjectEntry;
-  e->object = obj;
-  e->next = displayHead;
-  if (displayHead) displayHead->previous = e;
-  displayHead = e;
-  ++count;
+  TwoWayList::PushFront(displayHead, count)->object = obj;
   obj->ownerList = this;
 }
 
-void TDisplayObjectList::Unlink(TDisplayObjectEntry* e) {
-  if (e->previous)
-    e->previous->next = e->next;
-  else
-    displayHead = e->next;
-  if (e->next) e->next->previous = e->previous;
-  e->previous = e->next = nullptr;
-  --count;
-  if (count <= 0) {
-    count = 0;
-    displayHead = nullptr;
-  }
-}
+void TDisplayObjectList::Unlink(TDisplayObjectEntry* e) { TwoWayList::Unlink(displayHead, count, e); }
 
 void TDisplayObjectList::RemoveObject(TObject* obj) {
   if (count == 0) return;
@@ -82,10 +67,7 @@ void TDisplayObjectList::RemoveAllObjectsOfType(uint32_t kind) {
 }
 
 TObject* TDisplayObjectList::GetListObject(int index) {
-  if (index < 0 || index >= count) return nullptr;
-  int fromNewest = count - 1 - index;
-  TDisplayObjectEntry* e = displayHead;
-  while (e && fromNewest-- > 0) e = e->next;
+  TDisplayObjectEntry* e = TwoWayList::AtFromOldest(displayHead, count, index);
   return e ? e->object : nullptr;
 }
 

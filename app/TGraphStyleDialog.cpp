@@ -138,38 +138,18 @@ void TGraphOptionsWindow::Update() {
   ui->lineColor->setColor(s->color);
 }
 
-namespace {
-// The line edit's text as a float (0 when it is no number).
-float FieldValue(QLineEdit* edit) { return edit->text().toFloat(); }
-}  // namespace
-
-void TGraphOptionsWindow::xMinEdited(QString) {
-  const float v = FieldValue(ui->xMin);
-  if (!(v < graphWindow->xMax)) return;
-  graphWindow->xMin = v;
+void TGraphOptionsWindow::SetRangeEnd(QLineEdit* edit, float& end, float other, bool isMinimum) {
+  // The text as a float (0 when it is no number); a value that would invert the range is ignored.
+  const float v = edit->text().toFloat();
+  if (isMinimum ? !(v < other) : !(v > other)) return;
+  end = v;
   graphWindow->RedrawGraph();
 }
 
-void TGraphOptionsWindow::xMaxEdited(QString) {
-  const float v = FieldValue(ui->xMax);
-  if (!(v > graphWindow->xMin)) return;
-  graphWindow->xMax = v;
-  graphWindow->RedrawGraph();
-}
-
-void TGraphOptionsWindow::yMinEdited(QString) {
-  const float v = FieldValue(ui->yMin);
-  if (!(v < graphWindow->yMax)) return;
-  graphWindow->yMin = v;
-  graphWindow->RedrawGraph();
-}
-
-void TGraphOptionsWindow::yMaxEdited(QString) {
-  const float v = FieldValue(ui->yMax);
-  if (!(v > graphWindow->yMin)) return;
-  graphWindow->yMax = v;
-  graphWindow->RedrawGraph();
-}
+void TGraphOptionsWindow::xMinEdited(QString) { SetRangeEnd(ui->xMin, graphWindow->xMin, graphWindow->xMax, true); }
+void TGraphOptionsWindow::xMaxEdited(QString) { SetRangeEnd(ui->xMax, graphWindow->xMax, graphWindow->xMin, false); }
+void TGraphOptionsWindow::yMinEdited(QString) { SetRangeEnd(ui->yMin, graphWindow->yMin, graphWindow->yMax, true); }
+void TGraphOptionsWindow::yMaxEdited(QString) { SetRangeEnd(ui->yMax, graphWindow->yMax, graphWindow->yMin, false); }
 
 void TGraphOptionsWindow::spotSizeEdited(QString) {
   TGraphCurveStyle* s = Style();

@@ -91,6 +91,7 @@ class TGraphOptionsWindow : public QDialog {
   Form* ui;
   // The edited curve's settings; null when the window has no such curve.
   TGraphCurveStyle* Style();
+  void SetRangeEnd(QLineEdit* edit, float& end, float other, bool isMinimum);
   void SetMode(int mode);
   void SetShape(int shape);
   QRadioButton* ModeButton(int mode);

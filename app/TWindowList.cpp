@@ -1,5 +1,7 @@
 #include "app/TWindowList.h"
 
+#include "app/TwoWayList.h"
+
 TWindowList::~TWindowList() {
   while (head) {
     TWindowEntry* e = head;
@@ -10,25 +12,12 @@ TWindowList::~TWindowList() {
 }
 
 void TWindowList::AddEntry(QWidget* w) {
-  auto* e = new TWindowEntry;
-  e->window = w;
-  e->next = head;
-  if (head) head->previous = e;
-  head = e;
-  ++count;
+  TwoWayList::PushFront(head, count)->window = w;
 }
 
 void TWindowList::Remove(TWindowEntry* e) {
-  if (e->previous)
-    e->previous->next = e->next;
-  else
-    head = e->next;
-  if (e->next) e->next->previous = e->previous;
+  TwoWayList::Unlink(head, count, e);
   delete e;
-  if (--count <= 0) {
-    count = 0;
-    head = nullptr;
-  }
 }
 
 void TWindowList::DeleteEntry(QWidget* w) {
@@ -38,11 +27,7 @@ void TWindowList::DeleteEntry(QWidget* w) {
 }
 
 TWindowEntry* TWindowList::EntryAt(int index) {
-  if (index < 0 || index >= count) return nullptr;
-  int64_t fromNewest = count - 1 - index;
-  TWindowEntry* e = head;
-  while (e && fromNewest-- > 0) e = e->next;
-  return e;
+  return TwoWayList::AtFromOldest(head, count, index);
 }
 
 void TWindowList::DeleteEntry(int index) {
