@@ -538,6 +538,132 @@ int cifUpdateItemValue(const char* text, const char* block, const char* category
   });
 }
 
+// ---- dictionary information ----
+
+namespace {
+// The item a by-name function addresses: block by name, category by name, item by keyword.
+bool ItemByName(const char* block, const char* category, const char* keyword, int* b, int* c, int* i,
+                int* failure) {
+  *b = BlockIndex(block);
+  CifDataBlock* d = Block(*b);
+  if (!d) return *failure = kCifNoDatablock, false;
+  *c = category ? d->GetIndex(category) : -1;
+  if (*c < 0) return *failure = kCifNoCategory, false;
+  *i = keyword ? d->_categories._data[*c].GetIndex(keyword) : -1;
+  if (*i < 0) return *failure = kCifNoItem, false;
+  return true;
+}
+
+template <class F>
+int NumberAttribute(int block, int category, int item, F get) {
+  if (!Block(block)) return kCifNoDatablock;
+  if (!Category(block, category)) return kCifNoCategory;
+  CifDataItem* i = Item(block, category, item);
+  if (!i) return kCifNoItem;
+  return get(*i);
+}
+
+char* TextAttribute(const CifString* text) { return text ? Dup(*text) : nullptr; }
+}  // namespace
+
+#define CIF_NUMBER_ATTRIBUTE(Name, expression)                                                              \
+  int Name##ByIndex(int block, int category, int item) {                                                    \
+    return Guard(static_cast<int>(kCifNoItem), [&] {                                                       \
+      return NumberAttribute(block, category, item, [](const CifDataItem& it) { return static_cast<int>(expression); }); \
+    });                                                                                                     \
+  }                                                                                                         \
+  int Name(const char* block, const char* category, const char* keyword) {                                  \
+    return Guard(static_cast<int>(kCifNoItem), [&] {                                                       \
+      int b, c, i, failure = 0;                                                                             \
+      return ItemByName(block, category, keyword, &b, &c, &i, &failure) ? Name##ByIndex(b, c, i) : failure; \
+    });                                                                                                     \
+  }
+
+CIF_NUMBER_ATTRIBUTE(cifGetItemCaseSensitivity, it._case)
+CIF_NUMBER_ATTRIBUTE(cifGetItemStructureIndex, it._structureIndex)
+CIF_NUMBER_ATTRIBUTE(cifGetItemStructureNumValue, it._structureNumValue)
+CIF_NUMBER_ATTRIBUTE(cifGetItemStructureDimension, it._structureDimension)
+CIF_NUMBER_ATTRIBUTE(cifGetItemStructureOrganization, it._structureOrganization)
+
+#define CIF_TEXT_ATTRIBUTE(Name, expression)                                              \
+  char* Name##ByIndex(int block, int category, int item) {                                \
+    return Guard<char*>(nullptr, [&]() -> char* {                                         \
+      CifDataItem* it = Item(block, category, item);                                      \
+      return it ? TextAttribute(expression) : nullptr;                                    \
+    });                                                                                   \
+  }                                                                                       \
+  char* Name(const char* block, const char* category, const char* keyword) {              \
+    return Guard<char*>(nullptr, [&]() -> char* {                                         \
+      int b = BlockIndex(block), c = -1, i = -1;                                          \
+      return TableIndex(b, category, keyword, &c, &i) ? Name##ByIndex(b, c, i) : nullptr; \
+    });                                                                                   \
+  }
+
+CIF_TEXT_ATTRIBUTE(cifGetItemDefaultValue, it->_defaultValue ? &it->_defaultValue->_valueText : nullptr)
+CIF_TEXT_ATTRIBUTE(cifGetItemDataTypeCode, &it->_dataTypeCode)
+CIF_TEXT_ATTRIBUTE(cifGetItemPrimitiveCode, &it->_primitiveCode)
+
+long cifGetItemFileOffset(int block, const char* name) {
+  return Guard(-1L, [&] {
+    CifDataBlock* b = Block(block);
+    return b && name ? b->GetItemFileOffset(name) : -1L;
+  });
+}
+
+// ---- dictionary relations ----
+
+namespace {
+template <class T>
+const ReVarCifArray<T>* RelationOf(const char* block, const char* category, const char* keyword,
+                                   ReVarCifArray<T> CifDataItem::*list) {
+  int b, c, i, failure = 0;
+  if (!ItemByName(block, category, keyword, &b, &c, &i, &failure)) return nullptr;
+  return &(Item(b, c, i)->*list);
+}
+
+template <class T>
+char** RelationNames(const ReVarCifArray<T>* list, unsigned int* count) {
+  if (count) *count = 0;
+  if (!list || !count) return nullptr;
+  char** names = static_cast<char**>(std::calloc(list->_count + 1, sizeof(char*)));
+  for (unsigned int i = 0; names && i < list->_count; ++i) names[i] = Dup(list->_data[i].name);
+  *count = list->_count;
+  return names;
+}
+
+template <class T>
+int RelationIndexes(const ReVarCifArray<T>* list, int** categories, int** items, unsigned int* count) {
+  if (count) *count = 0;
+  if (!list || !categories || !items || !count) return 0;
+  *categories = static_cast<int*>(std::calloc(list->_count + 1, sizeof(int)));
+  *items = static_cast<int*>(std::calloc(list->_count + 1, sizeof(int)));
+  for (unsigned int i = 0; *categories && *items && i < list->_count; ++i) {
+    (*categories)[i] = list->_data[i].categoryIndex;
+    (*items)[i] = list->_data[i].itemIndex;
+  }
+  *count = list->_count;
+  return 1;
+}
+}  // namespace
+
+#define CIF_RELATION(Names, Indexes, member)                                                                      \
+  char** Names(const char* block, const char* category, const char* keyword, unsigned int* count) {               \
+    return Guard<char**>(nullptr, [&] {                                                                           \
+      return RelationNames(RelationOf(block, category, keyword, &CifDataItem::member), count);                    \
+    });                                                                                                           \
+  }                                                                                                               \
+  int Indexes(const char* block, const char* category, const char* keyword, int** categories, int** items,        \
+              unsigned int* count) {                                                                              \
+    return Guard(0, [&] {                                                                                         \
+      return RelationIndexes(RelationOf(block, category, keyword, &CifDataItem::member), categories, items, count); \
+    });                                                                                                           \
+  }
+
+CIF_RELATION(cifGetParentItemNames, cifGetParentIndexList, _linkParents)
+CIF_RELATION(cifGetChildItemNames, cifGetChildIndexList, _linkChildren)
+CIF_RELATION(cifGetDependentItemNames, cifGetDependentItemIndexList, _itemDependents)
+CIF_RELATION(cifGetRelatedItemNames, cifGetRelatedItemIndexList, _itemRelated)
+
 // ---- schemas ----
 
 CifSchema* cifConstructSchema(int block) {

@@ -99,6 +99,39 @@ int* cifGetColumn(char*** texts, const char* block, const char* category, const 
 int cifUpdateItemValueByIndex(const char* text, int block, int category, int item, int row);
 int cifUpdateItemValue(const char* text, const char* block, const char* category, const char* keyword, int row);
 
+// Dictionary information about items (3 indexes, or block, category and keyword by name).
+int cifGetItemCaseSensitivity(const char* block, const char* category, const char* keyword);
+int cifGetItemCaseSensitivityByIndex(int block, int category, int item);
+char* cifGetItemDefaultValue(const char* block, const char* category, const char* keyword);
+char* cifGetItemDefaultValueByIndex(int block, int category, int item);
+char* cifGetItemDataTypeCode(const char* block, const char* category, const char* keyword);
+char* cifGetItemDataTypeCodeByIndex(int block, int category, int item);
+char* cifGetItemPrimitiveCode(const char* block, const char* category, const char* keyword);
+char* cifGetItemPrimitiveCodeByIndex(int block, int category, int item);
+int cifGetItemStructureIndex(const char* block, const char* category, const char* keyword);
+int cifGetItemStructureIndexByIndex(int block, int category, int item);
+int cifGetItemStructureNumValue(const char* block, const char* category, const char* keyword);
+int cifGetItemStructureNumValueByIndex(int block, int category, int item);
+int cifGetItemStructureDimension(const char* block, const char* category, const char* keyword);
+int cifGetItemStructureDimensionByIndex(int block, int category, int item);
+int cifGetItemStructureOrganization(const char* block, const char* category, const char* keyword);
+int cifGetItemStructureOrganizationByIndex(int block, int category, int item);
+long cifGetItemFileOffset(int block, const char* name);
+
+// Dictionary relations of an item: names (a list with a null last slot) and index lists (1 when found).
+char** cifGetParentItemNames(const char* block, const char* category, const char* keyword, unsigned int* count);
+char** cifGetChildItemNames(const char* block, const char* category, const char* keyword, unsigned int* count);
+char** cifGetDependentItemNames(const char* block, const char* category, const char* keyword, unsigned int* count);
+char** cifGetRelatedItemNames(const char* block, const char* category, const char* keyword, unsigned int* count);
+int cifGetParentIndexList(const char* block, const char* category, const char* keyword, int** categories,
+                          int** items, unsigned int* count);
+int cifGetChildIndexList(const char* block, const char* category, const char* keyword, int** categories, int** items,
+                         unsigned int* count);
+int cifGetDependentItemIndexList(const char* block, const char* category, const char* keyword, int** categories,
+                                 int** items, unsigned int* count);
+int cifGetRelatedItemIndexList(const char* block, const char* category, const char* keyword, int** categories,
+                               int** items, unsigned int* count);
+
 // Errors and warnings of a block.
 int cifCountDataBlockErrors(const char* block);
 int cifCountDataBlockErrorsByIndex(int block);

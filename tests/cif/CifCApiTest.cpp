@@ -199,3 +199,35 @@ TEST(CifCApi, BeforeInitAndAfterFreeEverythingFailsQuietly) {
   EXPECT_EQ(cifGetItemValueByIndex(&text, 0, 0, 0, 0), 10054);
   EXPECT_EQ(cifAddRow("x", "y"), -1);
 }
+
+TEST_F(Walk, DictionaryInformationAndRelations) {
+  EXPECT_EQ(Take(cifGetItemDataTypeCode("x", "cell", "length_a")), "float");
+  EXPECT_EQ(cifGetItemStructureNumValue("x", "cell", "length_a"), 1);
+  EXPECT_EQ(cifGetItemCaseSensitivity("nothere", "cell", "length_a"), 10054);
+  EXPECT_EQ(cifGetItemCaseSensitivity("x", "nothere", "length_a"), 10053);
+  EXPECT_EQ(cifGetItemCaseSensitivity("x", "cell", "nothere"), 10052);
+  EXPECT_EQ(cifGetItemStructureIndexByIndex(2, 0, 1 << 20), 10052);
+  EXPECT_EQ(cifGetItemDefaultValue("x", "cell", "entry_id"), nullptr);
+
+  unsigned int n = 0;
+  char** names = cifGetRelatedItemNames("x", "cell", "length_a", &n);
+  EXPECT_EQ(Take(names, n), Strings{"_cell.length_a_esd"});
+  names = cifGetParentItemNames("x", "cell", "entry_id", &n);
+  EXPECT_EQ(Take(names, n), Strings{"_entry.id"});
+  // No relation of a kind: a list holding only its null slot.
+  names = cifGetChildItemNames("x", "cell", "entry_id", &n);
+  ASSERT_NE(names, nullptr);
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(names[0], nullptr);
+  std::free(names);
+  int* categories = nullptr;
+  int* items = nullptr;
+  EXPECT_EQ(cifGetRelatedItemIndexList("x", "cell", "length_a", &categories, &items, &n), 1);
+  ASSERT_EQ(n, 1u);
+  EXPECT_EQ(categories[0], cifGetCategoryIndex("x", "cell"));
+  EXPECT_EQ(items[0], cifGetItemIndex("x", "cell", "length_a_esd"));
+  std::free(categories);
+  std::free(items);
+  EXPECT_EQ(cifGetParentIndexList("x", "cell", "nothere", &categories, &items, &n), 0);
+  EXPECT_EQ(cifGetParentItemNames("x", "nothere", "a", &n), nullptr);
+}
