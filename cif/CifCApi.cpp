@@ -16,6 +16,9 @@
 #include "cif/FileIo.h"
 
 namespace {
+// The block is out of range or the full or alias item name is not found.
+const int kCifNoAlias = 10055;
+
 CifFile* theCifFiles = nullptr;
 int theCifCheckFlag = 0;
 
@@ -411,6 +414,55 @@ int cifGetItemIndexByName(const char* block, const char* name) {
   });
 }
 
+char* cifGetItemAliasNameByIndex(int block, int category, int item) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifDataBlock* b = Block(block);
+    if (!b) return nullptr;
+    CifAlias* alias = b->GetItemAliasName(category, item, nullptr, nullptr);
+    if (alias && alias->aliasName._length) return Dup(alias->aliasName);
+    CifDataItem* it = Item(block, category, item);
+    return it ? Dup(it->_name) : nullptr;
+  });
+}
+char* cifGetItemAliasName(const char* block, const char* category, const char* keyword) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    int b = BlockIndex(block), c = -1, i = -1;
+    return TableIndex(b, category, keyword, &c, &i) ? cifGetItemAliasNameByIndex(b, c, i) : nullptr;
+  });
+}
+char** cifGetItemAliasNamesByIndex(int block, int category, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    CifCategory* c = Category(block, category);
+    if (!c || !count || c->_items._count == 0) return nullptr;
+    char** list = static_cast<char**>(std::calloc(c->_items._count + 1, sizeof(char*)));
+    for (unsigned int i = 0; list && i < c->_items._count; ++i)
+      list[i] = cifGetItemAliasNameByIndex(block, category, static_cast<int>(i));
+    *count = static_cast<int>(c->_items._count);
+    return list;
+  });
+}
+char** cifGetItemAliasNames(const char* block, const char* category, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    int b = BlockIndex(block);
+    int c = CategoryIndexRecording(b, category);
+    return c < 0 ? nullptr : cifGetItemAliasNamesByIndex(b, c, count);
+  });
+}
+
+namespace {
+// The category and item of a full or alias item name in a block.
+bool ByAlias(int block, const char* name, int* c, int* i) {
+  CifDataBlock* b = Block(block);
+  if (!b || !name) return false;
+  std::unique_ptr<CifCategoryIndex> index(b->GetTableIndex(name));
+  if (!index || index->categoryIndex < 0 || index->itemIndex < 0) return false;
+  *c = index->categoryIndex;
+  *i = index->itemIndex;
+  return true;
+}
+}  // namespace
+
 // ---- values ----
 
 int cifGetItemValueByIndex(char** text, int block, int category, int item, int row) {
@@ -535,6 +587,22 @@ int cifUpdateItemValue(const char* text, const char* block, const char* category
     int b = BlockIndex(block), c = -1, i = -1;
     if (b < 0 || !TableIndex(b, category, keyword, &c, &i)) return static_cast<int>(kCifNoItem);
     return cifUpdateItemValueByIndex(text, b, c, i, row);
+  });
+}
+
+int cifGetItemValueByAlias(char** text, int block, const char* name, int row) {
+  return Guard(static_cast<int>(kCifNoAlias), [&] {
+    int c = -1, i = -1;
+    if (!ByAlias(block, name, &c, &i)) return static_cast<int>(kCifNoAlias);
+    return cifGetItemValueByIndex(text, block, c, i, row);
+  });
+}
+
+int cifUpdateItemValueByAlias(const char* text, int block, const char* name, int row) {
+  return Guard(static_cast<int>(kCifNoAlias), [&] {
+    int c = -1, i = -1;
+    if (!ByAlias(block, name, &c, &i)) return static_cast<int>(kCifNoAlias);
+    return cifUpdateItemValueByIndex(text, block, c, i, row);
   });
 }
 

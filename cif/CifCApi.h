@@ -89,7 +89,14 @@ char** cifGetItemNamesByIndex(int block, int category, int* count);
 int cifGetItemIndex(const char* block, const char* category, const char* keyword);
 int cifGetItemIndexByName(const char* block, const char* name);
 
+char* cifGetItemAliasName(const char* block, const char* category, const char* keyword);
+char* cifGetItemAliasNameByIndex(int block, int category, int item);
+char** cifGetItemAliasNames(const char* block, const char* category, int* count);
+char** cifGetItemAliasNamesByIndex(int block, int category, int* count);
+
 // Values (rows from 0).
+int cifGetItemValueByAlias(char** text, int block, const char* name, int row);
+int cifUpdateItemValueByAlias(const char* text, int block, const char* name, int row);
 int cifGetItemValueByIndex(char** text, int block, int category, int item, int row);
 int cifGetItemValue(char** text, const char* block, const char* category, const char* keyword, int row);
 int* cifGetRowByIndex(char*** texts, int block, int category, int row, unsigned int* count);

@@ -231,3 +231,22 @@ TEST_F(Walk, DictionaryInformationAndRelations) {
   EXPECT_EQ(cifGetParentIndexList("x", "cell", "nothere", &categories, &items, &n), 0);
   EXPECT_EQ(cifGetParentItemNames("x", "nothere", "a", &n), nullptr);
 }
+
+TEST_F(Walk, AliasNamesAndValuesByFullName) {
+  // Items without an alias answer with their full name.
+  EXPECT_EQ(Take(cifGetItemAliasName("x", "cell", "length_a")), "_cell.length_a");
+  int n = 0;
+  int c = cifGetCategoryIndex("x", "atom_site");
+  char** names = cifGetItemAliasNamesByIndex(2, c, &n);
+  Strings all = Take(names, n);
+  ASSERT_GE(all.size(), 3u);
+  EXPECT_EQ(all[0], "_atom_site.id");
+  char* text = nullptr;
+  EXPECT_EQ(cifGetItemValueByAlias(&text, 2, "_atom_site.type_symbol", 1), 0);
+  EXPECT_EQ(Take(text), "N");
+  EXPECT_EQ(cifGetItemValueByAlias(&text, 2, "_atom_site.nothere", 1), 10055);
+  EXPECT_EQ(cifGetItemValueByAlias(&text, 7, "_atom_site.type_symbol", 1), 10055);
+  EXPECT_EQ(cifUpdateItemValueByAlias("S", 2, "_atom_site.type_symbol", 1), 0);
+  EXPECT_EQ(cifGetItemValue(&text, "x", "atom_site", "type_symbol", 1), 0);
+  EXPECT_EQ(Take(text), "S");
+}
