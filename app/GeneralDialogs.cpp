@@ -199,9 +199,12 @@ float GetFloat(float value) { return PromptFloat("Enter Real Number Value", valu
 bool OkCancelDialog(const char* message) { return TwoButtonDialog(message, "OK", "Cancel", nullptr); }
 
 SaveWindowResultCode SaveDialog(const char* message) {
-  TApplicationMessages* handler = ApplicationMessages();
-  if (!handler || !IsGuiThread()) return kSaveWindowCancel;
-  return handler->askSave(Utf8(message));
+  switch (AskSaveChanges(Utf8(message))) {
+    case TSaveAnswer::Save: return kSaveWindowSave;
+    case TSaveAnswer::Discard: return kSaveWindowDontSave;
+    case TSaveAnswer::Cancel: break;
+  }
+  return kSaveWindowCancel;
 }
 
 // --- progress ---------------------------------------------------------------
@@ -385,11 +388,15 @@ bool TApplicationMessages::chooseColor(QColor& colour) {
   return colour.isValid();
 }
 
-SaveWindowResultCode TApplicationMessages::askSave(const QString& text) {
-  SaveWindowResultCode result = kSaveWindowCancel;
-  TAskSaveDialog dialog(text.toUtf8().constData(), &result);
-  dialog.exec();
-  return result;
+TSaveAnswer TApplicationMessages::askSaveChanges(const QString& text, QWidget* parent) {
+  QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                  parent);
+  box.setIconPixmap(QIcon(QString::fromLatin1(kIconPath)).pixmap(64, 64));
+  box.setDefaultButton(QMessageBox::Save);
+  box.setEscapeButton(QMessageBox::Cancel);
+  const int answer = box.exec();
+  if (answer == QMessageBox::Save) return TSaveAnswer::Save;
+  return answer == QMessageBox::Cancel ? TSaveAnswer::Cancel : TSaveAnswer::Discard;
 }
 
 bool TApplicationMessages::updateAvailable(const QString& running, const QString& newest) {

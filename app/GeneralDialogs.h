@@ -107,7 +107,8 @@ int GetInt(int value);
 float PromptFloat(const char* prompt, float value);
 float GetFloat(float value);
 bool OkCancelDialog(const char* message);
-// Save, don't save or cancel; cancel when the dialog is closed otherwise.
+// Save, don't save or cancel, asked through the seam's save-changes question;
+// cancel when the question is closed otherwise.
 SaveWindowResultCode SaveDialog(const char* message);
 
 bool is_integer(float x);
@@ -134,8 +135,7 @@ class TApplicationMessages : public TUserMessageHandler {
   QString openFileName(const TFileDialogRequest& request) override;
   bool promptIntegerInRange(const QString& title, const QString& label, int min, int max, int& value) override;
   bool chooseColor(QColor& colour) override;
-  // The three-way save question (TAskSaveDialog).
-  virtual SaveWindowResultCode askSave(const QString& text);
+  TSaveAnswer askSaveChanges(const QString& text, QWidget* parent) override;
   // The update notice (TUpdateApplicationDialog); true when the user asks for the page.
   virtual bool updateAvailable(const QString& running, const QString& newest);
 };

@@ -4,11 +4,13 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "app/GeneralDialogs.h"
@@ -125,14 +127,34 @@ TEST(QuestionDialogTest, SaveDialogAnswersSaveNoOrCancel) {
     EXPECT_EQ(result, code) << button;
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
   }
-  // Through the seam: the application's handler asks; other handlers cancel.
-  EXPECT_EQ(SaveDialog("Save?"), kSaveWindowCancel);
-  struct Scripted : TApplicationMessages {
-    SaveWindowResultCode askSave(const QString&) override { return kSaveWindowDontSave; }
+  // Through the seam's save-changes question.
+  struct Scripted : TScriptedMessages {
+    std::deque<TSaveAnswer> answers;
+    TSaveAnswer askSaveChanges(const QString&, QWidget*) override {
+      TSaveAnswer a = answers.front();
+      answers.pop_front();
+      return a;
+    }
   } scripted;
+  scripted.answers = {TSaveAnswer::Save, TSaveAnswer::Discard, TSaveAnswer::Cancel};
   SetUserMessageHandler(&scripted);
+  EXPECT_EQ(SaveDialog("Save?"), kSaveWindowSave);
   EXPECT_EQ(SaveDialog("Save?"), kSaveWindowDontSave);
+  EXPECT_EQ(SaveDialog("Save?"), kSaveWindowCancel);
   SetUserMessageHandler(&ScriptedMessages());
+
+  // The application's own question: Save, Discard and Cancel.
+  TApplicationMessages messages;
+  for (auto [button, answer] : {std::pair{QMessageBox::Save, TSaveAnswer::Save},
+                                std::pair{QMessageBox::Discard, TSaveAnswer::Discard},
+                                std::pair{QMessageBox::Cancel, TSaveAnswer::Cancel}}) {
+    WhenShown<QMessageBox>([button = button](QMessageBox* box) {
+      EXPECT_EQ(box->text(), "The document has been modified.\nDo you want to save your changes?");
+      box->button(button)->click();
+    });
+    EXPECT_EQ(messages.askSaveChanges("The document has been modified.\nDo you want to save your changes?", nullptr),
+              answer);
+  }
 }
 
 class TestTimeBar : public TTimeBar {
