@@ -4,10 +4,8 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFile>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -76,6 +74,18 @@ QString AskNumber(const QString& prompt, const QString& start) {
 }
 
 TApplicationMessages* gInstalled = nullptr;
+
+// The seam's own Qt dialogs, for the questions this handler asks no differently.
+TUserMessageHandler* QtDialogs() {
+  static TUserMessageHandler* const standard = [] {
+    TUserMessageHandler* installed = GetUserMessageHandler();
+    SetUserMessageHandler(nullptr);  // the standard handler answers while none is installed
+    TUserMessageHandler* h = GetUserMessageHandler();
+    SetUserMessageHandler(installed);
+    return h;
+  }();
+  return standard;
+}
 
 }  // namespace
 
@@ -332,7 +342,7 @@ void TApplicationMessages::openLog() {
   gLogWindow->show();
 }
 
-void TApplicationMessages::beep() { QApplication::beep(); }
+void TApplicationMessages::beep() { QtDialogs()->beep(); }
 
 bool TApplicationMessages::question(const QString& text, const QString& acceptLabel, const QString& rejectLabel,
                                     QWidget* parent) {
@@ -355,30 +365,12 @@ bool TApplicationMessages::promptFloat(const QString& prompt, double& value) {
   return true;
 }
 
-namespace {
-QString RunFileDialog(const TFileDialogRequest& r, QFileDialog::AcceptMode mode) {
-  QFileDialog dialog(nullptr, r.caption, r.directory, r.filter);
-  dialog.setAcceptMode(mode);
-  dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-  if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
-  return dialog.selectedFiles().first();
-}
-}  // namespace
-
-QString TApplicationMessages::saveFileName(const TFileDialogRequest& r) {
-  return RunFileDialog(r, QFileDialog::AcceptSave);
-}
-QString TApplicationMessages::openFileName(const TFileDialogRequest& r) {
-  return RunFileDialog(r, QFileDialog::AcceptOpen);
-}
+QString TApplicationMessages::saveFileName(const TFileDialogRequest& r) { return QtDialogs()->saveFileName(r); }
+QString TApplicationMessages::openFileName(const TFileDialogRequest& r) { return QtDialogs()->openFileName(r); }
 
 bool TApplicationMessages::promptIntegerInRange(const QString& title, const QString& label, int min, int max,
                                                 int& value) {
-  bool ok = false;
-  const int v = QInputDialog::getInt(nullptr, title, label, value, min, max, 1, &ok);
-  if (ok) value = v;
-  return ok;
+  return QtDialogs()->promptIntegerInRange(title, label, min, max, value);
 }
 
 bool TApplicationMessages::chooseColor(QColor& colour) {
@@ -389,14 +381,7 @@ bool TApplicationMessages::chooseColor(QColor& colour) {
 }
 
 TSaveAnswer TApplicationMessages::askSaveChanges(const QString& text, QWidget* parent) {
-  QMessageBox box(QMessageBox::Warning, QString(), text, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                  parent);
-  box.setIconPixmap(QIcon(QString::fromLatin1(kIconPath)).pixmap(64, 64));
-  box.setDefaultButton(QMessageBox::Save);
-  box.setEscapeButton(QMessageBox::Cancel);
-  const int answer = box.exec();
-  if (answer == QMessageBox::Save) return TSaveAnswer::Save;
-  return answer == QMessageBox::Cancel ? TSaveAnswer::Cancel : TSaveAnswer::Discard;
+  return QtDialogs()->askSaveChanges(text, parent);
 }
 
 bool TApplicationMessages::updateAvailable(const QString& running, const QString& newest) {

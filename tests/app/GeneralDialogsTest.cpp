@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -155,6 +156,19 @@ TEST(QuestionDialogTest, SaveDialogAnswersSaveNoOrCancel) {
     EXPECT_EQ(messages.askSaveChanges("The document has been modified.\nDo you want to save your changes?", nullptr),
               answer);
   }
+}
+
+TEST(QuestionDialogTest, FileDialogsAreTheStandardOnesWhateverHandlerIsInstalled) {
+  TApplicationMessages messages;
+  WhenShown<QFileDialog>([](QFileDialog* d) {
+    EXPECT_EQ(d->windowTitle(), "Save as...");
+    d->reject();
+  });
+  TFileDialogRequest request;
+  request.caption = "Save as...";
+  EXPECT_TRUE(messages.saveFileName(request).isEmpty());
+  EXPECT_EQ(GetUserMessageHandler(), &ScriptedMessages());
+  EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::SaveFile).empty());
 }
 
 class TestTimeBar : public TTimeBar {
