@@ -149,6 +149,11 @@ class TCrystal : public TCrystalObject {
   explicit TCrystal(TStrandelDataRec* record);
   explicit TCrystal(PDBStructure* structure);
   explicit TCrystal(const CrystalStructureData& data);
+  // From atoms in Cartesian Angstrom (a builder's output, array new): a P1
+  // crystal whose orthogonal cell is their bounding box widened by 2 A on each
+  // side; the array becomes the basis (made fractional in place) and must not
+  // be used afterwards. Starts modified, unrotated, without bonds.
+  TCrystal(TAtom* atoms, long count);
   TCrystal(const TCrystal&) = delete;
   TCrystal& operator=(const TCrystal&) = delete;
   ~TCrystal() override;
@@ -285,8 +290,16 @@ class TCrystal : public TCrystalObject {
 
  private:
   void ResetInfoText();
-  // The shared end of the record constructors (typing, operators, expansion,
-  // cell, view, flags, info text, bonds); variant bits in TCrystalFromRecord.cpp.
+  // Where the constructors part ways inside CompleteFromSource.
+  enum CompletionVariant : int {
+    kTypeInSourceOrder = 1,  // types numbered as the atoms come (else by element first)
+    kComputedCosines = 2,    // no exact 0 and 1 for right angles
+    kIdentityRotation = 4,   // the display starts unrotated
+    kStartsModified = 8,     // closing the new window asks to save
+    kNoBonds = 16,           // no bonds built here
+  };
+  // The shared end of the constructors (typing, operators, expansion, cell,
+  // view, flags, info text, bonds), with CompletionVariant bits.
   void CompleteFromSource(int variant);
   void ReleaseOwned();
   // Cosines, sines and volume of the cell from its edges and angles, then the

@@ -25,15 +25,6 @@
 
 namespace {
 
-// Where the constructors part ways inside the completion sequence.
-enum CompletionVariant : int {
-  kTypeInSourceOrder = 1,    // types numbered as the atoms come (else by element first)
-  kComputedCosines = 2,      // no exact 0 and 1 for right angles
-  kIdentityRotation = 4,     // the display starts unrotated
-  kStartsModified = 8,       // closing the new window asks to save
-  kNoBonds = 16,             // no bonds built here
-};
-
 constexpr long kMostBondedBasisAtoms = 99;
 
 }  // namespace
