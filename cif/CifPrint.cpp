@@ -540,30 +540,30 @@ void CifFile::Print() const {
   CifEmit(o);
 }
 
-void CifFile::PrintDetails() const {
-  Out o;
+namespace {
+// "GLOBALS: ", the global block's outline, then every block in one form.
+void FilePrint(Out& o, const CifFile& f, void (*form)(Out&, const CifDataBlock&)) {
   o += "GLOBALS: \n";
-  BlockPrint(o, _globals);
-  for (unsigned int i = 0; i < _datablocks._count; ++i) {
+  BlockPrint(o, f._globals);
+  for (unsigned int i = 0; i < f._datablocks._count; ++i) {
     o += "datablocks: ";
     U(o, i);
     o += " ";
-    BlockDetails(o, _datablocks._data[i]);
+    form(o, f._datablocks._data[i]);
   }
+}
+}  // namespace
+
+void CifFile::PrintDetails() const {
+  Out o;
+  FilePrint(o, *this, BlockDetails);
   Line(o, "");
   CifEmit(o);
 }
 
 void CifFile::PrintTable() const {
   Out o;
-  o += "GLOBALS: \n";
-  BlockPrint(o, _globals);
-  for (unsigned int i = 0; i < _datablocks._count; ++i) {
-    o += "datablocks: ";
-    U(o, i);
-    o += " ";
-    BlockTable(o, _datablocks._data[i]);
-  }
+  FilePrint(o, *this, BlockTable);
   CifEmit(o);
 }
 
