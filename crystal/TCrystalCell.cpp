@@ -13,7 +13,14 @@
 
 namespace {
 
-float Snap(double v) { return CheckZeroOne(static_cast<float>(v)); }
+// Cleans the rounding of a right or straight angle's cosine (about 1e-17 off a
+// whole number) and nothing more: a monoclinic angle of 90.4 degrees must keep its
+// cosine, or every Cartesian distance across a and c comes out wrong.
+float Snap(double v) {
+  float f = static_cast<float>(v);
+  float n = std::round(f);
+  return std::fabs(f - n) < 1e-6f ? n + 0.0f : f;
+}
 
 TMatrix TransposeOf(const TMatrix& m) {
   TMatrix t;

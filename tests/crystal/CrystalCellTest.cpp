@@ -147,12 +147,22 @@ TEST(CellMetric, HexagonalReciprocalCell) {
   EXPECT_NEAR(crystal->AngleBetweenReflections(g1, g2), 60.0, 1e-4);
 }
 
-TEST(CellMetric, AlmostRightAnglesSnapInTheFramesButNotInTheReciprocalCell) {
-  // 89.6 degrees: the cosine 0.00698 is snapped to 0 for T and G.
+TEST(CellMetric, AlmostRightAnglesKeepTheirCosineInTheFrames) {
+  // 89.6 degrees: the cosine 0.00698 stays, so the b+c diagonal has the length the
+  // law of cosines gives: sqrt(16 + 16 + 2 * 16 * cos 89.6) = 5.6764.
   auto crystal = MakeCrystal({4, 4, 4, 89.6, 90, 90}, 1, {{29, 0, 0, 0}});
-  EXPECT_EQ(crystal->tMatrix(2, 1), 0.0);
-  EXPECT_EQ(crystal->metricTensor(1, 2), 0.0);
+  EXPECT_NEAR(crystal->metricTensor(1, 2), 16 * std::cos(89.6 * M_PI / 180), 1e-5);
+  TVector diagonal(0, 1, 1, 0);
+  crystal->ConvertFromRelativeABCCoordinatesToXYZCoordinates(diagonal);
+  double length = std::sqrt(diagonal.x * diagonal.x + diagonal.y * diagonal.y + diagonal.z * diagonal.z);
+  EXPECT_NEAR(length, std::sqrt(32 + 32 * std::cos(89.6 * M_PI / 180)), 1e-5);
   EXPECT_GT(std::fabs(crystal->cosAlphaStar), 1e-3);
+  // A monoclinic cell of beta 90.41 (a and c 8 A): a+c is 0.04 A longer than at 90.
+  auto monoclinic = MakeCrystal({8, 5, 8, 90, 90.41, 90}, 1, {{29, 0, 0, 0}});
+  TVector ac(1, 0, 1, 0);
+  monoclinic->ConvertFromRelativeABCCoordinatesToXYZCoordinates(ac);
+  EXPECT_NEAR(std::sqrt(ac.x * ac.x + ac.y * ac.y + ac.z * ac.z),
+              std::sqrt(128 - 128 * std::cos(89.59 * M_PI / 180)), 1e-5);
   // 90.0005 degrees takes the rectangular shortcut: exact reciprocal values.
   auto nearly = MakeCrystal({4, 4, 4, 90.0005, 90, 90}, 1, {{29, 0, 0, 0}});
   EXPECT_DOUBLE_EQ(nearly->aStar, 0.25);
