@@ -231,6 +231,15 @@ TEST(CrystalWriters, CifMatchesGoldenWithUFromBAndElementTypeSymbols) {
 
 TEST(CrystalWriters, XyzMatchesGoldenAndHoldsTheShownAtoms) {
   auto crystal = KnownCrystal();
+  crystal->UpdateViewAtoms();  // view positions in the crystal's own cell
+  // Every screen atom sits where its cell position puts it (the [001] view of
+  // a cube is unrotated): view = Cartesian of the block position.
+  for (int i = 0; i < crystal->screenAtomCount; ++i) {
+    const SAtom& s = crystal->screenAtoms[i];
+    EXPECT_NEAR(s.viewX, s.atom.x * 5.4307, 1e-4);
+    EXPECT_NEAR(s.viewY, s.atom.y * 5.4307, 1e-4);
+    EXPECT_NEAR(s.viewZ, s.atom.z * 5.4307, 1e-4);
+  }
   QTemporaryDir dir;
   QString path = dir.filePath("silicon.XYZ");
   ASSERT_TRUE(crystal->SaveAsXYZFile(path));
