@@ -1,14 +1,17 @@
 // The program's entry until the application object lands: registers the
 // resource bundle, asks for an OpenGL 2.1 compatibility context with a depth
-// buffer, loads the element table and shows a main window with the start-up picture.
+// buffer, loads the element table, puts the log window and the dialogs behind the
+// message seam and shows the splash, the tool palette and the log window.
 #include <QApplication>
 #include <QIcon>
-#include <QLabel>
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QSurfaceFormat>
+#include <QTimer>
 #include <clocale>
 
+#include "app/GeneralDialogs.h"
+#include "app/TSplashScreen.h"
+#include "app/TToolWindow.h"
+#include "core/UserMessages.h"
 #include "formats/AtomData.h"
 #include "numeric/ArrayAllocator.h"
 
@@ -33,17 +36,21 @@ int main(int argc, char** argv) {
   // program reads or writes uses the point as decimal separator.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
+  QApplication::setOrganizationName(QStringLiteral("halcyne"));
+  QApplication::setApplicationName(QStringLiteral("Quarvel"));
+  // The palette and the log stay open; quitting is a command, not the last window.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  InstallApplicationMessages();
+  TSplashScreen* splash = CreateSplashScreen();
+  splash->show();
+  splash->setAttribute(Qt::WA_DeleteOnClose);
+  QTimer::singleShot(1000, splash, &QWidget::close);
 
   LoadAtomData();
 
-  QMainWindow window;
-  window.setWindowTitle(QStringLiteral("Quarvel"));
-  auto* picture = new QLabel(&window);
-  picture->setPixmap(QPixmap(QStringLiteral(":/Images/QuarvelScreen.png")));
-  picture->setAlignment(Qt::AlignCenter);
-  window.setCentralWidget(picture);
-  window.statusBar()->showMessage(
-      QStringLiteral("Element table: %1 entries").arg(gAtomDataList.size()));
-  window.show();
+  gToolWindow = new TToolWindow;
+  gToolWindow->show();
+  OpenLogWindow();
   return app.exec();
 }
