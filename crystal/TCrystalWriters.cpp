@@ -381,7 +381,12 @@ bool TCrystal::UpdatePDBStructure(PDBStructure* pdb) {
 }
 
 bool TCrystal::savePDBStructure(const QString& path) {
-  if (!pdbStructure || !UpdatePDBStructure(&*pdbStructure)) return false;
+  if (!pdbStructure) return false;
+  if (!basisAtoms || numBasisAtoms <= 0) {
+    PutMessage(QString("Unable to save the file %1: the crystal has no atoms.").arg(path));
+    return false;
+  }
+  if (!UpdatePDBStructure(&*pdbStructure)) return false;  // says why
   return CommitFile(path, pdbStructure->toText());
 }
 

@@ -129,6 +129,11 @@ TEST(CrystalPdbWriter, AtomsThatNoLongerMatchTheRecordsAreRefusedWithAMessage) {
   ASSERT_EQ(back.atoms.size(), 3);
   EXPECT_NEAR(back.atoms[2].x, 0.3053 * 4.594, 2e-3);
   EXPECT_NEAR(back.atoms[1].x, 1.403, 1e-3);  // untouched record
+  // A crystal whose atoms are all gone says so and keeps the file.
+  crystal->numBasisAtoms = 0;
+  EXPECT_FALSE(crystal->SaveToOwnFile());
+  EXPECT_EQ(ScriptedMessages().messages().size(), 2u);
+  EXPECT_EQ(PDBStructure(path).atoms.size(), 3);
 }
 
 }  // namespace
