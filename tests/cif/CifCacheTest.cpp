@@ -188,6 +188,8 @@ TEST(CifCache, EarlyStopsAreNotCachedAndUnwritableFoldersMeanNoCache) {
   QString cacheFolder = QFileInfo(QString::fromStdString(CacheOf(path))).absolutePath();
   QDir(cacheFolder).removeRecursively();
   blocked.Write("unused", "");
+  // Its parent exists whether or not an earlier test of this process cached a file.
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(cacheFolder).absolutePath()));
   {
     QFile f(cacheFolder);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
