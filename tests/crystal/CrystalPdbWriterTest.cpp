@@ -19,7 +19,7 @@ using namespace crystaltest;
 
 namespace {
 
-const QString kData = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/data/";
+const QString kData = TestDataDir("crystal") + "/";
 
 QByteArray Read(const QString& path) {
   QFile f(path);

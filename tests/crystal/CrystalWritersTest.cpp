@@ -24,7 +24,7 @@ using namespace crystaltest;
 
 namespace {
 
-const QString kData = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + "/data/";
+const QString kData = TestDataDir("crystal") + "/";
 
 // Silicon with an oxygen site of half occupancy and one of none (never written).
 std::unique_ptr<TCrystal> KnownCrystal() {
