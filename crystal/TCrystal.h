@@ -301,6 +301,9 @@ class TCrystal : public TCrystalObject {
   // The shared end of the constructors (typing, operators, expansion, cell,
   // view, flags, info text, bonds), with CompletionVariant bits.
   void CompleteFromSource(int variant);
+  // The start of a constructor that fills everything itself: the default
+  // crystal's arrays go, the fields are reset, a fresh operator array waits.
+  void StartFromNothing();
   void ReleaseOwned();
   // Cosines, sines and volume of the cell from its edges and angles, then the
   // reciprocal cell; the zone axis is left alone.

@@ -15,12 +15,7 @@ constexpr float kBoxMargin = 2.0f;  // Angstrom on each side
 }  // namespace
 
 TCrystal::TCrystal(TAtom* atoms, long count) : TCrystal() {
-  ReleaseOwned();
-  delete[] viewAtoms;
-  viewAtoms = nullptr;
-  initialize();
-  symops = new TMatrix[kMaxSymops];
-  for (auto& text : symopTexts) text[0] = 0;
+  StartFromNothing();
 
   if (!atoms || count <= 0) {
     // Nothing to box: the default 4 A cell, no atoms.

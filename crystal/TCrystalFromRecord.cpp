@@ -29,6 +29,15 @@ constexpr long kMostBondedBasisAtoms = 99;
 
 }  // namespace
 
+void TCrystal::StartFromNothing() {
+  ReleaseOwned();
+  delete[] viewAtoms;
+  viewAtoms = nullptr;
+  initialize();
+  symops = new TMatrix[kMaxSymops];
+  for (auto& text : symopTexts) text[0] = 0;
+}
+
 void TCrystal::CompleteFromSource(int variant) {
   // Typing: by element first, or in the order of the source.
   if (basisAtoms && numBasisAtoms > 0) {
@@ -97,13 +106,7 @@ void TCrystal::CompleteFromSource(int variant) {
 TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
   TStrandelDataRec defaults;
   TStrandelDataRec& r = record ? *record : defaults;
-  // Start from nothing: the default crystal's arrays go, the fields are reset.
-  ReleaseOwned();
-  delete[] viewAtoms;
-  viewAtoms = nullptr;
-  initialize();
-  symops = new TMatrix[kMaxSymops];
-  for (auto& text : symopTexts) text[0] = 0;
+  StartFromNothing();
 
   a = r.a, b = r.b, c = r.c;
   alpha = r.alpha, beta = r.beta, gamma = r.gamma;
@@ -185,12 +188,7 @@ TCrystal::TCrystal(PDBStructure* structure) : TCrystal(std::make_unique<TStrande
 }
 
 TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
-  ReleaseOwned();
-  delete[] viewAtoms;
-  viewAtoms = nullptr;
-  initialize();
-  symops = new TMatrix[kMaxSymops];
-  for (auto& text : symopTexts) text[0] = 0;
+  StartFromNothing();
 
   a = data.unitCell.a, b = data.unitCell.b, c = data.unitCell.c;
   alpha = data.unitCell.alpha, beta = data.unitCell.beta, gamma = data.unitCell.gamma;
