@@ -301,7 +301,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
     DecodeGeneralSymop(symopTexts[k], &symops[k]);
   }
 
-  cellAtomCapacity = std::max<long>(numCellAtoms, 200 * numBasisAtoms);
+  cellAtomCapacity = std::max<long>(numCellAtoms, CellCapacityFor(numBasisAtoms));
   if (numCellAtoms > source->cellAtomCapacity || !source->viewAtoms) numCellAtoms = numAtoms = 0;
   if (cellAtomCapacity > 0) {
     viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
