@@ -273,6 +273,18 @@ class TCrystal : public TCrystalObject {
   void CreateBonds() override;
   void SortBonds() override;
 
+  // Coordination polyhedra: a tetrahedron or octahedron round every unit-cell
+  // atom with exactly four (not coplanar) or six bonded neighbours of one partner
+  // element, handed on to the screen atoms, one prototype per kind in
+  // coordinationShapes. Runs once while the list holds shapes; "No Valid Polyhedra
+  // found for the structure" goes to the window's info (the log) when none is found.
+  void FindCoordinationSites();
+  // Adds shapes only for element pairs without a prototype (yellow tetrahedra,
+  // red octahedra); silent.
+  void FindNewCoordinationSites();
+  // Copies each prototype's colour, opacity and visibility to the atoms' shapes.
+  void UpdatePolyhedraStyles();
+
   // Unit-cell view atoms (the drawing side's part of the crystal).
   virtual void CreateUnitCellViewAtoms();
   int ViewAtomCount() override;
@@ -304,6 +316,10 @@ class TCrystal : public TCrystalObject {
   // The start of a constructor that fills everything itself: the default
   // crystal's arrays go, the fields are reset, a fresh operator array waits.
   void StartFromNothing();
+  // The walk of both polyhedron searches; onlyNewPairs picks the second's rules.
+  void SearchCoordinationShapes(bool onlyNewPairs);
+  // Copies record shapes to screen atoms without one; true when any record has one.
+  bool ShareCoordinationShapesWithScreenAtoms();
   void ReleaseOwned();
   // Cosines, sines and volume of the cell from its edges and angles, then the
   // reciprocal cell; the zone axis is left alone.
