@@ -212,14 +212,28 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   virtual void SetPasteBufferScreenAtoms();
   virtual void UpdatePasteBufferScreenAtoms() {}
   virtual void SetPasteBufferScreenPositions() {}
-  virtual void DrawPasteBuffer(QPainter&) {}
+  virtual void DrawPasteBuffer(QPainter&);
   virtual void CreatePicture() {}
-  virtual void Draw2DScreenBalls(QPainter&) {}
-  virtual void DrawAtom(QPainter&, int, int, int, RGBColorF*) {}
-  virtual void DrawAtom(QPainter&, SAtom*) {}
-  virtual void DrawAtomOutline(QPainter&, SAtom*) {}
-  virtual void DoDrawBond(QPainter&, short, long) {}
-  virtual void DoDrawUnitCellOutline(QPainter&, long) {}
+  // The 2D drawing: screen atoms back to front, each first drawing its bonds and
+  // cell edges to the atoms drawn before it, then its ball, polyhedron and label.
+  virtual void Draw2DScreenBalls(QPainter&);
+  // A plain ball in the square (x - r, y - r) to (x + r, y + r).
+  virtual void DrawAtom(QPainter&, int x, int y, int r, RGBColorF* colour);
+  // One ball in the look of its drawing state, its polyhedron and its label.
+  virtual void DrawAtom(QPainter&, SAtom* atom);
+  // The look of an atom outside the shown layer.
+  virtual void DrawAtomOutline(QPainter&, SAtom* atom);
+  // The bonds from screen atom index to the atoms before it.
+  virtual void DoDrawBond(QPainter&, short atomicNumber, long index);
+  // The cyan cell edges from screen atom index to the corner atoms before it.
+  virtual void DoDrawUnitCellOutline(QPainter&, long index);
+  void drawLine(QPainter&, short x1, short y1, short x2, short y2);
+  void drawCross(QPainter&, short x, short y);  // two 8-pixel lines
+  void drawCross(QPainter&, FPoint p);           // ends truncated
+  // Red, green and blue / 65535 and alpha 1.
+  void rgbColorToFcolor(RGBColorF& colour, float* out);
+  void RGBFillColor(RGBColorF& colour, QPainter&);    // sets the pen colour
+  void RGBStrokeColor(RGBColorF& colour, QPainter&);  // sets the pen colour
   // Number of records of viewAtoms in use, the bound of a screen atom's viewIndex:
   // here one per screen atom; a crystal has its unit-cell atoms.
   virtual int ViewAtomCount() { return viewAtoms ? screenAtomCount : 0; }
@@ -295,4 +309,17 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
 
  protected:
   void FreeLayerList();
+
+ private:
+  // The layer shown (currentLayer), or null for all.
+  const DepthLayer* ShownLayer() const;
+  // The screen atom's record in viewAtoms, or its own atom when out of range.
+  TAtom* RecordOf(SAtom& s);
+  // Not cut, hidden only with polyhedra shown, fully visible.
+  bool IsDrawable(SAtom& s);
+  void DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown);
+  // The two half cylinders of one bond, d the view-space distance.
+  void DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, const TBondData& bond, double d);
+  // The cyan edge between two corner atoms one cell step apart.
+  void DrawCellEdge(QPainter& painter, SAtom& si, SAtom& sk);
 };

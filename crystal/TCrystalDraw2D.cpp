@@ -1,0 +1,350 @@
+// The 2D drawing of a crystal object on a QPainter: depth-sorted screen atoms
+// back to front, each atom first drawing its bonds and cell edges to the atoms
+// already drawn (so every bond is drawn once and each ball covers the inner ends
+// of its bonds), then its ball, polyhedron and label; the paste buffer on top.
+
+#include <QColor>
+#include <QPainter>
+#include <QPen>
+#include <QString>
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "core/Colors.h"
+#include "core/FourCC.h"
+#include "core/Numerics.h"
+#include "core/Painter.h"
+#include "core/ShadedSolids.h"
+#include "core/TCoordinationShape.h"
+#include "core/TObjectWindow.h"
+#include "crystal/TCrystalObject.h"
+
+namespace {
+
+void PenColour(QPainter& p, const QColor& colour) {
+  QPen pen = p.pen();
+  pen.setColor(colour);
+  p.setPen(pen);
+}
+
+void PenBlack(QPainter& p) { PenColour(p, Qt::black); }
+
+// The ball square of a screen atom: (x - r, y - r) to (x + r - 1, y + r - 1).
+QRect BallRect(const SAtom& s) {
+  const int x = static_cast<int>(s.screenX), y = static_cast<int>(s.screenY), r = s.screenRadius;
+  return QRect(QPoint(x - r, y - r), QPoint(x + r - 1, y + r - 1));
+}
+
+void FrameBall(QPainter& p, QRect& r, const QColor& colour, float width) {
+  RGBColorF c;
+  ConvertQColorToRGBColor(&colour, &c);
+  frameOval(p, &r, &c, width);
+}
+
+double ViewDistance(const SAtom& a, const SAtom& b) {
+  const float dx = static_cast<float>(a.viewX - b.viewX), dy = static_cast<float>(a.viewY - b.viewY),
+              dz = static_cast<float>(a.viewZ - b.viewZ);
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+bool WholeNumbers(const TAtom& a) { return IsInteger(a.x) && IsInteger(a.y) && IsInteger(a.z); }
+
+}  // namespace
+
+const DepthLayer* TCrystalObject::ShownLayer() const {
+  if (currentLayer < 0) return nullptr;
+  const DepthLayer* layer = layerList;
+  for (int i = 0; layer && i < currentLayer; ++i) layer = layer->next;
+  return layer;
+}
+
+TAtom* TCrystalObject::RecordOf(SAtom& s) {
+  if (viewAtoms && s.viewIndex >= 0 && s.viewIndex < ViewAtomCount()) return &viewAtoms[s.viewIndex];
+  return &s.atom;
+}
+
+bool TCrystalObject::IsDrawable(SAtom& s) {
+  const TAtom* record = RecordOf(s);
+  if (record->drawingState == kDrawCut) return false;
+  if (record->drawingState == kDrawHidden && !showPolyhedra) return false;
+  if (std::fabs(s.atom.visibility - 1.0f) > 0.001f) return false;
+  return s.atom.drawingState != kDrawHidden;
+}
+
+void TCrystalObject::DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown) {
+  TCoordinationShape* shape = s.atom.coordinationShape.get();
+  if (!shape || (onlyWhenShown && !shape->shown)) return;
+  shape->setCenter(static_cast<float>(s.atom.x), static_cast<float>(s.atom.y), static_cast<float>(s.atom.z));
+  painter.save();
+  shape->Draw(painter);
+  painter.restore();
+}
+
+void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
+  if (screenAtomCount <= 0 || !screenAtoms) return;
+  const bool wireframe = modelView == 1;
+  if (showBonds || wireframe) CreateBonds();
+  displayWidth = static_cast<short>(displayRect.right() - displayRect.left() + 1);
+  displayHeight = static_cast<short>(displayRect.bottom() - displayRect.top() + 1);
+
+  // Bonds to earlier atoms, found once through the cell list (linear) instead of
+  // a scan over every earlier atom per atom.
+  std::vector<std::vector<std::pair<int, TBondData>>> earlier;
+  const bool bonds = (showBonds || wireframe) && bondList.GetNumberOfBonds() > 0;
+  if (bonds) {
+    earlier.resize(screenAtomCount);
+    ForEachScreenBond([&](int i, int k, const TBondData& bond) { earlier[i].push_back({k, bond}); });
+  }
+  std::vector<int> corners;  // earlier corner atoms for the cell edges
+
+  const DepthLayer* layer = ShownLayer();
+  for (int i = 0; i < screenAtomCount; ++i) {
+    SAtom& s = screenAtoms[i];
+    if (!IsDrawable(s)) continue;
+    bool inside = true;
+    if (layer) {
+      if (s.atom.occupancy < 0) continue;
+      const float z = static_cast<float>(RecordOf(s)->z);
+      inside = z >= layer->lowerDepth && z <= layer->upperDepth;
+      if (!inside) {
+        if (s.atom.occupancy > 0 && outlineAtomsNotInLayer && !wireframe) DrawAtomOutline(painter, &s);
+        continue;
+      }
+      if (RecordOf(s)->occupancy <= 0) continue;
+    } else if (s.atom.occupancy <= 0) {
+      continue;
+    }
+    if (drawUnitCellOutline && WholeNumbers(s.atom)) {
+      for (int k : corners) DrawCellEdge(painter, s, screenAtoms[k]);
+      PenBlack(painter);
+      corners.push_back(i);
+    }
+    if (bonds) {
+      for (auto& [k, bond] : earlier[i]) {
+        SAtom& o = screenAtoms[k];
+        if (layer && !drawBondsNotInVisibleLayer && std::fabs(o.viewZ - s.viewZ) > 0.05) continue;
+        DrawBondHalves(painter, s, o, bond, ViewDistance(s, o));
+      }
+      PenBlack(painter);
+    }
+    if (!wireframe) DrawAtom(painter, &s);
+    else if (showPolyhedra) DrawShapeOf(painter, s, true);
+  }
+}
+
+void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
+  if (!atom || atom->atom.occupancy == 0 || atom->atom.visibility == 0) return;
+  const TAtom* record = RecordOf(*atom);
+  const QColor c = ToQColor(record->color);
+  const int state = record->drawingState;
+  FPoint3D light(kDefaultCrystalLight[0], kDefaultCrystalLight[1], kDefaultCrystalLight[2]);
+  TObjectWindow* ow = ObjectWindowOf(window);
+  if (ow && ow->GetWindowKind() == FourCC("CryW")) {
+    float own[3];
+    if (ow->GetShadingLight(own)) light = FPoint3D(own[0], own[1], own[2]);
+  }
+  QRect r = BallRect(*atom);
+  auto paint = [&](QColor colour) {
+    if (shadedBalls) shadeOval(painter, r, colour, &light);
+    else paintOval(painter, r, colour);
+  };
+  const bool inquired = atom == inquiredAtom;
+  switch (state) {
+    case kDrawSelected: {
+      paint(c.darker(200));
+      if (inquired) FrameBall(painter, r, Qt::red, 1);
+      QRect grown = r.adjusted(-3, -3, 3, 3);
+      frameRect(painter, grown, &RGBblack, 1);
+      break;
+    }
+    case kDrawMarked: {
+      const QColor fill = ringGroups.isEmpty() ? c.lighter(125) : QColor(Qt::cyan);
+      paint(fill);
+      if (inquired) FrameBall(painter, r, Qt::red, 1);
+      if (ringGroups.isEmpty()) FrameBall(painter, r, fill, 3);
+      PenColour(painter, c);
+      break;
+    }
+    case kDrawDimmed:
+      FrameBall(painter, r, c, 1);
+      PenBlack(painter);
+      break;
+    case kDrawOutlined:
+      paint(c.darker(200));
+      FrameBall(painter, r, Qt::black, 1);
+      break;
+    case 5:
+      FrameBall(painter, r, c, 1);
+      break;
+    case kDrawHidden:
+      if (showPolyhedra) DrawShapeOf(painter, *atom, true);
+      break;
+    default:
+      if (state > kDrawHidden) break;
+      PenColour(painter, c);
+      paint(c);
+      if (!shadedBalls) FrameBall(painter, r, Qt::black, 1);
+      PenBlack(painter);
+      break;
+  }
+  if (state < kDrawHidden && showPolyhedra) DrawShapeOf(painter, *atom, true);
+
+  if (drawLabels && state != kDrawHidden && state != kDrawCut) {
+    QString text = QString::fromLatin1(record->symbol ? record->symbol : "");
+    text += QString::fromLatin1(record->name);
+    const QByteArray bytes = text.toLatin1();
+    // A zero or negative point size is not a font; the smallest readable is 1.
+    const int size = std::max(1, static_cast<int>(scale * atomSizeFactor * 0.75f));
+    const int x = static_cast<int>(atom->screenX), y = static_cast<int>(atom->screenY);
+    drawText(painter, static_cast<float>(x + 2), static_cast<float>(y + 2), bytes.constData(), &RGBblack, size, false);
+    drawText(painter, static_cast<float>(x), static_cast<float>(y), bytes.constData(), &RGBwhite, size, false);
+    PenBlack(painter);
+  }
+}
+
+void TCrystalObject::DrawAtom(QPainter& painter, int x, int y, int r, RGBColorF* colour) {
+  if (!colour) return;
+  QRect rect(QPoint(x - r, y - r), QPoint(x + r, y + r));
+  QColor c = ToQColor(*colour);
+  if (shadedBalls) shadeOval(painter, rect, c, nullptr);
+  else paintOval(painter, rect, c);
+}
+
+void TCrystalObject::DrawAtomOutline(QPainter& painter, SAtom* atom) {
+  if (!atom || atom->atom.occupancy == 0) return;
+  const QColor c = ToQColor(RecordOf(*atom)->color);
+  QRect r = BallRect(*atom);
+  QColor fill = c;
+  switch (atom->drawingState) {
+    case kDrawSelected:
+    case kDrawMarked:
+      paintOval(painter, r, fill);
+      FrameBall(painter, r, Qt::black, 3);
+      break;
+    case kDrawOutlined:
+      paintOval(painter, r, fill);
+      FrameBall(painter, r, Qt::black, 1);
+      break;
+    case kDrawNormal:
+      FrameBall(painter, r, c, 1);
+      break;
+    default:
+      return;
+  }
+  if (showPolyhedra) DrawShapeOf(painter, *atom, false);
+}
+
+void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, const TBondData& bond, double d) {
+  if (d <= 0) return;
+  const bool wireframe = modelView == 1;
+  const double ri = wireframe ? 0 : atomSizeFactor * 0.95 * si.atom.radius;
+  const double rk = wireframe ? 0 : atomSizeFactor * 0.95 * sk.atom.radius;
+  const int xi = static_cast<int>(si.screenX), yi = static_cast<int>(si.screenY);
+  const int xk = static_cast<int>(sk.screenX), yk = static_cast<int>(sk.screenY);
+  const int pkx = static_cast<int>(xk + (xi - xk) * rk / d), pky = static_cast<int>(yk + (yi - yk) * rk / d);
+  const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
+  const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
+  const float half = std::max(1.0f, bond.thickness * atomSizeFactor * scale);
+  QColor ck = ToQColor(RecordOf(sk)->color), ci = ToQColor(RecordOf(si)->color);
+  shadeCylinder(painter, mx, my, pkx, pky, half, ck);
+  shadeCylinder(painter, mx, my, pix, piy, half, ci);
+}
+
+void TCrystalObject::DoDrawBond(QPainter& painter, short z, long i) {
+  if (i < 0 || i >= screenAtomCount) return;
+  const int n = bondList.GetNumberOfBonds();
+  float longest = 0;
+  bool named = false;
+  for (int b = 0; b < n; ++b) {
+    TBondData* bond = bondList.GetBond(b);
+    if (!bond) continue;
+    longest = std::max(longest, bond->maximumDistance);
+    named |= bond->firstElement == z || bond->secondElement == z;
+  }
+  if (!named) return;
+  const float limit = longest * 1.025f;
+  const DepthLayer* layer = ShownLayer();
+  SAtom& si = screenAtoms[i];
+  for (long k = 0; k < i; ++k) {
+    SAtom& sk = screenAtoms[k];
+    if (sk.drawingState == kDrawHidden || sk.atom.occupancy <= 0) continue;
+    if (layer && !drawBondsNotInVisibleLayer && std::fabs(sk.viewZ - si.viewZ) > 0.05) continue;
+    const float d = static_cast<float>(ViewDistance(si, sk));
+    if (d * d > limit * limit) continue;
+    for (int b = 0; b < n; ++b) {
+      TBondData* bond = bondList.GetBond(b);
+      if (!bond || !bond->draw || !bond->Joins(z, sk.atom.atomicNumber)) continue;
+      if (bond->minimumDistance * 0.995f <= d && d <= bond->maximumDistance * 1.005f)
+        DrawBondHalves(painter, si, sk, *bond, d);
+    }
+  }
+  PenBlack(painter);
+}
+
+void TCrystalObject::DrawCellEdge(QPainter& painter, SAtom& si, SAtom& sk) {
+  if (sk.atom.occupancy <= 0 || !WholeNumbers(sk.atom) || !WholeNumbers(si.atom)) return;
+  const double steps = std::fabs(si.atom.x - sk.atom.x) + std::fabs(si.atom.y - sk.atom.y) +
+                       std::fabs(si.atom.z - sk.atom.z);
+  if (std::fabs(steps - 1.0) > 0.0001) return;
+  const double d = ViewDistance(si, sk);
+  if (d <= 0) return;
+  const bool wireframe = modelView == 1;
+  const double ri = wireframe ? 0 : atomSizeFactor * si.atom.radius / d;
+  const double rk = wireframe ? 0 : atomSizeFactor * sk.atom.radius / d;
+  const double dx = sk.screenX - si.screenX, dy = sk.screenY - si.screenY;
+  static const RGBColorF kCyan{0, 65535, 65535};
+  ::drawLine(painter, static_cast<float>(si.screenX + dx * ri), static_cast<float>(si.screenY + dy * ri),
+             static_cast<float>(sk.screenX - dx * rk), static_cast<float>(sk.screenY - dy * rk), 3.0f, &kCyan);
+}
+
+void TCrystalObject::DoDrawUnitCellOutline(QPainter& painter, long i) {
+  if (i < 0 || i >= screenAtomCount) return;
+  for (long k = 0; k < i; ++k) DrawCellEdge(painter, screenAtoms[i], screenAtoms[k]);
+  PenBlack(painter);
+}
+
+void TCrystalObject::DrawPasteBuffer(QPainter& painter) {
+  if (!pasteBufferScreenAtoms || pasteBufferScreenAtoms->isEmpty() || modelView == 1) return;
+  const DepthLayer* layer = ShownLayer();
+  FPoint3D light(kDefaultCrystalLight[0], kDefaultCrystalLight[1], kDefaultCrystalLight[2]);
+  for (int i = 0; i < pasteBufferScreenAtoms->size(); ++i) {
+    SAtom* s = pasteBufferScreenAtoms->at(i);
+    if (!s) continue;
+    if (layer) {
+      const TAtom* record = (pasteBuffer && i < pasteBuffer->size() && pasteBuffer->at(i)) ? pasteBuffer->at(i) : &s->atom;
+      const float z = static_cast<float>(record->z);
+      if ((z < layer->lowerDepth || z > layer->upperDepth) && !outlineAtomsNotInLayer) continue;
+    }
+    QRect r = BallRect(*s);
+    QColor c = ToQColor(s->atom.color).lighter(200);
+    shadeOval(painter, r, c, &light);
+    FrameBall(painter, r, Qt::red, 1);
+  }
+  PenBlack(painter);
+}
+
+void TCrystalObject::drawLine(QPainter& painter, short x1, short y1, short x2, short y2) {
+  painter.drawLine(x1, y1, x2, y2);
+}
+
+void TCrystalObject::drawCross(QPainter& painter, short x, short y) {
+  painter.drawLine(x - 4, y, x + 4, y);
+  painter.drawLine(x, y - 4, x, y + 4);
+}
+
+void TCrystalObject::drawCross(QPainter& painter, FPoint p) {
+  painter.drawLine(static_cast<int>(p.x - 4), static_cast<int>(p.y), static_cast<int>(p.x + 4), static_cast<int>(p.y));
+  painter.drawLine(static_cast<int>(p.x), static_cast<int>(p.y - 4), static_cast<int>(p.x), static_cast<int>(p.y + 4));
+}
+
+void TCrystalObject::rgbColorToFcolor(RGBColorF& colour, float* out) {
+  out[0] = colour.red / 65535.0f;
+  out[1] = colour.green / 65535.0f;
+  out[2] = colour.blue / 65535.0f;
+  out[3] = 1.0f;
+}
+
+void TCrystalObject::RGBFillColor(RGBColorF& colour, QPainter& painter) { PenColour(painter, ToQColor(colour)); }
+
+void TCrystalObject::RGBStrokeColor(RGBColorF& colour, QPainter& painter) { PenColour(painter, ToQColor(colour)); }
