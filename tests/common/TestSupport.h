@@ -3,7 +3,9 @@
 
 #include <QColor>
 #include <QString>
+#include <clocale>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "core/UserMessages.h"
@@ -99,3 +101,20 @@ TScriptedMessages& ScriptedMessages();
 
 // Folder holding the source tree's test fixtures: tests/<folder>/data.
 QString TestDataDir(const char* folder);
+
+// Puts a locale in force for the scope and restores the one before (whose
+// numeric part is "C") after.
+class LocaleScope {
+ public:
+  explicit LocaleScope(const char* name)
+      : saved_(std::setlocale(LC_ALL, nullptr)), ok_(std::setlocale(LC_ALL, name) != nullptr) {}
+  ~LocaleScope() {
+    std::setlocale(LC_ALL, saved_.c_str());
+    std::setlocale(LC_NUMERIC, "C");
+  }
+  bool ok() const { return ok_; }
+
+ private:
+  std::string saved_;
+  bool ok_;
+};

@@ -37,21 +37,6 @@ const char* kSiliconAtoms = "2 1\n1 Si1 0 0 0 0.45 1\n1 Si2 0.25 0.25 0.25 0.45 
 
 std::vector<QString> Messages() { return ScriptedMessages().messages(); }
 
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name)
-      : saved_(std::setlocale(LC_ALL, nullptr)), ok_(std::setlocale(LC_ALL, name) != nullptr) {}
-  ~LocaleScope() {
-    std::setlocale(LC_ALL, saved_.c_str());
-    std::setlocale(LC_NUMERIC, "C");
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_;
-};
-
 class StructureFileTest : public ::testing::Test {
  protected:
   void SetUp() override {

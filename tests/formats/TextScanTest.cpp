@@ -8,27 +8,11 @@
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "tests/common/TestSupport.h"
 #include "formats/AtomData.h"
 #include "formats/TextScan.h"
 
 namespace {
-
-// Puts a locale in force for the scope and restores the one before (whose
-// numeric part is "C") after.
-class LocaleScope {
- public:
-  explicit LocaleScope(const char* name)
-      : saved_(std::setlocale(LC_ALL, nullptr)), ok_(std::setlocale(LC_ALL, name) != nullptr) {}
-  ~LocaleScope() {
-    std::setlocale(LC_ALL, saved_.c_str());
-    std::setlocale(LC_NUMERIC, "C");
-  }
-  bool ok() const { return ok_; }
-
- private:
-  std::string saved_;
-  bool ok_;
-};
 
 struct DoubleCase {
   const char* text;
