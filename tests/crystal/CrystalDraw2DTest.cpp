@@ -6,11 +6,14 @@
 
 #include <QImage>
 #include <QPainter>
+#include <cmath>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/ElementTables.h"
 #include "crystal/TCrystalObject.h"
 #include "formats/AtomData.h"
+#include "tests/crystal/CrystalTestSupport.h"
 
 namespace {
 
@@ -199,4 +202,61 @@ TEST(CrystalDraw2D, OneAtomsBondsToTheAtomsBeforeIt) {
   EXPECT_TRUE(Reddish(image.pixel(90, 100)));
   EXPECT_TRUE(Greenish(image.pixel(110, 100)));
   EXPECT_TRUE(White(image.pixel(75, 100)));  // no balls
+}
+
+TEST(CrystalDraw2D, RockSaltCellWithBondsLabelsAndEdges) {
+  auto crystal = crystaltest::MakeCrystal({5.64, 5.64, 5.64, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  crystal->CreateView(1, 1, 1);
+  crystal->SetTransformationMatrix(crystal->zoneAxis);
+  crystal->CreateUnitCellViewAtoms();
+  crystal->UpdateViewAtoms();
+  ASSERT_EQ(crystal->screenAtomCount, 27);
+  crystal->shadedBalls = false;
+  int width = 0, height = 0;
+  for (int i = 0; i < crystal->screenAtomCount; ++i) {
+    width = std::max(width, static_cast<int>(crystal->screenAtoms[i].screenX) + 60);
+    height = std::max(height, static_cast<int>(crystal->screenAtoms[i].screenY) + 60);
+  }
+  auto render = [&] {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    crystal->Draw2DScreenBalls(painter);
+    painter.end();
+    return image;
+  };
+  auto find = [&](double a, double b, double c) -> const SAtom& {
+    for (int i = 0; i < crystal->screenAtomCount; ++i) {
+      const SAtom& s = crystal->screenAtoms[i];
+      if (std::fabs(s.atom.x - a) < 1e-6 && std::fabs(s.atom.y - b) < 1e-6 && std::fabs(s.atom.z - c) < 1e-6) return s;
+    }
+    ADD_FAILURE() << "no atom at " << a << " " << b << " " << c;
+    return crystal->screenAtoms[0];
+  };
+  // A quarter of the way along the edge from (0,0,0) to (1,0,0) no ball lies in
+  // the projection along c: only the cell edges (of the top and bottom face).
+  const SAtom& o = find(0, 0, 0);
+  const SAtom& x = find(1, 0, 0);
+  const int qx = static_cast<int>(o.screenX + (x.screenX - o.screenX) / 4);
+  const int qy = static_cast<int>(o.screenY + (x.screenY - o.screenY) / 4);
+  ASSERT_GT(std::hypot(x.screenX - o.screenX, x.screenY - o.screenY), 40);
+  EXPECT_TRUE(Cyan(render().pixel(qx, qy)));
+  crystal->drawUnitCellOutline = false;
+  EXPECT_TRUE(White(render().pixel(qx, qy)));
+
+  // Bonds and labels on: the frontmost atom shows its own colour at its centre.
+  crystal->showBonds = true;
+  crystal->drawLabels = true;
+  QImage image = render();
+  EXPECT_GT(crystal->bondList.GetNumberOfBonds(), 0);
+  const SAtom& front = crystal->screenAtoms[crystal->screenAtomCount - 1];
+  const QColor expected = ToQColor(crystal->viewAtoms[front.viewIndex].color);
+  const QColor got = image.pixelColor(static_cast<int>(front.screenX) - 3, static_cast<int>(front.screenY) + 3);
+  EXPECT_NEAR(got.red(), expected.red(), 2);
+  EXPECT_NEAR(got.green(), expected.green(), 2);
+  EXPECT_NEAR(got.blue(), expected.blue(), 2);
+  // The Na-Cl bond from the corner runs along the edge, over where the edge was.
+  const QRgb bond = image.pixel(qx, qy);
+  EXPECT_FALSE(White(bond));
+  EXPECT_TRUE(White(image.pixel(width - 2, height - 2)));
 }

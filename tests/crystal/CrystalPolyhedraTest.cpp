@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -181,5 +182,37 @@ TEST(CoordinationSearch, StylesOfThePrototypeReachEveryShape) {
     EXPECT_FLOAT_EQ(s.atom.coordinationShape->opacity, 0.25f);
     EXPECT_FALSE(s.atom.coordinationShape->shown);
     EXPECT_EQ(s.atom.coordinationShape->color.blue, 3);
+  }
+}
+
+// A titanium atom in a large P1 cell with n oxygens 2 A away: the six axis
+// directions first, then the cube diagonals.
+std::unique_ptr<TCrystal> Cluster(int n) {
+  std::vector<Site> sites = {{22, 0.5, 0.5, 0.5}};
+  std::vector<std::array<double, 3>> directions = {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}};
+  const double k = 1 / std::sqrt(3.0);
+  for (int sx : {1, -1})
+    for (int sy : {1, -1})
+      for (int sz : {1, -1}) directions.push_back({sx * k, sy * k, sz * k});
+  for (int i = 0; i < n; ++i) {
+    const auto& d = directions[i];
+    sites.push_back({8, 0.5 + d[0] * 0.1, 0.5 + d[1] * 0.1, 0.5 + d[2] * 0.1});
+  }
+  return MakeCrystal({20, 20, 20, 90, 90, 90}, 1, sites);
+}
+
+TEST(CoordinationSearch, OnlyFourOrSixNeighboursMakeAShape) {
+  // Thirteen: after the seventh neighbour the next six must not make an octahedron.
+  const std::pair<int, int> cases[] = {{6, 6}, {5, 0}, {7, 0}, {13, 0}, {14, 0}};
+  for (auto [ligands, corners] : cases) {
+    SCOPED_TRACE(ligands);
+    auto crystal = Cluster(ligands);
+    ShowCell(*crystal);
+    crystal->FindCoordinationSites();
+    TAtom* titanium = nullptr;
+    for (int i = 0; i < crystal->numAtoms; ++i)
+      if (crystal->viewAtoms[i].atomicNumber == 22) titanium = &crystal->viewAtoms[i];
+    ASSERT_TRUE(titanium);
+    EXPECT_EQ(titanium->coordinationShape ? titanium->coordinationShape->vertices.GetCount() : 0, corners);
   }
 }
