@@ -37,8 +37,7 @@ struct Placed {
 class Scene {
  public:
   explicit Scene(const std::vector<Placed>& atoms) {
-    static bool loaded = false;
-    if (!loaded) LoadAtomData(), loaded = true;
+    crystaltest::EnsureElementTable();
     const int n = static_cast<int>(atoms.size());
     object.viewAtoms = new TAtom[n];
     object.screenAtoms = new SAtom[n];
@@ -50,14 +49,10 @@ class Scene {
     for (int i = 0; i < n; ++i) {
       const Placed& p = atoms[i];
       TAtom& r = object.viewAtoms[i];
-      r.atomicNumber = static_cast<int16_t>(p.z);
-      r.symbol = ElementSymbol(p.z);
+      r = crystaltest::MakeAtom({p.z, p.a, p.b, p.c, 0.5, p.occupancy});
       r.color = p.colour;
       r.radius = p.radius;
-      r.occupancy = p.occupancy;
       r.drawingState = p.state;
-      r.x = p.a, r.y = p.b, r.z = p.c;
-      r.SetName("");
       SAtom& s = object.screenAtoms[i];
       s.atom = r;
       s.viewIndex = i;
