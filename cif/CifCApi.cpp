@@ -4,10 +4,12 @@
 
 #include "cif/CifCApi.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cif/CifCategory.h"
 #include "cif/CifDataBlock.h"
@@ -734,46 +736,61 @@ CIF_RELATION(cifGetRelatedItemNames, cifGetRelatedItemIndexList, _itemRelated)
 
 // ---- schemas ----
 
-CifSchema* cifConstructSchema(int block) {
-  return Guard<CifSchema*>(nullptr, [&]() -> CifSchema* {
-    CifDataBlock* b = Block(block);
-    if (!b) return nullptr;
-    CifSchema* s = static_cast<CifSchema*>(std::calloc(1, sizeof(CifSchema)));
-    if (!s) return nullptr;
-    std::size_t n = b->_datablockName._length < 79 ? b->_datablockName._length : 79;
-    std::memcpy(s->dataBlockName, b->_datablockName._text, n);
-    unsigned int categories = b->_categories._count;
-    if (!categories) return s;
-    s->categories = static_cast<CifSchemaCategory*>(std::calloc(categories + 1, sizeof(CifSchemaCategory)));
-    if (!s->categories) return s;
-    s->categoryCount = static_cast<int>(categories);
-    for (unsigned int c = 0; c < categories; ++c) {
-      const CifCategory& category = b->_categories._data[c];
-      CifSchemaCategory& sc = s->categories[c];
-      sc.name = Dup(category._categoryName);
-      if (!category._items._count) continue;
-      sc.items = static_cast<CifSchemaItem*>(std::calloc(category._items._count + 1, sizeof(CifSchemaItem)));
-      if (!sc.items) continue;
-      sc.itemCount = static_cast<int>(category._items._count);
-      for (unsigned int i = 0; i < category._items._count; ++i) {
-        sc.items[i].name = Dup(category._items._data[i]._keyword);
-        sc.items[i].index = static_cast<int>(i) + 1;
-      }
+namespace {
+// One block's schema, its items named by keyword or, byAlias, by alias name
+// where they have one (then every category gets an item array, even an empty one).
+CifSchema* BuildSchema(int block, bool byAlias) {
+  CifDataBlock* b = Block(block);
+  if (!b) return nullptr;
+  CifSchema* s = static_cast<CifSchema*>(std::calloc(1, sizeof(CifSchema)));
+  if (!s) return nullptr;
+  std::size_t n = b->_datablockName._length < 79 ? b->_datablockName._length : 79;
+  std::memcpy(s->dataBlockName, b->_datablockName._text, n);
+  unsigned int categories = b->_categories._count;
+  if (!categories) return s;
+  s->categories = static_cast<CifSchemaCategory*>(std::calloc(categories + 1, sizeof(CifSchemaCategory)));
+  if (!s->categories) return s;
+  s->categoryCount = static_cast<int>(categories);
+  for (unsigned int c = 0; c < categories; ++c) {
+    const CifCategory& category = b->_categories._data[c];
+    CifSchemaCategory& sc = s->categories[c];
+    sc.name = Dup(category._categoryName);
+    if (!category._items._count && !byAlias) continue;
+    sc.items = static_cast<CifSchemaItem*>(std::calloc(category._items._count + 1, sizeof(CifSchemaItem)));
+    if (!sc.items) continue;
+    sc.itemCount = static_cast<int>(category._items._count);
+    for (unsigned int i = 0; i < category._items._count; ++i) {
+      const CifAlias* alias =
+          byAlias ? b->GetItemAliasName(static_cast<int>(c), static_cast<int>(i), nullptr, nullptr) : nullptr;
+      sc.items[i].name = alias && alias->aliasName._length ? Dup(alias->aliasName) : Dup(category._items._data[i]._keyword);
+      sc.items[i].index = static_cast<int>(i) + 1;
     }
-    return s;
-  });
+  }
+  return s;
 }
 
+CifSchema** BuildSchemas(int* count, bool byAlias) {
+  if (count) *count = 0;
+  int n = BlockCount();
+  if (!n || !count) return nullptr;
+  CifSchema** list = static_cast<CifSchema**>(std::calloc(static_cast<std::size_t>(n), sizeof(CifSchema*)));
+  for (int i = 0; list && i < n; ++i) list[i] = BuildSchema(i, byAlias);
+  if (list) *count = n;
+  return list;
+}
+}  // namespace
+
+CifSchema* cifConstructSchema(int block) {
+  return Guard<CifSchema*>(nullptr, [&] { return BuildSchema(block, false); });
+}
+CifSchema* cifConstructSchemaByAlias(int block) {
+  return Guard<CifSchema*>(nullptr, [&] { return BuildSchema(block, true); });
+}
 CifSchema** cifConstructSchemas(int* count) {
-  return Guard<CifSchema**>(nullptr, [&]() -> CifSchema** {
-    if (count) *count = 0;
-    int n = BlockCount();
-    if (!n || !count) return nullptr;
-    CifSchema** list = static_cast<CifSchema**>(std::calloc(static_cast<std::size_t>(n), sizeof(CifSchema*)));
-    for (int i = 0; list && i < n; ++i) list[i] = cifConstructSchema(i);
-    *count = n;
-    return list;
-  });
+  return Guard<CifSchema**>(nullptr, [&] { return BuildSchemas(count, false); });
+}
+CifSchema** cifConstructSchemasByAlias(int* count) {
+  return Guard<CifSchema**>(nullptr, [&] { return BuildSchemas(count, true); });
 }
 
 void cifFreeSchema(CifSchema* schema) {
@@ -946,4 +963,269 @@ int cifAddRow(const char* block, const char* category) {
     int b = BlockIndex(block);
     return cifAddRowByIndex(b, CategoryIndexRecording(b, category));
   });
+}
+
+// ---- matrix values ----
+
+int cifGetMatrixItemValuesByIndex(char*** texts, int block, int category, int item, int row, int* count) {
+  return Guard(static_cast<int>(kCifNoItem), [&] {
+    if (texts) *texts = nullptr;
+    if (!Block(block)) return static_cast<int>(kCifNoDatablock);
+    if (!Category(block, category)) return static_cast<int>(kCifNoCategory);
+    CifDataItem* it = Item(block, category, item);
+    if (!it) return static_cast<int>(kCifNoItem);
+    CifItemValue* cell = nullptr;
+    int status = it->GetItemValue(row, &cell);
+    if (status != kCifPresent || !cell || !texts || !count) return status;
+    const ReVarCifArray<CifItemValue>* elements = cell->IsStructured() ? cell->_value.arrayVal : nullptr;
+    unsigned int n = cell->IsStructured() ? (elements ? elements->_count : 0u) : 1u;
+    char** list = static_cast<char**>(std::calloc(n ? n : 1, sizeof(char*)));
+    if (!list) return static_cast<int>(kCifNoItem);
+    for (unsigned int e = 0; e < n; ++e) list[e] = Dup(elements ? elements->_data[e]._valueText : cell->_valueText);
+    *count = static_cast<int>(n);
+    *texts = list;
+    return static_cast<int>(kCifPresent);
+  });
+}
+int cifGetMatrixItemValues(char*** texts, const char* block, const char* category, const char* keyword, int row,
+                           int* count) {
+  return Guard(static_cast<int>(kCifNoItem), [&] {
+    if (texts) *texts = nullptr;
+    int b = BlockIndex(block), c = -1, i = -1;
+    if (b < 0 || !TableIndex(b, category, keyword, &c, &i)) return static_cast<int>(kCifNoItem);
+    return cifGetMatrixItemValuesByIndex(texts, b, c, i, row, count);
+  });
+}
+
+int cifUpdateMatrixItemValuesByIndex(const char* const* texts, int block, int category, int item, int row, int n) {
+  return Guard(0, [&] {
+    // Nothing given: nothing to store (a single-valued item would otherwise read past the caller's array).
+    if (!texts || n < 1) return 0;
+    CifDataItem* it = Item(block, category, item);
+    if (it && it->_structureNumValue == 1) return cifUpdateItemValueByIndex(texts[0], block, category, item, row);
+    if (!it) return 0;
+    int type = theCifFiles->GetItemDataType(block, category, item);
+    if (type != kCifText && type != kCifInteger && type != kCifReal) return 0;
+    int m = it->_structureNumValue;
+    CifItemValue cell(type, m, it->_case);
+    if (!cell._value.arrayVal) return 0;
+    for (int e = 0; e < m && e < n; ++e) {
+      const char* text = texts[e];
+      int status = kCifPresent;
+      if (!text || !*text)
+        status = kCifNull;
+      else if (std::strcmp(text, ".") == 0)
+        status = kCifNotAppropriate;
+      CifItemValue element(type, it->_case, status, status == kCifNull ? nullptr : text);
+      cell._value.arrayVal->Append(element);
+    }
+    cell._status = kCifPresent;
+    CifDataBlock* b = Block(block);
+    return b->UpdateItemValue(Block(b->_dictionaryIndex), &cell, category, item, row, 1);
+  });
+}
+int cifUpdateMatrixItemValues(const char* const* texts, const char* block, const char* category, const char* keyword,
+                              int row, int n) {
+  return Guard(static_cast<int>(kCifNoItem), [&] {
+    int b = BlockIndex(block), c = -1, i = -1;
+    if (b < 0 || !TableIndex(b, category, keyword, &c, &i)) return static_cast<int>(kCifNoItem);
+    return cifUpdateMatrixItemValuesByIndex(texts, b, c, i, row, n);
+  });
+}
+
+// ---- related items and the rows a relation leads to ----
+
+char* cifGetRelatedItemFunctionCodeByIndex(int block, int category, int item, int position) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    CifDataItem* it = Item(block, category, item);
+    if (!it || position < 0 || static_cast<unsigned int>(position) >= it->_itemRelated._count) return nullptr;
+    return Dup(it->_itemRelated._data[position].functionCode);
+  });
+}
+char* cifGetRelatedItemFunctionCode(const char* block, const char* category, const char* keyword,
+                                    const char* relatedName) {
+  return Guard<char*>(nullptr, [&]() -> char* {
+    const ReVarCifArray<CifRelatedItem>* related =
+        RelationOf(block, category, keyword, &CifDataItem::_itemRelated);
+    if (!related || !relatedName) return nullptr;
+    for (unsigned int k = 0; k < related->_count; ++k)
+      if (CompareNoCase(related->_data[k].name._text, relatedName) == 0)
+        return Dup(related->_data[k].functionCode);
+    return nullptr;
+  });
+}
+
+namespace {
+// The row of the item at (block, linked category, linked item) whose value
+// equals the given one, for the link at position n of the addressed item.
+// Returns the whole row as cifGetRowByIndex gives it; occurrence counts the
+// matches from 1. With matches but fewer than the occurrence, or with none
+// when anyMiss is set, the linked category's shape comes back with every
+// status 10051 and every text null, and the row is -1.
+int* LinkedRow(const ReVarCifArray<CifCategoryIndex>* links, char*** texts, int* linkedCategory, int* linkedItem,
+               int* row, int occurrence, int block, int n, const char* value, unsigned int* count, bool shapeOnNone) {
+  if (!texts || !linkedCategory || !linkedItem || !row || !count) return nullptr;
+  *texts = nullptr;
+  *linkedCategory = *linkedItem = *row = -1;
+  *count = 0;
+  if (!links || !value || n < 0 || static_cast<unsigned int>(n) >= links->_count) return nullptr;
+  int pc = links->_data[n].categoryIndex, pi = links->_data[n].itemIndex;
+  CifDataItem* linked = Item(block, pc, pi);
+  bool noCase = linked && linked->_case == 0;
+  int matches = 0;
+  for (int r = 0; linked; ++r) {
+    CifItemValue* v = nullptr;
+    if (linked->GetItemValue(r, &v) >= kCifFailedAccess || !v) break;
+    bool same = noCase ? CompareNoCase(v->_valueText._text, value) == 0 : std::strcmp(v->_valueText._text, value) == 0;
+    if (same && ++matches == occurrence) {
+      *linkedCategory = pc;
+      *linkedItem = pi;
+      *row = r;
+      return cifGetRowByIndex(texts, block, pc, r, count);
+    }
+  }
+  if (!matches && !shapeOnNone) return nullptr;
+  *linkedCategory = pc;
+  *linkedItem = pi;
+  int* statuses = cifGetRowByIndex(texts, block, pc, 0, count);
+  for (unsigned int k = 0; statuses && k < *count; ++k) {
+    statuses[k] = kCifNoRow;
+    std::free((*texts)[k]);
+    (*texts)[k] = nullptr;
+  }
+  return statuses;
+}
+}  // namespace
+
+int* cifGetParentRow(char*** texts, int* parentCategory, int* parentItem, int* row, const char* block,
+                     const char* category, const char* keyword, int n, const char* value, unsigned int* count) {
+  return Guard<int*>(nullptr, [&] {
+    return LinkedRow(RelationOf(block, category, keyword, &CifDataItem::_linkParents), texts, parentCategory,
+                     parentItem, row, 1, BlockIndex(block), n, value, count, true);
+  });
+}
+
+int* cifGetChildRow(char*** texts, int* childCategory, int* childItem, int* row, int occurrence, const char* block,
+                    const char* category, const char* keyword, int n, const char* value, unsigned int* count) {
+  return Guard<int*>(nullptr, [&] {
+    return LinkedRow(RelationOf(block, category, keyword, &CifDataItem::_linkChildren), texts, childCategory,
+                     childItem, row, occurrence, BlockIndex(block), n, value, count, false);
+  });
+}
+
+// ---- category groups and subcategories of a dictionary block ----
+
+namespace {
+// A list of exactly as many copies as texts (no closing null slot); null when empty.
+char** ExactList(const std::vector<std::string>& texts, int* count) {
+  if (texts.empty()) return nullptr;
+  char** list = static_cast<char**>(std::calloc(texts.size(), sizeof(char*)));
+  if (!list) return nullptr;
+  for (std::size_t k = 0; k < texts.size(); ++k) list[k] = Dup(texts[k].data(), texts[k].size());
+  *count = static_cast<int>(texts.size());
+  return list;
+}
+
+// The "id" and "name" columns of the block's item_sub_category, or false.
+bool SubcategoryColumns(int block, CifDataItem** ids, CifDataItem** names) {
+  int c = -1, id = -1, name = -1;
+  if (!TableIndex(block, "item_sub_category", "id", &c, &id)) return false;
+  if (!TableIndex(block, "item_sub_category", "name", &c, &name)) return false;
+  *ids = Item(block, c, id);
+  *names = Item(block, c, name);
+  return *ids && *names;
+}
+
+// An item name of the category: "_" (or any first character), the category, a full stop, a keyword.
+bool NamesCategoryItem(const CifItemValue& name, const char* category, std::size_t length) {
+  return name._status == kCifPresent && name._valueText._length > length + 2 &&
+         CompareNoCase(name._valueText._text + 1, category, static_cast<unsigned int>(length)) == 0 &&
+         name._valueText._text[length + 1] == '.';
+}
+
+unsigned int SubcategoryRows(const CifDataItem* ids, const CifDataItem* names) {
+  return ids->_itemValues._count < names->_itemValues._count ? ids->_itemValues._count : names->_itemValues._count;
+}
+
+char** ItemsInSubcategory(const char* block, const char* category, const char* subcategory, int* count,
+                          bool keywords) {
+  if (count) *count = 0;
+  CifDataItem *ids = nullptr, *names = nullptr;
+  if (!count || !category || !subcategory || !SubcategoryColumns(BlockIndex(block), &ids, &names)) return nullptr;
+  std::size_t length = std::strlen(category);
+  bool everyRow = std::strcmp(category, subcategory) == 0;
+  std::vector<std::string> found;
+  for (unsigned int r = 0, rows = SubcategoryRows(ids, names); r < rows; ++r) {
+    const CifItemValue& id = ids->_itemValues._data[r];
+    const CifItemValue& name = names->_itemValues._data[r];
+    if (id._status != kCifPresent || (!everyRow && std::strcmp(id._valueText._text, subcategory) != 0)) continue;
+    if (!NamesCategoryItem(name, category, length)) continue;
+    found.emplace_back(name._valueText._text + (keywords ? length + 2 : 0));
+  }
+  return ExactList(found, count);
+}
+}  // namespace
+
+char** cifGetCategoryGroupsByIndex(int block, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    int c = -1, i = -1;
+    if (!count || !TableIndex(block, "category_group_list", "id", &c, &i)) return nullptr;
+    char** texts = nullptr;
+    std::free(cifGetColumnByIndex(&texts, block, c, i, count));
+    return texts;
+  });
+}
+char** cifGetCategoryGroups(const char* block, int* count) {
+  return Guard<char**>(nullptr, [&] { return cifGetCategoryGroupsByIndex(BlockIndex(block), count); });
+}
+
+char** cifGetCategoriesInCategoryGroup(const char* block, const char* group, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    CifDataBlock* b = Block(BlockIndex(block));
+    if (!b || !group || !count) return nullptr;
+    CifItemValue value(kCifText, 0, kCifPresent, group);
+    std::unique_ptr<CifCategory> result(
+        b->GetItemAttribute(&value, CifString("id"), CifString("category_group"), CifString("category_id")));
+    if (!result) return nullptr;
+    CifString column;
+    JoinCategoryItemName("category_group", "category_id", &column);
+    int k = result->GetIndex(column._text);
+    const CifDataItem* item =
+        k >= 0 && static_cast<unsigned int>(k) < result->_items._count ? &result->_items._data[k] : nullptr;
+    std::vector<std::string> categories(static_cast<std::size_t>(result->CountRows()));
+    for (std::size_t r = 0; item && r < categories.size() && r < item->_itemValues._count; ++r) {
+      const CifItemValue& v = item->_itemValues._data[r];
+      if (v._status == kCifPresent) categories[r].assign(v._valueText._text, v._valueText._length);
+    }
+    return ExactList(categories, count);
+  });
+}
+
+char** cifGetSubcategories(const char* block, const char* category, int* count) {
+  return Guard<char**>(nullptr, [&]() -> char** {
+    if (count) *count = 0;
+    if (!category || !count) return nullptr;
+    std::vector<std::string> found{category};
+    CifDataItem *ids = nullptr, *names = nullptr;
+    if (SubcategoryColumns(BlockIndex(block), &ids, &names)) {
+      std::size_t length = std::strlen(category);
+      for (unsigned int r = 0, rows = SubcategoryRows(ids, names); r < rows; ++r) {
+        if (!NamesCategoryItem(names->_itemValues._data[r], category, length)) continue;
+        const CifString& id = ids->_itemValues._data[r]._valueText;
+        std::string text(id._text, id._length);
+        if (std::find(found.begin(), found.end(), text) == found.end()) found.push_back(text);
+      }
+    }
+    return ExactList(found, count);
+  });
+}
+
+char** cifGetItemNamesInSubcategory(const char* block, const char* category, const char* subcategory, int* count) {
+  return Guard<char**>(nullptr, [&] { return ItemsInSubcategory(block, category, subcategory, count, false); });
+}
+char** cifGetItemKeywordsInSubcategory(const char* block, const char* category, const char* subcategory,
+                                       int* count) {
+  return Guard<char**>(nullptr, [&] { return ItemsInSubcategory(block, category, subcategory, count, true); });
 }

@@ -55,7 +55,9 @@ void cifCheckDataBlockByIndex(int block);
 
 // Schemas.
 CifSchema* cifConstructSchema(int block);
+CifSchema* cifConstructSchemaByAlias(int block);
 CifSchema** cifConstructSchemas(int* count);
+CifSchema** cifConstructSchemasByAlias(int* count);
 void cifFreeSchema(CifSchema* schema);
 void cifFreeSchemas(CifSchema** schemas, unsigned int count);
 void cifPrintSchema(CifSchema* schema);
@@ -105,6 +107,14 @@ int* cifGetColumnByIndex(char*** texts, int block, int category, int item, int* 
 int* cifGetColumn(char*** texts, const char* block, const char* category, const char* keyword, int* count);
 int cifUpdateItemValueByIndex(const char* text, int block, int category, int item, int row);
 int cifUpdateItemValue(const char* text, const char* block, const char* category, const char* keyword, int row);
+// Matrix values: the elements of one cell (a list of exactly count texts, no
+// closing null slot); the update takes at most the item's number of elements.
+int cifGetMatrixItemValuesByIndex(char*** texts, int block, int category, int item, int row, int* count);
+int cifGetMatrixItemValues(char*** texts, const char* block, const char* category, const char* keyword, int row,
+                           int* count);
+int cifUpdateMatrixItemValuesByIndex(const char* const* texts, int block, int category, int item, int row, int n);
+int cifUpdateMatrixItemValues(const char* const* texts, const char* block, const char* category, const char* keyword,
+                              int row, int n);
 
 // Dictionary information about items (3 indexes, or block, category and keyword by name).
 int cifGetItemCaseSensitivity(const char* block, const char* category, const char* keyword);
@@ -125,6 +135,15 @@ int cifGetItemStructureOrganization(const char* block, const char* category, con
 int cifGetItemStructureOrganizationByIndex(int block, int category, int item);
 long cifGetItemFileOffset(int block, const char* name);
 
+// Category groups and subcategories of a dictionary block: lists of exactly
+// count texts, without a closing null slot.
+char** cifGetCategoryGroups(const char* block, int* count);
+char** cifGetCategoryGroupsByIndex(int block, int* count);
+char** cifGetCategoriesInCategoryGroup(const char* block, const char* group, int* count);
+char** cifGetSubcategories(const char* block, const char* category, int* count);
+char** cifGetItemNamesInSubcategory(const char* block, const char* category, const char* subcategory, int* count);
+char** cifGetItemKeywordsInSubcategory(const char* block, const char* category, const char* subcategory, int* count);
+
 // Dictionary relations of an item: names (a list with a null last slot) and index lists (1 when found).
 char** cifGetParentItemNames(const char* block, const char* category, const char* keyword, unsigned int* count);
 char** cifGetChildItemNames(const char* block, const char* category, const char* keyword, unsigned int* count);
@@ -138,6 +157,19 @@ int cifGetDependentItemIndexList(const char* block, const char* category, const 
                                  int** items, unsigned int* count);
 int cifGetRelatedItemIndexList(const char* block, const char* category, const char* keyword, int** categories,
                                int** items, unsigned int* count);
+// The function code of a related item ("associated_esd"), found by the related
+// item's name in any letter case or by its position.
+char* cifGetRelatedItemFunctionCode(const char* block, const char* category, const char* keyword,
+                                    const char* relatedName);
+char* cifGetRelatedItemFunctionCodeByIndex(int block, int category, int item, int position);
+// The row of the parent (child) item at link position n whose value equals the
+// given one: the row's statuses and texts as cifGetRowByIndex gives them. No
+// such row: row -1 and the linked category's shape with every status 10051
+// (for children only when the value occurs, but fewer times than occurrence).
+int* cifGetParentRow(char*** texts, int* parentCategory, int* parentItem, int* row, const char* block,
+                     const char* category, const char* keyword, int n, const char* value, unsigned int* count);
+int* cifGetChildRow(char*** texts, int* childCategory, int* childItem, int* row, int occurrence, const char* block,
+                    const char* category, const char* keyword, int n, const char* value, unsigned int* count);
 
 // Errors and warnings of a block.
 int cifCountDataBlockErrors(const char* block);

@@ -144,6 +144,21 @@ int VerifyWithPlan(CifDataBlock& block, CifDataBlock* dictionary, const ValuePla
   if (!value || value->_status == kCifNull || value->_status == kCifNotAppropriate) return 1;
   if (!dictionary) return 1;
   CifDataItem& item = block._categories._data[category]._items._data[itemIndex];
+  if (value->IsStructured()) {
+    // The item's construct describes one element of a matrix, not the whole.
+    if (!value->_value.arrayVal || !(line == -1 || &block != dictionary)) return 1;
+    ReVarCifArray<CifItemValue>& elements = *value->_value.arrayVal;
+    for (unsigned int e = 0; e < elements._count; ++e) {
+      if (elements._data[e]._status != kCifPresent || ConstructCheck(block, *dictionary, &elements._data[e], item, line))
+        continue;
+      elements._data[e].construct_valid = 0;
+      elements._data[e]._status = kCifBadConstruct;
+      value->construct_valid = 0;
+      value->_status = kCifBadConstruct;
+      return 0;
+    }
+    return 1;
+  }
   if (line == -1 || &block != dictionary) {
     int r = ConstructCheck(block, *dictionary, value, item, line);
     if (r == 0) {

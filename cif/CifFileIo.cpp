@@ -456,6 +456,8 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
           whole._value.arrayVal->Adopt(element);
         }
         isValue = read == elements;
+        // A complete set of elements is a value present, as an update makes it.
+        if (isValue) whole._status = kCifPresent;
         if (isValue || read > 0) item.AppendItemValue(&whole);
         if (!isValue && read > 0) partialAppended = true;
       }

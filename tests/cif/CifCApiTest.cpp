@@ -9,28 +9,13 @@
 
 #include "cif/CifCApi.h"
 #include "cif/CifMessages.h"
+#include "tests/cif/CifCApiTestSupport.h"
 #include "tests/cif/CifDictTestSupport.h"
 
 using namespace cifdict;
-using Strings = std::vector<std::string>;
+using namespace cifcapi;
 
 namespace {
-Strings Take(char** list, long long n) {
-  Strings out;
-  for (long long i = 0; list && i < n; ++i) {
-    out.push_back(list[i] ? list[i] : "<null>");
-    std::free(list[i]);
-  }
-  std::free(list);
-  return out;
-}
-
-std::string Take(char* text) {
-  std::string s = text ? text : "<null>";
-  std::free(text);
-  return s;
-}
-
 const char* const kData =
     "data_x\n"
     "_cell.entry_id x\n_cell.length_a 5.431(2)\n"
