@@ -255,3 +255,46 @@ TEST(CrystalDraw2D, RockSaltCellWithBondsLabelsAndEdges) {
   EXPECT_FALSE(White(bond));
   EXPECT_TRUE(White(image.pixel(width - 2, height - 2)));
 }
+
+TEST(CrystalDraw2D, ShownLayerOutlinesOutsideAtomsAndDropsBondsAcrossDepths) {
+  // Na and Cl inside the layer 0.06 A apart in depth, K outside it.
+  for (bool acrossDepths : {false, true}) {
+    SCOPED_TRACE(acrossDepths);
+    Scene scene({{11, kRed, -1.25, 0, 0, 0.2, 0.2, 0.2},
+                 {17, kGreen, 1.25, 0, 0.06, 0.7, 0.2, 0.3},
+                 {19, kBlue, 0, -3, 0.1, 0.5, 0.5, 5.0}});
+    scene.AddBond(11, 17, 2.0f, 3.0f);
+    scene.object.layerList = new DepthLayer{0, 2, 0.0f, 1.0f, nullptr};
+    scene.object.layerCount = 1;
+    scene.object.currentLayer = 0;
+    scene.object.drawBondsNotInVisibleLayer = acrossDepths;
+    QImage image = scene.Render();
+    EXPECT_TRUE(Reddish(image.pixel(75, 100)));
+    EXPECT_TRUE(Greenish(image.pixel(125, 100)));
+    EXPECT_EQ(Reddish(image.pixel(90, 100)), acrossDepths);
+    EXPECT_TRUE(White(image.pixel(100, 40)));  // K outlined, not filled
+    EXPECT_TRUE(Bluish(image.pixel(100, 30)) || Bluish(image.pixel(100, 31)));  // its top edge
+    scene.object.outlineAtomsNotInLayer = false;
+    EXPECT_TRUE(White(scene.Render().pixel(100, 30)));
+  }
+}
+
+TEST(CrystalDraw2D, PasteBufferAtomsOnTopFramedInRed) {
+  Scene scene(BondedPair());
+  scene.object.pasteBufferScreenAtoms = new QList<SAtom*>;
+  auto* pasted = new SAtom;
+  pasted->atom.color = RGBColorF{0, 0, 25000};  // dark blue: still blue when lightened
+  pasted->screenX = 75;
+  pasted->screenY = 100;
+  pasted->screenRadius = 10;
+  scene.object.pasteBufferScreenAtoms->append(pasted);
+  QImage image = scene.Render();
+  QPainter painter(&image);
+  scene.object.DrawPasteBuffer(painter);
+  painter.end();
+  // Lightened blue over the red Na (the shading is darker away from the light).
+  const QRgb shaded = image.pixel(80, 105);
+  EXPECT_GT(qBlue(shaded), qRed(shaded) + 30);
+  EXPECT_GT(qRed(image.pixel(75, 90)), 200);  // the red frame
+  EXPECT_LT(qGreen(image.pixel(75, 90)), 60);
+}
