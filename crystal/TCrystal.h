@@ -132,8 +132,8 @@ class TCrystal : public TCrystalObject {
   short numSymops = 1;
   char symopTexts[kMaxSymops][kSymopTextSize];
   TVector crossSectionOrigin;
-  TAtom* basisAtoms = nullptr;  // owned, numBasisAtoms records, fractional
-  TMatrix* symops = nullptr;    // owned, kMaxSymops operators
+  std::unique_ptr<TAtom[]> basisAtoms;  // numBasisAtoms records, fractional
+  std::unique_ptr<TMatrix[]> symops;    // kMaxSymops operators
   TMatrix tMatrix;              // rows: the Cartesian lattice vectors a, b, c
   TMatrix metricTensor;
   TMatrix settingMatrix;

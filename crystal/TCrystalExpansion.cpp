@@ -55,11 +55,10 @@ void SortAtomsBy(TAtom* atoms, long n, Key key) {
 // ---- basis
 
 void TCrystal::SetBasisAtoms(const TAtom* atoms, long count) {
-  delete[] basisAtoms;
-  basisAtoms = nullptr;
+  basisAtoms.reset();
   numBasisAtoms = 0;
   if (!atoms || count <= 0) return;
-  basisAtoms = new TAtom[static_cast<size_t>(count)];
+  basisAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(count));
   for (long i = 0; i < count; ++i) basisAtoms[i] = atoms[i];
   numBasisAtoms = count;
 }
@@ -67,11 +66,11 @@ void TCrystal::SetBasisAtoms(const TAtom* atoms, long count) {
 // ---- atom types
 
 void TCrystal::SortAtomsByElement() {
-  SortAtomsBy(basisAtoms, numBasisAtoms, [](const TAtom& t) { return t.atomicNumber; });
+  SortAtomsBy(basisAtoms.get(), numBasisAtoms, [](const TAtom& t) { return t.atomicNumber; });
 }
 
 void TCrystal::SortAtomsByType() {
-  SortAtomsBy(basisAtoms, numBasisAtoms, [](const TAtom& t) { return t.atomType; });
+  SortAtomsBy(basisAtoms.get(), numBasisAtoms, [](const TAtom& t) { return t.atomType; });
 }
 
 int setAtomTypes(TAtom* atoms, int count) { return NumberAtomTypes(atoms, count); }
@@ -82,7 +81,7 @@ void SortAtoms(TAtom* atoms, int count) {
 
 void TCrystal::SetAtomTypes() {
   if (!basisAtoms || numBasisAtoms <= 0) return;
-  int types = NumberAtomTypes(basisAtoms, numBasisAtoms);
+  int types = NumberAtomTypes(basisAtoms.get(), numBasisAtoms);
   atomTypeCount = static_cast<short>(types);
   if (types >= 2) SortAtomsByType();
   std::vector<long> firstOfRun;
@@ -282,7 +281,7 @@ void TCrystal::update(TCrystal* other) {
   bool reexpand = other->spaceGroup != spaceGroup || other->numBasisAtoms != numBasisAtoms ||
                   other->numSymops != numSymops;
   // A copy of the other's basis (the other crystal stays whole).
-  SetBasisAtoms(other->basisAtoms, other->numBasisAtoms);
+  SetBasisAtoms(other->basisAtoms.get(), other->numBasisAtoms);
   spaceGroup = other->spaceGroup;
   secondSetting = other->secondSetting;
   hexagonalAxes = other->hexagonalAxes;

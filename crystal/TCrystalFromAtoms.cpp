@@ -58,7 +58,7 @@ TCrystal::TCrystal(TAtom* atoms, long count) : TCrystal() {
     atom.radius = gCovRad[z - 1];
     atom.color = gColors[z - 1];
   }
-  basisAtoms = atoms;
+  basisAtoms.reset(atoms);
   numBasisAtoms = count;
 
   spaceGroup = 1;

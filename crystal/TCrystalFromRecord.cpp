@@ -34,7 +34,7 @@ void TCrystal::StartFromNothing() {
   delete[] viewAtoms;
   viewAtoms = nullptr;
   initialize();
-  symops = new TMatrix[kMaxSymops];
+  symops = std::make_unique<TMatrix[]>(kMaxSymops);
   for (auto& text : symopTexts) text[0] = 0;
 }
 
@@ -111,7 +111,7 @@ TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
   a = r.a, b = r.b, c = r.c;
   alpha = r.alpha, beta = r.beta, gamma = r.gamma;
   numBasisAtoms = r.atoms ? std::max<int32_t>(r.atomCount, 0) : 0;
-  basisAtoms = r.TakeAtoms();
+  basisAtoms.reset(r.TakeAtoms());
   r.atomCount = 0;
 
   // The setting marks of the space-group line choose the table's setting, so
@@ -214,8 +214,8 @@ TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
     PutMessage(QStringLiteral("The element of these atom sites is not known; they were left out: %1")
                    .arg(unknown.join(QStringLiteral(", "))));
   numBasisAtoms = static_cast<long>(atoms.size());
-  basisAtoms = numBasisAtoms > 0 ? new TAtom[atoms.size()] : nullptr;
-  std::copy(atoms.begin(), atoms.end(), basisAtoms);
+  basisAtoms.reset(numBasisAtoms > 0 ? new TAtom[atoms.size()] : nullptr);
+  std::copy(atoms.begin(), atoms.end(), basisAtoms.get());
 
   // Operators from their texts; without any, or with too many or too long
   // texts, the identity alone.

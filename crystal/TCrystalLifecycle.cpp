@@ -145,13 +145,13 @@ TCrystal::TCrystal() : TCrystalObject() {
   objectType = FourCC("crys");
   for (auto& text : symopTexts) text[0] = 0;
 
-  basisAtoms = new TAtom[1];
+  basisAtoms = std::make_unique<TAtom[]>(1);
   basisAtoms[0].symbol = ElementSymbol(basisAtoms[0].atomicNumber);
   SetCovalentRadiusAndColor(&basisAtoms[0]);
   numBasisAtoms = numCellAtoms = 1;
   numAtoms = 1;
 
-  symops = new TMatrix[kMaxSymops];
+  symops = std::make_unique<TMatrix[]>(kMaxSymops);
   numSymops = 1;
   spaceGroup = 1;
   CopyText(symopTexts[0], kSymopTextSize, "x,y,z");
@@ -285,7 +285,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
 
   if (numBasisAtoms > 0 && source->basisAtoms) {
-    basisAtoms = new TAtom[static_cast<size_t>(numBasisAtoms)];
+    basisAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(numBasisAtoms));
     for (long i = 0; i < numBasisAtoms; ++i) {
       basisAtoms[i] = source->basisAtoms[i];
       basisAtoms[i].drawingState = kDrawNormal;
@@ -294,7 +294,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
     numBasisAtoms = 0;
   }
 
-  symops = new TMatrix[kMaxSymops];
+  symops = std::make_unique<TMatrix[]>(kMaxSymops);
   for (int k = 0; k < numSymops; ++k) {
     std::memcpy(symopTexts[k], source->symopTexts[k], kSymopTextSize);
     symopTexts[k][kSymopTextSize - 1] = 0;
@@ -322,7 +322,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
 
   // Atom types; with more than one type the basis is sorted by element, then type.
   if (basisAtoms && numBasisAtoms > 0) {
-    int types = setAtomTypes(basisAtoms, static_cast<int>(std::min<long>(numBasisAtoms, INT32_MAX)));
+    int types = setAtomTypes(basisAtoms.get(), static_cast<int>(std::min<long>(numBasisAtoms, INT32_MAX)));
     if (types > 1) {
       SortAtomsByElement();
       SortAtomsByType();
@@ -353,10 +353,8 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
 }
 
 void TCrystal::ReleaseOwned() {
-  delete[] basisAtoms;
-  basisAtoms = nullptr;
-  delete[] symops;
-  symops = nullptr;
+  basisAtoms.reset();
+  symops.reset();
   recipLattice.reset();
   plane.reset();
   definedUnitCell.reset();
@@ -414,14 +412,13 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
     atom.drawingState = kDrawNormal;
     kept.push_back(atom);
   }
-  delete[] basisAtoms;
-  basisAtoms = nullptr;
+  basisAtoms.reset();
   numBasisAtoms = static_cast<long>(kept.size());
   if (numBasisAtoms > 0) {
-    basisAtoms = new TAtom[kept.size()];
+    basisAtoms = std::make_unique<TAtom[]>(kept.size());
     for (size_t k = 0; k < kept.size(); ++k) basisAtoms[k] = kept[k];
   }
-  if (!symops) symops = new TMatrix[kMaxSymops];
+  if (!symops) symops = std::make_unique<TMatrix[]>(kMaxSymops);
   symops[0] = TMatrix();
   CopyText(symopTexts[0], kSymopTextSize, "x,y,z");
   numSymops = 1;

@@ -31,9 +31,9 @@ void StoreOperators(TCrystal* crystal, const std::vector<TMatrix>& ops, const st
 }  // namespace
 
 void TCrystal::AssembleSpacegroup(short number) {
-  if (!symops) symops = new TMatrix[kMaxSymops];
+  if (!symops) symops = std::make_unique<TMatrix[]>(kMaxSymops);
   TSpaceGroupLineInfo info;
-  int count = BuildSpaceGroupOperators(number, secondSetting, symops, symopTexts, kMaxSymops, &info);
+  int count = BuildSpaceGroupOperators(number, secondSetting, symops.get(), symopTexts, kMaxSymops, &info);
   numSymops = static_cast<short>(count > 0 ? count : 1);
   if (count <= 0) {
     symops[0] = TMatrix();
@@ -44,7 +44,7 @@ void TCrystal::AssembleSpacegroup(short number) {
 }
 
 short TCrystal::GenerateSpcgrp(char* line) {
-  if (!symops) symops = new TMatrix[kMaxSymops];
+  if (!symops) symops = std::make_unique<TMatrix[]>(kMaxSymops);
   std::vector<TMatrix> ops;
   std::vector<std::string> texts;
   TSpaceGroupLineInfo info;
@@ -66,7 +66,7 @@ void TCrystal::SetSpacegroup(short number, bool second) {
 }
 
 void TCrystal::DecodeSymopTexts() {
-  if (!symops) symops = new TMatrix[kMaxSymops];
+  if (!symops) symops = std::make_unique<TMatrix[]>(kMaxSymops);
   if (numSymops < 1 || numSymops > kMaxSymops) numSymops = 1;
   for (int k = 0; k < numSymops; ++k) {
     symopTexts[k][kSymopTextSize - 1] = 0;

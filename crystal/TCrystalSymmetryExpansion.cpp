@@ -235,7 +235,7 @@ void TCrystal::ApplySymmops() {
     cellAtomCapacity = needed;
   }
 
-  Expansion expansion{basisAtoms, numBasisAtoms, std::vector<Operator>(static_cast<size_t>(numSymops)), a, b, c,
+  Expansion expansion{basisAtoms.get(), numBasisAtoms, std::vector<Operator>(static_cast<size_t>(numSymops)), a, b, c,
                       viewAtoms};
   for (int s = 0; s < numSymops; ++s)
     for (int r = 0; r < 3; ++r)

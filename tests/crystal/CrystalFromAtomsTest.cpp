@@ -31,7 +31,7 @@ TEST(CrystalFromAtoms, TwoAtomsTenAngstromApartGiveAFourteenAngstromCell) {
   EXPECT_DOUBLE_EQ(crystal.sinGamma, 1);
   EXPECT_NEAR(crystal.volume, 14 * 4 * 4, 1e-9);
   ASSERT_EQ(crystal.numBasisAtoms, 2);
-  EXPECT_EQ(crystal.basisAtoms, atoms);  // the array is taken over
+  EXPECT_EQ(crystal.basisAtoms.get(), atoms);  // the array is taken over
   EXPECT_NEAR(crystal.basisAtoms[0].x, 2.0 / 14, 1e-7);
   EXPECT_NEAR(crystal.basisAtoms[1].x, 12.0 / 14, 1e-7);
   EXPECT_NEAR(crystal.basisAtoms[1].y, 0.5, 1e-7);
