@@ -77,7 +77,7 @@ class TCrystal : public TCrystalObject {
   static constexpr int kUnitCellFaces = 6;
 
   TListArray<TCoordinationShape> coordinationShapes;  // owned, in the order added
-  PDBStructure* pdbStructure = nullptr;               // owned
+  std::unique_ptr<PDBStructure> pdbStructure;
   void* surfaceDetection = nullptr;  // state of the surface-detection pass (view side)
   int surfaceDetectionStep = 0;
   float surfaceDetectionLevel = 0;

@@ -184,7 +184,7 @@ TCrystal* FromDocument(const QString& path) {
   }
 }
 TCrystal::TCrystal(PDBStructure* structure) : TCrystal(std::make_unique<TStrandelDataRec>(structure).get()) {
-  pdbStructure = structure;
+  pdbStructure.reset(structure);
 }
 
 TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {

@@ -281,7 +281,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   nextTagGroup = 1;
 
   if (source->plane) plane = std::make_unique<TPlane>(source->plane.get());
-  if (source->pdbStructure) pdbStructure = new PDBStructure(*source->pdbStructure);
+  if (source->pdbStructure) pdbStructure = std::make_unique<PDBStructure>(*source->pdbStructure);
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
 
   if (numBasisAtoms > 0 && source->basisAtoms) {
@@ -359,8 +359,7 @@ void TCrystal::ReleaseOwned() {
   plane.reset();
   definedUnitCell.reset();
   unitCellFaces.reset();
-  delete pdbStructure;
-  pdbStructure = nullptr;
+  pdbStructure.reset();
   ClearCoordinationShapeList(&coordinationShapes);
 }
 
