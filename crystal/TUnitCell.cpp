@@ -48,6 +48,7 @@ std::unique_ptr<TArrow> MakeArrow(const FPoint3D& from, const FPoint3D& to) {
   arrow->screenEnd = arrow->endPoint;
   arrow->color = RGBred;
   arrow->lineWidth = 2;
+  arrow->selected = false;  // a selected arrow draws a green head: these are red throughout
   return arrow;
 }
 

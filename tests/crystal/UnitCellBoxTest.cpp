@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QMouseEvent>
+#include <QPainter>
 #include <cmath>
 
 #include "crystal/TCrystalObject.h"
@@ -163,4 +165,21 @@ TEST(UnitCellBox, ClicksGiveTheCellOrANarrowAngleIsRefused) {
       EXPECT_FALSE(box.selectionVolume);
     }
   }
+}
+
+TEST(UnitCellBox, DrawsItsEdgesAndGreenHandles) {
+  View view;
+  auto box = LeaningBox(view.object);
+  QImage image(200, 200, QImage::Format_ARGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  box->Draw(painter);
+  painter.end();
+  const QRgb handle = image.pixel(125, 125);  // square round the base centre
+  EXPECT_GT(qGreen(handle), 100);
+  EXPECT_LT(qRed(handle), 60);
+  EXPECT_LT(qGray(image.pixel(125, 100)), 100);   // base edge from (100, 100) to (150, 100)
+  EXPECT_GT(qRed(image.pixel(135, 125)), 100);    // arrow B beyond the square, red to its head
+  EXPECT_GT(qRed(image.pixel(139, 125)), 100);
+  EXPECT_EQ(image.pixel(180, 180), qRgb(255, 255, 255));
 }
