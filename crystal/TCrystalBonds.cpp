@@ -11,7 +11,7 @@
 void TCrystal::CreateBonds() {
   if (bondsCreated) return;
   bondList.DeleteAllBonds();
-  QList<TBondData> found = createBonds(viewAtoms, numAtoms);
+  QList<TBondData> found = createBonds(viewAtoms.get(), numAtoms);
   for (const TBondData& bond : found) bondList.AddBond(new TBondData(bond));
   bondsCreated = true;
 }

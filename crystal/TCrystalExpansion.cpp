@@ -297,8 +297,7 @@ void TCrystal::update(TCrystal* other) {
   SortAtomsByType();
   if (reexpand && numBasisAtoms > 0) {
     cellAtomCapacity = CellCapacityFor(numBasisAtoms);
-    delete[] viewAtoms;
-    viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
+    viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
     screenAtomCount = 0;
   }
   ApplySymmops();

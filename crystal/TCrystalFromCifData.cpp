@@ -126,9 +126,8 @@ TCrystal* TCrystalStructureData::createCrystal() const {
 
   // Expansion into one unit cell.
   crystal->SetAtomTypes();
-  delete[] crystal->viewAtoms;
   crystal->cellAtomCapacity = n * operations;
-  crystal->viewAtoms = new TAtom[static_cast<size_t>(crystal->cellAtomCapacity)];
+  crystal->viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(crystal->cellAtomCapacity));
   crystal->screenAtomCount = 0;
   crystal->numCellAtoms = crystal->cellAtomCapacity;
   crystal->ApplySymmops();

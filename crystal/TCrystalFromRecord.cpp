@@ -31,8 +31,7 @@ constexpr long kMostBondedBasisAtoms = 99;
 
 void TCrystal::StartFromNothing() {
   ReleaseOwned();
-  delete[] viewAtoms;
-  viewAtoms = nullptr;
+  viewAtoms.reset();
   initialize();
   symops = std::make_unique<TMatrix[]>(kMaxSymops);
   for (auto& text : symopTexts) text[0] = 0;
@@ -52,10 +51,9 @@ void TCrystal::CompleteFromSource(int variant) {
     DecodeGeneralSymop(symopTexts[k], &symops[k]);
   }
 
-  delete[] viewAtoms;
-  viewAtoms = nullptr;
+  viewAtoms.reset();
   cellAtomCapacity = CellCapacityFor(numBasisAtoms);
-  if (cellAtomCapacity > 0) viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
+  if (cellAtomCapacity > 0) viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
   numCellAtoms = numAtoms = 0;
 
   // Angles to radians; a right angle of the source gets an exact 0 and 1.

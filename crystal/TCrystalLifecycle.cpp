@@ -172,7 +172,7 @@ TCrystal::TCrystal() : TCrystalObject() {
 
   SetAtomTypes();
   cellAtomCapacity = CellCapacityFor(numBasisAtoms);
-  viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
+  viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
   ApplySymmops();
 
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
@@ -304,7 +304,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   cellAtomCapacity = std::max<long>(numCellAtoms, CellCapacityFor(numBasisAtoms));
   if (numCellAtoms > source->cellAtomCapacity || !source->viewAtoms) numCellAtoms = numAtoms = 0;
   if (cellAtomCapacity > 0) {
-    viewAtoms = new TAtom[static_cast<size_t>(cellAtomCapacity)];
+    viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
     for (long i = 0; i < numCellAtoms; ++i) {
       viewAtoms[i] = source->viewAtoms[i];
       if (source->viewAtoms[i].coordinationShape)
@@ -432,8 +432,7 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
   screenAtomCount = 0;
   screenAtomSlots = 0;
   inquiredAtom = nullptr;
-  delete[] viewAtoms;
-  viewAtoms = cellAtomCapacity > 0 ? new TAtom[static_cast<size_t>(cellAtomCapacity)] : nullptr;
+  viewAtoms.reset(cellAtomCapacity > 0 ? new TAtom[static_cast<size_t>(cellAtomCapacity)] : nullptr);
   ApplySymmops();
 
   na = nb = nc = 1;

@@ -112,8 +112,7 @@ void TCrystalObject::FreeLayerList() {
 
 TCrystalObject::~TCrystalObject() {
   FreeLayerList();  // freed whether or not a window is set, so nothing leaks
-  delete[] viewAtoms;
-  viewAtoms = nullptr;
+  viewAtoms.reset();
   delete[] screenAtoms;
   screenAtoms = nullptr;
   inquiredAtom = nullptr;
@@ -572,10 +571,9 @@ void TCrystalObject::MergePasteBuffer() {
       if (viewAtoms && i < stored) newView[i] = viewAtoms[i];
       if (screenAtoms) newScreen[i] = screenAtoms[i];
     }
-    delete[] viewAtoms;
     delete[] screenAtoms;
     inquiredAtom = nullptr;
-    viewAtoms = newView;
+    viewAtoms.reset(newView);
     screenAtoms = newScreen;
     for (int i = 0; i < m; ++i) place(i, (*pasteBufferScreenAtoms)[i]);
     for (int i = 0; i < n + m; ++i) {

@@ -84,7 +84,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   bool drawBackbones = false, drawFuranoseRings = false, drawBasePairConnections = false;
   bool drawBaseGroups = false, drawBaseGroupsAsTubes = false;
   FRect fieldOfViewRect;  // top 0, left 0, bottom 1, right 1
-  TAtom* viewAtoms = nullptr;  // owned; the records behind the screen atoms
+  std::unique_ptr<TAtom[]> viewAtoms;  // the records behind the screen atoms
   double rotationCenter[3] = {0, 0, 0};
   TVector rotationVector, previousRotationVector;
   int lastMouseX = 0, lastMouseY = 0;

@@ -227,16 +227,15 @@ void TCrystal::ApplySymmops() {
   // At most one atom per basis atom and operator.
   const long needed = numBasisAtoms * numSymops;
   if (!viewAtoms || cellAtomCapacity < needed) {
-    delete[] viewAtoms;
-    viewAtoms = nullptr;
+    viewAtoms.reset();
     cellAtomCapacity = 0;
     screenAtomCount = 0;  // screen atoms name records of the old array
-    viewAtoms = new TAtom[static_cast<size_t>(needed)];
+    viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(needed));
     cellAtomCapacity = needed;
   }
 
   Expansion expansion{basisAtoms.get(), numBasisAtoms, std::vector<Operator>(static_cast<size_t>(numSymops)), a, b, c,
-                      viewAtoms};
+                      viewAtoms.get()};
   for (int s = 0; s < numSymops; ++s)
     for (int r = 0; r < 3; ++r)
       for (int k = 0; k < 4; ++k) expansion.ops[s].m[4 * r + k] = symops[s](r, k);

@@ -202,7 +202,7 @@ bool TCrystal::SaveAsStructureFile(QString& path) {
     record = defaults.get();
   }
   const bool edited = viewAtomsEdited;
-  const TAtom* atoms = edited ? viewAtoms : basisAtoms.get();
+  const TAtom* atoms = edited ? viewAtoms.get() : basisAtoms.get();
   const long atomCount = !atoms ? 0 : edited ? numAtoms : numBasisAtoms;
   long written = 0;
   for (long i = 0; i < atomCount; ++i) written += atoms[i].occupancy > 0;

@@ -70,8 +70,7 @@ std::unique_ptr<TCrystal> RockSaltSupercell(int k) {
   crystal->SetSMatrix();
   crystal->numSymops = 1;
   crystal->cellAtomCapacity = crystal->CellCapacityFor(crystal->numBasisAtoms);
-  delete[] crystal->viewAtoms;
-  crystal->viewAtoms = new TAtom[static_cast<size_t>(crystal->cellAtomCapacity)];
+  crystal->viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(crystal->cellAtomCapacity));
   crystal->ApplySymmops();
   return crystal;
 }
@@ -94,7 +93,7 @@ void BM_BondPerception(benchmark::State& state) {
   const int n = crystal->numAtoms;
   size_t definitions = 0;
   for (auto _ : state) {
-    QList<TBondData> bonds = crystal->createBonds(crystal->viewAtoms, n);
+    QList<TBondData> bonds = crystal->createBonds(crystal->viewAtoms.get(), n);
     definitions = static_cast<size_t>(bonds.size());
     benchmark::DoNotOptimize(bonds);
   }

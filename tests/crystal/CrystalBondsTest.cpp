@@ -128,7 +128,7 @@ TEST(BondPerception, WaterAndMethaneMoleculesBondHydrogenOnce) {
   };
   for (const Molecule& m : molecules) {
     auto crystal = MakeCrystal({box, box, box, 90, 90, 90}, 1, m.sites);
-    QList<TBondData> found = crystal->createBonds(crystal->viewAtoms, crystal->numAtoms);
+    QList<TBondData> found = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms);
     ASSERT_EQ(found.size(), 1) << m.name << ": only the centre-H pair, no H-H";
     EXPECT_EQ(found[0].firstElement, m.centre);
     EXPECT_EQ(found[0].secondElement, 1);
@@ -152,7 +152,7 @@ TEST(BondPerception, NoOxygenPairsOfTwoMetalsInAnOxide) {
   // Rock-salt MgO: the Mg-Mg distance (2.98 A) is inside the metal-metal limit,
   // but with oxygen present two metals are never paired.
   auto crystal = MakeCrystal({4.212, 4.212, 4.212, 90, 90, 90}, 225, {{12, 0, 0, 0}, {8, 0.5, 0.5, 0.5}});
-  QList<TBondData> found = crystal->createBonds(crystal->viewAtoms, crystal->numAtoms);
+  QList<TBondData> found = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms);
   ASSERT_EQ(found.size(), 1);
   EXPECT_EQ(found[0].firstElement, 12);
   EXPECT_EQ(found[0].secondElement, 8);
@@ -161,26 +161,26 @@ TEST(BondPerception, NoOxygenPairsOfTwoMetalsInAnOxide) {
 TEST(BondPerception, PrimitiveCellWithAShortAxisBondsAnAtomToItsOwnImage) {
   // 1.5 A along a: within the C-C limit (0.76 + 0.76) x 1.45 = 2.2 A.
   auto crystal = MakeCrystal({1.5, 10, 10, 90, 90, 90}, 1, {{6, 0.5, 0.5, 0.5}});
-  QList<TBondData> found = crystal->createBonds(crystal->viewAtoms, crystal->numAtoms);
+  QList<TBondData> found = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms);
   ASSERT_EQ(found.size(), 1);
   EXPECT_NEAR(found[0].minimumDistance, 1.5 * 0.95, 1e-4);
   EXPECT_NEAR(found[0].maximumDistance, 1.5 * 1.05, 1e-4);
   auto lonely = MakeCrystal({10, 10, 10, 90, 90, 90}, 1, {{6, 0.5, 0.5, 0.5}});
-  EXPECT_TRUE(lonely->createBonds(lonely->viewAtoms, lonely->numAtoms).isEmpty());
+  EXPECT_TRUE(lonely->createBonds(lonely->viewAtoms.get(), lonely->numAtoms).isEmpty());
 }
 
 TEST(BondPerception, EmptyInputGivesNoDefinitions) {
   TCrystal crystal;
   EXPECT_TRUE(crystal.createBonds(nullptr, 5).isEmpty());
-  EXPECT_TRUE(crystal.createBonds(crystal.viewAtoms, 0).isEmpty());
+  EXPECT_TRUE(crystal.createBonds(crystal.viewAtoms.get(), 0).isEmpty());
   // Cut, hidden and empty atoms take no part.
   auto pair = MakeCrystal({10, 10, 10, 90, 90, 90}, 1, {{6, 0.5, 0.5, 0.5}, {6, 0.65, 0.5, 0.5}});
-  ASSERT_EQ(pair->createBonds(pair->viewAtoms, pair->numAtoms).size(), 1);
+  ASSERT_EQ(pair->createBonds(pair->viewAtoms.get(), pair->numAtoms).size(), 1);
   pair->viewAtoms[1].drawingState = 7;
-  EXPECT_TRUE(pair->createBonds(pair->viewAtoms, pair->numAtoms).isEmpty());
+  EXPECT_TRUE(pair->createBonds(pair->viewAtoms.get(), pair->numAtoms).isEmpty());
   pair->viewAtoms[1].drawingState = 0;
   pair->viewAtoms[1].occupancy = 0;
-  EXPECT_TRUE(pair->createBonds(pair->viewAtoms, pair->numAtoms).isEmpty());
+  EXPECT_TRUE(pair->createBonds(pair->viewAtoms.get(), pair->numAtoms).isEmpty());
 }
 
 TEST(BondList, AddsReadsAndDeletesInOrder) {

@@ -39,7 +39,7 @@ class Scene {
   explicit Scene(const std::vector<Placed>& atoms) {
     crystaltest::EnsureElementTable();
     const int n = static_cast<int>(atoms.size());
-    object.viewAtoms = new TAtom[n];
+    object.viewAtoms = std::make_unique<TAtom[]>(n);
     object.screenAtoms = new SAtom[n];
     object.screenAtomCount = n;
     object.scale = kScale;

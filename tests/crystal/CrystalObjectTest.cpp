@@ -249,7 +249,7 @@ TEST(Crystal, CopyIsDeepAndIndependent) {
   EXPECT_EQ(copy->numCellAtoms, 8);
   EXPECT_EQ(copy->screenAtomCount, source->screenAtomCount);
   EXPECT_NE(copy->basisAtoms.get(), source->basisAtoms.get());
-  EXPECT_NE(copy->viewAtoms, source->viewAtoms);
+  EXPECT_NE(copy->viewAtoms.get(), source->viewAtoms.get());
   for (int i = 0; i < copy->screenAtomCount; ++i) EXPECT_EQ(copy->screenAtoms[i].crystal, copy);
   for (int k = 0; k < copy->numSymops; ++k) EXPECT_TRUE(copy->symops[k] == source->symops[k]) << k;
   source.reset();

@@ -81,7 +81,7 @@ TEST(CrystalScreenAtoms, StateAndColourWriteThroughAndSurviveARebuild) {
 TEST(CrystalScreenAtoms, IndicesOutsideTheTableChangeOnlyTheScreenAtom) {
   auto crystal = RockSalt();
   ASSERT_GT(crystal->cellAtomCapacity, crystal->numAtoms);  // spare slots follow the atoms
-  std::vector<TAtom> before(crystal->viewAtoms, crystal->viewAtoms + crystal->cellAtomCapacity);
+  std::vector<TAtom> before(crystal->viewAtoms.get(), crystal->viewAtoms.get() + crystal->cellAtomCapacity);
   RGBColorF green{0, 65535, 0};
   for (int index : {crystal->numAtoms, static_cast<int>(crystal->cellAtomCapacity), 1 << 30, -1}) {
     SCOPED_TRACE(index);
@@ -105,7 +105,7 @@ TEST(CrystalScreenAtoms, IndicesOutsideTheTableChangeOnlyTheScreenAtom) {
 TEST(CrystalScreenAtoms, TheBaseObjectBoundsByItsScreenAtoms) {
   // Interfaces and cross-sections keep one view atom per screen atom.
   TCrystalObject object;
-  object.viewAtoms = new TAtom[4];
+  object.viewAtoms = std::make_unique<TAtom[]>(4);
   object.screenAtoms = new SAtom[4];
   object.screenAtomCount = 3;
   for (int i = 0; i < 4; ++i) {
@@ -377,7 +377,7 @@ TEST(CrystalScreenAtoms, MergingAPasteLeavesTheStatesOfTheAtomsAlreadyThere) {
   // Room for the pasted atom in place: 3 atoms in arrays of 8.
   TCrystalObject object;
   object.screenAtomCapacity = 8;
-  object.viewAtoms = new TAtom[8];
+  object.viewAtoms = std::make_unique<TAtom[]>(8);
   object.screenAtoms = new SAtom[8];
   object.screenAtomCount = 3;
   for (int i = 0; i < 3; ++i) {
