@@ -129,11 +129,10 @@ void TCrystal::CreateView(short blockA, short blockB, short blockC) {
   // new memory is slow to touch the first time, and a view is rebuilt often.
   bool keep = screenAtoms && slotCount > 0 && slotCount <= screenAtomSlots && screenAtomSlots <= 2 * slotCount + 1024;
   if (!keep) {
-    delete[] screenAtoms;
-    screenAtoms = nullptr;
+    screenAtoms.reset();
     screenAtomSlots = 0;
     if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
-      screenAtoms = new SAtom[static_cast<size_t>(slotCount)];
+      screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(slotCount));
       screenAtomSlots = static_cast<int>(slotCount);
     } else if (slotCount > int64_t(INT32_MAX)) {
       PutMessage("The block of unit cells is too large to show.");

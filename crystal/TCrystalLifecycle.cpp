@@ -315,7 +315,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   // Screen atoms: as many slotCount as the source block needs, filled below.
   int64_t slotCount = std::max<int64_t>(ClosedBlockAtomCount(na, nb, nc), source->screenAtomCount);
   if (slotCount > 0 && slotCount <= INT32_MAX) {
-    screenAtoms = new SAtom[static_cast<size_t>(slotCount)];
+    screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(slotCount));
     screenAtomSlots = static_cast<int>(slotCount);
   }
   screenAtomCount = 0;
@@ -427,8 +427,7 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
   cellAtomCapacity = CellCapacityFor(numBasisAtoms);
   // The expansion measures the nearest distance in the frame of the new cell.
   SetTMatrix();
-  delete[] screenAtoms;  // the screen atoms name records of the old array
-  screenAtoms = nullptr;
+  screenAtoms.reset();  // the screen atoms name records of the old array
   screenAtomCount = 0;
   screenAtomSlots = 0;
   inquiredAtom = nullptr;

@@ -113,8 +113,7 @@ void TCrystalObject::FreeLayerList() {
 TCrystalObject::~TCrystalObject() {
   FreeLayerList();  // freed whether or not a window is set, so nothing leaks
   viewAtoms.reset();
-  delete[] screenAtoms;
-  screenAtoms = nullptr;
+  screenAtoms.reset();
   inquiredAtom = nullptr;
   screenAtomCount = 0;
   shape.reset();
@@ -431,7 +430,7 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked) {
 
 }  // namespace
 
-void TCrystalObject::SortScreenAtoms() { SortByDepth(screenAtoms, screenAtomCount, &inquiredAtom); }
+void TCrystalObject::SortScreenAtoms() { SortByDepth(screenAtoms.get(), screenAtomCount, &inquiredAtom); }
 
 void TCrystalObject::SortPasteBufferAtoms() {
   if (!pasteBufferScreenAtoms) return;
@@ -571,10 +570,9 @@ void TCrystalObject::MergePasteBuffer() {
       if (viewAtoms && i < stored) newView[i] = viewAtoms[i];
       if (screenAtoms) newScreen[i] = screenAtoms[i];
     }
-    delete[] screenAtoms;
     inquiredAtom = nullptr;
     viewAtoms.reset(newView);
-    screenAtoms = newScreen;
+    screenAtoms.reset(newScreen);
     for (int i = 0; i < m; ++i) place(i, (*pasteBufferScreenAtoms)[i]);
     for (int i = 0; i < n + m; ++i) {
       viewAtoms[i].drawingState = kDrawNormal;

@@ -141,7 +141,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   float viewExtent[3] = {20, 20, 1};  // Angstrom
   float depthRange[2] = {0, 0};
   int screenAtomCount = 0;
-  SAtom* screenAtoms = nullptr;  // owned; sorted by ascending depth
+  std::unique_ptr<SAtom[]> screenAtoms;  // sorted by ascending depth
   TMatrix abcToXYZMatrix;  // relative (a, b, c) -> Cartesian
   TMatrix disRotMatrix;    // display rotation
 

@@ -40,7 +40,7 @@ class Scene {
     crystaltest::EnsureElementTable();
     const int n = static_cast<int>(atoms.size());
     object.viewAtoms = std::make_unique<TAtom[]>(n);
-    object.screenAtoms = new SAtom[n];
+    object.screenAtoms = std::make_unique<SAtom[]>(n);
     object.screenAtomCount = n;
     object.scale = kScale;
     object.atomSizeFactor = 0.5f;

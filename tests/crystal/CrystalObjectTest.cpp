@@ -68,7 +68,7 @@ TEST(CrystalObject, AssertValidReportsAndGoesOn) {
 
 TEST(CrystalObject, UpdateAtomSizeTruncatesRadiusTimesScaleTimesFactor) {
   TCrystalObject object;
-  object.screenAtoms = new SAtom[2];
+  object.screenAtoms = std::make_unique<SAtom[]>(2);
   object.screenAtomCount = 2;
   object.scale = 10;
   object.atomSizeFactor = 0.5f;
@@ -83,7 +83,7 @@ TEST(CrystalObject, SortScreenAtomsKeepsEqualDepthsInOrderAndFollowsTheInquiredA
   TCrystalObject object;
   const double depths[] = {3, 1, 2, 1, 0, 2, 5, 1};
   const int n = 8;
-  object.screenAtoms = new SAtom[n];
+  object.screenAtoms = std::make_unique<SAtom[]>(n);
   object.screenAtomCount = n;
   for (int i = 0; i < n; ++i) {
     object.screenAtoms[i].viewZ = depths[i];
@@ -99,7 +99,7 @@ TEST(CrystalObject, SortScreenAtomsKeepsEqualDepthsInOrderAndFollowsTheInquiredA
 
 TEST(CrystalObject, SortScreenAtomsMovesPolyhedraWithTheirAtoms) {
   TCrystalObject object;
-  object.screenAtoms = new SAtom[2];
+  object.screenAtoms = std::make_unique<SAtom[]>(2);
   object.screenAtomCount = 2;
   object.screenAtoms[0].viewZ = 5;
   object.screenAtoms[1].viewZ = 1;

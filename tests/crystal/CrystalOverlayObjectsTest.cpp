@@ -106,7 +106,7 @@ TEST(CrystalScreenAtoms, TheBaseObjectBoundsByItsScreenAtoms) {
   // Interfaces and cross-sections keep one view atom per screen atom.
   TCrystalObject object;
   object.viewAtoms = std::make_unique<TAtom[]>(4);
-  object.screenAtoms = new SAtom[4];
+  object.screenAtoms = std::make_unique<SAtom[]>(4);
   object.screenAtomCount = 3;
   for (int i = 0; i < 4; ++i) {
     object.screenAtoms[i].crystal = &object;
@@ -378,7 +378,7 @@ TEST(CrystalScreenAtoms, MergingAPasteLeavesTheStatesOfTheAtomsAlreadyThere) {
   TCrystalObject object;
   object.screenAtomCapacity = 8;
   object.viewAtoms = std::make_unique<TAtom[]>(8);
-  object.screenAtoms = new SAtom[8];
+  object.screenAtoms = std::make_unique<SAtom[]>(8);
   object.screenAtomCount = 3;
   for (int i = 0; i < 3; ++i) {
     object.screenAtoms[i].crystal = &object;
