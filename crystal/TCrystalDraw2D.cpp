@@ -54,8 +54,8 @@ bool WholeNumbers(const TAtom& a) { return IsInteger(a.x) && IsInteger(a.y) && I
 
 const DepthLayer* TCrystalObject::ShownLayer() const {
   if (currentLayer < 0) return nullptr;
-  const DepthLayer* layer = layerList;
-  for (int i = 0; layer && i < currentLayer; ++i) layer = layer->next;
+  const DepthLayer* layer = layerList.get();
+  for (int i = 0; layer && i < currentLayer; ++i) layer = layer->next.get();
   return layer;
 }
 

@@ -101,11 +101,8 @@ TCrystalObject::TCrystalObject(TCrystalObject* source) : TObject(static_cast<con
 }
 
 void TCrystalObject::FreeLayerList() {
-  while (layerList) {
-    DepthLayer* next = layerList->next;
-    delete layerList;
-    layerList = next;
-  }
+  // Unlinked one by one, so a long list is not freed by deep recursion.
+  while (layerList) layerList = std::move(layerList->next);
   layerCount = 0;
   currentLayer = -1;
 }
@@ -598,15 +595,16 @@ void TCrystalObject::CreateLayers(float) {
       tail->upperDepth = depth;
       continue;
     }
-    auto* layer = new DepthLayer;
+    auto layer = std::make_unique<DepthLayer>();
     layer->firstIndex = layer->lastIndex = i;
     layer->lowerDepth = layer->upperDepth = depth;
-    if (tail) tail->next = layer;
-    else layerList = layer;
-    tail = layer;
+    DepthLayer* added = layer.get();
+    if (tail) tail->next = std::move(layer);
+    else layerList = std::move(layer);
+    tail = added;
     ++layerCount;
   }
-  for (DepthLayer* l = layerList; l; l = l->next) {
+  for (const DepthLayer* l = layerList.get(); l; l = l->next.get()) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2fA-%.2fA", l->lowerDepth, l->upperDepth);
     layerNames.append(QString::fromLatin1(text));

@@ -55,7 +55,7 @@ struct DepthLayer {
   int lastIndex = 0;
   float lowerDepth = 0;
   float upperDepth = 0;
-  DepthLayer* next = nullptr;
+  std::unique_ptr<DepthLayer> next;
 };
 
 // The window that shows a crystal object makes the two modeless windows the
@@ -116,7 +116,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   bool layersOutdated = false;
   short currentLayer = -1;  // -1 = all layers
   short layerCount = 0;
-  DepthLayer* layerList = nullptr;  // owned, ascending depth
+  std::unique_ptr<DepthLayer> layerList;  // ascending depth
   std::unique_ptr<TAtomList> atomTypes;  // one atom per atom type
   short atomTypeCount = 0;
   std::unique_ptr<short[]> atomTypeNumbers;                    // atomic number per type

@@ -264,7 +264,7 @@ TEST(CrystalDraw2D, ShownLayerOutlinesOutsideAtomsAndDropsBondsAcrossDepths) {
                  {17, kGreen, 1.25, 0, 0.06, 0.7, 0.2, 0.3},
                  {19, kBlue, 0, -3, 0.1, 0.5, 0.5, 5.0}});
     scene.AddBond(11, 17, 2.0f, 3.0f);
-    scene.object.layerList = new DepthLayer{0, 2, 0.0f, 1.0f, nullptr};
+    scene.object.layerList.reset(new DepthLayer{0, 2, 0.0f, 1.0f, nullptr});
     scene.object.layerCount = 1;
     scene.object.currentLayer = 0;
     scene.object.drawBondsNotInVisibleLayer = acrossDepths;
