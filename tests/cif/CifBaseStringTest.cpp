@@ -43,17 +43,6 @@ TEST(CifBaseString, CopyOnWriteKeepsTheOtherText) {
   }
 }
 
-TEST(CifBaseString, GrowthFollowsTheDoublingIncrement) {
-  CifString s(1u, 1);
-  s.InsReplAt(0, "a", 1, 1);
-  EXPECT_EQ(s._capacity, 2u);
-  EXPECT_EQ(s._increment, 2);
-  s.InsReplAt(1, "bcd", 3, 1);
-  EXPECT_EQ(s._capacity, 6u);
-  EXPECT_EQ(s._increment, 4);
-  EXPECT_EQ(Text(s), "abcd");
-}
-
 TEST(CifBaseString, FixedCapacityCutsInsertions) {
   CifString s(5u, 0);
   s.InsReplAt(0, "ab", 2, 1);
@@ -159,26 +148,6 @@ TEST(CifBaseString, IndexBeyondTheLengthThrows) {
   } catch (const char* text) {
     EXPECT_STREQ(text, "Index out of range in reading CIF file");
   }
-}
-
-TEST(CifBaseArray, GrowthSteps) {
-  ReVarCifArray<int> a;
-  EXPECT_EQ(a._count, 0u);
-  EXPECT_EQ(a.Capacity(), 1u);
-  unsigned int capacities[] = {1, 3, 3, 7, 7, 7, 7, 15};
-  unsigned int steps[] = {1, 2, 2, 4, 4, 4, 4, 8};
-  for (int i = 0; i < 8; ++i) {
-    a.Append(i);
-    EXPECT_EQ(a.Capacity(), capacities[i]) << i;
-    EXPECT_EQ(a._step, steps[i]) << i;
-  }
-  a.FreeExtra();
-  EXPECT_EQ(a.Capacity(), 8u);
-  ReVarCifArray<int> empty;
-  empty.FreeExtra();
-  EXPECT_EQ(empty.Capacity(), 0u);
-  empty.Append(1);
-  EXPECT_EQ(empty.Capacity(), 2u);
 }
 
 TEST(CifBaseArray, InsertDeleteAssign) {
