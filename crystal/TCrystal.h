@@ -71,73 +71,78 @@ class TCrystalAttachment {
   virtual ~TCrystalAttachment() = default;
 };
 
-class TCrystal : public TCrystalObject {
- public:
-  static constexpr int kMaxPlaneVertices = 12;
-  static constexpr int kUnitCellFaces = 6;
-
-  TListArray<TCoordinationShape> coordinationShapes;  // owned, in the order added
+// The crystal's fields that start every construction at their defaults
+// (`TCrystal::initialize` puts them back); written once, here.
+struct TCrystalDefaults {
+  double a = 4, b = 4, c = 4;  // Angstrom
+  double alpha = 90, beta = 90, gamma = 90;  // radians (degrees inside constructors)
+  long numBasisAtoms = 0;
+  long numCellAtoms = 0;
+  int numAtoms = 0;           // unit-cell atoms in viewAtoms
+  long cellAtomCapacity = 0;  // TAtom slots of viewAtoms
+  std::unique_ptr<TAtom[]> basisAtoms;  // numBasisAtoms records, fractional
+  std::unique_ptr<TMatrix[]> symops;    // kMaxSymops operators
+  std::unique_ptr<TPlane> plane;        // lattice plane
   std::unique_ptr<PDBStructure> pdbStructure;
-  void* surfaceDetection = nullptr;  // state of the surface-detection pass (view side)
-  int surfaceDetectionStep = 0;
-  float surfaceDetectionLevel = 0;
-  std::unique_ptr<TPlane> plane;  // lattice plane
+  std::unique_ptr<UCellFace[]> unitCellFaces;  // six records
+  int screenAtomSlots = 0;  // SAtom records allocated in screenAtoms (CreateView)
   TVector planeHKL{1, 0, 0};
   bool showPlane = false, hideAtomsInside = false, hideAtomsOutside = false;
   short planeVertexCount = 0;
-  TVector planeVertices[kMaxPlaneVertices];
   float planeDistance = 0;
-  TVector planeCentre;
   float planeOpacity = 0.6f;
   RGBColorF planeColor{0, 0, 65535};
   short na = 1, nb = 1, nc = 1;  // the view block
   bool atomsSelected = false;
   TVector viewDirection{0, 0, 1};
   bool viewAtomsEdited = false;
-  int numAtoms = 0;  // unit-cell atoms in viewAtoms
-  double a = 4, b = 4, c = 4;  // Angstrom
-  double alpha, beta, gamma;   // radians (degrees inside constructors)
+  TVector zoneAxis{0, 0, 1};
+  bool drawOrigin = false;
+  bool drawZoneAxis = true;
+  bool useOpenGL = false;
+  bool hasCoordinationShapes = false;
+  bool hasDefinedUnitCell = false;
+  std::unique_ptr<TObject> definedUnitCell;  // unit-cell box (view side)
+  int definedUnitCellClicks = 0;
+  bool spaceGroupChanged = true;
+  int displayMode = 0;  // 0 block of cells, 1 cross-section slab
+  int nextTagGroup = 1;
+  float windowFraction = 0.85f;
+  float fieldOfView[6] = {0, 0, 0, 0, 0, 0};
+  TMatrix settingMatrix;
+  TVector settingOrigin;
+};
+
+class TCrystal : public TCrystalObject, public TCrystalDefaults {
+ public:
+  static constexpr int kMaxPlaneVertices = 12;
+  static constexpr int kUnitCellFaces = 6;
+
+  TListArray<TCoordinationShape> coordinationShapes;  // owned, in the order added
+  void* surfaceDetection = nullptr;  // state of the surface-detection pass (view side)
+  int surfaceDetectionStep = 0;
+  float surfaceDetectionLevel = 0;
+  TVector planeVertices[kMaxPlaneVertices];
+  TVector planeCentre;
   double volume = 64;
   double cosAlpha = 0, cosBeta = 0, cosGamma = 0, sinAlpha = 1, sinBeta = 1, sinGamma = 1;
   double aStar = 0.25, bStar = 0.25, cStar = 0.25;
   double alphaStar, betaStar, gammaStar;
   double sinAlphaStar = 1, cosAlphaStar = 0, cosBetaStar = 0, sinBetaStar = 1, cosGammaStar = 0, sinGammaStar = 1;
   double recipVolume = 1.0 / 64.0;
-  TVector zoneAxis{0, 0, 1};
-  bool drawOrigin = false;
-  bool drawZoneAxis = true;
-  bool useOpenGL = false;
-  std::unique_ptr<UCellFace[]> unitCellFaces;  // kUnitCellFaces records
-  bool hasCoordinationShapes = false;
-  bool hasDefinedUnitCell = false;
-  std::unique_ptr<TObject> definedUnitCell;  // unit-cell box (view side)
-  int definedUnitCellClicks = 0;
-  long cellAtomCapacity = 0;  // TAtom slots of viewAtoms
   short spaceGroup = 1;
   bool secondSetting = false;
   bool hexagonalAxes = false;
   bool hasSettingTransform = false;
   bool centrosymmetric = false;
-  bool spaceGroupChanged = true;
   bool modified = false;
-  int displayMode = 0;  // 0 block of cells, 1 cross-section slab
   std::unique_ptr<TCrystalAttachment> recipLattice;
   int numFaceAtoms = 0;
-  int screenAtomSlots = 0;  // SAtom records allocated in screenAtoms (CreateView)
-  int nextTagGroup = 1;
-  float windowFraction = 0.85f;
-  float fieldOfView[6] = {0, 0, 0, 0, 0, 0};
-  long numBasisAtoms = 1;
-  long numCellAtoms = 0;
   short numSymops = 1;
   char symopTexts[kMaxSymops][kSymopTextSize];
   TVector crossSectionOrigin;
-  std::unique_ptr<TAtom[]> basisAtoms;  // numBasisAtoms records, fractional
-  std::unique_ptr<TMatrix[]> symops;    // kMaxSymops operators
   TMatrix tMatrix;              // rows: the Cartesian lattice vectors a, b, c
   TMatrix metricTensor;
-  TMatrix settingMatrix;
-  TVector settingOrigin;
 
   // The default crystal: one copper atom at the origin, P1, a 4 A cube.
   TCrystal();

@@ -86,46 +86,8 @@ void PrintAtomClipboard() {
 // ---- construction
 
 void TCrystal::initialize() {
-  a = b = c = 4;
-  alpha = beta = gamma = 90;  // degrees until the constructor converts them
-  numBasisAtoms = numCellAtoms = 0;
-  numAtoms = 0;
-  cellAtomCapacity = 0;
-  // Detaches the crystal's own arrays; the base's arrays are left to the base.
-  basisAtoms = nullptr;
-  symops = nullptr;
-  plane = nullptr;
-  pdbStructure = nullptr;
-  unitCellFaces = nullptr;
-  screenAtomSlots = 0;
-  planeHKL = TVector(1, 0, 0);
-  showPlane = hideAtomsInside = hideAtomsOutside = false;
-  planeVertexCount = 0;
-  planeDistance = 0;
-  planeOpacity = 0.6f;
-  planeColor = RGBColorF{0, 0, 65535};
-  na = nb = nc = 1;
-  atomsSelected = false;
-  viewDirection = TVector(0, 0, 1);
-  viewAtomsEdited = false;
-  zoneAxis = TVector(0, 0, 1);
-  drawOrigin = false;
-  drawZoneAxis = true;
-  useOpenGL = false;
-  hasCoordinationShapes = false;
-  hasDefinedUnitCell = false;
-  definedUnitCell = nullptr;
-  definedUnitCellClicks = 0;
-  spaceGroupChanged = true;
-  displayMode = 0;
-  nextTagGroup = 1;
-  windowFraction = 0.85f;
-  std::fill(fieldOfView, fieldOfView + 6, 0.0f);
-  settingMatrix = TMatrix();
-  settingOrigin = TVector();
-  viewExtent[0] = 20;
-  viewExtent[1] = 20;
-  viewExtent[2] = 1;
+  static_cast<TCrystalDefaults&>(*this) = TCrystalDefaults();
+  std::copy(kStartViewExtent, kStartViewExtent + 3, viewExtent);
 }
 
 void TCrystal::ResetInfoText() {

@@ -138,7 +138,8 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   SAtom* inquiredAtom = nullptr;  // one of screenAtoms
   int screenAtomCapacity = 0;
   float lightSource[3] = {1, 1, 3};
-  float viewExtent[3] = {20, 20, 1};  // Angstrom
+  static constexpr float kStartViewExtent[3] = {20, 20, 1};
+  float viewExtent[3] = {kStartViewExtent[0], kStartViewExtent[1], kStartViewExtent[2]};  // Angstrom
   float depthRange[2] = {0, 0};
   int screenAtomCount = 0;
   std::unique_ptr<SAtom[]> screenAtoms;  // sorted by ascending depth
