@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <clocale>
 
+#include "app/CifDump.h"
 #include "app/GeneralDialogs.h"
 #include "app/TSplashScreen.h"
 #include "app/TToolWindow.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   InstallApplicationMessages();
+  InstallCifDiagnosticDump();
   TSplashScreen* splash = CreateSplashScreen();
   splash->show();
   splash->setAttribute(Qt::WA_DeleteOnClose);

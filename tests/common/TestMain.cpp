@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdlib>
 #include <clocale>
 
 #include "tests/common/TestSupport.h"
@@ -34,6 +37,10 @@ QString TestDataDir(const char* folder) {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  // Caches (CIF parse cache, FFT wisdom) go to a folder of this run, never the
+  // user's; a suite that wants its own sets it again.
+  QTemporaryDir cache;
+  if (cache.isValid()) ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()).constData(), 1);
 #ifdef QUARVEL_HAVE_RESOURCES
   qInitResources_Quarvel();
 #endif
