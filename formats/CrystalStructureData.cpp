@@ -25,10 +25,7 @@ void CrystalStructureData::clear() {
   spaceGroupNumber = 0;
 }
 
-bool CrystalStructureData::hasUnitCell() const {
-  const UnitCell& u = unitCell;
-  return u.a > 0 && u.b > 0 && u.c > 0 && u.alpha > 0 && u.beta > 0 && u.gamma > 0;
-}
+bool CrystalStructureData::hasUnitCell() const { return unitCell.IsComplete(); }
 
 void CrystalStructureData::setBasisAtoms(const QList<AtomSite>& sites) {
   basisAtoms = sites;

@@ -161,10 +161,7 @@ bool TCrystalStructureData::isValid() const {
   return hasUnitCell() && hasAtoms() && hasSymmetryOperations();
 }
 
-bool TCrystalStructureData::hasUnitCell() const {
-  const UnitCell& u = unitCell;
-  return u.a > 0 && u.b > 0 && u.c > 0 && u.alpha > 0 && u.beta > 0 && u.gamma > 0;
-}
+bool TCrystalStructureData::hasUnitCell() const { return unitCell.IsComplete(); }
 
 bool TCrystalStructureData::hasAtoms() const { return !basisAtoms.isEmpty(); }
 bool TCrystalStructureData::hasSymmetryOperations() const { return !symmetryOperations.isEmpty(); }

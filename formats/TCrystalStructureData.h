@@ -48,6 +48,8 @@ struct SymmetryOperation {
 struct UnitCell {
   double a = 0.0, b = 0.0, c = 0.0;              // Angstrom
   double alpha = 90.0, beta = 90.0, gamma = 90.0;  // degrees
+  // Every edge and angle given (positive).
+  bool IsComplete() const { return a > 0 && b > 0 && c > 0 && alpha > 0 && beta > 0 && gamma > 0; }
 };
 
 class TCrystalStructureData {
