@@ -3,8 +3,8 @@
 
     python3 scripts/make_datafiles.py [REFERENCE_DIR] [OUTPUT_DIR]
 
-REFERENCE_DIR defaults to ../shared/reference beside the repository (the public
-tables elements.tsv and xray-form-factors-it-vol-c.tsv), OUTPUT_DIR to
+REFERENCE_DIR defaults to scripts/data (the public tables elements.tsv and
+xray-form-factors-it-vol-c.tsv, sources in its README), OUTPUT_DIR to
 resources/Datafiles. Writes:
 
   CovalentRadii.txt      symbol, covalent radius (Angstrom), red, green, blue (0..1)
@@ -114,7 +114,7 @@ def write(path, text):
 
 
 def main(argv):
-    reference = argv[1] if len(argv) > 1 else os.path.join(ROOT, "..", "shared", "reference")
+    reference = argv[1] if len(argv) > 1 else os.path.join(HERE, "data")
     out = argv[2] if len(argv) > 2 else os.path.join(ROOT, "resources", "Datafiles")
     os.makedirs(out, exist_ok=True)
     elements = read_tsv(os.path.join(reference, "elements.tsv"))
