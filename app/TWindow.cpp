@@ -1,14 +1,103 @@
 #include "app/TWindow.h"
 
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QString>
+#include <QWheelEvent>
+#include <cmath>
 
+#include "app/TDisplayObjectList.h"
+#include "app/TLogWindow.h"
+#include "app/TToolWindow.h"
+#include "app/TWindowList.h"
+#include "core/KeyState.h"
+#include "core/Numerics.h"
+#include "core/TObject.h"
 #include "core/UserMessages.h"
 
-TWindow::TWindow(TCommander* commander) : QMainWindow(nullptr), TListener(commander) {
-  setFocusPolicy(Qt::ClickFocus);
+TWindow* gFrontWindow = nullptr;
+// Constructed before the object clipboard, which lives in a later file of the
+// same library; neither depends on the other's construction.
+QList<TWindow*> qWindowList;
+TWindowList gQuarvelDocuments;
+
+namespace {
+TWindowShellHooks gShellHooks;
+
+void MarkInWindowsMenu(TWindow* w) {
+  if (gShellHooks.setWindowsMenu) gShellHooks.setWindowsMenu(w);
+}
+}  // namespace
+
+void SetWindowShellHooks(const TWindowShellHooks& hooks) { gShellHooks = hooks; }
+const TWindowShellHooks& WindowShellHooks() { return gShellHooks; }
+
+QPoint NextCascadePosition(QPoint p) {
+  const int x = p.x() >= kCascadeWrapX ? kCascadeRestartX : p.x() + kCascadeStep;
+  const int y = p.y() >= kCascadeWrapY ? kCascadeRestartY : p.y() + kCascadeStep;
+  return QPoint(x, y);
 }
 
-TWindow::~TWindow() = default;
+double ZoomToolFactor(bool option, bool shift) {
+  if (option && shift) return 0.5;
+  if (option) return 1.0 / 1.1;
+  if (shift) return 2.0;
+  return 1.1;
+}
+
+double WheelZoomFactor(int angleDelta) { return std::pow(1.2, angleDelta / 240.0); }
+
+QTransform WindowPrintTransform(const QRectF& page, const QRectF& paper, QSize window) {
+  QTransform t;
+  if (window.width() <= 0 || window.height() <= 0) return t;
+  t.translate(paper.x() + page.width() * 0.5, paper.y() + page.height() * 0.5);
+  const double s = std::min(page.width() / window.width(), page.height() / window.height());
+  t.scale(s, s);
+  t.translate(-(window.width() / 2), -(window.height() / 2));
+  return t;
+}
+
+void MakeFrontWindow(TWindow* w) {
+  gFrontWindow = w;
+  if (!w) return;
+  w->SetToolButtons();
+  MarkInWindowsMenu(w);
+  w->SetMenuItems();
+}
+
+// ---- construction and destruction
+
+TWindow::TWindow(TCommander* commander) : QMainWindow(nullptr), TListener(commander) {
+  setUnifiedTitleAndToolBarOnMac(true);
+  setFocusPolicy(Qt::ClickFocus);
+  setWindowPosition();
+  setGeometry(QRect(gWindowPosition, QSize(kWindowWidth, kWindowHeight)));
+  gWindowPosition = NextCascadePosition(gWindowPosition);
+  gQuarvelDocuments.AddEntry(this);
+  qWindowList.append(this);
+  setAttribute(Qt::WA_DeleteOnClose, true);
+  setAttribute(Qt::WA_QuitOnClose, false);
+  connect(this, &TWindow::backgroundModeChanged, this, &TWindow::handleBackgroundChanged);
+  TWindow::SetToolButtons();
+  setFocus();
+  gFrontWindow = this;
+}
+
+TWindow::~TWindow() {
+  delete displayList;
+  displayList = nullptr;
+  selectedObject = nullptr;
+  gQuarvelDocuments.DeleteEntry(this);
+  if (windowsMenuAction && gShellHooks.removeWindowFromWindowsMenu) gShellHooks.removeWindowFromWindowsMenu(this);
+  if (gFrontWindow == this) gFrontWindow = nullptr;
+  qWindowList.removeOne(this);
+}
 
 bool TWindow::GetShadingLight(float light[3]) {
   if (kind != FourCC("CryW")) return false;
@@ -20,4 +109,437 @@ void TWindow::WriteInfo(const char* text) {
   QString line = text ? QString::fromUtf8(text) : QString();
   line += QLatin1Char('\n');
   Report(line);
+}
+
+void TWindow::CloseWindow() { delete this; }
+
+void TWindow::SetToolButtons() { EnableAllTools(); }
+
+void TWindow::GetObjectSize(float* w, float* h) {
+  if (w) *w = float(width());
+  if (h) *h = float(height());
+}
+
+void TWindow::ResetPanAndZoom() {
+  panX = panY = 0.0;
+  magnification = 1.0;
+  update();
+}
+
+void TWindow::activateWindow() { QWidget::activateWindow(); }
+
+void TWindow::update() {
+  if (!isActiveWindow()) activateWindow();
+  QWidget::update();
+}
+
+void TWindow::bringToFront() {
+  activateWindow();
+  raise();
+}
+
+void TWindow::exit() {
+  if (gShellHooks.quitApplication) gShellHooks.quitApplication();
+}
+
+// ---- the display list
+
+void TWindow::AddObject(TObject* obj) {
+  if (!obj) return;
+  if (!displayList) displayList = new TDisplayObjectList;
+  displayList->AddObject(obj);
+  obj->SetWindow(this);
+  selectedObject = obj;
+}
+
+void TWindow::SelectAllObjects() {
+  if (!displayList) return;
+  for (TDisplayObjectEntry* e = displayList->displayHead; e; e = e->next) {
+    e->object->Select(true);
+    selectedObject = e->object;
+  }
+  update();
+}
+
+void TWindow::DeselectAllObjects() {
+  if (!displayList) return;
+  displayList->DeselectAllObjects();
+  selectedObject = nullptr;
+  update();
+}
+
+void TWindow::DeleteSelectedObjects() {
+  if (!displayList) return;
+  QList<TObject*> doomed;
+  for (TDisplayObjectEntry* e = displayList->displayHead; e; e = e->next)
+    if (e->object && e->object->IsSelected()) doomed.append(e->object);
+  for (TObject* obj : doomed) displayList->RemoveObject(obj);
+  selectedObject = nullptr;
+  update();
+}
+
+void TWindow::ShiftSelectedObjects(short dx, short dy) {
+  if ((dx == 0 && dy == 0) || !displayList) return;
+  for (TDisplayObjectEntry* e = displayList->displayHead; e; e = e->next)
+    if (e->object->IsSelected()) e->object->Shift(dx, dy);
+  update();
+}
+
+void TWindow::SelectObjectsInRect(TRect& r) {
+  selectedObject = nullptr;
+  if (displayList) {
+    for (TDisplayObjectEntry* e = displayList->displayHead; e; e = e->next) {
+      if (e->object->InRect(r)) {
+        e->object->Select(true);
+        selectedObject = e->object;
+      }
+    }
+  }
+  update();
+}
+
+bool TWindow::IsAnyObjectSelected() {
+  if (!displayList) return false;
+  selectedObject = displayList->GetSelectedObject();
+  return selectedObject != nullptr;
+}
+
+void TWindow::DrawObjects(QPainter& p) {
+  if (!displayList) return;
+  for (TDisplayObjectEntry* e = displayList->GetLastEntry(); e; e = e->previous) e->object->Draw(p);
+}
+
+void TWindow::ClickSelect() {
+  if (gFrontWindow == this) return;
+  raise();
+  gFrontWindow = this;
+  MarkInWindowsMenu(this);
+}
+
+void TWindow::SetMenuItems() {
+  if (gFrontWindow != this) return;
+  on_actionFileMenuAboutToShow();
+  on_actionEditMenuAboutToShow();
+  on_actionViewMenuAboutToShow();
+  on_actionCommandsMenuAboutToShow();
+  on_actionDisplayOptionMenuAboutToShow();
+  on_actionDisplayStyleMenuAboutToShow();
+  on_actionWindowColorMenuAboutToShow();
+  on_actionInterfaceOptionsMenuAboutToShow();
+  on_actionWindowsMenuAboutToShow();
+  on_actionCreateDiffractionPatternMenuAboutToShow();
+}
+
+// ---- commands with a base behaviour
+
+void TWindow::doCommandSelectAll() { SelectAllObjects(); }
+
+void TWindow::doCommandClose() {
+  if (gFrontWindow != this) return;
+  if (!AttemptClose()) return;
+  // The question was answered here: the close rule must not ask it again.
+  closeApproved = true;
+  close();
+  closeApproved = false;
+}
+
+void TWindow::doCommandPrint() {
+  if (gFrontWindow != this) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(tr("Print Document"));
+  if (dialog.exec() == QDialog::Accepted) RenderToPrinter(&printer);
+}
+
+void TWindow::RenderToPrinter(QPrinter* printer) {
+  QPainter painter(printer);
+  if (!painter.isActive()) return;
+  const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+  const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+  painter.setTransform(WindowPrintTransform(page, paper, size()));
+  render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  painter.end();
+}
+
+void TWindow::doCommandNewInterface() {
+  if (gFrontWindow != this) return;
+  if (gShellHooks.newInterface) gShellHooks.newInterface(this);
+}
+
+// ---- docks
+
+void TWindow::ToggleDock(QDockWidget* dock) {
+  if (gFrontWindow != this || !dock) return;
+  dock->setVisible(dock->isHidden());
+  update();
+}
+
+void TWindow::toggleLeftDockVisibillity() { ToggleDock(leftDock); }
+void TWindow::toggleBottomDockVisibillity() { ToggleDock(bottomDock); }
+void TWindow::toggleTopDockVisibillity() { ToggleDock(topDock); }
+void TWindow::toggleRightDockVisibillity() { ToggleDock(rightDock); }
+
+// ---- events
+
+bool TWindow::MousePoint(const QPointF& position, QPoint& p) const {
+  p = QPoint(inear(position.x()), inear(position.y()));
+  return p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height();
+}
+
+void TWindow::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  if (gFrontWindow != this) {
+    raise();
+    gFrontWindow = this;
+    MarkInWindowsMenu(this);
+  }
+  QPoint p;
+  if (!MousePoint(event->position(), p)) return;
+  lastMousePoint = currentMousePoint = p;
+  if (event->button() != Qt::LeftButton) return;
+  leftButtonDown = true;
+  copiedDuringDrag = false;
+  const int tool = GetCurrentTool();
+  TObject* hit = displayList ? displayList->GetListObject(p) : nullptr;
+  if (!hit || !hit->mousePressEvent(event, tool)) {
+    switch (tool) {
+      case kPointerTool:
+        if (!currentSelection) return;
+        if (currentSelection->IsSelected()) {
+          if (!currentSelection->InObject(p)) currentSelection->Select(false);
+        } else if (currentSelection->InObject(p) && !SelectionContainsPoint(p)) {
+          currentSelection->Select(true);
+        }
+        break;
+      case kZoomTool: {
+        const Qt::KeyboardModifiers m = event->modifiers();
+        magnification *= ZoomToolFactor(m & Qt::AltModifier, m & Qt::ShiftModifier);
+        break;
+      }
+      default:
+        return;
+    }
+  }
+  update();
+}
+
+void TWindow::mouseMoveEvent(QMouseEvent* event) {
+  QWidget::mouseMoveEvent(event);
+  const Qt::KeyboardModifiers m = event->modifiers();
+  shiftDown = m & Qt::ShiftModifier;
+  optionDown = m & Qt::AltModifier;
+  controlDown = m & Qt::MetaModifier;
+  QPoint p;
+  MousePoint(event->position(), p);
+  currentMousePoint = p;
+  const int dx = p.x() - lastMousePoint.x();
+  const int dy = p.y() - lastMousePoint.y();
+  switch (GetCurrentTool()) {
+    case kPointerTool:
+      if (selectedObject) {
+        // Option-drag leaves one copy behind where the drag started, not one per move.
+        if (optionDown && !copiedDuringDrag) {
+          if (TObject* copy = selectedObject->Copy()) {
+            selectedObject->Select(false);
+            copy->Select(true);
+            AddObject(copy);
+          }
+          copiedDuringDrag = true;
+        }
+        selectedObject->mouseMoveEvent(event, 0);
+        update();
+      } else if (currentSelection && currentSelection->IsSelected()) {
+        currentSelection->mouseMoveEvent(event, 0);
+        update();
+      }
+      break;
+    case kZoomTool:
+      if (TObject* rect = displayList ? displayList->GetObjectOfType(FourCC("tsel"), 0) : nullptr) {
+        rect->mouseMoveEvent(event, 0);
+        update();
+      }
+      break;
+    case kRotateTool:
+      if (selectedObject) {
+        if (optionDown)
+          selectedObject->Shift(short(dx), short(-dy));
+        else
+          selectedObject->Rotate(short(dx), short(-dy), shiftDown);
+        update();
+      }
+      break;
+    default:
+      break;
+  }
+  lastMousePoint = currentMousePoint;
+}
+
+void TWindow::mouseReleaseEvent(QMouseEvent* event) {
+  leftButtonDown = rightButtonDown = false;
+  copiedDuringDrag = false;
+  if (selectedObject) selectedObject->mouseReleaseEvent(event, 0);
+}
+
+void TWindow::mouseDoubleClickEvent(QMouseEvent*) {
+  doubleClicked = true;
+  if (GetCurrentTool() == kZoomTool) {
+    ResetPanAndZoom();
+    update();
+  }
+}
+
+void TWindow::contextMenuEvent(QContextMenuEvent* event) {
+  if (selectedObject) selectedObject->contextMenuEvent(event);
+}
+
+void TWindow::wheelEvent(QWheelEvent* event) {
+  QWidget::wheelEvent(event);
+  event->accept();
+  const double factor = WheelZoomFactor(event->angleDelta().y());
+  if (std::fabs(1.0 - factor) < 0.01) return;
+  magnification *= factor;
+  if (displayList)
+    if (TObject* obj = displayList->GetSelectedObject()) obj->ChangeMagnification(factor);
+  update();
+}
+
+void TWindow::keyPressEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers();
+  shiftDown = m & Qt::ShiftModifier;
+  optionDown = m & Qt::AltModifier;
+  controlDown = m & Qt::MetaModifier;
+  if (selectedObject && selectedObject->keyPressEvent(event)) {
+    update();
+    return;
+  }
+  const int key = event->key();
+  switch (key) {
+    case Qt::Key_W:
+      if (!(m & Qt::ControlModifier)) return;
+      if (shiftDown) {
+        const QList<TWindow*> all = qWindowList;
+        for (TWindow* w : all)
+          if (w != this && w->kind == kind) w->close();
+      }
+      close();
+      return;
+    case Qt::Key_X:
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+      if (displayList && displayList->GetSelectedObject()) {
+        selectedObject = displayList->GetSelectedObject();
+        DeleteSelectedObjects();
+        selectedObject = nullptr;
+        update();
+        return;
+      }
+      if (displayList) selectedObject = nullptr;
+      if (currentSelection && currentSelection->IsSelected()) {
+        delete currentSelection;
+        currentSelection = nullptr;
+        update();
+      }
+      return;
+    case Qt::Key_Z:
+      // Undo has nothing to take back in the base window; it only repaints.
+      if ((m & Qt::ControlModifier) && displayList && displayList->count > 0) update();
+      return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down: {
+      const short dx = key == Qt::Key_Left ? -1 : key == Qt::Key_Right ? 1 : 0;
+      const short dy = key == Qt::Key_Up ? -1 : key == Qt::Key_Down ? 1 : 0;
+      if (displayList && displayList->GetSelectedObject()) {
+        selectedObject = displayList->GetSelectedObject();
+        ShiftSelectedObjects(dx, dy);
+        return;
+      }
+      if (displayList) selectedObject = nullptr;
+      if (currentSelection && currentSelection->IsSelected()) {
+        currentSelection->Shift(dx, dy);
+        update();
+      }
+      return;
+    }
+    case Qt::Key_Shift:
+      shiftDown = true;
+      return;
+    case Qt::Key_Meta:
+      controlDown = true;
+      return;
+    case Qt::Key_Alt:
+      optionDown = true;
+      return;
+    default:
+      QWidget::keyPressEvent(event);
+  }
+}
+
+void TWindow::keyReleaseEvent(QKeyEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers();
+  shiftDown = m & Qt::ShiftModifier;
+  optionDown = m & Qt::AltModifier;
+  controlDown = m & Qt::MetaModifier;
+  switch (event->key()) {
+    case Qt::Key_Shift: shiftDown = false; break;
+    case Qt::Key_Meta: controlDown = false; break;
+    case Qt::Key_Alt: optionDown = false; break;
+    default: break;
+  }
+  QWidget::keyReleaseEvent(event);
+}
+
+bool TWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (type == QEvent::KeyPress || type == QEvent::KeyRelease) {
+    const bool down = type == QEvent::KeyPress;
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Shift) {
+      gShiftKeyDown = shiftDown = down;
+    } else if (key == Qt::Key_Alt) {
+      gOptionKeyDown = optionDown = down;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void TWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  const BackgroundMode mode = painter.background().color().redF() < 0.5 ? kDarkBackground : kLightBackground;
+  if (mode != backgroundMode) emit backgroundModeChanged(mode);
+  DrawObjects(painter);
+}
+
+void TWindow::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
+
+void TWindow::closeEvent(QCloseEvent* event) {
+  if (gOptionKeyDown) {
+    event->accept();
+    return;
+  }
+  if (ShiftKeyDown()) {
+    QList<QWidget*> others;
+    const int count = int(gQuarvelDocuments.count);
+    for (int i = 0; i < count; ++i) {
+      QWidget* w = gQuarvelDocuments.GetListObject(i);
+      if (w && w != this) others.append(w);
+    }
+    for (QWidget* w : others) w->close();
+    event->accept();
+    return;
+  }
+  if (closeApproved || AttemptClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TWindow::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::ActivationChange) {
+    if (isActiveWindow()) MakeFrontWindow(this);
+    return;
+  }
+  // Font, palette and style changes still reach the widget.
+  QMainWindow::changeEvent(event);
 }
