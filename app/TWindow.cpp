@@ -421,6 +421,9 @@ void TWindow::keyPressEvent(QKeyEvent* event) {
         for (TWindow* w : all)
           if (w != this && w->kind == kind) w->close();
       }
+      // Shift here chose the windows of this kind; the close rule must not
+      // read it as "close every document window".
+      shiftDown = false;
       close();
       return;
     case Qt::Key_X:

@@ -59,8 +59,9 @@ TEST_F(LogWindowTest, PlacedRightOfThePaletteAndSetsTheFirstWindowPosition) {
   gToolWindow = &palette;
   new TLogWindow;
   EXPECT_EQ(gLogWindow->geometry(), QRect(65, 40, 750, 100));
-  // The first call came before the log existed: the palette's edge less 10, and 170.
-  EXPECT_EQ(gWindowPosition, QPoint(53, 170));
+  // The first call came before the log existed: the palette's edge less 10, and
+  // 170. The log's window base took that place and moved the cascade on by 20.
+  EXPECT_EQ(gWindowPosition, QPoint(73, 190));
   gWindowPosition = QPoint(-1, -1);
   setWindowPosition();
   EXPECT_EQ(gWindowPosition, QPoint(53, 143));

@@ -1,0 +1,485 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTextDocument>
+#include <QWheelEvent>
+#include <cmath>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/TDisplayObjectList.h"
+#include "app/TLogWindow.h"
+#include "app/TTextWindow.h"
+#include "app/TToolWindow.h"
+#include "app/TWindow.h"
+#include "app/TWindowList.h"
+#include "app/WindowCommands.h"
+#include "core/KeyState.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+// A window kind that records the command operations it receives and answers
+// the close question from a script.
+class RecordingWindow : public TWindow {
+ public:
+  std::vector<std::string> calls;
+  int attempts = 0;
+  bool mayClose = true;
+  explicit RecordingWindow(uint32_t k = FourCC("wind")) { kind = k; }
+  bool AttemptClose() override {
+    ++attempts;
+    return mayClose;
+  }
+  void doCommandSave() override { calls.push_back("Save"); }
+  void doCommandSaveAs() override { calls.push_back("SaveAs"); }
+  void doCommandSelectAll() override { calls.push_back("SelectAll"); }
+  void doCommandMergeAtoms() override { calls.push_back("MergeAtoms"); }
+  void doCommandPasteAtoms() override { calls.push_back("PasteAtoms"); }
+  void doCommandRedBackground() override { calls.push_back("RedBackground"); }
+  void doSetReciprocalLatticeOptions() override { calls.push_back("ReciprocalLatticeOptions"); }
+  void doCommandToggleShadeAtoms() override { calls.push_back("ToggleShadeAtoms"); }
+};
+
+// An object that notes its own deletion.
+class CountedObject : public TObject {
+ public:
+  int* deleted;
+  CountedObject(TRect r, int* d) : deleted(d) { bounds = r; }
+  ~CountedObject() override { ++*deleted; }
+};
+
+// A command code from its four characters.
+int Code(const char* s) {
+  return int((uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+             uint32_t(uint8_t(s[3])));
+}
+
+void FlushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+void Mouse(QWidget* w, QEvent::Type type, QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier,
+           Qt::MouseButton b = Qt::LeftButton) {
+  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(b);
+  QMouseEvent e(type, QPointF(p), w->mapToGlobal(QPointF(p)), b, held, m);
+  QApplication::sendEvent(w, &e);
+}
+
+void Key(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
+  QKeyEvent e(QEvent::KeyPress, key, m);
+  QApplication::sendEvent(w, &e);
+}
+
+void Wheel(QWidget* w, int delta) {
+  QWheelEvent e(QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
+}
+
+class WindowBaseTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    palette = std::make_unique<TToolWindow>();
+    gToolWindow = palette.get();
+    gOptionKeyDown = gShiftKeyDown = false;
+  }
+  void TearDown() override {
+    gOptionKeyDown = gShiftKeyDown = false;
+    for (QPointer<TWindow>& w : made) delete w.data();
+    FlushDeletes();
+    gToolWindow = nullptr;
+    palette.reset();
+  }
+  template <class W, class... Args>
+  W* Make(Args... args) {
+    W* w = new W(args...);
+    made.push_back(w);
+    return w;
+  }
+
+  std::unique_ptr<TToolWindow> palette;
+  std::vector<QPointer<TWindow>> made;
+};
+
+}  // namespace
+
+TEST(WindowPlacement, FirstDocumentWindowFollowsTheLogAndCascadesBy20) {
+  TToolWindow* savedPalette = gToolWindow;
+  gToolWindow = nullptr;  // the palette at its start-up place
+  gWindowPosition = QPoint(-1, -1);
+  auto* log = new TLogWindow;
+  auto* first = new TWindow;
+  auto* second = new TWindow;
+  EXPECT_EQ(first->geometry(), QRect(73, 190, 750, 620));
+  EXPECT_EQ(second->geometry().topLeft(), QPoint(93, 210));
+  EXPECT_EQ(gWindowPosition, QPoint(113, 230));
+  delete second;
+  delete first;
+  delete log;
+  gToolWindow = savedPalette;
+  gWindowPosition = QPoint(-1, -1);
+}
+
+TEST(WindowPlacement, EachAxisStartsAgainAfterItsEdge) {
+  struct Case {
+    QPoint used, next;
+  } cases[] = {
+      {{73, 190}, {93, 210}},   {{940, 680}, {960, 700}}, {{941, 500}, {150, 520}},
+      {{500, 681}, {520, 90}},  {{941, 681}, {150, 90}},  {{1200, 90}, {150, 110}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NextCascadePosition(c.used), c.next) << c.used.x() << "," << c.used.y();
+  // A long run of windows stays on the screen area the rule describes.
+  QPoint p(73, 190);
+  for (int i = 0; i < 200; ++i) {
+    p = NextCascadePosition(p);
+    EXPECT_LE(p.x(), kCascadeWrapX + kCascadeStep - 1);
+    EXPECT_LE(p.y(), kCascadeWrapY + kCascadeStep - 1);
+  }
+}
+
+TEST_F(WindowBaseTest, ConstructionJoinsBothListsAndFrontDestructionLeaves) {
+  const int64_t before = gQuarvelDocuments.count;
+  auto* a = Make<TWindow>();
+  auto* b = Make<TWindow>();
+  EXPECT_EQ(gFrontWindow, b);
+  EXPECT_EQ(gQuarvelDocuments.count, before + 2);
+  EXPECT_EQ(gQuarvelDocuments.head->window, b) << "newest at the head";
+  EXPECT_EQ(qWindowList.indexOf(a) + 1, qWindowList.indexOf(b)) << "creation order";
+  EXPECT_EQ(a->kind, FourCC("wind"));
+  EXPECT_TRUE(a->testAttribute(Qt::WA_DeleteOnClose));
+  EXPECT_FALSE(a->testAttribute(Qt::WA_QuitOnClose));
+  delete b;
+  EXPECT_EQ(gFrontWindow, nullptr);
+  EXPECT_FALSE(qWindowList.contains(b));
+  EXPECT_EQ(gQuarvelDocuments.count, before + 1);
+  a->ClickSelect();
+  EXPECT_EQ(gFrontWindow, a);
+}
+
+TEST_F(WindowBaseTest, ZoomToolClicksMultiplyByTheModifiersFactor) {
+  SetCurrentTool(kZoomTool);
+  struct Case {
+    Qt::KeyboardModifiers modifiers;
+    double factor;
+  } cases[] = {
+      {Qt::NoModifier, 1.1},
+      {Qt::ShiftModifier, 2.0},
+      {Qt::AltModifier, 1.0 / 1.1},
+      {Qt::AltModifier | Qt::ShiftModifier, 0.5},
+  };
+  auto* w = Make<TWindow>();
+  for (const Case& c : cases) {
+    w->magnification = 3.0;
+    Mouse(w, QEvent::MouseButtonPress, QPoint(100, 100), c.modifiers);
+    EXPECT_DOUBLE_EQ(w->magnification, 3.0 * c.factor) << int(c.modifiers);
+    Mouse(w, QEvent::MouseButtonRelease, QPoint(100, 100));
+  }
+  // The right and bottom edges are inside; one pixel further is not.
+  w->magnification = 1.0;
+  Mouse(w, QEvent::MouseButtonPress, QPoint(w->width(), w->height()));
+  EXPECT_DOUBLE_EQ(w->magnification, 1.1);
+  Mouse(w, QEvent::MouseButtonPress, QPoint(w->width() + 1, 10));
+  EXPECT_DOUBLE_EQ(w->magnification, 1.1);
+  // A double click puts pan and zoom back.
+  w->panX = 12;
+  w->panY = -7;
+  Mouse(w, QEvent::MouseButtonDblClick, QPoint(5, 5));
+  EXPECT_TRUE(w->doubleClicked);
+  EXPECT_EQ(w->magnification, 1.0);
+  EXPECT_EQ(w->panX, 0.0);
+  EXPECT_EQ(w->panY, 0.0);
+}
+
+TEST_F(WindowBaseTest, WheelNotchZoomsBySquareRootOf1Point2) {
+  EXPECT_NEAR(WheelZoomFactor(120), std::sqrt(1.2), 1e-15);
+  EXPECT_NEAR(WheelZoomFactor(-240), 1.0 / 1.2, 1e-15);
+  auto* w = Make<TWindow>();
+  int deleted = 0;
+  auto* obj = new CountedObject(TRect(0, 0, 10, 10), &deleted);
+  w->AddObject(obj);
+  obj->Select(true);
+  Wheel(w, 120);
+  EXPECT_NEAR(w->magnification, 1.0954451150103321, 1e-12);
+  EXPECT_NEAR(obj->magnification, 1.0954451150103321, 1e-12) << "the selected object follows";
+  Wheel(w, -120);
+  EXPECT_NEAR(w->magnification, 1.0, 1e-12);
+  // 1.2^(10/240) = 1.0076: within 0.01 of 1, so nothing changes.
+  Wheel(w, 10);
+  EXPECT_NEAR(w->magnification, 1.0, 1e-12);
+}
+
+TEST_F(WindowBaseTest, CoordinateConversionsUsePanAndMagnification) {
+  auto* w = Make<TWindow>();
+  w->magnification = 2.0;
+  w->panX = 10;
+  w->panY = -4;
+  QPoint p(3, 5);
+  w->ObjectToScreen(p);
+  EXPECT_EQ(p, QPoint(16, 6));
+  w->ScreenToObject(p);
+  EXPECT_EQ(p, QPoint(3, 5));
+  EXPECT_DOUBLE_EQ(w->ScreenToObjectX(15.0), 2.5);
+  EXPECT_EQ(w->ScreenToObjectX(15), 3) << "half away from zero";
+  w->ResetPanAndZoom();
+  EXPECT_EQ(w->GetMagnification(), 1.0f);
+}
+
+TEST_F(WindowBaseTest, CommandCloseAsksOnceAndARefusalKeepsTheWindow) {
+  auto* w = Make<RecordingWindow>();
+  w->mayClose = false;
+  w->doCommandClose();
+  EXPECT_EQ(w->attempts, 1);
+  FlushDeletes();
+  ASSERT_FALSE(made.back().isNull()) << "refused: still open";
+
+  auto* other = Make<RecordingWindow>();
+  w->doCommandClose();
+  EXPECT_EQ(w->attempts, 1) << "not the front window: nothing";
+  other->doCommandClose();
+  EXPECT_EQ(other->attempts, 1) << "asked once, not again by the close rule";
+  FlushDeletes();
+  EXPECT_TRUE(made.back().isNull()) << "closed and deleted";
+}
+
+TEST_F(WindowBaseTest, OptionClosesAtOnceShiftClosesTheOthersByTheirOwnRule) {
+  auto* stubborn = Make<RecordingWindow>();
+  stubborn->mayClose = false;
+  auto* willing = Make<RecordingWindow>();
+  QPointer<TWindow> pStubborn(stubborn), pWilling(willing);
+
+  gOptionKeyDown = true;
+  auto* quick = Make<RecordingWindow>();
+  quick->mayClose = false;
+  EXPECT_TRUE(quick->close());
+  EXPECT_EQ(quick->attempts, 0);
+  gOptionKeyDown = false;
+  FlushDeletes();
+
+  auto* closer = Make<RecordingWindow>();
+  closer->shiftDown = true;
+  EXPECT_TRUE(closer->close());
+  FlushDeletes();
+  EXPECT_TRUE(pWilling.isNull());
+  ASSERT_FALSE(pStubborn.isNull()) << "its own rule refused";
+  EXPECT_EQ(stubborn->attempts, 1);
+}
+
+TEST_F(WindowBaseTest, CommandWClosesThisWindowShiftAlsoTheOthersOfItsKind) {
+  auto* sameKind = Make<RecordingWindow>(FourCC("iwnd"));
+  auto* otherKind = Make<RecordingWindow>(FourCC("igrf"));
+  auto* plain = Make<RecordingWindow>(FourCC("iwnd"));
+  QPointer<TWindow> pSame(sameKind), pOther(otherKind), pPlain(plain);
+  Key(plain, Qt::Key_W);
+  FlushDeletes();
+  EXPECT_FALSE(pPlain.isNull()) << "W without Command does nothing";
+  Key(plain, Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+  FlushDeletes();
+  EXPECT_TRUE(pPlain.isNull());
+  EXPECT_TRUE(pSame.isNull());
+  EXPECT_FALSE(pOther.isNull());
+}
+
+TEST_F(WindowBaseTest, DeleteKeysRemoveSelectedObjectsOrTheSelectedSelection) {
+  for (int key : {int(Qt::Key_X), int(Qt::Key_Backspace), int(Qt::Key_Delete)}) {
+    auto* w = Make<TWindow>();
+    int deleted = 0;
+    auto* kept = new CountedObject(TRect(0, 0, 5, 5), &deleted);
+    auto* gone = new CountedObject(TRect(10, 10, 20, 20), &deleted);
+    w->AddObject(kept);
+    w->AddObject(gone);
+    gone->Select(true);
+    Key(w, key);
+    EXPECT_EQ(deleted, 1) << key;
+    EXPECT_EQ(w->displayList->count, 1);
+    EXPECT_EQ(w->displayList->GetListObject(0), kept);
+    EXPECT_EQ(w->selectedObject, nullptr);
+
+    // Nothing selected in the list: a selected 2D selection goes instead.
+    int selectionDeleted = 0;
+    w->currentSelection = new CountedObject(TRect(0, 0, 50, 50), &selectionDeleted);
+    Key(w, key);
+    EXPECT_EQ(selectionDeleted, 0) << "not selected: kept";
+    w->currentSelection->Select(true);
+    Key(w, key);
+    EXPECT_EQ(selectionDeleted, 1);
+    EXPECT_EQ(w->currentSelection, nullptr);
+    EXPECT_EQ(deleted, 1) << "the unselected object stays";
+  }
+}
+
+TEST_F(WindowBaseTest, ArrowKeysShiftEverySelectedObjectByOnePixel) {
+  struct Case {
+    int key, dx, dy;
+  } cases[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Down, 0, 1}};
+  auto* w = Make<TWindow>();
+  int deleted = 0;
+  auto* a = new CountedObject(TRect(0, 0, 5, 5), &deleted);
+  auto* b = new CountedObject(TRect(10, 10, 20, 20), &deleted);
+  auto* still = new CountedObject(TRect(30, 30, 40, 40), &deleted);
+  w->AddObject(a);
+  w->AddObject(b);
+  w->AddObject(still);
+  w->DeselectAllObjects();
+  a->Select(true);
+  b->Select(true);
+  for (const Case& c : cases) {
+    Key(w, c.key);
+    EXPECT_EQ(a->bounds.left, c.dx) << c.key;
+    EXPECT_EQ(a->bounds.top, c.dy);
+    EXPECT_EQ(b->bounds.left, 10 + c.dx);
+    EXPECT_EQ(still->bounds.left, 30);
+    a->bounds = TRect(0, 0, 5, 5);
+    b->bounds = TRect(10, 10, 20, 20);
+  }
+}
+
+TEST_F(WindowBaseTest, OptionDragLeavesOneCopyPerDrag) {
+  SetCurrentTool(kPointerTool);
+  auto* w = Make<TWindow>();
+  auto* original = new TObject();
+  original->bounds = TRect(10, 10, 30, 30);
+  w->AddObject(original);
+  Mouse(w, QEvent::MouseButtonPress, QPoint(20, 20), Qt::AltModifier);
+  for (int x = 21; x < 26; ++x) Mouse(w, QEvent::MouseMove, QPoint(x, 20), Qt::AltModifier);
+  Mouse(w, QEvent::MouseButtonRelease, QPoint(25, 20), Qt::AltModifier);
+  EXPECT_EQ(w->displayList->count, 2) << "one copy for the whole drag";
+  EXPECT_NE(w->selectedObject, original) << "the copy is dragged";
+  EXPECT_TRUE(w->selectedObject->IsSelected());
+  EXPECT_FALSE(original->IsSelected());
+  // A second drag makes its own copy.
+  Mouse(w, QEvent::MouseButtonPress, QPoint(20, 20), Qt::AltModifier);
+  Mouse(w, QEvent::MouseMove, QPoint(22, 22), Qt::AltModifier);
+  Mouse(w, QEvent::MouseMove, QPoint(24, 24), Qt::AltModifier);
+  EXPECT_EQ(w->displayList->count, 3);
+  // Without Option, dragging copies nothing.
+  Mouse(w, QEvent::MouseButtonRelease, QPoint(24, 24));
+  Mouse(w, QEvent::MouseButtonPress, QPoint(20, 20));
+  Mouse(w, QEvent::MouseMove, QPoint(22, 22));
+  EXPECT_EQ(w->displayList->count, 3);
+}
+
+TEST_F(WindowBaseTest, SelectionOperationsOnTheDisplayList) {
+  auto* w = Make<TWindow>();
+  w->SelectAllObjects();  // no list yet: nothing
+  EXPECT_FALSE(w->IsAnyObjectSelected());
+  int deleted = 0;
+  auto* oldest = new CountedObject(TRect(0, 0, 10, 10), &deleted);
+  auto* newest = new CountedObject(TRect(100, 100, 110, 110), &deleted);
+  w->AddObject(oldest);
+  w->AddObject(newest);
+  EXPECT_EQ(w->selectedObject, newest) << "an added object becomes the selected one";
+  w->SelectAllObjects();
+  EXPECT_EQ(w->selectedObject, oldest) << "the last one visited, walking from the newest";
+  w->DeselectAllObjects();
+  EXPECT_EQ(w->selectedObject, nullptr);
+  TRect nowhere(500, 500, 520, 520);
+  w->SelectObjectsInRect(nowhere);
+  EXPECT_EQ(w->selectedObject, nullptr);
+  EXPECT_FALSE(w->IsAnyObjectSelected());
+  TRect aroundNewest(95, 95, 105, 105);
+  w->SelectObjectsInRect(aroundNewest);
+  EXPECT_EQ(w->selectedObject, newest);
+  EXPECT_FALSE(oldest->IsSelected());
+  w->DeleteSelectedObjects();
+  EXPECT_EQ(deleted, 1);
+  EXPECT_EQ(w->displayList->GetListObject(0), oldest);
+}
+
+TEST_F(WindowBaseTest, WindowCommandsReachTheFrontWindowsOperation) {
+  struct Case {
+    const char* code;
+    const char* operation;
+  } cases[] = {
+      {"save", "Save"},        {"svas", "SaveAs"},        {"sall", "SelectAll"},
+      {"salA", "SelectAll"},   {"mrgA", "MergeAtoms"},    {"pstA", "PasteAtoms"},
+      {"red ", "RedBackground"}, {"ORRc", "ReciprocalLatticeOptions"}, {"Shad", "ToggleShadeAtoms"},
+  };
+  auto* w = Make<RecordingWindow>();
+  for (const Case& c : cases) {
+    w->calls.clear();
+    const int code = Code(c.code);
+    EXPECT_TRUE(DispatchWindowCommand(w, code)) << c.code;
+    ASSERT_EQ(w->calls.size(), 1u) << c.code;
+    EXPECT_EQ(w->calls[0], c.operation);
+    EXPECT_TRUE(DispatchWindowCommand(nullptr, code)) << "no front window: nothing, and no crash";
+  }
+  // Codes the base does not support leave the window as it was.
+  w->calls.clear();
+  for (const char* code : {"undo", "cSAD", "xtnd", "trns", "lImg"})
+    EXPECT_TRUE(DispatchWindowCommand(w, Code(code)));
+  EXPECT_TRUE(w->calls.empty());
+  // Application codes and those nobody answers are not window commands.
+  for (const char* code : {"new ", "open", "abou", "quit", "lpMv", "zzzz"})
+    EXPECT_FALSE(DispatchWindowCommand(w, Code(code))) << code;
+}
+
+TEST_F(WindowBaseTest, KindTestedCommandsRunOnlyOnInterfaceAndCrossSectionWindows) {
+  static std::vector<std::string> ran;
+  ran.clear();
+  RegisterKindCommand(FourCC("IntW"), int(FourCC("edIn")), [](TWindow*) { ran.push_back("interface options"); });
+  RegisterKindCommand(FourCC("CrsW"), int(FourCC("edXs")), [](TWindow*) { ran.push_back("cross-section edit"); });
+  RegisterKindCommand(FourCC("CryW"), int(FourCC("crCr")), [](TWindow*) { ran.push_back("crystal"); });
+  auto* interfaceWindow = Make<RecordingWindow>(FourCC("IntW"));
+  auto* sectionWindow = Make<RecordingWindow>(FourCC("CrsW"));
+  auto* crystalWindow = Make<RecordingWindow>(FourCC("CryW"));
+  EXPECT_TRUE(DispatchWindowCommand(sectionWindow, int(FourCC("edIn"))));
+  EXPECT_TRUE(ran.empty()) << "edIn on a cross-section window does nothing";
+  DispatchWindowCommand(sectionWindow, int(FourCC("edXs")));
+  DispatchWindowCommand(interfaceWindow, int(FourCC("edIn")));
+  DispatchWindowCommand(crystalWindow, int(FourCC("crCr")));
+  EXPECT_EQ(ran, (std::vector<std::string>{"cross-section edit", "interface options"}));
+}
+
+TEST(WindowPrinting, AWideWindowFillsThePortraitPageWidthCentredVertically) {
+  // A 800 x 400 window on a 1000 x 1400 printable page set 50 pixels into the paper.
+  const QRectF page(0, 0, 1000, 1400), paper(-50, -50, 1100, 1500);
+  const QTransform t = WindowPrintTransform(page, paper, QSize(800, 400));
+  const double s = 1000.0 / 800.0;
+  EXPECT_DOUBLE_EQ(t.m11(), s);
+  EXPECT_DOUBLE_EQ(t.m22(), s);
+  // The window's centre lands on the page centre measured from the paper corner.
+  EXPECT_EQ(t.map(QPointF(400, 200)), QPointF(-50 + 500, -50 + 700));
+  const QRectF printed = t.mapRect(QRectF(0, 0, 800, 400));
+  EXPECT_DOUBLE_EQ(printed.width(), 1000.0);
+  EXPECT_DOUBLE_EQ(printed.height(), 500.0);
+  EXPECT_DOUBLE_EQ(printed.top() - paper.top(), (1400.0 - 500.0) / 2);
+  // A tall window is limited by the page height instead.
+  EXPECT_DOUBLE_EQ(WindowPrintTransform(page, paper, QSize(300, 2800)).m11(), 0.5);
+}
+
+TEST_F(WindowBaseTest, ATextWindowsFailedSaveKeepsTheQuestionForTheNextClose) {
+  struct SaveScript : TScriptedMessages {
+    std::deque<TSaveAnswer> answers;
+    int asked = 0;
+    TSaveAnswer askSaveChanges(const QString&, QWidget*) override {
+      ++asked;
+      TSaveAnswer a = answers.empty() ? TSaveAnswer::Cancel : answers.front();
+      if (!answers.empty()) answers.pop_front();
+      return a;
+    }
+  } script;
+  SetUserMessageHandler(&script);
+  auto* w = Make<TTextWindow>(static_cast<const char*>(nullptr));
+  w->PrintText("unsaved work");
+  w->textEdit->document()->setModified(true);
+  gFrontWindow = w;
+  // Save, but the file dialog is cancelled: nothing written, the window stays.
+  script.answers = {TSaveAnswer::Save};
+  w->doCommandClose();
+  EXPECT_EQ(script.asked, 1) << "one question per close";
+  FlushDeletes();
+  ASSERT_FALSE(made.back().isNull());
+  EXPECT_TRUE(w->textEdit->document()->isModified());
+  // The next close asks again.
+  script.answers = {TSaveAnswer::Discard};
+  w->doCommandClose();
+  EXPECT_EQ(script.asked, 2);
+  FlushDeletes();
+  EXPECT_TRUE(made.back().isNull());
+  SetUserMessageHandler(&ScriptedMessages());
+}
