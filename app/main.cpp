@@ -1,19 +1,19 @@
-// The program's entry until the application object lands: registers the
-// resource bundle, asks for an OpenGL 2.1 compatibility context with a depth
-// buffer, loads the element table, puts the log window and the dialogs behind the
-// message seam and shows the splash, the tool palette and the log window.
-#include <QApplication>
+// The program's entry: registers the resource bundle, asks for an OpenGL 2.1
+// compatibility context with a depth buffer, builds the application object
+// (splash, shared menus, element tables, CIF dictionaries), puts the log window
+// and the dialogs behind the message seam, shows the tool palette and the log
+// window, and opens the files named on the command line as documents.
+#include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QIcon>
 #include <QSurfaceFormat>
-#include <QTimer>
 #include <clocale>
 
 #include "app/CifDump.h"
 #include "app/GeneralDialogs.h"
-#include "app/TSplashScreen.h"
+#include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
 #include "core/UserMessages.h"
-#include "formats/AtomData.h"
 #include "numeric/ArrayAllocator.h"
 
 extern int qInitResources_Quarvel();
@@ -32,27 +32,31 @@ int main(int argc, char** argv) {
   format.setDepthBufferSize(24);
   QSurfaceFormat::setDefaultFormat(format);
 
-  QApplication app(argc, argv);
+  TQuarvelApplication app(argc, argv);
+  gTheApp = &app;
   // QApplication took the locale from the environment; every number the
   // program reads or writes uses the point as decimal separator.
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
-  QApplication::setOrganizationName(QStringLiteral("halcyne"));
-  QApplication::setApplicationName(QStringLiteral("Quarvel"));
-  // The palette and the log stay open; quitting is a command, not the last window.
-  QApplication::setQuitOnLastWindowClosed(false);
-
   InstallApplicationMessages();
   InstallCifDiagnosticDump();
-  TSplashScreen* splash = CreateSplashScreen();
-  splash->show();
-  splash->setAttribute(Qt::WA_DeleteOnClose);
-  QTimer::singleShot(1000, splash, &QWidget::close);
-
-  LoadAtomData();
+  // Crystals open in the application's placeholder window until the crystal
+  // windows exist; their library installs itself here with SetCrystalDocumentOpener.
 
   gToolWindow = new TToolWindow;
   gToolWindow->show();
   OpenLogWindow();
+
+  // Files named on the command line arrive like the desktop's open requests,
+  // once the event loop runs.
+  bool options = true;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+    if (options && argument == QLatin1String("--")) {
+      options = false;
+      continue;
+    }
+    if (options && argument.startsWith(QLatin1Char('-'))) continue;
+    QCoreApplication::postEvent(&app, new QFileOpenEvent(QFileInfo(argument).absoluteFilePath()));
+  }
   return app.exec();
 }

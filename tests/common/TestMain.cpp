@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 #include <clocale>
 
 #include "tests/common/TestSupport.h"
@@ -31,6 +32,10 @@ class ScriptedMessageListener : public ::testing::EmptyTestEventListener {
 
 TScriptedMessages& ScriptedMessages() { return *gScripted; }
 
+// A suite whose QApplication must be the program's own application object
+// defines this; the others get a plain QApplication.
+QApplication* MakeTestApplication(int& argc, char** argv) __attribute__((weak));
+
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
 }
@@ -44,7 +49,7 @@ int main(int argc, char** argv) {
 #ifdef QUARVEL_HAVE_RESOURCES
   qInitResources_Quarvel();
 #endif
-  QApplication app(argc, argv);
+  std::unique_ptr<QApplication> app(MakeTestApplication ? MakeTestApplication(argc, argv) : new QApplication(argc, argv));
   std::setlocale(LC_NUMERIC, "C");
 #ifdef QUARVEL_HAVE_CORE
   Random::setSeedForTesting(0x5eed5eed12345678ULL);

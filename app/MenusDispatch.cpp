@@ -1,0 +1,55 @@
+// Command dispatch: a code from the mapper runs an application command, or the
+// window command of the front window (nothing when no window is in front).
+
+#include <QWidget>
+
+#include "app/OpenDocuments.h"
+#include "app/TLogWindow.h"
+#include "app/TQuarvelApplication.h"
+#include "app/WindowCommands.h"
+#include "app/WindowsMenu.h"
+#include "core/FourCC.h"
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+
+void TQuarvelApplication::clickedEvent(int code) { emit clicked(code); }
+
+void TQuarvelApplication::handleCommand(int command) {
+  TWindow* front = gFrontWindow;
+  switch (static_cast<uint32_t>(command)) {
+    case FourCC("new "): return doCommandNewDocument();
+    case FourCC("open"): return doCommandOpenDocument();
+    case FourCC("plMv"): return doCommandPlayMovie();
+    case FourCC("tube"): return doCommandCreateNanotube();
+    case FourCC("COct"): return doCommandCreateCubeOctahedralParticle();
+    case FourCC("Icos"): return doCommandCreateIcosahedralParticle();
+    case FourCC("abou"): return showAboutScreen();
+    case FourCC("oImg"): return doCommandOpenImage();
+    case FourCC("srch"): return doCommandSearchDatabse();
+    case FourCC("IcDo"): return doCommandCreateIcosiDodecahedralParticle();
+    case FourCC("SySh"): return doCommandCreateSymmetryShapes();
+    case FourCC("LogW"): return doCommandOpenLogWindow();
+    default:
+      // Window commands and the kind-tested ones; unknown codes ("quit",
+      // "lpMv") and a missing front window do nothing.
+      DispatchWindowCommand(front, command);
+  }
+}
+
+void TQuarvelApplication::doCommandNewDocument() {
+  TWindow* window = MakeCrystalDocumentWindow(new TCrystal, QString());
+  window->show();
+  window->setFocus();
+  AddWindowToWindowsMenu(window);
+  gFrontWindow = window;
+  DispatchWindowCommand(window, static_cast<int>(FourCC("data")));
+}
+
+void TQuarvelApplication::doCommandOpenLogWindow() { OpenLogWindow(); }
+
+void TQuarvelApplication::doCommandViewLogWindow() {
+  if (gLogWindow)
+    gLogWindow->raise();
+  else
+    OpenLogWindow();
+}

@@ -1,0 +1,331 @@
+#include "app/OpenDocuments.h"
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QHash>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTextStream>
+#include <cmath>
+#include <cstdio>
+
+#include "app/CifDump.h"
+#include "app/RecentFiles.h"
+#include "app/TQuarvelApplication.h"
+#include "app/TToolWindow.h"
+#include "app/WindowsMenu.h"
+#include "core/FourCC.h"
+#include "core/KeyState.h"
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "formats/PDBStructure.h"
+#include "formats/TCrystalStructureData.h"
+#include "formats/TStrandelDataRec.h"
+
+namespace {
+
+TCrystalWindowMaker gCrystalWindowMaker;
+std::function<void(TCrystal*, const QString&)> gAnnotationReader;
+std::function<void(const QString&)> gImageOpener;
+std::function<bool(const QString&, QString*)> gMoviePlayer;
+std::function<QWidget*()> gSearchWindowMaker;
+QHash<int, std::function<void()>>& InstalledCommands() {
+  static QHash<int, std::function<void()>> commands;
+  return commands;
+}
+
+const char* kStructureFolderKey = "structurefile/opendirectory";
+
+QString StoredFolder(const char* key) { return QSettings().value(QLatin1String(key), QDir::homePath()).toString(); }
+void StoreFolder(const char* key, const QString& path) {
+  QSettings().setValue(QLatin1String(key), QFileInfo(path).absolutePath());
+}
+
+// What a command without its library tells the user.
+void SayUnavailable(const QString& command) {
+  PutMessage(QStringLiteral("%1 is not available in this version of the program.").arg(command));
+}
+
+// Messages quoting a path are cut at 255 bytes, like their fixed buffers.
+QString PathMessage(const char* format, const QString& path) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, path.toLatin1().constData());
+  return QString::fromLatin1(text);
+}
+
+// The dialog's answer; empty when cancelled.
+QString AskOpenFile(const QString& caption, const char* folderKey, const QString& filter) {
+  TFileDialogRequest request;
+  request.caption = caption;
+  request.directory = StoredFolder(folderKey);
+  request.filter = filter;
+  return GetOpenFileName(request);
+}
+
+// Opens the file for reading; a file that cannot be read (a folder, a pipe, a
+// device, no permission) gives the "Unable to open file" box with the reason.
+bool OpenForReading(QFile& file) {
+  const QFileInfo info(file.fileName());
+  QString reason;
+  if (info.exists() && !info.isFile())
+    reason = info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+  else if (file.open(QIODevice::ReadOnly))
+    return true;
+  else
+    reason = file.errorString();
+  PutMessage(QStringLiteral("Unable to open file"), reason);
+  return false;
+}
+
+// Builds the crystal of a structure file; null when the file gave none (the
+// reader or this function told the user why). The record kinds read the open file.
+TCrystal* ReadCrystal(TStructureFileKind kind, const QString& path, QFile& file) {
+  if (kind == TStructureFileKind::Cif) return TCrystalStructureData(path).createCrystal();
+  if (kind == TStructureFileKind::Pdb) {
+    auto structure = std::make_unique<PDBStructure>(path);
+    if (!structure->errorString.isEmpty()) {
+      PutMessage(structure->errorString);
+      return nullptr;
+    }
+    return new TCrystal(structure.release());
+  }
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  QTextStream stream(&file);
+  const QString text = stream.readAll();
+  QGuiApplication::restoreOverrideCursor();
+  const CrystalInputFileType type = kind == TStructureFileKind::At    ? kStructureFile
+                                    : kind == TStructureFileKind::Xyz ? kXYZFile
+                                                                      : kEMSFile;
+  TCrystal* crystal = nullptr;
+  try {
+    const QByteArray latin1 = text.toLatin1();
+    auto record = std::make_unique<TStrandelDataRec>(latin1.constData(), type);
+    // A record whose reader gave up has already said why; it makes no crystal.
+    if (!record->valid) return nullptr;
+    crystal = new TCrystal(record.get());
+  } catch (...) {
+    PutMessage(PathMessage(kind == TStructureFileKind::Ems ? "Encoutered an error reading the file %s"
+                                                           : "Encountered an error reading the file %s",
+                           path));
+    return nullptr;
+  }
+  if (kind == TStructureFileKind::At && text.contains(QLatin1String("Annotations:")) && gAnnotationReader)
+    gAnnotationReader(crystal, text);
+  return crystal;
+}
+
+// The structure-file road shared by the Open dialog and paths from elsewhere.
+// True when a document window opened.
+bool OpenStructureFile(TQuarvelApplication* app, const QString& path, bool fromDialog) {
+  QFile file(path);
+  if (!OpenForReading(file)) return false;
+  const TStructureFileKind kind = StructureFileKindOf(path);
+  if (kind == TStructureFileKind::None) {
+    PutMessage(QStringLiteral("The file \"%1\" is not a structure file: its name does not end in .at, .xyz, "
+                              ".cif, .pdb or .ems.")
+                   .arg(QFileInfo(path).fileName()));
+    StoreFolder(kStructureFolderKey, path);
+    return false;
+  }
+  if (kind == TStructureFileKind::Cif && !fromDialog && OptionKeyDown()) {
+    // Option held: the file's CIF contents go to the log instead of a window.
+    QString dumped = path;
+    TQuarvelApplication::dumpCifFile(dumped);
+    TQuarvelApplication::setCurrentFile(path);
+    app->updateRecentFileActions();
+    StoreFolder(kStructureFolderKey, path);
+    return false;
+  }
+  TCrystal* crystal = ReadCrystal(kind, path, file);
+  if (!crystal) {
+    if (kind == TStructureFileKind::Cif) StoreFolder(kStructureFolderKey, path);
+    return false;
+  }
+  TWindow* window = MakeCrystalDocumentWindow(crystal, path);
+  window->show();
+  TQuarvelApplication::setCurrentFile(path);
+  app->updateRecentFileActions();
+  AddWindowToWindowsMenu(window);
+  StoreFolder(kStructureFolderKey, path);
+  return true;
+}
+
+}  // namespace
+
+// ---- hooks ----
+
+void SetCrystalDocumentOpener(TCrystalWindowMaker maker) { gCrystalWindowMaker = std::move(maker); }
+void SetAnnotationReader(std::function<void(TCrystal*, const QString&)> reader) {
+  gAnnotationReader = std::move(reader);
+}
+void SetImageOpener(std::function<void(const QString&)> opener) { gImageOpener = std::move(opener); }
+void SetMoviePlayer(std::function<bool(const QString&, QString*)> player) { gMoviePlayer = std::move(player); }
+void SetDatabaseSearchWindowMaker(std::function<QWidget*()> maker) { gSearchWindowMaker = std::move(maker); }
+void SetApplicationCommand(int code, std::function<void()> command) {
+  if (command)
+    InstalledCommands().insert(code, std::move(command));
+  else
+    InstalledCommands().remove(code);
+}
+
+TWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path) {
+  if (gCrystalWindowMaker) return gCrystalWindowMaker(crystal, path);
+  return new TCrystalPlaceholderWindow(crystal, path);
+}
+
+TStructureFileKind StructureFileKindOf(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  const std::pair<const char*, TStructureFileKind> keys[] = {{"at", TStructureFileKind::At},
+                                                             {"xyz", TStructureFileKind::Xyz},
+                                                             {"cif", TStructureFileKind::Cif},
+                                                             {"pdb", TStructureFileKind::Pdb},
+                                                             {"ems", TStructureFileKind::Ems}};
+  for (const auto& [key, kind] : keys)
+    if (suffix.contains(QLatin1String(key), Qt::CaseInsensitive)) return kind;
+  return TStructureFileKind::None;
+}
+
+// ---- placeholder crystal window ----
+
+TCrystalPlaceholderWindow::TCrystalPlaceholderWindow(TCrystal* crystal, const QString& path)
+    : owned(crystal), path(path) {
+  setWindowTitle(path.isEmpty() ? QStringLiteral("untitled") : QFileInfo(path).fileName());
+  constexpr double kDegrees = 180.0 / M_PI;
+  auto* label = new QLabel(this);
+  label->setAlignment(Qt::AlignCenter);
+  if (crystal)
+    label->setText(QStringLiteral("%1\n\na = %2 A, b = %3 A, c = %4 A\nalpha = %5, beta = %6, gamma = %7\n%8 basis atoms")
+                       .arg(windowTitle())
+                       .arg(crystal->a, 0, 'f', 4)
+                       .arg(crystal->b, 0, 'f', 4)
+                       .arg(crystal->c, 0, 'f', 4)
+                       .arg(crystal->alpha * kDegrees, 0, 'f', 2)
+                       .arg(crystal->beta * kDegrees, 0, 'f', 2)
+                       .arg(crystal->gamma * kDegrees, 0, 'f', 2)
+                       .arg(crystal->numBasisAtoms));
+  setCentralWidget(label);
+}
+
+TCrystalPlaceholderWindow::~TCrystalPlaceholderWindow() = default;
+
+// ---- MRC question ----
+
+TOpenMRCFileDialog::TOpenMRCFileDialog(bool* asStack, QWidget* parent) : QDialog(parent), choice(asStack) {
+  setObjectName(QStringLiteral("TOpenMRCFileDialog"));
+  resize(252, 147);
+  setMinimumSize(252, 147);
+  setMaximumSize(252, 147);
+  setWindowTitle(QStringLiteral("Dialog"));
+  auto* buttons = new QDialogButtonBox(this);
+  buttons->setObjectName(QStringLiteral("buttonBox"));
+  buttons->setGeometry(QRect(40, 110, 201, 32));
+  buttons->setOrientation(Qt::Horizontal);
+  buttons->setStandardButtons(QDialogButtonBox::Cancel | QDialogButtonBox::Ok);
+  auto* group = new QGroupBox(QStringLiteral("Open MRC File as..."), this);
+  group->setObjectName(QStringLiteral("groupBox"));
+  group->setGeometry(QRect(10, 0, 231, 101));
+  imageStack = new QRadioButton(QStringLiteral("Image Stack"), group);
+  imageStack->setObjectName(QStringLiteral("imageStack"));
+  imageStack->setGeometry(QRect(10, 30, 181, 20));
+  imageStack->setChecked(true);
+  auto* volume = new QRadioButton(QStringLiteral("3D Image Volume"), group);
+  volume->setObjectName(QStringLiteral("image3D"));
+  volume->setGeometry(QRect(10, 60, 181, 20));
+  connect(buttons, &QDialogButtonBox::accepted, this, &TOpenMRCFileDialog::accept);
+  connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TOpenMRCFileDialog::accept() {
+  if (choice) *choice = imageStack->isChecked();
+  QDialog::accept();
+}
+
+// ---- application: opening and recent files ----
+
+void TQuarvelApplication::doCommandOpenDocument() {
+  const QString path =
+      AskOpenFile(tr("Open Structure File"), kStructureFolderKey, tr("Text Files (*.at *.xyz *.cif *ems *pdb)"));
+  if (path.isEmpty()) return;
+  OpenStructureFile(this, path, true);
+}
+
+bool TQuarvelApplication::loadFile(QString path) {
+  if (path.isEmpty()) return false;
+  return OpenStructureFile(this, path, false);
+}
+
+void TQuarvelApplication::openFinderFile(QString path) { loadFile(path); }
+
+void TQuarvelApplication::openRecentFile() {
+  if (auto* action = qobject_cast<QAction*>(sender())) loadFile(action->data().toString());
+}
+
+void TQuarvelApplication::setCurrentFile(const QString& path) { SetCurrentFile(path); }
+
+void TQuarvelApplication::updateRecentFileActions() { UpdateRecentFileActions(recentActions); }
+
+QString TQuarvelApplication::strippedName(const QString& path) { return StrippedName(path); }
+
+// ---- application: commands carried out by higher libraries ----
+
+void TQuarvelApplication::doCommandOpenImage() {
+  const QString path = AskOpenFile(
+      tr("Open Image File"), "images/opendirectory",
+      tr("Image Files (*.dat *.ebn *.tif *.tiff *.mrc *.dm3 *.raw *.ser *.wav *.emd *.hdf *.h5 *.bin)"));
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!OpenForReading(file)) return;
+  file.close();
+  StoreFolder("images/opendirectory", path);
+  if (gImageOpener)
+    gImageOpener(path);
+  else
+    SayUnavailable(QStringLiteral("Opening images"));
+}
+
+void TQuarvelApplication::doCommandPlayMovie() {
+  const QString path = AskOpenFile(tr("Open Movie"), "moviefile/opendirectory", QString());
+  if (path.isEmpty()) return;
+  if (!gMoviePlayer) return SayUnavailable(QStringLiteral("Playing movies"));
+  QString error;
+  if (!gMoviePlayer(path, &error)) {
+    PutMessage(QStringLiteral("Video Import Failed"), QStringLiteral("Failure to import video file:\n%1").arg(error));
+    return;
+  }
+  StoreFolder("moviefile/opendirectory", path);
+}
+
+void TQuarvelApplication::doCommandSearchDatabse() {
+  if (!gSearchWindowMaker) return SayUnavailable(QStringLiteral("The structure database search"));
+  if (QWidget* window = gSearchWindowMaker()) {
+    window->show();
+    window->raise();
+  }
+  SetCurrentTool(kRotateTool);
+}
+
+void TQuarvelApplication::runInstalledCommand(int code) {
+  static const QHash<int, QString> names = {
+      {int(FourCC("tube")), QStringLiteral("The nanotube builder")},
+      {int(FourCC("COct")), QStringLiteral("The cube-octahedral particle builder")},
+      {int(FourCC("Icos")), QStringLiteral("The icosahedral particle builder")},
+      {int(FourCC("IcDo")), QStringLiteral("The icosidodecahedral particle builder")},
+      {int(FourCC("SySh")), QStringLiteral("The spherical shape builder")}};
+  const auto command = InstalledCommands().constFind(code);
+  if (command != InstalledCommands().constEnd())
+    (*command)();
+  else
+    SayUnavailable(names.value(code, FourCCToString(uint32_t(code))));
+}
+
+void TQuarvelApplication::doCommandCreateNanotube() { runInstalledCommand(FourCC("tube")); }
+void TQuarvelApplication::doCommandCreateCubeOctahedralParticle() { runInstalledCommand(FourCC("COct")); }
+void TQuarvelApplication::doCommandCreateIcosahedralParticle() { runInstalledCommand(FourCC("Icos")); }
+void TQuarvelApplication::doCommandCreateIcosiDodecahedralParticle() { runInstalledCommand(FourCC("IcDo")); }
+void TQuarvelApplication::doCommandCreateSymmetryShapes() { runInstalledCommand(FourCC("SySh")); }

@@ -1,0 +1,144 @@
+#pragma once
+// TQuarvelApplication: the one application object. It builds the shared menus
+// (one set of QMenu and QAction objects that every window shows in its own menu
+// bar), maps every action to its four-character command code, runs application
+// commands itself and hands the others to the front window, opens documents by
+// their suffix, keeps the recent files and quits by asking each document window.
+
+#include <QApplication>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "core/TCommander.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QSignalMapper;
+class TSplashScreen;
+class TWindow;
+class VersionChecker;
+
+class TQuarvelApplication : public QApplication, public TCommander {
+  Q_OBJECT
+
+ public:
+  // argc and argv are main's own: QApplication keeps referring to them.
+  TQuarvelApplication(int& argc, char** argv);
+  ~TQuarvelApplication() override;
+
+  // The parentless menu bar that owns the shared menus; never shown itself.
+  QMenuBar* menuBar = nullptr;
+  QMenu* menuFILE = nullptr;
+  QMenu* menuOpen_Recent = nullptr;
+  QMenu* menuEdit = nullptr;
+  QMenu* menuView = nullptr;
+  QMenu* menuCommands = nullptr;
+  QMenu* menuCreate_Diffraction_Pattern = nullptr;
+  QMenu* menuDisplay_Option = nullptr;
+  QMenu* menuDisplay_Style = nullptr;
+  QMenu* menuBackground_color = nullptr;
+  QMenu* menuInterface_Options = nullptr;
+  QMenu* menuWindows = nullptr;
+  QAction* actionQuit = nullptr;   // made by the Windows menu, no object name
+  QAction* actionAbout = nullptr;  // likewise
+  // The seven top-level menus in menu-bar order.
+  QList<QMenu*> topLevelMenus() const;
+  // The action registered with a command code; null for none.
+  QAction* actionForCode(int code) const;
+  // The eight Open Recent entries.
+  const QList<QAction*>& recentFileActions() const { return recentActions; }
+  TSplashScreen* splashScreen() const { return splash; }
+  bool isQuitting() const { return quitting; }
+
+  void setCurrentVersion();
+  // Gives the window the shared menus in a menu bar of its own (once).
+  static void AttachSharedMenus(QWidget* window);
+
+  // Recent files.
+  static void setCurrentFile(const QString& path);
+  void updateRecentFileActions();
+  static QString strippedName(const QString& path);
+
+  // Opening documents without a dialog; the path comes from the recent list,
+  // the desktop or the command line. True when a document window opened.
+  bool loadFile(QString path);
+
+  // The CIF dump of one file into the log window.
+  static void dumpCifFile(QString& path);
+
+  // Windows menu (the free functions of WindowsMenu.h forward here).
+  void AddWindowToWindowsMenu(TWindow* w);
+  void RemoveWindowFromWindowsMenu(TWindow* w);
+  void SetWindowsMenu(TWindow* w);
+
+ signals:
+  void clicked(int code);
+  void fileopen(QString path);
+
+ public slots:
+  void clickedEvent(int code);
+  void handleCommand(int command);
+  void quitApplication();
+  void showAboutScreen();
+  void hideAboutScreen();
+  void openFinderFile(QString path);
+  void openRecentFile();
+  void on_actionFileMenuAboutToShow() {}
+
+  // Application commands.
+  void doCommandNewDocument();
+  void doCommandOpenDocument();
+  void doCommandOpenImage();
+  void doCommandPlayMovie();
+  void doCommandSearchDatabse();
+  void doCommandCreateNanotube();
+  void doCommandCreateCubeOctahedralParticle();
+  void doCommandCreateIcosahedralParticle();
+  void doCommandCreateIcosiDodecahedralParticle();
+  void doCommandCreateSymmetryShapes();
+  void doCommandOpenLogWindow();
+  void doCommandViewLogWindow();
+  void doCommandDumpCIFFile();
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+ private:
+  void setupFileMenu();
+  void setupEditMenu();
+  void setupViewMenu();
+  void setupCommandsMenu();
+  void setupOptionsMenu();
+  void setupCrossSection_InterfaceMenu();
+  void setupWindowsMenu();
+  void setupMapping();
+  // Runs the hook of a command that a higher library provides, or says it is missing.
+  void runInstalledCommand(int code);
+
+  QSignalMapper* mapper = nullptr;
+  TSplashScreen* splash = nullptr;
+  VersionChecker* updateChecker = nullptr;
+  bool quitting = false;
+  QList<QAction*> recentActions;
+  QHash<int, QAction*> codeActions;  // every registered action by its code
+};
+
+// The application object; null until main has constructed it.
+extern TQuarvelApplication* gTheApp;
+// Byte order of the machine for the file readers: 0x4949 ("II", little endian).
+extern int gCPU_ByteOrder;
+
+// Runs the pending events of the GUI thread once.
+void ProcessEvents();
+
+// The per-user CIF dictionary folder (application data + "/cif"), no trailing slash.
+QString cifDirectoryPath();
+// Creates the dictionary folder when missing and copies the dictionaries from
+// the program's Resources folder; a damaged folder (the path is a file, a
+// dictionary missing, empty or of another size than the installed one) is repaired.
+void InitializeCIFDirectory();
+// The same with the dictionaries taken from another folder.
+void InitializeCIFDirectory(const QString& resourcesFolder);

@@ -1,0 +1,576 @@
+// The application object itself: this suite's QApplication is a
+// TQuarvelApplication, with its settings and application data in folders of
+// the run.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/OpenDocuments.h"
+#include "app/ShellUtilities.h"
+#include "app/TLogWindow.h"
+#include "app/TQuarvelApplication.h"
+#include "app/TToolWindow.h"
+#include "app/TWindowList.h"
+#include "app/VersionChecker.h"
+#include "app/WindowsMenu.h"
+#include "core/KeyState.h"
+#include "crystal/TCrystal.h"
+#include "formats/CifImport.h"
+#include "tests/common/TestSupport.h"
+
+QApplication* MakeTestApplication(int& argc, char** argv) {
+  // Settings and the CIF dictionary folder of this run only.
+  static QTemporaryDir home;
+  ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")).constData(), 1);
+  ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")).constData(), 1);
+  auto* app = new TQuarvelApplication(argc, argv);
+  gTheApp = app;
+  return app;
+}
+
+namespace {
+
+int Code(const char* s) {
+  return int((uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
+             uint32_t(uint8_t(s[3])));
+}
+
+QAction* Action(const char* name) { return gTheApp->findChild<QAction*>(QString::fromLatin1(name)); }
+
+// A document window that records its commands and answers the close question from a script.
+class RecordingWindow : public TWindow {
+ public:
+  std::vector<std::string> calls;
+  int attempts = 0;
+  bool mayClose = true;
+  bool AttemptClose() override {
+    ++attempts;
+    return mayClose;
+  }
+  void doCommandSave() override { calls.push_back("Save"); }
+  void doCommandCopy() override { calls.push_back("Copy"); }
+  void doCommandClear() override { calls.push_back("Clear"); }
+  void doCommandShowCrystalData() override { calls.push_back("ShowCrystalData"); }
+};
+
+void CloseAllDocuments() {
+  const QList<TWindow*> windows = qWindowList;
+  for (TWindow* w : windows)
+    if (w != gLogWindow && qWindowList.contains(w)) delete w;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  gFrontWindow = nullptr;
+}
+
+class ApplicationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(gTheApp, nullptr);
+    QSettings().remove(QStringLiteral("recentFileList"));
+    QSettings().remove(QStringLiteral("structurefile/opendirectory"));
+    gTheApp->updateRecentFileActions();
+    ASSERT_TRUE(dir.isValid());
+  }
+  void TearDown() override {
+    SetOptionKeyDown(false);
+    CloseAllDocuments();
+  }
+  QString Fixture(const char* name) { return TestDataDir("crystal") + QLatin1Char('/') + QLatin1String(name); }
+  // A copy of a fixture under another name in the test's folder.
+  QString Copy(const char* fixture, const QString& name) {
+    const QString path = dir.filePath(name);
+    QFile::copy(Fixture(fixture), path);
+    return path;
+  }
+  QString Write(const QString& name, const QByteArray& text) {
+    QFile f(dir.filePath(name));
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return f.fileName();
+  }
+  QStringList Recent() { return QSettings().value(QStringLiteral("recentFileList")).toStringList(); }
+  QTemporaryDir dir;
+};
+
+TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
+  QStringList titles, names;
+  for (QAction* a : gTheApp->menuBar->actions()) {
+    titles << a->text();
+    names << a->menu()->objectName();
+  }
+  EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Commands", "Display Options", "CrossSection/Interface",
+                                 "Windows"}));
+  EXPECT_EQ(names, QStringList({"menuFILE", "menuEdit", "menuView", "menuCommands", "menuDisplay_Option",
+                                "menuInterface_Options", "menuWindows"}));
+  // The shared bar only owns the menus; each window shows them in a bar of its own.
+  EXPECT_FALSE(gTheApp->menuBar->isVisible());
+  auto* window = new RecordingWindow;
+  window->show();
+  TToolWindow palette;
+  palette.show();
+  if (!gLogWindow) new TLogWindow;
+  gLogWindow->show();
+  for (QWidget* w : std::vector<QWidget*>{window, &palette, gLogWindow}) {
+    QList<QMenuBar*> bars = w->findChildren<QMenuBar*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(bars.size(), 1) << w->metaObject()->className();
+    QList<QMenu*> shown;
+    for (QAction* a : bars[0]->actions()) shown << a->menu();
+    EXPECT_EQ(shown, gTheApp->topLevelMenus()) << w->metaObject()->className();
+    EXPECT_TRUE(bars[0]->isVisible());
+  }
+  // The palette's buttons moved below its bar instead of under it.
+  QList<QMenuBar*> paletteBars = palette.findChildren<QMenuBar*>();
+  EXPECT_GE(palette.buttonFor(kRotateTool)->y(), paletteBars[0]->geometry().bottom());
+  // Showing again adds nothing.
+  window->hide();
+  window->show();
+  EXPECT_EQ(window->menuBar()->actions().size(), 7);
+}
+
+TEST_F(ApplicationTest, StartStatesOfEveryAction) {
+  const QStringList enabled = {"action_New", "actionOpen", "actionSearch_Structure_Database", "actionPlayMovie",
+                               "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
+                               "actionCreateIcosahedralParticle"};
+  const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
+                               "actionDraw_AntiAliased"};
+  int named = 0;
+  for (QAction* a : gTheApp->findChildren<QAction*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (!a->objectName().startsWith(QLatin1String("action"))) continue;
+    ++named;
+    EXPECT_EQ(a->isEnabled(), enabled.contains(a->objectName())) << a->objectName().toStdString();
+    EXPECT_EQ(a->isChecked(), checked.contains(a->objectName())) << a->objectName().toStdString();
+  }
+  // File 13, Edit 17, View 8, Commands 13 + 3, Display Options 15 + 3 + 7,
+  // 3 in no menu, CrossSection/Interface 9, Windows 2.
+  EXPECT_EQ(named, 93);
+  EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
+  EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
+  EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
+  EXPECT_EQ(gTheApp->actionQuit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+  EXPECT_FALSE(gTheApp->menuCreate_Diffraction_Pattern->isEnabled());
+  EXPECT_TRUE(gTheApp->menuDisplay_Style->isEnabled());
+  EXPECT_EQ(Action("actionOpen")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
+  EXPECT_EQ(Action("actionCopy_Atoms")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+C")));
+  EXPECT_EQ(Action("actionSave_As_XYZ_File")->text(), "Export As XYZ File...");
+  EXPECT_EQ(Action("actionNoSuchThing"), nullptr);
+  // The three actions in no menu.
+  for (const char* name : {"actionToggleLeftDockVisibility", "actionBottomDockVisibility", "actionDraw_AntiAliased"})
+    EXPECT_TRUE(Action(name)->associatedObjects().isEmpty()) << name;
+}
+
+TEST_F(ApplicationTest, FileMenuItemsInOrder) {
+  QStringList items;
+  for (QAction* a : gTheApp->menuFILE->actions())
+    items << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
+  EXPECT_EQ(items, QStringList({"action_New", "actionOpen", "menuOpen_Recent", "-", "actionSearch_Structure_Database",
+                                "-", "actionClose", "actionSave", "actionSave_As", "actionSave_As_CIF_File",
+                                "actionSave_As_XYZ_File", "actionSave_View_As_XYZ_File", "-",
+                                "actionSlice_Unit_Cell_to_File", "-", "actionSave_Window_As_Image", "-",
+                                "actionRevert_to_Saved", "-", "actionPrint"}));
+  QStringList windows;
+  for (QAction* a : gTheApp->menuWindows->actions()) windows << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  EXPECT_EQ(windows, QStringList({"View Site Properties", "View Polyhedra Properties", "-", "Quit", "about..."}));
+}
+
+TEST_F(ApplicationTest, ActionsSendTheirCodes) {
+  std::vector<int> spy;
+  QObject scope;  // ends the connection with the test
+  QObject::connect(gTheApp, &TQuarvelApplication::clicked, &scope, [&spy](int code) { spy.push_back(code); });
+  const std::pair<const char*, const char*> rows[] = {
+      {"actionDelete", "clea"},           {"actionSave_As", "svas"},      {"actionBlack", "blck"},
+      {"actionRed", "red "},              {"actionXSectionInterfaceEdit", "edXs"},
+      {"actionXSectionInterfaceOptions", "edIn"}, {"actionSlice_Unit_Cell_To_Files", "slic"},
+      {"actionLoopMovie", "lpMv"},        {"actionShow_Bonds", "sBnd"},   {"actionViewPolyhedraProperties", "vPol"}};
+  for (const auto& [name, code] : rows) {
+    spy.clear();
+    Action(name)->setEnabled(true);  // a disabled action sends nothing
+    Action(name)->trigger();
+    Action(name)->setEnabled(false);
+    ASSERT_EQ(spy.size(), 1) << name;
+    EXPECT_EQ(spy[0], Code(code)) << name;
+  }
+  // Actions without a code send nothing.
+  for (const char* name : {"actionSlice_Unit_Cell_to_File", "actionDraw_AntiAliased"}) {
+    spy.clear();
+    Action(name)->trigger();
+    EXPECT_EQ(spy.size(), 0) << name;
+  }
+  EXPECT_EQ(gTheApp->actionForCode(Code("quit")), gTheApp->actionQuit);
+  EXPECT_EQ(gTheApp->actionForCode(Code("abou")), gTheApp->actionAbout);
+}
+
+TEST_F(ApplicationTest, WindowCodesGoToTheFrontWindowAndDoNothingWithoutOne) {
+  CloseAllDocuments();
+  ASSERT_EQ(gFrontWindow, nullptr);
+  for (const char* code : {"save", "copy", "clea", "clos", "prnt", "edXs", "quit", "lpMv", "zzzz"})
+    gTheApp->handleCommand(Code(code));  // nothing, and no crash
+  auto* back = new RecordingWindow;
+  auto* front = new RecordingWindow;  // the newest window is in front
+  ASSERT_EQ(gFrontWindow, front);
+  Action("actionSave")->setEnabled(true);
+  Action("actionSave")->trigger();
+  gTheApp->handleCommand(Code("copy"));
+  gTheApp->handleCommand(Code("clea"));
+  EXPECT_EQ(front->calls, std::vector<std::string>({"Save", "Copy", "Clear"}));
+  EXPECT_TRUE(back->calls.empty());
+  gFrontWindow = back;
+  gTheApp->handleCommand(Code("save"));
+  EXPECT_EQ(back->calls, std::vector<std::string>({"Save"}));
+}
+
+TEST_F(ApplicationTest, NewDocumentWorksWithoutAWindowAndComesToTheFront) {
+  CloseAllDocuments();
+  gTheApp->handleCommand(Code("new "));
+  auto* window = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "untitled");
+  EXPECT_TRUE(window->isVisible());
+  ASSERT_NE(window->windowsMenuAction, nullptr);
+  EXPECT_TRUE(gTheApp->menuWindows->actions().contains(window->windowsMenuAction));
+  // The default crystal: one copper atom in a 4 A cube.
+  EXPECT_EQ(window->crystal()->numBasisAtoms, 1);
+  EXPECT_NEAR(window->crystal()->a, 4.0, 1e-9);
+}
+
+TEST_F(ApplicationTest, CommandsOfMissingLibrariesSaySo) {
+  for (const char* code : {"tube", "COct", "Icos", "IcDo", "SySh", "srch"}) {
+    ScriptedMessages().clear();
+    gTheApp->handleCommand(Code(code));
+    ASSERT_EQ(ScriptedMessages().messages().size(), 1u) << code;
+    EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not available")) << code;
+  }
+  int built = 0;
+  SetApplicationCommand(Code("tube"), [&built] { ++built; });
+  Action("actionCreateNanotube")->trigger();
+  EXPECT_EQ(built, 1);
+  SetApplicationCommand(Code("tube"), nullptr);
+  // The search window comes up and the rotate tool becomes current.
+  TToolWindow palette;
+  gToolWindow = &palette;
+  SetCurrentTool(kZoomTool);
+  QPointer<QWidget> search;
+  SetDatabaseSearchWindowMaker([&search] { return search = new QLabel(QStringLiteral("search")); });
+  Action("actionSearch_Structure_Database")->trigger();
+  ASSERT_FALSE(search.isNull());
+  EXPECT_TRUE(search->isVisible());
+  EXPECT_EQ(GetCurrentTool(), kRotateTool);
+  delete search;
+  SetDatabaseSearchWindowMaker(nullptr);
+  gToolWindow = nullptr;
+}
+
+// File > Open of every structure kind opens a window titled after the file,
+// with the published cell of the structure, and puts the file in Open Recent.
+TEST_F(ApplicationTest, OpenEveryStructureKind) {
+  const QString ems = Write("defaults.ems", "EMS file\n");
+  const struct {
+    QString path;
+    double a, c;  // Angstrom
+  } rows[] = {{Fixture("silicon.at"), 5.4307, 5.4307},   // Si, diamond structure, a = 5.431 A
+              {Fixture("silicon.xyz"), -1, -1},          // atoms only
+              {Fixture("silicon.cif"), 5.4307, 5.4307},
+              {Fixture("rutile.pdb"), 4.594, 2.959},     // rutile TiO2, a = 4.594 A, c = 2.959 A
+              {ems, -1, -1}};
+  for (const auto& row : rows) {
+    ScriptedMessages().clear();
+    ScriptedMessages().fileAnswers.push_back(row.path);
+    Action("actionOpen")->trigger();
+    auto* window = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+    ASSERT_NE(window, nullptr) << row.path.toStdString();
+    EXPECT_EQ(window->windowTitle(), QFileInfo(row.path).fileName());
+    EXPECT_EQ(window->filePath(), row.path);
+    EXPECT_TRUE(window->isVisible());
+    if (row.a > 0) {
+      EXPECT_NEAR(window->crystal()->a, row.a, 1e-3) << row.path.toStdString();
+      EXPECT_NEAR(window->crystal()->c, row.c, 1e-3) << row.path.toStdString();
+      EXPECT_NEAR(window->crystal()->gamma, M_PI / 2, 1e-6);
+    }
+    EXPECT_EQ(Recent().value(0), row.path);
+    EXPECT_EQ(gTheApp->recentFileActions()[0]->text(), "&1 " + QFileInfo(row.path).fileName());
+    EXPECT_TRUE(gTheApp->menuWindows->actions().contains(window->windowsMenuAction));
+    EXPECT_EQ(QSettings().value("structurefile/opendirectory").toString(), QFileInfo(row.path).absolutePath());
+    EXPECT_EQ(ScriptedMessages().texts(TUserMessageKind::OpenFile), std::vector<QString>({"Open Structure File"}));
+  }
+  EXPECT_EQ(Recent().size(), 5);
+}
+
+TEST_F(ApplicationTest, NinthFileDropsTheOldestAndReopeningMovesToTop) {
+  QStringList opened;
+  for (int i = 1; i <= 9; ++i) {
+    opened << Copy("silicon.cif", QStringLiteral("si%1.cif").arg(i));
+    ASSERT_TRUE(gTheApp->loadFile(opened.last()));
+  }
+  QStringList expected = opened.mid(1);
+  std::reverse(expected.begin(), expected.end());
+  EXPECT_EQ(Recent(), expected);
+  const QList<QAction*>& actions = gTheApp->recentFileActions();
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_TRUE(actions[i]->isVisible());
+    EXPECT_EQ(actions[i]->text(), QStringLiteral("&%1 si%2.cif").arg(i + 1).arg(9 - i));
+  }
+  // Choosing entry 3 opens that file again and moves it to the top.
+  const int before = qWindowList.size();
+  actions[2]->trigger();
+  EXPECT_EQ(qWindowList.size(), before + 1);
+  EXPECT_EQ(Recent().value(0), opened[6]);
+  EXPECT_EQ(actions[0]->text(), "&1 si7.cif");
+  EXPECT_EQ(Recent().size(), 8);
+}
+
+// Files that do not open never enter the recent list, and the user is told why.
+TEST_F(ApplicationTest, FilesThatDoNotOpenSayWhyAndStayOutOfTheRecentList) {
+  const struct {
+    QString path;
+    const char* message;
+  } rows[] = {
+      {dir.filePath("missing.cif"), "No such file"},
+      {dir.path(), "Is a directory"},
+      {Write("notes.txt", "Si 0 0 0\n"), "is not a structure file"},
+      {Write("broken.cif", "this is not CIF at all\n"), ""},  // the reader gives the reason
+      {Write("broken.at", "Pellum Structure File\nnot a number\n"), ""},
+  };
+  for (const auto& row : rows) {
+    ScriptedMessages().clear();
+    const int windows = qWindowList.size();
+    EXPECT_FALSE(gTheApp->loadFile(row.path)) << row.path.toStdString();
+    EXPECT_EQ(qWindowList.size(), windows) << row.path.toStdString();
+    EXPECT_TRUE(Recent().isEmpty()) << row.path.toStdString();
+    const std::vector<QString> messages = ScriptedMessages().messages();
+    ASSERT_FALSE(messages.empty()) << row.path.toStdString();
+    EXPECT_TRUE(messages[0].contains(QLatin1String(row.message))) << messages[0].toStdString();
+  }
+  // An empty path does nothing at all.
+  ScriptedMessages().clear();
+  EXPECT_FALSE(gTheApp->loadFile(QString()));
+  EXPECT_TRUE(ScriptedMessages().captured.empty());
+  // A cancelled Open dialog stores nothing.
+  QSettings().remove("structurefile/opendirectory");
+  Action("actionOpen")->trigger();
+  EXPECT_FALSE(QSettings().contains("structurefile/opendirectory"));
+}
+
+TEST_F(ApplicationTest, SuffixPicksTheReaderByContainment) {
+  const std::pair<const char*, TStructureFileKind> rows[] = {
+      {"cell.dat", TStructureFileKind::At},   {"Si.CIF", TStructureFileKind::Cif},
+      {"x.mmcif", TStructureFileKind::Cif},   {"x.pdbx", TStructureFileKind::Pdb},
+      {"x.items", TStructureFileKind::Ems},   {"x.XYZ", TStructureFileKind::Xyz},
+      {"noSuffix", TStructureFileKind::None}, {"a.txt", TStructureFileKind::None}};
+  for (const auto& [name, kind] : rows) EXPECT_EQ(StructureFileKindOf(QString::fromLatin1(name)), kind) << name;
+}
+
+TEST_F(ApplicationTest, OptionHeldRecentCifDumpsInsteadOfOpening) {
+  const QString path = Fixture("silicon.cif");
+  InitializeCIFDirectory(QStringLiteral(QUARVEL_CIF_DICT_DIR));
+  SetOptionKeyDown(true);
+  const int windows = qWindowList.size();
+  ScriptedMessages().clear();
+  EXPECT_FALSE(gTheApp->loadFile(path));
+  EXPECT_EQ(qWindowList.size(), windows);
+  EXPECT_FALSE(qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow));
+  // The dump went to the log: its first line names the number of data blocks.
+  EXPECT_TRUE(ScriptedMessages().log.contains("Number of data blocks: 1")) << ScriptedMessages().log.left(200).toStdString();
+  EXPECT_EQ(Recent().value(0), path);
+}
+
+TEST_F(ApplicationTest, DesktopAndCommandLineOpenRequestsOpenDocuments) {
+  const QString path = Fixture("silicon.at");
+  QCoreApplication::postEvent(gTheApp, new QFileOpenEvent(path));
+  QCoreApplication::processEvents();
+  auto* window = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(window->windowTitle(), "silicon.at");
+  EXPECT_EQ(Recent().value(0), path);
+}
+
+TEST_F(ApplicationTest, WindowsMenuEntriesFollowTheirWindows) {
+  auto* first = new RecordingWindow;
+  auto* second = new RecordingWindow;
+  first->setWindowTitle("Same");
+  second->setWindowTitle("Same");
+  AddWindowToWindowsMenu(first);
+  AddWindowToWindowsMenu(second);
+  ASSERT_NE(first->windowsMenuAction, nullptr);
+  EXPECT_NE(first->windowsMenuAction->objectName(), second->windowsMenuAction->objectName());
+  EXPECT_TRUE(first->windowsMenuAction->objectName().startsWith("actionSame"));
+  EXPECT_EQ(first->windowsMenuAction->text(), "Same");
+  EXPECT_FALSE(first->windowsMenuAction->isChecked());
+  EXPECT_TRUE(second->windowsMenuAction->isChecked());
+  SetWindowsMenu(first);
+  EXPECT_TRUE(first->windowsMenuAction->isChecked());
+  EXPECT_FALSE(second->windowsMenuAction->isChecked());
+  // The entries are listeners of the application with the "act" message.
+  EXPECT_TRUE(gTheApp->listeners->FindListener(first));
+  EXPECT_TRUE(first->messages->SupportsMessage(kWindowsMenuMessage));
+  // A closed window leaves the menu and the listeners.
+  QAction* entry = second->windowsMenuAction;
+  delete second;
+  EXPECT_FALSE(gTheApp->menuWindows->actions().contains(entry));
+  EXPECT_FALSE(gTheApp->listeners->FindListener(reinterpret_cast<TListener*>(entry)));
+  EXPECT_EQ(gTheApp->menuWindows->actions().size(), 6);  // four fixed items, the separator and first's
+}
+
+TEST_F(ApplicationTest, CifDictionaryFolderIsMadeAndRepaired) {
+  const QString folder = cifDirectoryPath();
+  EXPECT_TRUE(folder.endsWith("/cif"));
+  EXPECT_EQ(CifDictionaryFolder(), folder);
+  QTemporaryDir resources;
+  QFile ddl(resources.filePath("ddl_core")), mm(resources.filePath("cif_mm.dic"));
+  ddl.open(QIODevice::WriteOnly);
+  ddl.write("data_ddl\n_dictionary.title ddl\n");
+  ddl.close();
+  mm.open(QIODevice::WriteOnly);
+  mm.write("data_mmcif\n_dictionary.title mmcif\n_dictionary.version 5\n");
+  mm.close();
+  auto contents = [](const QString& p) {
+    QFile f(p);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  };
+
+  QDir(folder).removeRecursively();
+  InitializeCIFDirectory(resources.path());
+  EXPECT_EQ(contents(folder + "/ddl_core"), contents(ddl.fileName()));
+  EXPECT_EQ(contents(folder + "/cif_mm.dic"), contents(mm.fileName()));
+
+  // Damage: a truncated dictionary, the other one missing.
+  QFile truncated(folder + "/ddl_core");
+  truncated.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  truncated.write("data_");
+  truncated.close();
+  QFile::remove(folder + "/cif_mm.dic");
+  InitializeCIFDirectory(resources.path());
+  EXPECT_EQ(contents(folder + "/ddl_core"), contents(ddl.fileName()));
+  EXPECT_EQ(contents(folder + "/cif_mm.dic"), contents(mm.fileName()));
+
+  // A file where the folder belongs.
+  QDir(folder).removeRecursively();
+  QFile blocker(folder);
+  blocker.open(QIODevice::WriteOnly);
+  blocker.close();
+  InitializeCIFDirectory(resources.path());
+  EXPECT_TRUE(QFileInfo(folder).isDir());
+  EXPECT_TRUE(QFileInfo(folder + "/ddl_core").isFile());
+
+  // A dictionary missing from the installation: the copy fails and says so in the log.
+  QFile::remove(mm.fileName());
+  QFile::remove(folder + "/cif_mm.dic");
+  ScriptedMessages().clear();
+  InitializeCIFDirectory(resources.path());
+  EXPECT_EQ(ScriptedMessages().log, "Failed to copy the 'cif_dict' file to the App support location");
+}
+
+TEST_F(ApplicationTest, VersionComesFromTheBundle) {
+  QFile file(":/Datafiles/version.txt");
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  EXPECT_EQ(gOurVersionNumberMajor, lines.value(0).trimmed().toInt());
+  EXPECT_EQ(gOurVersionNumberMinor, lines.value(1).trimmed().toInt());
+  EXPECT_EQ(gOurVersionNumberIncremental, lines.value(2).trimmed().toInt());
+  EXPECT_EQ(gCPU_ByteOrder, 0x4949);
+  EXPECT_EQ(QCoreApplication::organizationName(), "halcyne");
+  EXPECT_EQ(QCoreApplication::applicationName(), "Quarvel");
+  EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed());
+}
+
+TEST(ShellUtilities, ReadLineSkipsEmptyLinesAndLeadingBlanksAndCutsLongLines) {
+  FILE* f = std::tmpfile();
+  std::fputs("\n\n  abc\nabcdefg\n", f);
+  std::rewind(f);
+  char buffer[16];
+  ASSERT_NE(ReadLine(buffer, sizeof buffer, f), nullptr);
+  EXPECT_STREQ(buffer, "abc");
+  char small[4];
+  ASSERT_NE(ReadLine(small, sizeof small, f), nullptr);
+  EXPECT_STREQ(small, "abc");
+  ASSERT_NE(ReadLine(small, sizeof small, f), nullptr);
+  EXPECT_STREQ(small, "efg");  // the d is lost
+  EXPECT_EQ(ReadLine(small, sizeof small, f), nullptr);
+  std::fclose(f);
+}
+
+TEST(ShellUtilities, DarkThemeAvailabilityAndOnce) {
+  const struct {
+    int major, micro;
+    bool available;
+  } rows[] = {{10, 17763, true}, {10, 17762, false}, {11, 0, true}, {6, 99999, false}};
+  for (const auto& r : rows) EXPECT_EQ(DarkThemeAvailableFor(r.major, r.micro), r.available) << r.major << "." << r.micro;
+  setWindowsLightTheme();  // without the dark theme: nothing
+  EXPECT_FALSE(windowsIsInDarkTheme());
+  setWindowsDarkTheme();
+  EXPECT_TRUE(windowsIsInDarkTheme());
+  EXPECT_EQ(QApplication::palette().color(QPalette::Active, QPalette::Button), QColor(64, 64, 64));
+  EXPECT_EQ(QApplication::palette().color(QPalette::Window), QColor(53, 53, 53));
+  qApp->setStyleSheet(QString());
+  setWindowsDarkTheme();  // once only: the sheet stays as it is now
+  EXPECT_TRUE(qApp->styleSheet().isEmpty());
+  gDarkMode = true;
+  setWindowsLightTheme();
+  EXPECT_FALSE(windowsIsInDarkTheme());
+}
+
+TEST(OpenMRCFileDialog, OkWithoutChangeMeansImageStack) {
+  const struct {
+    const char* select;  // radio button to click, or null
+    bool accept;
+    bool expected;
+  } rows[] = {{nullptr, true, true}, {"image3D", true, false}, {"image3D", false, true}};
+  for (const auto& r : rows) {
+    bool asStack = true;
+    TOpenMRCFileDialog dialog(&asStack);
+    EXPECT_EQ(dialog.size(), QSize(252, 147));
+    if (r.select) dialog.findChild<QRadioButton*>(r.select)->setChecked(true);
+    if (r.accept)
+      dialog.accept();
+    else
+      dialog.reject();
+    EXPECT_EQ(asStack, r.expected);
+  }
+}
+
+// Quitting asks every document window but the log window; a refusal cancels.
+// Last in the suite: once quitting went ahead the application stays quit.
+TEST_F(ApplicationTest, QuitAsksEveryDocumentWindowAndARefusalCancels) {
+  if (!gLogWindow) new TLogWindow;
+  auto* a = new RecordingWindow;
+  auto* b = new RecordingWindow;
+  auto* c = new RecordingWindow;
+  b->mayClose = false;
+  QPointer<TWindow> pa(a), pb(b), pc(c), log(gLogWindow);
+  gTheApp->actionQuit->trigger();
+  EXPECT_EQ(a->attempts, 1);
+  EXPECT_EQ(b->attempts, 1);
+  EXPECT_EQ(c->attempts, 0);  // asking stopped at the refusal
+  EXPECT_FALSE(gIsQuitting);
+  EXPECT_FALSE(gTheApp->isQuitting());
+  EXPECT_FALSE(pa.isNull() || pb.isNull() || pc.isNull() || log.isNull());
+
+  // A desktop quit request that is refused is ignored.
+  QEvent quit(QEvent::Quit);
+  QCoreApplication::sendEvent(gTheApp, &quit);
+  EXPECT_FALSE(quit.isAccepted());
+  EXPECT_EQ(b->attempts, 2);
+
+  b->mayClose = true;
+  gToolWindow = new TToolWindow;
+  gTheApp->quitApplication();
+  EXPECT_TRUE(gIsQuitting);
+  EXPECT_TRUE(pa.isNull() && pb.isNull() && pc.isNull() && log.isNull());
+  EXPECT_EQ(gToolWindow, nullptr);
+  EXPECT_TRUE(qWindowList.isEmpty());
+}
+
+}  // namespace
