@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDockWidget>
+#include <QPageSize>
+#include <QPixmap>
+#include <QPrinter>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -11,6 +17,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/TDisplayObjectList.h"
@@ -482,4 +489,133 @@ TEST_F(WindowBaseTest, ATextWindowsFailedSaveKeepsTheQuestionForTheNextClose) {
   FlushDeletes();
   EXPECT_TRUE(made.back().isNull());
   SetUserMessageHandler(&ScriptedMessages());
+}
+
+TEST_F(WindowBaseTest, PrintedWindowFillsThePageWidthWithItsAspectKept) {
+  QTemporaryDir dir;
+  auto* w = Make<TWindow>();
+  w->resize(800, 400);
+  auto* content = new QWidget;
+  content->setAutoFillBackground(true);
+  QPalette red = content->palette();
+  red.setColor(QPalette::Window, Qt::red);
+  content->setPalette(red);
+  w->setCentralWidget(content);
+  w->show();
+  QPrinter printer(QPrinter::HighResolution);
+  printer.setOutputFormat(QPrinter::PdfFormat);
+  printer.setOutputFileName(dir.filePath("window.pdf"));
+  printer.setPageSize(QPageSize(QPageSize::A4));
+  printer.setPageOrientation(QPageLayout::Portrait);
+  printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+  w->RenderToPrinter(&printer);
+
+  QProcess raster;
+  raster.start("pdftoppm", {"-r", "40", "-singlefile", dir.filePath("window.pdf"), dir.filePath("page")});
+  ASSERT_TRUE(raster.waitForFinished(30000));
+  QImage page(dir.filePath("page.ppm"));
+  ASSERT_FALSE(page.isNull());
+  // The extent of the red pixels.
+  int left = page.width(), right = -1, top = page.height(), bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x) {
+      const QColor c = page.pixelColor(x, y);
+      if (c.red() > 200 && c.green() < 60 && c.blue() < 60) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  ASSERT_GE(right, 0) << "something red was printed";
+  const double width = right - left + 1, height = bottom - top + 1;
+  EXPECT_LE(left, 1);
+  EXPECT_GE(right, page.width() - 2) << "the page width is filled";
+  EXPECT_NEAR(width / height, 2.0, 0.03) << "the window's 2:1 aspect";
+  EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, 1.5) << "centred vertically";
+}
+
+TEST_F(WindowBaseTest, RotateToolTurnsTheSelectedObjectOptionShiftsIt) {
+  struct Turner : TObject {
+    std::vector<std::tuple<int, int, bool>> turns;
+    void Rotate(short dh, short dv, bool shift) override { turns.emplace_back(dh, dv, shift); }
+    using TObject::Rotate;
+  };
+  SetCurrentTool(kRotateTool);
+  auto* w = Make<TWindow>();
+  auto* obj = new Turner;
+  obj->bounds = TRect(0, 0, 10, 10);
+  w->AddObject(obj);
+  Mouse(w, QEvent::MouseButtonPress, QPoint(100, 100));
+  Mouse(w, QEvent::MouseMove, QPoint(103, 96), Qt::ShiftModifier);
+  ASSERT_EQ(obj->turns.size(), 1u);
+  EXPECT_EQ(obj->turns[0], std::make_tuple(3, 4, true)) << "screen y down is rotation up";
+  Mouse(w, QEvent::MouseMove, QPoint(105, 96), Qt::AltModifier);
+  EXPECT_EQ(obj->turns.size(), 1u);
+  EXPECT_EQ(obj->bounds.left, 2) << "Option moves it instead";
+  EXPECT_EQ(obj->bounds.top, 0);
+}
+
+TEST_F(WindowBaseTest, PointerClickTogglesTheTwoDimensionalSelection) {
+  SetCurrentTool(kPointerTool);
+  auto* w = Make<TWindow>();
+  int deleted = 0;
+  w->currentSelection = new CountedObject(TRect(50, 50, 150, 150), &deleted);
+  Mouse(w, QEvent::MouseButtonPress, QPoint(100, 100));
+  EXPECT_TRUE(w->currentSelection->IsSelected()) << "a click inside selects it";
+  Mouse(w, QEvent::MouseButtonPress, QPoint(120, 120));
+  EXPECT_TRUE(w->currentSelection->IsSelected());
+  Mouse(w, QEvent::MouseButtonPress, QPoint(300, 300));
+  EXPECT_FALSE(w->currentSelection->IsSelected()) << "a click outside lets it go";
+  delete w->currentSelection;  // the window kinds own it
+  w->currentSelection = nullptr;
+}
+
+TEST_F(WindowBaseTest, DarkPaintingReportsTheBackgroundModeAndFilteredKeysSetTheGlobalState) {
+  auto* w = Make<TWindow>();
+  QPalette dark = w->palette();
+  dark.setColor(QPalette::Window, Qt::black);
+  w->setPalette(dark);
+  w->setBackgroundRole(QPalette::Window);
+  QPixmap target(w->size());
+  w->render(&target);
+  EXPECT_EQ(w->backgroundMode, kDarkBackground);
+  QPalette light = w->palette();
+  light.setColor(QPalette::Window, QColor(230, 230, 230));
+  w->setPalette(light);
+  w->render(&target);
+  EXPECT_EQ(w->backgroundMode, kLightBackground);
+
+  QWidget child(w);
+  child.installEventFilter(w);
+  QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
+  QApplication::sendEvent(&child, &shift);
+  EXPECT_TRUE(gShiftKeyDown);
+  EXPECT_TRUE(w->ShiftKeyDown());
+  QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+  QApplication::sendEvent(&child, &alt);
+  EXPECT_TRUE(gOptionKeyDown);
+  QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+  QApplication::sendEvent(&child, &shiftUp);
+  EXPECT_FALSE(gShiftKeyDown);
+  EXPECT_FALSE(w->shiftDown);
+  child.removeEventFilter(w);
+}
+
+TEST_F(WindowBaseTest, DockTogglesActOnlyForTheFrontWindowsExistingDocks) {
+  auto* back = Make<TWindow>();
+  auto* front = Make<TWindow>();
+  for (TWindow* w : {back, front}) {
+    w->leftDock = new QDockWidget("left", w);
+    w->addDockWidget(Qt::LeftDockWidgetArea, w->leftDock);
+    w->show();
+  }
+  gFrontWindow = front;
+  front->toggleLeftDockVisibillity();
+  EXPECT_TRUE(front->leftDock->isHidden());
+  front->toggleLeftDockVisibillity();
+  EXPECT_FALSE(front->leftDock->isHidden());
+  back->toggleLeftDockVisibillity();
+  EXPECT_FALSE(back->leftDock->isHidden()) << "not in front: nothing";
+  front->toggleRightDockVisibillity();  // no right dock: nothing
 }
