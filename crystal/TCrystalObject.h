@@ -270,6 +270,21 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   void CreateLayers(float);
   void SetLayer(long layer);
   void DeleteLayers();
+  // Copies of the selected screen atoms (their own positions) go on the atom
+  // clipboard in screen-atom order, and the atoms are deselected; cut leaves
+  // them cut (state 7) instead.
+  void copySelectedAtoms();
+  void cutSelectedAtoms();
+  // Fills the paste buffer from the atom clipboard (emptied first, and left empty
+  // with an empty clipboard) and places it through the three virtual hooks.
+  // TCrystal's clipboard getter of the same name hides it there.
+  void PasteAtomsFromClipboard();
+  // The paste-buffer atoms to the log.
+  void PrintPasteBuffer();
+  // True when the point lies on the square of a paste-buffer screen atom.
+  bool InPasteBuffer(QPoint p);
+  // After an atom was added: renews the first layer and the start of the second.
+  void UpdateAtomsInLayer();
 
   void ShowSiteBrowser();
   // Deletes the site browser (if any).

@@ -442,11 +442,13 @@ TEST(CrystalScreenAtoms, ClearingTheSelectionReachesTheRecordsSoARebuildShowsNon
 namespace {
 
 // A crystal draws more atoms than it stores (one record per unit-cell atom): merging a
-// paste must stay inside the records it has.
+// paste must stay inside the records it has. The pasted atom joins the unit-cell
+// records, and the block draws it once per image.
 TEST(CrystalPasteBuffer, MergeIntoACrystalStaysInsideItsRecords) {
   auto crystal = RockSalt();
   ShowBlock(*crystal, 4);
   const int drawn = crystal->screenAtomCount;
+  const int records = crystal->numAtoms;
   ASSERT_GT(drawn, crystal->ViewAtomCount());
   crystal->pasteBuffer = new QList<TAtom*>;
   auto* pasted = new TAtom;
@@ -454,8 +456,9 @@ TEST(CrystalPasteBuffer, MergeIntoACrystalStaysInsideItsRecords) {
   crystal->pasteBuffer->append(pasted);
   crystal->SetPasteBufferScreenAtoms();
   crystal->MergePasteBuffer();
-  EXPECT_EQ(crystal->screenAtomCount, drawn + 1);
-  EXPECT_EQ(crystal->viewAtoms[drawn].atomicNumber, 26);
+  EXPECT_EQ(crystal->screenAtomCount, drawn + 125);  // at a corner: 5 x 5 x 5 images
+  ASSERT_EQ(crystal->numAtoms, records + 1);
+  EXPECT_EQ(crystal->viewAtoms[records].atomicNumber, 26);
   EXPECT_EQ(crystal->pasteBuffer, nullptr);
 }
 
