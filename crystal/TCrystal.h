@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QRect>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -31,6 +32,10 @@
 class TCoordinationShape;
 class TStrandelDataRec;
 class CrystalStructureData;
+class TUnitCell;
+class TSelectionVolume;
+class TCrystalViewSource;
+class CifFile;
 
 // One face of the outline box of the displayed block (drawn by the 2D view):
 // centre in cell units, the four corners and the outward normal in unflipped
@@ -159,6 +164,25 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // side; the array becomes the basis (made fractional in place) and must not
   // be used afterwards. Starts modified, unrotated, without bonds.
   TCrystal(TAtom* atoms, long count);
+  // From a unit-cell box (atoms in fractional coordinates of its cell): a P1
+  // crystal of its distinct atoms; equal atoms on the base plane are marked with
+  // occupancy 0 in the box itself. Starts modified; bonds for small bases.
+  explicit TCrystal(TUnitCell* cell);
+  // From the atoms of a view that lie inside a 3D selection: a P1 crystal whose
+  // orthogonal cell is the selection's bounding box. Starts modified, unrotated,
+  // without bonds; an empty selection gives a crystal without atoms.
+  TCrystal(TCrystal* crystal, TSelectionVolume* selection);
+  TCrystal(TCrystalViewSource* view, TSelectionVolume* selection);
+  // From everything an interface or cross-section view shows: a P1 crystal whose
+  // orthogonal cell boxes the visible atoms with a margin, named "Crystal from "
+  // and the source's name. Asks whether hidden atoms join when there are any.
+  explicit TCrystal(TCrystalViewSource* view);
+  // From data block `block` of a CIF file read by the CIF library (category and
+  // item names as in _atom_site.fract_x). Throws "Read Error" (const char*) when
+  // the block gives no atoms; progress goes to the log.
+  TCrystal(CifFile* file, int block);
+  // A literal null with a count is an empty atom array, not a CIF file.
+  TCrystal(std::nullptr_t, int count) : TCrystal(static_cast<TAtom*>(nullptr), static_cast<long>(count)) {}
   TCrystal(const TCrystal&) = delete;
   TCrystal& operator=(const TCrystal&) = delete;
   ~TCrystal() override;
