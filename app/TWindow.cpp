@@ -2,6 +2,8 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -13,6 +15,7 @@
 #include <cmath>
 
 #include "app/TDisplayObjectList.h"
+#include "app/RecentFiles.h"
 #include "app/TLogWindow.h"
 #include "app/TToolWindow.h"
 #include "app/TWindowList.h"
@@ -140,6 +143,31 @@ void TWindow::bringToFront() {
 
 void TWindow::exit() {
   if (gShellHooks.quitApplication) gShellHooks.quitApplication();
+}
+
+// ---- recent files
+
+bool TWindow::loadFile(QString path) {
+  if (path.isEmpty() || !gShellHooks.loadStructureFile) return false;
+  return gShellHooks.loadStructureFile(path);
+}
+
+void TWindow::setCurrentFile(const QString& path) {
+  SetCurrentFile(path);
+  // Every window is offered the refresh; only the front one carries it out.
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* w = qobject_cast<TWindow*>(top)) w->updateRecentFileActions();
+}
+
+void TWindow::updateRecentFileActions() {
+  if (gFrontWindow != this) return;
+  if (gShellHooks.updateRecentFileActions) gShellHooks.updateRecentFileActions();
+}
+
+QString TWindow::strippedName(const QString& path) { return StrippedName(path); }
+
+void TWindow::openRecentFile() {
+  if (auto* action = qobject_cast<QAction*>(sender())) loadFile(action->data().toString());
 }
 
 // ---- the display list

@@ -59,6 +59,11 @@ struct TWindowShellHooks {
   void (*addWindowToWindowsMenu)(TWindow* w) = nullptr;        // gives a new window its entry
   void (*quitApplication)() = nullptr;
   void (*newInterface)(TWindow* parent) = nullptr;             // asks for and builds a new interface
+  void (*updateRecentFileActions)() = nullptr;                 // refills the shared Open Recent entries
+  // The window base's structure loader: opens the file in a new crystal window
+  // and records it among the recent files and as the open folder; true when a
+  // window opened. Without it a window opens nothing.
+  bool (*loadStructureFile)(const QString& path) = nullptr;
 };
 void SetWindowShellHooks(const TWindowShellHooks& hooks);
 const TWindowShellHooks& WindowShellHooks();
@@ -134,8 +139,14 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   // Adds the object at the front of the display list and selects it.
   virtual void AddObject(TObject* obj);
   virtual void SetupMenuCallBacks();
-  virtual bool loadFile(QString) { return false; }
-  virtual void setCurrentFile(const QString&) {}
+  // Opens a structure file in a new crystal window and records it among the
+  // recent files; false when nothing opened.
+  virtual bool loadFile(QString path);
+  // Records the path among the recent files and lets the front window refresh the menu.
+  virtual void setCurrentFile(const QString& path);
+  // Refills the Open Recent entries; only the front window does it.
+  void updateRecentFileActions();
+  static QString strippedName(const QString& path);
 
   void SelectAllObjects();
   void DeselectAllObjects();
@@ -165,7 +176,8 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
  public slots:
   void bringToFront();
   virtual void activateWindow();
-  virtual void openRecentFile() {}
+  // Opens the path of the recent-file action that sent the signal.
+  virtual void openRecentFile();
   virtual void exit();
   virtual void handleBackgroundChanged(BackgroundMode mode) { backgroundMode = mode; }
   // Activates the window when it is not active, then repaints it.

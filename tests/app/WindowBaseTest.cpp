@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QDockWidget>
 #include <QPageSize>
 #include <QPixmap>
 #include <QPrinter>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/RecentFiles.h"
 #include "app/TDisplayObjectList.h"
 #include "app/TLogWindow.h"
 #include "app/TTextWindow.h"
@@ -618,4 +621,43 @@ TEST_F(WindowBaseTest, DockTogglesActOnlyForTheFrontWindowsExistingDocks) {
   back->toggleLeftDockVisibillity();
   EXPECT_FALSE(back->leftDock->isHidden()) << "not in front: nothing";
   front->toggleRightDockVisibillity();  // no right dock: nothing
+}
+
+TEST_F(WindowBaseTest, RecentFileTwinsRecordThePathAndOnlyTheFrontWindowRefreshes) {
+  // Settings in a folder of this run, never the user's; it outlives the test
+  // because later suites may read the path set here.
+  static QTemporaryDir settingsDir;
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
+  static int refreshes = 0;
+  static QStringList loaded;
+  refreshes = 0;
+  loaded.clear();
+  const TWindowShellHooks saved = WindowShellHooks();
+  TWindowShellHooks hooks = saved;
+  hooks.updateRecentFileActions = [] { ++refreshes; };
+  hooks.loadStructureFile = [](const QString& path) {
+    loaded.append(path);
+    return true;
+  };
+  SetWindowShellHooks(hooks);
+  auto* back = Make<TWindow>();
+  auto* front = Make<TWindow>();
+  back->show();
+  front->show();
+  gFrontWindow = front;
+  back->setCurrentFile("/data/Cu.cif");
+  EXPECT_EQ(RecentFileList().value(0), "/data/Cu.cif");
+  EXPECT_EQ(refreshes, 1) << "offered to both windows, done by the front one";
+  EXPECT_EQ(TWindow::strippedName("/data/Cu.cif"), "Cu.cif");
+
+  QAction entry("&1 Cu.cif");
+  entry.setData(QString("/data/Cu.cif"));
+  QObject::connect(&entry, &QAction::triggered, back, &TWindow::openRecentFile);
+  entry.trigger();
+  EXPECT_EQ(loaded, QStringList({"/data/Cu.cif"}));
+  back->openRecentFile();  // not sent by an action: nothing
+  EXPECT_FALSE(back->loadFile(QString())) << "an empty path opens nothing";
+  EXPECT_EQ(loaded.size(), 1);
+  SetWindowShellHooks(saved);
+  QSettings("halcyne", "Quarvel").remove("recentFileList");
 }
