@@ -81,8 +81,8 @@ bool SetElementFrom(TAtom& atom, const std::string& text) {
   return setChemicalSymbolAndTag(&atom, text.c_str()) || SetAtomElementFromName(&atom, text.c_str());
 }
 
-void ReportAtomItem(const char* what, long count) {
-  Report(QString::asprintf("Reading %s for %ld Atoms in CIF File...", what, count));
+void ReportAtomItem(const QByteArray& what, long count) {
+  Report(QString::asprintf("Reading %s for %ld Atoms in CIF File...", what.constData(), count));
 }
 
 // What the walk through the block gathers before the crystal takes it.
@@ -201,13 +201,14 @@ void CifBlockReader::AtomSite(int category) {
     const QByteArray item = ItemPartOf(cat._items._data[i]._name);
     const Column column(f, block_, category, i);
     if (item == "CARTN_X" && !x.basisAtoms) AllocateAtoms(column.Rows());
-    const long rows = std::min(column.Rows(), x.basisAtoms ? x.numBasisAtoms : 0L);
+    const long atomCount = x.basisAtoms ? x.numBasisAtoms : 0L;
+    const long rows = std::min(column.Rows(), atomCount);
     TAtom* atoms = x.basisAtoms.get();
 
     const bool typeSymbol = item == "TYPE_SYMBOL" && column.IsText();
     const bool label = item == "LABEL" && column.IsText() && !anyTypeSymbol_;
     if (typeSymbol || label) {
-      ReportAtomItem("Atomic Number", rows);
+      ReportAtomItem("Atomic Number", atomCount);
       long named = 0;
       for (long r = 0; r < rows; ++r)
         if (SetElementFrom(atoms[r], column.Text(r))) atoms[r].atomType = 1, elementNamed_[r] = 1, ++named;
@@ -220,8 +221,7 @@ void CifBlockReader::AtomSite(int category) {
     for (int k = 0; k < 3; ++k) {
       const bool isFract = item == fract[k], isCartn = item == cartn[k];
       if (!isFract && !isCartn) continue;
-      ReportAtomItem(isFract ? QByteArray(fract[k]).toLower().constData() : QByteArray(cartn[k]).toLower().constData(),
-                     rows);
+      ReportAtomItem(item.toLower(), atomCount);
       if (isCartn && k == 0) cartesian_ = true;
       for (long r = 0; r < rows; ++r) {
         const double v = column.Number(r);
@@ -233,12 +233,12 @@ void CifBlockReader::AtomSite(int category) {
     }
     if (item == "U_ISO_OR_EQUIV") {
       // A mean-square displacement U; the crystal keeps B = 8 pi^2 U.
-      ReportAtomItem("u_iso_or_equiv", rows);
+      ReportAtomItem("u_iso_or_equiv", atomCount);
       bRead_ = true;
       for (long r = 0; r < rows; ++r) atoms[r].debyeWaller = 8.0 * M_PI * M_PI * column.Number(r);
       Report("\n");
     } else if (item == "OCCUPANCY") {
-      ReportAtomItem("Occupancy", rows);
+      ReportAtomItem("Occupancy", atomCount);
       occupancyRead_ = true;
       for (long r = 0; r < rows; ++r) atoms[r].occupancy = column.Number(r);
       Report("\n");
