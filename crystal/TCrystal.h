@@ -314,6 +314,13 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // Copies each prototype's colour, opacity and visibility to the atoms' shapes.
   void UpdatePolyhedraStyles();
 
+  // Merging a paste: the pasted atoms join the unit-cell records (positions
+  // wrapped into the cell), so they are kept by every later Update and written
+  // with the cell content in P1; the view is rebuilt.
+  void MergePasteBuffer() override;
+  // Projects the paste-buffer screen atoms as the view's own atoms.
+  void SetPasteBufferScreenPositions() override;
+
   // Unit-cell view atoms (the drawing side's part of the crystal).
   virtual void CreateUnitCellViewAtoms();
   int ViewAtomCount() override;
@@ -338,13 +345,6 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
     kIdentityRotation = 4,   // the display starts unrotated
     kStartsModified = 8,     // closing the new window asks to save
     kNoBonds = 16,           // no bonds built here
-  // Merging a paste: the pasted atoms join the unit-cell records (positions
-  // wrapped into the cell), so they are kept by every later Update and written
-  // with the cell content in P1; the view is rebuilt.
-  void MergePasteBuffer() override;
-  // Projects the paste-buffer screen atoms as the view's own atoms.
-  void SetPasteBufferScreenPositions() override;
-
   };
   // The shared end of the constructors (typing, operators, expansion, cell,
   // view, flags, info text, bonds), with CompletionVariant bits.
