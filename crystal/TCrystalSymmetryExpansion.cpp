@@ -4,11 +4,13 @@
 // differ by less than 0.1 A along every cell edge (no wrapping across the cell).
 // Images are compared only with images of the same basis atom: the orbits of two
 // sites are either the same or apart, and a basis atom whose first image lands
-// on an atom of its element made from an earlier basis atom adds nothing (one
-// look-up per cell atom in a grid over the first images).
+// on an atom of its element made from an earlier basis atom adds nothing (each
+// cell atom asks a one-bit-per-cube filter over the first images, and only the
+// rare ones it cannot clear ask a grid over them).
 //
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -58,6 +60,87 @@ void ReportOverfullSite(const double q[3], double occupancy) {
 
 constexpr double kOverfull = 1.0 + 1e-6;
 
+// One bit per cube of a coarse grid, hashed into a small table: set for every
+// cube that the reach box of a first image touches, so a clear bit proves that
+// no first image lies within reach of a point. The table fits in cache and
+// answers the common case (no other site about) with one load; a set bit asks
+// the exact grid.
+class NearHeadFilter {
+ public:
+  // Returns the first images that may lie within reach of an earlier one (one
+  // of their cubes was set already), in order.
+  std::vector<long> Build(const std::vector<double>& heads, long count, double reach, double longestEdge) {
+    cube = std::max(1.0, longestEdge * (1.0 / (1 << 20)));  // keeps the cube numbers small
+    inverseCube = 1.0 / cube;
+    size_t words = 16;
+    while (words * 64 < static_cast<size_t>(count) * 64) words *= 2;
+    bits.assign(words, 0);
+    mask = words * 64 - 1;
+    std::vector<long> suspects;
+    for (long j = 0; j < count; ++j) {
+      const double* q = &heads[3 * j];
+      int64_t from[3], to[3];
+      bool usable = true;
+      for (int axis = 0; axis < 3; ++axis)
+        usable = usable && CubeOf(q[axis] - reach, from[axis]) && CubeOf(q[axis] + reach, to[axis]);
+      if (!usable) {  // far outside the cell or not a number: the grid answers all
+        everywhere = true;
+        suspects.resize(static_cast<size_t>(count));
+        for (long k = 0; k < count; ++k) suspects[k] = k;
+        return suspects;
+      }
+      bool seen = false;
+      for (int64_t i = from[0]; i <= to[0]; ++i)
+        for (int64_t k = from[1]; k <= to[1]; ++k)
+          for (int64_t l = from[2]; l <= to[2]; ++l) {
+            const uint64_t h = Hash(i, k, l);
+            uint64_t& word = bits[h >> 6];
+            const uint64_t bit = uint64_t(1) << (h & 63);
+            seen = seen || (word & bit);
+            word |= bit;
+          }
+      if (seen) suspects.push_back(j);
+    }
+    return suspects;
+  }
+
+  bool MayMeet(const double p[3]) const {
+    int64_t cell[3];
+    for (int axis = 0; axis < 3; ++axis)
+      if (!CubeOf(p[axis], cell[axis])) return true;
+    const uint64_t h = Hash(cell[0], cell[1], cell[2]);
+    return everywhere || ((bits[h >> 6] >> (h & 63)) & 1);
+  }
+
+ private:
+  // Cube numbers from one cube below 0 (reach boxes start below the cell);
+  // monotone in v, so a point within reach of a first image falls in a cube
+  // that image set.
+  bool CubeOf(double v, int64_t& out) const {
+    const double f = (v + cube) * inverseCube;
+    if (!(f >= 0 && f < 4.0e6)) return false;
+    out = static_cast<int64_t>(f);
+    return true;
+  }
+
+  uint64_t Hash(int64_t i, int64_t k, int64_t l) const {
+    uint64_t h = uint64_t(i) * 0x9E3779B97F4A7C15ull ^ uint64_t(k) * 0xC2B2AE3D27D4EB4Full ^
+                 uint64_t(l) * 0x165667B19E3779F9ull;
+    return (h ^ (h >> 29)) & mask;
+  }
+
+  double cube = 1, inverseCube = 1;
+  std::vector<uint64_t> bits;
+  uint64_t mask = 0;
+  bool everywhere = false;
+};
+
+// A cell atom of an earlier basis atom within reach of the first image of a later one.
+struct Meeting {
+  long later;  // basis atom whose first image is met
+  long atom;   // cell atom of an earlier basis atom
+};
+
 struct Expansion {
   const TAtom* basis;
   long basisCount;
@@ -78,67 +161,81 @@ struct Expansion {
   }
 
   // The images of each basis atom without the ones that repeat an earlier image
-  // of the same atom; first[i] is the first cell atom of basis atom i, and
-  // scaled receives the positions times the cell edges (x a, y b, z c).
-  long BySite(std::vector<long>& first, std::vector<double>& scaled) const {
+  // of the same atom; first[i] is the first cell atom of basis atom i. Also
+  // finds, as meetings ordered by later site and then cell atom, every cell atom
+  // within reach of the first image of a later basis atom (pairs of basis atoms
+  // that may share a place, rare).
+  long BySite(std::vector<long>& first, std::vector<Meeting>& meetings) const {
+    // The first images, made once: they are the first cell atoms of their sites.
+    std::vector<double> heads(3 * static_cast<size_t>(basisCount)), scaledHeads(heads.size());
+    const double edge[3] = {a, b, c};
+    for (long i = 0; i < basisCount; ++i) {
+      Image(ops[0], basis[i], &heads[3 * i]);
+      for (int axis = 0; axis < 3; ++axis) scaledHeads[3 * i + axis] = heads[3 * i + axis] * edge[axis];
+    }
+    constexpr double reach = 0.1 + 1e-9;  // the exact test follows on the records
+    NearHeadFilter filter;
+    const std::vector<long> suspects = filter.Build(scaledHeads, basisCount, reach, std::max({a, b, c}));
+    TSpatialGrid grid;
+    bool gridBuilt = false;
+    // Calls meet(j) for every first image j within reach of p.
+    auto forEachHeadNear = [&](const double p[3], auto&& meet) {
+      if (!gridBuilt) {
+        grid.Build(scaledHeads.data(), static_cast<int>(basisCount), 0.1);
+        gridBuilt = true;
+      }
+      grid.ForEachNear(p[0], p[1], p[2], 0.1, [&](int j) {
+        const double* h = &scaledHeads[3 * j];
+        if (std::fabs(h[0] - p[0]) < reach && std::fabs(h[1] - p[1]) < reach && std::fabs(h[2] - p[2]) < reach)
+          meet(static_cast<long>(j));
+      });
+    };
+    // First images near earlier first images: (later, earlier site) until the
+    // cell atoms are numbered.
+    std::vector<Meeting> headPairs;
+    for (long j : suspects)
+      forEachHeadNear(&scaledHeads[3 * j], [&](long i) {
+        if (i < j) headPairs.push_back({j, i});
+      });
+
     long made = 0;
     double q[3];
     first.resize(static_cast<size_t>(basisCount) + 1);
-    scaled.resize(3 * static_cast<size_t>(basisCount) * ops.size());
     for (long i = 0; i < basisCount; ++i) {
       first[i] = made;
-      for (const Operator& op : ops) {
-        Image(op, basis[i], q);
+      PlaceImage(cell[made++], basis[i], &heads[3 * i], i);
+      for (size_t s = 1; s < ops.size(); ++s) {
+        Image(ops[s], basis[i], q);
         bool repeated = false;
         for (long k = first[i]; k < made && !repeated; ++k) {
           const TAtom& kept = cell[k];
           repeated = SameSite(kept.x - q[0], kept.y - q[1], kept.z - q[2], a, b, c);
         }
         if (repeated) continue;
-        scaled[3 * made] = q[0] * a;
-        scaled[3 * made + 1] = q[1] * b;
-        scaled[3 * made + 2] = q[2] * c;
-        PlaceImage(cell[made++], basis[i], q, i);
+        const long k = made++;
+        PlaceImage(cell[k], basis[i], q, i);
+        const double p[3] = {q[0] * a, q[1] * b, q[2] * c};
+        if (filter.MayMeet(p))
+          forEachHeadNear(p, [&](long j) {
+            if (j > i) meetings.push_back({j, k});
+          });
       }
     }
     first[basisCount] = made;
+    for (const Meeting& pair : headPairs) meetings.push_back({pair.later, first[pair.atom]});
+    std::sort(meetings.begin(), meetings.end(), [](const Meeting& m, const Meeting& n) {
+      return m.later < n.later || (m.later == n.later && m.atom < n.atom);
+    });
     return made;
   }
 
   // Drops the images of every basis atom whose first image lands on an atom of
   // its element made from an earlier basis atom that stays; reports a site whose
   // occupancies add up to more than 1. Returns the number of cell atoms left.
-  long DropOccupiedSites(const std::vector<long>& first, const std::vector<double>& scaled) const {
+  long DropOccupiedSites(const std::vector<long>& first, const std::vector<Meeting>& meetings) const {
     const long made = first[basisCount];
-    // A grid over the first images only (small, so it stays in cache), asked
-    // once by every cell atom in cell order for the first images of later basis
-    // atoms about it: pairs of basis atoms that may share a place (rare).
-    std::vector<double> heads(3 * static_cast<size_t>(basisCount));
-    for (long i = 0; i < basisCount; ++i)
-      for (int axis = 0; axis < 3; ++axis) heads[3 * i + axis] = scaled[3 * first[i] + axis];
-    TSpatialGrid grid;
-    grid.Build(heads.data(), static_cast<int>(basisCount), 0.1);
-    constexpr double reach = 0.1 + 1e-9;  // the exact test follows on the records
-    struct Meeting {
-      long later;  // basis atom whose first image is met
-      long atom;   // cell atom of an earlier basis atom
-    };
-    std::vector<Meeting> meetings;
-    for (long i = 0; i < basisCount; ++i)
-      for (long k = first[i]; k < first[i + 1]; ++k) {
-        const double* p = &scaled[3 * k];
-        if (!grid.Reaches(p[0], p[1], p[2], reach)) continue;
-        grid.ForEachNear(p[0], p[1], p[2], 0.1, [&](int j) {
-          if (j <= i) return;
-          const double* q = &heads[3 * j];
-          if (std::fabs(q[0] - p[0]) < reach && std::fabs(q[1] - p[1]) < reach && std::fabs(q[2] - p[2]) < reach)
-            meetings.push_back({j, k});
-        });
-      }
     std::vector<char> dropped(static_cast<size_t>(basisCount), 0);
     bool anyDropped = false;
-    std::stable_sort(meetings.begin(), meetings.end(),
-                     [](const Meeting& m, const Meeting& n) { return m.later < n.later; });
     size_t next = 0;
     for (long j = 0; j < basisCount; ++j) {
       const TAtom& own = cell[first[j]];
@@ -245,9 +342,9 @@ void TCrystal::ApplySymmops() {
     made = expansion.All();
   } else {
     std::vector<long> first;
-    std::vector<double> scaled;
-    made = expansion.BySite(first, scaled);
-    made = expansion.DropOccupiedSites(first, scaled);
+    std::vector<Meeting> meetings;
+    expansion.BySite(first, meetings);
+    made = expansion.DropOccupiedSites(first, meetings);
   }
   numCellAtoms = numAtoms = static_cast<int>(made);
 }

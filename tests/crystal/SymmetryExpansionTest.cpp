@@ -106,6 +106,37 @@ TEST(SymmetryExpansion, RandomSitesGiveTheQuadraticRuleCell) {
   }
 }
 
+// Hundreds of sites, some of them put on an image of another one: exactly on it,
+// 0.05 A off (one place) or 0.15 A off (two places), with the same element or
+// another, so the look-up of later sites from every cell atom meets and misses.
+TEST(SymmetryExpansion, ManySitesWithSharedPlacesAsTheQuadraticRule) {
+  std::mt19937 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const Cell cell{31.0, 27.0, 29.0, 90, 100, 90};
+  std::vector<Site> sites;
+  for (int i = 0; i < 600; ++i) sites.push_back({6 + i % 4, unit(random), unit(random), unit(random)});
+  struct Offset {
+    double angstrom;  // along a
+    int elementStep;  // 0: same element
+  };
+  const Offset offsets[] = {{0, 0}, {0.05, 0}, {-0.05, 1}, {0.15, 0}, {0, 2}};
+  for (int i = 0; i < 150; ++i) {
+    const Site& s = sites[static_cast<size_t>(4 * i)];
+    const Offset& o = offsets[i % 5];
+    // The site itself (its first image) or its inversion image (-x, -y, -z),
+    // some a cell away.
+    const double sign = i % 2 == 0 ? 1 : -1;
+    sites.push_back({s.z + o.elementStep, sign * s.x + o.angstrom / cell.a + (i % 3 == 0 ? 1 : 0), sign * s.y,
+                     sign * s.z_});
+  }
+  auto crystal = MakeCrystal(cell, 14, sites);
+  const std::vector<Position> reference = ReferenceCell(*crystal);
+  // 600 orbits of 4, the same-element copies on a place add nothing.
+  EXPECT_EQ(reference.size(), 4u * (600 + 150 - 60));
+  EXPECT_EQ(crystal->numCellAtoms, static_cast<int>(reference.size()));
+  EXPECT_TRUE(SamePositions(CellPositions(*crystal), reference, 1e-12));
+}
+
 TEST(SymmetryExpansion, NearestDistanceIsWorkedOutAgainAfterEachExpansion) {
   auto crystal = MakeCrystal(Cell{3.61, 3.61, 3.61, 90, 90, 90}, 225, {{29, 0, 0, 0}});
   EXPECT_NEAR(crystal->NearestAtomDistance(), 1.01 * 3.61 / std::sqrt(2.0), 1e-4);
