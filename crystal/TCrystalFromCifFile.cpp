@@ -34,6 +34,10 @@ QByteArray ItemPartOf(const CifString& name) {
   return dot >= 0 ? full.mid(dot + 1) : full;
 }
 
+// A core-CIF site label (_atom_site_label) reaches us, through the dictionary's
+// aliases, as _atom_site.id.
+bool IsCoreLabel(const QByteArray& itemPart) { return itemPart == "ID"; }
+
 // One column of the block: its rows as text or as numbers.
 class Column {
  public:
@@ -137,7 +141,8 @@ void CifBlockReader::CountAtoms() {
       const std::string full(name._text ? name._text : "", name._length);
       const bool typeSymbol = full.find("type_symbol") != std::string::npos;
       anyTypeSymbol_ = anyTypeSymbol_ || typeSymbol;
-      if (counted || (!typeSymbol && full.find("label") == std::string::npos)) continue;
+      const bool label = full.find("label") != std::string::npos || IsCoreLabel(ItemPartOf(name));
+      if (counted || (!typeSymbol && !label)) continue;
       if (!b.GetColumnItemValues(c, i)) continue;
       AllocateAtoms(Column(f, block_, c, i).Rows());
       counted = true;
@@ -206,7 +211,7 @@ void CifBlockReader::AtomSite(int category) {
     TAtom* atoms = x.basisAtoms.get();
 
     const bool typeSymbol = item == "TYPE_SYMBOL" && column.IsText();
-    const bool label = item == "LABEL" && column.IsText() && !anyTypeSymbol_;
+    const bool label = (item == "LABEL" || IsCoreLabel(item)) && column.IsText() && !anyTypeSymbol_;
     if (typeSymbol || label) {
       ReportAtomItem("Atomic Number", atomCount);
       long named = 0;

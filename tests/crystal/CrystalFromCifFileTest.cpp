@@ -11,6 +11,7 @@
 #include "cif/CifFile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
+#include "tests/formats/CifTestFiles.h"
 
 using namespace crystaltest;
 
@@ -218,6 +219,44 @@ TEST(CrystalFromCifFile, OperatorListsThatDoNotFitFallBackToTheTable) {
                                         "_atom_site.fract_z\nCs 0 0 0\n");
   EXPECT_EQ(c->numSymops, 48);
   EXPECT_EQ(c->numCellAtoms, 1);
+}
+
+// Core-CIF files checked against the program's dictionaries, as the application
+// reads them: their names arrive in their category-and-item form, the site
+// labels as _atom_site.id.
+TEST(CrystalFromCifFile, CoreCifsReadAgainstTheDictionary) {
+  EnsureElementTable();
+  const std::string dir = QUARVEL_CIF_DICT_DIR;
+  CifFile file;
+  ASSERT_EQ(file.ReadFile((dir + "/ddl_core").c_str(), nullptr, 1), 1);
+  ASSERT_EQ(file.ReadFile((dir + "/cif_mm.dic").c_str(), file._datablocks._data[0]._datablockName._text, 1), 1);
+  const char* dictionary = file._datablocks._data[1]._datablockName._text;
+  auto read = [&](const std::string& text) {
+    EXPECT_EQ(file.ReadBuffer(text.data(), text.size(), "core.cif", dictionary, 0), 1);
+    return std::make_unique<TCrystal>(&file, static_cast<int>(file._datablocks._count) - 1);
+  };
+
+  std::unique_ptr<TCrystal> salt = read(ciftest::kRockSalt);
+  EXPECT_EQ(salt->spaceGroup, 225);
+  EXPECT_NEAR(salt->a, 5.6402, 1e-9);
+  ASSERT_EQ(salt->numBasisAtoms, 2);
+  EXPECT_EQ(salt->basisAtoms[0].atomicNumber, 11);
+  EXPECT_NEAR(salt->basisAtoms[0].debyeWaller, 8 * Pi * Pi * 0.0120, 1e-9);
+  EXPECT_EQ(CellCount(*salt, 11), 4);
+  EXPECT_EQ(CellCount(*salt, 17), 4);
+  // Na-Cl is half the cell edge.
+  EXPECT_NEAR(salt->NearestAtomDistance() / 1.01, 5.6402 / 2, 1e-4);
+
+  // Labels alone name the elements: bcc iron, Fe-Fe = a sqrt(3) / 2.
+  std::unique_ptr<TCrystal> iron = read(
+      "data_fe\n_cell_length_a 2.8665\n_cell_length_b 2.8665\n_cell_length_c 2.8665\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\n_space_group_IT_number 229\n"
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nFe1 0 0 0\n");
+  EXPECT_EQ(iron->spaceGroup, 229);
+  ASSERT_EQ(iron->numBasisAtoms, 1);
+  EXPECT_EQ(iron->basisAtoms[0].atomicNumber, 26);
+  EXPECT_EQ(iron->numCellAtoms, 2);
+  EXPECT_NEAR(iron->NearestAtomDistance() / 1.01, 2.8665 * std::sqrt(3.0) / 2, 1e-4);
 }
 
 }  // namespace
