@@ -44,9 +44,13 @@ bool FromViewRecord(TCrystalObject& source, SAtom& s, PickedAtom& out) {
 
 // Fills the basis and the cell of `crystal` from the atoms of `source` inside
 // `selection`; every position becomes fractional in the box, folded into
-// [0, 1) when `fold` is set.
+// [0, 1) when `fold` is set. The crystal is P1.
 void TakeAtomsInside(TCrystal& crystal, TCrystalObject* source, TSelectionVolume* selection, AtomSource from,
                      bool fold) {
+  crystal.spaceGroup = 1;
+  crystal.numSymops = 1;
+  std::strcpy(crystal.symopTexts[0], "x,y,z");
+
   const TVolume* box = selection ? selection->BoundingVolume() : nullptr;
   if (!box) return;  // no volume: the default cell and no atoms
 
@@ -86,17 +90,11 @@ void TakeAtomsInside(TCrystal& crystal, TCrystalObject* source, TSelectionVolume
 TCrystal::TCrystal(TCrystal* crystal, TSelectionVolume* selection) : TCrystal() {
   StartFromNothing();
   TakeAtomsInside(*this, crystal, selection, FromCrystalScreenAtom, false);
-  spaceGroup = 1;
-  numSymops = 1;
-  std::strcpy(symopTexts[0], "x,y,z");
   CompleteFromSource(kIdentityRotation | kStartsModified | kNoBonds);
 }
 
 TCrystal::TCrystal(TCrystalViewSource* view, TSelectionVolume* selection) : TCrystal() {
   StartFromNothing();
   TakeAtomsInside(*this, view, selection, FromViewRecord, true);
-  spaceGroup = 1;
-  numSymops = 1;
-  std::strcpy(symopTexts[0], "x,y,z");
   CompleteFromSource(kIdentityRotation | kStartsModified | kNoBonds);
 }
