@@ -42,17 +42,11 @@ void TLineMeasurement::SetSecondAtom(SAtom* atom) {
 }
 
 void TLineMeasurement::Draw(QPainter& painter) {
-  FPoint3D screen[2];
   Placement placed[2];
-  int n = 0;
-  if (hasFirstAtom) placed[n++] = Place(firstAtom);
-  if (hasSecondAtom) placed[n++] = Place(secondAtom);
-  for (int k = 0; k < n; ++k) screen[k] = placed[k].screen;
-  DrawRedPath(painter, screen, n, 2);
-  if (n < 2) return;
+  if (DrawRedPath(painter, {{hasFirstAtom, &firstAtom}, {hasSecondAtom, &secondAtom}}, placed, 2) < 2) return;
   double ignored;
   ViewDistances(placed[0].view, placed[1].view, &ignored, &projectedDistance);
-  const FPoint3D m = Midpoint(screen[0], screen[1]);
+  const FPoint3D m = Midpoint(placed[0].screen, placed[1].screen);
   drawText(painter, static_cast<float>(m.x), static_cast<float>(m.y),
            DistanceLabel(distance, projectedDistance).toLatin1().constData(), &color, 16, true);
   painter.setPen(Qt::black);
@@ -61,11 +55,7 @@ void TLineMeasurement::Draw(QPainter& painter) {
 void TLineMeasurement::Draw(QWidget*) {
   if (!InCrystalWindow()) return;
   FPoint3D model[2];
-  int n = 0;
-  if (hasFirstAtom) model[n++] = ModelPoint(firstAtom);
-  if (hasSecondAtom) model[n++] = ModelPoint(secondAtom);
-  DrawRedPathGL(model, n);
-  if (n < 2) return;
+  if (DrawRedPathGL({{hasFirstAtom, &firstAtom}, {hasSecondAtom, &secondAtom}}, model) < 2) return;
   double ignored;
   ViewDistances(Place(firstAtom).view, Place(secondAtom).view, &ignored, &projectedDistance);
   PostGLLabel(Midpoint(model[0], model[1]), DistanceLabel(distance, projectedDistance));
@@ -100,13 +90,9 @@ QString TPlaneMeasurement::Label() const {
 }
 
 void TPlaneMeasurement::Draw(QPainter& painter) {
-  FPoint3D screen[2];
-  int n = 0;
-  if (hasFirstAtom) screen[n++] = Place(firstAtom).screen;
-  if (hasSecondAtom) screen[n++] = Place(secondAtom).screen;
-  DrawRedPath(painter, screen, n, 2);
-  if (n < 2) return;
-  const FPoint3D m = Midpoint(screen[0], screen[1]);
+  Placement placed[2];
+  if (DrawRedPath(painter, {{hasFirstAtom, &firstAtom}, {hasSecondAtom, &secondAtom}}, placed, 2) < 2) return;
+  const FPoint3D m = Midpoint(placed[0].screen, placed[1].screen);
   drawText(painter, static_cast<float>(m.x + 2), static_cast<float>(m.y + 2), Label().toLatin1().constData(),
            &RGBblack, 16, false);
   painter.setPen(Qt::black);
@@ -115,11 +101,8 @@ void TPlaneMeasurement::Draw(QPainter& painter) {
 void TPlaneMeasurement::Draw(QWidget*) {
   if (!InCrystalWindow()) return;
   FPoint3D model[2];
-  int n = 0;
-  if (hasFirstAtom) model[n++] = ModelPoint(firstAtom);
-  if (hasSecondAtom) model[n++] = ModelPoint(secondAtom);
-  DrawRedPathGL(model, n);
-  if (n == 2) PostGLLabel(Midpoint(model[0], model[1]), Label());
+  if (DrawRedPathGL({{hasFirstAtom, &firstAtom}, {hasSecondAtom, &secondAtom}}, model) == 2)
+    PostGLLabel(Midpoint(model[0], model[1]), Label());
 }
 
 // ---- angle
@@ -162,23 +145,16 @@ void TAngleMeasurement::ComputeAngles() {
 }
 
 void TAngleMeasurement::Draw(QPainter& painter) {
-  FPoint3D screen[3];
   Placement placed[3];
-  int n = 0;
-  if (hasFirstAtom) {
-    placed[n++] = Place(firstAtom);
-    if (hasSecondAtom) {
-      placed[n++] = Place(secondAtom);
-      if (hasThirdAtom) placed[n++] = Place(thirdAtom);
-    }
-  }
-  for (int k = 0; k < n; ++k) screen[k] = placed[k].screen;
-  DrawRedPath(painter, screen, n, 3);
-  if (n < 3) return;
+  const std::initializer_list<Picked> atoms = {
+      {hasFirstAtom, &firstAtom}, {hasFirstAtom && hasSecondAtom, &secondAtom},
+      {hasFirstAtom && hasSecondAtom && hasThirdAtom, &thirdAtom}};
+  if (DrawRedPath(painter, atoms, placed, 3) < 3) return;
   projectedAngle = AngleAt(placed[1].view, placed[0].view, placed[2].view, true);
   char text[96];
   std::snprintf(text, sizeof text, "%.2fdeg (Proj: %.2fdeg)", angle, projectedAngle);
-  const FPoint3D m = Midpoint(Midpoint(screen[0], screen[1]), Midpoint(screen[0], screen[2]));
+  const FPoint3D m =
+      Midpoint(Midpoint(placed[0].screen, placed[1].screen), Midpoint(placed[0].screen, placed[2].screen));
   drawText(painter, static_cast<float>(m.x), static_cast<float>(m.y), text, &color, 16, false);
   painter.setPen(Qt::black);
 }
@@ -186,16 +162,10 @@ void TAngleMeasurement::Draw(QPainter& painter) {
 void TAngleMeasurement::Draw(QWidget*) {
   if (!InCrystalWindow()) return;
   FPoint3D model[3];
-  int n = 0;
-  if (hasFirstAtom) {
-    model[n++] = ModelPoint(firstAtom);
-    if (hasSecondAtom) {
-      model[n++] = ModelPoint(secondAtom);
-      if (hasThirdAtom) model[n++] = ModelPoint(thirdAtom);
-    }
-  }
-  DrawRedPathGL(model, n);
-  if (n < 3) return;
+  const std::initializer_list<Picked> atoms = {
+      {hasFirstAtom, &firstAtom}, {hasFirstAtom && hasSecondAtom, &secondAtom},
+      {hasFirstAtom && hasSecondAtom && hasThirdAtom, &thirdAtom}};
+  if (DrawRedPathGL(atoms, model) < 3) return;
   char text[48];
   std::snprintf(text, sizeof text, "%.2fdeg", angle);
   PostGLLabel(Midpoint(Midpoint(model[0], model[1]), Midpoint(model[0], model[2])), QString::fromLatin1(text));

@@ -86,23 +86,33 @@ void TAtomOverlay::ViewDistances(const SAtom& a, const SAtom& b, double* distanc
   ViewDistances(FPoint3D(a.viewX, a.viewY, a.viewZ), FPoint3D(b.viewX, b.viewY, b.viewZ), distance, projected);
 }
 
-void TAtomOverlay::DrawRedPath(QPainter& painter, const FPoint3D* points, int count, float lineWidth) {
-  for (int k = 0; k < count; ++k) {
-    const float x = static_cast<float>(points[k].x), y = static_cast<float>(points[k].y);
+int TAtomOverlay::DrawRedPath(QPainter& painter, std::initializer_list<Picked> atoms, Placement* placed,
+                              float lineWidth) {
+  int n = 0;
+  for (const Picked& picked : atoms) {
+    if (!picked.present) continue;
+    placed[n] = Place(*picked.atom);
+    const float x = static_cast<float>(placed[n].screen.x), y = static_cast<float>(placed[n].screen.y);
     drawCross(painter, x, y, &RGBred, 4, 2);
-    if (k > 0)
-      ::drawLine(painter, static_cast<float>(points[k - 1].x), static_cast<float>(points[k - 1].y), x, y, lineWidth,
-                 &RGBred);
+    if (n > 0)
+      ::drawLine(painter, static_cast<float>(placed[n - 1].screen.x), static_cast<float>(placed[n - 1].screen.y), x,
+                 y, lineWidth, &RGBred);
+    ++n;
   }
   painter.setPen(Qt::black);
+  return n;
 }
 
-void TAtomOverlay::DrawRedPathGL(const FPoint3D* points, int count) {
+int TAtomOverlay::DrawRedPathGL(std::initializer_list<Picked> atoms, FPoint3D* model) {
   constexpr float kRadius = 0.05f;  // a line 0.1 A wide
-  for (int k = 1; k < count; ++k) {
-    FPoint3D from = points[k - 1], to = points[k];
-    drawLine(from, to, kRadius, &RGBred);
+  int n = 0;
+  for (const Picked& picked : atoms) {
+    if (!picked.present) continue;
+    model[n] = ModelPoint(*picked.atom);
+    if (n > 0) drawLine(model[n - 1], model[n], kRadius, &RGBred);
+    ++n;
   }
+  return n;
 }
 
 void TAtomOverlay::PostGLLabel(const FPoint3D& at, const QString& text) {

@@ -16,6 +16,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QString>
+#include <initializer_list>
 
 #include "core/Geometry.h"
 #include "core/RGBColor.h"
@@ -82,10 +83,16 @@ class TAtomOverlay : public TObject {
   // Distance of the view positions in 3D and in x and y (single precision).
   static void ViewDistances(const SAtom& a, const SAtom& b, double* distance, double* projected);
   static void ViewDistances(const FPoint3D& a, const FPoint3D& b, double* distance, double* projected);
-  // Red crosses at the given screen points and red lines between consecutive ones.
-  static void DrawRedPath(QPainter& painter, const FPoint3D* points, int count, float lineWidth);
-  // Red tubes between consecutive model points.
-  static void DrawRedPathGL(const FPoint3D* points, int count);
+  struct Picked {
+    bool present;
+    const SAtom* atom;
+  };
+  // Red crosses on the present atoms and red lines between consecutive ones;
+  // their placements go to `placed` (room for all), the count is returned.
+  int DrawRedPath(QPainter& painter, std::initializer_list<Picked> atoms, Placement* placed, float lineWidth);
+  // Red tubes between the model points of consecutive present atoms, which go
+  // to `model` (room for all); the count is returned.
+  static int DrawRedPathGL(std::initializer_list<Picked> atoms, FPoint3D* model);
   // Hands the label for a model point to the crystal window, in its colour.
   void PostGLLabel(const FPoint3D& at, const QString& text);
 };
