@@ -37,6 +37,16 @@ QColor OverlayLabelColour(int backgroundMode) {
   }
 }
 
+void DrawOverlayLabels(QPainter& painter, const std::vector<TOverlayLabel>& labels) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing);
+  for (const TOverlayLabel& label : labels) {
+    painter.setPen(label.colour);
+    painter.drawText(label.position, label.text);
+  }
+  painter.restore();
+}
+
 FPoint3D CellToViewFrame(const TCrystalObject& object, double x, double y, double z) {
   const TMatrix& M = object.abcToXYZMatrix;
   return FPoint3D(M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,

@@ -17,6 +17,7 @@
 #include <QPointF>
 #include <QString>
 #include <initializer_list>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/RGBColor.h"
@@ -52,6 +53,10 @@ class TCrystalGLViewHost {
   virtual int backgroundMode() = 0;
   virtual void addOverlayLabel(const TOverlayLabel& label) = 0;
 };
+
+// What the OpenGL view does with the labels once its frame is drawn: each text
+// with its baseline at its position, in its colour, antialiased.
+void DrawOverlayLabels(QPainter& painter, const std::vector<TOverlayLabel>& labels);
 
 // A cell position of the object rotated into its view frame (Angstrom, unscaled).
 FPoint3D CellToViewFrame(const TCrystalObject& object, double x, double y, double z);

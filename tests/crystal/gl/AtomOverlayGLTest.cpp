@@ -4,6 +4,7 @@
 // of the drawn line.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -148,6 +149,16 @@ TEST_F(AtomOverlayGL, MeasurementLabelsLieOnTheirLinesInTheBackgroundsColour) {
   ASSERT_TRUE(picture.rect().contains(label.position.toPoint()));
   EXPECT_TRUE(Near(picture.pixelColor(static_cast<int>(label.position.x()), static_cast<int>(label.position.y())), 255,
                    0, 0));
+
+  // Drawn over the picture as the view does once the frame is done.
+  QPainter painter(&picture);
+  DrawOverlayLabels(painter, window.labels);
+  painter.end();
+  int green = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = static_cast<int>(label.position.x()); x < picture.width(); ++x)
+      green += picture.pixelColor(x, y).green() > 128 && picture.pixelColor(x, y).red() < 100;
+  EXPECT_GT(green, 5);
 
   const struct {
     int background;
