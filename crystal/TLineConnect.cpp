@@ -18,6 +18,7 @@
 #include "core/Painter.h"
 #include "core/PlaneGeometry.h"
 #include "core/TCoordinationShape.h"
+#include "core/TObjectList.h"
 #include "core/ShadedSolids.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TCrystal.h"
@@ -419,4 +420,26 @@ bool TLineConnect::contextMenuEvent(QContextMenuEvent* event) {
   std::unique_ptr<QMenu> menu(CreateContextMenu());
   ApplyMenuChoice(menu->exec(event->globalPos()));
   return true;
+}
+
+// ---- annotations of a structure file
+
+QByteArray ConnectorAnnotations(TCrystalObject& object) {
+  if (!object.objectList || object.objectList->count == 0) return QByteArray();
+  QString text = QStringLiteral("Annotations:\n");
+  for (int k = 0; k < object.objectList->count; ++k) {
+    auto* connector = dynamic_cast<TLineConnect*>(object.objectList->GetListObject(k));
+    if (!connector || connector->GetObjectType() != FourCC("LnCn")) continue;
+    auto cartesian = [&object](const SAtom& s) {
+      return object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(FPoint3D(s.atom.x, s.atom.y, s.atom.z));
+    };
+    const FPoint3D p = cartesian(connector->firstAtom), q = cartesian(connector->secondAtom);
+    const AtomConnectorStyle& st = connector->style;
+    // asprintf writes numbers in the C locale whatever the program's locale.
+    text += QString::asprintf("TLineConnect:\t%d %d %f,%f,%f\t%f,%f,%f %d %d %d %f %f\n", connector->firstAtom.viewIndex,
+                              connector->secondAtom.viewIndex, p.x, p.y, p.z, q.x, q.y, q.z, st.type,
+                              st.transparent ? 1 : 0, st.polygonMesh ? 1 : 0, static_cast<double>(st.lineWidth),
+                              static_cast<double>(st.tubeRelativeRadius));
+  }
+  return text.toLatin1();
 }

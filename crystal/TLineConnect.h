@@ -13,6 +13,7 @@
 // value does not depend on the view; the projected one ("Proj") is that of the
 // current view plane and is brought up to date whenever the object draws.
 
+#include <QByteArray>
 #include <QColor>
 #include <QPointF>
 #include <QString>
@@ -60,6 +61,12 @@ void DrawOverlayLabels(QPainter& painter, const std::vector<TOverlayLabel>& labe
 
 // A cell position of the object rotated into its view frame (Angstrom, unscaled).
 FPoint3D CellToViewFrame(const TCrystalObject& object, double x, double y, double z);
+
+// The "Annotations:" section of a structure file for the object's overlay list
+// (empty without objects): one "TLineConnect:" line per connector, giving its
+// atoms' record indices, their Cartesian positions and its style, in the C
+// locale. The connector's read-back constructor takes exactly these values.
+QByteArray ConnectorAnnotations(TCrystalObject& object);
 
 // The colour of measurement labels over a background mode: readable on it.
 QColor OverlayLabelColour(int backgroundMode);

@@ -11,11 +11,14 @@
 #include <QPainter>
 #include <QWidget>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 
 #include "core/Colors.h"
+#include "core/TObjectList.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TLineConnect.h"
+#include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
 using namespace crystaltest;
@@ -212,6 +215,58 @@ TEST(LineConnectReadBack, EndPointsReattachStaleIndicesToTheAtomsThere) {
   TLineConnect lost(999, na, nowhere, other, style, crystal.get());
   EXPECT_FALSE(lost.hasFirstAtom);
   EXPECT_EQ(lost.distance, 0);
+}
+
+TEST(LineConnectReadBack, WrittenAnnotationsBuildTheSameConnectorsBack) {
+  auto crystal = RockSalt();
+  EXPECT_TRUE(ConnectorAnnotations(*crystal).isEmpty());  // no overlay objects
+  const int na = RecordAt(*crystal, 0, 0, 0), cl = RecordAt(*crystal, 0.5, 0, 0);
+  const int body = RecordAt(*crystal, 0.5, 0.5, 0.5), face = RecordAt(*crystal, 0.5, 0.5, 0);
+  crystal->AddObject(new TLineConnect(na, cl, crystal.get()));
+  crystal->AddObject(new TLineMeasurement(ScreenAtomAt(*crystal, 0, 0, 0), nullptr));  // not a connector
+  auto* tube = new TLineConnect(body, face, crystal.get());
+  tube->style = AtomConnectorStyle{1, true, false, 0.1f, 1.5f};
+  crystal->AddObject(tube);
+
+  QByteArray text;
+  {
+    LocaleScope german("de_DE.UTF-8");  // decimal commas must not reach the file
+    text = ConnectorAnnotations(*crystal);
+  }
+  const QList<QByteArray> lines = text.split('\n');
+  ASSERT_EQ(lines.size(), 4);  // the heading, two connectors, the end
+  EXPECT_EQ(lines[0], "Annotations:");
+  EXPECT_EQ(lines[1], QString::asprintf("TLineConnect:\t%d %d 0.000000,0.000000,0.000000\t2.820000,0.000000,0.000000 "
+                                        "0 0 0 0.125000 1.125000",
+                                        na, cl)
+                          .toLatin1());
+  EXPECT_TRUE(lines[3].isEmpty());
+
+  // Read as the structure-file reader reads them, onto a fresh crystal.
+  auto fresh = RockSalt();
+  const TLineConnect* written[] = {static_cast<TLineConnect*>(crystal->objectList->GetListObject(0)), tube};
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const QByteArray& line = lines[1 + k];
+    ASSERT_TRUE(line.startsWith("TLineConnect:\t"));
+    int i, j, type, transparent, mesh;
+    float p[3], q[3], width, radius;
+    ASSERT_EQ(std::sscanf(line.constData() + 14, "%d %d %f,%f,%f\t%f,%f,%f %d %d %d %f %f", &i, &j, &p[0], &p[1],
+                          &p[2], &q[0], &q[1], &q[2], &type, &transparent, &mesh, &width, &radius),
+              13);
+    AtomConnectorStyle style{type, transparent != 0, mesh != 0, width, radius};
+    FPoint3D start(p[0], p[1], p[2]), end(q[0], q[1], q[2]);
+    TLineConnect back(i, j, start, end, style, fresh.get());
+    EXPECT_EQ(back.firstAtom.viewIndex, written[k]->firstAtom.viewIndex);
+    EXPECT_EQ(back.secondAtom.viewIndex, written[k]->secondAtom.viewIndex);
+    EXPECT_NEAR(back.distance, written[k]->distance, 1e-5);
+    EXPECT_EQ(back.style.type, written[k]->style.type);
+    EXPECT_EQ(back.style.transparent, written[k]->style.transparent);
+    EXPECT_EQ(back.style.polygonMesh, written[k]->style.polygonMesh);
+    EXPECT_FLOAT_EQ(back.style.lineWidth, written[k]->style.lineWidth);
+    EXPECT_FLOAT_EQ(back.style.tubeRelativeRadius, written[k]->style.tubeRelativeRadius);
+  }
+  EXPECT_NEAR(written[1]->distance, kNaClA / 2, 1e-5);
 }
 
 // ---- drawing, hit test and menu
