@@ -21,6 +21,15 @@
 
 namespace {
 
+// The loops that make images also in a form for processors with SSE4.1, chosen
+// when the program loads: there the truncations of the cell reduction are one
+// instruction each. The results are the same bits either way.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QUARVEL_IMAGE_LOOP __attribute__((target_clones("sse4.1", "default")))
+#else
+#define QUARVEL_IMAGE_LOOP
+#endif
+
 // The rotation and translation rows of an operator.
 struct Operator {
   double m[12];
@@ -149,7 +158,7 @@ struct Expansion {
   TAtom* cell;
 
   // Every image of every basis atom (one operator and many atoms: no test).
-  long All() const {
+  QUARVEL_IMAGE_LOOP long All() const {
     long made = 0;
     double q[3];
     for (long i = 0; i < basisCount; ++i)
@@ -165,7 +174,7 @@ struct Expansion {
   // finds, as meetings ordered by later site and then cell atom, every cell atom
   // within reach of the first image of a later basis atom (pairs of basis atoms
   // that may share a place, rare).
-  long BySite(std::vector<long>& first, std::vector<Meeting>& meetings) const {
+  QUARVEL_IMAGE_LOOP long BySite(std::vector<long>& first, std::vector<Meeting>& meetings) const {
     // The first images, made once: they are the first cell atoms of their sites.
     std::vector<double> heads(3 * static_cast<size_t>(basisCount)), scaledHeads(heads.size());
     const double edge[3] = {a, b, c};

@@ -13,8 +13,12 @@
 // ApplySymmops runs on the crystal's own unit-cell array, as every re-expansion
 // does (the array is made once, with the crystal); gemmi's call gets its result
 // list from memory its previous result freed.
-// Counters: ns_per_atom (ours, best run), gemmi_ns_per_atom (gemmi's best run)
-// and ratio = ours / gemmi. Without python3-gemmi the ratio is 0.
+// Both sides are timed on the processor time of their thread, best run: on a
+// machine shared with other work that is what stays comparable (a run that
+// waits for a processor does not count its wait); the wall-clock figures are
+// kept beside them.
+// Counters: ns_per_atom (ours), gemmi_ns_per_atom (gemmi's), ratio = ours /
+// gemmi, and wall_ratio on wall-clock time. Without python3-gemmi the ratios are 0.
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
@@ -49,14 +54,28 @@ const GroupCase kP21c{14, "P 1 21/c 1", 100.0};
 const GroupCase kFd3m{227, "F d -3 m", 90.0};
 
 struct GemmiResult {
-  double seconds = 0;  // 0: not measured
+  double seconds = 0;  // thread time; 0: not measured
+  double wallSeconds = 0;
   long sites = 0;
   bool sameAtoms = false;
 };
 
+// The peer script beside this source. Builds that cache compilations may name
+// the source relative to the build folder: then it is looked for from the
+// working folder and from each folder above the executable.
 std::string ScriptPath() {
-  std::string file = __FILE__;
-  return file.substr(0, file.find_last_of('/') + 1) + "gemmi_unit_cell_sites.py";
+  const std::string file = __FILE__;
+  const std::string script = file.substr(0, file.find_last_of('/') + 1) + "gemmi_unit_cell_sites.py";
+  if (script.empty() || script[0] == '/' || access(script.c_str(), R_OK) == 0) return script;
+  char exe[4096];
+  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+  std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+  for (size_t cut; (cut = folder.find_last_of('/')) != std::string::npos && cut > 0;) {
+    folder.resize(cut);
+    const std::string candidate = folder + "/" + script;
+    if (access(candidate.c_str(), R_OK) == 0) return candidate;
+  }
+  return script;
 }
 
 // A crystal of the group with random general positions making about n cell atoms.
@@ -163,7 +182,7 @@ GemmiResult RunGemmi(TCrystal& crystal, const GroupCase& group) {
   WriteSites(crystal, group, sites);
   const std::string command = "/usr/bin/python3 '" + ScriptPath() + "' '" + sites + "' '" + positions + "'";
   if (FILE* pipe = popen(command.c_str(), "r")) {
-    if (std::fscanf(pipe, "%lf %ld", &result.seconds, &result.sites) != 2) result.seconds = 0;
+    if (std::fscanf(pipe, "%lf %lf %ld", &result.seconds, &result.wallSeconds, &result.sites) != 3) result.seconds = 0;
     pclose(pipe);
   }
   if (result.seconds > 0) {
@@ -181,17 +200,25 @@ GemmiResult RunGemmi(TCrystal& crystal, const GroupCase& group) {
   return result;
 }
 
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void BM_ExpansionAgainstGemmi(benchmark::State& state, const GroupCase& group) {
   const long n = state.range(0);
   auto crystal = RandomCrystal(group, n);
   const GemmiResult gemmi = RunGemmi(*crystal, group);
-  double best = 1e300;
+  double best = 1e300, bestWall = 1e300;
   long atoms = 0;
   for (auto _ : state) {
+    const double startCpu = ThreadSeconds();
     const auto start = std::chrono::steady_clock::now();
     crystal->ApplySymmops();
     const auto stop = std::chrono::steady_clock::now();
-    best = std::min(best, std::chrono::duration<double>(stop - start).count());
+    best = std::min(best, ThreadSeconds() - startCpu);
+    bestWall = std::min(bestWall, std::chrono::duration<double>(stop - start).count());
     atoms = crystal->numAtoms;
     benchmark::DoNotOptimize(crystal->viewAtoms);
   }
@@ -201,6 +228,7 @@ void BM_ExpansionAgainstGemmi(benchmark::State& state, const GroupCase& group) {
   state.counters["gemmi_atoms"] = static_cast<double>(gemmi.sites);
   state.counters["gemmi_ns_per_atom"] = 1e9 * gemmi.seconds / std::max<long>(1, gemmi.sites);
   state.counters["ratio"] = gemmi.seconds > 0 ? best / gemmi.seconds : 0.0;
+  state.counters["wall_ratio"] = gemmi.wallSeconds > 0 ? bestWall / gemmi.wallSeconds : 0.0;
   state.counters["same_atoms"] = gemmi.sameAtoms ? 1 : 0;
 }
 

@@ -5,7 +5,8 @@ Input file (written by bench_crystal):
   line 1: a b c alpha beta gamma
   line 2: Hermann-Mauguin symbol
   then one site per line: element x y z
-Prints the best time of several runs in seconds and the number of sites made.
+Prints the best processor time of this thread over several runs, the best
+wall-clock time (both in seconds) and the number of sites made.
 With a second path, also writes the fractional positions made (wrapped into
 [0, 1)) as raw little-endian doubles, x y z per site, for the comparison.
 """
@@ -36,18 +37,20 @@ def read(path):
 
 def main():
     structure = read(sys.argv[1])
-    best = float('inf')
+    best = best_wall = float('inf')
     sites = None
     runs = 0
     total = 0.0
     while runs < 3 or (total < 2.0 and runs < 200):
+        start_cpu = time.thread_time()
         start = time.perf_counter()
         sites = structure.get_all_unit_cell_sites()
         elapsed = time.perf_counter() - start
-        best = min(best, elapsed)
+        best = min(best, time.thread_time() - start_cpu)
+        best_wall = min(best_wall, elapsed)
         total += elapsed
         runs += 1
-    print('%.9f %d' % (best, len(sites)))
+    print('%.9f %.9f %d' % (best, best_wall, len(sites)))
     if len(sys.argv) > 2:
         import numpy
         out = numpy.empty((len(sites), 3))
