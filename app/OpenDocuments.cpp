@@ -120,12 +120,27 @@ TCrystal* ReadCrystal(TStructureFileKind kind, const QString& path, QFile& file)
   return crystal;
 }
 
-// The structure-file road shared by the Open dialog and paths from elsewhere.
-// True when a document window opened.
-bool OpenStructureFile(TQuarvelApplication* app, const QString& path, bool fromDialog) {
+// Who asks: the Open dialog, a path from the recent list or the desktop, or a
+// window's own loader (CIF through the dictionary-checked record, no PDB).
+enum class TRoad { Dialog, Path, Window };
+
+// The window loader's CIF crystal: the record's CIF import, which throws on failure.
+TCrystal* ReadCifThroughRecord(const QString& path) {
+  try {
+    auto record = std::make_unique<TStrandelDataRec>(path, kCIFFile);
+    return record->valid ? new TCrystal(record.get()) : nullptr;
+  } catch (...) {
+    PutMessage(PathMessage("Encountered an error reading the file %s", path));
+    return nullptr;
+  }
+}
+
+// The structure-file road shared by every loader. True when a document window opened.
+bool OpenStructureFile(TQuarvelApplication* app, const QString& path, TRoad road) {
   QFile file(path);
   if (!OpenForReading(file)) return false;
-  const TStructureFileKind kind = StructureFileKindOf(path);
+  TStructureFileKind kind = StructureFileKindOf(path);
+  if (road == TRoad::Window && kind == TStructureFileKind::Pdb) kind = TStructureFileKind::None;
   if (kind == TStructureFileKind::None) {
     PutMessage(QStringLiteral("The file \"%1\" is not a structure file: its name does not end in .at, .xyz, "
                               ".cif, .pdb or .ems.")
@@ -133,7 +148,7 @@ bool OpenStructureFile(TQuarvelApplication* app, const QString& path, bool fromD
     StoreFolder(kStructureFolderKey, path);
     return false;
   }
-  if (kind == TStructureFileKind::Cif && !fromDialog && OptionKeyDown()) {
+  if (kind == TStructureFileKind::Cif && road == TRoad::Path && OptionKeyDown()) {
     // Option held: the file's CIF contents go to the log instead of a window.
     QString dumped = path;
     TQuarvelApplication::dumpCifFile(dumped);
@@ -142,7 +157,8 @@ bool OpenStructureFile(TQuarvelApplication* app, const QString& path, bool fromD
     StoreFolder(kStructureFolderKey, path);
     return false;
   }
-  TCrystal* crystal = ReadCrystal(kind, path, file);
+  TCrystal* crystal = road == TRoad::Window && kind == TStructureFileKind::Cif ? ReadCifThroughRecord(path)
+                                                                               : ReadCrystal(kind, path, file);
   if (!crystal) {
     if (kind == TStructureFileKind::Cif) StoreFolder(kStructureFolderKey, path);
     return false;
@@ -252,12 +268,17 @@ void TQuarvelApplication::doCommandOpenDocument() {
   const QString path =
       AskOpenFile(tr("Open Structure File"), kStructureFolderKey, tr("Text Files (*.at *.xyz *.cif *ems *pdb)"));
   if (path.isEmpty()) return;
-  OpenStructureFile(this, path, true);
+  OpenStructureFile(this, path, TRoad::Dialog);
 }
 
 bool TQuarvelApplication::loadFile(QString path) {
   if (path.isEmpty()) return false;
-  return OpenStructureFile(this, path, false);
+  return OpenStructureFile(this, path, TRoad::Path);
+}
+
+bool LoadStructureFileForWindow(const QString& path) {
+  if (!gTheApp || path.isEmpty()) return false;
+  return OpenStructureFile(gTheApp, path, TRoad::Window);
 }
 
 void TQuarvelApplication::openFinderFile(QString path) { loadFile(path); }

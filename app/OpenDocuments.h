@@ -35,6 +35,10 @@ void SetDatabaseSearchWindowMaker(std::function<QWidget*()> maker);
 // (the builders: "tube", "COct", "Icos", "IcDo", "SySh").
 void SetApplicationCommand(int code, std::function<void()> command);
 
+// A window's own loader: as the application's, with CIF files read through the
+// dictionary-checked record and PDB files not taken.
+bool LoadStructureFileForWindow(const QString& path);
+
 // The kinds of structure file, picked by a case-insensitive "contains" test of
 // the suffix in the order at, xyz, cif, pdb, ems.
 enum class TStructureFileKind { None, At, Xyz, Cif, Pdb, Ems };

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "app/CifDump.h"
+#include "app/OpenDocuments.h"
 #include "app/RecentFiles.h"
 #include "app/ShellUtilities.h"
 #include "app/TLogWindow.h"
@@ -50,6 +51,10 @@ void InstallWindowShellHooks() {
   hooks.quitApplication = [] {
     if (gTheApp) gTheApp->quitApplication();
   };
+  hooks.updateRecentFileActions = [] {
+    if (gTheApp) gTheApp->updateRecentFileActions();
+  };
+  hooks.loadStructureFile = [](const QString& path) { return LoadStructureFileForWindow(path); };
   SetWindowShellHooks(hooks);
 }
 
@@ -97,6 +102,7 @@ TQuarvelApplication::~TQuarvelApplication() {
   delete mapper;
   mapper = nullptr;
   delete menuBar;
+  delete splash;
   if (gTheApp == this) gTheApp = nullptr;
 }
 

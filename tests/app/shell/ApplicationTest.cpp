@@ -32,17 +32,10 @@
 #include "core/KeyState.h"
 #include "crystal/TCrystal.h"
 #include "formats/CifImport.h"
+#include "tests/app/shell/ShellTestApplication.h"
 #include "tests/common/TestSupport.h"
 
-QApplication* MakeTestApplication(int& argc, char** argv) {
-  // Settings and the CIF dictionary folder of this run only.
-  static QTemporaryDir home;
-  ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")).constData(), 1);
-  ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")).constData(), 1);
-  auto* app = new TQuarvelApplication(argc, argv);
-  gTheApp = app;
-  return app;
-}
+QApplication* MakeTestApplication(int& argc, char** argv) { return MakeShellTestApplication(argc, argv, false); }
 
 namespace {
 
@@ -362,6 +355,23 @@ TEST_F(ApplicationTest, FilesThatDoNotOpenSayWhyAndStayOutOfTheRecentList) {
   QSettings().remove("structurefile/opendirectory");
   Action("actionOpen")->trigger();
   EXPECT_FALSE(QSettings().contains("structurefile/opendirectory"));
+}
+
+// A window's own loader takes CIF files through the dictionary-checked record
+// and no PDB files.
+TEST_F(ApplicationTest, WindowLoaderReadsCifThroughTheRecordAndTakesNoPdb) {
+  InitializeCIFDirectory(QStringLiteral(QUARVEL_CIF_DICT_DIR));
+  auto* window = new RecordingWindow;
+  ScriptedMessages().clear();
+  EXPECT_FALSE(window->loadFile(Fixture("rutile.pdb")));
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not a structure file"));
+  ASSERT_TRUE(window->loadFile(Fixture("silicon.cif")));
+  auto* opened = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NEAR(opened->crystal()->a, 5.4307, 1e-3);  // silicon, a = 5.431 A
+  EXPECT_EQ(Recent().value(0), Fixture("silicon.cif"));
+  EXPECT_EQ(gTheApp->recentFileActions()[0]->text(), "&1 silicon.cif");
 }
 
 TEST_F(ApplicationTest, SuffixPicksTheReaderByContainment) {

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWindow>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "app/OpenDocuments.h"
@@ -21,16 +22,10 @@
 #include "app/TQuarvelApplication.h"
 #include "app/TSplashScreen.h"
 #include "app/TToolWindow.h"
+#include "tests/app/shell/ShellTestApplication.h"
 #include "tests/common/TestSupport.h"
 
-QApplication* MakeTestApplication(int& argc, char** argv) {
-  static QTemporaryDir home;
-  ::setenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath("config")).constData(), 1);
-  ::setenv("XDG_DATA_HOME", QFile::encodeName(home.filePath("data")).constData(), 1);
-  auto* app = new TQuarvelApplication(argc, argv);
-  gTheApp = app;
-  return app;
-}
+QApplication* MakeTestApplication(int& argc, char** argv) { return MakeShellTestApplication(argc, argv, true); }
 
 namespace {
 

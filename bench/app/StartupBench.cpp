@@ -1,0 +1,127 @@
+// Start-up time: from the launch of a program to its first window mapped on
+// the X server (MapNotify seen on the root window), for the program and for a
+// bare Qt main window; also to the last of the program's three start-up windows
+// (splash, tool palette, log window). Each run starts a fresh process; the
+// first run of each program only warms the caches. Needs a display: run under
+// xvfb-run. The program gets settings and data folders of the benchmark's own.
+#include <benchmark/benchmark.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class MapWatcher {
+ public:
+  MapWatcher() {
+    connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(connection)) return;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(connection);
+    ok = true;
+  }
+  ~MapWatcher() { xcb_disconnect(connection); }
+  bool ok = false;
+
+  void drain() {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(connection)) free(e);
+  }
+  // Seconds from `start` until the n-th top-level window is mapped; negative on time-out.
+  double waitForMaps(Clock::time_point start, int n, double limitSeconds) {
+    int seen = 0;
+    const int fd = xcb_get_file_descriptor(connection);
+    while (std::chrono::duration<double>(Clock::now() - start).count() < limitSeconds) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(connection)) {
+        const bool mapped = (e->response_type & ~0x80) == XCB_MAP_NOTIFY;
+        free(e);
+        if (mapped && ++seen == n) return std::chrono::duration<double>(Clock::now() - start).count();
+      }
+      pollfd p{fd, POLLIN, 0};
+      poll(&p, 1, 5);
+    }
+    return -1;
+  }
+
+ private:
+  xcb_connection_t* connection = nullptr;
+};
+
+MapWatcher& Watcher() {
+  static MapWatcher watcher;
+  return watcher;
+}
+
+// Launches the program, waits for `windows` maps, stops it; seconds or negative.
+double LaunchOnce(const char* program, int windows) {
+  MapWatcher& w = Watcher();
+  w.drain();
+  char* argv[] = {const_cast<char*>(program), nullptr};
+  const Clock::time_point start = Clock::now();
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
+  const double seconds = w.waitForMaps(start, windows, 20.0);
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return seconds;
+}
+
+void Startup(benchmark::State& state, const char* program, int windows) {
+  if (!Watcher().ok) {
+    state.SkipWithError("needs an X display (xvfb-run)");
+    return;
+  }
+  static bool warmed = false;
+  if (!warmed) {
+    LaunchOnce(QUARVEL_PROGRAM, 3);
+    LaunchOnce(BARE_WINDOW_PROGRAM, 1);
+    warmed = true;
+  }
+  for (auto _ : state) {
+    const double seconds = LaunchOnce(program, windows);
+    if (seconds < 0) {
+      state.SkipWithError("no window mapped within 20 s");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void BM_BareQtMainWindow_FirstWindow(benchmark::State& state) { Startup(state, BARE_WINDOW_PROGRAM, 1); }
+void BM_Quarvel_FirstWindow(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 1); }
+void BM_Quarvel_SplashPaletteAndLog(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 3); }
+
+}  // namespace
+
+BENCHMARK(BM_BareQtMainWindow_FirstWindow)->UseManualTime()->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quarvel_FirstWindow)->UseManualTime()->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Quarvel_SplashPaletteAndLog)->UseManualTime()->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  // The program keeps its settings and CIF dictionaries in folders of the run.
+  char folder[] = "/tmp/quarvel-startup-XXXXXX";
+  if (mkdtemp(folder)) {
+    setenv("XDG_CONFIG_HOME", (std::string(folder) + "/config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (std::string(folder) + "/data").c_str(), 1);
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  return 0;
+}
