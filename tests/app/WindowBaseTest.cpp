@@ -661,3 +661,25 @@ TEST_F(WindowBaseTest, RecentFileTwinsRecordThePathAndOnlyTheFrontWindowRefreshe
   SetWindowShellHooks(saved);
   QSettings("halcyne", "Quarvel").remove("recentFileList");
 }
+
+TEST_F(WindowBaseTest, ActivationMakesTheFrontWindowAndRefreshesTheMenus) {
+  struct Refreshing : TWindow {
+    int fileRefreshes = 0;
+    void on_actionFileMenuAboutToShow() override {
+      if (gFrontWindow == this) ++fileRefreshes;
+    }
+  };
+  auto* a = Make<Refreshing>();
+  auto* b = Make<Refreshing>();
+  a->show();
+  b->show();
+  for (int i = 0; i < 20 && !b->isActiveWindow(); ++i) QApplication::processEvents();
+  EXPECT_EQ(gFrontWindow, b);
+  a->fileRefreshes = b->fileRefreshes = 0;
+  a->activateWindow();
+  for (int i = 0; i < 20 && !a->isActiveWindow(); ++i) QApplication::processEvents();
+  ASSERT_TRUE(a->isActiveWindow()) << "the platform activates windows";
+  EXPECT_EQ(gFrontWindow, a);
+  EXPECT_GE(a->fileRefreshes, 1);
+  EXPECT_EQ(b->fileRefreshes, 0);
+}
