@@ -119,7 +119,7 @@ void AddFilledItem(CifCategory& c, CifDataBlock* dictionary, const char* itemPar
   int rows = c.CountRows();
   item._itemValues.Reserve(static_cast<unsigned int>(rows));
   for (int r = 0; r < rows; ++r) item.AppendItemValue(&fill);
-  c._items.Append(item);
+  c._items.Adopt(item);  // moved in: a column of a large loop is not copied
 }
 }  // namespace
 

@@ -6,6 +6,8 @@
 // index at or past the count reaches HandleRangeError, which by default prints
 // a line and throws the C string "Index out of range in reading CIF file".
 
+#include <sys/mman.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -57,7 +59,7 @@ class DymVarCifArray : public VarCifArray<T> {
   ~DymVarCifArray() override {
     DestroyRange(0, _count);
     _count = 0;
-    Release(_data);
+    Release(_data, _capacity);
     _data = nullptr;
   }
   DymVarCifArray(const DymVarCifArray&) = delete;
@@ -85,14 +87,50 @@ class DymVarCifArray : public VarCifArray<T> {
   }
 
  protected:
-  // Plain C allocation: elements move as raw bytes, so growth can use realloc,
-  // which extends a large block in place instead of copying it into fresh pages.
+  // Elements move as raw bytes, so storage is plain memory: small blocks from
+  // malloc (grown with realloc), large ones mapped pages of their own, which
+  // grow by remapping, without a copy and without touching the spare pages
+  // (the columns of a large loop grow to hundreds of megabytes).
+  static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+  static bool Mapped(unsigned int n) { return Bytes(n) >= kMappedBytes; }
+  static std::size_t MappedBytes(unsigned int n) { return (Bytes(n) + 4095) & ~std::size_t(4095); }
   static T* Allocate(unsigned int n) {
-    void* p = std::malloc(Bytes(n));
+    void* p;
+    if (Mapped(n)) {
+      p = ::mmap(nullptr, MappedBytes(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) p = nullptr;
+      // Large pages: filling a column then takes a page fault per 2 MB, not per 4 kB.
+      if (p) ::madvise(p, MappedBytes(n), MADV_HUGEPAGE);
+    } else {
+      p = std::malloc(Bytes(n));
+    }
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
-  static void Release(T* p) { std::free(static_cast<void*>(p)); }
+  static void Release(T* p, unsigned int capacity) {
+    if (!p) return;
+    if (Mapped(capacity))
+      ::munmap(static_cast<void*>(p), MappedBytes(capacity));
+    else
+      std::free(static_cast<void*>(p));
+  }
+  // Storage of newCapacity slots holding the first count elements of p (of capacity slots).
+  static T* Resize(T* p, unsigned int capacity, unsigned int newCapacity, unsigned int count) {
+    void* q = nullptr;
+    if (Mapped(capacity) && Mapped(newCapacity)) {
+      q = ::mremap(static_cast<void*>(p), MappedBytes(capacity), MappedBytes(newCapacity), MREMAP_MAYMOVE);
+      if (q == MAP_FAILED) q = nullptr;
+    } else if (!Mapped(capacity) && !Mapped(newCapacity)) {
+      q = std::realloc(static_cast<void*>(p), Bytes(newCapacity));
+    } else {
+      T* fresh = Allocate(newCapacity);
+      if (count) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(p), static_cast<std::size_t>(count) * sizeof(T));
+      Release(p, capacity);
+      return fresh;
+    }
+    if (!q) throw std::bad_alloc();
+    return static_cast<T*>(q);
+  }
   static std::size_t Bytes(unsigned int n) { return n ? static_cast<std::size_t>(n) * sizeof(T) : 1u; }
   static void MoveElements(T* to, const T* from, unsigned int n) {
     static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");
@@ -114,11 +152,7 @@ class DymVarCifArray : public VarCifArray<T> {
       DestroyRange(newCapacity, _count);
       _count = newCapacity;
     }
-    if (_data) {
-      void* p = std::realloc(static_cast<void*>(_data), Bytes(newCapacity));
-      if (!p) throw std::bad_alloc();
-      _data = static_cast<T*>(p);
-    }
+    if (_data) _data = Resize(_data, _capacity, newCapacity, _count);
     _capacity = newCapacity;
   }
   // Inserts as many of the n elements as the free slots hold.

@@ -10,7 +10,8 @@
 //   dictionary path       string record (empty: none)
 //   dictionary block name string record (empty: none)
 //   dictionary stamp      "%lld %lld %ld\n"  (-1 -1 -1: none)
-//   block count           "%d\n", then the block records
+//   block count           "%d\n", then the block records (the values of
+//                         each item in one binary block: CifCacheColumns.cpp)
 //   "#end\n"
 // A cache whose stamps differ from the files, that is cut short, or that does
 // not parse is not used, and the next read of the text rewrites it.
@@ -34,7 +35,7 @@
 #include "cif/CifMessages.h"
 
 namespace {
-const char* const kMagic = "#cifsav 3";
+const char* const kMagic = "#cifsav 4";
 const char* const kEndMark = "#end";
 
 QString AbsolutePath(const CifString& path) {

@@ -7,6 +7,10 @@
 #include <charconv>
 #include <cstdio>
 
+#include "cif/CifArray.h"
+
+class CifItemValue;
+
 // A stored count is believed only when it is not negative and not absurdly large;
 // a damaged cache then fails to load instead of allocating without bound.
 inline bool CifCacheCountOk(int n) { return n >= 0 && n <= 200000000; }
@@ -43,3 +47,9 @@ inline bool CifCacheGetNumber(FILE* f, int* out, bool skipAfter) {
   *out = static_cast<int>(negative ? -v : v);
   return true;
 }
+
+// The values of one item as one binary block (CifCacheColumns.cpp), after a
+// line holding their count. A read needs that count; false when the block is
+// damaged, cut short, or claims more than the file holds.
+void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values);
+bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values);

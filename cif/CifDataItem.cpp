@@ -203,12 +203,13 @@ int CifDataItem::DeleteItemValue(int row) {
 int CifDataItem::UpdateItemValue(int row, const CifItemValue* value, int element) {
   if (!value || static_cast<unsigned int>(row) >= _itemValues._count) return kCifNoRow;
   CifItemValue& cell = _itemValues[static_cast<unsigned int>(row)];
-  if (_structureNumValue == 1 || _structureNumValue == value->_structureNumValue)
+  if (_structureNumValue == 1 || CifItemValue::ElementCount(_structureNumValue) == value->_structureNumValue)
     return cell.UpdateItemValue(value);
   ReVarCifArray<CifItemValue>* elements = cell.IsStructured() ? cell._value.arrayVal : nullptr;
   if (element >= 0 && elements && static_cast<unsigned int>(element) < elements->_count)
     return (*elements)[static_cast<unsigned int>(element)].UpdateItemValue(value);
-  if (static_cast<unsigned int>(element) >= static_cast<unsigned int>(_structureNumValue)) return kCifNoRow;
+  if (static_cast<unsigned int>(element) >= static_cast<unsigned int>(CifItemValue::ElementCount(_structureNumValue)))
+    return kCifNoRow;
   if (cell.IsStructured() && (elements ? elements->_count : 0u) == static_cast<unsigned int>(element)) {
     if (!elements) elements = cell._value.arrayVal = new ReVarCifArray<CifItemValue>;
     elements->Append(*value);
@@ -253,7 +254,7 @@ void CifDataItem::PermanentWrite(FILE* f) const {
     _alias->version.PermanentWrite(f);
   }
   std::fprintf(f, "%d\n", static_cast<int>(_itemValues._count));
-  for (unsigned int i = 0; i < _itemValues._count; ++i) _itemValues._data[i].PermanentWrite(f);
+  CifCacheWriteValues(f, _itemValues);
   WriteIndexList(f, _linkParents);
   WriteIndexList(f, _linkChildren);
   WriteIndexList(f, _itemDependents);
@@ -280,14 +281,8 @@ int CifDataItem::PermanentRead(FILE* f) {
       return 0;
   }
   int n = 0;
-  if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;
-  _itemValues.Reserve(CifCacheReserveCount(n));
-  CifItemValue scratch;
-  for (int i = 0; i < n; ++i) {
-    scratch.DeleteElement();
-    if (!scratch.PermanentRead(f)) return 0;
-    _itemValues.Adopt(scratch);
-  }
+  // The count's line ends right before the binary block: no blanks skipped past it.
+  if (std::fscanf(f, "%d", &n) != 1 || std::fgetc(f) != '\n' || !CifCacheReadValues(f, n, &_itemValues)) return 0;
   if (!ReadIndexList(f, _linkParents) || !ReadIndexList(f, _linkChildren) || !ReadIndexList(f, _itemDependents))
     return 0;
   if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;

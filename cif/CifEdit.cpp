@@ -228,7 +228,7 @@ int CifDataBlock::UpdateItemValue(CifDataBlock* dictionary, CifItemValue* value,
     TakeDefault(value, ItemAt(*this, category, item));
     if (value) VerifyItemValue(dictionary, value, category, item, 0);
     const CifItemValue* current = Cell(ItemAt(*this, category, item), row);
-    int h = current ? current->_status : kCifNoRow;
+    int h = current ? static_cast<int>(current->_status) : static_cast<int>(kCifNoRow);
     CifItemValue old;
     if (current) old.Copy(*current);
     result = CheckChildrenItemValueBeforeDelete(category, item, row, childMode);

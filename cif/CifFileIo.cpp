@@ -7,6 +7,7 @@
 #include <QString>
 #include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "cif/CifCategory.h"
 #include "cif/CifDataBlock.h"
@@ -51,10 +52,49 @@ bool IsDottedNameOf(const CifString& name, const CifString& category) {
 }
 
 int IndexOfItemName(const CifCategory& c, const CifString& name) {
-  for (unsigned int i = 0; i < c._items._count; ++i)
-    if (CompareNoCase(c._items._data[i]._name, name) == 0) return static_cast<int>(i);
+  for (unsigned int i = 0; i < c._items._count; ++i) {
+    const CifDataItem& item = c._items._data[i];
+    // A name without a full stop is kept whole in the keyword.
+    const CifString& whole = item._keyword._length && item._keyword._text[0] == '_' ? item._keyword : item._name;
+    if (CompareNoCase(whole, name) == 0) return static_cast<int>(i);
+  }
   return -1;
 }
+
+bool HasFullStop(const CifString& name) { return std::memchr(name._text, '.', name._length) != nullptr; }
+
+// The category of a loop of CIF 1 names (no full stop): the words all such
+// names share, up to a "_" ("_atom_site_label", "_atom_site_fract_x" give
+// "atom_site"). A single name, or names that share no word, give the first
+// name whole, as outside a loop.
+CifString Cif1LoopCategory(const std::vector<CifString>& names) {
+  const CifString& first = names.front();
+  unsigned int common = first._length, count = 0;
+  for (const CifString& name : names) {
+    if (HasFullStop(name)) continue;
+    ++count;
+    unsigned int k = 0;
+    while (k < common && k < name._length &&
+           std::tolower(static_cast<unsigned char>(name._text[k])) == std::tolower(static_cast<unsigned char>(first._text[k])))
+      ++k;
+    common = k;
+  }
+  if (count > 1) {
+    while (common > 1 && first._text[common - 1] != '_') --common;
+    // common now ends with the "_" after the shared words.
+    if (common > 2) return CifString(first._text + 1, common - 2, 1);
+  }
+  return CifString(first._length ? first._text + 1 : "", first._length ? first._length - 1 : 0, 1);
+}
+
+// True when a CIF 1 name is "_" + category, alone or followed by "_" and more.
+bool IsCif1NameOf(const CifString& name, const CifString& category) {
+  unsigned int n = category._length;
+  if (HasFullStop(name) || name._length < n + 1 || name._text[0] != '_') return false;
+  if (name._length > n + 1 && name._text[n + 1] != '_') return false;
+  return CompareNoCase(CifString(name._text + 1, n, 1), category) == 0;
+}
+
 }  // namespace
 
 CifFileIo::CifFileIo() : _inSaveFrame(0), _saveFrameOffset(0), _tokenCode(0), _valueStatus(0) {}
@@ -103,8 +143,8 @@ int CifFileIo::CompareToken(const char* word) {
   return BeginsWith(_token, word) ? 0 : 1;
 }
 
-int CifFileIo::CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block) {
-  CifString category = CategoryOf(itemName);
+int CifFileIo::CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block, const CifString* named) {
+  CifString category = named ? *named : CategoryOf(itemName);
   std::string key = LowerKey(category._text, category._length);
   if (_categoriesSeenIndex.count(key)) {
     CifString m("Repeated category '", 1);
@@ -305,9 +345,15 @@ void NameItem(CifDataItem& item, const CifCategory& c, const CifString& token, c
   }
 }
 
-CifItemValue ValueFromToken(const CifDataItem& item, int status, const CifString& token, int elements) {
-  CifItemValue v(item._dataType, elements, item._case);
-  if (elements < 2) v.UpdateItemValue(static_cast<unsigned int>(item._dataType), status, status ? nullptr : token._text);
+// The value of a token; its text goes into the reader's pool (the text read
+// ends at a zero byte, as a C string would).
+CifItemValue ValueFromToken(const CifDataItem& item, int status, const CifString& token, CifTextPool& pool) {
+  CifItemValue v(item._dataType, 1, item._case);
+  int type = item._dataType;
+  if (status == kCifPresent && (type == kCifText || type == kCifInteger || type == kCifReal))
+    v.SetPresentText(pool.Make(token._text, static_cast<unsigned int>(strnlen(token._text, token._length))));
+  else
+    v.UpdateItemValue(static_cast<unsigned int>(type), status, status ? nullptr : token._text);
   return v;
 }
 }  // namespace
@@ -365,8 +411,19 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
     if (appended) {
       _valueLines.lines.push_back(_tokenLine);
       if (_valueLines.first < 0) _valueLines.first = _tokenLine;
-      if (_tokenCode == kCifTokenValue) {
-        CifItemValue v = ValueFromToken(*appended, _valueStatus, _token, 1);
+      int elements = CifItemValue::ElementCount(appended->_structureNumValue);
+      if (_tokenCode == kCifTokenValue && elements >= 2) {
+        // A matrix value: its elements follow the name as one token each.
+        CifItemValue whole(appended->_dataType, elements, appended->_case);
+        int read = ReadElements(&whole, *appended, block, lookup, true);
+        if (read == elements) whole._status = kCifPresent;
+        appended->AppendItemValue(&whole);
+        if (read != elements) {
+          SetSyntaxError(block, "Number of item values does not match number of item names");
+          continue;  // the token that ended the elements is current
+        }
+      } else if (_tokenCode == kCifTokenValue) {
+        CifItemValue v = ValueFromToken(*appended, _valueStatus, _token, _textPool);
         appended->_itemValues.Adopt(v);
       } else {
         CifItemValue v(appended->_dataType, 1, appended->_case);
@@ -387,12 +444,16 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
     SetSyntaxError(block, "Item name expected");
     return;
   }
-  unsigned int names = 0;
+  std::vector<CifString> allNames;
   while (_tokenCode == kCifTokenItemName) {
-    ++names;
+    allNames.push_back(_token);
     GetNextCifToken(block, lookup);
   }
+  unsigned int names = static_cast<unsigned int>(allNames.size());
   SeekTo(start);
+  // CIF 1 names (no full stop) make a category of the words they share.
+  bool cif1 = !HasFullStop(allNames.front());
+  CifString cif1Category = cif1 ? Cif1LoopCategory(allNames) : CifString();
 
   // Column k holds the index of its item in c, or -1 for a skipped column.
   ReVarCifArray<int> columns;
@@ -404,13 +465,19 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
     scratch.DeleteElement();
     int index = -1;
     if (!tested) {
-      c.SetCategoryName(_token._text);
-      if (c._categoryName._length + 2 < _token._length) CheckRepeatedCategoryInFile(_token, block);
+      if (cif1) {
+        c._categoryName = cif1Category;
+        if (names > 1) CheckRepeatedCategoryInFile(_token, block, &cif1Category);
+      } else {
+        c.SetCategoryName(_token._text);
+        if (c._categoryName._length + 2 < _token._length) CheckRepeatedCategoryInFile(_token, block);
+      }
       tested = true;
     }
+    bool belongs = cif1 ? IsCif1NameOf(_token, c._categoryName) : IsDottedNameOf(_token, c._categoryName);
     if (IndexOfItemName(c, _token) >= 0) {
       SetSyntaxError(block, "Duplicate item names");
-    } else if (!IsDottedNameOf(_token, c._categoryName)) {
+    } else if (!belongs) {
       CifString m("Item name '", 1);
       m += _token;
       m += "' is not in the same category group '";
@@ -440,21 +507,16 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
     } else {
       CifDataItem& item = c._items[static_cast<unsigned int>(index)];
-      int elements = item._structureNumValue;
+      int elements = CifItemValue::ElementCount(item._structureNumValue);
       if (elements < 2) {
         isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
         if (isValue) {
-          CifItemValue v = ValueFromToken(item, _valueStatus, _token, 1);
+          CifItemValue v = ValueFromToken(item, _valueStatus, _token, _textPool);
           item._itemValues.Adopt(v);
         }
       } else {
         CifItemValue whole(item._dataType, elements, item._case);
-        int read = 0;
-        for (; read < elements; ++read) {
-          if (GetNextCifToken(block, lookup) != kCifTokenValue) break;
-          CifItemValue element = ValueFromToken(item, _valueStatus, _token, 1);
-          whole._value.arrayVal->Adopt(element);
-        }
+        int read = ReadElements(&whole, item, block, lookup, false);
         isValue = read == elements;
         // A complete set of elements is a value present, as an update makes it.
         if (isValue) whole._status = kCifPresent;
@@ -481,6 +543,19 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       item.AppendItemValue(&none);
     }
   }
+}
+
+int CifFileIo::ReadElements(CifItemValue* whole, const CifDataItem& item, CifDataBlock* block, CifDataBlock* lookup,
+                            bool firstRead) {
+  int elements = whole->_structureNumValue;
+  int read = 0;
+  for (; read < elements; ++read) {
+    bool ready = firstRead && read == 0;
+    if (!ready && GetNextCifToken(block, lookup) != kCifTokenValue) break;
+    CifItemValue element = ValueFromToken(item, _valueStatus, _token, _textPool);
+    whole->_value.arrayVal->Adopt(element);
+  }
+  return read;
 }
 
 // ---- include ----

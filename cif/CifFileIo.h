@@ -11,6 +11,9 @@
 #include "cif/CifString.h"
 #include "cif/FileIo.h"
 
+class CifDataItem;
+class CifItemValue;
+
 class CifCategory;
 class CifDataBlock;
 
@@ -65,6 +68,8 @@ class CifFileIo : public FileIo {
   int _tokenLine = 0;
   // Lines of the values of the last category read.
   CifValueLines _valueLines;
+  // Where the texts of the values read are kept.
+  CifTextPool _textPool;
 
   CifFileIo();
   CifFileIo(char* path, char mode);
@@ -74,7 +79,8 @@ class CifFileIo : public FileIo {
   int GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary);
   void GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* block, CifCategory* category);
   void GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block, CifCategory* category);
-  int CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block);
+  // category: the category of a name without a full stop (null: the part before the ".").
+  int CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block, const CifString* category = nullptr);
   void SetSyntaxError(CifDataBlock* block, CifString message);
   void SetSyntaxError(CifDataBlock* block, const char* message);
   int CompareToken(const char* word);
@@ -111,6 +117,11 @@ class CifFileIo : public FileIo {
   void ReadQuoted(int quote, CifDataBlock* block);
   void ReadBare(int first);
   void ClearCategoriesSeen();
+  // Reads the elements of a matrix value into whole, the current token being
+  // the first when firstRead; returns how many were values (the token after
+  // the last of them is current only when fewer than all were read).
+  int ReadElements(CifItemValue* whole, const CifDataItem& item, CifDataBlock* block, CifDataBlock* lookup,
+                   bool firstRead);
   // Moves back (or forward) to a text offset, restoring the save-frame state
   // that the tokens read since then changed.
   struct Mark {

@@ -51,7 +51,9 @@ CifItemValue::CifItemValue() : _dataType(kCifText), _structureNumValue(1), _stat
 }
 
 CifItemValue::CifItemValue(int dataType, int structureNumValue, int caseSensitive)
-    : _dataType(dataType), _structureNumValue(structureNumValue), _status(ValidType(dataType) ? kCifNull : kCifBadType) {
+    : _dataType(static_cast<short>(dataType)),
+      _structureNumValue(static_cast<short>(ElementCount(structureNumValue))),
+      _status(ValidType(dataType) ? kCifNull : kCifBadType) {
   ResetFlags();
   case_sensitive = caseSensitive & 1;
   _value.intVal = 0;
@@ -85,8 +87,7 @@ CifItemValue::CifItemValue(int caseSensitive, CifString text)
     _status = kCifNull;
   else if (text._length == 1 && text._text[0] == '.')
     _status = kCifNotAppropriate;
-  else
-    _value.stringVal = new CifString(text._text, text._length, 1);
+  // A text's typed copy is the text itself: stringVal stays null.
 }
 
 CifItemValue::CifItemValue(int dataType, int caseSensitive, int status, const char* text)
@@ -156,7 +157,7 @@ int CifItemValue::UpdateItemValue(unsigned int dataType, int status, const char*
   // A text taken from this very value survives the emptying below.
   CifString keep;
   auto within = [text](const CifString* s) {
-    return s && text >= s->_rep->_chars && text <= s->_rep->_chars + s->_capacity;
+    return s && text >= s->_text && text <= s->_text + s->_capacity;
   };
   if (text && (within(&_valueText) || (!IsStructured() && _dataType == kCifText && within(_value.stringVal)))) {
     keep = CifString(text, 1);
@@ -291,7 +292,7 @@ void CifItemValue::SetDataType(int dataType) {
   }
   if (_status == kCifPresent) {
     if (_dataType == kCifText) {
-      const char* t = _value.stringVal ? _value.stringVal->_text : "";
+      const char* t = TypedText()._text;
       double d = CifAtof(t);
       delete _value.stringVal;
       _value.intVal = 0;
@@ -316,6 +317,16 @@ void CifItemValue::SetDataType(int dataType) {
     _value.intVal = 0;  // a text value that is not present owns no string
   }
   _dataType = n;
+}
+
+void CifItemValue::SetPresentText(const CifString& text) {
+  FreeOwned();
+  _valueText = text;
+  if (_dataType == kCifReal)
+    _value.realVal = CifAtof(_valueText._text);
+  else if (_dataType == kCifInteger)
+    _value.intVal = CifAtoi(_valueText._text);
+  _status = kCifPresent;
 }
 
 int CifItemValue::GetItemValue(CifString** out, int element) {
@@ -386,8 +397,8 @@ int CifItemValue::PermanentRead(FILE* f) {
   range_valid = flags[2] & 1;
   spare_flag = flags[3] & 1;
   _dataType = type;
-  _structureNumValue = count;
-  _status = status;
+  _structureNumValue = static_cast<short>(ElementCount(count));
+  _status = static_cast<short>(status);
   if (!_valueText.PermanentRead(f)) return 0;
   if (IsStructured()) {
     int n = 0;
@@ -406,7 +417,5 @@ int CifItemValue::PermanentRead(FILE* f) {
     _value.realVal = CifAtof(_valueText._text);
   else if (_dataType == kCifInteger)
     _value.intVal = CifAtoi(_valueText._text);
-  else if (_status == kCifPresent && _dataType == kCifText)
-    _value.stringVal = new CifString(_valueText);  // shares the text until one of them changes
-  return 1;
+  return 1;  // a text value's typed copy is its text
 }

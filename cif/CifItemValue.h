@@ -36,21 +36,25 @@ enum : int {
   kCifStructured = 10057,
 };
 
+// A file holds millions of values: the fields are packed into 48 bytes, and
+// the text of a value read from a file is a view into its reader's text pool.
 class CifItemValue {
  public:
-  unsigned int case_sensitive : 1;
-  unsigned int construct_valid : 1;  // cleared by the construct check
-  unsigned int range_valid : 1;      // cleared by the enumeration and range checks
-  unsigned int spare_flag : 1;       // never changes
-  int _dataType;
-  int _structureNumValue;
+  unsigned short case_sensitive : 1;
+  unsigned short construct_valid : 1;  // cleared by the construct check
+  unsigned short range_valid : 1;      // cleared by the enumeration and range checks
+  unsigned short spare_flag : 1;       // never changes
+  short _dataType;
+  short _structureNumValue;            // elements of a matrix value; 1 otherwise
+  short _status;
   union {
+    // The typed copy of a text value when it differs from _valueText (a
+    // number turned into text); null: the same as _valueText.
     CifString* stringVal;
     int64_t intVal;
     double realVal;
     ReVarCifArray<CifItemValue>* arrayVal;
   } _value;
-  int _status;
   CifString _valueText;
 
   CifItemValue();
@@ -74,10 +78,18 @@ class CifItemValue {
   int UpdateItemValue(const CifItemValue* source, unsigned int element);
   void SetDataStatus(unsigned int status);
   void SetDataType(int dataType);
+  // Makes this value (of a valid type, not structured) present with the
+  // text, which it keeps as it is (a view stays a view).
+  void SetPresentText(const CifString& text);
+  // The typed copy of a text value: stringVal, or the text itself.
+  const CifString& TypedText() const { return _value.stringVal ? *_value.stringVal : _valueText; }
   int GetItemValue(CifString** out, int element);
   int GetItemValue(CifItemValue** out);
 
   bool IsStructured() const { return static_cast<unsigned int>(_structureNumValue) >= 2; }
+  // The most elements a matrix value holds (a dictionary may claim more).
+  static constexpr int kMaxElements = 32767;
+  static int ElementCount(int n) { return n > kMaxElements ? kMaxElements : n; }
 
   // Diagnostic print forms, sent to the message sink.
   void Print() const;

@@ -100,7 +100,7 @@ void ValuePrint(Out& o, const CifItemValue& v, bool details) {
       S(o, v._value.intVal);
     else {
       o += "\"";
-      if (v._value.stringVal) Put(o, *v._value.stringVal);
+      Put(o, v.TypedText());
       o += "\"";
     }
     o += " \n";

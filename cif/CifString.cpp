@@ -157,7 +157,7 @@ CifString& CifString::operator=(const char* s) {
     Clear();
     return *this;
   }
-  if (Overlaps(s, _rep, _capacity) || _rep->_count != 1) {
+  if (Overlaps(s, _rep, _capacity) || !Owned()) {
     // Shared (or own) text: a fresh buffer of the exact size.
     CifString fresh(s, static_cast<unsigned int>(std::strlen(s)), 1);
     return *this = fresh;
@@ -214,7 +214,7 @@ void CifString::NewBinding(const CifString& o) {
 }
 
 int CifString::EnsureUnique() {
-  if (_rep->_count == 1) return 1;
+  if (Owned()) return 1;
   // A private copy: capacity max(length, 2) and increment 2, or an empty one
   // of capacity 0 and increment 1.
   unsigned int capacity = _length == 0 ? 0 : (_length > 2 ? _length : 2);
@@ -279,7 +279,7 @@ void CifString::Grow(unsigned int need) {
 unsigned int CifString::InsReplAt(unsigned int pos, const char* src, unsigned int n, int insert) {
   if (!src || n == 0) return 0;
   std::string keep;
-  if (Overlaps(src, _rep, _capacity) || (_rep->_count > 1 && src >= _text && src <= _text + _length)) {
+  if (Overlaps(src, _rep, _capacity) || (!Owned() && src >= _text && src <= _text + _length)) {
     keep.assign(src, n);
     src = keep.data();
   }
@@ -405,7 +405,7 @@ CifString& CifString::operator+=(const char* s) {
 }
 
 CifString& CifString::operator+=(char c) {
-  if (_rep->_count == 1 && _length < _capacity) {  // the common case of the tokenizer
+  if (Owned() && _length < _capacity) {  // the common case of the tokenizer
     _text[_length++] = c;
     _text[_length] = 0;
     return *this;
@@ -481,6 +481,51 @@ int CifString::PermanentRead(FILE* f) {
     left -= static_cast<unsigned int>(got);
   }
   return 1;
+}
+
+// ---- views and the text pool ----
+
+CifString CifString::ViewOf(StrRep* rep, const char* text, unsigned int n) {
+  CifString s;
+  Retain(rep);
+  s._rep = rep;
+  s._text = const_cast<char*>(text);
+  s._capacity = n;
+  s._length = n;
+  return s;
+}
+
+StrRep* CifString::NewChunk(unsigned int size) {
+  // Not zero-filled: whoever fills it writes every byte a view can reach.
+  if (size < 1) size = 1;
+  StrRep* rep = ::new (::operator new(sizeof(StrRep) + size)) StrRep;
+  rep->_count = 1;
+  rep->_chars[0] = 0;
+  return rep;
+}
+
+void CifString::ReleaseChunk(StrRep* rep) { Release(rep); }
+
+CifTextPool::CifTextPool(unsigned int chunkSize) : _chunk(nullptr), _used(0), _size(0), _chunkSize(chunkSize) {}
+
+CifTextPool::~CifTextPool() { CifString::ReleaseChunk(_chunk); }
+
+CifString CifTextPool::Make(const char* s, unsigned int n) {
+  if (n == 0) return CifString();
+  if (n > kMaxCapacity - 2) n = kMaxCapacity - 2;
+  if (!_chunk || _size - _used < n + 1) {
+    CifString::ReleaseChunk(_chunk);
+    // Byte 0 of a chunk is never handed out: a view never begins where its
+    // buffer does, which is how a string tells a view from a buffer of its own.
+    _size = n + 2 > _chunkSize ? n + 2 : _chunkSize;
+    _chunk = CifString::NewChunk(_size);
+    _used = 1;
+  }
+  char* at = _chunk->_chars + _used;
+  std::memcpy(at, s, n);
+  at[n] = 0;
+  _used += n + 1;
+  return CifString::ViewOf(_chunk, at, n);
 }
 
 // ---- free functions ----

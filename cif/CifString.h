@@ -74,6 +74,16 @@ class CifString {
   unsigned int Length() const { return _length; }
   bool IsEmpty() const { return _length == 0; }
 
+  // A string that shares the text of a larger buffer (a chunk of a text
+  // pool or of a parse cache): n characters at text, which lie inside rep
+  // after its first byte and are followed by a zero. The buffer lives while
+  // any view of it does; a change to a view first copies its text out.
+  static CifString ViewOf(StrRep* rep, const char* text, unsigned int n);
+  // A buffer of size bytes (not zero-filled) bound once, for the caller to fill
+  // and hand out as views; ReleaseChunk drops that binding.
+  static StrRep* NewChunk(unsigned int size);
+  static void ReleaseChunk(StrRep* rep);
+
   // Parse-cache record: " %d %s\n" (length, blank, the characters, line feed).
   void PermanentWrite(FILE* f) const;
   // Reads a record written by PermanentWrite; returns 0 when the record is cut short.
@@ -81,9 +91,29 @@ class CifString {
 
  private:
   void Grow(unsigned int need);
+  // The buffer is this string's alone: bound once, and not a view into a larger one.
+  bool Owned() const { return _rep->_count == 1 && _text == _rep->_chars; }
 };
 // Holds pointers to its shared buffer only, never into itself.
 CIF_RELOCATABLE(CifString);
+
+// Many short texts packed into shared chunks instead of a buffer each: the
+// reader's values are views made here.
+class CifTextPool {
+ public:
+  explicit CifTextPool(unsigned int chunkSize = 1u << 16);
+  ~CifTextPool();
+  CifTextPool(const CifTextPool&) = delete;
+  CifTextPool& operator=(const CifTextPool&) = delete;
+  // A view of a copy of the n characters at s (empty: a plain empty string).
+  CifString Make(const char* s, unsigned int n);
+
+ private:
+  StrRep* _chunk;
+  unsigned int _used;
+  unsigned int _size;
+  unsigned int _chunkSize;
+};
 
 CifString operator+(const CifString& a, const CifString& b);
 

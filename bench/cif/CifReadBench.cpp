@@ -5,6 +5,8 @@
 // a first read does. Reported: MB/s of text and the time per atom_site row.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -222,4 +224,21 @@ BENCHMARK(BM_AtomSiteAgainstMmCif)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 
-BENCHMARK_MAIN();
+// bench_cif --peak <file.cif>: reads the file once without a dictionary, as
+// a first read (writing the parse cache, in a folder of the benchmark's own), and prints the peak resident memory of the process
+// (the peer's figure comes from a process that only reads the file too).
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--peak") {
+    RemoveCache();
+    CifFile file;
+    if (file.ReadFile(argv[2], nullptr, 0) != 1) return 1;
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("%s: peak %.0f MB\n", argv[2], static_cast<double>(usage.ru_maxrss) / 1024.0);
+    return 0;
+  }
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

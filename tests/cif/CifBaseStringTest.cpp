@@ -43,6 +43,55 @@ TEST(CifBaseString, CopyOnWriteKeepsTheOtherText) {
   }
 }
 
+// Texts of a pool share chunks: every change to one of them copies it out
+// first, so its neighbours and the other views of it keep their text, and the
+// chunk lives as long as any view does.
+TEST(CifBaseString, PoolViewsChangeAlone) {
+  struct Case {
+    const char* name;
+    void (*change)(CifString&);
+    const char* expected;
+  } cases[] = {
+      {"insert", [](CifString& s) { s.InsReplAt(1, "XY", 2, 1); }, "bXYeta"},
+      {"delete", [](CifString& s) { s.DeleteAt(0, 1); }, "eta"},
+      {"upper", [](CifString& s) { s.ToUpper(); }, "BETA"},
+      {"index", [](CifString& s) { s[1] = 'Z'; }, "bZta"},
+      {"append a character", [](CifString& s) { s += 'x'; }, "betax"},
+      {"append a text", [](CifString& s) { s += "xy"; }, "betaxy"},
+      {"clear", [](CifString& s) { s.Clear(); }, ""},
+      {"assign a text", [](CifString& s) { s = "other"; }, "other"},
+      {"assign its own tail", [](CifString& s) { s = s._text + 2; }, "ta"},
+      {"append itself", [](CifString& s) { s += s; }, "betabeta"},
+      {"blanks", [](CifString& s) { s.InsReplAt(2, " ", 1, 1); s.RemoveBlanks(); }, "beta"},
+  };
+  for (const Case& c : cases) {
+    CifString a, b, copy, g;
+    {
+      CifTextPool pool(16);
+      a = pool.Make("alpha", 5);
+      b = pool.Make("beta", 4);
+      g = pool.Make("gamma", 5);
+    }  // the pool is gone; the views keep their chunk
+    copy = b;
+    EXPECT_EQ(a._rep, b._rep) << c.name;
+    EXPECT_NE(b._text, b._rep->_chars) << c.name;
+    c.change(b);
+    EXPECT_EQ(Text(b), c.expected) << c.name;
+    EXPECT_EQ(b._text[b._length], '\0') << c.name;
+    EXPECT_EQ(Text(a), "alpha") << c.name;
+    EXPECT_EQ(Text(copy), "beta") << c.name;
+    EXPECT_EQ(std::strcmp(copy._text, "beta"), 0) << c.name;  // still ended by its zero
+    EXPECT_EQ(Text(g), "gamma") << c.name;                     // a text of the next chunk
+  }
+  // A text longer than a chunk gets one of its own; an empty one is a plain empty string.
+  CifTextPool pool(8);
+  std::string big(100, 'q');
+  CifString long1 = pool.Make(big.data(), 100), empty = pool.Make("x", 0);
+  EXPECT_EQ(Text(long1), big);
+  EXPECT_EQ(empty._length, 0u);
+  EXPECT_EQ(empty._text[0], '\0');
+}
+
 TEST(CifBaseString, FixedCapacityCutsInsertions) {
   CifString s(5u, 0);
   s.InsReplAt(0, "ab", 2, 1);
@@ -186,3 +235,24 @@ TEST(CifBaseArray, IndexChecksUseTheElementCount) {
   EXPECT_EQ(CapturedCif(), " Subscript of CifArray 2 out of range (0, 1)\n");
   EXPECT_NO_THROW(a[1]);
 }
+
+// Arrays past a megabyte live in pages of their own: growing into them,
+// shrinking out of them and copying keep every element.
+TEST(CifBaseArray, LargeArraysKeepTheirElementsAcrossResizes) {
+  const unsigned int n = 200000;  // 6.4 MB of strings
+  ReVarCifArray<CifString> a;
+  for (unsigned int i = 0; i < n; ++i) a.Append(CifString(std::to_string(i).c_str(), 1));
+  ASSERT_EQ(a._count, n);
+  EXPECT_EQ(Text(a[n - 1]), std::to_string(n - 1));
+  ReVarCifArray<CifString> copy(a);
+  EXPECT_EQ(a.DeleteAt(10, n - 20), n - 20);
+  a.FreeExtra();  // from mapped pages back to the heap
+  ASSERT_EQ(a._count, 20u);
+  EXPECT_EQ(Text(a[9]), "9");
+  EXPECT_EQ(Text(a[10]), std::to_string(n - 10));
+  a.Reserve(n);  // and into mapped pages again
+  for (unsigned int i = 0; i < n; ++i) a.Append(copy[i]);
+  EXPECT_EQ(Text(a[20 + n / 2]), std::to_string(n / 2));
+  EXPECT_EQ(Text(copy[n / 3]), std::to_string(n / 3));
+}
+

@@ -147,7 +147,7 @@ TEST(CifCache, DamagedOrForeignCachesAreIgnoredAndRewritten) {
       {"cut in half", [](const std::string& good, const std::string&) { return good.substr(0, good.size() / 2); }},
       {"end mark missing", [](const std::string& good, const std::string&) { return good.substr(0, good.rfind("#end")); }},
       {"empty", [](const std::string&, const std::string&) { return std::string(); }},
-      {"garbage", [](const std::string&, const std::string&) { return std::string("#cifsav 3\n1 2 3\n 99999999 x"); }},
+      {"garbage", [](const std::string&, const std::string&) { return std::string("#cifsav 4\n1 2 3\n 99999999 x"); }},
       {"huge counts", [](const std::string& good, const std::string&) {
          std::string s = good;
          std::size_t at = s.find("\n2\n");  // the block count
@@ -267,3 +267,43 @@ TEST(CifCache, DictionaryChangesInvalidateTheDataCache) {
   // Nothing was written beside the user's files.
   EXPECT_FALSE(Exists(folder.Path(".ciflib")));
 }
+
+// The values of an item come back from the cache as they were: long runs of
+// one text (stored once), nulls, empty texts, text fields, texts holding a zero
+// byte; and the cache of a file of atom rows is no larger than the file.
+TEST(CifCache, ValueColumnsComeBackAsReadAndTheCacheIsSmall) {
+  std::string text = "data_c\nloop_\n_atom_site.group\n_atom_site.id\n_atom_site.label\n_atom_site.x\n_atom_site.note\n";
+  const char* notes[] = {"?", ".", "''", "'two words'", ";\nline one\nline two\n;", "plain"};
+  char row[160];
+  for (int i = 0; i < 2000; ++i) {
+    std::snprintf(row, sizeof row, "ATOM %d %s %.3f %s\n", i + 1, i % 50 < 20 ? "CA" : "N", 10.0 + (i % 97) * 0.013,
+                  i < 1500 ? "?" : notes[i % 6]);
+    text += row;
+  }
+  CifScratchFolder folder;
+  std::string path = folder.Write("c.cif", text);
+  CifFile read;
+  ASSERT_EQ(read.ReadFile(path.c_str(), nullptr, 0), 1);
+  std::string fromText = Dump(read);
+  EXPECT_NE(fromText.find("[0,1,line one\nline two]"), std::string::npos);
+  EXPECT_NE(fromText.find("[1,1,]"), std::string::npos);
+  long long cifSize = static_cast<long long>(text.size());
+  long long cacheSize = static_cast<long long>(ReadBytes(CacheOf(path)).size());
+  EXPECT_LE(cacheSize, cifSize);
+  EXPECT_GT(cacheSize, cifSize / 4);  // the varying columns are all there
+
+  CifFile cached;
+  ASSERT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
+  EXPECT_EQ(Dump(cached), fromText);
+
+  // A text with a zero byte in it (set in memory) is stored with its length.
+  CifItemValue& v = read._datablocks[0]._categories[0]._items[4]._itemValues[1999];
+  v._valueText = CifString("a\0b", 3u, 1);
+  read.PermanentWrite(path.c_str(), 0);
+  CifFile zero;
+  ASSERT_EQ(zero.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
+  std::string withZero = Dump(read);
+  ASSERT_NE(withZero.find(std::string("a\0b", 3)), std::string::npos);
+  EXPECT_EQ(Dump(zero), withZero);
+}
+

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -251,3 +252,44 @@ TEST(CifRead, LargeLoopCostsAboutItsTokenizing) {
   // hundreds of times slower than the tokenizing.
   EXPECT_LT(reading, 25 * tokenizing + 0.5) << "tokenizing " << tokenizing << " s, reading " << reading << " s";
 }
+
+// A loop of CIF 1 names (no full stop) read without a dictionary becomes the
+// category of the words its names share; each item keeps its whole name.
+TEST(CifRead, Cif1LoopsReadWithoutADictionary) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* category;
+    const char* item;
+    Strings values;
+    Strings errors;
+  } cases[] = {
+      {"atom sites", "data_b\nloop_\n_atom_site_label\n_atom_site_fract_x\nC1 0.25(3)\nO1 -0.5\n", "atom_site",
+       "_atom_site_fract_x", {"0.25(3)", "-0.5"}, {}},
+      {"names sharing two words", "data_b\nloop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\nC1 0.01\n",
+       "atom_site_aniso", "_atom_site_aniso_U_11", {"0.01"}, {}},
+      {"case of the names ignored", "data_b\nloop_\n_Geom_bond_distance\n_geom_BOND_publ_flag\n1.5 yes\n2.5 no\n",
+       "Geom_bond", "_geom_BOND_publ_flag", {"yes", "no"}, {}},
+      {"a single name", "data_b\nloop_\n_symmetry_equiv_pos_as_xyz\n'x, y, z'\n'-x, -y, -z'\n",
+       "symmetry_equiv_pos_as_xyz", "_symmetry_equiv_pos_as_xyz", {"x, y, z", "-x, -y, -z"}, {}},
+      {"names that share no word", "data_b\nloop_\n_alpha_x\n_beta_y\n1 2\n", "alpha_x", "_alpha_x", {"1"},
+       {"Item name '_beta_y' is not in the same category group 'alpha_x'"}},
+      {"a dotted name among them", "data_b\nloop_\n_atom_site_label\n_atom_site.x\n_atom_site_y\nC1 1 2\n",
+       "atom_site", "_atom_site_y", {"2"}, {"Item name '_atom_site.x' is not in the same category group 'atom_site'"}},
+      {"a repeated name", "data_b\nloop_\n_atom_site_label\n_atom_site_label\nC1 C2\n", "atom_site",
+       "_atom_site_label", {"C1"}, {"Duplicate item names"}},
+  };
+  for (const Case& c : cases) {
+    CifFile file;
+    ASSERT_EQ(file.ReadBuffer(c.text, std::strlen(c.text), "c.cif", nullptr, 0), 1) << c.name;
+    CifDataBlock& b = file._datablocks[0];
+    EXPECT_EQ(Column(b, c.category, c.item), c.values) << c.name;
+    Strings errors;
+    for (const std::string& line : Lines(b._errors)) {
+      std::size_t quote = line.find('"');
+      errors.push_back(quote == std::string::npos ? line : line.substr(quote + 1, line.size() - quote - 2));
+    }
+    EXPECT_EQ(errors, c.errors) << c.name;
+  }
+}
+

@@ -70,13 +70,57 @@ std::string FixtureText(const std::string& name) { return ReadAll(Fixture(name))
 }  // namespace
 
 TEST(CifWrite, AnMmCifEntryAndASmallMoleculeFileReadBackIdentical) {
-  // Without a dictionary a CIF 1 loop is refused (its names share no category):
-  // what was read is still what reads back.
+  // Without a dictionary the CIF 1 loops read too, each as the category of
+  // the words its names share.
   for (const char* name : {"write_entry.cif", "write_cod.cif", "road_small.cif"}) {
     RoundTrip t(FixtureText(name));
     ASSERT_EQ(t.first._datablocks._count, t.second._datablocks._count) << name;
+    EXPECT_EQ(Lines(t.first._datablocks._data[0]._errors), Strings{}) << name;
     EXPECT_EQ(t.Before(), t.After()) << name << "\n" << t.written;
   }
+  RoundTrip cod(FixtureText("write_cod.cif"));
+  EXPECT_EQ(Column(cod.second._datablocks._data[0], "atom_site", "_atom_site_occupancy"),
+            (Strings{"1", "1", "1", "1", "0.5"}));
+}
+
+// A matrix value of a category of one row is written after its name, element
+// by element, and reads back whole; a short one is reported and the items
+// after it still read.
+TEST(CifWrite, NonLoopedMatrixValuesReadBack) {
+  const std::string text =
+      "data_r\n_entry.id E1\n_cell.entry_id E1\n_cell.length_a 5.0\n_cell.matrix 1 0 0 0 1 0 0 0 -1\n";
+  Road road(Fixture("dict_mini.dic"), text, 1);
+  ASSERT_EQ(road.data, 1);
+  EXPECT_EQ(Lines(road.Data()._errors), Strings{});
+  CifItemValue* matrix = nullptr;
+  ASSERT_EQ(ItemOf(road.Data(), "cell", "matrix")->GetItemValue(0, &matrix), kCifPresent);
+  ASSERT_TRUE(matrix->IsStructured());
+  ASSERT_EQ(matrix->_value.arrayVal->_count, 9u);
+  EXPECT_EQ(Text(matrix->_value.arrayVal->_data[8]._valueText), "-1");
+  std::string before = Model(road.Data());
+  // A second read comes from the parse cache, matrix values and all.
+  const char* dictionary = road.Dictionary()._datablockName._text;
+  road.file.DeleteDataBlock(2);
+  ASSERT_EQ(road.file.ReadFile(road.scratch.Path("data.cif").c_str(), dictionary, 1), 1);
+  EXPECT_EQ(Model(road.Data()), before);
+  ASSERT_EQ(ItemOf(road.Data(), "cell", "matrix")->GetItemValue(0, &matrix), kCifPresent);
+  ASSERT_TRUE(matrix->IsStructured());
+  ASSERT_EQ(matrix->_value.arrayVal->_count, 9u);
+  EXPECT_EQ(Text(matrix->_value.arrayVal->_data[8]._valueText), "-1");
+  std::string out = road.scratch.Path("out.cif");
+  ASSERT_EQ(road.file.WriteDataBlock(out.c_str(), 'w', "r", 0, 0, nullptr, nullptr), 1);
+  road.file.DeleteDataBlock(2);
+  ASSERT_EQ(road.file.ReadFile(out.c_str(), dictionary, 1), 1);
+  EXPECT_EQ(Lines(road.Data()._errors), Strings{}) << ReadAll(out);
+  EXPECT_EQ(Model(road.Data()), before) << ReadAll(out);
+
+  Road shortMatrix(Fixture("dict_mini.dic"),
+                   "data_r\n_entry.id E1\n_cell.entry_id E1\n_cell.matrix 1 0 0\n_cell.length_a 5.0\n", 1);
+  Strings errors = Lines(shortMatrix.Data()._errors);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find("(line 5)] Datablock(r) \"Number of item values does not match"), std::string::npos)
+      << errors[0];
+  EXPECT_EQ(Column(shortMatrix.Data(), "cell", "length_a"), Strings{"5.0"});
 }
 
 // The road of the program: the dictionaries, then files against them. An mmCIF

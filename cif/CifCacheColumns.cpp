@@ -1,0 +1,227 @@
+// The values of one item in the parse cache, as one binary block: a table of
+// runs (values alike in flags, type, shape and status, or alike in text too,
+// which is then stored once) and the texts one after another, each ended by a
+// zero. A reader takes the texts in one read and keeps them as they are: its
+// values are views into that block.
+//
+//   'B' u32 runs, runs x {u32 count, u16 flags, i16 type, i16 shape, i16 status}
+//       u8 lengths (1: every text is preceded by its u32 length, for texts
+//       holding a zero byte), u64 bytes, the texts
+//   'S' one record per value (CifItemValue::PermanentWrite), for matrix values
+//
+// Numbers are in the machine's byte order: a cache never leaves the machine.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "cif/CifCacheFormat.h"
+#include "cif/CifItemValue.h"
+#include "cif/CifNumber.h"
+
+namespace {
+// Flag bit of a run whose values share one stored text.
+const uint16_t kSharedText = 0x8000;
+// A run of equal texts shorter than this is stored value by value.
+const unsigned int kShareFrom = 8;
+
+struct Run {
+  uint32_t count;
+  uint16_t flags;
+  int16_t type, shape, status;
+};
+const std::size_t kRunBytes = 12;
+
+uint16_t FlagsOf(const CifItemValue& v) {
+  return static_cast<uint16_t>(v.case_sensitive | v.construct_valid << 1 | v.range_valid << 2 | v.spare_flag << 3);
+}
+bool SameKind(const CifItemValue& a, const CifItemValue& b) {
+  return FlagsOf(a) == FlagsOf(b) && a._dataType == b._dataType && a._structureNumValue == b._structureNumValue &&
+         a._status == b._status;
+}
+bool SameValue(const CifItemValue& a, const CifItemValue& b) {
+  return SameKind(a, b) && a._valueText._length == b._valueText._length &&
+         std::memcmp(a._valueText._text, b._valueText._text, a._valueText._length) == 0;
+}
+
+template <class T>
+void Put(std::string& out, T v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+template <class T>
+T Get(const unsigned char* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+// Bytes left in the file after the current position: no stored size may pass it.
+long long BytesLeft(FILE* f) {
+  struct stat st;
+  long here = std::ftell(f);
+  if (here < 0 || ::fstat(fileno(f), &st) != 0) return -1;
+  return static_cast<long long>(st.st_size) - here;
+}
+}  // namespace
+
+void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
+  unsigned int n = values._count;
+  if (n == 0) return;
+  const CifItemValue* v = values._data;
+  bool structured = false, zeros = false;
+  std::size_t most = 0;  // the bytes of the texts when none is shared
+  for (unsigned int i = 0; i < n; ++i) {
+    if (v[i].IsStructured()) structured = true;
+    if (std::memchr(v[i]._valueText._text, 0, v[i]._valueText._length)) zeros = true;
+    most += v[i]._valueText._length + 5;
+  }
+  if (structured) {
+    std::fputc('S', f);
+    for (unsigned int i = 0; i < n; ++i) v[i].PermanentWrite(f);
+    return;
+  }
+  std::string runs, texts;
+  texts.reserve(most);
+  uint32_t runCount = 0;
+  auto text = [&](const CifItemValue& value) {
+    if (zeros) Put(texts, static_cast<uint32_t>(value._valueText._length));
+    texts.append(value._valueText._text, value._valueText._length);
+    texts.push_back('\0');
+  };
+  auto run = [&](unsigned int from, unsigned int count, bool shared) {
+    Put(runs, static_cast<uint32_t>(count));
+    Put(runs, static_cast<uint16_t>(FlagsOf(v[from]) | (shared ? kSharedText : 0)));
+    Put(runs, static_cast<int16_t>(v[from]._dataType));
+    Put(runs, static_cast<int16_t>(v[from]._structureNumValue));
+    Put(runs, static_cast<int16_t>(v[from]._status));
+    ++runCount;
+    if (shared) {
+      text(v[from]);
+    } else {
+      for (unsigned int k = from; k < from + count; ++k) text(v[k]);
+    }
+  };
+  unsigned int i = 0;
+  while (i < n) {
+    unsigned int same = 1;
+    while (i + same < n && SameValue(v[i + same], v[i])) ++same;
+    if (same >= kShareFrom) {
+      run(i, same, true);
+      i += same;
+      continue;
+    }
+    // Values of one kind, up to where a long run of one text begins.
+    unsigned int j = i + 1, streak = i;
+    while (j < n && SameKind(v[j], v[i])) {
+      if (!SameValue(v[j], v[j - 1])) streak = j;
+      if (j - streak + 1 >= kShareFrom) {
+        j = streak;
+        break;
+      }
+      ++j;
+    }
+    run(i, j - i, false);
+    i = j;
+  }
+  std::fputc('B', f);
+  std::fwrite(&runCount, sizeof runCount, 1, f);
+  std::fwrite(runs.data(), 1, runs.size(), f);
+  std::fputc(zeros ? 1 : 0, f);
+  uint64_t bytes = texts.size();
+  std::fwrite(&bytes, sizeof bytes, 1, f);
+  std::fwrite(texts.data(), 1, texts.size(), f);
+}
+
+bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values) {
+  if (!CifCacheCountOk(count)) return false;
+  if (count == 0) return true;
+  int kind = std::fgetc(f);
+  if (kind == 'S') {
+    values->Reserve(CifCacheReserveCount(count));
+    CifItemValue scratch;
+    for (int i = 0; i < count; ++i) {
+      scratch.DeleteElement();
+      if (!scratch.PermanentRead(f)) return false;
+      values->Adopt(scratch);
+    }
+    return true;
+  }
+  if (kind != 'B') return false;
+  uint32_t runCount = 0;
+  if (std::fread(&runCount, sizeof runCount, 1, f) != 1 || runCount > static_cast<uint32_t>(count)) return false;
+  long long left = BytesLeft(f);
+  if (left < 0 || static_cast<long long>(runCount) * static_cast<long long>(kRunBytes) > left) return false;
+  std::string table(runCount * kRunBytes, '\0');
+  if (std::fread(&table[0], 1, table.size(), f) != table.size()) return false;
+  int zeros = std::fgetc(f);
+  uint64_t bytes = 0;
+  if ((zeros != 0 && zeros != 1) || std::fread(&bytes, sizeof bytes, 1, f) != 1) return false;
+  left = BytesLeft(f);
+  if (left < 0 || bytes > static_cast<uint64_t>(left) || bytes > 0xFFFFFFF0u - 2) return false;
+
+  // The texts go into one buffer after its first byte, so that every value is a view.
+  StrRep* block = CifString::NewChunk(static_cast<unsigned int>(bytes) + 2);
+  struct Hold {
+    StrRep* rep;
+    ~Hold() { CifString::ReleaseChunk(rep); }
+  } hold{block};
+  char* base = block->_chars + 1;
+  if (std::fread(base, 1, static_cast<std::size_t>(bytes), f) != bytes) return false;
+  const char* end = base + bytes;
+  const char* p = base;
+  // The next stored text, or false when it runs past the block.
+  auto nextText = [&](CifString* out) {
+    std::size_t length;
+    if (zeros) {
+      if (end - p < 4) return false;
+      length = Get<uint32_t>(reinterpret_cast<const unsigned char*>(p));
+      p += 4;
+      if (static_cast<std::size_t>(end - p) <= length || p[length] != 0) return false;
+    } else {
+      const void* zero = std::memchr(p, 0, static_cast<std::size_t>(end - p));
+      if (!zero) return false;
+      length = static_cast<std::size_t>(static_cast<const char*>(zero) - p);
+    }
+    *out = length ? CifString::ViewOf(block, p, static_cast<unsigned int>(length)) : CifString();
+    p += length + 1;
+    return true;
+  };
+
+  values->Reserve(static_cast<unsigned int>(count));
+  uint64_t total = 0;
+  CifItemValue value;
+  for (uint32_t r = 0; r < runCount; ++r) {
+    const unsigned char* t = reinterpret_cast<const unsigned char*>(table.data()) + r * kRunBytes;
+    Run run{Get<uint32_t>(t), Get<uint16_t>(t + 4), Get<int16_t>(t + 6), Get<int16_t>(t + 8), Get<int16_t>(t + 10)};
+    total += run.count;
+    if (run.count == 0 || total > static_cast<uint64_t>(count) || run.shape >= 2) return false;
+    bool shared = (run.flags & kSharedText) != 0;
+    for (uint32_t k = 0; k < run.count; ++k) {
+      value.DeleteElement();
+      value.case_sensitive = run.flags & 1;
+      value.construct_valid = (run.flags >> 1) & 1;
+      value.range_valid = (run.flags >> 2) & 1;
+      value.spare_flag = (run.flags >> 3) & 1;
+      value._dataType = run.type;
+      value._structureNumValue = run.shape;
+      value._status = run.status;
+      if (shared && k > 0) {
+        // The same text and typed copy as the value before.
+        const CifItemValue& before = values->_data[values->_count - 1];
+        value._valueText = before._valueText;
+        if (run.type == kCifReal || run.type == kCifInteger) value._value.intVal = before._value.intVal;
+      } else {
+        if (!nextText(&value._valueText)) return false;
+        if (run.type == kCifReal)
+          value._value.realVal = CifAtof(value._valueText._text);
+        else if (run.type == kCifInteger)
+          value._value.intVal = CifAtoi(value._valueText._text);
+      }
+      values->Adopt(value);
+    }
+  }
+  return total == static_cast<uint64_t>(count) && p == end;
+}
