@@ -15,6 +15,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 #include <cmath>
 #include <cstdlib>
@@ -133,6 +134,27 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
   window->hide();
   window->show();
   EXPECT_EQ(window->menuBar()->actions().size(), 7);
+}
+
+// The shared actions' shortcuts work from whichever window is active, since
+// each shows the menus in its own bar.
+TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
+  if (!gLogWindow) new TLogWindow;
+  auto* document = new RecordingWindow;
+  for (QWidget* w : std::vector<QWidget*>{document, gLogWindow}) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+    const int before = qWindowList.size();
+    QTest::keySequence(w, QKeySequence(QKeySequence::New));
+    EXPECT_EQ(qWindowList.size(), before + 1) << w->metaObject()->className();
+    EXPECT_NE(qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow), nullptr);
+  }
+  // A disabled action's shortcut does nothing: Save reaches no window.
+  QApplication::setActiveWindow(document);
+  gFrontWindow = document;
+  QTest::keySequence(document, QKeySequence(QKeySequence::Save));
+  EXPECT_TRUE(document->calls.empty());
 }
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
