@@ -136,27 +136,6 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
   EXPECT_EQ(window->menuBar()->actions().size(), 7);
 }
 
-// The shared actions' shortcuts work from whichever window is active, since
-// each shows the menus in its own bar.
-TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
-  if (!gLogWindow) new TLogWindow;
-  auto* document = new RecordingWindow;
-  for (QWidget* w : std::vector<QWidget*>{document, gLogWindow}) {
-    w->show();
-    QApplication::setActiveWindow(w);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
-    const int before = qWindowList.size();
-    QTest::keySequence(w, QKeySequence(QKeySequence::New));
-    EXPECT_EQ(qWindowList.size(), before + 1) << w->metaObject()->className();
-    EXPECT_NE(qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow), nullptr);
-  }
-  // A disabled action's shortcut does nothing: Save reaches no window.
-  QApplication::setActiveWindow(document);
-  gFrontWindow = document;
-  QTest::keySequence(document, QKeySequence(QKeySequence::Save));
-  EXPECT_TRUE(document->calls.empty());
-}
-
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionSearch_Structure_Database", "actionPlayMovie",
                                "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
@@ -571,6 +550,28 @@ TEST(OpenMRCFileDialog, OkWithoutChangeMeansImageStack) {
       dialog.reject();
     EXPECT_EQ(asStack, r.expected);
   }
+}
+
+// The shared actions' shortcuts work from whichever window is active, since
+// each shows the menus in its own bar. After the start-state tests: activating
+// a window refreshes the menus.
+TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
+  if (!gLogWindow) new TLogWindow;
+  auto* document = new RecordingWindow;
+  for (QWidget* w : std::vector<QWidget*>{document, gLogWindow}) {
+    w->show();
+    QApplication::setActiveWindow(w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+    const int before = qWindowList.size();
+    QTest::keySequence(w, QKeySequence(QKeySequence::New));
+    EXPECT_EQ(qWindowList.size(), before + 1) << w->metaObject()->className();
+    EXPECT_NE(qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow), nullptr);
+  }
+  // A disabled action's shortcut does nothing: Save reaches no window.
+  QApplication::setActiveWindow(document);
+  gFrontWindow = document;
+  QTest::keySequence(document, QKeySequence(QKeySequence::Save));
+  EXPECT_TRUE(document->calls.empty());
 }
 
 // Quitting asks every document window but the log window; a refusal cancels.
