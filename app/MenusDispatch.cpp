@@ -38,6 +38,7 @@ void TQuarvelApplication::handleCommand(int command) {
 
 void TQuarvelApplication::doCommandNewDocument() {
   TWindow* window = MakeCrystalDocumentWindow(new TCrystal, QString());
+  if (!window) return;
   window->show();
   window->setFocus();
   AddWindowToWindowsMenu(window);

@@ -164,6 +164,7 @@ bool OpenStructureFile(TQuarvelApplication* app, const QString& path, TRoad road
     return false;
   }
   TWindow* window = MakeCrystalDocumentWindow(crystal, path);
+  if (!window) return false;
   window->show();
   TQuarvelApplication::setCurrentFile(path);
   app->updateRecentFileActions();
@@ -191,7 +192,11 @@ void SetApplicationCommand(int code, std::function<void()> command) {
 }
 
 TWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path) {
-  if (gCrystalWindowMaker) return gCrystalWindowMaker(crystal, path);
+  if (gCrystalWindowMaker) {
+    TWindow* window = gCrystalWindowMaker(crystal, path);
+    if (!window) delete crystal;  // a maker that made no window left the crystal with us
+    return window;
+  }
   return new TCrystalPlaceholderWindow(crystal, path);
 }
 

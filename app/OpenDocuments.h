@@ -16,7 +16,8 @@ class QRadioButton;
 class TCrystal;
 
 // Makes the (not yet shown) document window of a crystal read from `path`
-// ("" for a new crystal); the window owns the crystal.
+// ("" for a new crystal); the window owns the crystal. A maker that makes no
+// window returns null and leaves the crystal to be deleted.
 using TCrystalWindowMaker = std::function<TWindow*(TCrystal* crystal, const QString& path)>;
 // Null puts back the placeholder window.
 void SetCrystalDocumentOpener(TCrystalWindowMaker maker);
