@@ -242,7 +242,9 @@ class ReVarCifArray : public DymVarCifArray<T> {
       this->Relocate(this->_capacity + grow);
     }
     if (!this->_data) this->_data = this->Allocate(this->_capacity);
-    this->MoveElements(this->_data + this->_count, &element, 1);
+    static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");
+    // One element of a known size: a copy the compiler writes out in place.
+    std::memcpy(static_cast<void*>(this->_data + this->_count), static_cast<const void*>(&element), sizeof(T));
     ++this->_count;
     new (static_cast<void*>(&element)) T();
     return 1;

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "cif/CifCacheFormat.h"
@@ -83,13 +84,20 @@ void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
     for (unsigned int i = 0; i < n; ++i) v[i].PermanentWrite(f);
     return;
   }
-  std::string runs, texts;
-  texts.reserve(most);
+  std::string runs;
+  // The texts go into one buffer of their largest size, without a check per value.
+  std::unique_ptr<char[]> texts(new char[most]);
+  char* end = texts.get();
   uint32_t runCount = 0;
   auto text = [&](const CifItemValue& value) {
-    if (zeros) Put(texts, static_cast<uint32_t>(value._valueText._length));
-    texts.append(value._valueText._text, value._valueText._length);
-    texts.push_back('\0');
+    uint32_t length = value._valueText._length;
+    if (zeros) {
+      std::memcpy(end, &length, sizeof length);
+      end += sizeof length;
+    }
+    std::memcpy(end, value._valueText._text, length);
+    end += length;
+    *end++ = '\0';
   };
   auto run = [&](unsigned int from, unsigned int count, bool shared) {
     Put(runs, static_cast<uint32_t>(count));
@@ -130,9 +138,9 @@ void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
   std::fwrite(&runCount, sizeof runCount, 1, f);
   std::fwrite(runs.data(), 1, runs.size(), f);
   std::fputc(zeros ? 1 : 0, f);
-  uint64_t bytes = texts.size();
+  uint64_t bytes = static_cast<uint64_t>(end - texts.get());
   std::fwrite(&bytes, sizeof bytes, 1, f);
-  std::fwrite(texts.data(), 1, texts.size(), f);
+  std::fwrite(texts.get(), 1, static_cast<std::size_t>(bytes), f);
 }
 
 bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values) {

@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -45,10 +46,14 @@ std::string CopyDictionary(const char* name) {
 
 int64_t SizeOf(const std::string& path) { return QFile(QString::fromStdString(path)).size(); }
 
-// An mmCIF file of the given number of atom_site rows, written once.
-std::string AtomSiteFile(int rows) {
-  std::string path = PathOf(("atoms" + std::to_string(rows) + ".cif").c_str());
-  if (QFile::exists(QString::fromStdString(path))) return path;
+void WriteText(const std::string& path, const std::string& text) {
+  QFile f(QString::fromStdString(path));
+  f.open(QIODevice::WriteOnly);
+  f.write(text.data(), static_cast<qint64>(text.size()));
+}
+
+// An mmCIF text of the given number of atom_site rows.
+std::string AtomSiteText(int rows) {
   std::string text =
       "data_BENCH\n_entry.id BENCH\n"
       "_cell.entry_id BENCH\n_cell.length_a 52.340(3)\n_cell.length_b 64.120(5)\n_cell.length_c 71.805\n"
@@ -71,9 +76,13 @@ std::string AtomSiteFile(int rows) {
                   5.0 + (i % 983) * 0.017, 15.0 + (i % 89) * 0.1, residue);
     text += line;
   }
-  QFile f(QString::fromStdString(path));
-  f.open(QIODevice::WriteOnly);
-  f.write(text.data(), static_cast<qint64>(text.size()));
+  return text;
+}
+
+// The file of AtomSiteText, written once.
+std::string AtomSiteFile(int rows) {
+  std::string path = PathOf(("atoms" + std::to_string(rows) + ".cif").c_str());
+  if (!QFile::exists(QString::fromStdString(path))) WriteText(path, AtomSiteText(rows));
   return path;
 }
 
@@ -188,6 +197,17 @@ void BM_AtomSiteNoDictionary(benchmark::State& state) {
   ReportRows(state, rows, path);
 }
 
+// Writing the parse cache of a file read without a dictionary: what a first
+// read adds to parsing the text.
+void BM_AtomSiteWriteCache(benchmark::State& state) {
+  const int rows = static_cast<int>(state.range(0));
+  std::string path = AtomSiteFile(rows);
+  CifFile file;
+  if (file.ReadFile(path.c_str(), nullptr, 0) != 1) state.SkipWithError("the file did not read");
+  for (auto _ : state) file.PermanentWrite(path.c_str(), 0);
+  ReportRows(state, rows, path);
+}
+
 // Writing the blocks of a read file back as CIF text.
 void BM_WriteAtomSite(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
@@ -208,6 +228,12 @@ BENCHMARK(BM_AtomSiteNoDictionary)
     ->ArgNames({"rows", "memory"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
+BENCHMARK(BM_AtomSiteWriteCache)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->ArgName("rows")
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_WriteAtomSite)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_AtomSiteTokensOnly)->Arg(10000)->Arg(100000)->Arg(1000000)->ArgName("rows")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AtomSiteFromCache)
@@ -227,7 +253,12 @@ BENCHMARK(BM_AtomSiteAgainstMmCif)
 // bench_cif --peak <file.cif>: reads the file once without a dictionary, as
 // a first read (writing the parse cache, in a folder of the benchmark's own), and prints the peak resident memory of the process
 // (the peer's figure comes from a process that only reads the file too).
+// bench_cif --make <rows> <file.cif>: writes the generated file, for the peer.
 int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--make") {
+    WriteText(argv[3], AtomSiteText(std::atoi(argv[2])));
+    return 0;
+  }
   if (argc == 3 && std::string(argv[1]) == "--peak") {
     RemoveCache();
     CifFile file;
