@@ -28,6 +28,7 @@
 #include "formats/PDBStructure.h"
 #include "formats/SymopText.h"
 #include "crystal/TCrystalObject.h"
+#include "crystal/RandomizeData.h"
 
 class TCoordinationShape;
 class TStrandelDataRec;
@@ -336,6 +337,45 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void ConvertFromCrystalObjectABCToXYZVector(TVector& v) override;
   void ConvertFromXYZToCrystalObjectABCVector(TVector& v) override;
 
+  // Supercell of na x nb x nc cells, and the cell scaled by three factors about
+  // its centre; both leave P1 with a one-cell view. Counts below 1 and factors
+  // not above 0 are refused with a message (false), the crystal untouched.
+  bool Extend(short na, short nb, short nc);
+  bool ChangeBoundingVolume(float* factors);
+
+  // The lattice plane (planeHKL) cut out of the displayed block: through the
+  // block centre, or moved 0.1 A along its normal.
+  void CreatePlane();
+  void IncreasePlaneDistance();
+  void DecreasePlaneDistance();
+
+  // The closed unit cell in Cartesian A about the cell centre, for the surface
+  // displays; each start is followed by an end.
+  void startSurfaceDetection();
+  void endSurfaceDetection();
+  void getMaxUnitCellXYZValues(float& x, float& y, float& z);
+  double atomicValueAtPosition(float x, float y, float z);
+  std::unique_ptr<TAtom[]> surfaceAtoms;
+  int surfaceAtomCount = 0;
+  int surfaceAtomCapacity = 0;
+  float surfaceRadius = 0;
+
+  // Random displacements: every basis atom (keepCell or P1: in place; else the
+  // block becomes the cell first), or the atoms on one side of a 3D selection
+  // one by one, keeping the minimum distance from those handled before.
+  using TCrystalObject::RandomizeAtoms;
+  void RandomizeAtoms(RandomizeData& data, bool keepCell);
+  void RandomizeAtoms(RandomizeData& data, T3DSelection* selection) override;
+  void RandomizeAtomsInVolume(RandomizeData& data, TSelectionVolume* selection);
+
+  // The cell cut along c into slice files base + "%d.at".
+  void SliceUnitCell();
+  bool getNumberOfSlices(int& count);
+  void SetPercentWindowSize(float fraction);
+
+  // Connector records of a structure file's "Annotations" section.
+  void addAnnotations(QString text);
+
  private:
   void ResetInfoText();
   // Where the constructors part ways inside CompleteFromSource.
@@ -383,3 +423,13 @@ void checkBoundary(float* value, float limit);
 QList<FPoint3D> smoothCurve(QList<FPoint3D>& points, int samples);
 // Euclidean distance (sum of squares in double, root in float).
 float distance(FPoint3D& p, FPoint3D& q);
+
+// Sorts atoms in place by ascending z (Shell sort, gaps n/2 ... 1).
+void sortOnAscendingZ(TAtom* atoms, int count);
+// Proposed number of slices along c of atoms sorted by z: c over the widest gap.
+int ProposedSliceCount(const TAtom* sorted, int count, double c);
+// Writes one slice file (space group 1, "x,y,z", the microscope's block);
+// false when the file cannot be written. Angles in degrees.
+class TMicroscope;
+bool WriteSliceFile(const QString& path, TAtom* atoms, int count, int types, const double cell[6],
+                    const TMicroscope& microscope);

@@ -121,6 +121,7 @@ int TCrystal::ViewAtomCount() {
 }
 
 void TCrystal::CreateUnitCellViewAtoms() {
+  if (showPlane) CreatePlane();
   SetUCellFaces();
   screenAtomCount = 0;
   inquiredAtom = nullptr;

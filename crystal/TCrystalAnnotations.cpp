@@ -1,0 +1,57 @@
+// TCrystal: the "Annotations" section of a structure file read back - one
+// connector between two atom records per "TLineConnect:" line.
+
+#include <QByteArray>
+#include <QString>
+#include <cstdio>
+
+#include "crystal/TCrystal.h"
+#include "crystal/TLineConnect.h"
+
+namespace {
+constexpr int kLineLimit = 255;  // characters of a line read at once
+bool IsBreak(char ch) { return ch == '\n' || ch == '\r'; }
+}  // namespace
+
+void TCrystal::addAnnotations(QString text) {
+  const QByteArray bytes = text.toLatin1();
+  int pos = bytes.indexOf("Annotations");
+  if (pos < 0) return;
+  while (pos < bytes.size() && !IsBreak(bytes[pos])) ++pos;  // the rest of the heading line
+  const int records = ViewAtomCount();
+  while (pos < bytes.size()) {
+    while (pos < bytes.size() && (IsBreak(bytes[pos]) || bytes[pos] == ' ')) ++pos;
+    int end = pos;
+    while (end < bytes.size() && !IsBreak(bytes[end]) && end - pos < kLineLimit) ++end;
+    const QByteArray line = bytes.mid(pos, end - pos);
+    pos = end;
+    const int blank = line.indexOf(' ') >= 0 && (line.indexOf('\t') < 0 || line.indexOf(' ') < line.indexOf('\t'))
+                          ? line.indexOf(' ')
+                          : line.indexOf('\t');
+    const QByteArray word = blank < 0 ? line : line.left(blank);
+    if (word != "TLineConnect:") continue;
+    const QByteArray fields = blank < 0 ? QByteArray() : line.mid(blank);
+
+    AtomConnectorStyle style = connectorStyle;
+    int first = -1, second = -1, type = style.type, transparent = style.transparent, mesh = style.polygonMesh;
+    float p[3] = {0, 0, 0}, q[3] = {0, 0, 0}, width = style.lineWidth, radius = style.tubeRelativeRadius;
+    const int n = std::sscanf(fields.constData(), "%d %d %f,%f,%f %f,%f,%f %d %d %d %f %f", &first, &second, &p[0],
+                              &p[1], &p[2], &q[0], &q[1], &q[2], &type, &transparent, &mesh, &width, &radius);
+    if (n < 2) continue;
+    // Indices come from a file: both must name records of this crystal.
+    if (first < 0 || second < 0 || first >= records || second >= records) continue;
+    TLineConnect* connector;
+    if (n < 8) {
+      connector = new TLineConnect(first, second, this);
+    } else {
+      style.type = type;
+      style.transparent = transparent != 0;
+      style.polygonMesh = mesh != 0;
+      style.lineWidth = width;
+      style.tubeRelativeRadius = radius;
+      FPoint3D start(p[0], p[1], p[2]), stop(q[0], q[1], q[2]);
+      connector = new TLineConnect(first, second, start, stop, style, this);
+    }
+    AddObject(connector);
+  }
+}

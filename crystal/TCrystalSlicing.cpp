@@ -1,0 +1,140 @@
+// TCrystal: the unit cell cut along c into slices of equal thickness, each
+// written as a structure file of its own (space group 1, one operator, the
+// preference microscope's block). Works on a copy; the crystal is unchanged.
+
+#include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QString>
+#include <cmath>
+#include <vector>
+
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "crystal/TMicroscope.h"
+
+namespace {
+constexpr double kSliceEdge = 1e-4;  // Angstrom: an atom on a slice's lower face belongs to it
+
+// Bounded "%s" of an element symbol or a name: at most `limit` Latin-1 characters.
+QByteArray Bounded(const char* text, int limit) {
+  if (!text) return QByteArray("?");
+  return QByteArray(text, static_cast<int>(qstrnlen(text, static_cast<uint>(limit))));
+}
+}  // namespace
+
+void sortOnAscendingZ(TAtom* atoms, int count) {
+  if (!atoms) return;
+  for (int gap = count / 2; gap > 0; gap /= 2)
+    for (int i = gap; i < count; ++i)
+      for (int j = i - gap; j >= 0 && atoms[j + gap].z < atoms[j].z; j -= gap) std::swap(atoms[j], atoms[j + gap]);
+}
+
+int ProposedSliceCount(const TAtom* sorted, int count, double c) {
+  if (!sorted || count < 2) return 1;
+  float widest = 0;
+  for (int i = 1; i < count; ++i) widest = std::max(widest, static_cast<float>(sorted[i].z - sorted[i - 1].z));
+  const float gap = static_cast<float>(widest * c);
+  if (!(gap > 0)) return 1;
+  return std::max(1, static_cast<int>(std::floor(c / gap + 0.001)));
+}
+
+bool WriteSliceFile(const QString& path, TAtom* atoms, int count, int types, const double cell[6],
+                    const TMicroscope& m) {
+  QByteArray out;
+  auto add = [&out](const QString& line) { out += line.toLatin1(); };
+  add("Pellum Structure File\n1\n");
+  add(QString::asprintf("%f %f %f %f %f %f\n", cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]));
+  add("2.0\n0 0 1\n1 1\n");
+  add(QString::asprintf("%d %d\n", count, types));
+  for (int i = 0; i < count; ++i) {
+    const TAtom& atom = atoms[i];
+    add(QString::asprintf("%d %s %f %f %f %f %f\n", atom.atomType, Bounded(atom.symbol, 7).constData(), atom.x,
+                          atom.y, atom.z, atom.debyeWaller, atom.occupancy));
+  }
+  const float* p = m.lineParameters;
+  add(QString::asprintf("%s %f %f %f %f %f %f %f %f %f %f %f %f %d\n", m.name.left(63).toLatin1().constData(),
+                        p[0] * 1e-7, p[1], p[2] * 1000.0, p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], 0));
+  add(QString::asprintf("%f\n0.0 0.0\n100.00\nNO\n", m.voltage));
+  if (m.defocus[2] != 0 && m.defocus[0] != m.defocus[1])
+    add(QString::asprintf("%f,%f,%f\n", m.defocus[0], m.defocus[1], m.defocus[2]));
+  else
+    add(QString::asprintf("%f\n", m.defocus[0]));
+  add(QString::asprintf("%f %f\n", m.aperture[0], m.aperture[1]));
+  add(QString::asprintf(" %f %f %f %f\n", m.laueAndOpticAxis[0], m.laueAndOpticAxis[1], m.laueAndOpticAxis[2],
+                        m.laueAndOpticAxis[3]));
+  add("x,y,z\n1\n");
+  add(QString::asprintf("%f %f %f\n", m.furtherValues[0], m.furtherValues[1], m.furtherValues[2]));
+  add(QString::asprintf("1\n0\n%f\n", m.lastValue));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(out) == out.size();
+}
+
+bool TCrystal::getNumberOfSlices(int& count) {
+  int value = std::max(count, 1);
+  if (!PromptIntegerInRange("Sice Crystal [001]", "Set the number of Slices", 1, value, &value)) return false;
+  count = value;
+  return true;
+}
+
+void TCrystal::SliceUnitCell() {
+  TCrystal copy(this);
+  const int total = static_cast<int>(copy.basisAtoms ? copy.numBasisAtoms : 0);
+  std::vector<TAtom> sorted(copy.basisAtoms.get(), copy.basisAtoms.get() + total);
+  sortOnAscendingZ(sorted.data(), total);
+  const double c = copy.c;
+
+  int count = ProposedSliceCount(sorted.data(), total, c);
+  if (!getNumberOfSlices(count) || count <= 1) return;
+
+  const QString folder = QSettings().value("structurefile/opendirectory").toString();
+  TFileDialogRequest request;
+  request.caption = "Base File Name";
+  request.directory = folder + "/" + QString::fromLatin1(Bounded(copy.name, kNameSize - 1)) + "_";
+  request.filter = "Text Files (*.at *.xyz *.cif *ems)";
+  const QString chosen = GetSaveFileName(request);
+  if (chosen.isEmpty()) return;
+  // A chosen suffix is dropped, so that "cut.at" gives cut0.at, cut1.at, ...
+  const QFileInfo info(chosen);
+  const QString base =
+      info.suffix().isEmpty() ? chosen : info.absolutePath() + "/" + info.completeBaseName();
+
+  const double t = c / count;
+  const double cell[6] = {copy.a, copy.b, t, copy.alpha * 180.0 / Pi, copy.beta * 180.0 / Pi,
+                          copy.gamma * 180.0 / Pi};
+  TMicroscope microscope;
+  microscope = gPreferenceMicroscope;
+  long written = 0;
+  std::vector<TAtom> slice;
+  for (int j = 0; j < count; ++j) {
+    const double lower = j * t, upper = (j + 1) * t - kSliceEdge;
+    slice.clear();
+    for (TAtom& atom : sorted) {
+      const double depth = atom.z * c;
+      if (atom.visibility != 1.0f || !(depth - lower > -kSliceEdge) || !(depth < upper)) continue;
+      TAtom taken(atom);
+      taken.z = (depth - lower) / t;
+      slice.push_back(taken);
+      atom.visibility = 0;  // written once
+    }
+    const int n = static_cast<int>(slice.size());
+    const int types = n > 0 ? setAtomTypes(slice.data(), n) : 0;
+    SortAtoms(slice.data(), n);
+    const QString path = base + QString::number(j) + ".at";
+    if (!WriteSliceFile(path, slice.data(), n, types, cell, microscope)) {
+      PutMessage(QString("Unable to open the file %1 !").arg(path));
+      return;
+    }
+    written += n;
+  }
+  if (written != total)
+    PutMessage(QString::asprintf("There were %ld atoms that were not included in the slicing", total - written));
+}
+
+void TCrystal::SetPercentWindowSize(float fraction) {
+  if (fraction == windowFraction) return;
+  windowFraction = fraction;
+  SetTransformationMatrix(zoneAxis);
+}
