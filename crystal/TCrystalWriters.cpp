@@ -28,6 +28,7 @@
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "crystal/TLineConnect.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
@@ -283,6 +284,8 @@ bool TCrystal::SaveAsStructureFile(QString& path) {
           o(1, 1), o(1, 2), o(2, 0), o(2, 1), o(2, 2), m.trailerMatrixSwitch ? 1 : 0, m.trailerVector[0],
           m.trailerVector[1], m.trailerVector[2]);
   out.Add("%f\n", m.trailerScale);
+  // Connectors follow, for the reader to build them back.
+  out.text += ConnectorAnnotations(*this);
   return CommitFile(path, out.text);
 }
 

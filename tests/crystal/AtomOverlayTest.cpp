@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 #include <QMenu>
 #include <QPainter>
@@ -18,6 +20,7 @@
 #include "core/TObjectList.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TLineConnect.h"
+#include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
@@ -461,3 +464,31 @@ TEST(MeasurementDrawing, CrossesLinesAndLabelsInTheirColours) {
 }
 
 }  // namespace
+
+TEST(LineConnectReadBack, StructureFileEndsWithTheConnectorsAndOnlyWhenThereAreObjects) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  auto crystal = RockSalt();
+  QString plain = dir.filePath("plain.at");
+  ASSERT_TRUE(crystal->SaveAsStructureFile(plain));
+  QFile plainFile(plain);
+  ASSERT_TRUE(plainFile.open(QIODevice::ReadOnly));
+  EXPECT_FALSE(plainFile.readAll().contains("Annotations:"));
+
+  const int na = RecordAt(*crystal, 0, 0, 0), cl = RecordAt(*crystal, 0.5, 0, 0);
+  crystal->AddObject(new TLineConnect(na, cl, crystal.get()));
+  QString annotated = dir.filePath("annotated.at");
+  ASSERT_TRUE(crystal->SaveAsStructureFile(annotated));
+  QFile file(annotated);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  EXPECT_TRUE(text.endsWith(ConnectorAnnotations(*crystal))) << text.constData();
+  EXPECT_EQ(text.count("Annotations:"), 1);
+  EXPECT_EQ(text.count("TLineConnect:\t"), 1);
+
+  // The structure reader takes the file as it takes one without the section.
+  TStrandelDataRec record;
+  record.InitializeFromStrandelStructureFile(text.constData());
+  EXPECT_NEAR(record.a, kNaClA, 1e-4);
+  EXPECT_EQ(record.spaceGroup, 225);
+}
