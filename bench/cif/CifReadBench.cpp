@@ -251,7 +251,8 @@ BENCHMARK(BM_AtomSiteAgainstMmCif)
     ->Iterations(2);
 
 // bench_cif --peak <file.cif>: reads the file once without a dictionary, as
-// a first read (writing the parse cache, in a folder of the benchmark's own), and prints the peak resident memory of the process
+// a first read (writing the parse cache, in a folder of the benchmark's own);
+// --read <file.cif> reads its text from memory, without the cache. Both print the peak resident memory of the process
 // (the peer's figure comes from a process that only reads the file too).
 // bench_cif --make <rows> <file.cif>: writes the generated file, for the peer.
 int main(int argc, char** argv) {
@@ -259,10 +260,18 @@ int main(int argc, char** argv) {
     WriteText(argv[3], AtomSiteText(std::atoi(argv[2])));
     return 0;
   }
-  if (argc == 3 && std::string(argv[1]) == "--peak") {
+  if (argc == 3 && (std::string(argv[1]) == "--peak" || std::string(argv[1]) == "--read")) {
     RemoveCache();
     CifFile file;
-    if (file.ReadFile(argv[2], nullptr, 0) != 1) return 1;
+    if (std::string(argv[1]) == "--read") {
+      // As the peer reads: the text of the file, no parse cache.
+      QFile f(QString::fromLocal8Bit(argv[2]));
+      if (!f.open(QIODevice::ReadOnly)) return 1;
+      QByteArray text = f.readAll();
+      if (file.ReadBuffer(text.constData(), static_cast<std::size_t>(text.size()), argv[2], nullptr, 0) != 1) return 1;
+    } else if (file.ReadFile(argv[2], nullptr, 0) != 1) {
+      return 1;
+    }
     struct rusage usage;
     getrusage(RUSAGE_SELF, &usage);
     std::printf("%s: peak %.0f MB\n", argv[2], static_cast<double>(usage.ru_maxrss) / 1024.0);
