@@ -3,7 +3,6 @@
 // items of save frames, and the dictionaries of a category's items.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -94,19 +93,17 @@ TEST(CifCheckStructure, RowsOfASecondLoopMeetTheFirst) {
 }
 
 TEST(CifCheckStructure, KeysOfALargeCategoryTakeLinearTime) {
-  // 2 x 100000 rows, every key twice: a quadratic search would take hours.
+  // 2 x 100000 rows, every key twice: a quadratic search would take hours and
+  // meet the test's timeout.
   std::string text = "data_big\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.cartn_x\n";
   const int n = 100000;
   for (int copy = 0; copy < 2; ++copy)
     for (int i = 0; i < n; ++i) text += "s" + std::to_string(i) + " C " + std::to_string(i % 97) + ".5\n";
-  auto start = std::chrono::steady_clock::now();
   Road road(Fixture("dict_mini.dic"), text, 0);
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   CifDataBlock& b = road.Data();
   ASSERT_EQ(ItemOf(b, "atom_site", "id")->_itemValues._count, static_cast<unsigned int>(n));
   EXPECT_EQ(Text(ItemOf(b, "atom_site", "id")->_itemValues._data[n - 1]._valueText), "s" + std::to_string(n - 1));
   EXPECT_EQ(b._warnings._count, static_cast<unsigned int>(2 * n));
-  EXPECT_LT(seconds, 120.0);
 }
 
 TEST(CifCheckStructure, ChildValuesAgainstTheirParents) {

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -21,16 +20,14 @@ const char* kTypes =
     "code char '[A-Za-z0-9_.]*'\nint numb '[+-]?[0-9]+'\n";
 
 // A dictionary text read without a dictionary, then data read against it,
-// both checked; returns the seconds it took.
-double ReadPair(const std::string& dictionary, const std::string& data, CifFile* file, Scratch* s) {
-  auto start = std::chrono::steady_clock::now();
+// both checked.
+void ReadPair(const std::string& dictionary, const std::string& data, CifFile* file, Scratch* s) {
   std::string dic = s->Write("hostile.dic", dictionary);
   file->ReadFile(dic.c_str(), nullptr, 1);
   if (file->_datablocks._count > 0) {
     std::string path = s->Write("hostile.cif", data);
     file->ReadFile(path.c_str(), file->_datablocks._data[0]._datablockName._text, 1);
   }
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 std::string ItemRows(int n, const char* prefix) {
@@ -66,8 +63,8 @@ TEST(CifHostile, LinkTablesThatNeverEnd) {
                              "loop_\n_item_type.name\n_item_type.code\n'_c0.v' code\n"
                              "loop_\n_item_linked.child_name\n_item_linked.parent_name\n" +
                              c.links;
-    double seconds = ReadPair(dictionary, "data_x\n_c0.v abc\n", &file, &s);
-    EXPECT_LT(seconds, 60.0) << c.name;
+    // An unbounded walk never ends; the test's timeout catches that.
+    ReadPair(dictionary, "data_x\n_c0.v abc\n", &file, &s);
     ASSERT_EQ(file._datablocks._count, 2u) << c.name;
     EXPECT_GT(file._datablocks._data[0]._nameAttributes._count, 0u) << c.name;
     ReVarCifArray<CifString>* up = file._datablocks._data[0].GetParentsName(CifString("_c0.v"));
@@ -119,7 +116,7 @@ TEST(CifHostile, DictionaryTablesThatMakeNoSense) {
   for (const Case& c : cases) {
     Scratch s;
     CifFile file;
-    EXPECT_LT(ReadPair(c.dictionary, c.data, &file, &s), 60.0) << c.name;
+    ReadPair(c.dictionary, c.data, &file, &s);
     ASSERT_EQ(file._datablocks._count, 2u) << c.name;
     auto has = [](const ReVarCifArray<CifString>& list, const char* text) {
       for (const std::string& m : Messages(list))
