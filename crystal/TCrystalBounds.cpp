@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "crystal/TCrystal.h"
 
 namespace {
+
+constexpr int64_t kMaxSupercellAtoms = 10'000'000;
 
 // Puts the new basis in place as a P1 crystal with a one-cell view, as after
 // every change of cell made here.
@@ -89,7 +92,12 @@ bool TCrystal::Extend(short blockA, short blockB, short blockC) {
     return false;
   }
   const long cellAtoms = viewAtoms ? numAtoms : 0;
-  const long total = cellAtoms * blockA * blockB * blockC;
+  const int64_t total = int64_t(cellAtoms) * blockA * blockB * blockC;
+  // The cell and its view are indexed by int: a larger supercell cannot be shown.
+  if (total > kMaxSupercellAtoms) {
+    PutMessage("The extended crystal would hold too many atoms.");
+    return false;
+  }
   std::vector<TAtom> basis;
   basis.reserve(static_cast<size_t>(total));
   for (int i = 0; i < blockA; ++i)

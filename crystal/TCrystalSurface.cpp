@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "crystal/FarFaceCopies.h"
 #include "crystal/TCrystal.h"
 
 namespace {
@@ -35,16 +36,9 @@ void TCrystal::startSurfaceDetection() {
     };
     const float x = f[0], y = f[1], z = f[2];
     add(x, y, z);
-    const bool x0 = x == 0, y0 = y == 0, z0 = z == 0;
-    if (x0 && !y0 && !z0) add(1, y, z);
-    else if (y0 && !x0 && !z0) add(x, 1, z);
-    else if (z0 && !x0 && !y0) add(x, y, 1);
-    else if (x0 && y0 && !z0) { add(1, 0, z); add(0, 1, z); add(1, 1, z); }
-    else if (y0 && z0 && !x0) { add(x, 1, 0); add(x, 1, 1); add(x, 0, 1); }
-    else if (x0 && z0 && !y0) { add(1, y, 0); add(0, y, 1); add(1, y, 1); }
-    else if (x0 && y0 && z0) {
-      add(1, 0, 0); add(1, 1, 0); add(0, 1, 0); add(0, 0, 1); add(1, 0, 1); add(0, 1, 1); add(1, 1, 1);
-    }
+    ForEachFarFaceCopy(x, y, z, 1, 1, 1, [&](double fx, double fy, double fz) {
+      add(static_cast<float>(fx), static_cast<float>(fy), static_cast<float>(fz));
+    });
   }
   surfaceRadius = 2.0f * static_cast<float>(largest);
   surfaceAtomCount = static_cast<int>(list.size());

@@ -11,6 +11,7 @@
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
 #include "core/TCoordinationShape.h"
+#include "crystal/FarFaceCopies.h"
 #include "crystal/TCrystal.h"
 
 namespace {
@@ -137,36 +138,9 @@ void TCrystal::CreateUnitCellViewAtoms() {
           float z = clean(static_cast<float>(entry.z + i));
           double r = static_cast<float>(entry.radius);
           AddViewAtom(x, y, z, 0, scale, l, r, nullptr);
-          bool x0 = x == 0, y0 = y == 0, z0 = z == 0;
-          if (!(x0 || y0 || z0)) continue;
-          const double A = na, B = nb, C = nc;
-          if (x0 && !y0 && !z0) {
-            AddViewAtom(A, y, z, 0, scale, l, r, nullptr);
-          } else if (y0 && !x0 && !z0) {
-            AddViewAtom(x, B, z, 0, scale, l, r, nullptr);
-          } else if (z0 && !x0 && !y0) {
-            AddViewAtom(x, y, C, 0, scale, l, r, nullptr);
-          } else if (x0 && y0 && !z0) {
-            AddViewAtom(A, 0, z, 0, scale, l, r, nullptr);
-            AddViewAtom(0, B, z, 0, scale, l, r, nullptr);
-            AddViewAtom(A, B, z, 0, scale, l, r, nullptr);
-          } else if (y0 && z0 && !x0) {
-            AddViewAtom(x, B, 0, 0, scale, l, r, nullptr);
-            AddViewAtom(x, B, C, 0, scale, l, r, nullptr);
-            AddViewAtom(x, 0, C, 0, scale, l, r, nullptr);
-          } else if (x0 && z0 && !y0) {
-            AddViewAtom(A, y, 0, 0, scale, l, r, nullptr);
-            AddViewAtom(0, y, C, 0, scale, l, r, nullptr);
-            AddViewAtom(A, y, C, 0, scale, l, r, nullptr);
-          } else {
-            AddViewAtom(A, 0, 0, 0, scale, l, r, nullptr);
-            AddViewAtom(A, B, 0, 0, scale, l, r, nullptr);
-            AddViewAtom(0, B, 0, 0, scale, l, r, nullptr);
-            AddViewAtom(0, 0, C, 0, scale, l, r, nullptr);
-            AddViewAtom(A, 0, C, 0, scale, l, r, nullptr);
-            AddViewAtom(0, B, C, 0, scale, l, r, nullptr);
-            AddViewAtom(A, B, C, 0, scale, l, r, nullptr);
-          }
+          ForEachFarFaceCopy(x, y, z, na, nb, nc, [&](double fx, double fy, double fz) {
+            AddViewAtom(fx, fy, fz, 0, scale, l, r, nullptr);
+          });
         }
   SortScreenAtoms();
 }

@@ -68,8 +68,9 @@ TEST(Extend, NonCubicBlockScalesEachEdgeByItsCount) {
   EXPECT_TRUE(SamePositions(CellPositions(*crystal), expected, 1e-6));
 }
 
-TEST(Extend, CountsBelowOneAreRefusedAndChangeNothing) {
-  const short cases[][3] = {{0, 1, 1}, {1, 0, 1}, {1, 1, -2}};
+TEST(Extend, CountsBelowOneOrBeyondMemoryAreRefusedAndChangeNothing) {
+  // The last would hold 4 x 32767^3 atoms.
+  const short cases[][3] = {{0, 1, 1}, {1, 0, 1}, {1, 1, -2}, {32767, 32767, 32767}};
   for (const auto& n : cases) {
     ScriptedMessages().clear();
     auto crystal = MakeCrystal(kCu, 225, {{29, 0, 0, 0}});
