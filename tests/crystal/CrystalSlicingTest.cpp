@@ -61,6 +61,33 @@ TEST_F(SliceFixture, TwoLayersGiveTwoFilesByteForByte) {
   for (long i = 0; i < crystal->numBasisAtoms; ++i) EXPECT_EQ(crystal->basisAtoms[i].visibility, 1.0f);
 }
 
+// Keeps the folder and filter each save dialog was opened with.
+class DialogRecorder : public TScriptedMessages {
+ public:
+  QString directory, filter;
+  QString saveFileName(const TFileDialogRequest& r) override {
+    directory = r.directory;
+    filter = r.filter;
+    return TScriptedMessages::saveFileName(r);
+  }
+};
+
+TEST_F(SliceFixture, DialogProposesTheFolderAndTheCrystalsName) {
+  auto crystal = TwoLayers();
+  crystal->SetName("Si");
+  DialogRecorder recorder;
+  recorder.rangeAnswers = {2};
+  recorder.fileAnswers = {Out("Si_")};
+  SetUserMessageHandler(&recorder);
+  crystal->SliceUnitCell();
+  SetUserMessageHandler(&ScriptedMessages());
+  EXPECT_EQ(recorder.directory, out_.path() + "/Si_");
+  EXPECT_EQ(recorder.filter, "Text Files (*.at *.xyz *.cif *ems)");
+  EXPECT_TRUE(QFile::exists(Out("Si_0.at")));
+  EXPECT_TRUE(QFile::exists(Out("Si_1.at")));
+  EXPECT_FALSE(QFile::exists(Out("Si_2.at")));
+}
+
 TEST_F(SliceFixture, ChosenSuffixIsReplacedNotExtended) {
   auto crystal = TwoLayers();
   ScriptedMessages().rangeAnswers = {2};
