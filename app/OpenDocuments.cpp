@@ -55,8 +55,9 @@ void SayUnavailable(const QString& command) {
 // Messages quoting a path are cut at 255 bytes, like their fixed buffers.
 QString PathMessage(const char* format, const QString& path) {
   char text[256];
-  std::snprintf(text, sizeof text, format, path.toLatin1().constData());
-  return QString::fromLatin1(text);
+  std::snprintf(text, sizeof text, format, path.toUtf8().constData());
+  // A cut inside a multi-byte character drops that character, not the message.
+  return QString::fromUtf8(text).remove(QChar::ReplacementCharacter);
 }
 
 // The dialog's answer; empty when cancelled.
@@ -342,7 +343,10 @@ void TQuarvelApplication::runInstalledCommand(int code) {
       {int(FourCC("COct")), QStringLiteral("The cube-octahedral particle builder")},
       {int(FourCC("Icos")), QStringLiteral("The icosahedral particle builder")},
       {int(FourCC("IcDo")), QStringLiteral("The icosidodecahedral particle builder")},
-      {int(FourCC("SySh")), QStringLiteral("The spherical shape builder")}};
+      {int(FourCC("SySh")), QStringLiteral("The spherical shape builder")},
+      {int(FourCC("3DSh")), QStringLiteral("The 3D shape window")},
+      {int(FourCC("SrfP")), QStringLiteral("The surface plot")},
+      {int(FourCC("nImg")), QStringLiteral("Creating images")}};
   const auto command = InstalledCommands().constFind(code);
   if (command != InstalledCommands().constEnd())
     (*command)();

@@ -102,6 +102,38 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void doCommandViewLogWindow();
   void doCommandDumpCIFFile();
 
+  // Operations no menu reaches; kept for callers that name them.
+  void doCommandExtendCrystal();
+  void doCommandScaleUnitCellVolume();
+  void doCommandDrawCrystal();
+  void doCommandShowCrystalData();
+  void doCommandToggleShadeAtoms();
+  void doCommandToggleDrawAntiAliased();
+  void doCommandToggleUseOpenGL();
+  void doCommandToggleDrawZoneAxis();
+  void doCommandCreateKinematicalSADPattern();
+  void doCommandCreatePowderDiffractionPattern();
+  void doCommandCreateKinematicalCBEDPattern();
+  void doCommandNewCrossSection();
+  void doCommandRandomizeAtoms();
+  void doCommandClose();
+  void doCommandCut();
+  void doCommandSelectAll();
+  void doCommandPrint();
+  void doCommandCopy();
+  void doCommandPaste();
+  void doCommandDuplicate();
+  void doCommandSave();
+  void doCommandSaveAs();
+  void doCommandNewInterface();
+  void doCommandDisplay3DShapes();
+  void doCommandSurfacePlot();
+  void doCommandNewImage();
+  void openFile();
+  void doCommandParseHDFFile() {}
+  void Activate() {}
+  void DeActivate() {}
+
  protected:
   bool event(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;

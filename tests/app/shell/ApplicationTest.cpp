@@ -607,3 +607,42 @@ TEST_F(ApplicationTest, QuitAsksEveryDocumentWindowAndARefusalCancels) {
 }
 
 }  // namespace
+
+// The application's own forwarding operations act only on a front window of
+// the kind they name.
+TEST_F(ApplicationTest, ForwardingOperationsActOnlyOnTheirWindowKind) {
+  class KindWindow : public RecordingWindow {
+   public:
+    void doCommandExtendCrystal() override { calls.push_back("Extend"); }
+    void doCommandRandomizeAtoms() override { calls.push_back("Randomize"); }
+  };
+  const struct {
+    uint32_t kind;
+    std::vector<std::string> calls;
+  } rows[] = {
+      {FourCC("CryW"), {"Extend", "Save"}},
+      {FourCC("IntW"), {"Randomize", "Save"}},
+      {FourCC("CrsW"), {"Randomize", "Save"}},
+      {FourCC("iwnd"), {"Save"}},
+  };
+  for (const auto& row : rows) {
+    auto* window = new KindWindow;
+    window->kind = row.kind;
+    gFrontWindow = window;
+    gTheApp->doCommandExtendCrystal();
+    gTheApp->doCommandRandomizeAtoms();
+    gTheApp->doCommandSave();
+    EXPECT_EQ(window->calls, row.calls) << FourCCToString(row.kind).toStdString();
+    CloseAllDocuments();
+  }
+  // With no front window nothing happens and nothing is said.
+  ScriptedMessages().clear();
+  gTheApp->doCommandExtendCrystal();
+  gTheApp->doCommandSave();
+  gTheApp->doCommandNewInterface();  // no crystal window open
+  EXPECT_TRUE(ScriptedMessages().captured.empty());
+  // Windows of libraries not in this build say so.
+  gTheApp->doCommandNewImage();
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not available"));
+}

@@ -1,0 +1,104 @@
+// The application's operations that act on the front window by its kind, and
+// the few that open windows of libraries reached through installed commands.
+
+#include <QApplication>
+#include <QFile>
+#include <QSettings>
+
+#include "app/ShellUtilities.h"
+#include "app/TQuarvelApplication.h"
+#include "app/TWindow.h"
+#include "core/FourCC.h"
+#include "core/UserMessages.h"
+
+namespace {
+
+TWindow* FrontOfKind(std::initializer_list<uint32_t> kinds) {
+  TWindow* front = gFrontWindow;
+  if (!front) return nullptr;
+  for (uint32_t kind : kinds)
+    if (front->GetWindowKind() == kind) return front;
+  return nullptr;
+}
+
+// Crystal-window operations that bring the window back to the keyboard after.
+template <typename Operation>
+void OnCrystalWindow(Operation operation, bool activate) {
+  if (TWindow* w = FrontOfKind({FourCC("CryW")})) {
+    (w->*operation)();
+    if (activate) w->activateWindow();
+  }
+}
+
+template <typename Operation>
+void OnFrontWindow(Operation operation) {
+  if (TWindow* w = gFrontWindow) (w->*operation)();
+}
+
+}  // namespace
+
+void TQuarvelApplication::doCommandExtendCrystal() { OnCrystalWindow(&TWindow::doCommandExtendCrystal, true); }
+void TQuarvelApplication::doCommandScaleUnitCellVolume() {
+  OnCrystalWindow(&TWindow::doCommandScaleUnitCellVolume, true);
+}
+void TQuarvelApplication::doCommandDrawCrystal() { OnCrystalWindow(&TWindow::doCommandDrawCrystal, true); }
+void TQuarvelApplication::doCommandShowCrystalData() { OnCrystalWindow(&TWindow::doCommandShowCrystalData, true); }
+void TQuarvelApplication::doCommandToggleShadeAtoms() { OnCrystalWindow(&TWindow::doCommandToggleShadeAtoms, true); }
+void TQuarvelApplication::doCommandToggleDrawAntiAliased() {
+  OnCrystalWindow(&TWindow::doCommandToggleDrawAntiAliased, true);
+}
+void TQuarvelApplication::doCommandToggleUseOpenGL() { OnCrystalWindow(&TWindow::doCommandToggleUseOpenGL, true); }
+void TQuarvelApplication::doCommandToggleDrawZoneAxis() {
+  OnCrystalWindow(&TWindow::doCommandToggleDrawZoneAxis, true);
+}
+void TQuarvelApplication::doCommandCreateKinematicalSADPattern() {
+  OnCrystalWindow(&TWindow::doCommandCreateKinematicalSADPattern, false);
+}
+void TQuarvelApplication::doCommandCreatePowderDiffractionPattern() {
+  OnCrystalWindow(&TWindow::doCommandCreatePowderDiffractionPattern, false);
+}
+void TQuarvelApplication::doCommandCreateKinematicalCBEDPattern() {
+  OnCrystalWindow(&TWindow::doCommandCreateKinematicalCBEDPattern, false);
+}
+void TQuarvelApplication::doCommandNewCrossSection() { OnCrystalWindow(&TWindow::doCommandNewCrossSection, false); }
+
+void TQuarvelApplication::doCommandRandomizeAtoms() {
+  if (TWindow* w = FrontOfKind({FourCC("IntW"), FourCC("CrsW")})) w->doCommandRandomizeAtoms();
+}
+
+void TQuarvelApplication::doCommandClose() { OnFrontWindow(&TWindow::doCommandClose); }
+void TQuarvelApplication::doCommandCut() { OnFrontWindow(&TWindow::doCommandCut); }
+void TQuarvelApplication::doCommandSelectAll() { OnFrontWindow(&TWindow::doCommandSelectAll); }
+void TQuarvelApplication::doCommandPrint() { OnFrontWindow(&TWindow::doCommandPrint); }
+void TQuarvelApplication::doCommandCopy() { OnFrontWindow(&TWindow::doCommandCopy); }
+void TQuarvelApplication::doCommandPaste() { OnFrontWindow(&TWindow::doCommandPaste); }
+void TQuarvelApplication::doCommandDuplicate() { OnFrontWindow(&TWindow::doCommandDuplicate); }
+void TQuarvelApplication::doCommandSave() { OnFrontWindow(&TWindow::doCommandSave); }
+void TQuarvelApplication::doCommandSaveAs() { OnFrontWindow(&TWindow::doCommandSaveAs); }
+
+void TQuarvelApplication::doCommandNewInterface() {
+  if (numberOfOpenCrystalWindows() < 1) return;
+  if (auto build = WindowShellHooks().newInterface) build(gFrontWindow);
+  else PutMessage(QStringLiteral("Building interfaces is not available in this version of the program."));
+}
+
+void TQuarvelApplication::doCommandDisplay3DShapes() { runInstalledCommand(FourCC("3DSh")); }
+void TQuarvelApplication::doCommandSurfacePlot() { runInstalledCommand(FourCC("SrfP")); }
+void TQuarvelApplication::doCommandNewImage() { runInstalledCommand(FourCC("nImg")); }
+
+void TQuarvelApplication::openFile() {
+  TFileDialogRequest request;
+  request.caption = tr("Open Structure File");
+  request.directory = QSettings().value(QStringLiteral("structurefile/opendirectory"), QString()).toString();
+  request.filter = tr("Text Files (*.at *.xyz *.cif)");
+  const QString path = GetOpenFileName(request);
+  if (path.isEmpty()) return;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    PutMessage(QStringLiteral("Unable to open file"), file.errorString());
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  file.readAll();
+  QApplication::restoreOverrideCursor();
+}
