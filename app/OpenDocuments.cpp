@@ -116,8 +116,10 @@ TCrystal* ReadCrystal(TStructureFileKind kind, const QString& path, QFile& file)
                            path));
     return nullptr;
   }
-  if (kind == TStructureFileKind::At && text.contains(QLatin1String("Annotations:")) && gAnnotationReader)
-    gAnnotationReader(crystal, text);
+  if (kind == TStructureFileKind::At && text.contains(QLatin1String("Annotations:"))) {
+    if (gAnnotationReader) gAnnotationReader(crystal, text);
+    else crystal->addAnnotations(text);
+  }
   return crystal;
 }
 

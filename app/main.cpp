@@ -14,7 +14,9 @@
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
 #include "core/UserMessages.h"
+#include "crystal/RandomizeData.h"
 #include "numeric/ArrayAllocator.h"
+#include "selection/T3DSelection.h"
 
 extern int qInitResources_Quarvel();
 
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
   InstallApplicationMessages();
   InstallCifDiagnosticDump();
+  // The crystal reaches 3D selections through the volume interface they implement.
+  SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
   // Crystals open in the application's placeholder window until the crystal
   // windows exist; their library installs itself here with SetCrystalDocumentOpener.
 

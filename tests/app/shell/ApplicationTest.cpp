@@ -31,7 +31,9 @@
 #include "app/VersionChecker.h"
 #include "app/WindowsMenu.h"
 #include "core/KeyState.h"
+#include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
+#include "crystal/TLineConnect.h"
 #include "formats/CifImport.h"
 #include "tests/app/shell/ShellTestApplication.h"
 #include "tests/common/TestSupport.h"
@@ -645,4 +647,26 @@ TEST_F(ApplicationTest, ForwardingOperationsActOnlyOnTheirWindowKind) {
   gTheApp->doCommandNewImage();
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
   EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not available"));
+}
+
+// Connectors saved with a structure file come back when the file opens.
+TEST_F(ApplicationTest, StructureFileConnectorsComeBackOnOpen) {
+  ASSERT_TRUE(gTheApp->loadFile(Fixture("silicon.at")));
+  auto* first = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  ASSERT_NE(first, nullptr);
+  TCrystal* crystal = first->crystal();
+  crystal->AddObject(new TLineConnect(0, 1, crystal));
+  QString saved = dir.filePath("connected.at");
+  ASSERT_TRUE(crystal->SaveAsStructureFile(saved));
+
+  ASSERT_TRUE(gTheApp->loadFile(saved));
+  auto* second = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(second, first);
+  TObjectList* objects = second->crystal()->objectList.get();
+  ASSERT_NE(objects, nullptr);
+  ASSERT_EQ(objects->count, 1);
+  auto* connector = dynamic_cast<TLineConnect*>(objects->GetListObject(0));
+  ASSERT_NE(connector, nullptr);
+  EXPECT_NEAR(connector->distance, static_cast<TLineConnect*>(crystal->objectList->GetListObject(0))->distance, 1e-4);
 }
