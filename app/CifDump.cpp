@@ -48,41 +48,47 @@ void DumpBlock(CifFile& file, int b) {
 
 }  // namespace
 
-void DumpCifFile(const QString& path) {
+bool ReadCifAgainstDictionaries(CifFile& file, const QString& path, bool openLog, int check) {
   const QString folder = CifDictionaryFolder();
   if (!QFile::exists(folder + QStringLiteral("/ddl_core"))) {
     PutMessage("The CIF Dictionary File is not installed!");
-    return;
+    return false;
   }
-  OpenLogWindow();
-  CifFile file;
+  if (openLog) OpenLogWindow();
   if (file.ReadFile(QFile::encodeName(folder + QStringLiteral("/ddl_core")).constData(), nullptr, 1) != 1 ||
       file._datablocks._count < 1) {
     PutMessage("Missing CIF Core Dictionary file ddl_core");
-    return;
+    return false;
   }
   if (file.ReadFile(QFile::encodeName(folder + QStringLiteral("/cif_mm.dic")).constData(),
                     file._datablocks._data[0]._datablockName._text, 1) != 1 ||
       file._datablocks._count < 2) {
     PutMessage("Missing CIF Dictionary file cif_mm.dic");
-    return;
+    return false;
   }
+  if (!openLog) ReportLine(QStringLiteral("Attempting to read file %1\n").arg(path));
   if (!QFile::exists(path)) {
     PutMessage(QStringLiteral("The file %1 is not found").arg(path).left(511));
-    return;
+    return false;
   }
   int read = 0;
   try {
-    read = file.ReadFile(QFile::encodeName(path).constData(), file._datablocks._data[1]._datablockName._text, 0);
+    read = file.ReadFile(QFile::encodeName(path).constData(), file._datablocks._data[1]._datablockName._text, check);
   } catch (const char* thrown) {
     PutMessage(thrown);
-    return;
+    return false;
   }
   if (read != 1) {
     PutMessage(QStringLiteral("Parse error in file %1").arg(path).left(511));
     file.PrintDiagnostics();
-    return;
+    return false;
   }
+  return true;
+}
+
+void DumpCifFile(const QString& path) {
+  CifFile file;
+  if (!ReadCifAgainstDictionaries(file, path, true, 0)) return;
   const int blocks = static_cast<int>(file._datablocks._count);
   ReportLine(QStringLiteral("\nNumber of data blocks: %1\n\n").arg(blocks - 2));
   for (int b = 2; b < blocks; ++b) DumpBlock(file, b);

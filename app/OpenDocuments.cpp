@@ -14,6 +14,8 @@
 #include <QTextStream>
 #include <cmath>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 #include "app/CifDump.h"
 #include "app/RecentFiles.h"
@@ -22,6 +24,7 @@
 #include "app/WindowsMenu.h"
 #include "core/FourCC.h"
 #include "core/KeyState.h"
+#include "cif/CifFile.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "formats/PDBStructure.h"
@@ -32,6 +35,7 @@ namespace {
 
 TCrystalWindowMaker gCrystalWindowMaker;
 std::function<void(TCrystal*, const QString&)> gAnnotationReader;
+std::function<void(std::vector<TCrystal*>&, const QString&)> gMultipleCifChooser;
 std::function<void(const QString&)> gImageOpener;
 std::function<bool(const QString&, QString*)> gMoviePlayer;
 std::function<QWidget*()> gSearchWindowMaker;
@@ -361,3 +365,38 @@ void TQuarvelApplication::doCommandCreateCubeOctahedralParticle() { runInstalled
 void TQuarvelApplication::doCommandCreateIcosahedralParticle() { runInstalledCommand(FourCC("Icos")); }
 void TQuarvelApplication::doCommandCreateIcosiDodecahedralParticle() { runInstalledCommand(FourCC("IcDo")); }
 void TQuarvelApplication::doCommandCreateSymmetryShapes() { runInstalledCommand(FourCC("SySh")); }
+
+void SetMultipleCifStructuresChooser(std::function<void(std::vector<TCrystal*>&, const QString&)> chooser) {
+  gMultipleCifChooser = std::move(chooser);
+}
+
+void TQuarvelApplication::readCifFile(QString& path) {
+  std::vector<TCrystal*> crystals;
+  {
+    CifFile file;
+    if (!ReadCifAgainstDictionaries(file, path, false, 1)) return;
+    for (int b = 2; b < static_cast<int>(file._datablocks._count); ++b) {
+      try {
+        auto crystal = std::make_unique<TCrystal>(&file, b);
+        crystal->SetName(file._datablocks._data[b]._datablockName._text);
+        crystals.push_back(crystal.release());
+      } catch (...) {
+        PutMessage("Error Reading the file");
+        for (TCrystal* c : crystals) delete c;
+        return;
+      }
+    }
+  }
+  if (crystals.empty()) return;
+  auto open = [this, &path](TCrystal* crystal) {
+    if (TWindow* window = MakeCrystalDocumentWindow(crystal, path)) {
+      window->show();
+      AddWindowToWindowsMenu(window);
+    }
+  };
+  if (crystals.size() == 1) open(crystals[0]);
+  else if (gMultipleCifChooser) gMultipleCifChooser(crystals, path);
+  else for (TCrystal* crystal : crystals) open(crystal);  // no chooser in this build: every structure opens
+  setCurrentFile(path);
+  updateRecentFileActions();
+}

@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <vector>
 #include <memory>
 
 #include "app/TWindow.h"
@@ -34,6 +35,9 @@ void SetMoviePlayer(std::function<bool(const QString& path, QString* error)> pla
 void SetDatabaseSearchWindowMaker(std::function<QWidget*()> maker);
 // An application command that a higher library carries out by itself
 // (the builders: "tube", "COct", "Icos", "IcDo", "SySh").
+// The chooser among the structures of a CIF file with several blocks; it takes
+// the crystals. Without it every structure opens in a window of its own.
+void SetMultipleCifStructuresChooser(std::function<void(std::vector<TCrystal*>& crystals, const QString& path)> chooser);
 void SetApplicationCommand(int code, std::function<void()> command);
 
 // A window's own loader: as the application's, with CIF files read through the

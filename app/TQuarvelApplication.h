@@ -67,6 +67,8 @@ class TQuarvelApplication : public QApplication, public TCommander {
 
   // The CIF dump of one file into the log window.
   static void dumpCifFile(QString& path);
+  // Opens the structures of a CIF file read against the dictionaries.
+  void readCifFile(QString& path);
 
   // Windows menu (the free functions of WindowsMenu.h forward here).
   void AddWindowToWindowsMenu(TWindow* w);

@@ -670,3 +670,46 @@ TEST_F(ApplicationTest, StructureFileConnectorsComeBackOnOpen) {
   ASSERT_NE(connector, nullptr);
   EXPECT_NEAR(connector->distance, static_cast<TLineConnect*>(crystal->objectList->GetListObject(0))->distance, 1e-4);
 }
+
+// The dictionary-checked CIF opener: one window per structure, named after its
+// block; a chooser takes several when one is installed.
+TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
+  InitializeCIFDirectory(QStringLiteral(QUARVEL_CIF_DICT_DIR));
+  QFile silicon(Fixture("silicon.cif"));
+  ASSERT_TRUE(silicon.open(QIODevice::ReadOnly));
+  QByteArray one = silicon.readAll();
+  QByteArray two = one + "\n" + QByteArray(one).replace("data_Silicon", "data_Again");
+  QString single = Write("single.cif", one), pair = Write("pair.cif", two);
+
+  int windows = qWindowList.size();
+  gTheApp->readCifFile(single);
+  ASSERT_EQ(qWindowList.size(), windows + 1);
+  auto* opened = qobject_cast<TCrystalPlaceholderWindow*>(qWindowList.last());
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NEAR(opened->crystal()->a, 5.4307, 1e-3);
+  EXPECT_STREQ(opened->crystal()->name, "Silicon");
+  EXPECT_EQ(Recent().value(0), single);
+
+  windows = qWindowList.size();
+  gTheApp->readCifFile(pair);
+  EXPECT_EQ(qWindowList.size(), windows + 2);
+
+  std::vector<std::string> chosen;
+  SetMultipleCifStructuresChooser([&chosen](std::vector<TCrystal*>& crystals, const QString&) {
+    for (TCrystal* c : crystals) {
+      chosen.push_back(c->name);
+      delete c;
+    }
+  });
+  windows = qWindowList.size();
+  gTheApp->readCifFile(pair);
+  SetMultipleCifStructuresChooser(nullptr);
+  EXPECT_EQ(qWindowList.size(), windows);
+  EXPECT_EQ(chosen, std::vector<std::string>({"Silicon", "Again"}));
+
+  ScriptedMessages().clear();
+  QString missing = dir.filePath("missing.cif");
+  gTheApp->readCifFile(missing);
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("is not found"));
+}
