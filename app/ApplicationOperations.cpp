@@ -1,14 +1,18 @@
 // The application's operations that act on the front window by its kind, and
 // the few that open windows of libraries reached through installed commands.
 
+#include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QFile>
 #include <QSettings>
 
 #include "app/ShellUtilities.h"
 #include "app/TQuarvelApplication.h"
+#include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "core/FourCC.h"
+#include "core/KeyState.h"
 #include "core/UserMessages.h"
 
 namespace {
@@ -101,4 +105,44 @@ void TQuarvelApplication::openFile() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   file.readAll();
   QApplication::restoreOverrideCursor();
+}
+
+void TQuarvelApplication::applicationChangedStatus(Qt::ApplicationState state) {
+  if (state == Qt::ApplicationActive) {
+    if (gToolWindow && gToolWindow->isHidden() && !quitting) gToolWindow->show();
+  } else if (state == Qt::ApplicationInactive) {
+    if (gToolWindow && gToolWindow->isVisible() && !quitting) gToolWindow->hide();
+  } else if (state == Qt::ApplicationHidden) {
+    hideAllVisibleTopLevelWidgets();
+  }
+}
+
+void TQuarvelApplication::hideAllVisibleTopLevelWidgets() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) w->hide();
+}
+
+void TQuarvelApplication::showAllVisibleTopLevelWidgets() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isHidden()) w->show();
+}
+
+namespace {
+
+void RelabelSaveAsXYZ(bool option) {
+  SetOptionKeyDown(option);
+  if (auto* action = qApp->findChild<QAction*>(QStringLiteral("actionSave_As_XYZ_File")))
+    action->setText(option ? QObject::tr("Save Current View as XYZ File...") : QObject::tr("Save As XYZ File..."));
+}
+
+}  // namespace
+
+void TMenu::keyPressEvent(QKeyEvent* event) {
+  if (event->modifiers() & Qt::AltModifier || event->key() == Qt::Key_Alt) RelabelSaveAsXYZ(true);
+  else QMenu::keyPressEvent(event);
+}
+
+void TMenu::keyReleaseEvent(QKeyEvent* event) {
+  if (event->modifiers() & Qt::AltModifier || event->key() == Qt::Key_Alt) RelabelSaveAsXYZ(false);
+  else QMenu::keyReleaseEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QHash>
+#include <QMenu>
 #include <QList>
 #include <QString>
 
@@ -132,6 +133,9 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void doCommandSurfacePlot();
   void doCommandNewImage();
   void openFile();
+  void applicationChangedStatus(Qt::ApplicationState state);
+  void hideAllVisibleTopLevelWidgets();
+  void showAllVisibleTopLevelWidgets();
   void doCommandParseHDFFile() {}
   void Activate() {}
   void DeActivate() {}
@@ -149,6 +153,7 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void setupCrossSection_InterfaceMenu();
   void setupWindowsMenu();
   void setupMapping();
+  void setupDisplayMenu() {}  // the display options are built by setupOptionsMenu
   // Runs the hook of a command that a higher library provides, or says it is missing.
   void runInstalledCommand(int code);
 
@@ -161,6 +166,18 @@ class TQuarvelApplication : public QApplication, public TCommander {
 };
 
 // The application object; null until main has constructed it.
+// A menu that relabels Save As XYZ while Option is held.
+class TMenu : public QMenu {
+  Q_OBJECT
+
+ public:
+  using QMenu::QMenu;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+};
+
 extern TQuarvelApplication* gTheApp;
 // Byte order of the machine for the file readers: 0x4949 ("II", little endian).
 extern int gCPU_ByteOrder;

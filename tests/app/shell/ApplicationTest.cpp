@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -574,6 +575,39 @@ TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
   gFrontWindow = document;
   QTest::keySequence(document, QKeySequence(QKeySequence::Save));
   EXPECT_TRUE(document->calls.empty());
+}
+
+TEST_F(ApplicationTest, OptionInAMenuRelabelsSaveAsXYZAndThePaletteFollowsTheApplicationState) {
+  struct KeyMenu : TMenu {
+    using TMenu::keyPressEvent;
+    using TMenu::keyReleaseEvent;
+  } menu;
+  QAction* xyz = Action("actionSave_As_XYZ_File");
+  ASSERT_NE(xyz, nullptr);
+  // The platform reports the state before the key: none on pressing Option.
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
+  menu.keyPressEvent(&press);
+  EXPECT_EQ(xyz->text(), "Save Current View as XYZ File...");
+  EXPECT_TRUE(OptionKeyDown());
+  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
+  menu.keyReleaseEvent(&release);
+  EXPECT_EQ(xyz->text(), "Save As XYZ File...");
+  EXPECT_FALSE(OptionKeyDown());
+
+  ASSERT_FALSE(gTheApp->isQuitting());
+  TToolWindow palette;
+  gToolWindow = &palette;
+  palette.show();
+  ASSERT_TRUE(palette.isVisible());
+  gTheApp->applicationChangedStatus(Qt::ApplicationInactive);
+  EXPECT_FALSE(palette.isVisible());
+  gTheApp->applicationChangedStatus(Qt::ApplicationActive);
+  EXPECT_TRUE(palette.isVisible());
+  gTheApp->applicationChangedStatus(Qt::ApplicationHidden);
+  EXPECT_FALSE(palette.isVisible());
+  gTheApp->showAllVisibleTopLevelWidgets();
+  EXPECT_TRUE(palette.isVisible());
+  gToolWindow = nullptr;
 }
 
 // Quitting asks every document window but the log window; a refusal cancels.
