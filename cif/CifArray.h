@@ -91,7 +91,7 @@ class DymVarCifArray : public VarCifArray<T> {
   // malloc (grown with realloc), large ones mapped pages of their own, which
   // grow by remapping, without a copy and without touching the spare pages
   // (the columns of a large loop grow to hundreds of megabytes).
-  static constexpr std::size_t kMappedBytes = std::size_t(1) << 20;
+  static constexpr std::size_t kMappedBytes = std::size_t(1) << 16;
   static bool Mapped(unsigned int n) { return Bytes(n) >= kMappedBytes; }
   static std::size_t MappedBytes(unsigned int n) { return (Bytes(n) + 4095) & ~std::size_t(4095); }
   static T* Allocate(unsigned int n) {
@@ -124,12 +124,23 @@ class DymVarCifArray : public VarCifArray<T> {
       q = std::realloc(static_cast<void*>(p), Bytes(newCapacity));
     } else {
       T* fresh = Allocate(newCapacity);
+      if (count && Mapped(newCapacity)) FaultInPages(fresh, static_cast<std::size_t>(count) * sizeof(T));
       if (count) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(p), static_cast<std::size_t>(count) * sizeof(T));
       Release(p, capacity);
       return fresh;
     }
     if (!q) throw std::bad_alloc();
     return static_cast<T*>(q);
+  }
+  // Faults in the pages of the first n bytes of mapped storage with one call.
+  // Refused by kernels before 5.14: the pages then fault in one by one.
+  static void FaultInPages(void* p, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(p, n, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
   }
   static std::size_t Bytes(unsigned int n) { return n ? static_cast<std::size_t>(n) * sizeof(T) : 1u; }
   static void MoveElements(T* to, const T* from, unsigned int n) {
@@ -184,10 +195,13 @@ template <class T>
 class ReVarCifArray : public DymVarCifArray<T> {
  public:
   unsigned int _step;
+  // Slots below this index lie in pages already faulted in (a hint only:
+  // storage moved or shrunk since then merely faults page by page again).
+  unsigned int _faultedIn;
 
-  ReVarCifArray() : _step(1) {}
+  ReVarCifArray() : _step(1), _faultedIn(0) {}
   // Deep copy: the elements are appended one by one.
-  ReVarCifArray(const ReVarCifArray& other) : _step(1) {
+  ReVarCifArray(const ReVarCifArray& other) : _step(1), _faultedIn(0) {
     for (unsigned int i = 0; i < other._count; ++i) Append(other._data[i]);
   }
   ~ReVarCifArray() override {}
@@ -242,6 +256,7 @@ class ReVarCifArray : public DymVarCifArray<T> {
       this->Relocate(this->_capacity + grow);
     }
     if (!this->_data) this->_data = this->Allocate(this->_capacity);
+    if (this->_count >= _faultedIn) FaultIn();
     static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");
     // One element of a known size: a copy the compiler writes out in place.
     std::memcpy(static_cast<void*>(this->_data + this->_count), static_cast<const void*>(&element), sizeof(T));
@@ -264,6 +279,24 @@ class ReVarCifArray : public DymVarCifArray<T> {
     ++this->_count;
     new (static_cast<void*>(&element)) T();
     return 1;
+  }
+
+  // Mapped storage is faulted in ahead of the appends, a block of pages per
+  // call: a page fault per 4 kB page costs more than the stores that fill it
+  // (most of all under a hypervisor), and a column of a large loop spans
+  // thousands of pages.
+  void FaultIn() {
+    if (!this->Mapped(this->_capacity)) {
+      _faultedIn = this->_capacity;
+      return;
+    }
+    constexpr std::size_t kPage = 4096, kAhead = std::size_t(512) << 10;
+    std::size_t from = (static_cast<std::size_t>(this->_count) * sizeof(T)) & ~(kPage - 1);
+    std::size_t end = this->MappedBytes(this->_capacity);
+    std::size_t to = from + kAhead < end ? from + kAhead : end;
+    this->FaultInPages(reinterpret_cast<char*>(this->_data) + from, to - from);
+    std::size_t ready = to / sizeof(T);
+    _faultedIn = ready < this->_capacity ? static_cast<unsigned int>(ready) : this->_capacity;
   }
 
   int Realloc(unsigned int newCapacity, int keep) {

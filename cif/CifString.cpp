@@ -128,6 +128,25 @@ CifString::CifString(const char* s, unsigned int n, int increment) : _length(0),
   _text = _rep->_chars;
 }
 
+CifString CifString::Unfilled(unsigned int size) {
+  CifString s;
+  size = RoundUp(size, 1);
+  if (size <= 1) return s;
+  void* p = ::operator new(sizeof(StrRep) + size);
+  s._rep = ::new (p) StrRep;
+  s._rep->_count = 1;
+  s._text = s._rep->_chars;
+  s._capacity = size - 1;
+  s._text[0] = 0;
+  return s;
+}
+
+void CifString::EndFill(unsigned int n) {
+  if (n > _capacity) n = _capacity;
+  _length = n;
+  std::memset(_text + n, 0, static_cast<std::size_t>(_capacity) - n + 1);
+}
+
 CifString::CifString(const CifString& o)
     : _rep(o._rep), _text(o._text), _capacity(o._capacity), _length(o._length), _increment(o._increment) {
   Retain(_rep);

@@ -31,6 +31,11 @@ class CifString {
   CifString(const char* s, int increment = 1);   // copy of a zero-terminated text (null: empty)
   CifString(const char* s, unsigned int n, int increment);  // copy of n characters
   CifString(const CifString& o);                 // shares o's buffer
+  // An empty string of capacity size - 1 whose buffer is left uncleared: the
+  // caller writes its first n bytes and calls EndFill(n), which clears the
+  // rest. A file's text or a copy then fills its buffer once, not twice.
+  static CifString Unfilled(unsigned int size);
+  void EndFill(unsigned int n);
   // A substring of o. Unlike a shared copy it gets a buffer of its own, so no
   // edit of either string can reach the other's text.
   CifString(const CifString& o, unsigned int start, unsigned int count, int increment);

@@ -88,7 +88,7 @@ int FileIo::OpenFile(const char* path, char mode) {
                                ? static_cast<std::size_t>(open.st_size)
                                : 0;
     if (expected >= 0xFFFFFFF0u) return 1;  // beyond what one text can hold: read as empty
-    CifString text(static_cast<unsigned int>(expected + 2), 1);
+    CifString text = CifString::Unfilled(static_cast<unsigned int>(expected + 2));
     std::size_t got = std::fread(text._text, 1, expected + 1, _file);  // one more shows growth
     while (got > expected && got < 0xFFFFFFE0u) {                       // the file grew while being read
       text._length = static_cast<unsigned int>(got);
@@ -97,8 +97,7 @@ int FileIo::OpenFile(const char* path, char mode) {
       expected = got + got;
       got += more;
     }
-    text._length = static_cast<unsigned int>(got);
-    text._text[got] = 0;
+    text.EndFill(static_cast<unsigned int>(got));
     ConvertFromWindowsLineEndingsUnixEndings(text._text, got);
     *_content = text;  // every byte is kept, zero bytes included
     _totalLineNo = static_cast<int>(_content->LineCount());
@@ -119,10 +118,9 @@ int FileIo::OpenBuffer(const char* data, std::size_t n, const char* name) {
   _fileType = 'r';
   _modifiedTime = 0;
   if ((!data && n) || n >= 0xFFFFFFF0u) return 10003;
-  CifString text(static_cast<unsigned int>(n + 2), 1);
+  CifString text = CifString::Unfilled(static_cast<unsigned int>(n + 2));
   if (n) std::memcpy(text._text, data, n);
-  text._length = static_cast<unsigned int>(n);
-  text._text[n] = 0;
+  text.EndFill(static_cast<unsigned int>(n));
   ConvertFromWindowsLineEndingsUnixEndings(text._text, n);
   *_content = text;
   _totalLineNo = static_cast<int>(_content->LineCount());
