@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/TVolume.h"
 #include "core/TObjectList.h"
 #include "core/Numerics.h"
 #include "core/TCoordinationShape.h"
@@ -621,4 +622,22 @@ void TCrystalObject::SetLayer(long layer) {
 
 void TCrystalObject::DeleteLayers() {
   if (window) FreeLayerList();
+}
+
+FPoint3D CrystalObjectToView(TCrystalObject* crystal, FPoint3D p) {
+  return crystal ? crystal->ConvertFromCrystalObjectToViewPoint(p) : p;
+}
+
+FPoint3D ViewToCrystalObject(TCrystalObject* crystal, FPoint3D p) {
+  return crystal ? crystal->ConvertFromViewToCrystalObjectPoint(p) : p;
+}
+
+void CrystalObjectToView(TCrystalObject* crystal, TVolume* v) {
+  if (!v) return;
+  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, CrystalObjectToView(crystal, v->corner(i)));
+}
+
+void ViewToCrystalObject(TCrystalObject* crystal, TVolume* v) {
+  if (!v) return;
+  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, ViewToCrystalObject(crystal, v->corner(i)));
 }

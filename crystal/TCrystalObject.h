@@ -339,3 +339,11 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   // The cyan edge between two corner atoms one cell step apart.
   void DrawCellEdge(QPainter& painter, SAtom& si, SAtom& sk);
 };
+
+class TVolume;
+// A point, or every corner of a volume, taken from the crystal object's own
+// coordinates into its view and back; without a crystal object they stay.
+FPoint3D CrystalObjectToView(TCrystalObject* crystal, FPoint3D p);
+FPoint3D ViewToCrystalObject(TCrystalObject* crystal, FPoint3D p);
+void CrystalObjectToView(TCrystalObject* crystal, TVolume* v);
+void ViewToCrystalObject(TCrystalObject* crystal, TVolume* v);

@@ -218,23 +218,10 @@ void TUnitCell::DragMidPoint(TPoint& point, int) {
   ReadBackCorners();
 }
 
-FPoint3D TUnitCell::SelectionToScreen(FPoint3D p) {
-  return crystal ? crystal->ConvertFromCrystalObjectToViewPoint(p) : p;
-}
-
-FPoint3D TUnitCell::ScreenToSelection(FPoint3D p) {
-  return crystal ? crystal->ConvertFromViewToCrystalObjectPoint(p) : p;
-}
-
-void TUnitCell::SelectionToScreen(TVolume* v) {
-  if (!v) return;
-  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, SelectionToScreen(v->corner(i)));
-}
-
-void TUnitCell::ScreenToSelection(TVolume* v) {
-  if (!v) return;
-  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, ScreenToSelection(v->corner(i)));
-}
+FPoint3D TUnitCell::SelectionToScreen(FPoint3D p) { return CrystalObjectToView(crystal, p); }
+FPoint3D TUnitCell::ScreenToSelection(FPoint3D p) { return ViewToCrystalObject(crystal, p); }
+void TUnitCell::SelectionToScreen(TVolume* v) { CrystalObjectToView(crystal, v); }
+void TUnitCell::ScreenToSelection(TVolume* v) { ViewToCrystalObject(crystal, v); }
 
 void TUnitCell::GetSelectionVolume(TVolume* v) {
   if (v && selectionVolume) v->corners = selectionVolume->corners;

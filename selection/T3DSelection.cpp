@@ -25,23 +25,10 @@ void T3DSelection::SetDefined(bool on) {
   if (on) selected = true;
 }
 
-FPoint3D T3DSelection::SelectionToScreen(FPoint3D p) {
-  return crystal ? crystal->ConvertFromCrystalObjectToViewPoint(p) : p;
-}
-
-FPoint3D T3DSelection::ScreenToSelection(FPoint3D p) {
-  return crystal ? crystal->ConvertFromViewToCrystalObjectPoint(p) : p;
-}
-
-void T3DSelection::SelectionToScreen(TVolume* v) {
-  if (!v) return;
-  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, SelectionToScreen(v->corner(i)));
-}
-
-void T3DSelection::ScreenToSelection(TVolume* v) {
-  if (!v) return;
-  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, ScreenToSelection(v->corner(i)));
-}
+FPoint3D T3DSelection::SelectionToScreen(FPoint3D p) { return CrystalObjectToView(crystal, p); }
+FPoint3D T3DSelection::ScreenToSelection(FPoint3D p) { return ViewToCrystalObject(crystal, p); }
+void T3DSelection::SelectionToScreen(TVolume* v) { CrystalObjectToView(crystal, v); }
+void T3DSelection::ScreenToSelection(TVolume* v) { ViewToCrystalObject(crystal, v); }
 
 void T3DSelection::SetScreenSelectionVolume() {
   if (!selectionVolume || !screenVolume) return;
