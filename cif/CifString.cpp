@@ -144,6 +144,7 @@ CifString CifString::Unfilled(unsigned int size) {
 void CifString::EndFill(unsigned int n) {
   if (n > _capacity) n = _capacity;
   _length = n;
+  if (_capacity == 0) return;  // the shared empty buffer is never written
   std::memset(_text + n, 0, static_cast<std::size_t>(_capacity) - n + 1);
 }
 

@@ -256,3 +256,42 @@ TEST(CifBaseArray, LargeArraysKeepTheirElementsAcrossResizes) {
   EXPECT_EQ(Text(copy[n / 3]), std::to_string(n / 3));
 }
 
+
+// Adopted elements land in storage faulted in ahead of them; the hint of how
+// far that reaches must not outlive a shrink or a move of the storage.
+TEST(CifBaseArray, AdoptedElementsSurviveGrowthAndShrinking) {
+  const unsigned int n = 100000;  // 3.2 MB of strings: heap, then mapped pages
+  ReVarCifArray<CifString> a;
+  auto adopt = [&a](unsigned int from, unsigned int to) {
+    for (unsigned int i = from; i < to; ++i) {
+      CifString s(std::to_string(i).c_str(), 1);
+      a.Adopt(s);
+      ASSERT_EQ(s._length, 0u);
+    }
+  };
+  adopt(0, n);
+  ASSERT_EQ(a._count, n);
+  a.DeleteAt(1000, n - 1000);
+  a.FreeExtra();  // the faulted-in mark now lies past the capacity
+  adopt(1000, n);
+  a.DeleteAt(5, n - 5);
+  a.FreeExtra();  // back to the heap
+  adopt(5, 2 * n);
+  ASSERT_EQ(a._count, 2 * n);
+  for (unsigned int i : {0u, 4u, 5u, 999u, 1000u, n - 1, n, 2 * n - 1}) EXPECT_EQ(Text(a[i]), std::to_string(i)) << i;
+}
+
+TEST(CifBaseString, UnfilledBufferEndsAndClearsWhereItIsFilled) {
+  struct Case {
+    unsigned int size, written, end;
+    unsigned int length;
+  } cases[] = {{10, 4, 4, 4}, {10, 9, 9, 9}, {10, 9, 20, 9}, {1, 0, 0, 0}, {2, 0, 0, 0}};
+  for (const Case& c : cases) {
+    CifString s = CifString::Unfilled(c.size);
+    for (unsigned int i = 0; i < c.written; ++i) s._text[i] = 'a';
+    s.EndFill(c.end);
+    EXPECT_EQ(s._length, c.length) << c.size << " " << c.end;
+    EXPECT_EQ(Text(s), std::string(c.length, 'a'));
+    for (unsigned int i = c.length; i <= s._capacity; ++i) EXPECT_EQ(s._text[i], 0) << i;
+  }
+}
