@@ -55,6 +55,10 @@ int DistinctColours(const QImage& image, const QRect& r) {
 
 TEST(Screenshot, PaletteLogAndDocumentWindowAreOnScreenWithTheirMenus) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  // The splash came up with the application, at its place.
+  ASSERT_NE(gTheApp->splashScreen(), nullptr);
+  EXPECT_TRUE(gTheApp->splashScreen()->isVisible());
+  EXPECT_EQ(gTheApp->splashScreen()->pos(), QPoint(80, 40));
   gTheApp->hideAboutScreen();
   gToolWindow = new TToolWindow;
   gToolWindow->show();
