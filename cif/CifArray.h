@@ -249,20 +249,23 @@ class ReVarCifArray : public DymVarCifArray<T> {
   // Appends the element by moving its bytes, without a copy, and leaves the
   // source default-constructed. The element must not belong to this array.
   unsigned int Adopt(T& element) {
-    if (this->_count == this->_capacity) {
-      if (_step == 0) return 0;
-      unsigned int grow = 2 * _step;
-      _step = grow;
-      this->Relocate(this->_capacity + grow);
-    }
-    if (!this->_data) this->_data = this->Allocate(this->_capacity);
-    if (this->_count >= _faultedIn) FaultIn();
+    if (!RoomForOne()) return 0;
     static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");
     // One element of a known size: a copy the compiler writes out in place.
     std::memcpy(static_cast<void*>(this->_data + this->_count), static_cast<const void*>(&element), sizeof(T));
     ++this->_count;
     new (static_cast<void*>(&element)) T();
     return 1;
+  }
+
+  // Constructs an element at the end in place, with no temporary to move
+  // and tear down (the parse cache fills columns of millions this way).
+  // Null when the array cannot grow.
+  T* Emplace() {
+    if (!RoomForOne()) return nullptr;
+    T* slot = new (static_cast<void*>(this->_data + this->_count)) T();
+    ++this->_count;
+    return slot;
   }
 
   // Adopt at an index: the elements from the index on move up one slot.
@@ -279,6 +282,19 @@ class ReVarCifArray : public DymVarCifArray<T> {
     ++this->_count;
     new (static_cast<void*>(&element)) T();
     return 1;
+  }
+
+  // A free slot at the end, in storage faulted in; false when the array cannot grow.
+  bool RoomForOne() {
+    if (this->_count == this->_capacity) {
+      if (_step == 0) return false;
+      unsigned int grow = 2 * _step;
+      _step = grow;
+      this->Relocate(this->_capacity + grow);
+    }
+    if (!this->_data) this->_data = this->Allocate(this->_capacity);
+    if (this->_count >= _faultedIn) FaultIn();
+    return true;
   }
 
   // Mapped storage is faulted in ahead of the appends, a block of pages per

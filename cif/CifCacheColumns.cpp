@@ -200,7 +200,6 @@ bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values)
 
   values->Reserve(static_cast<unsigned int>(count));
   uint64_t total = 0;
-  CifItemValue value;
   for (uint32_t r = 0; r < runCount; ++r) {
     const unsigned char* t = reinterpret_cast<const unsigned char*>(table.data()) + r * kRunBytes;
     Run run{Get<uint32_t>(t), Get<uint16_t>(t + 4), Get<int16_t>(t + 6), Get<int16_t>(t + 8), Get<int16_t>(t + 10)};
@@ -208,7 +207,10 @@ bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values)
     if (run.count == 0 || total > static_cast<uint64_t>(count) || run.shape >= 2) return false;
     bool shared = (run.flags & kSharedText) != 0;
     for (uint32_t k = 0; k < run.count; ++k) {
-      value.DeleteElement();
+      // Built in its slot: a value moved in from a scratch copy cost more than the rest of the read.
+      CifItemValue* slot = values->Emplace();
+      if (!slot) return false;
+      CifItemValue& value = *slot;
       value.case_sensitive = run.flags & 1;
       value.construct_valid = (run.flags >> 1) & 1;
       value.range_valid = (run.flags >> 2) & 1;
@@ -218,7 +220,7 @@ bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values)
       value._status = run.status;
       if (shared && k > 0) {
         // The same text and typed copy as the value before.
-        const CifItemValue& before = values->_data[values->_count - 1];
+        const CifItemValue& before = values->_data[values->_count - 2];
         value._valueText = before._valueText;
         if (run.type == kCifReal || run.type == kCifInteger) value._value.intVal = before._value.intVal;
       } else {
@@ -228,7 +230,6 @@ bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values)
         else if (run.type == kCifInteger)
           value._value.intVal = CifAtoi(value._valueText._text);
       }
-      values->Adopt(value);
     }
   }
   return total == static_cast<uint64_t>(count) && p == end;
