@@ -59,14 +59,7 @@ bool ReadMark(FILE* f, const char* mark) {
 bool ReadBlocks(FILE* f, ReVarCifArray<CifDataBlock>* blocks) {
   int count = 0;
   if (std::fscanf(f, "%d", &count) != 1 || !CifCacheCountOk(count)) return false;
-  blocks->Reserve(CifCacheReserveCount(count));
-  CifDataBlock scratch;
-  for (int i = 0; i < count; ++i) {
-    scratch.DeleteElement();
-    if (!scratch.PermanentRead(f)) return false;
-    blocks->Adopt(scratch);
-  }
-  return ReadMark(f, kEndMark);
+  return CifCacheReadElements(f, count, blocks) && ReadMark(f, kEndMark);
 }
 }  // namespace
 

@@ -147,16 +147,7 @@ bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values)
   if (!CifCacheCountOk(count)) return false;
   if (count == 0) return true;
   int kind = std::fgetc(f);
-  if (kind == 'S') {
-    values->Reserve(CifCacheReserveCount(count));
-    CifItemValue scratch;
-    for (int i = 0; i < count; ++i) {
-      scratch.DeleteElement();
-      if (!scratch.PermanentRead(f)) return false;
-      values->Adopt(scratch);
-    }
-    return true;
-  }
+  if (kind == 'S') return CifCacheReadElements(f, count, values);
   if (kind != 'B') return false;
   uint32_t runCount = 0;
   if (std::fread(&runCount, sizeof runCount, 1, f) != 1 || runCount > static_cast<uint32_t>(count)) return false;

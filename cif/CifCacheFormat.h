@@ -18,6 +18,20 @@ inline bool CifCacheCountOk(int n) { return n >= 0 && n <= 200000000; }
 // up to a bound past which ordinary growth takes over.
 inline unsigned int CifCacheReserveCount(int n) { return n < 65536 ? static_cast<unsigned int>(n) : 65536u; }
 
+// Reads count stored elements into the array, each read into a scratch element
+// that the array then adopts; false at the first element that does not read.
+template <class T>
+bool CifCacheReadElements(FILE* f, int count, ReVarCifArray<T>* into) {
+  into->Reserve(CifCacheReserveCount(count));
+  T scratch;
+  for (int i = 0; i < count; ++i) {
+    scratch.DeleteElement();
+    if (!scratch.PermanentRead(f)) return false;
+    into->Adopt(scratch);
+  }
+  return true;
+}
+
 // Appends the decimal form of v ("%d" / "%ld"); p needs room for 21 characters.
 inline char* CifCachePutNumber(char* p, long long v) { return std::to_chars(p, p + 21, v).ptr; }
 

@@ -184,14 +184,7 @@ int CifCategory::PermanentRead(FILE* f) {
     _keys.Append(key);
   }
   if (std::fscanf(f, "%d ", &n) != 1 || !CifCacheCountOk(n)) return 0;
-  _items.Reserve(CifCacheReserveCount(n));
-  CifDataItem scratch;
-  for (int i = 0; i < n; ++i) {
-    scratch.DeleteElement();
-    if (!scratch.PermanentRead(f)) return 0;
-    _items.Adopt(scratch);
-  }
-  return 1;
+  return CifCacheReadElements(f, n, &_items) ? 1 : 0;
 }
 
 int JoinCategoryItemName(CifString category, CifString item, CifString* out) {
