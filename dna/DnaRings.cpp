@@ -1,0 +1,1 @@
+#include "dna/DnaRings.h"
