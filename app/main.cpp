@@ -17,6 +17,7 @@
 #include "crystal/RandomizeData.h"
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
+#include "dna/DnaAnalysisInstall.h"
 
 extern int qInitResources_Quarvel();
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
   std::setlocale(LC_NUMERIC, "C");
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
   InstallApplicationMessages();
+  // The crystal reaches the ring and DNA perception through its hooks.
+  InstallDnaAnalysisHooks();
   InstallCifDiagnosticDump();
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });

@@ -302,6 +302,8 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // Bonds.
   void CreateBonds() override;
   void SortBonds() override;
+  // Bonds, then rings, bases, sugars, pairs and strands anew (crystal/DnaAnalysisHooks.h).
+  void AnalyseDNAstructure();
 
   // Coordination polyhedra: a tetrahedron or octahedron round every unit-cell
   // atom with exactly four (not coplanar) or six bonded neighbours of one partner

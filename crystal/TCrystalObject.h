@@ -37,6 +37,7 @@
 #include "core/TShape.h"
 #include "core/TVector.h"
 #include "crystal/AtomConnectorStyle.h"
+#include "crystal/DnaAnalysisHooks.h"
 #include "crystal/TBondList.h"
 #include "crystal/TDNAStructure.h"
 #include "formats/TStrandelDataRec.h"
@@ -132,6 +133,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   QList<TDnaBackboneGroup> backboneGroups;
   QList<TDnaBaseGroup> baseGroups;
   QList<TDnaFuranoseGroup> furanoseGroups;
+  DnaAnalysisCacheGuard dnaAnalysisCacheGuard{this};  // drops the cached analysis with the object
   QRect displayRect;  // (0, 0, width - 1, height - 1); null until a window is set
   float nearestAtomDistance = 10000.0f;
   SAtom measureAtoms[3];

@@ -1,5 +1,58 @@
 #pragma once
 // Five- and six-membered ring perception on the atoms of a crystal object.
+//
+// The bond graph comes from the object's drawn bond definitions or, without
+// any, from covalent radii; the simple cycles of five and six atoms are
+// enumerated on it, kept once each and filtered: chords, planarity, one ring per
+// atom set, and no ring that is the sum (edge-wise, modulo 2) of smaller cycles
+// of the graph, such as the skew six-cycles of a cube made of three faces.
 
+#include <QList>
+#include <vector>
+
+#include "core/Geometry.h"
 #include "core/TAtom.h"
 #include "crystal/TDNAStructure.h"
+
+class TCrystalObject;
+
+// Every simple cycle of minSize to maxSize atoms (maxSize at most 6) of an
+// undirected graph whose lists are ascending, symmetric and free of self-links,
+// each once in canonical form: starting at its smallest atom, in the direction
+// whose second atom is smaller. Returned in ascending lexicographic order. The
+// ring 3, 9, 4, 12, 7 (in ring order) is held as 3, 7, 12, 4, 9.
+std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacency, int minSize = 5,
+                                                int maxSize = 6);
+
+// Covalent radius (A) of the ring perception's bond rule; 1.2 outside 1 .. 92.
+float dnaCovalentRadius(int z);
+// Without bond definitions two atoms are bonded up to this multiple of their
+// radii: long enough for strained single bonds, short of the 1,3 distances of
+// five-rings (near 2.2 A), which a wider rule turns into chords.
+constexpr float kDnaRadiusBondFactor = 1.2f;
+
+// The bond graph of the ring perception: usable atoms (occupancy above 0, not
+// hidden or cut, element above 0), bonded by the object's drawn definitions
+// (0.995 x minimum to 1.005 x maximum) or, when it has none at all, by radii;
+// pairs 0.2 A or closer never. positions receives the Cartesian positions.
+QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int count,
+                                   QList<FPoint3D>* positions = nullptr);
+
+// The rings of the atoms, computed afresh (the object's stored rings are not
+// consulted): Cartesian positions through the object's conversion, each ring
+// ordered by angle about its centre, coloured by size.
+QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int count);
+
+// The entry behind TCrystalObject::createRingGroups: a copy of the object's
+// ring list when it holds rings, else dnaPerceiveRings.
+QList<TRingGroup> dnaCreateRingGroups(TCrystalObject* object, TAtom* atoms, int count);
+
+// Appends one ring atom: index, Cartesian position (single and double), the
+// atom record's stored position and the view position set to the Cartesian one.
+void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom);
+
+// Usable atoms of the perception: occupancy above 0, neither hidden nor cut.
+inline bool dnaUsableAtom(const TAtom& atom) {
+  return atom.occupancy > 0 && atom.drawingState != kDrawHidden && atom.drawingState != kDrawCut;
+}
+inline bool dnaBondableAtom(const TAtom& atom) { return dnaUsableAtom(atom) && atom.atomicNumber >= 1; }

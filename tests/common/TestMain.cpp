@@ -35,6 +35,8 @@ TScriptedMessages& ScriptedMessages() { return *gScripted; }
 // A suite whose QApplication must be the program's own application object
 // defines this; the others get a plain QApplication.
 QApplication* MakeTestApplication(int& argc, char** argv) __attribute__((weak));
+// Suites that link the DNA library get its perception hooks installed.
+void InstallDnaAnalysisHooks() __attribute__((weak));
 
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
@@ -54,6 +56,7 @@ int main(int argc, char** argv) {
 #ifdef QUARVEL_HAVE_CORE
   Random::setSeedForTesting(0x5eed5eed12345678ULL);
 #endif
+  if (InstallDnaAnalysisHooks) InstallDnaAnalysisHooks();
   gScripted = new TScriptedMessages;
   SetUserMessageHandler(gScripted);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessageListener);

@@ -1,0 +1,122 @@
+// The analysis pipeline on ideal nucleosides: sugars, base rings, their owners,
+// the base names and the record's invariants.
+#include <gtest/gtest.h>
+
+#include "dna/DnaAnalysis.h"
+#include "dna/DnaRings.h"
+#include "tests/dna/AnalysisFixtures.h"
+
+using namespace dnafix;
+
+namespace {
+
+QList<TBondData> Definitions(TCrystalObject& object) {
+  QList<TBondData> bonds;
+  for (int k = 0; k < object.bondList.GetNumberOfBonds(); ++k) bonds.append(*object.bondList.GetBond(k));
+  return bonds;
+}
+
+DnaAnalysis Analyse(Molecule& m, TCrystalObject& object) {
+  DnaAnalysis record;
+  dnaBuildAnalysis(record, &object, m.Data(), m.Count(), Definitions(object),
+                   dnaPerceiveRings(&object, m.Data(), m.Count()));
+  return record;
+}
+
+QSet<int> SetOf(const QList<int>& list) { return QSet<int>(list.begin(), list.end()); }
+
+}  // namespace
+
+TEST(DnaPipeline, NoAtomsGiveTheEmptyRecord) {
+  TCrystalObject object;
+  Molecule m;
+  AddNucleoside(m, 'C');
+  for (int n : {0, -1}) {
+    DnaAnalysis record;
+    record.componentCount = 3;
+    dnaBuildAnalysis(record, &object, m.Data(), n, {}, {});
+    EXPECT_TRUE(record.atomPositions.isEmpty());
+    EXPECT_EQ(record.componentCount, 0);
+  }
+  DnaAnalysis record;
+  dnaBuildAnalysis(record, &object, nullptr, 5, {}, {});
+  EXPECT_TRUE(record.adjacency.isEmpty());
+}
+
+// Purines are named by an exocyclic oxygen (G) or none (A), pyrimidines by two
+// oxygens (T, uracil too) or fewer (C).
+TEST(DnaPipeline, BasesAreNamedByTheirOxygens) {
+  const struct {
+    char kind;
+    const char* name;
+    int rings, atoms;
+  } cases[] = {{'C', "C", 1, 8}, {'T', "T", 1, 9}, {'U', "T", 1, 8}, {'G', "G", 2, 10}, {'A', "A", 2, 10}};
+  for (const auto& c : cases) {
+    Molecule m;
+    const Nucleoside s = AddNucleoside(m, c.kind);
+    TCrystalObject object;
+    AddOrganicBonds(object);
+    const DnaAnalysis record = Analyse(m, object);
+    ASSERT_EQ(record.baseNames.size(), 1) << c.kind;
+    EXPECT_EQ(record.baseNames[0], c.name);
+    EXPECT_EQ(record.baseRings[0].size(), c.rings) << c.kind;
+    // The base: its ring atoms and the atoms hanging from them, never the sugar.
+    QSet<int> expected = SetOf(s.baseRing) + SetOf(s.fiveRing) + SetOf(s.exocyclic);
+    EXPECT_EQ(record.baseAtomSets[0], expected) << c.kind;
+    EXPECT_EQ(record.baseAtomSets[0].size(), c.atoms) << c.kind;
+    for (int a : expected) EXPECT_EQ(record.atomRoles[a], 4) << c.kind;
+    // The sugar: four carbons and the ring oxygen, ring oxygen first.
+    ASSERT_EQ(record.sugarAtomSets.size(), 1);
+    EXPECT_EQ(record.sugarAtomSets[0], SetOf(s.sugar));
+    EXPECT_EQ(record.sugarRings[0].atoms[0].atomIndex, s.sugar[1]);
+    for (int a : s.sugar) EXPECT_EQ(record.atomRoles[a], 2);
+    EXPECT_EQ(record.baseSugars[0], 0);
+    EXPECT_TRUE(record.baseHasSugar[0]);
+    // Without phosphorus the sugar alone is a backbone component, and the base joins it.
+    EXPECT_EQ(record.componentCount, 1);
+    EXPECT_EQ(record.baseComponents[0], 0);
+    EXPECT_EQ(record.sugarComponents[0], 0);
+    EXPECT_EQ(record.atomRoles.size(), m.Count());
+    EXPECT_EQ(record.atomComponents.size(), m.Count());
+  }
+}
+
+// A base ring belongs to the nearest sugar within 6.75 A.
+TEST(DnaPipeline, BaseRingOwnerWithin6_75A) {
+  for (double gap : {6.75, 6.8}) {
+    Molecule m;
+    const Nucleoside base = AddNucleoside(m, 'C', {}, false);
+    const Vec n1 = m.At(base.baseRing[0]);
+    const Vec c1{n1.x - gap, 0, 0};
+    const double radius = 1.45 / (2 * std::sin(M_PI / 5));
+    const std::vector<Vec> ring = Polygon(5, 1.45, c1 + Vec{-radius, 0, 0}, {1, 0, 0}, {0, 0, 1});
+    const int elements[5] = {C, O, C, C, C};
+    for (int k = 0; k < 5; ++k) m.Add(elements[k], ring[size_t(k)]);
+    TCrystalObject object;
+    AddOrganicBonds(object);
+    const DnaAnalysis record = Analyse(m, object);
+    EXPECT_EQ(record.sugarAtomSets.size(), 1) << gap;
+    EXPECT_EQ(record.baseNames.size(), gap <= 6.75 ? 1 : 0) << gap;
+  }
+}
+
+// Ring make-up decides: 4 C + 1 O is a sugar; with N and no O a base ring
+// candidate; anything else is ignored.
+TEST(DnaPipeline, SugarRingsAreFourCarbonsAndOneOxygen) {
+  const struct {
+    int elements[5];
+    bool sugar;
+  } cases[] = {{{C, O, C, C, C}, true}, {{C, C, C, C, C}, false}, {{C, O, C, N, C}, false}, {{O, O, C, C, C}, false}};
+  for (const auto& c : cases) {
+    Molecule m;
+    const std::vector<Vec> ring = Polygon(5, 1.45, {}, {1, 0, 0}, {0, 1, 0});
+    for (int k = 0; k < 5; ++k) m.Add(c.elements[k], ring[size_t(k)]);
+    TCrystalObject object;
+    AddOrganicBonds(object);
+    AddBond(object, N, O, 1.3f, 1.5f);
+    AddBond(object, O, O, 1.3f, 1.5f);
+    const DnaAnalysis record = Analyse(m, object);
+    EXPECT_EQ(record.sugarAtomSets.size(), c.sugar ? 1 : 0);
+    EXPECT_TRUE(record.baseNames.isEmpty());
+  }
+}
