@@ -264,3 +264,43 @@ TEST(RingPerception, NoAtomsNoRings) {
   EXPECT_TRUE(dnaPerceiveRings(&object, nullptr, 6).isEmpty());
   EXPECT_TRUE(dnaPerceiveRings(&object, m.Data(), 0).isEmpty());
 }
+
+// Diamond-structure silicon (a = 5.431 A): every six-ring is a chair whose atoms
+// lie a sqrt(3) / 24 = 0.392 A off its mean plane, and a bulk atom lies on twelve
+// of them (two rings per atom); there are no five-rings.
+TEST(RingPerception, DiamondBulkAtomsLieOnTwelveChairs) {
+  const double a = 5.431;
+  const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},      {0.5, 0, 0.5},      {0.5, 0.5, 0},
+                              {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+  Molecule m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k)
+        for (const auto& b : basis) m.Add(14, {a * (i + b[0]), a * (j + b[1]), a * (k + b[2])});
+  int centre = 0;
+  for (int i = 0; i < m.Count(); ++i)
+    if (Length(m.At(i) - Vec{1.5 * a, 1.5 * a, 1.5 * a}) < Length(m.At(centre) - Vec{1.5 * a, 1.5 * a, 1.5 * a}))
+      centre = i;
+  TCrystalObject object;
+  int through = 0;
+  for (const TRingGroup& ring : Rings(m, object)) {
+    ASSERT_EQ(ring.atoms.size(), 6);
+    EXPECT_NEAR(ring.planarity, a * std::sqrt(3.0) / 24, 1e-4);
+    for (const RingAtom& atom : ring.atoms) through += atom.atomIndex == centre;
+  }
+  EXPECT_EQ(through, 12);
+}
+
+// Bond definitions long enough to join the 1,3 atoms of a five-ring give many
+// cycles through the same five atoms; they make one ring.
+TEST(RingPerception, OneRingPerAtomSet) {
+  Molecule m;
+  const std::vector<Vec> ring = Polygon(5, 1.38, {}, {1, 0, 0}, {0, 1, 0});
+  for (int k = 0; k < 5; ++k) m.Add(k ? C : N, ring[size_t(k)]);
+  TCrystalObject object;
+  AddBond(object, C, C, 1.3f, 2.3f);
+  AddBond(object, C, N, 1.3f, 2.3f);
+  const QList<TRingGroup> rings = Rings(m, object);
+  ASSERT_EQ(rings.size(), 1);
+  EXPECT_EQ(SortedAtoms(rings[0]), (std::vector<int>{0, 1, 2, 3, 4}));
+}
