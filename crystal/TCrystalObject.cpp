@@ -437,25 +437,7 @@ void TCrystalObject::SortPasteBufferAtoms() {
 }
 
 void TCrystalObject::SetDisRotMatrix(TypeRotAxis axis, float angle) {
-  float c = std::cos(angle), s = std::sin(angle);
-  TMatrix r;
-  switch (axis) {
-    case kRotXAxis:
-      r(1, 1) = c; r(1, 2) = s;
-      r(2, 1) = -s; r(2, 2) = c;
-      break;
-    case kRotYAxis:
-      r(0, 0) = c; r(0, 2) = -s;
-      r(2, 0) = s; r(2, 2) = c;
-      break;
-    case kRotZAxis:
-      r(0, 0) = c; r(0, 1) = s;
-      r(1, 0) = -s; r(1, 1) = c;
-      break;
-    default:
-      break;
-  }
-  disRotMatrix = disRotMatrix * r;
+  SetDisplayRotationMatrix(disRotMatrix, axis, angle);
 }
 
 void TCrystalObject::SetDisRotMatrix(TVector axis, float angle) {

@@ -349,3 +349,7 @@ FPoint3D CrystalObjectToView(TCrystalObject* crystal, FPoint3D p);
 FPoint3D ViewToCrystalObject(TCrystalObject* crystal, FPoint3D p);
 void CrystalObjectToView(TCrystalObject* crystal, TVolume* v);
 void ViewToCrystalObject(TCrystalObject* crystal, TVolume* v);
+
+// m = m x R(axis, angle), angle in radians; R is the elementary turn about the
+// screen x, y or z axis; any other axis leaves m unchanged.
+void SetDisplayRotationMatrix(TMatrix& m, TypeRotAxis axis, float angle);
