@@ -86,27 +86,11 @@ TRingGroup dnaMakeRingGroup(const TAtom* atoms, const DnaAnalysis& record, const
   ring.color = TRGBColor{0.3f, 0.5f, 0.9f};
   ring.alpha = 1.0f;
   ring.planarity = 0;
-  const int size = int(ordered.size());
-  if (size == 0) return ring;
+  if (ordered.isEmpty()) return ring;
   for (int a : ordered) dnaAppendRingAtom(ring, a, record.atomPositions[a], atoms[a]);
-  float c[3] = {0, 0, 0}, n[3] = {0, 0, 0};
-  auto at = [&](int k, int axis) { return ring.atoms[k % size].xyzF[axis]; };
-  for (int k = 0; k < size; ++k) {
-    for (int axis = 0; axis < 3; ++axis) c[axis] += at(k, axis);
-    n[0] += (at(k, 1) - at(k + 1, 1)) * (at(k, 2) + at(k + 1, 2));
-    n[1] += (at(k, 2) - at(k + 1, 2)) * (at(k, 0) + at(k + 1, 0));
-    n[2] += (at(k, 0) - at(k + 1, 0)) * (at(k, 1) + at(k + 1, 1));
-  }
-  for (float& v : c) v /= float(size);
-  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  if (length < 1e-6f) {
-    n[0] = 0, n[1] = 0, n[2] = 1;
-  } else {
-    for (float& v : n) v /= length;
-  }
-  for (int k = 0; k < size; ++k)
-    ring.planarity = std::max(ring.planarity, std::fabs((at(k, 0) - c[0]) * n[0] + (at(k, 1) - c[1]) * n[1] +
-                                                        (at(k, 2) - c[2]) * n[2]));
+  std::vector<FPoint3D> points;
+  for (const RingAtom& atom : ring.atoms) points.emplace_back(atom.xyzF[0], atom.xyzF[1], atom.xyzF[2]);
+  ring.planarity = dnaRingPlane(points).deviation;
   return ring;
 }
 

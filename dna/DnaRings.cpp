@@ -278,27 +278,17 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     const bool chorded = HasChord(cycle, adjacency);
     if (chorded && !ChordedRingAllowed(cycle, atoms)) continue;
 
-    // Plane by Newell's method, in single precision.
-    float c[3] = {0, 0, 0}, n[3] = {0, 0, 0};
+    std::vector<FPoint3D> points;
+    for (int a : cycle) points.push_back(positions[a]);
+    const DnaRingPlane plane = dnaRingPlane(points);
+    if (!plane.valid || plane.deviation > 1.2f) continue;
+    const float* c = plane.centre;
+    const float* n = plane.normal;
+    const float deviation = plane.deviation;
     auto at = [&](size_t k, int axis) {
-      const FPoint3D& p = positions[cycle[k % size]];
+      const FPoint3D& p = points[k];
       return float(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
     };
-    for (size_t k = 0; k < size; ++k) {
-      for (int axis = 0; axis < 3; ++axis) c[axis] += at(k, axis);
-      n[0] += (at(k, 1) - at(k + 1, 1)) * (at(k, 2) + at(k + 1, 2));
-      n[1] += (at(k, 2) - at(k + 1, 2)) * (at(k, 0) + at(k + 1, 0));
-      n[2] += (at(k, 0) - at(k + 1, 0)) * (at(k, 1) + at(k + 1, 1));
-    }
-    for (float& v : c) v /= float(size);
-    const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-    if (length < 1e-6f) continue;
-    for (float& v : n) v /= length;
-    float deviation = 0;
-    for (size_t k = 0; k < size; ++k)
-      deviation = std::max(deviation, std::fabs((at(k, 0) - c[0]) * n[0] + (at(k, 1) - c[1]) * n[1] +
-                                                (at(k, 2) - c[2]) * n[2]));
-    if (deviation > 1.2f) continue;
 
     // One ring per atom set (several cycles can run through one set with chords).
     std::vector<int> set(cycle);
@@ -335,6 +325,34 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     result.append(ring);
   }
   return result;
+}
+
+DnaRingPlane dnaRingPlane(const std::vector<FPoint3D>& points) {
+  DnaRingPlane plane;
+  const size_t size = points.size();
+  if (size == 0) return plane;
+  auto at = [&](size_t k, int axis) {
+    const FPoint3D& p = points[k % size];
+    return float(axis == 0 ? p.x : axis == 1 ? p.y : p.z);
+  };
+  float n[3] = {0, 0, 0};
+  for (size_t k = 0; k < size; ++k) {
+    for (int axis = 0; axis < 3; ++axis) plane.centre[axis] += at(k, axis);
+    n[0] += (at(k, 1) - at(k + 1, 1)) * (at(k, 2) + at(k + 1, 2));
+    n[1] += (at(k, 2) - at(k + 1, 2)) * (at(k, 0) + at(k + 1, 0));
+    n[2] += (at(k, 0) - at(k + 1, 0)) * (at(k, 1) + at(k + 1, 1));
+  }
+  for (float& v : plane.centre) v /= float(size);
+  const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  plane.valid = !(length < 1e-6f);
+  if (plane.valid)
+    for (int axis = 0; axis < 3; ++axis) plane.normal[axis] = n[axis] / length;
+  for (size_t k = 0; k < size; ++k) {
+    float distance = 0;
+    for (int axis = 0; axis < 3; ++axis) distance += (at(k, axis) - plane.centre[axis]) * plane.normal[axis];
+    plane.deviation = std::max(plane.deviation, std::fabs(distance));
+  }
+  return plane;
 }
 
 QList<TRingGroup> dnaCreateRingGroups(TCrystalObject* object, TAtom* atoms, int count) {

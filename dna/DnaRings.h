@@ -47,6 +47,17 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
 // ring list when it holds rings, else dnaPerceiveRings.
 QList<TRingGroup> dnaCreateRingGroups(TCrystalObject* object, TAtom* atoms, int count);
 
+// Mean plane of a closed polygon: centre (mean, summed in single precision),
+// unit normal by Newell's method and the largest distance of a point from the
+// plane. A normal shorter than 1e-6 leaves valid false and the normal (0, 0, 1).
+struct DnaRingPlane {
+  float centre[3] = {0, 0, 0};
+  float normal[3] = {0, 0, 1};
+  float deviation = 0;
+  bool valid = false;
+};
+DnaRingPlane dnaRingPlane(const std::vector<FPoint3D>& points);
+
 // Appends one ring atom: index, Cartesian position (single and double), the
 // atom record's stored position and the view position set to the Cartesian one.
 void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom);
