@@ -1,0 +1,62 @@
+// Ring perception on diamond-structure silicon blocks (a = 5.431 A, covalent
+// radii): every bulk atom lies on twelve chair six-rings, so a large block
+// approaches two rings per atom. Reports the time per atom and the rings found.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <vector>
+
+#include "crystal/TCrystalObject.h"
+#include "dna/DnaRings.h"
+
+namespace {
+
+std::vector<TAtom> DiamondBlock(int cells) {
+  const double a = 5.431;
+  const double basis[8][3] = {{0, 0, 0},          {0, 0.5, 0.5},      {0.5, 0, 0.5},      {0.5, 0.5, 0},
+                              {0.25, 0.25, 0.25}, {0.25, 0.75, 0.75}, {0.75, 0.25, 0.75}, {0.75, 0.75, 0.25}};
+  std::vector<TAtom> atoms;
+  atoms.reserve(size_t(8 * cells * cells * cells));
+  for (int i = 0; i < cells; ++i)
+    for (int j = 0; j < cells; ++j)
+      for (int k = 0; k < cells; ++k)
+        for (const auto& b : basis) {
+          TAtom atom;
+          atom.atomicNumber = 14;
+          atom.x = a * (i + b[0]), atom.y = a * (j + b[1]), atom.z = a * (k + b[2]);
+          atoms.push_back(atom);
+        }
+  return atoms;
+}
+
+void BM_RingPerceptionDiamondSi(benchmark::State& state) {
+  std::vector<TAtom> atoms = DiamondBlock(int(state.range(0)));
+  TCrystalObject object;
+  long rings = 0;
+  for (auto _ : state) {
+    const QList<TRingGroup> found = dnaPerceiveRings(&object, atoms.data(), int(atoms.size()));
+    rings = found.size();
+    benchmark::DoNotOptimize(rings);
+  }
+  const double n = double(atoms.size());
+  state.counters["atoms"] = n;
+  state.counters["rings"] = double(rings);
+  state.counters["ringsPerAtom"] = double(rings) / n;
+  state.counters["perAtom"] =
+      benchmark::Counter(n, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+}  // namespace
+
+// 11^3 x 8 = 10648 and 23^3 x 8 = 97336 atoms.
+BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(11)->Arg(23)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
