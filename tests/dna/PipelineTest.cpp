@@ -120,3 +120,34 @@ TEST(DnaPipeline, SugarRingsAreFourCarbonsAndOneOxygen) {
     EXPECT_TRUE(record.baseNames.isEmpty());
   }
 }
+
+// A nucleotide: the sugar's C4' carries C5', O5' and a phosphate. The phosphate,
+// the linker carbon, the sugar and the base form one strand.
+TEST(DnaPipeline, NucleotideIsOneStrand) {
+  Molecule m;
+  const Nucleoside s = AddNucleoside(m, 'G');
+  const Vec c4 = m.At(s.c4);
+  const Vec out = Unit(c4 - 0.2 * (m.At(s.sugar[0]) + m.At(s.sugar[1]) + m.At(s.sugar[2]) + m.At(s.sugar[3]) +
+                                   m.At(s.sugar[4])));
+  const int c5 = m.Add(C, c4 + 1.52 * out);
+  const Vec o5 = m.At(c5) + 1.43 * Unit(out + Vec{0, 0, 1});
+  const int o5Atom = m.Add(O, o5);
+  const Vec pPosition = o5 + 1.6 * Unit(out + Vec{0, 0, -1});
+  const int p = m.Add(P, pPosition);
+  const int oxygens[3] = {m.Add(O, pPosition + Vec{1.5, 0, 0}), m.Add(O, pPosition + Vec{0, 1.5, 0}),
+                          m.Add(O, pPosition + Vec{0, 0, 1.5})};
+  TCrystalObject object;
+  AddOrganicBonds(object);
+  const DnaAnalysis record = Analyse(m, object);
+  ASSERT_EQ(record.sugarAtomSets.size(), 1);
+  ASSERT_EQ(record.baseNames, QStringList{"G"});
+  EXPECT_EQ(record.atomRoles[p], 1);
+  EXPECT_EQ(record.atomRoles[o5Atom], 1);
+  for (int o : oxygens) EXPECT_EQ(record.atomRoles[o], 1);
+  EXPECT_EQ(record.atomRoles[c5], 3);
+  EXPECT_EQ(record.componentCount, 1);
+  EXPECT_EQ(record.atomComponents[p], 0);
+  EXPECT_EQ(record.atomComponents[c5], 0);
+  EXPECT_EQ(record.sugarComponents, QList<int>{0});
+  EXPECT_EQ(record.baseComponents, QList<int>{0});
+}

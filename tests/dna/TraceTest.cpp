@@ -125,3 +125,14 @@ TEST(DnaTraceAtoms, OneParserForAtomLists) {
   } cases[] = {{"5;6 7", {5, 6, 7}}, {"5,6,,7", {5, 6, 7}}, {" 3 , x;12", {3}}, {"-1 10 9", {9}}, {"", {}}};
   for (const auto& c : cases) EXPECT_EQ(dnaParseDebugAtoms(QString::fromLatin1(c.value), 10), c.atoms) << c.value;
 }
+
+TEST_F(DnaTrace, AtMostTenRankLinesPerPhosphorus) {
+  qputenv("QUARVEL_DNA_BACKBONE_DEBUG_ATOMS", "0");
+  Molecule m;
+  m.Add(P, {0, 0, 0});
+  for (int k = 0; k < 300; ++k) m.Add(O, {3.0 + 3.0 * (k % 10), 3.0 * ((k / 10) % 10), 3.0 * (k / 100)});
+  TCrystalObject object;
+  Analyse(m, object);
+  EXPECT_EQ(gLines.filter("rank").size(), 10);
+  EXPECT_TRUE(gLines.first().endsWith("candidate oxygens ( 300  within full list):")) << gLines.first().toStdString();
+}
