@@ -262,7 +262,7 @@ TMatrix PatternMatrix(TRecipLattice& lat, PatternMatrixUse use) {
 int16_t PixelCoordinate(double v) {
   if (!(v > -32768.0)) return -32768;
   if (!(v < 32767.0)) return 32767;
-  return int16_t(int(v));
+  return int16_t(inear(v));
 }
 
 QRect CenterHandleAround(QPoint c) { return QRect(QPoint(c.x() - 4, c.y() - 4), QPoint(c.x() + 3, c.y() + 3)); }

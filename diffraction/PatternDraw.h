@@ -45,7 +45,8 @@ inline TVector PatternPoint(const TMatrix& m, const TReflection& r) { return m *
 // The Laue zone sum h u + k v + l w of a reflection for the zone (u, v, w).
 inline double ZoneSum(const TReflection& r, const TVector& zone) { return r.h * zone.x + r.k * zone.y + r.l * zone.z; }
 
-// A window coordinate truncated toward zero and kept within 16 bits.
+// A window coordinate rounded to the nearest pixel (so that opposite spots lie
+// symmetrically about the centre) and kept within 16 bits.
 int16_t PixelCoordinate(double v);
 
 // The centre handle around the pattern centre: (x - 4, y - 4) to (x + 3, y + 3).
