@@ -270,6 +270,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
   QList<FPoint3D> positions;
   const QList<QList<int>> adjacency = dnaRingBondGraph(object, atoms, count, &positions);
   const std::vector<std::vector<int>> cycles = dnaEnumerateRings(adjacency);
+  result.reserve(qsizetype(cycles.size()));  // groups are copied, never moved, when a list grows
   std::unique_ptr<ShorterCycleSums> sums;
   std::set<std::vector<int>> atomSets;  // of the kept rings, each sorted
   for (const std::vector<int>& cycle : cycles) {
@@ -321,6 +322,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     ring.color = size == 5 ? TRGBColor{0.3f, 0.5f, 0.9f} : TRGBColor{0.3f, 0.8f, 0.4f};
     ring.alpha = 1.0f;
     ring.planarity = deviation;
+    ring.atoms.reserve(qsizetype(size));
     for (const auto& [angle, index] : order) dnaAppendRingAtom(ring, index, positions[index], atoms[index]);
     result.append(ring);
   }
