@@ -151,3 +151,39 @@ TEST(DnaPipeline, NucleotideIsOneStrand) {
   EXPECT_EQ(record.sugarComponents, QList<int>{0});
   EXPECT_EQ(record.baseComponents, QList<int>{0});
 }
+
+// The bond graph of the analysis (on a cell list) equals the loop over all pairs:
+// the first definition whose elements and window fit bonds a pair.
+TEST(DnaPipeline, BondGraphEqualsThePairLoop) {
+  Molecule m;
+  uint32_t seed = 777;
+  auto next = [&] { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0; };
+  for (int k = 0; k < 300; ++k) m.Add(k % 3 ? C : N, {10 * next(), 10 * next(), 10 * next()});
+  m.atoms[5].occupancy = 0;
+  m.atoms[6].drawingState = kDrawCut;
+  m.atoms[7].atomicNumber = 0;
+  TCrystalObject object;
+  AddBond(object, C, C, 1.4f, 1.45f);  // passed over where the second window fits
+  AddBond(object, C, C, 1.2f, 1.7f);
+  AddBond(object, C, N, 1.2f, 1.6f);
+  AddBond(object, N, N, 1.0f, 2.0f, false);
+  const QList<TBondData> bonds = Definitions(object);
+  DnaAnalysis record;
+  dnaBuildAnalysis(record, &object, m.Data(), m.Count(), bonds, {});
+  QList<QList<int>> loop(m.Count());
+  for (int i = 0; i < m.Count(); ++i)
+    for (int j = i + 1; j < m.Count(); ++j) {
+      const TAtom &a = m.atoms[size_t(i)], &b = m.atoms[size_t(j)];
+      if (!dnaBondableAtom(a) || !dnaBondableAtom(b)) continue;
+      const float dx = float(a.x - b.x), dy = float(a.y - b.y), dz = float(a.z - b.z);
+      const float d = std::sqrt(dx * dx + dy * dy + dz * dz);
+      for (const TBondData& bond : bonds)
+        if (bond.draw && bond.Joins(a.atomicNumber, b.atomicNumber) && bond.minimumDistance * 0.995f <= d &&
+            d <= bond.maximumDistance * 1.005f) {
+          loop[i].append(j), loop[j].append(i);
+          break;
+        }
+    }
+  EXPECT_EQ(record.adjacency, loop);
+  EXPECT_TRUE(record.backboneAtoms.isEmpty());
+}
