@@ -18,6 +18,7 @@
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
 #include "dna/DnaAnalysisInstall.h"
+#include "dna/DnaPairing.h"
 
 extern int qInitResources_Quarvel();
 
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   InstallApplicationMessages();
   // The crystal reaches the ring and DNA perception through its hooks.
   InstallDnaAnalysisHooks();
+  InstallDnaPairAndStrandHooks();
   InstallCifDiagnosticDump();
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });

@@ -37,6 +37,7 @@ TScriptedMessages& ScriptedMessages() { return *gScripted; }
 QApplication* MakeTestApplication(int& argc, char** argv) __attribute__((weak));
 // Suites that link the DNA library get its perception hooks installed.
 void InstallDnaAnalysisHooks() __attribute__((weak));
+void InstallDnaPairAndStrandHooks() __attribute__((weak));
 
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
@@ -57,6 +58,7 @@ int main(int argc, char** argv) {
   Random::setSeedForTesting(0x5eed5eed12345678ULL);
 #endif
   if (InstallDnaAnalysisHooks) InstallDnaAnalysisHooks();
+  if (InstallDnaPairAndStrandHooks) InstallDnaPairAndStrandHooks();
   gScripted = new TScriptedMessages;
   SetUserMessageHandler(gScripted);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessageListener);
