@@ -29,6 +29,7 @@ class TCrossSectionDrawingArea : public TSectionDrawingAreaBase {
   bool DeleteKey() override;
   bool ArrowKey(int key) override;
   void AfterPasteMenu() override { update(); }
+  void SetGuideCursor(Qt::CursorShape) override {}
   void AfterDeselectAtoms() override;
   void MainMenu(QContextMenuEvent* event) override;
 };

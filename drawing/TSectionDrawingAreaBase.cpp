@@ -20,6 +20,7 @@
 #include "core/TImage.h"
 #include "core/UserMessages.h"
 #include "crystal/TUnitCell.h"
+#include "drawing/TGuide.h"
 #include "interface/TSectionModel.h"
 
 namespace {
@@ -47,7 +48,12 @@ void TSectionWindowLink::RunCommand(const char* slot) {
 }
 
 TSectionDrawingAreaBase::TSectionDrawingAreaBase(TSectionModel* m, QWidget* w)
-    : TDrawingArea(w), grid(std::make_unique<TGrid>(this)), window(w), model(m) {
+    : TDrawingArea(w),
+      grid(std::make_unique<TGrid>(this)),
+      horizontalGuideStrip(std::make_unique<TCreateGuideControl>(kGuideHorizontal, this)),
+      verticalGuideStrip(std::make_unique<TCreateGuideControl>(kGuideVertical, this)),
+      window(w),
+      model(m) {
   magnification = 1.0;
   grid->visible = false;
   setFocusPolicy(Qt::ClickFocus);
@@ -58,6 +64,9 @@ TSectionDrawingAreaBase::~TSectionDrawingAreaBase() {
   grid.reset();
   removeBackgroundImage();
   current3DSelection.reset();
+  centreGuide.reset();
+  horizontalGuideStrip.reset();
+  verticalGuideStrip.reset();
 }
 
 TSectionWindowLink* TSectionDrawingAreaBase::Link() const { return dynamic_cast<TSectionWindowLink*>(window); }
@@ -136,6 +145,12 @@ void TSectionDrawingAreaBase::Draw(QPainter& painter) {
     grid->Draw(painter, area);
   }
   PaintModel(painter);
+  if (guidesShown) {
+    if (!centreGuide) centreGuide = std::make_unique<TCenterGuide>(this);
+    centreGuide->Draw(painter);
+    horizontalGuideStrip->Draw(painter);
+    verticalGuideStrip->Draw(painter);
+  }
   if (displayList) {
     if (guidesShown)
       for (TDisplayObjectEntry* e = displayList->GetLastEntry(); e; e = e->previous)
@@ -213,8 +228,11 @@ FPoint3D TSectionDrawingAreaBase::ObjectToScreen(const FPoint3D& p) {
 
 void TSectionDrawingAreaBase::resizeEvent(QResizeEvent* event) {
   TDrawingArea::resizeEvent(event);
-  if (!model) return;
   const int W = width(), H = height();
+  // The strips follow the edges before the next paint does it.
+  horizontalGuideStrip->bounds = TRect(0, 0, W - 1, 7);
+  verticalGuideStrip->bounds = TRect(0, 8, 7, H - 1);
+  if (!model) return;
   model->displayRect = QRect(0, 0, W, H);
   model->displayWidth = short(W), model->displayHeight = short(H);
   model->SetScale(float(W), float(H));
@@ -320,6 +338,7 @@ void TSectionDrawingAreaBase::mousePressEvent(QMouseEvent* event) {
     currentObject = nullptr;
   }
 
+  if (guidesShown && PressInGuideStrip(p)) return;
   const bool repaint = PressTool(GetCurrentTool(), event, p);
   if (repaint) update();
   if (TSectionWindowLink* link = Link()) link->AreaMousePress(event);
@@ -497,7 +516,12 @@ void TSectionDrawingAreaBase::mouseMoveEvent(QMouseEvent* event) {
   if (p == lastMousePosition) return;
   currentMousePosition = p;
   if (!mouseDown || !model) {
-    if (guidesShown) setCursor(Qt::ArrowCursor);
+    if (guidesShown) {
+      QPoint at = p;
+      setCursor(horizontalGuideStrip->inControl(at) ? Qt::SizeVerCursor
+                : verticalGuideStrip->inControl(at) ? Qt::SizeHorCursor
+                                                    : Qt::ArrowCursor);
+    }
     return;
   }
   const float dx = float(p.x() - lastMousePosition.x());
@@ -614,6 +638,19 @@ bool TSectionDrawingAreaBase::MoveTool(int tool, QMouseEvent* event, float dx, f
     default:
       return true;
   }
+}
+
+bool TSectionDrawingAreaBase::PressInGuideStrip(QPoint p) {
+  QPoint at = p;
+  GuideOrientation orientation;
+  if (horizontalGuideStrip->inControl(at)) orientation = kGuideHorizontal;
+  else if (verticalGuideStrip->inControl(at)) orientation = kGuideVertical;
+  else return false;
+  auto* guide = new TGuide(this, 0, 0, orientation);
+  SetGuideCursor(orientation == kGuideHorizontal ? Qt::SizeVerCursor : Qt::SizeHorCursor);
+  guide->Select(true);
+  AddObject(guide);
+  return true;
 }
 
 // The pointer's and the hand's pan.

@@ -28,6 +28,8 @@ class TGrid;
 class TImage;
 class TSectionModel;
 class TArea3DSelection;
+class TCenterGuide;
+class TCreateGuideControl;
 
 // What the area asks of its window.
 class TSectionWindowLink {
@@ -66,6 +68,9 @@ class TSectionDrawingAreaBase : public TDrawingArea {
   std::unique_ptr<TArea3DSelection> current3DSelection;
   std::unique_ptr<TGrid> grid;  // hidden until the window's grid command
   bool guidesShown = false;
+  std::unique_ptr<TCenterGuide> centreGuide;  // made by the first paint with guides shown
+  std::unique_ptr<TCreateGuideControl> horizontalGuideStrip;
+  std::unique_ptr<TCreateGuideControl> verticalGuideStrip;
   QWidget* window = nullptr;   // not owned
   TImage* backgroundImage = nullptr;  // owned
   QPoint imageCentre{0, 0};
@@ -155,6 +160,10 @@ class TSectionDrawingAreaBase : public TDrawingArea {
   virtual void RotateDrag(float dx, float dy, double theta) {}
   virtual void HandOptionDrag(float dx, float dy) {}
   virtual void PanDrag(float dx, float dy);
+  // A press in a guide strip pulls out a guide; true when it did.
+  bool PressInGuideStrip(QPoint p);
+  // The cursor for a new guide; the cross-section area leaves it alone.
+  virtual void SetGuideCursor(Qt::CursorShape shape) { setCursor(shape); }
   void FinishOvalSolid(int tool, bool markComplete);
   // A tool's drag; returns false when the end of the move is skipped.
   virtual bool MoveTool(int tool, QMouseEvent* event, float dx, float dy, double theta);

@@ -377,6 +377,35 @@ TEST_F(InterfaceAreaTest, DoubleClickResetsTheViewAndSwallowsItsRelease) {
   EXPECT_TRUE(area->ignoreNextRelease);
 }
 
+TEST_F(InterfaceAreaTest, PressInAGuideStripPullsOutAGuideThatFollowsTheDrag) {
+  SetCurrentTool(4);
+  Click(area, QPoint(100, 3));  // guides hidden: the strip is not there
+  EXPECT_EQ(model.log, QStringList({"distance (100,3)"}));
+  EXPECT_FALSE(area->displayList);
+
+  area->guidesShown = true;
+  model.log.clear();
+  window.log.clear();
+  Press(area, QPoint(100, 3));
+  ASSERT_TRUE(area->displayList);
+  TObject* guide = area->displayList->GetObjectOfType(FourCC("guid"));
+  ASSERT_NE(guide, nullptr);
+  EXPECT_TRUE(guide->IsSelected());
+  EXPECT_EQ(area->currentObject, guide);
+  EXPECT_EQ(area->cursor().shape(), Qt::SizeVerCursor);
+  EXPECT_TRUE(model.log.isEmpty());  // no tool action, no forwarding
+  EXPECT_EQ(window.log, QStringList({"front"}));
+  Release(area, QPoint(100, 40));
+  EXPECT_FALSE(guide->IsSelected());
+  EXPECT_EQ(area->currentObject, nullptr);
+  EXPECT_EQ(area->cursor().shape(), Qt::ArrowCursor);
+
+  Press(area, QPoint(3, 100));  // the left strip gives a vertical guide
+  EXPECT_EQ(area->displayList->NumberOfObjectsOfType(FourCC("guid")), 2);
+  EXPECT_EQ(area->cursor().shape(), Qt::SizeHorCursor);
+  Release(area, QPoint(3, 100));
+}
+
 // Menus are read through the runner: it records the entries and picks one.
 struct MenuScript {
   static inline QStringList entries;
