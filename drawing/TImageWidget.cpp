@@ -332,51 +332,39 @@ void TImageWidget::ImageToWindowPoint(QPointF& p) {
   p = QPointF(p.x() * magnification + originX, p.y() * magnification + originY);
 }
 
-void TImageWidget::WindowToImageRect(FRect& r) {
+namespace {
+// A rectangle converts its two corners with the point form of its own type.
+template <typename F>
+void MapCorners(FRect& r, F convert) {
   FPoint a(r.left, r.top), b(r.right, r.bottom);
-  WindowToImagePoint(a);
-  WindowToImagePoint(b);
+  convert(a), convert(b);
   r.left = a.x, r.top = a.y, r.right = b.x, r.bottom = b.y;
 }
-void TImageWidget::WindowToImageRect(TRect& r) {
+template <typename F>
+void MapCorners(TRect& r, F convert) {
   TPoint a(r.left, r.top), b(r.right, r.bottom);
-  WindowToImagePoint(a);
-  WindowToImagePoint(b);
+  convert(a), convert(b);
   r = TRect(int(a.x), int(a.y), int(b.x), int(b.y));
 }
-void TImageWidget::WindowToImageRect(QRect& r) {
+template <typename F>
+void MapCorners(QRect& r, F convert) {
   QPoint a = r.topLeft(), b = r.bottomRight();
-  WindowToImagePoint(a);
-  WindowToImagePoint(b);
+  convert(a), convert(b);
   r = QRect(a, b);
 }
-void TImageWidget::WindowToImageRect(QRectF& r) {
+template <typename F>
+void MapCorners(QRectF& r, F convert) {
   QPointF a = r.topLeft(), b = r.bottomRight();
-  WindowToImagePoint(a);
-  WindowToImagePoint(b);
+  convert(a), convert(b);
   r = QRectF(a, b);
 }
-void TImageWidget::ImageToWindowRect(FRect& r) {
-  FPoint a(r.left, r.top), b(r.right, r.bottom);
-  ImageToWindowPoint(a);
-  ImageToWindowPoint(b);
-  r.left = a.x, r.top = a.y, r.right = b.x, r.bottom = b.y;
-}
-void TImageWidget::ImageToWindowRect(TRect& r) {
-  TPoint a(r.left, r.top), b(r.right, r.bottom);
-  ImageToWindowPoint(a);
-  ImageToWindowPoint(b);
-  r = TRect(int(a.x), int(a.y), int(b.x), int(b.y));
-}
-void TImageWidget::ImageToWindowRect(QRect& r) {
-  QPoint a = r.topLeft(), b = r.bottomRight();
-  ImageToWindowPoint(a);
-  ImageToWindowPoint(b);
-  r = QRect(a, b);
-}
-void TImageWidget::ImageToWindowRect(QRectF& r) {
-  QPointF a = r.topLeft(), b = r.bottomRight();
-  ImageToWindowPoint(a);
-  ImageToWindowPoint(b);
-  r = QRectF(a, b);
-}
+}  // namespace
+
+void TImageWidget::WindowToImageRect(FRect& r) { MapCorners(r, [this](auto& p) { WindowToImagePoint(p); }); }
+void TImageWidget::WindowToImageRect(TRect& r) { MapCorners(r, [this](auto& p) { WindowToImagePoint(p); }); }
+void TImageWidget::WindowToImageRect(QRect& r) { MapCorners(r, [this](auto& p) { WindowToImagePoint(p); }); }
+void TImageWidget::WindowToImageRect(QRectF& r) { MapCorners(r, [this](auto& p) { WindowToImagePoint(p); }); }
+void TImageWidget::ImageToWindowRect(FRect& r) { MapCorners(r, [this](auto& p) { ImageToWindowPoint(p); }); }
+void TImageWidget::ImageToWindowRect(TRect& r) { MapCorners(r, [this](auto& p) { ImageToWindowPoint(p); }); }
+void TImageWidget::ImageToWindowRect(QRect& r) { MapCorners(r, [this](auto& p) { ImageToWindowPoint(p); }); }
+void TImageWidget::ImageToWindowRect(QRectF& r) { MapCorners(r, [this](auto& p) { ImageToWindowPoint(p); }); }
