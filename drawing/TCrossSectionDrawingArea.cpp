@@ -137,6 +137,17 @@ void TCrossSectionDrawingArea::OptionDragAtoms(float, float) {
   else model->MoveSelectedAtoms(float(d.x), float(d.y), float(d.z));
 }
 
+// The hand with Option moves pasted atoms; without them it pans.
+void TCrossSectionDrawingArea::HandOptionDrag(float dx, float dy) {
+  if (!model->pasteBuffer) {
+    PanDrag(dx, dy);
+    return;
+  }
+  FPoint3D d = DragInModel();
+  if (shiftDown) ConstrainToLargest(d);
+  model->MovePasteBuffer(float(d.x), float(d.y), float(d.z));
+}
+
 void TCrossSectionDrawingArea::RotateDrag(float, float, double) {
   const QPoint last = lastMousePosition, now = currentMousePosition;
   if (optionDown) {

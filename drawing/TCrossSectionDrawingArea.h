@@ -24,6 +24,7 @@ class TCrossSectionDrawingArea : public TSectionDrawingAreaBase {
   bool MoveTool(int tool, QMouseEvent* event, float dx, float dy, double theta) override;
   void OptionDragAtoms(float dx, float dy) override;
   void RotateDrag(float dx, float dy, double theta) override;
+  void HandOptionDrag(float dx, float dy) override;
   void ReleaseTool(int tool, QMouseEvent* event) override;
   void ResetAtomsAfterReplace() override {}
   bool DeleteKey() override;

@@ -35,6 +35,9 @@ class LoggingSection : public TCrossSection {
   using TCrossSection::Rotate;
   void MovePasteBuffer(float dx, float dy) override { log << QString("paste %1 %2").arg(dx).arg(dy); }
   using TCrossSection::MovePasteBuffer;
+  void MovePasteBuffer(float x, float y, float z) override {
+    log << QString("paste %1 %2 %3").arg(x, 0, 'g', 4).arg(y, 0, 'g', 4).arg(z, 0, 'g', 4);
+  }
   void ChangeMagnification(double f) override {
     log << QString("zoom %1").arg(f, 0, 'g', 17);
     TCrossSection::ChangeMagnification(f);
@@ -122,6 +125,24 @@ TEST_F(CrossSectionAreaTest, ArrowKeysMoveThePasteBufferUpBeingPositive) {
   for (int key : {Qt::Key_Left, Qt::Key_Right, Qt::Key_Up, Qt::Key_Down}) Key(area, key);
   EXPECT_EQ(model.log, QStringList({"paste -1 0", "paste 1 0", "paste 0 1", "paste 0 -1"}));
   model.pasteBuffer = nullptr;
+}
+
+TEST_F(CrossSectionAreaTest, HandWithOptionMovesPastedAtomsAlongTheLargestStepOrPans) {
+  model.scale = 10;
+  SetCurrentTool(18);
+  QList<TAtom*> pasted;
+  model.pasteBuffer = &pasted;
+  Press(area, QPoint(100, 100), Qt::AltModifier | Qt::ShiftModifier);
+  Move(area, QPoint(103, 105), Qt::AltModifier | Qt::ShiftModifier);
+  Release(area, QPoint(103, 105));
+  EXPECT_EQ(model.log, QStringList({"press 0", "paste 0 -0.5 0"}));  // Option hands the press over first
+  model.pasteBuffer = nullptr;
+
+  const float pan = model.viewShift[0];
+  Press(area, QPoint(100, 100), Qt::AltModifier);
+  Move(area, QPoint(107, 100), Qt::AltModifier);
+  Release(area, QPoint(107, 100));
+  EXPECT_EQ(model.viewShift[0], pan + 7);
 }
 
 TEST_F(CrossSectionAreaTest, PointToAngstromIsMeasuredFromTheWidgetCentreWithoutFlipping) {
