@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QStringList>
 #include <cmath>
 
@@ -404,6 +406,54 @@ TEST_F(InterfaceAreaTest, PressInAGuideStripPullsOutAGuideThatFollowsTheDrag) {
   EXPECT_EQ(area->displayList->NumberOfObjectsOfType(FourCC("guid")), 2);
   EXPECT_EQ(area->cursor().shape(), Qt::SizeHorCursor);
   Release(area, QPoint(3, 100));
+}
+
+// Paint order: each object writes its name when drawn.
+QStringList gDrawn;
+struct Drawn2D : TestRectSelection {
+  Drawn2D() : TestRectSelection(QPoint()) {}
+  void Draw(QPainter&) override { gDrawn << "2D"; }
+};
+struct Drawn3D : TArea3DSelection {
+  bool IsNullSelection() override { return false; }
+  void SetDefined(bool) override {}
+  bool IsDefined() override { return true; }
+  bool IsInside(FPoint3D&, bool) override { return false; }
+  const TVolume* BoundingVolume() const override { return nullptr; }
+  void Draw(QPainter&) override { gDrawn << "3D"; }
+};
+struct DrawnObject : TObject {
+  QString name;
+  DrawnObject(const char* n, uint32_t kind) : name(n) { objectType = kind; }
+  void Draw(QPainter&) override { gDrawn << name; }
+};
+
+TEST_F(InterfaceAreaTest, PaintDrawsGuidesFirstAndTheSelectionsOnlyWithTheRealLatticeShown) {
+  area->current3DSelection = std::make_unique<Drawn3D>();
+  area->currentSelection = std::make_unique<Drawn2D>();
+  area->AddObject(new DrawnObject("label", FourCC("text")));
+  area->AddObject(new DrawnObject("guide", FourCC("guid")));
+  area->AddObject(new DrawnObject("arrow", FourCC("arow")));
+  struct Case { int latticeView; bool guides; bool antialias; QStringList drawn; };
+  const Case cases[] = {
+      {0, false, true, {"label", "arrow", "3D", "2D"}},
+      {2, true, false, {"guide", "label", "arrow", "3D", "2D"}},
+      {1, true, true, {"guide", "label", "arrow"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.latticeView);
+    model.latticeView = c.latticeView;
+    area->guidesShown = c.guides;
+    area->antialias = c.antialias;
+    gDrawn.clear();
+    QImage canvas(400, 300, QImage::Format_RGB32);
+    QPainter painter(&canvas);
+    area->Draw(painter);
+    EXPECT_EQ(gDrawn, c.drawn);
+    EXPECT_EQ(painter.testRenderHint(QPainter::Antialiasing), c.antialias);
+    EXPECT_EQ(canvas.pixel(399, 299), qRgb(255, 255, 255));  // the white ground
+    EXPECT_EQ(model.bounds, TRect(0, 0, 399, 299));
+  }
 }
 
 // Menus are read through the runner: it records the entries and picks one.
