@@ -391,6 +391,19 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void DrawBackBones(QPainter& painter);
   void DrawBackBones();
 
+  // Display rotation: D = D x R, the view matrix (T x D)^T rebuilt, the screen
+  // atoms recomputed; all but the vector form write "Crystal [uvw] = [...]" into
+  // the info text. Angles in degrees; the key and drag forms turn half a degree
+  // per unit and keep a cross-section view's frame (D alone, no recentring).
+  void Rotate(QMouseEvent* event) override;
+  void Rotate(short dx, short dy, bool aboutZ) override;
+  void Rotate(double angle, TypeRotAxis axis) override;
+  void Rotate(TVector& axis, double angle) override;
+  TMatrix UpdateRotatedView(bool keepCrossSectionFrame);
+  bool FormatViewingDirection(const TMatrix& combined, char* text, int size);
+  void WriteViewingDirection(const TMatrix& combined);
+  void TurnByDrag(short dx, short dy);
+
  private:
   void ResetInfoText();
   // Where the constructors part ways inside CompleteFromSource.
@@ -448,16 +461,4 @@ int ProposedSliceCount(const TAtom* sorted, int count, double c);
 class TMicroscope;
 bool WriteSliceFile(const QString& path, TAtom* atoms, int count, int types, const double cell[6],
                     const TMicroscope& microscope);
-  // Display rotation: D = D x R, the view matrix (T x D)^T rebuilt, the screen
-  // atoms recomputed; all but the vector form write "Crystal [uvw] = [...]" into
-  // the info text. Angles in degrees; the key and drag forms turn half a degree
-  // per unit and keep a cross-section view's frame (D alone, no recentring).
-  void Rotate(QMouseEvent* event) override;
-  void Rotate(short dx, short dy, bool aboutZ) override;
-  void Rotate(double angle, TypeRotAxis axis) override;
-  void Rotate(TVector& axis, double angle) override;
-  TMatrix UpdateRotatedView(bool keepCrossSectionFrame);
-  bool FormatViewingDirection(const TMatrix& combined, char* text, int size);
-  void WriteViewingDirection(const TMatrix& combined);
-  void TurnByDrag(short dx, short dy);
 
