@@ -291,17 +291,21 @@ void SetLabelSize(QPainter& painter, int pointSize) {
 
 void IndexText(char* out, int size, int h, int k, int l) { std::snprintf(out, size_t(size), "[%d,%d,%d]", h, k, l); }
 
-void DrawZoneAxis(TRecipLattice& lat, QPainter& p) {
-  char text[256];
+void ZoneAxisText(TRecipLattice& lat, char* text, int size) {
   const TVector& z0 = lat.mZoneAxis;
   if (lat.mRotationX != 0.0 || lat.mRotationY != 0.0) {
     TVector z;
     lat.GetCurrentZoneAxis(z);
-    std::snprintf(text, sizeof text, "[%.2f,%.2f,%.2f] rotX = %.2f, rotY = %.2f; starting at [%d,%d,%d]", z.x, z.y,
+    std::snprintf(text, size_t(size), "[%.2f,%.2f,%.2f] rotX = %.2f, rotY = %.2f; starting at [%d,%d,%d]", z.x, z.y,
                   z.z, lat.mRotationX, lat.mRotationY, inear(z0.x), inear(z0.y), inear(z0.z));
   } else {
-    std::snprintf(text, sizeof text, "[%d,%d,%d]", inear(z0.x), inear(z0.y), inear(z0.z));
+    std::snprintf(text, size_t(size), "[%d,%d,%d]", inear(z0.x), inear(z0.y), inear(z0.z));
   }
+}
+
+void DrawZoneAxis(TRecipLattice& lat, QPainter& p) {
+  char text[256];
+  ZoneAxisText(lat, text, sizeof text);
   drawText(p, 10, 20, text, lat.mDrawWhiteOnBlack ? &RGBwhite : &RGBblack, 12, false);
 }
 

@@ -64,6 +64,9 @@ void SetLabelSize(QPainter& painter, int pointSize);
 // "[%d,%d,%d]" of a reflection's indices.
 void IndexText(char* out, int size, int h, int k, int l);
 
+// The zone-axis label's text: "[u,v,w]", or the current zone with the mouse
+// rotations and the starting zone once either rotation is not 0.
+void ZoneAxisText(TRecipLattice& lattice, char* text, int size);
 // The zone-axis label at (10, 20).
 void DrawZoneAxis(TRecipLattice& lattice, QPainter& painter);
 // Outlines every drawn reflection again from its stored position and radius.
