@@ -17,7 +17,6 @@
 TToolWindow* gToolWindow = nullptr;
 int gCurrentElementToAdd = 29;
 int gAnimationFrameTime = 20;
-RGBColorF* gReplaceColor = nullptr;
 bool gIsQuitting = false;
 
 namespace {

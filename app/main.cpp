@@ -15,6 +15,7 @@
 #include "app/TToolWindow.h"
 #include "core/UserMessages.h"
 #include "crystal/RandomizeData.h"
+#include "crystal/TCrystalViewHooks.h"
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
 #include "dna/DnaAnalysisInstall.h"
@@ -49,6 +50,8 @@ int main(int argc, char** argv) {
   InstallCifDiagnosticDump();
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
+  // The crystal's tools read and set the palette's tool.
+  SetCrystalToolAccess(&GetCurrentTool, &SetCurrentTool);
   // Crystals open in the application's placeholder window until the crystal
   // windows exist; their library installs itself here with SetCrystalDocumentOpener.
 

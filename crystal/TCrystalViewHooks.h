@@ -1,0 +1,63 @@
+#pragma once
+// What the crystal's mouse tools, measurements and 3D selections need from the
+// folders above it (tool palette, crystal-editing dialogs, crystal window,
+// drawing area). The crystal library declares each need here; the upper library
+// or app/main.cpp installs the function that meets it. Nothing installed: the
+// fallbacks below apply, so a crystal works alone (and in its tests).
+
+#include <QPoint>
+#include <QString>
+
+#include "core/RGBColor.h"
+
+class QWidget;
+struct TAtom;
+
+// The colour the picker tool gives atoms; null until first needed. The picker
+// tool of the palette clears it whenever the picker is chosen plainly, so the
+// picker's colour dialog comes back.
+extern RGBColorF* gReplaceColor;
+
+// ---- tool palette
+using TToolGetter = int (*)();
+using TToolSetter = void (*)(int tool);
+void SetCrystalToolAccess(TToolGetter getter, TToolSetter setter);
+// The palette's current tool; the rotate tool (8) without a palette.
+int CrystalCurrentTool();
+// Makes a tool current; nothing without a palette.
+void CrystalSelectTool(int tool);
+
+// ---- group dialog (tag number and optional colour of a group of atoms)
+struct TTagGroupChoice {
+  int tag = 1;             // offered on entry, chosen on exit
+  bool useColour = false;  // the dialog's colour box
+  RGBColorF colour{65535, 0, 0};
+};
+// True when accepted. The parent is the crystal's window.
+using TGroupDialogRunner = bool (*)(QWidget* parent, TTagGroupChoice& choice);
+void SetGroupDialogRunner(TGroupDialogRunner runner);
+// Without an installed dialog the tag number is asked through PromptInteger.
+bool RunGroupDialog(QWidget* parent, TTagGroupChoice& choice);
+
+// ---- atom info dialog of the question-mark tool
+// Edits the atom in place; true when accepted with a change. The dialog opens
+// with its top-left corner at `topLeft` (global pixels).
+using TAtomInfoDialogRunner = bool (*)(QWidget* parent, const QString& title, TAtom& atom, QPoint topLeft);
+void SetAtomInfoDialogRunner(TAtomInfoDialogRunner runner);
+// Without an installed dialog nothing is edited (false).
+bool RunAtomInfoDialog(QWidget* parent, const QString& title, TAtom& atom, QPoint topLeft);
+
+// ---- the drawing area's 3D selection display flags
+struct TSelectionDisplayFlags {
+  bool dimInside = false, dimOutside = false;
+  bool drawInside = true, drawOutside = true;
+};
+// The crystal's drawing area (or its window) implements this to share its flags.
+class TSelectionDisplayFlagsHolder {
+ public:
+  virtual ~TSelectionDisplayFlagsHolder() = default;
+  virtual TSelectionDisplayFlags selectionDisplayFlags() const = 0;
+};
+// The flags of the area (else the window) that holds them; the reset values
+// (off, off, on, on) when neither does.
+TSelectionDisplayFlags SelectionDisplayFlagsOf(QWidget* drawingArea, QWidget* window);
