@@ -280,31 +280,6 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // and returns false; the program goes on.
   bool Assert(void* p);
 
-  // Mouse presses, double clicks, keys and context menus, offered to the crystal
-  // before its drawing area and window act (true: handled, repaint and stop).
-  bool mousePressEvent(QMouseEvent* event, int tool) override;
-  bool mouseDoubleClickEvent(QMouseEvent* event, int tool) override;
-  bool mouseMoveEvent(QMouseEvent*, int) override { return false; }
-  bool keyPressEvent(QKeyEvent* event) override;
-  bool contextMenuEvent(QContextMenuEvent* event) override;
-  // The frontmost screen atom whose disc holds the point (moved onto it), or null.
-  SAtom* GetAtom(QPoint& p);
-  void HiliteAtom(TAtom*, QPoint) {}
-  void RotateToNearestMajorZone();
-  using TCrystalObject::SetMagnification;
-  // Magnification times factor about a screen point, which stays put.
-  void SetMagnification(QPoint p, double factor);
-  void ChangeMagnification(double factor) override;
-  // A click as a view point, or snapped to an atom of the current layer: the
-  // atom's index, -1 when snapping finds none; 1 for a free point.
-  int GetCrossSectionClick(QPoint* point, FPoint3D* viewPoint, QPoint*, SAtom* atom, bool snap, bool);
-
-  // Measuring and inquiring with the ruler, angle, line and question-mark tools.
-  void MeasureDistance(QPoint const& p, bool option) override;
-  void MeasureAngle(QPoint const& p, bool option) override;
-  void connectAtoms(QPoint const& p, bool shift) override;
-  void Inquire(QPoint const& p, bool option) override;
-
   // 3D selections applied to the screen atoms (a null selection means all atoms
   // where allowed; the cut, dim and draw operations need one).
   void selectAllAtoms(T3DSelection* selection);
@@ -316,18 +291,6 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void drawAtomsInside(T3DSelection* selection, bool draw);
   void drawAtomsOutside(T3DSelection* selection, bool draw);
   void resetVisibility();
-
-  // The crystal's own cross-section view: a W x H slab one repeat of the zone
-  // axis deep replaces the screen atoms (displayMode 1).
-  void CreateXtalXSection(TVector zone, float width, float height);
-  void SetXtalToXSection(TVector& zone, TVector& g, TMatrix& M, TVector& X, TVector& Y);
-  void SetFieldOfViewAxes(TVector& zone, TMatrix& M);
-  void CreateCrossSectionViewAtoms();
-  // out = (S^-1 T)^T h: the Cartesian vector h a* + k b* + l c* (no 2 pi).
-  void RecipToCartVector(TVector& h, TVector& out);
-  float crossSectionCellRange[6] = {0, 0, 0, 0, 0, 0};  // lowest a, b, c cell, then highest
-  double crossSectionOffset[3] = {0, 0, 0};  // slab coordinates of the fractional origin
-  FRect slabScreenRect;
 
   // Saving. Each writer goes through a temporary file that replaces the target
   // only when complete: a failed save keeps the old file, tells the user and
@@ -388,83 +351,6 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void ConvertFromCrystalObjectABCToXYZVector(TVector& v) override;
   void ConvertFromXYZToCrystalObjectABCVector(TVector& v) override;
 
-  // ---- the view: state, projection and drawing (TCrystalView*.cpp, TCrystalGL*.cpp)
-  // (A, B, C) of the plane A x + B y + C z = 1 through the first three screen
-  // vertices of the lattice plane; refreshed at every paint.
-  double planeScreenCoefficients[3] = {0, 0, 0};
-  bool baseGroupsInFront = false;  // DNA base groups painted over the atoms (2D)
-  using TCrystalObject::Draw;
-  using TCrystalObject::DrawAtom;
-  // Stores the rectangle and refits the whole view down the zone axis.
-  void SetDisplayRect(QRect& r);
-  // A resize: refits the scale and recomputes the screen atoms.
-  void UpdateDisplayRect(QRect& r);
-  void SetWindow(QWidget* w) override;
-  void SetScale();
-  void SetScale(float width, float height);
-  void ResetView();
-  // New zone axis; the caller refits (SetScale) and calls UpdateViewAtoms.
-  void SetViewingDirection(TVector& v);
-  // The lattice direction along view z, snapped to indices up to 20.
-  TVector ViewingDirection();
-  void GetDisplayDimensions(float& x, float& y, float& z);
-  // Converts the pan between pixels (2D) and Angstrom (OpenGL).
-  void setUseOpenGL(bool on);
-  void Shift(short dx, short dy) override;
-  void PanView(float dx, float dy);
-  bool InObject(QPoint& p) override;
-  // The atom under p, nearest the viewer first; on a hit p moves onto it.
-  bool findAtom(QPoint& p, SAtom* result);
-  // M = (T R)^T with the present rotation, then the centre.
-  void RebuildViewMatrix();
-  // Screen point of a fractional position (rounded, y flipped).
-  void VectorToPoint(TVector f, double& x, double& y);
-  // Unrounded, unflipped screen positions from the stored view positions.
-  void SetScreenPositions();
-  // Centre of the block in the view frame, M (na/2, nb/2, nc/2), single precision in x, y.
-  FPoint3D BlockCentre();
-  // The OpenGL centre: block centre minus the pan.
-  FPoint3D GLCentre();
-  void ConvertFromCrystalObjectXYZToViewVector(TVector& v) override;
-  void ConvertFromViewToCrystalObjectXYZVector(TVector& v) override;
-  FPoint3D ConvertFromCrystalObjectXYZToViewPoint(FPoint3D& p) { return ConvertFromCrystalObjectToViewPoint(p); }
-  FPoint3D ConvertFromViewToCrystalObjectXYZPoint(FPoint3D& p) { return ConvertFromViewToCrystalObjectPoint(p); }
-  FPoint3D ConvertAngstromFromCrystalObjectXYZToViewPoint(FPoint3D& r);
-  FPoint3D ConvertAngstromFromViewPointToCrystalObjectXYZ(FPoint3D& q);
-
-  // 2D drawing.
-  void Draw(QPainter& painter) override;
-  void Draw() override { TObject::Draw(); }
-  void DrawUnitCell(QPainter& painter);
-  void DrawShape(QPainter& painter) override;
-  void DrawShape(QWidget*) override {}
-  void DrawOrigin(QPainter& painter);
-  void DrawPlane(QPainter& painter);
-  void DrawZoneAxis(QPainter& painter);
-  void DrawReciprocalLatticeOnOpenGL(QPainter& painter);
-  // Records the 2D drawing into a picture file; false when it cannot be written.
-  void CreatePicture() override;
-  bool CreatePicture(const QString& path);
-  // The zone-axis label of the present view.
-  QString ZoneAxisText();
-  // Unit-cell box faces.
-  void SortFaces();
-  bool IsFaceVisible(const UCellFace& face) { return face.normal[2] > 0; }
-  void DrawFace(QPainter& painter, const UCellFace& face);
-  void DrawVisibleUCellFaces(QPainter& painter);
-  void DrawInvisibleUCellFaces(QPainter& painter);
-
-  // OpenGL drawing (inside the GL widget's paint; Angstrom about the GL centre).
-  void Draw(QWidget* widget) override;
-  void DrawUnitCell(QWidget* widget);
-  void DrawBonds() override;
-  void DrawWireframe();
-  void DrawPlane();
-  void DrawUnitCellOutline();
-  void DrawOrigin(QWidget* widget);
-  void DrawZoneAxis(QWidget* widget);
-  void DrawAtom(SAtom* atom);
-
   // Supercell of na x nb x nc cells, and the cell scaled by three factors about
   // its centre; both leave P1 with a one-cell view. Counts below 1 and factors
   // not above 0 are refused with a message (false), the crystal untouched.
@@ -487,19 +373,6 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   int surfaceAtomCount = 0;
   int surfaceAtomCapacity = 0;
   float surfaceRadius = 0;
-
-  // Display rotation: D = D x R, the view matrix (T x D)^T rebuilt, the screen
-  // atoms recomputed; all but the vector form write "Crystal [uvw] = [...]" into
-  // the info text. Angles in degrees; the key and drag forms turn half a degree
-  // per unit and keep a cross-section view's frame (D alone, no recentring).
-  void Rotate(QMouseEvent* event) override;
-  void Rotate(short dx, short dy, bool aboutZ) override;
-  void Rotate(double angle, TypeRotAxis axis) override;
-  void Rotate(TVector& axis, double angle) override;
-  TMatrix UpdateRotatedView(bool keepCrossSectionFrame);
-  bool FormatViewingDirection(const TMatrix& combined, char* text, int size);
-  void WriteViewingDirection(const TMatrix& combined);
-  void TurnByDrag(short dx, short dy);
 
   // Random displacements: every basis atom (keepCell or P1: in place; else the
   // block becomes the cell first), or the atoms on one side of a 3D selection
@@ -529,6 +402,19 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void DrawFuranoseRings();
   void DrawBackBones(QPainter& painter);
   void DrawBackBones();
+
+  // Display rotation: D = D x R, the view matrix (T x D)^T rebuilt, the screen
+  // atoms recomputed; all but the vector form write "Crystal [uvw] = [...]" into
+  // the info text. Angles in degrees; the key and drag forms turn half a degree
+  // per unit and keep a cross-section view's frame (D alone, no recentring).
+  void Rotate(QMouseEvent* event) override;
+  void Rotate(short dx, short dy, bool aboutZ) override;
+  void Rotate(double angle, TypeRotAxis axis) override;
+  void Rotate(TVector& axis, double angle) override;
+  TMatrix UpdateRotatedView(bool keepCrossSectionFrame);
+  bool FormatViewingDirection(const TMatrix& combined, char* text, int size);
+  void WriteViewingDirection(const TMatrix& combined);
+  void TurnByDrag(short dx, short dy);
 
  private:
   void ResetInfoText();
@@ -587,3 +473,4 @@ int ProposedSliceCount(const TAtom* sorted, int count, double c);
 class TMicroscope;
 bool WriteSliceFile(const QString& path, TAtom* atoms, int count, int types, const double cell[6],
                     const TMicroscope& microscope);
+
