@@ -18,22 +18,13 @@
 #include "crystal/TCrystalViewHooks.h"
 #include "selection/T3DSelection.h"
 #include "tests/common/TestSupport.h"
+#include "tests/selection/SelectionTestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
 using namespace crystaltest;
+using selectiontest::Box;
 
 namespace {
-
-FVolume Box(FPoint3D lo, FPoint3D hi) {
-  FVolume v;
-  const double xs[4] = {lo.x, hi.x, hi.x, lo.x}, ys[4] = {lo.y, lo.y, hi.y, hi.y};
-  for (int k = 0; k < 8; ++k) {
-    v.x[k] = static_cast<float>(xs[k % 4]);
-    v.y[k] = static_cast<float>(ys[k % 4]);
-    v.z[k] = static_cast<float>(k < 4 ? lo.z : hi.z);
-  }
-  return v;
-}
 
 // A crystal window with its own atom clipboard and selection display flags.
 class CrystalWindowStandIn : public QWidget,
