@@ -41,6 +41,10 @@ TCrystalObject* FirstRingOwner(const QList<TRingGroup>& rings) {
 
 const TRGBColor kCyan{0.0f, 1.0f, 1.0f};
 
+FPoint3D Midpoint(const FPoint3D& a, const FPoint3D& b) {
+  return FPoint3D((a.x + b.x) / 2, (a.y + b.y) / 2, (a.z + b.z) / 2);
+}
+
 }  // namespace
 
 RGBColorF DnaBaseLetterColor(const QString& letter) {
@@ -392,8 +396,7 @@ void TDnaBasePairGroup::Draw(QPainter& painter) {
   if (!first.hasAnchor || !second.hasAnchor) return;
   TCrystalObject* owner = FirstRingOwner(rings);
   if (!owner) return;
-  const FPoint3D mid((first.anchor.x + second.anchor.x) / 2, (first.anchor.y + second.anchor.y) / 2,
-                     (first.anchor.z + second.anchor.z) / 2);
+  const FPoint3D mid = Midpoint(first.anchor, second.anchor);
   const FPoint3D a = XYZToView(owner, first.anchor);
   const FPoint3D b = XYZToView(owner, second.anchor);
   const FPoint3D m = XYZToView(owner, mid);
@@ -411,8 +414,7 @@ void TDnaBasePairGroup::Draw(QPainter& painter) {
 void TDnaBasePairGroup::Draw(QWidget*) {
   TCrystalObject* owner = FirstRingOwner(rings);
   if (owner && first.hasAnchor && second.hasAnchor) {
-    const FPoint3D mid((first.anchor.x + second.anchor.x) / 2, (first.anchor.y + second.anchor.y) / 2,
-                       (first.anchor.z + second.anchor.z) / 2);
+    const FPoint3D mid = Midpoint(first.anchor, second.anchor);
     FPoint3D a = XYZToGL(owner, first.anchor);
     FPoint3D b = XYZToGL(owner, second.anchor);
     FPoint3D m = XYZToGL(owner, mid);
