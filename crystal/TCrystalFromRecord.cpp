@@ -139,11 +139,7 @@ TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
   structureRecord->CopySettingsFrom(r);
 
   // The record's microscope block becomes the process-wide microscope.
-  TMicroscope microscope;
-  microscope.name =
-      QString::fromLatin1(r.microscopeName, static_cast<int>(strnlen(r.microscopeName, sizeof r.microscopeName)));
-  microscope.voltage = r.voltage;
-  gGlobalMicroscope = microscope;
+  gGlobalMicroscope = TMicroscope(&r);
 }
 
 

@@ -53,20 +53,20 @@ bool WriteSliceFile(const QString& path, TAtom* atoms, int count, int types, con
     add(QString::asprintf("%d %s %f %f %f %f %f\n", atom.atomType, Bounded(atom.symbol, 7).constData(), atom.x,
                           atom.y, atom.z, atom.debyeWaller, atom.occupancy));
   }
-  const float* p = m.lineParameters;
   add(QString::asprintf("%s %f %f %f %f %f %f %f %f %f %f %f %f %d\n", m.name.left(63).toLatin1().constData(),
-                        p[0] * 1e-7, p[1], p[2] * 1000.0, p[3], p[4], p[5], p[6], p[7], p[8], p[9], p[10], p[11], 0));
+                        m.sphericalAberration * 1e-7, m.lineValue2, m.convergenceAngle * 1000.0, m.lineValue4,
+                        m.lineValue5, m.lineValue6, m.lineValue7, m.lineValue8, m.lineValue9, m.lineValue10,
+                        m.lineValue11, 0.0, 0));
   add(QString::asprintf("%f\n0.0 0.0\n100.00\nNO\n", m.voltage));
-  if (m.defocus[2] != 0 && m.defocus[0] != m.defocus[1])
-    add(QString::asprintf("%f,%f,%f\n", m.defocus[0], m.defocus[1], m.defocus[2]));
+  if (m.defocusStep != 0 && m.defocusStart != m.defocusEnd)
+    add(QString::asprintf("%f,%f,%f\n", m.defocusStart, m.defocusEnd, m.defocusStep));
   else
-    add(QString::asprintf("%f\n", m.defocus[0]));
-  add(QString::asprintf("%f %f\n", m.aperture[0], m.aperture[1]));
-  add(QString::asprintf(" %f %f %f %f\n", m.laueAndOpticAxis[0], m.laueAndOpticAxis[1], m.laueAndOpticAxis[2],
-                        m.laueAndOpticAxis[3]));
+    add(QString::asprintf("%f\n", m.defocusStart));
+  add(QString::asprintf("%f %f\n", m.apertureValue1, m.apertureValue2));
+  add(QString::asprintf(" %f %f %f %f\n", m.laueCircleCenterX, m.laueCircleCenterY, m.opticAxisX, m.opticAxisY));
   add("x,y,z\n1\n");
-  add(QString::asprintf("%f %f %f\n", m.furtherValues[0], m.furtherValues[1], m.furtherValues[2]));
-  add(QString::asprintf("1\n0\n%f\n", m.lastValue));
+  add(QString::asprintf("%f %f %f\n", m.opticsValue1, m.opticsValue2, m.opticsValue3));
+  add(QString::asprintf("1\n0\n%f\n", m.lastLineValue));
   QFile file(path);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return file.write(out) == out.size();

@@ -1,53 +1,82 @@
 #pragma once
-// TMicroscope: the microscope parameters. Crystals read and write them with their
-// structure files, so the class lives with the crystal model; the diffraction
-// simulation uses it from above. Least form: default construction, assignment,
-// the process-wide instances.
+// TMicroscope: the electron-microscope parameters a crystal carries with its
+// structure files: the accelerating voltage with the wavelength and interaction
+// constant derived from it, the convergence semi-angle, the spherical aberration,
+// the defocus series and the further imaging values of the file's microscope
+// block (carried unchanged; nothing here interprets them). The crystal reads and
+// writes it, so the class lives with the crystal model; the diffraction
+// simulation uses it from above.
 
 #include <QString>
-#include <algorithm>
-#include <iterator>
 
-class TMicroscope {
- public:
-  QString name;
-  double voltage = 200.0;  // accelerating voltage in kV
-  // The values a microscope keeps for the microscope line's positions 13, 14
-  // and 17 of a structure file; never taken over by assignment.
-  double lineValue13 = 0.0;
-  double lineValue14 = 0.001;
-  double lineValue17 = 0.001;
-  // What the slice files write of a microscope: the microscope line's twelve
-  // parameters (the first held in Angstrom, the third in radians), defocus
-  // start, end and step, the objective aperture, the Laue-circle centre and
-  // optic axis, three further values and the last value of the file.
-  float lineParameters[12] = {6.0e6f, 20.0f, 2.0e-4f, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-  float defocus[3] = {-600.0f, -600.0f, 0.0f};
-  float aperture[2] = {1.5f, 0.0f};
-  float laueAndOpticAxis[4] = {0, 0, 0, 0};
-  float furtherValues[3] = {0, 0, 0};
-  float lastValue = 8.0f;
+#include "core/TCommander.h"
 
-  TMicroscope() = default;
-  TMicroscope(const TMicroscope& other) { *this = other; }
-  // Copies every parameter except the three line values above.
-  TMicroscope& operator=(const TMicroscope& other) {
-    if (this != &other) {
-      name = other.name;
-      voltage = other.voltage;
-      std::copy(std::begin(other.lineParameters), std::end(other.lineParameters), lineParameters);
-      std::copy(std::begin(other.defocus), std::end(other.defocus), defocus);
-      std::copy(std::begin(other.aperture), std::end(other.aperture), aperture);
-      std::copy(std::begin(other.laueAndOpticAxis), std::end(other.laueAndOpticAxis), laueAndOpticAxis);
-      std::copy(std::begin(other.furtherValues), std::end(other.furtherValues), furtherValues);
-      lastValue = other.lastValue;
-    }
-    return *this;
-  }
-  ~TMicroscope() = default;
+struct TStrandelDataRec;
+
+// The parameters, copied as a whole (a copy never takes alwaysZero: see TMicroscope).
+struct TMicroscopeParameters {
+  static constexpr int kNameSize = 64;  // at most 63 characters are kept
+
+  QString name = QStringLiteral("CM300");
+  float voltage = 300.0f;                // kV
+  float wavelength = 0.019686453f;       // A, from the voltage
+  float lineValue2 = 20.0f;
+  float lineValue4 = 0, lineValue5 = 0;
+  float lineValue8 = 0, lineValue9 = 0;
+  float lineValue6 = 0, lineValue7 = 0;
+  float unused1[2] = {0, 0};
+  float sphericalAberration = 6.0e6f;    // A (0.6 mm)
+  float unused2[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+  float lineValue10 = 0, lineValue11 = 0;
+  float unused3[2] = {0, 0};
+  float lineValue15 = 0;                 // A
+  float unused4[6] = {0, 0, 0, 0, 0, 0};
+  float convergenceAngle = 0.00015f;     // rad
+  float apertureValue2 = 0, apertureValue1 = 1.5f;
+  float opticsValue1 = 0, opticsValue2 = 0, opticsValue3 = 0;
+  float laueCircleCenterX = 0, laueCircleCenterY = 0;
+  float opticAxisX = 0, opticAxisY = 0;
+  float unused5[3] = {0, 0.001f, 0.001f};
+  double alwaysZero = 0;                 // never copied; stays 0
+  float lastLineValue = 8;
+  float interactionConstant = 0.00065272185f;  // rad / (V A), from the voltage
+  float defocusStart = -600, defocusEnd = -600, defocusStep = 0;  // A
+  double unused6[4] = {0, 0, 0, 0};
+  double opticAxisXWide = 0, opticAxisYWide = 0;
+  double unused7[2] = {0, 0};
 };
 
-// The process-wide microscopes, constructed before main by the crystal model's
-// static initialisation and destroyed at exit.
+class TMicroscope : public TListener, public TMicroscopeParameters {
+ public:
+  // "CM300" at 300 kV with the defaults above.
+  TMicroscope();
+  // From a structure-file record: the fields the record gives, the wavelength
+  // and interaction constant from its voltage, everything else 0.
+  explicit TMicroscope(TStrandelDataRec* record);
+  explicit TMicroscope(TMicroscope* other);
+  TMicroscope(const TMicroscope& other);
+  // Copies every field except alwaysZero (the listener base is not copied).
+  TMicroscope& operator=(const TMicroscope& other);
+  virtual ~TMicroscope();
+
+  // Stores the voltage (kV) and derives the wavelength and interaction constant.
+  virtual void SetVoltage(float kV);
+  virtual void Edit() {}
+  // Derives the wavelength and interaction constant again from the stored voltage.
+  void Update();
+  // Keeps at most 63 characters.
+  void SetName(const QString& text);
+
+  // Relativistic electron wavelength (A) and interaction constant (rad / (V A)).
+  static double WavelengthFor(double kV);
+  static double InteractionConstantFor(double lambda);
+};
+
+void DisplayMicroscope(TMicroscope& microscope);
+void ReadMicroscope(TMicroscope& microscope);
+
+// gMicroscope: a default microscope nothing reads; gGlobalMicroscope: the one
+// of the structure file read last; gPreferenceMicroscope: the one slicing copies.
+extern TMicroscope gMicroscope;
 extern TMicroscope gGlobalMicroscope;
 extern TMicroscope gPreferenceMicroscope;

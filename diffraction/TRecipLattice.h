@@ -77,11 +77,20 @@ struct TScatteringFactor {
 
 class TRecipLattice;
 
-// The option dialogs sit above this library; they are installed here by the
-// program (a null hook: Edit and SetOptions do nothing).
+// The folder of the data files (":/Datafiles"); the scattering factors are its
+// "/ScatteringFactors.txt", read once per run and shared by every lattice.
+extern QString gDataFilesFolder;
+// Drops the shared table so that the next lattice reads the file again.
+void ForgetScatteringFactorTable();
+
+// The option dialogs and the diffraction window sit above this library; the
+// program installs them here (without a hook Edit, SetOptions and Display do
+// nothing).
 class TDiffractionDialogs {
  public:
   virtual ~TDiffractionDialogs() = default;
+  // A diffraction window on the lattice (which it then owns), shown and listed.
+  virtual void DisplayPattern(TRecipLattice* lattice) = 0;
   // The options dialog of the lattice's pattern type, modal over parent.
   virtual void EditPattern(TRecipLattice& lattice, QWidget* parent) = 0;
   // The reciprocal-lattice options dialog of a lattice view, modal, with its title.
@@ -292,4 +301,5 @@ class TRecipLattice : public TObject, public TCrystalAttachment {
   void UpdatePatternMatrices();
   void WriteZoneAxis(const TVector& zone);
   bool mCalculating = false;  // guards the table build against re-entry
+  float mTableGVector = 0;    // the g-max the installed table was built for
 };

@@ -1,0 +1,111 @@
+// The microscope record: defaults, the record constructor, copies and the
+// relativistic wavelength and interaction constant.
+
+#include "crystal/TMicroscope.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "formats/TStrandelDataRec.h"
+
+TMicroscope gMicroscope;
+
+double TMicroscope::WavelengthFor(double kV) {
+  // lambda = h / sqrt(2 m0 e V (1 + e V / (2 m0 c^2))), V in volts.
+  return 12.263652 / std::sqrt(1000.0 * (kV + 0.0009785025 * kV * kV));
+}
+
+double TMicroscope::InteractionConstantFor(double lambda) {
+  // sigma = 2 pi m e lambda / h^2 with the relativistic mass: 0.0208886 lambda
+  // sqrt(1 + (h / m0 c)^2 / lambda^2).
+  return 0.0208886 * lambda * std::sqrt(1.0 + 0.00058886579 / (lambda * lambda));
+}
+
+TMicroscope::TMicroscope() : TListener(nullptr) {}
+
+TMicroscope::TMicroscope(TStrandelDataRec* r) : TListener(nullptr) {
+  // Every field the record does not give is 0.
+  lineValue2 = 0;
+  sphericalAberration = 0;
+  std::fill(std::begin(unused5), std::end(unused5), 0.0f);
+  lastLineValue = 0;
+  convergenceAngle = 0;
+  apertureValue1 = 0;
+  defocusStart = defocusEnd = 0;
+  name.clear();
+  if (!r) {
+    SetVoltage(0);
+    return;
+  }
+  SetName(QString::fromLatin1(r->microscopeName,
+                              static_cast<int>(::strnlen(r->microscopeName, sizeof r->microscopeName))));
+  // The record keeps the microscope line in file order: Cs (mm), value 2,
+  // convergence (mrad), values 4 to 11, then values 12 on.
+  sphericalAberration = r->sphericalAberration * 1.0e7f;
+  lineValue2 = r->microscopeValue3;
+  convergenceAngle = r->divergenceAngle * 0.001f;
+  lineValue4 = r->imagingValues[0];
+  lineValue5 = r->imagingValues[1];
+  lineValue6 = r->imagingValues[2];
+  lineValue7 = r->imagingValues[3];
+  lineValue8 = r->imagingValues[4];
+  lineValue9 = r->imagingValues[5];
+  lineValue10 = r->imagingValues[6];
+  lineValue11 = r->imagingValues[7];
+  lineValue15 = r->microscopeValue16 * 1.0e7f;
+  apertureValue1 = r->objectiveAperture;
+  apertureValue2 = r->objectiveApertureValue2;
+  opticsValue1 = r->trailerTriple[0];
+  opticsValue2 = r->trailerTriple[1];
+  opticsValue3 = r->trailerTriple[2];
+  laueCircleCenterX = r->laueCentreAndOpticAxis[0];
+  laueCircleCenterY = r->laueCentreAndOpticAxis[1];
+  opticAxisX = r->laueCentreAndOpticAxis[2];
+  opticAxisY = r->laueCentreAndOpticAxis[3];
+  opticAxisXWide = opticAxisX;
+  opticAxisYWide = opticAxisY;
+  lastLineValue = r->trailerScale;
+  defocusStart = r->defocus[0];
+  defocusEnd = r->defocus[1];
+  defocusStep = r->defocus[2];
+  SetVoltage(r->voltage);
+}
+
+TMicroscope::TMicroscope(TMicroscope* other) : TListener(nullptr) {
+  if (other) *this = *other;
+}
+
+TMicroscope::TMicroscope(const TMicroscope& other) : TListener(nullptr) { *this = other; }
+
+TMicroscope& TMicroscope::operator=(const TMicroscope& o) {
+  if (this == &o) return *this;
+  static_cast<TMicroscopeParameters&>(*this) = o;
+  alwaysZero = 0;
+  return *this;
+}
+
+TMicroscope::~TMicroscope() = default;
+
+void TMicroscope::SetVoltage(float kV) {
+  voltage = kV;
+  Update();
+}
+
+void TMicroscope::Update() {
+  // A voltage that gives no wavelength (0 or negative) leaves 0, never NaN.
+  const double v = voltage;
+  if (!(v > 0)) {
+    wavelength = 0;
+    interactionConstant = 0;
+    return;
+  }
+  const double lambda = WavelengthFor(v);
+  wavelength = static_cast<float>(lambda);
+  interactionConstant = static_cast<float>(InteractionConstantFor(lambda));
+}
+
+void TMicroscope::SetName(const QString& text) { name = text.left(kNameSize - 1); }
+
+void DisplayMicroscope(TMicroscope&) {}
+void ReadMicroscope(TMicroscope&) {}
