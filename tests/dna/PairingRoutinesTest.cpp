@@ -2,6 +2,8 @@
 // the sugar alignment, the one-break register resync and the pair naming.
 #include <gtest/gtest.h>
 
+#include <QtGlobal>
+
 #include <cmath>
 
 #include "dna/DnaPairing.h"
@@ -226,6 +228,34 @@ TEST(PairingGroups, ProximityPairsOnlyAcrossStrandsWithinThreePointSixAngstrom) 
     EXPECT_EQ(pairs.size(), c.pairs) << c.gap << " " << c.sameStrand;
     if (!pairs.isEmpty()) EXPECT_EQ(pairs[0].name, "G-C");
   }
+}
+
+QStringList gDebugLines;
+void CatchDebug(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtDebugMsg) gDebugLines << text;
+}
+
+TEST(PairingGroups, DebugListingNamesTheChosenStrandsOnlyWhenSwitchedOn) {
+  Fixture f;
+  f.AddSugar(0, 0, 0, 1);
+  f.AddSugar(0, 0, 3.4, 1);
+  f.AddSugar(10, 0, 0, 0);
+  f.AddSugar(30, 0, 0, 2);
+  std::vector<TAtom> atoms(f.record.atomPositions.size());
+  gDebugLines.clear();
+  const QtMessageHandler previous = qInstallMessageHandler(CatchDebug);
+  qunsetenv("QUARVEL_DNA_PAIR_DEBUG");
+  dnaBasePairGroupsFromRecord(f.record, atoms.data());
+  EXPECT_TRUE(gDebugLines.isEmpty());
+  qputenv("QUARVEL_DNA_PAIR_DEBUG", "");
+  dnaBasePairGroupsFromRecord(f.record, atoms.data());
+  qunsetenv("QUARVEL_DNA_PAIR_DEBUG");
+  qInstallMessageHandler(previous);
+  ASSERT_GE(gDebugLines.size(), 4);
+  EXPECT_EQ(gDebugLines[0], "[DnaPairDebug] backbone components (index -> sugar count):");
+  EXPECT_TRUE(gDebugLines.contains("[DnaPairDebug]   backbone 1 -> 2 (chosen: first)"));
+  EXPECT_TRUE(gDebugLines.contains("[DnaPairDebug]   backbone 0 -> 1 (chosen: second)"));
+  EXPECT_TRUE(gDebugLines.contains("[DnaPairDebug]   backbone 2 -> 1"));  // equal count: not displacing
 }
 
 TEST(PairingGroups, NothingToPairGivesNoGroups) {
