@@ -351,6 +351,83 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void ConvertFromCrystalObjectABCToXYZVector(TVector& v) override;
   void ConvertFromXYZToCrystalObjectABCVector(TVector& v) override;
 
+  // ---- the view: state, projection and drawing (TCrystalView*.cpp, TCrystalGL*.cpp)
+  // (A, B, C) of the plane A x + B y + C z = 1 through the first three screen
+  // vertices of the lattice plane; refreshed at every paint.
+  double planeScreenCoefficients[3] = {0, 0, 0};
+  bool baseGroupsInFront = false;  // DNA base groups painted over the atoms (2D)
+  using TCrystalObject::Draw;
+  using TCrystalObject::DrawAtom;
+  // Stores the rectangle and refits the whole view down the zone axis.
+  void SetDisplayRect(QRect& r);
+  // A resize: refits the scale and recomputes the screen atoms.
+  void UpdateDisplayRect(QRect& r);
+  void SetWindow(QWidget* w) override;
+  void SetScale();
+  void SetScale(float width, float height);
+  void ResetView();
+  // New zone axis; the caller refits (SetScale) and calls UpdateViewAtoms.
+  void SetViewingDirection(TVector& v);
+  // The lattice direction along view z, snapped to indices up to 20.
+  TVector ViewingDirection();
+  void GetDisplayDimensions(float& x, float& y, float& z);
+  // Converts the pan between pixels (2D) and Angstrom (OpenGL).
+  void setUseOpenGL(bool on);
+  void Shift(short dx, short dy) override;
+  void PanView(float dx, float dy);
+  bool InObject(QPoint& p) override;
+  // The atom under p, nearest the viewer first; on a hit p moves onto it.
+  bool findAtom(QPoint& p, SAtom* result);
+  // M = (T R)^T with the present rotation, then the centre.
+  void RebuildViewMatrix();
+  // Screen point of a fractional position (rounded, y flipped).
+  void VectorToPoint(TVector f, double& x, double& y);
+  // Unrounded, unflipped screen positions from the stored view positions.
+  void SetScreenPositions();
+  // Centre of the block in the view frame, M (na/2, nb/2, nc/2), single precision in x, y.
+  FPoint3D BlockCentre();
+  // The OpenGL centre: block centre minus the pan.
+  FPoint3D GLCentre();
+  void ConvertFromCrystalObjectXYZToViewVector(TVector& v) override;
+  void ConvertFromViewToCrystalObjectXYZVector(TVector& v) override;
+  FPoint3D ConvertFromCrystalObjectXYZToViewPoint(FPoint3D& p) { return ConvertFromCrystalObjectToViewPoint(p); }
+  FPoint3D ConvertFromViewToCrystalObjectXYZPoint(FPoint3D& p) { return ConvertFromViewToCrystalObjectPoint(p); }
+  FPoint3D ConvertAngstromFromCrystalObjectXYZToViewPoint(FPoint3D& r);
+  FPoint3D ConvertAngstromFromViewPointToCrystalObjectXYZ(FPoint3D& q);
+
+  // 2D drawing.
+  void Draw(QPainter& painter) override;
+  void Draw() override { TObject::Draw(); }
+  void DrawUnitCell(QPainter& painter);
+  void DrawShape(QPainter& painter) override;
+  void DrawShape(QWidget*) override {}
+  void DrawOrigin(QPainter& painter);
+  void DrawPlane(QPainter& painter);
+  void DrawZoneAxis(QPainter& painter);
+  void DrawReciprocalLatticeOnOpenGL(QPainter& painter);
+  // Records the 2D drawing into a picture file; false when it cannot be written.
+  void CreatePicture() override;
+  bool CreatePicture(const QString& path);
+  // The zone-axis label of the present view.
+  QString ZoneAxisText();
+  // Unit-cell box faces.
+  void SortFaces();
+  bool IsFaceVisible(const UCellFace& face) { return face.normal[2] > 0; }
+  void DrawFace(QPainter& painter, const UCellFace& face);
+  void DrawVisibleUCellFaces(QPainter& painter);
+  void DrawInvisibleUCellFaces(QPainter& painter);
+
+  // OpenGL drawing (inside the GL widget's paint; Angstrom about the GL centre).
+  void Draw(QWidget* widget) override;
+  void DrawUnitCell(QWidget* widget);
+  void DrawBonds() override;
+  void DrawWireframe();
+  void DrawPlane();
+  void DrawUnitCellOutline();
+  void DrawOrigin(QWidget* widget);
+  void DrawZoneAxis(QWidget* widget);
+  void DrawAtom(SAtom* atom);
+
   // Supercell of na x nb x nc cells, and the cell scaled by three factors about
   // its centre; both leave P1 with a one-cell view. Counts below 1 and factors
   // not above 0 are refused with a message (false), the crystal untouched.

@@ -318,6 +318,3 @@ void TCrystal::ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& p) {
   p = inverse * p;
 }
 
-void TCrystal::ConvertFromCrystalObjectABCToXYZVector(TVector& v) { ConvertFromRelativeABCCoordinatesToXYZCoordinates(v); }
-
-void TCrystal::ConvertFromXYZToCrystalObjectABCVector(TVector& v) { ConvertFromXYZCoordinatesToRelativeABCCoordinates(v); }

@@ -327,17 +327,17 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
 
  protected:
   void FreeLayerList();
+  // The screen atom's record in viewAtoms, or its own atom when out of range.
+  TAtom* RecordOf(SAtom& s);
+  void DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown);
+  // The two half cylinders of one bond, d the view-space distance.
+  void DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, const TBondData& bond, double d);
 
  private:
   // The layer shown (currentLayer), or null for all.
   const DepthLayer* ShownLayer() const;
-  // The screen atom's record in viewAtoms, or its own atom when out of range.
-  TAtom* RecordOf(SAtom& s);
   // Not cut, hidden only with polyhedra shown, fully visible.
   bool IsDrawable(SAtom& s);
-  void DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown);
-  // The two half cylinders of one bond, d the view-space distance.
-  void DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, const TBondData& bond, double d);
   // The cyan edge between two corner atoms one cell step apart.
   void DrawCellEdge(QPainter& painter, SAtom& si, SAtom& sk);
 };

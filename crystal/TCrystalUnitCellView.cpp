@@ -67,14 +67,7 @@ void TCrystal::SetUCellFaces() {
       face.corners[k][1] -= displayRect.top();
     }
   }
-  // Insertion passes with the gaps 3 and 1 by centre depth; equal keys keep order.
-  for (int gap : {3, 1})
-    for (int i = gap; i < kUnitCellFaces; ++i)
-      for (int j = i - gap; j >= 0 && unitCellFaces[j].centre[2] > unitCellFaces[j + gap].centre[2]; j -= gap) {
-        UCellFace t = unitCellFaces[j];
-        unitCellFaces[j] = unitCellFaces[j + gap];
-        unitCellFaces[j + gap] = t;
-      }
+  SortFaces();
 }
 
 void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/, double viewScale, long index,

@@ -1,0 +1,138 @@
+// Frame time of the crystal's drawing: a rock-salt block of about 10^4 and 10^5
+// atoms painted with the 2D painter into a 1000 x 800 image, and drawn with
+// OpenGL into an offscreen framebuffer of the same size (under xvfb-run the
+// context is Mesa's llvmpipe). Bonds are on in both, so each frame also finds
+// the bonds among the screen atoms.
+//
+// Run from a Release build: xvfb-run build-folder/bench/crystal/bench_crystal_draw
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <clocale>
+#include <cmath>
+#include <memory>
+
+#include "core/ElementTables.h"
+#include "crystal/TCrystalView.h"
+#include "formats/AtomData.h"
+
+extern int qInitResources_Quarvel();
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 800;
+
+TAtom Atom(int z, double x, double y, double zc) {
+  TAtom atom;
+  atom.atomicNumber = static_cast<int16_t>(z);
+  atom.symbol = ElementSymbol(z);
+  atom.x = x;
+  atom.y = y;
+  atom.z = zc;
+  atom.radius = 1.0;
+  return atom;
+}
+
+// A rock-salt block of about n atoms shown in a 1000 x 800 window.
+std::unique_ptr<TCrystal> Block(long n, QWidget* window) {
+  auto crystal = std::make_unique<TCrystal>();
+  crystal->a = crystal->b = crystal->c = 5.64;
+  const TAtom basis[2] = {Atom(11, 0, 0, 0), Atom(17, 0.5, 0.5, 0.5)};
+  crystal->SetBasisAtoms(basis, 2);
+  crystal->SetAtomTypes();
+  crystal->UpdateUnitCellParameters();
+  crystal->SetTMatrix();
+  crystal->SetSMatrix();
+  crystal->SetSpacegroup(225, false);
+  const short cells = static_cast<short>(std::max(1L, std::lround(std::cbrt(n / 8.0))));
+  crystal->CreateView(cells, cells, cells);
+  crystal->zoneAxis = TVector(1, 1, 2, 0);
+  crystal->SetWindow(window);
+  crystal->UpdateViewAtoms();
+  crystal->showBonds = true;
+  crystal->CreateBonds();
+  return crystal;
+}
+
+void BM_Draw2D(benchmark::State& state) {
+  QWidget window;
+  window.resize(kWidth, kHeight);
+  auto crystal = Block(state.range(0), &window);
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  for (auto _ : state) {
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    crystal->Draw(painter);
+  }
+  state.counters["atoms"] = crystal->screenAtomCount;
+  state.counters["frame_ms"] = benchmark::Counter(state.iterations() * 1e-3, benchmark::Counter::kIsRate |
+                                                                                  benchmark::Counter::kInvert);
+}
+
+void BM_DrawOpenGL(benchmark::State& state) {
+  QWidget window;
+  window.resize(kWidth, kHeight);
+  auto crystal = Block(state.range(0), &window);
+  QSurfaceFormat format;
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setVersion(2, 1);
+  format.setDepthBufferSize(24);
+  QOffscreenSurface surface;
+  surface.setFormat(format);
+  surface.create();
+  QOpenGLContext context;
+  context.setFormat(format);
+  if (!context.create() || !context.makeCurrent(&surface)) {
+    state.SkipWithError("no OpenGL context (run under xvfb-run)");
+    return;
+  }
+  QOpenGLFramebufferObject fbo(kWidth, kHeight, QOpenGLFramebufferObject::Depth);
+  fbo.bind();
+  glViewport(0, 0, kWidth, kHeight);
+  const double half = kWidth / 2.0 / crystal->scale, halfH = kHeight / 2.0 / crystal->scale;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-half, half, -halfH, halfH, -500, 500);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHTING);
+  glEnable(GL_LIGHT0);
+  glEnable(GL_COLOR_MATERIAL);
+  crystal->setUseOpenGL(true);
+  for (auto _ : state) {
+    crystal->Draw(&window);
+    glFinish();
+  }
+  state.counters["atoms"] = crystal->screenAtomCount;
+  state.counters["frame_ms"] = benchmark::Counter(state.iterations() * 1e-3, benchmark::Counter::kIsRate |
+                                                                                  benchmark::Counter::kInvert);
+  fbo.release();
+  context.doneCurrent();
+}
+
+}  // namespace
+
+BENCHMARK(BM_Draw2D)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawOpenGL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+int main(int argc, char** argv) {
+  qInitResources_Quarvel();
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  LoadAtomData();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

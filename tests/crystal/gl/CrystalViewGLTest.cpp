@@ -1,0 +1,248 @@
+// One crystal scene (CsCl-type cell: atoms, bonds, box, cell axes, zone label,
+// a translucent (111) plane) rendered with the 2D painter into an image and with
+// OpenGL into a framebuffer at the same scale: the same things lie under the
+// same pixels, and the labels land on the same points.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QImage>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QPainter>
+#include <QSurfaceFormat>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "core/Colors.h"
+#include "core/FourCC.h"
+#include "core/TObjectWindow.h"
+#include "crystal/TCrystalView.h"
+#include "crystal/TLineConnect.h"
+#include "tests/crystal/CrystalTestSupport.h"
+
+using namespace crystaltest;
+
+namespace {
+
+constexpr int kWidth = 360, kHeight = 300;
+
+// A black crystal window whose OpenGL picture is an orthographic view of
+// `scale` pixels per Angstrom about the widget centre.
+class GLCrystalWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost, public TCrystalGLPointMapper {
+ public:
+  GLCrystalWindow() { resize(kWidth, kHeight); }
+  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
+  void DoUpdate() override {}
+  void WriteInfo(const char*) override {}
+  FPoint3D objectToWindowPosition(FPoint3D p) override { return p; }
+  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override {
+    return FPoint(kWidth / 2.0 + a.x * scale, kHeight / 2.0 - a.y * scale);
+  }
+  FPoint convertPointToAngstrom(const QPoint& p) override {
+    return FPoint((p.x() - kWidth / 2.0) / scale, (kHeight / 2.0 - p.y()) / scale);
+  }
+  int backgroundMode() override { return 1; }
+  void addOverlayLabel(const TOverlayLabel& label) override { labels.push_back(label); }
+
+  double scale = 1;
+  std::vector<TOverlayLabel> labels;
+};
+
+class CrystalViewGL : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    format.setDepthBufferSize(24);
+    surface_.setFormat(format);
+    surface_.create();
+    context_.setFormat(format);
+    ASSERT_TRUE(context_.create());
+    ASSERT_TRUE(context_.makeCurrent(&surface_));
+    QOpenGLFramebufferObjectFormat fboFormat;
+    fboFormat.setAttachment(QOpenGLFramebufferObject::Depth);
+    fbo_ = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight, fboFormat);
+    ASSERT_TRUE(fbo_->bind());
+
+    // Caesium chloride: Cs at the corners, Cl in the body centre, a = 4.12 A;
+    // the Cs-Cl bond is a sqrt(3) / 2 = 3.57 A.
+    crystal_ = MakeCrystal({4.12, 4.12, 4.12, 90, 90, 90}, 1, {{55, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+    crystal_->SetWindow(&window_);
+    crystal_->showBonds = true;
+    crystal_->drawOrigin = true;
+    crystal_->drawLabels = true;
+    crystal_->planeHKL = TVector(1, 1, 1, 0);
+    crystal_->showPlane = true;
+    crystal_->CreatePlane();
+    crystal_->UpdateViewAtoms();
+    window_.scale = crystal_->scale;
+  }
+  void TearDown() override {
+    fbo_.reset();
+    context_.doneCurrent();
+  }
+
+  QImage Render2D() {
+    QImage image(kWidth, kHeight, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    crystal_->Draw(painter);
+    return image;
+  }
+
+  QImage RenderGL() {
+    const double halfW = kWidth / 2.0 / window_.scale, halfH = kHeight / 2.0 / window_.scale;
+    glViewport(0, 0, kWidth, kHeight);
+    glClearColor(0, 0, 0, 1);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-halfW, halfW, -halfH, halfH, -50, 50);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_LIGHTING);
+    glEnable(GL_LIGHT0);
+    const GLfloat light[4] = {0, 0, 1, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    const GLfloat noSpecular[4] = {0, 0, 0, 1};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, noSpecular);
+    glEnable(GL_COLOR_MATERIAL);
+    glEnable(GL_NORMALIZE);
+    crystal_->setUseOpenGL(true);
+    window_.labels.clear();
+    crystal_->Draw(&window_);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    crystal_->setUseOpenGL(false);
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  }
+
+  QPoint At(double u, double v, double w) {
+    double x, y;
+    crystal_->VectorToPoint(TVector(u, v, w, 0), x, y);
+    return QPoint(static_cast<int>(x), static_cast<int>(y));
+  }
+
+  GLCrystalWindow window_;
+  std::unique_ptr<TCrystal> crystal_;
+  QOffscreenSurface surface_;
+  QOpenGLContext context_;
+  std::unique_ptr<QOpenGLFramebufferObject> fbo_;
+};
+
+enum class Thing { Background, Box, Plane, Chlorine, Caesium };
+
+// What a pixel shows, from its colour alone: the two renderers shade
+// differently, but each thing keeps its hue.
+Thing Classify(QColor c, const RGBColorF& chlorine, const RGBColorF& caesium) {
+  if (c.red() < 8 && c.green() < 8 && c.blue() < 8) return Thing::Background;
+  if (c.red() < 40 && c.green() < 40 && c.blue() > 100) return Thing::Plane;
+  if (c.red() < 40 && c.green() > 150 && c.blue() > 150) return Thing::Box;
+  auto hueOf = [](const RGBColorF& f) { return ToQColor(f).hsvHue(); };
+  const int h = c.hsvHue();
+  auto near = [&](int a, int b) { return a >= 0 && b >= 0 && std::min(std::abs(a - b), 360 - std::abs(a - b)) < 25; };
+  if (near(h, hueOf(chlorine))) return Thing::Chlorine;
+  if (near(h, hueOf(caesium))) return Thing::Caesium;
+  return Thing::Background;
+}
+
+TEST_F(CrystalViewGL, SameSceneUnderTheSamePixels) {
+  const QImage flat = Render2D();
+  const double scale2D = crystal_->scale;
+  const QImage gl = RenderGL();
+  // After the OpenGL paint the scale is the pixels per Angstrom of its picture.
+  EXPECT_NEAR(crystal_->scale, scale2D, 1e-3);
+
+  int chlorineIndex = -1, caesiumIndex = -1;
+  for (int i = 0; i < crystal_->screenAtomCount; ++i)
+    (crystal_->screenAtoms[i].atom.atomicNumber == 17 ? chlorineIndex : caesiumIndex) = i;
+  ASSERT_GE(chlorineIndex, 0);
+  const RGBColorF chlorine = crystal_->screenAtoms[chlorineIndex].atom.color;
+  const RGBColorF caesium = crystal_->screenAtoms[caesiumIndex].atom.color;
+
+  struct Probe {
+    const char* what;
+    QPoint at;
+    Thing expected;
+  } probes[] = {
+      {"body centre", At(0.5, 0.5, 0.5), Thing::Chlorine},
+      {"front corner", At(1, 1, 1), Thing::Caesium},
+      {"box edge", At(0.25, 0, 1), Thing::Box},
+      {"plane", At(0.8, 0.42, 0), Thing::Plane},
+      {"outside the cell", QPoint(6, kHeight - 6), Thing::Background},
+  };
+  for (const Probe& p : probes) {
+    EXPECT_EQ(Classify(flat.pixel(p.at), chlorine, caesium), p.expected) << "2D " << p.what;
+    EXPECT_EQ(Classify(gl.pixel(p.at), chlorine, caesium), p.expected) << "GL " << p.what;
+  }
+}
+
+TEST_F(CrystalViewGL, LabelsOnTheSamePoints) {
+  RenderGL();
+  auto find = [&](const QString& text, const QColor& colour) -> const TOverlayLabel* {
+    for (const TOverlayLabel& l : window_.labels)
+      if (l.text == text && l.colour == colour) return &l;
+    return nullptr;
+  };
+  const TOverlayLabel* zone = find("[0,0,1]", Qt::white);
+  ASSERT_TRUE(zone);
+  EXPECT_EQ(zone->position, QPointF(10, 20));
+  // The cell-axis labels at 0.31 along each axis, where the 2D view puts them.
+  const char* axes[3] = {"A", "B", "C"};
+  const double ends[3][3] = {{0.31, 0, 0}, {0, 0.31, 0}, {0, 0, 0.31}};
+  for (int k = 0; k < 3; ++k) {
+    const TOverlayLabel* label = find(axes[k], Qt::red);
+    ASSERT_TRUE(label) << axes[k];
+    const QPoint flat = At(ends[k][0], ends[k][1], ends[k][2]);
+    EXPECT_NEAR(label->position.x(), flat.x(), 1.5) << axes[k];
+    EXPECT_NEAR(label->position.y(), flat.y(), 1.5) << axes[k];
+  }
+  // Atom labels: a shadow 2 pixels down and right of the white text, on the atom.
+  for (int i = 0; i < crystal_->screenAtomCount; ++i) {
+    const SAtom& s = crystal_->screenAtoms[i];
+    const QString text = QString::fromLatin1(s.atom.symbol);
+    bool seen = false;
+    for (const TOverlayLabel& l : window_.labels) {
+      if (l.text != text || l.colour != QColor(Qt::white)) continue;
+      seen |= std::fabs(l.position.x() - s.screenX) <= 1.5 && std::fabs(l.position.y() - s.screenY) <= 1.5;
+    }
+    EXPECT_TRUE(seen) << i;
+  }
+}
+
+TEST_F(CrystalViewGL, PickingInTheOpenGLPicture) {
+  RenderGL();
+  crystal_->setUseOpenGL(true);
+  // The widget point over the body centre finds the chlorine atom.
+  QPoint centre(kWidth / 2, kHeight / 2);
+  SAtom found;
+  ASSERT_TRUE(crystal_->findAtom(centre, &found));
+  EXPECT_EQ(found.atom.atomicNumber, 17);
+  // Just outside its drawn radius (0.5 x 1 A) nothing in front answers.
+  QPoint beside(kWidth / 2 + static_cast<int>(0.6 * window_.scale), kHeight / 2 - static_cast<int>(0.6 * window_.scale));
+  EXPECT_FALSE(crystal_->findAtom(beside, &found));
+  crystal_->setUseOpenGL(false);
+}
+
+TEST_F(CrystalViewGL, WireframeAndSpaceFillingDraw) {
+  for (int style : {1, 2}) {
+    crystal_->modelView = style;
+    const QImage gl = RenderGL();
+    const QColor centre(gl.pixel(At(0.5, 0.5, 0.5)));
+    if (style == 2) EXPECT_NE(centre, QColor(Qt::black)) << "space filling: the chlorine ball";
+    // The wire frame draws thin rods, no balls: the chlorine centre is free
+    // apart from the rods that end there.
+    if (style == 1) {
+      const QColor off(gl.pixel(At(0.5, 0.5, 0.5) + QPoint(static_cast<int>(0.35 * window_.scale), 0)));
+      EXPECT_EQ(Classify(off, RGBColorF{0, 0, 0}, RGBColorF{0, 0, 0}), Thing::Plane);
+    }
+  }
+}
+
+}  // namespace
