@@ -280,6 +280,31 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // and returns false; the program goes on.
   bool Assert(void* p);
 
+  // Mouse presses, double clicks, keys and context menus, offered to the crystal
+  // before its drawing area and window act (true: handled, repaint and stop).
+  bool mousePressEvent(QMouseEvent* event, int tool) override;
+  bool mouseDoubleClickEvent(QMouseEvent* event, int tool) override;
+  bool mouseMoveEvent(QMouseEvent*, int) override { return false; }
+  bool keyPressEvent(QKeyEvent* event) override;
+  bool contextMenuEvent(QContextMenuEvent* event) override;
+  // The frontmost screen atom whose disc holds the point (moved onto it), or null.
+  SAtom* GetAtom(QPoint& p);
+  void HiliteAtom(TAtom*, QPoint) {}
+  void RotateToNearestMajorZone();
+  using TCrystalObject::SetMagnification;
+  // Magnification times factor about a screen point, which stays put.
+  void SetMagnification(QPoint p, double factor);
+  void ChangeMagnification(double factor) override;
+  // A click as a view point, or snapped to an atom of the current layer: the
+  // atom's index, -1 when snapping finds none; 1 for a free point.
+  int GetCrossSectionClick(QPoint* point, FPoint3D* viewPoint, QPoint*, SAtom* atom, bool snap, bool);
+
+  // Measuring and inquiring with the ruler, angle, line and question-mark tools.
+  void MeasureDistance(QPoint const& p, bool option) override;
+  void MeasureAngle(QPoint const& p, bool option) override;
+  void connectAtoms(QPoint const& p, bool shift) override;
+  void Inquire(QPoint const& p, bool option) override;
+
   // 3D selections applied to the screen atoms (a null selection means all atoms
   // where allowed; the cut, dim and draw operations need one).
   void selectAllAtoms(T3DSelection* selection);
@@ -291,6 +316,18 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void drawAtomsInside(T3DSelection* selection, bool draw);
   void drawAtomsOutside(T3DSelection* selection, bool draw);
   void resetVisibility();
+
+  // The crystal's own cross-section view: a W x H slab one repeat of the zone
+  // axis deep replaces the screen atoms (displayMode 1).
+  void CreateXtalXSection(TVector zone, float width, float height);
+  void SetXtalToXSection(TVector& zone, TVector& g, TMatrix& M, TVector& X, TVector& Y);
+  void SetFieldOfViewAxes(TVector& zone, TMatrix& M);
+  void CreateCrossSectionViewAtoms();
+  // out = (S^-1 T)^T h: the Cartesian vector h a* + k b* + l c* (no 2 pi).
+  void RecipToCartVector(TVector& h, TVector& out);
+  float crossSectionCellRange[6] = {0, 0, 0, 0, 0, 0};  // lowest a, b, c cell, then highest
+  double crossSectionOffset[3] = {0, 0, 0};  // slab coordinates of the fractional origin
+  FRect slabScreenRect;
 
   // Saving. Each writer goes through a temporary file that replaces the target
   // only when complete: a failed save keeps the old file, tells the user and

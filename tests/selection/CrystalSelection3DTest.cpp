@@ -151,11 +151,15 @@ TEST_F(CrystalSelection3D, CuttingTwiceEmptiesTheClipboardEachTimeAndAddsNothing
   EXPECT_EQ(window.clears, 2);
   EXPECT_TRUE(window.clipboard.empty());
 
-  // A reset of the visibility keeps cut atoms cut.
+  // Cut atoms cannot be picked, and a reset of the visibility keeps them cut.
   crystal->resetVisibility();
   for (int i = 0; i < crystal->screenAtomCount; ++i) {
     const SAtom& s = crystal->screenAtoms[i];
     EXPECT_EQ(s.drawingState, Inside(s) ? kDrawCut : kDrawNormal);
+    if (!Inside(s)) continue;
+    QPoint p(static_cast<int>(s.screenX), static_cast<int>(s.screenY));
+    SAtom hit;
+    if (crystal->findAtom(p, &hit)) EXPECT_FALSE(Inside(*hit.sourceAtom));
   }
 }
 
