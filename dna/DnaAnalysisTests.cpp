@@ -165,7 +165,9 @@ namespace {
 
 bool UsableAtom(const TAtom& atom) { return dnaUsableAtom(atom); }
 
-bool PlausibleBaseEdge(const TAtom* atoms, const DnaAnalysis& record, int i, int j) {
+}  // namespace
+
+bool isPlausibleBaseEdge(const TAtom* atoms, const DnaAnalysis& record, int i, int j) {
   if (i < 0 || j < 0) return false;
   const int zi = atoms[i].atomicNumber, zj = atoms[j].atomicNumber;
   if ((zi != 6 && zi != 7) || (zj != 6 && zj != 7)) return false;
@@ -173,14 +175,16 @@ bool PlausibleBaseEdge(const TAtom* atoms, const DnaAnalysis& record, int i, int
   return d <= 2.45f || (InAdjacency(record.adjacency, i, j) && d <= 2.7f);
 }
 
+namespace {
+
 // True when first, then some order of the others, closes as a ring of plausible edges.
 bool ClosesInSomeOrder(const TAtom* atoms, const DnaAnalysis& record, int first, QList<int> others) {
   std::sort(others.begin(), others.end());
   do {
-    bool closed = PlausibleBaseEdge(atoms, record, first, others.first()) &&
-                  PlausibleBaseEdge(atoms, record, others.last(), first);
+    bool closed = isPlausibleBaseEdge(atoms, record, first, others.first()) &&
+                  isPlausibleBaseEdge(atoms, record, others.last(), first);
     for (int k = 0; closed && k + 1 < others.size(); ++k)
-      closed = PlausibleBaseEdge(atoms, record, others[k], others[k + 1]);
+      closed = isPlausibleBaseEdge(atoms, record, others[k], others[k + 1]);
     if (closed) return true;
   } while (std::next_permutation(others.begin(), others.end()));
   return false;
@@ -247,7 +251,7 @@ bool dnaRingClosesThroughBaseEdges(const TAtom* atoms, const DnaAnalysis& record
   for (int m : members) {
     int partners = 0;
     for (int k : members)
-      if (k != m && PlausibleBaseEdge(atoms, record, m, k)) ++partners;
+      if (k != m && isPlausibleBaseEdge(atoms, record, m, k)) ++partners;
     if (partners < 2) return false;
   }
   return ClosesInSomeOrder(atoms, record, members.first(), members.mid(1));
@@ -260,11 +264,12 @@ bool dnaFiveRingClosesOnSixRing(const TAtom* atoms, const DnaAnalysis& record, c
   if (!six || !five) return false;
   QList<int> shared, others;
   for (int m : dnaSetToList(*five)) (six->contains(m) ? shared : others).append(m);
-  if (shared.size() != 2 || !PlausibleBaseEdge(atoms, record, shared[0], shared[1])) return false;
+  if (shared.size() != 2 || !isPlausibleBaseEdge(atoms, record, shared[0], shared[1])) return false;
   do {
-    if (PlausibleBaseEdge(atoms, record, shared[0], others[0]) &&
-        PlausibleBaseEdge(atoms, record, others[0], others[1]) &&
-        PlausibleBaseEdge(atoms, record, others[1], others[2]) && PlausibleBaseEdge(atoms, record, others[2], shared[1]))
+    if (isPlausibleBaseEdge(atoms, record, shared[0], others[0]) &&
+        isPlausibleBaseEdge(atoms, record, others[0], others[1]) &&
+        isPlausibleBaseEdge(atoms, record, others[1], others[2]) &&
+        isPlausibleBaseEdge(atoms, record, others[2], shared[1]))
       return true;
   } while (std::next_permutation(others.begin(), others.end()));
   return false;

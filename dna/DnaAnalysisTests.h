@@ -42,6 +42,9 @@ struct DnaRingChemistry {
   bool plausible = false;
 };
 
+// Both atoms C or N, at most 2.45 A apart, or at most 2.7 A when bonded.
+bool isPlausibleBaseEdge(const TAtom* atoms, const DnaAnalysis& record, int i, int j);
+
 class DnaAtomGrid;
 // near: when given, a grid over the usable C, N and O atoms with reach of at
 // least 2.45 A that stands in for the scan over all atoms (same result).

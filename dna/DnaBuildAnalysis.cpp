@@ -3,7 +3,10 @@
 #include "dna/DnaAnalysisTests.h"
 #include "dna/DnaAtomGrid.h"
 #include "dna/DnaBuildSteps.h"
+#include "dna/DnaRecovery.h"
 #include "dna/DnaRings.h"
+#include "dna/DnaStrands.h"
+#include "dna/DnaSugarLinking.h"
 
 QList<int> DnaBuildState::usableAtomsOf(int z) const {
   QList<int> found;
@@ -16,11 +19,20 @@ bool DnaBuildState::usable(int a) const { return a >= 0 && a < n && dnaUsableAto
 
 namespace {
 
-// Steps that later work fills in: the sugar refinement along the backbone and
-// the recovery of base rings the bond search missed. Until then they leave the
-// record and the working lists as they are.
-void LinkSugarsAlongBackbone(DnaAnalysis&, DnaBuildState&) {}
-void RecoverDistortedBaseRings(DnaAnalysis&, DnaBuildState&) {}
+// Only a structure with a phosphorus chain has a backbone to settle sugars on;
+// without one the sugars found so far stand (a lone nucleoside keeps its sugar).
+void LinkSugarsAlongBackbone(DnaAnalysis& record, DnaBuildState& state) {
+  if (dnaPhosphorusStrands(record, state.atoms).isEmpty()) return;
+  dnaLinkSugarsAlongBackbone(
+      record, state.atoms, state.n, state.baseRingAtoms, state.phosphateOxygens, state.knownSugarRings, state.object,
+      [&] { dnaMarkSugarRoles(record); },
+      [&] { dnaDropBaseRingsTouchingSugars(state.baseRingSets, record, state.baseRingGroups, state.baseRingAtoms); });
+}
+
+void RecoverDistortedBaseRings(DnaAnalysis& record, DnaBuildState& state) {
+  dnaRecoverDistortedBaseRings(record, state.object, state.atoms, state.n, state.baseRingSets, state.baseRingGroups,
+                               state.baseRingAtoms);
+}
 
 }  // namespace
 

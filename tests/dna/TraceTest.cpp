@@ -113,7 +113,8 @@ TEST_F(DnaTrace, RingOwnershipOfTheListedAtoms) {
   std::sort(ring.begin(), ring.end());
   QStringList members;
   for (int a : ring) members << QString::number(a);
-  EXPECT_EQ(gLines, QStringList{QStringLiteral("[DNA ring ownership] ring idx=0 size=6 atoms={%1} owner=0 "
+  // The ring recovery reports on the same switches; only the ownership lines count here.
+  EXPECT_EQ(gLines.filter(QStringLiteral("[DNA ring ownership]")), QStringList{QStringLiteral("[DNA ring ownership] ring idx=0 size=6 atoms={%1} owner=0 "
                                                "ownerDistance=1.470")
                                     .arg(members.join(','))});
 }
