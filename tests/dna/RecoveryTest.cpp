@@ -5,6 +5,7 @@
 
 #include "dna/DnaAnalysisTests.h"
 #include "dna/DnaRecovery.h"
+#include "dna/DnaRings.h"
 #include "tests/dna/AnalysisFixtures.h"
 
 using namespace dnafix;
@@ -287,4 +288,35 @@ TEST(Recovery, EachCycleOfTheLocalGraphIsFoundOnce) {
     for (const QList<int>& ring : rings) expected.insert(dnaSortedRingKey(SetOf(ring)));
     EXPECT_EQ(graph.cycles, expected) << count;
   }
+}
+
+TEST(Recovery, TheWholeAnalysisNamesAGuanineWhoseN1C2BondIsStretched) {
+  // N1-C2 at 2.1 A (C2 turned about N3, C2-N3 kept at 1.38 A): the bond
+  // search leaves it out, the ring perception misses the six-ring, and the
+  // recovery gives it back fused to the imidazole.
+  Molecule m;
+  const Nucleoside g = AddNucleoside(m, 'G');
+  const int n1 = g.baseRing[2], c2 = g.baseRing[3], n3 = g.baseRing[4];
+  const Vec a = m.At(n3), b = m.At(n1), axis = b - a;
+  const double l = Length(axis), x = (l * l + 1.38 * 1.38 - 2.1 * 2.1) / (2 * l), h = std::sqrt(1.38 * 1.38 - x * x);
+  Vec perp = Unit(Vec{-axis.y, axis.x, 0});
+  const Vec old = m.At(c2) - a;
+  if (old.x * perp.x + old.y * perp.y < 0) perp = -1 * perp;
+  const Vec moved = a + (x / l) * axis + h * perp;
+  m.atoms[size_t(c2)].x = moved.x, m.atoms[size_t(c2)].y = moved.y, m.atoms[size_t(c2)].z = moved.z;
+  ASSERT_NEAR(Length(m.At(c2) - m.At(n1)), 2.1, 1e-9);
+  ASSERT_NEAR(Length(m.At(c2) - m.At(n3)), 1.38, 1e-9);
+
+  TCrystalObject object;
+  AddOrganicBonds(object);
+  QList<TBondData> bonds;
+  for (int k = 0; k < object.bondList.GetNumberOfBonds(); ++k) bonds.append(*object.bondList.GetBond(k));
+  const QList<TRingGroup> rings = dnaPerceiveRings(&object, m.Data(), m.Count());
+  for (const TRingGroup& ring : rings) EXPECT_NE(dnaRingAtomSet(ring), SetOf(g.baseRing));
+  DnaAnalysis record;
+  dnaBuildAnalysis(record, &object, m.Data(), m.Count(), bonds, rings);
+  EXPECT_EQ(record.baseNames, QStringList{"G"});
+  ASSERT_EQ(record.baseRings.size(), 1);
+  EXPECT_EQ(record.baseRings[0].size(), 2);  // both purine rings
+  EXPECT_TRUE(record.adjacency[n1].contains(c2));  // the recovered edge
 }
