@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dna/DnaAnalysisTests.h"
+#include "dna/DnaRings.h"
 #include "dna/DnaStrands.h"
 #include "dna/DnaSugarLinking.h"
 #include "tests/dna/AnalysisFixtures.h"
@@ -12,8 +13,8 @@ using namespace dnafix;
 
 namespace {
 
-// One strand of nucleotides 6.6 A apart along x (a stretched backbone, but
-// with textbook bond lengths: P-O 1.5, C-O 1.4, C-C 1.5). Unit k:
+// One strand of nucleotides 6.6 A apart along x (a stretched backbone, with
+// bond lengths near P-O 1.55, C-O 1.35, C-C 1.5). Unit k:
 // P - O5' - C5' - C4' - C3' - O3' - P(k+1); the furanose C4' O4' C1' C2' C3'
 // (side 1.5) stands on the C4'-C3' bond, with the base nitrogen on C1'.
 struct Nucleotide {
@@ -38,12 +39,13 @@ Strand MakeStrand(int count, Vec origin = {}) {
     u.op2 = s.m.Add(O, p + Vec{-0.5, -0.8, -1.2});
     s.phosphorus.append(u.p);
     if (k == count) break;
-    u.o5 = s.m.Add(O, p + Vec{1.0, 1.2, 0});
-    u.c5 = s.m.Add(C, p + Vec{1.8, 2.3, 0});
-    const Vec c4 = p + Vec{3.3, 2.3, 0}, c3 = p + Vec{4.2, 1.1, 0};
+    // C5' leaves the ring plane so that it stays 2.56 A from O4'.
+    const Vec c5 = p + Vec{1.8, 2.0, -0.93}, c4 = p + Vec{3.0, 2.0, 0}, c3 = p + Vec{3.9, 0.8, 0};
+    u.o5 = s.m.Add(O, p + 0.54 * (c5 - p));
+    u.c5 = s.m.Add(C, c5);
     u.c4 = s.m.Add(C, c4);
     u.c3 = s.m.Add(C, c3);
-    u.o3 = s.m.Add(O, c3 + Vec{1.0, -1.1, -0.6});
+    u.o3 = s.m.Add(O, c3 + Vec{1.2, -1.0, -0.6});
     // Regular pentagon on the edge c4-c3 in the plane of that edge and z.
     const Vec e = Unit(c3 - c4);
     const double side = 1.5, apothem = side / (2 * std::tan(M_PI / 5)), radius = side / (2 * std::sin(M_PI / 5));
@@ -231,4 +233,20 @@ TEST(SugarLinking, WithTwoStrandsOneSugarPerStepAndOneAtEachEnd) {
   ASSERT_EQ(dnaPhosphorusStrands(record, m.Data()).size(), 2);
   dnaLinkSugarsAlongBackbone(record, m.Data(), m.Count(), none, oxygens, known, nullptr, {}, {});
   EXPECT_EQ(record.sugarAtomSets, expected);
+}
+
+TEST(SugarLinking, TheWholeAnalysisKeepsOneSugarPerNucleotideOfAStrand) {
+  Strand s = MakeStrand(4);
+  TCrystalObject object;
+  AddOrganicBonds(object);
+  QList<TBondData> bonds;
+  for (int k = 0; k < object.bondList.GetNumberOfBonds(); ++k) bonds.append(*object.bondList.GetBond(k));
+  DnaAnalysis record;
+  dnaBuildAnalysis(record, &object, s.m.Data(), s.m.Count(), bonds, dnaPerceiveRings(&object, s.m.Data(), s.m.Count()));
+  QSet<QList<int>> found, expected;
+  for (const QSet<int>& sugar : record.sugarAtomSets) found.insert(dnaSetToList(sugar));
+  for (const Nucleotide& u : s.units) expected.insert(dnaSetToList(u.sugar()));
+  EXPECT_EQ(found, expected);
+  for (const Nucleotide& u : s.units)
+    for (int a : u.sugar()) EXPECT_EQ(record.atomRoles[a], 2);
 }
