@@ -16,6 +16,13 @@ int CountIn(const QSet<int>& set, const QList<int>& atoms) {
   return count;
 }
 
+// The largest distance of a member from the centre.
+float Reach(const DnaAnalysis& record, const QList<int>& members, const FPoint3D& centre) {
+  float reach = 0;
+  for (int a : members) reach = std::max(reach, dnaDistance(record.atomPositions[a], centre));
+  return reach;
+}
+
 QList<int> UsableCNO(const TAtom* atoms, int n) {
   QList<int> found;
   for (int a = 0; a < n; ++a) {
@@ -39,11 +46,20 @@ DnaRingRecovery::DnaRingRecovery(DnaAnalysis& record, TCrystalObject* owner, con
       baseRingAtoms(baseRingAtoms) {
   loose = std::make_unique<DnaRecoveryAtoms>(record, atoms, n);
   chemistryGrid = std::make_unique<DnaAtomGrid>(record.atomPositions, UsableCNO(atoms, n), 2.45f);
-  for (const QSet<int>& ring : baseRingSets) knownRingKeys.insert(dnaSortedRingKey(ring));
+  for (const QSet<int>& ring : baseRingSets) {
+    knownRingKeys.insert(dnaSortedRingKey(ring));
+    noteRing(ring);
+  }
   for (const QSet<int>& ring : record.sugarAtomSets) knownRingKeys.insert(dnaSortedRingKey(ring));
 }
 
 DnaRingRecovery::~DnaRingRecovery() = default;
+
+void DnaRingRecovery::noteRing(const QSet<int>& ring) {
+  const FPoint3D centre = dnaCentroidOfAtoms(record, ring);
+  ringCentres.append(centre);
+  ringReaches.append(Reach(record, dnaSetToList(ring), centre));
+}
 
 DnaRingChemistry DnaRingRecovery::chemistry(const QSet<int>& ring) const {
   return dnaEvaluateRingChemistry(atoms, n, record, ring, record.sugarAtoms, chemistryGrid.get());
@@ -58,7 +74,13 @@ DnaRecoverySugar DnaRingRecovery::nearbyRingsOf(int sugarIndex) const {
   sugar.index = sugarIndex;
   sugar.atoms = record.sugarAtomSets[sugarIndex];
   const QList<int> sugarList = dnaSetToList(sugar.atoms);
+  const FPoint3D sugarCentre = dnaCentroidOfAtoms(record, sugar.atoms);
+  const float sugarReach = Reach(record, sugarList, sugarCentre);
   for (int r = 0; r < baseRingSets.size(); ++r) {
+    // Rings whose bounding spheres lie farther apart than 5.25 A cannot be near.
+    if (r < ringCentres.size() && !sugarList.isEmpty() &&
+        dnaDistance(ringCentres[r], sugarCentre) > 5.3f + ringReaches[r] + sugarReach)
+      continue;
     float distance = 10000.0f;
     for (int a : dnaSetToList(baseRingSets[r]))
       distance = std::min(distance, dnaNearestAtomInList(record, a, sugarList));
@@ -234,6 +256,7 @@ void DnaRingRecovery::take(DnaRecoverySugar& sugar, const DnaRecoveryCandidate& 
     group.alpha = 1.0f;
     record.rings.append(group);
     baseRingSets.append(cset);
+    noteRing(cset);
     baseRingGroups.append(group);
     baseRingAtoms.unite(cset);
     knownRingKeys.insert(key);

@@ -78,6 +78,7 @@ class DnaRingRecovery {
  private:
   bool fusedWith(const QSet<int>& ring, const QSet<int>& other, float* penalty = nullptr) const;
   DnaRingChemistry chemistry(const QSet<int>& ring) const;
+  void noteRing(const QSet<int>& ring);
 
   DnaAnalysis& record;
   TCrystalObject* owner;
@@ -88,6 +89,9 @@ class DnaRingRecovery {
   QSet<int>& baseRingAtoms;
   std::unique_ptr<DnaRecoveryAtoms> loose;
   std::unique_ptr<DnaAtomGrid> chemistryGrid;
+  // Per base ring, its centroid and the largest member distance from it.
+  QList<FPoint3D> ringCentres;
+  QList<float> ringReaches;
 };
 
 void dnaRecoverDistortedBaseRings(DnaAnalysis& record, TCrystalObject* owner, const TAtom* atoms, int n,
