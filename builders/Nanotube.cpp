@@ -64,8 +64,20 @@ void WallSites(int n, int m, int repeats, double rotation, double shift, int ele
   const long u0 = *std::min_element(us, us + 4) - 1, u1 = *std::max_element(us, us + 4) + 1;
   const long v0 = *std::min_element(vs, vs + 4) - 1, v1 = *std::max_element(vs, vs + 4) + 1;
   const double tol = 1e-9;  // relative to the fractions below, far finer than a site spacing
-  for (long j = v0; j <= v1; ++j)
-    for (long k = u0; k <= u1; ++k)
+  // Along a row both fractions are linear in u: only the columns of the
+  // row's stretch inside the rectangle are visited, so the work follows the atom count.
+  const double pu = 2.0 * n + m, pv = 2.0 * m + n;
+  const double au = (g.t1 - g.t2 / 2.0) * repeats / e, av = (g.t1 / 2.0 - g.t2) * repeats / e;
+  for (long j = v0; j <= v1; ++j) {
+    double lo = (-j * pv) / pu - 2, hi = (2 * s - j * pv) / pu + 2;
+    if (au != 0) {
+      double a0 = (-j * av) / au, a1 = (1 - j * av) / au;
+      if (a0 > a1) std::swap(a0, a1);
+      lo = std::max(lo, a0 - 2);
+      hi = std::min(hi, a1 + 2);
+    }
+    const long k0 = std::max(u0, long(std::floor(lo))), k1 = std::min(u1, long(std::ceil(hi)));
+    for (long k = k0; k <= k1; ++k)
       for (int sub = 1; sub <= 2; ++sub) {
         const double u = k + (sub == 2 ? 2.0 / 3.0 : 0.0), v = j + (sub == 2 ? 2.0 / 3.0 : 0.0);
         // Fractions of the circumference and of the tube length.
@@ -76,6 +88,7 @@ void WallSites(int n, int m, int repeats, double rotation, double shift, int ele
         out->push_back({g.radius * std::cos(phi), g.radius * std::sin(phi),
                         std::clamp(along, 0.0, 1.0) * length + shift, sub == 1 ? element1 : element2, sub});
       }
+  }
 }
 
 }  // namespace

@@ -285,20 +285,18 @@ void TCreateNanotubeDialog::showElements() {
 
 void TCreateNanotubeDialog::changedN(const QString& text) {
   if (!ready) return;
-  int v = ReadInt(text);
-  if (v == chiralN[currentWall] || v <= chiralM[currentWall]) return;
-  chiralN[currentWall] = v <= 0 ? 1 : v;
-  recomputeWall();
-  if (radiusIncrement[currentWall] == 0) radiusIncrement[currentWall] = 0.5f;
-  chiralAngle->setText(Num(chiralAngleDegrees[currentWall]));
-  refreshDerived(true);
+  const int v = ReadInt(text);
+  if (v != chiralN[currentWall] && v > chiralM[currentWall]) setChiralIndex(&chiralN[currentWall], v <= 0 ? 1 : v);
 }
 
 void TCreateNanotubeDialog::changedM(const QString& text) {
   if (!ready) return;
-  int v = ReadInt(text);
-  if (v == chiralM[currentWall] || v >= chiralN[currentWall]) return;
-  chiralM[currentWall] = v;
+  const int v = ReadInt(text);
+  if (v != chiralM[currentWall] && v < chiralN[currentWall]) setChiralIndex(&chiralM[currentWall], v);
+}
+
+void TCreateNanotubeDialog::setChiralIndex(int32_t* index, int value) {
+  *index = value;
   recomputeWall();
   if (radiusIncrement[currentWall] == 0) radiusIncrement[currentWall] = 0.5f;
   chiralAngle->setText(Num(chiralAngleDegrees[currentWall]));

@@ -51,6 +51,7 @@ class TCreateNanotubeDialog : public QDialog {
 
  private:
   void recomputeWall();
+  void setChiralIndex(int32_t* index, int value);
   void refreshDerived(bool spinValueFromStep);
   void refreshAll();
   void fillWallList();

@@ -55,62 +55,50 @@ TParticleDialogBase::TParticleDialogBase(const char* objectName, const QString& 
   setTabOrder(test, buttons);
 }
 
-void TParticleDialogBase::showValues(int n, int element, float bond) {
-  cardinality->setText(QString::number(n));
-  bondLength->setText(QString::number(bond, 'g', 6));
-  const char* s = element >= 1 && element <= 92 ? ChemicalSymbolOf(element) : nullptr;
+void TParticleDialogBase::showValues() {
+  cardinality->setText(QString::number(*fields.cardinality));
+  bondLength->setText(QString::number(*fields.bondLength, 'g', 6));
+  const int z = *fields.element;
+  const char* s = z >= 1 && z <= 92 ? ChemicalSymbolOf(z) : nullptr;
   symbol->setText(s ? s : "");
 }
 
-bool TParticleDialogBase::read(int32_t* n, int32_t* element, float* bond, bool* testOn, bool* log) {
+void TParticleDialogBase::accept() {
   bool ok = false;
   int shells = cardinality->text().trimmed().toInt(&ok);
   if (!ok) shells = 0;
-  float b = bondLength->text().trimmed().toFloat(&ok);
-  if (!ok) b = 0;
+  float bond = bondLength->text().trimmed().toFloat(&ok);
+  if (!ok) bond = 0;
   const int z = atomno(symbol->text().toLatin1().constData());
   if (shells < 1) {
     PutMessage("The number of shells must be a whole number of at least 1.");
-    return false;
+    return;
   }
   if (z < 1) {
     PutMessage(QString("\"%1\" names no chemical element.").arg(symbol->text()));
-    return false;
+    return;
   }
-  if (!(b > 0)) {
+  if (!(bond > 0)) {
     PutMessage("The bond distance must be a positive number of Angstrom.");
-    return false;
+    return;
   }
-  *n = shells;
-  *element = z;
-  *bond = b;
-  *testOn = test->isChecked();
-  *log = logOutput->isChecked();
-  return true;
+  *fields.cardinality = shells;
+  *fields.element = z;
+  *fields.bondLength = bond;
+  *fields.test = test->isChecked();
+  *fields.logOutput = logOutput->isChecked();
+  QDialog::accept();
 }
 
 TCreateIcosahedralParticleDialog::TCreateIcosahedralParticleDialog(IcosahedralParticleRecord* r, QWidget* parent)
-    : TParticleDialogBase("TCreateIcosahedralParticleDialog", "Create Icosahedral Particle", parent), record(r) {
+    : TParticleDialogBase("TCreateIcosahedralParticleDialog", "Create Icosahedral Particle", parent) {
   setFixedSize(297, 217);
-  showValues(r->cardinality, r->element, r->bondLength);
-  r->test = r->logOutput = false;
-}
-
-void TCreateIcosahedralParticleDialog::accept() {
-  if (read(&record->cardinality, &record->element, &record->bondLength, &record->test, &record->logOutput))
-    QDialog::accept();
+  bind(r);
 }
 
 TCreateCubeOctahedralParticleDialog::TCreateCubeOctahedralParticleDialog(CubeOctahedralParticleRecord* r,
                                                                          QWidget* parent)
-    : TParticleDialogBase("TCreateCubeOctahedralParticleDialog", "Create Cube-Octahedral Particle", parent),
-      record(r) {
+    : TParticleDialogBase("TCreateCubeOctahedralParticleDialog", "Create Cube-Octahedral Particle", parent) {
   setFixedSize(297, 220);
-  showValues(r->cardinality, r->element, r->bondLength);
-  r->test = r->logOutput = false;
-}
-
-void TCreateCubeOctahedralParticleDialog::accept() {
-  if (read(&record->cardinality, &record->element, &record->bondLength, &record->test, &record->logOutput))
-    QDialog::accept();
+  bind(r);
 }
