@@ -18,6 +18,7 @@
 #include "crystal/TCrystalViewHooks.h"
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
+#include "builders/BuilderCommands.h"
 #include "dna/DnaAnalysisInstall.h"
 #include "dna/DnaPairing.h"
 
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
   // The crystal reaches the ring and DNA perception through its hooks.
   InstallDnaAnalysisHooks();
   InstallDnaPairAndStrandHooks();
+  InstallBuilderCommands();
   InstallCifDiagnosticDump();
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
