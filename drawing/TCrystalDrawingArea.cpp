@@ -273,9 +273,8 @@ void TCrystalDrawingArea::resizeEvent(QResizeEvent* event) {
   TDrawingArea::resizeEvent(event);
   if (!crystal) return;
   int W = width(), H = height();
-  QRect r(0, 0, W - 1, H - 1);
-  r = QRect(QPoint(0, 0), QPoint(W - 1, H - 1));
-  FitCrystal(r);
+  QRect r(QPoint(0, 0), QPoint(W - 1, H - 1));
+  FitCrystal(r, false);
   crystal->SetRect(short(0), short(0), short(W), short(H));
   if (backgroundImage && imageScaled) {
     imageCenter = QPoint(W / 2, H / 2);

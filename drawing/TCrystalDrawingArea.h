@@ -135,8 +135,9 @@ class TCrystalDrawingArea : public TDrawingArea, public TSelectionDisplayFlagsHo
   // Crystal view operations (TCrystalDrawingAreaView.cpp).
   bool FindAtom(QPoint& p, SAtom* atom);
   void PanCrystal(float dx, float dy);
-  // Stores the widget rectangle in the crystal and fits the crystal to it.
-  void FitCrystal(QRect& r);
+  // Stores the widget rectangle in the crystal: a refit down the zone axis, or
+  // a resize that keeps the view.
+  void FitCrystal(QRect& r, bool refit);
   // "Model View" and the rest of the model-view menu.
   void ModelViewMenu(QContextMenuEvent* event);
 };

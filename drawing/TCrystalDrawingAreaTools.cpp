@@ -522,7 +522,7 @@ void TCrystalDrawingArea::mouseDoubleClickEvent(QMouseEvent* event) {
   switch (tool) {
     case kToolZoom: {
       QRect r(QPoint(0, 0), QPoint(width() - 1, height() - 1));
-      FitCrystal(r);
+      FitCrystal(r, true);
       if (current3DSelection) Delete3DSelectionDimming();
       magnification = pinchBase = 1.0;
       update();
