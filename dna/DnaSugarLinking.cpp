@@ -304,17 +304,16 @@ bool DnaSugarLinker::onBackbone(const QSet<int>& sugar) const {
   return exocyclicCarbon && contact;
 }
 
-void DnaSugarLinker::addChainEndSugar(const QList<int>& accepted, QSet<int>& chosen, int p) const {
+void DnaSugarLinker::addChainEndSugar(const QList<int>& near, const QHash<int, FPoint3D>& centres, QSet<int>& chosen,
+                                      int p) const {
   float best = 10000.0f;
   int choice = -1;
-  for (int s : accepted) {
+  for (int s : near) {
     if (chosen.contains(s)) continue;
     const float e = nearestSugarAtomDistance(record.sugarAtomSets[s], p);
     if (e > 10.5f) continue;
-    const FPoint3D centre = dnaCentroidOfAtoms(record, record.sugarAtomSets[s]);
     float f = 10000.0f;
-    for (int c : dnaSetToList(chosen))
-      f = std::min(f, dnaDistance(centre, dnaCentroidOfAtoms(record, record.sugarAtomSets[c])));
+    for (int c : chosen) f = std::min(f, dnaDistance(centres.value(s), centres.value(c)));
     if (f >= 4.0f && best > e) {
       best = e;
       choice = s;
@@ -334,6 +333,28 @@ QList<int> DnaSugarLinker::completeAndKeepSugars(const QList<QList<int>>& chains
     if (onBackbone(record.sugarAtomSets[s])) accepted.append(s);
   if (chains.size() < 2) return accepted;
 
+  // Sugars within 10.5 A of a phosphorus, found on a cell list of their
+  // centroids (a sugar atom within 10.5 A puts the centroid within 10.5 A plus
+  // the sugar's own reach), in accepted order.
+  QList<FPoint3D> centreList;
+  QHash<int, FPoint3D> centres;
+  QList<int> members;
+  float reach = 0;
+  for (int s : accepted) {
+    const FPoint3D centre = dnaCentroidOfAtoms(record, record.sugarAtomSets[s]);
+    for (int a : record.sugarAtomSets[s]) reach = std::max(reach, dnaDistance(centre, record.atomPositions[a]));
+    members.append(int(centreList.size()));
+    centreList.append(centre);
+    centres.insert(s, centre);
+  }
+  const float radius = 10.5f + reach + 0.01f;
+  const DnaAtomGrid grid(centreList, members, radius);
+  auto sugarsNear = [&](int p) {
+    QList<int> found;
+    for (int k : grid.Within(record.atomPositions[p], radius)) found.append(accepted[k]);
+    return found;
+  };
+
   QSet<int> chosen;
   for (int k = 0; k < 2; ++k) {
     const QList<int>& chain = chains[k];
@@ -344,15 +365,14 @@ QList<int> DnaSugarLinker::completeAndKeepSugars(const QList<QList<int>>& chains
       const float vv = vx * vx + vy * vy + vz * vz;
       float best = 10000.0f;
       int choice = -1;
-      for (int s : accepted) {
+      for (int s : sugarsNear(chain[i])) {
         if (chosen.contains(s)) continue;
         const QSet<int>& sugar = record.sugarAtomSets[s];
         const float d1 = nearestSugarAtomDistance(sugar, chain[i]), d2 = nearestSugarAtomDistance(sugar, chain[i + 1]);
-        const FPoint3D c = dnaCentroidOfAtoms(record, sugar);
-        const float cx = float(c.x - pi.x), cy = float(c.y - pi.y), cz = float(c.z - pi.z);
-        float t = vv > 1e-6f ? (cx * vx + cy * vy + cz * vz) / vv : 0.0f;
         if (d1 > 10.5f || d2 > 10.5f) continue;
-        t = std::clamp(t, 0.0f, 1.0f);
+        const FPoint3D c = centres.value(s);
+        const float cx = float(c.x - pi.x), cy = float(c.y - pi.y), cz = float(c.z - pi.z);
+        const float t = std::clamp(vv > 1e-6f ? (cx * vx + cy * vy + cz * vz) / vv : 0.0f, 0.0f, 1.0f);
         const float ex = t * vx - cx, ey = t * vy - cy, ez = t * vz - cz;
         const float e = std::sqrt(ex * ex + ey * ey + ez * ez);
         if (e > 7.5f) continue;
@@ -364,8 +384,8 @@ QList<int> DnaSugarLinker::completeAndKeepSugars(const QList<QList<int>>& chains
       }
       if (choice >= 0) chosen.insert(choice);
     }
-    if (!chain.isEmpty()) addChainEndSugar(accepted, chosen, chain.first());
-    if (chain.size() >= 2) addChainEndSugar(accepted, chosen, chain.last());
+    if (!chain.isEmpty()) addChainEndSugar(sugarsNear(chain.first()), centres, chosen, chain.first());
+    if (chain.size() >= 2) addChainEndSugar(sugarsNear(chain.last()), centres, chosen, chain.last());
   }
   if (chosen.isEmpty()) return accepted;
   QList<int> kept;

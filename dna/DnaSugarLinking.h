@@ -9,6 +9,7 @@
 // different rings can never be mistaken for one another. Every search over
 // atoms runs on a cell list and visits candidates in ascending atom index.
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <cstdint>
@@ -69,7 +70,8 @@ class DnaSugarLinker {
   QList<int> aroundAtom(const DnaAnalysis& r, const DnaAtomGrid& grid, int a, float radius, int z) const;
   bool onBackbone(const QSet<int>& sugar) const;
   int pathCarbonCount(const QSet<int>& sugar, uint64_t* pair = nullptr) const;
-  void addChainEndSugar(const QList<int>& accepted, QSet<int>& chosen, int p) const;
+  // near: the accepted sugars near p, in accepted order.
+  void addChainEndSugar(const QList<int>& near, const QHash<int, FPoint3D>& centres, QSet<int>& chosen, int p) const;
 
   DnaAnalysis& record;
   const TAtom* atoms;
