@@ -74,6 +74,31 @@ const std::vector<TVector>& CuboctahedronDirections() {
   return table;
 }
 
+std::vector<TVector> IcosidodecahedralPoints(int cardinality, bool log) {
+  const std::vector<TVector>& dirs = IcosidodecahedronDirections();
+  std::vector<TVector> all, current;
+  TPointHash seen(0.25);
+  auto add = [&](const TVector& v, int shell, std::vector<TVector>* shellList) {
+    shellList->push_back(v);
+    all.push_back(v);
+    seen.Add(v.x, v.y, v.z);
+    if (log)
+      Log("%d\t%d\t%.4f\t%.4f\t%.4f\tL = %.2f\n", shell, int(all.size()), v.x, v.y, v.z,
+          std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z));
+  };
+  for (const TVector& d : dirs) add(d, 1, &current);
+  for (int l = 2; l <= cardinality; ++l) {
+    std::vector<TVector> next;
+    for (const TVector& p : current)
+      for (const TVector& t : dirs) {
+        TVector m(p.x + t.x, p.y + t.y, p.z + t.z);
+        if (!seen.AnyWithin(m.x, m.y, m.z, kSamePoint, false)) add(m, l, &next);
+      }
+    current.swap(next);
+  }
+  return all;
+}
+
 namespace {
 
 double Length(const TVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
@@ -140,27 +165,7 @@ void GrowShells(TParticleKind kind, int cardinality, std::vector<std::pair<TVect
 // once, then the points grouped by radius (the tag is the 1-based radius index).
 void GrowIcosidodecahedron(int cardinality, std::vector<std::pair<TVector, int>>* out, std::vector<float>* radii,
                            bool log) {
-  const std::vector<TVector>& dirs = IcosidodecahedronDirections();
-  std::vector<TVector> all, current;
-  TPointHash seen(0.25);
-  int running = 0;
-  auto add = [&](const TVector& v, int shell, std::vector<TVector>* shellList) {
-    shellList->push_back(v);
-    all.push_back(v);
-    seen.Add(v.x, v.y, v.z);
-    ++running;
-    if (log) Log("%d\t%d\t%.4f\t%.4f\t%.4f\tL = %.2f\n", shell, running, v.x, v.y, v.z, Length(v));
-  };
-  for (const TVector& d : dirs) add(d, 1, &current);
-  for (int l = 2; l <= cardinality; ++l) {
-    std::vector<TVector> next;
-    for (const TVector& p : current)
-      for (const TVector& t : dirs) {
-        TVector m(p.x + t.x, p.y + t.y, p.z + t.z);
-        if (!seen.AnyWithin(m.x, m.y, m.z, kSamePoint, false)) add(m, l, &next);
-      }
-    current.swap(next);
-  }
+  const std::vector<TVector> all = IcosidodecahedralPoints(cardinality, log);
   radii->clear();
   for (const TVector& p : all) {
     const float r = float(Length(p));

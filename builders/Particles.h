@@ -36,6 +36,10 @@ const std::vector<TVector>& IcosahedronDirections();      // 12, edge 1
 const std::vector<TVector>& IcosidodecahedronDirections();  // 30, length 1
 const std::vector<TVector>& CuboctahedronDirections();    // 12, length 1
 
+// The icosidodecahedral point set of the given shells (each point once, growth
+// order), in bond lengths; optionally logged point by point.
+std::vector<TVector> IcosidodecahedralPoints(int cardinality, bool log = false);
+
 enum class TParticleKind { Icosahedral, IcosiDodecahedral, CubeOctahedral };
 
 struct ParticleAtomSite {
