@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 #include <memory>
 
 #include "core/PlaneGeometry.h"
@@ -16,6 +18,22 @@ constexpr double kSame = 1e-6;  // points this close are one vertex
 constexpr float kStep = 0.1f;    // Angstrom per Up/Down step
 
 bool NoIndices(const TVector& hkl) { return hkl.x == 0 && hkl.y == 0 && hkl.z == 0; }
+
+void OrderAboutCentroid(FPoint3D* p, int count, const TVector& n) {
+  double cx = 0, cy = 0, cz = 0;
+  for (int k = 0; k < count; ++k) cx += p[k].x, cy += p[k].y, cz += p[k].z;
+  cx /= count, cy /= count, cz /= count;
+  // Two directions in the plane: u from the centroid to the first corner, w = n x u.
+  const double ux = p[0].x - cx, uy = p[0].y - cy, uz = p[0].z - cz;
+  const double wx = n.y * uz - n.z * uy, wy = n.z * ux - n.x * uz, wz = n.x * uy - n.y * ux;
+  std::vector<std::pair<double, FPoint3D>> keyed;
+  for (int k = 0; k < count; ++k) {
+    const double dx = p[k].x - cx, dy = p[k].y - cy, dz = p[k].z - cz;
+    keyed.emplace_back(std::atan2(dx * wx + dy * wy + dz * wz, dx * ux + dy * uy + dz * uz), p[k]);
+  }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (int k = 0; k < count; ++k) p[k] = keyed[k].second;
+}
 
 // Builds the polygon of the plane at distance d into the crystal; false (and
 // nothing stored) when the plane meets the block in fewer than three points.
@@ -53,6 +71,11 @@ bool BuildPolygon(TCrystal& crystal, float d) {
   for (int k = 0; k < count; ++k) polygon->AddCorner(kept[k]);
   TVector normal(plane.normal.x, plane.normal.y, plane.normal.z, 0);
   polygon->sort(normal);
+  // The polygon is convex: order its corners by angle about their centroid. The
+  // sort above turns them about the origin's foot on the plane, which can lie on
+  // the polygon's rim and give a crossed outline.
+  OrderAboutCentroid(kept, count, normal);
+  for (int k = 0; k < count; ++k) *polygon->vertices.GetItem(k) = kept[k];
   crystal.plane = std::move(polygon);
   crystal.planeDistance = d;
   int k = 0;

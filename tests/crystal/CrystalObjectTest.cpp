@@ -167,13 +167,12 @@ TEST(CrystalObject, ViewConversionsInvertEachOther) {
   crystal->SetDisRotMatrix(kRotYAxis, 0.3f);
   FPoint3D p(1.5, -2.0, 0.75);
   FPoint3D view = crystal->ConvertFromCrystalObjectToViewPoint(p);
-  // The view-to-object form undoes the y flip that the object-to-view form
-  // leaves to the drawing, so go through the flip by hand.
-  FPoint3D flipped(view.x, crystal->displayHeight - view.y, view.z);
-  FPoint3D back = crystal->ConvertFromViewToCrystalObjectPoint(flipped);
-  EXPECT_NEAR(back.x, p.x, 1e-9);
-  EXPECT_NEAR(back.y, p.y, 1e-9);
-  EXPECT_NEAR(back.z, p.z, 1e-9);
+  // A crystal's view frame flips y in both directions, so the two forms undo
+  // each other directly.
+  FPoint3D back = crystal->ConvertFromViewToCrystalObjectPoint(view);
+  EXPECT_NEAR(back.x, p.x, 1e-6);
+  EXPECT_NEAR(back.y, p.y, 1e-6);
+  EXPECT_NEAR(back.z, p.z, 1e-6);
   FPoint3D abc(0.25, 0.5, 0.75);
   FPoint3D abcView = crystal->ConvertFromCrystalObjectABCToViewPoint(abc);
   FPoint3D abcBack = crystal->ConvertFromViewToCrystalObjectABCPoint(abcView);

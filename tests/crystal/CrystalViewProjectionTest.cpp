@@ -176,7 +176,7 @@ TEST(CrystalViewConversions, LengthsAndDirectionsOfTheViewFrame) {
   crystal->RebuildViewMatrix();
   crystal->ConvertFromCrystalObjectABCToXYZVector(o);
   crystal->ConvertFromCrystalObjectABCToXYZVector(d);
-  EXPECT_NEAR(std::hypot(d.x - o.x, d.y - o.y, d.z - o.z), 4 * std::sqrt(2.0), 1e-9);
+  EXPECT_NEAR(std::hypot(d.x - o.x, d.y - o.y, d.z - o.z), 4 * std::sqrt(2.0), 1e-5);  // origin kept in float
 
   auto straight = Fitted(kCube4, TVector(0, 0, 1, 0));
   FPoint3D bottom(1, 1, 0), top(1, 1, 4);

@@ -60,6 +60,9 @@ class AtomOverlayGL : public OrthoGLTest {
     OrthoGLTest::SetUp();
     crystal = MakeCrystal({3, 3, 3, 90, 90, 90}, 1, {{6, 0, 0, 0}});
     crystal->window = &window;
+    // The crystal draws about the centre of its block, as its window's GL view does.
+    const FPoint3D centre = crystal->GLCentre();
+    glTranslated(centre.x, centre.y, centre.z);
     left = Atom(-0.5, 0, 0, RGBred);   // (-1.5, 0, 0) A
     right = Atom(0.5, 0, 0, RGBblue);  // (1.5, 0, 0) A
   }

@@ -19,6 +19,9 @@ TEST_F(CrystalOverlayGL, SurfacePlaneCornersAreInAngstromOfTheCell) {
   // Hexagonal a = 1.5 A: the atoms (0,0,0), (1,0,0), (0,1,0) lie at (0, 0),
   // (1.5, 0) and (-0.75, 1.30) A with a along x.
   auto crystal = MakeCrystal({1.5, 1.5, 3.0, 90, 90, 120}, 1, {{6, 0, 0, 0}});
+  // The crystal draws about the centre of its block, as its window's GL view does.
+  const FPoint3D centre = crystal->GLCentre();
+  glTranslated(centre.x, centre.y, centre.z);
   TCrystalSurfacePlane plane(crystal.get(), FPoint3D(0, 0, 0));
   plane.AddCorner(FPoint3D(1, 0, 0));
   plane.AddCorner(FPoint3D(0, 1, 0));
