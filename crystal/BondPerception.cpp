@@ -35,7 +35,6 @@ const float kBondRadius[92] = {
 
 constexpr int kH = 1, kC = 6, kN = 7, kO = 8, kMg = 12, kAl = 13, kSi = 14, kP = 15, kS = 16, kCa = 20;
 
-float BondRadius(int z) { return (z >= 1 && z <= 92) ? kBondRadius[z - 1] : 1.2f; }
 
 bool IsMetal(int z) {
   return z == 3 || z == 4 || z == 11 || z == 12 || z == 13 || z == 19 || z == 20 || (z >= 21 && z <= 31) ||
@@ -151,6 +150,8 @@ void OrderClustersByKind(std::vector<Candidate>& list, KindOf kindOf) {
 }
 
 }  // namespace
+
+float BondRadius(int z) { return (z >= 1 && z <= 92) ? kBondRadius[z - 1] : 1.2f; }
 
 QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   QList<TBondData> result;

@@ -69,6 +69,10 @@ class TCrystalDialogMaker {
   virtual QWidget* createSiteBrowser(TCrystalObject* object) = 0;
 };
 
+// Bond radius in Angstrom of element z (1 .. 92; 1.2 outside), as the bond
+// perception uses it.
+float BondRadius(int z);
+
 class TCrystalObject : public TObject, public TListener, public TCrystalCoordinates {
  public:
   // Bond thickness of new bond definitions.

@@ -12,18 +12,6 @@
 
 namespace {
 
-const float kRadii[92] = {
-    0.31f, 0.28f, 1.28f, 0.96f, 0.84f, 0.76f, 0.71f, 0.66f, 0.57f, 0.58f,  // 1-10
-    1.66f, 1.41f, 1.21f, 1.11f, 1.07f, 1.05f, 1.02f, 1.06f, 2.03f, 1.76f,  // 11-20
-    1.70f, 1.60f, 1.53f, 1.39f, 1.39f, 1.32f, 1.26f, 1.24f, 1.32f, 1.22f,  // 21-30
-    1.22f, 1.20f, 1.19f, 1.20f, 1.20f, 1.16f, 2.20f, 1.95f, 1.90f, 1.75f,  // 31-40
-    1.64f, 1.54f, 1.47f, 1.46f, 1.42f, 1.39f, 1.45f, 1.44f, 1.42f, 1.39f,  // 41-50
-    1.39f, 1.38f, 1.39f, 1.40f, 1.44f, 1.42f, 2.44f, 2.15f, 2.07f, 2.04f,  // 51-60
-    2.03f, 2.01f, 1.99f, 1.98f, 1.98f, 1.96f, 1.94f, 1.92f, 1.92f, 1.89f,  // 61-70
-    1.90f, 1.87f, 1.87f, 1.75f, 1.70f, 1.62f, 1.51f, 1.44f, 1.41f, 1.36f,  // 71-80
-    1.36f, 1.32f, 1.45f, 1.46f, 1.48f, 1.40f, 1.50f, 1.50f, 2.60f, 2.21f,  // 81-90
-    2.15f, 2.06f};
-
 // One level of the bounded depth-first walk; rings close from depth minSize on
 // and paths stop at maxSize atoms. Only atoms above the start are entered.
 struct RingWalk {
@@ -198,7 +186,7 @@ std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacen
   return rings;
 }
 
-float dnaCovalentRadius(int z) { return z >= 1 && z <= 92 ? kRadii[z - 1] : 1.2f; }
+float dnaCovalentRadius(int z) { return BondRadius(z); }
 
 void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom) {
   RingAtom r;
