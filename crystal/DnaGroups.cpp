@@ -30,8 +30,9 @@ FPoint3D XYZToView(TCrystalObject* owner, const FPoint3D& p) {
 }
 
 // The OpenGL frame: Angstrom about the crystal's OpenGL centre, where the atoms are drawn.
+// Onto the atoms as the crystal's OpenGL drawing places them.
 FPoint3D XYZToGL(TCrystalObject* owner, FPoint3D p) {
-  (void)owner;
+  if (auto* crystal = dynamic_cast<TCrystal*>(owner)) return crystal->ConvertAngstromFromCrystalObjectXYZToViewPoint(p);
   return p;
 }
 
