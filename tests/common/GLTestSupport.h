@@ -15,21 +15,26 @@
 #include <QSurfaceFormat>
 #include <memory>
 
+// A compatibility-profile (2.1) context with a depth buffer, current on an
+// offscreen surface.
+inline bool MakeCompatibilityContextCurrent(QOffscreenSurface& surface, QOpenGLContext& context) {
+  QSurfaceFormat format;
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setVersion(2, 1);
+  format.setDepthBufferSize(24);
+  surface.setFormat(format);
+  surface.create();
+  context.setFormat(format);
+  return context.create() && context.makeCurrent(&surface);
+}
+
 class OrthoGLTest : public ::testing::Test {
  protected:
   static constexpr int kSize = 64;
   static constexpr double kHalfWidth = 2.0;
 
   void SetUp() override {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    surface_.setFormat(format);
-    surface_.create();
-    context_.setFormat(format);
-    ASSERT_TRUE(context_.create());
-    ASSERT_TRUE(context_.makeCurrent(&surface_));
+    ASSERT_TRUE(MakeCompatibilityContextCurrent(surface_, context_));
     fbo_ = std::make_unique<QOpenGLFramebufferObject>(kSize, kSize, QOpenGLFramebufferObject::Depth);
     ASSERT_TRUE(fbo_->bind());
     glViewport(0, 0, kSize, kSize);

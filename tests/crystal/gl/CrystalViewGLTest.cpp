@@ -23,6 +23,7 @@
 #include "core/TObjectWindow.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
+#include "tests/common/GLTestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
 using namespace crystaltest;
@@ -56,15 +57,7 @@ class GLCrystalWindow : public QWidget, public TObjectWindow, public TCrystalGLV
 class CrystalViewGL : public ::testing::Test {
  protected:
   void SetUp() override {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    format.setDepthBufferSize(24);
-    surface_.setFormat(format);
-    surface_.create();
-    context_.setFormat(format);
-    ASSERT_TRUE(context_.create());
-    ASSERT_TRUE(context_.makeCurrent(&surface_));
+    ASSERT_TRUE(MakeCompatibilityContextCurrent(surface_, context_));
     QOpenGLFramebufferObjectFormat fboFormat;
     fboFormat.setAttachment(QOpenGLFramebufferObject::Depth);
     fbo_ = std::make_unique<QOpenGLFramebufferObject>(kWidth, kHeight, fboFormat);
