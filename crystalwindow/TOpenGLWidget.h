@@ -82,8 +82,12 @@ class TOpenGLWidget : public QOpenGLWidget, protected QOpenGLFunctions, public T
  private:
   void ApplyProjection();
   void ApplyLights();  // position and both materials, front and back
-  void StepColour(float* colour, double step);
-  void StepLight(int index, double step);
+  bool MakeCurrentIfReady();
+  void RestoreAfterPainter();
+  void PaintText(int x, int y, const QString& text, const QFont* font);
+  void MoveLight(int index, double step);
+  void StepColour(float* colour, double step, GLenum which);
 
+  bool lightsHandedOver_ = false;
   std::vector<TOverlayLabel> labels_;
 };
