@@ -119,7 +119,10 @@ class TQtMessageHandler : public TUserMessageHandler {
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!r.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(r.defaultSuffix);
+    if (r.filterReceiver && r.filterSlot)
+      QObject::connect(&dialog, SIGNAL(filterSelected(QString)), r.filterReceiver, r.filterSlot);
     if (dialog.exec() != QDialog::Accepted) return QString();
+    if (r.selectedFilter) *r.selectedFilter = dialog.selectedNameFilter();
     const QStringList files = dialog.selectedFiles();
     return files.isEmpty() ? QString() : files.first();
   }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QColor;
+class QObject;
 class QWidget;
 
 enum class TUserMessageKind {
@@ -34,6 +35,12 @@ struct TFileDialogRequest {
   QString directory;     // starting folder or folder/defaultName
   QString filter;        // e.g. "Text Files (*.txt)"; empty for none
   QString defaultSuffix; // appended by the dialog when the chosen name has none
+  // With several ";;"-separated filters: receives the one chosen (when not null).
+  QString* selectedFilter = nullptr;
+  // Told of each filter the user picks, the dialog being the sender (a slot
+  // taking a QString, e.g. to change the default suffix); none when null.
+  QObject* filterReceiver = nullptr;
+  const char* filterSlot = nullptr;
 };
 
 class TUserMessageHandler {
