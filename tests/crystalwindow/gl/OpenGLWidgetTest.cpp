@@ -1,0 +1,336 @@
+// The crystal's OpenGL view in a real window: the fixed-function state it sets
+// up, the size of its orthographic view from the crystal, where atoms land in
+// the picture, the clear colours, texts over the picture and the light controls.
+
+#include <gtest/gtest.h>
+
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPinchGesture>
+#include <QWidget>
+#include <cmath>
+#include <memory>
+
+#include "core/Colors.h"
+#include "core/FourCC.h"
+#include "core/TObjectWindow.h"
+#include "crystalwindow/TOpenGLWidget.h"
+#include "tests/crystal/CrystalTestSupport.h"
+
+using namespace crystaltest;
+
+namespace {
+
+constexpr int kWidth = 400, kHeight = 300;
+
+// A crystal window in its OpenGL renderer: the view fills it and the labels of
+// the crystal's drawing go to the view.
+class GLHostWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost {
+ public:
+  GLHostWindow() {
+    resize(kWidth, kHeight);
+    view = new TOpenGLWidget(this);
+    view->setGeometry(0, 0, kWidth, kHeight);
+  }
+  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
+  void DoUpdate() override { view->update(); }
+  void WriteInfo(const char*) override {}
+  FPoint3D objectToWindowPosition(FPoint3D p) override { return view->objectToWindowPosition(p); }
+  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override { return view->convertAngstromToScreenPixelPosition(a); }
+  int backgroundMode() override { return view->backgroundMode(); }
+  void addOverlayLabel(const TOverlayLabel& label) override { view->addOverlayLabel(label); }
+
+  TOpenGLWidget* view;
+};
+
+// Caesium chloride: Cs at the corners, Cl in the body centre, a = 4.12 A.
+constexpr double kCsClEdge = 4.12;
+
+std::unique_ptr<TCrystal> CubicCrystal(double edge) {
+  auto crystal = MakeCrystal({edge, edge, edge, 90, 90, 90}, 1, {{55, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  crystal->setUseOpenGL(true);
+  crystal->UpdateViewAtoms();
+  return crystal;
+}
+
+class OpenGLWidget : public ::testing::Test {
+ protected:
+  // Shows the window with the crystal (none for null) and waits for the first frame.
+  void Show(TCrystal* crystal) {
+    host_ = std::make_unique<GLHostWindow>();
+    host_->view->crystal = crystal;
+    if (crystal) crystal->SetWindow(host_.get());
+    host_->show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!host_->view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
+    ASSERT_TRUE(host_->view->isValid());
+  }
+  QImage Frame() { return host_->view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32); }
+  TOpenGLWidget& view() { return *host_->view; }
+
+  std::unique_ptr<GLHostWindow> host_;
+};
+
+TEST_F(OpenGLWidget, FixedFunctionStateWithoutCrystal) {
+  Show(nullptr);
+  EXPECT_DOUBLE_EQ(view().viewHalfWidth, 20.0);
+  EXPECT_DOUBLE_EQ(view().magnification, 1.0);
+  EXPECT_DOUBLE_EQ(view().aspectRatio, double(kWidth) / kHeight);
+  view().makeCurrent();
+  GLdouble p[16];
+  glGetDoublev(GL_PROJECTION_MATRIX, p);
+  // glOrtho(-20, 20, -15, 15, -100, 100).
+  // OpenGL keeps its matrices in single precision.
+  EXPECT_NEAR(p[0], 1.0 / 20, 1e-7);
+  EXPECT_NEAR(p[5], 1.0 / 15, 1e-7);
+  EXPECT_NEAR(p[10], -2.0 / 200, 1e-7);
+  GLint value = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &value);
+  EXPECT_EQ(value, GL_LEQUAL);
+  glGetIntegerv(GL_CULL_FACE_MODE, &value);
+  EXPECT_EQ(value, GL_BACK);
+  glGetIntegerv(GL_SHADE_MODEL, &value);
+  EXPECT_EQ(value, GL_SMOOTH);
+  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &value);
+  EXPECT_EQ(value, GL_AMBIENT_AND_DIFFUSE);
+  for (GLenum cap : {GL_COLOR_MATERIAL, GL_LIGHT0, GL_LIGHTING, GL_NORMALIZE, GL_DEPTH_TEST, GL_CULL_FACE})
+    EXPECT_TRUE(glIsEnabled(cap)) << std::hex << cap;
+  GLfloat v[4];
+  glGetLightfv(GL_LIGHT0, GL_POSITION, v);
+  EXPECT_FLOAT_EQ(v[0], -1.3f);
+  EXPECT_FLOAT_EQ(v[1], 0.7f);
+  EXPECT_FLOAT_EQ(v[2], 4.0f);
+  EXPECT_FLOAT_EQ(v[3], 0.0f);
+  glGetMaterialfv(GL_BACK, GL_SPECULAR, v);
+  EXPECT_FLOAT_EQ(v[0], 0.6f);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, v);
+  EXPECT_FLOAT_EQ(v[0], 50.0f);
+  // Without a crystal painting only clears.
+  EXPECT_EQ(QColor(Frame().pixel(kWidth / 2, kHeight / 2)).rgb() & 0xffffff, 0u);
+}
+
+// Half the largest display dimension plus 4 below 10 A, plus 10 from there on.
+TEST_F(OpenGLWidget, ViewHalfWidthFollowsTheCrystalSize) {
+  const struct {
+    double edge, halfWidth;
+  } cases[] = {{12, 10}, {19, 13.5}, {19.98, 13.99}, {20, 20}, {30, 25}};
+  for (const auto& c : cases) {
+    auto crystal = CubicCrystal(c.edge);
+    Show(crystal.get());
+    EXPECT_NEAR(view().viewHalfWidth, c.halfWidth, 1e-5) << c.edge;
+    // Angstrom per pixel: the full width 2s over the widget's width.
+    EXPECT_NEAR(view().angstromPerPixel(), 2 * c.halfWidth / kWidth, 1e-6) << c.edge;
+    host_.reset();
+  }
+}
+
+// A real scene: the body-centre chlorine lies at the picture's centre at half
+// depth, a front caesium corner a / sqrt(2) from it in the [001] projection,
+// each showing its own colour, and the window colour behind them.
+TEST_F(OpenGLWidget, AtomsProjectWhereTheCellPutsThem) {
+  auto crystal = CubicCrystal(kCsClEdge);
+  Show(crystal.get());
+  const QImage frame = Frame();
+  const FPoint3D centre = crystal->GLCentre();
+  const SAtom* chlorine = nullptr;
+  const SAtom* frontCaesium = nullptr;
+  for (int i = 0; i < crystal->screenAtomCount; ++i) {
+    const SAtom& s = crystal->screenAtoms[i];
+    if (s.atom.atomicNumber == 17) chlorine = &s;
+    else if (!frontCaesium || s.viewZ > frontCaesium->viewZ) frontCaesium = &s;
+  }
+  ASSERT_TRUE(chlorine && frontCaesium);
+  auto model = [&](const SAtom& s) { return FPoint3D(s.viewX - centre.x, s.viewY - centre.y, s.viewZ - centre.z); };
+  const FPoint3D cl = view().objectToWindowPosition(model(*chlorine));
+  const FPoint3D cs = view().objectToWindowPosition(model(*frontCaesium));
+  EXPECT_NEAR(cl.x, kWidth / 2.0, 0.5);
+  EXPECT_NEAR(cl.y, kHeight / 2.0, 0.5);
+  EXPECT_NEAR(cl.z, 0.5, 1e-6);
+  // Half-width s = a / 2 + 4; pixels per Angstrom = width / 2s.
+  const double pixelsPerAngstrom = kWidth / (2 * (kCsClEdge / 2 + 4));
+  EXPECT_NEAR(std::hypot(cs.x - cl.x, cs.y - cl.y), kCsClEdge / std::sqrt(2.0) * pixelsPerAngstrom, 0.5);
+  // Depth 0 near, 1 far over the view volume of depth 10 s.
+  EXPECT_NEAR(cs.z, 0.5 - (kCsClEdge / 2) / (10 * (kCsClEdge / 2 + 4)), 1e-4);
+  // The drawing agrees: the crystal's scale is the view's.
+  EXPECT_NEAR(crystal->scale, pixelsPerAngstrom, 1e-3);
+
+  auto hueNear = [](QRgb pixel, const RGBColorF& colour) {
+    const int a = QColor(pixel).hsvHue(), b = ToQColor(colour).hsvHue();
+    return a >= 0 && b >= 0 && std::min(std::abs(a - b), 360 - std::abs(a - b)) < 25;
+  };
+  EXPECT_TRUE(hueNear(frame.pixel(int(cl.x), int(cl.y)), chlorine->atom.color));
+  EXPECT_TRUE(hueNear(frame.pixel(int(cs.x), int(cs.y)), frontCaesium->atom.color));
+  EXPECT_EQ(frame.pixel(3, 3), qRgb(0, 0, 0));
+}
+
+TEST_F(OpenGLWidget, ClearColourFollowsTheWindowColour) {
+  auto crystal = CubicCrystal(kCsClEdge);
+  Show(crystal.get());
+  const struct {
+    int colour;
+    QRgb background;
+  } steps[] = {{2, qRgb(255, 255, 255)}, {3, qRgb(255, 0, 0)}, {6, qRgb(255, 0, 0)},  // custom keeps the last
+               {4, qRgb(0, 255, 0)},     {5, qRgb(0, 0, 255)}, {1, qRgb(0, 0, 0)}};
+  for (const auto& s : steps) {
+    view().windowColor = s.colour;
+    EXPECT_EQ(Frame().pixel(3, 3), s.background) << s.colour;
+  }
+  EXPECT_EQ(view().backgroundMode(), 1);
+}
+
+// Labels are painted over the picture, and the next frame still hides what is
+// behind (the painter leaves depth testing as the view needs it).
+TEST_F(OpenGLWidget, LabelsOverThePictureKeepDepthTesting) {
+  auto crystal = CubicCrystal(kCsClEdge);
+  Show(crystal.get());
+  const QImage plain = Frame();
+  crystal->drawLabels = true;
+  const QImage labelled = Frame();
+  const QImage again = Frame();
+  EXPECT_EQ(labelled, again);
+  int changed = 0, far = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      if (plain.pixel(x, y) == labelled.pixel(x, y)) continue;
+      ++changed;
+      // Every label is written at an atom: none of them lies outside the cell's picture.
+      const double pixelsPerAngstrom = kWidth / (2 * (kCsClEdge / 2 + 4));
+      if (std::fabs(x - kWidth / 2.0) > kCsClEdge * pixelsPerAngstrom ||
+          std::fabs(y - kHeight / 2.0) > kCsClEdge * pixelsPerAngstrom)
+        ++far;
+    }
+  EXPECT_GT(changed, 20);
+  EXPECT_EQ(far, 0);
+  view().makeCurrent();
+  GLint func = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &func);
+  EXPECT_EQ(func, GL_LEQUAL);
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+}
+
+TEST_F(OpenGLWidget, PointWithZeroClipWMapsToTheBottomLeft) {
+  Show(nullptr);
+  view().makeCurrent();
+  glMatrixMode(GL_PROJECTION);
+  const GLdouble flat[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0};
+  glLoadMatrixd(flat);
+  const FPoint3D p = view().objectToWindowPosition(FPoint3D(1, 2, 3));
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, kHeight);
+  EXPECT_EQ(p.z, 0);
+}
+
+// The zoom tool scales the picture and the crystal; the stored magnification,
+// which a resize rebuilds from, stays.
+TEST_F(OpenGLWidget, ZoomScalesPictureAndCrystal) {
+  auto crystal = CubicCrystal(kCsClEdge);
+  Show(crystal.get());
+  const double before = view().angstromPerPixel();
+  const float scale = crystal->scale;
+  view().changeMagnification(2.0);
+  EXPECT_NEAR(view().angstromPerPixel(), before / 2, 1e-9);
+  EXPECT_NEAR(crystal->scale, 2 * scale, 1e-3);
+  EXPECT_DOUBLE_EQ(view().magnification, 1.0);
+  host_->resize(kWidth, kHeight + 50);
+  view().resize(kWidth, kHeight + 50);
+  Frame();
+  EXPECT_NEAR(view().angstromPerPixel(), before, 1e-9);
+  EXPECT_DOUBLE_EQ(view().aspectRatio, double(kWidth) / (kHeight + 50));
+}
+
+TEST_F(OpenGLWidget, PinchZoomsFromTheTouchStart) {
+  Show(nullptr);
+  QPinchGesture pinch;
+  pinch.setChangeFlags(QPinchGesture::ScaleFactorChanged);
+  pinch.setTotalScaleFactor(1.5);
+  const double before = view().angstromPerPixel();
+  view().pinchTriggered(&pinch);
+  EXPECT_DOUBLE_EQ(view().magnification, 1.5);
+  pinch.setTotalScaleFactor(2.0);
+  view().pinchTriggered(&pinch);
+  EXPECT_DOUBLE_EQ(view().magnification, 2.0);
+  EXPECT_NEAR(view().angstromPerPixel(), before / 2, 1e-9);
+}
+
+GLfloat MaterialOf(GLenum which, GLenum face = GL_FRONT) {
+  GLfloat v[4];
+  glGetMaterialfv(face, which, v);
+  return v[0];
+}
+
+// Each step moves one component of the view's arrays and of OpenGL's state,
+// unclamped. The front ambient and diffuse follow the current colour (colour
+// material), so OpenGL shows the ambient value on the back faces, which only
+// the resets set.
+TEST_F(OpenGLWidget, LightStepsReachOpenGLUnclamped) {
+  Show(nullptr);
+  using Op = void (TOpenGLWidget::*)();
+  const struct {
+    const char* name;
+    Op op;
+    int presses;
+    float* (*array)(TOpenGLWidget&);
+    int index;
+    double expected;
+  } cases[] = {
+      {"right", &TOpenGLWidget::MoveLightSourceRight, 3, [](TOpenGLWidget& w) { return w.lightPosition; }, 0, -1.0},
+      {"left", &TOpenGLWidget::MoveLightSourceLeft, 2, [](TOpenGLWidget& w) { return w.lightPosition; }, 0, -1.5},
+      {"up", &TOpenGLWidget::MoveLightSourceUp, 1, [](TOpenGLWidget& w) { return w.lightPosition; }, 1, 0.8},
+      {"down", &TOpenGLWidget::MoveLightSourceDown, 10, [](TOpenGLWidget& w) { return w.lightPosition; }, 1, -0.3},
+      {"ambient up", &TOpenGLWidget::IncreaseAmbientLight, 10, [](TOpenGLWidget& w) { return w.ambient; }, 2, 1.1},
+      {"ambient down", &TOpenGLWidget::DecreaseAmbientLight, 14, [](TOpenGLWidget& w) { return w.ambient; }, 0, -0.1},
+      {"specular up", &TOpenGLWidget::IncreaseSpecularLight, 2, [](TOpenGLWidget& w) { return w.specular; }, 1, 0.7},
+      {"specular down", &TOpenGLWidget::DecreaseSpecularLight, 4, [](TOpenGLWidget& w) { return w.specular; }, 0, 0.4},
+  };
+  for (const auto& c : cases) {
+    view().ResetLightSource();
+    for (int i = 0; i < c.presses; ++i) (view().*c.op)();
+    EXPECT_NEAR(c.array(view())[c.index], c.expected, 1e-5) << c.name;
+    EXPECT_FLOAT_EQ(c.array(view())[3], c.array(view()) == view().lightPosition ? 0.0f : 1.0f) << c.name;
+    if (c.array(view()) == view().ambient) continue;
+    view().makeCurrent();
+    GLfloat v[4];
+    if (c.array(view()) == view().lightPosition) glGetLightfv(GL_LIGHT0, GL_POSITION, v);
+    else glGetMaterialfv(GL_FRONT, GL_SPECULAR, v);
+    EXPECT_NEAR(v[c.index], c.expected, 1e-5) << c.name;
+  }
+  view().ResetAmbientAndSpecularLight();
+  EXPECT_FLOAT_EQ(view().ambient[1], 0.8f);
+  EXPECT_FLOAT_EQ(view().specular[2], 0.8f);
+  EXPECT_FLOAT_EQ(view().ambient[3], 1.0f);
+  view().makeCurrent();
+  EXPECT_FLOAT_EQ(MaterialOf(GL_SPECULAR), 0.8f);
+  view().ResetLightSource();
+  view().makeCurrent();
+  EXPECT_FLOAT_EQ(MaterialOf(GL_AMBIENT, GL_BACK), 0.6f);
+  EXPECT_FLOAT_EQ(MaterialOf(GL_SPECULAR), 0.6f);
+  EXPECT_FLOAT_EQ(view().lightPosition[0], -1.3f);
+}
+
+// Lights handed over before the view has its context survive its set-up (a
+// switch of renderer keeps the window's lights).
+TEST_F(OpenGLWidget, LightsHandedOverBeforeTheContextAreKept) {
+  host_ = std::make_unique<GLHostWindow>();
+  const float position[4] = {0.5f, -0.2f, 3.0f, 0.0f}, ambient[4] = {0.9f, 0.9f, 0.9f, 1.0f},
+              specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
+  host_->view->SetLightSource(position, ambient, specular);
+  host_->show();
+  QElapsedTimer clock;
+  clock.start();
+  while (!host_->view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
+  Frame();
+  EXPECT_FLOAT_EQ(view().lightPosition[0], 0.5f);
+  EXPECT_FLOAT_EQ(view().ambient[0], 0.9f);
+  view().makeCurrent();
+  GLfloat v[4];
+  glGetLightfv(GL_LIGHT0, GL_POSITION, v);
+  EXPECT_FLOAT_EQ(v[1], -0.2f);
+  EXPECT_FLOAT_EQ(MaterialOf(GL_AMBIENT, GL_BACK), 0.9f);
+  EXPECT_FLOAT_EQ(MaterialOf(GL_SPECULAR), 0.3f);
+}
+
+}  // namespace
