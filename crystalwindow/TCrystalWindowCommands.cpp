@@ -1,0 +1,302 @@
+// Crystal commands of the crystal window: patterns, builders, surfaces and cuts.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "app/OpenDocuments.h"
+#include "app/TToolWindow.h"
+#include "app/WindowsMenu.h"
+#include "core/Numerics.h"
+#include "core/TShape.h"
+#include "core/UserMessages.h"
+#include "crystalwindow/CrystalWindowCommands.h"
+#include "crystalwindow/CrystalWindowHooks.h"
+#include "crystalwindow/TAdvancedCrystalWindow.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "drawing/TCrystalDrawingArea.h"
+
+namespace {
+
+// A block with cut or edited atoms is no periodic crystal: it becomes one P1
+// cell before a command uses the crystal.
+void ConvertFirst(TCrystal* crystal) {
+  if (crystal && crystal->viewAtomsEdited) crystal->ConvertUnitCellToMonoClinic();
+}
+
+// The pattern commands: the window's crystal converted, a copy handed to the
+// diffraction library, the pointer tool once a pattern window opened.
+void OpenPattern(TCrystalWindow& window, TCrystalPatternKind kind, const char* title) {
+  if (!window.IsFront() || !window.crystal) return;
+  ConvertFirst(window.crystal);
+  const auto& maker = CrystalWindowHooks().patternMaker;
+  if (!maker) return;
+  if (maker(new TCrystal(window.crystal), kind, &window, QLatin1String(title) + QString::fromLatin1(window.crystal->name)))
+    SetCurrentTool(kPointerTool);
+}
+
+// The largest half-height the octahedral particle takes: (4n + 4)^3 cell
+// offsets are visited per basis atom.
+constexpr int kMaxOctahedronPlanes = 50;
+
+}  // namespace
+
+TCrystalVolume CrystalSurfaceVolume(TCrystal& crystal) {
+  crystal.startSurfaceDetection();
+  float x = 0, y = 0, z = 0;
+  crystal.GetDisplayDimensions(x, y, z);
+  TCrystalVolume volume;
+  volume.name = QStringLiteral("Crystal Volume");
+  volume.width = static_cast<int>(2 * (x + 10));
+  volume.height = static_cast<int>(2 * (y + 10));
+  volume.depth = static_cast<int>(2 * (z + 10));
+  volume.voxels.assign(static_cast<size_t>(volume.width) * volume.height * volume.depth, 0.0f);
+  const float r = crystal.surfaceRadius;
+  const int R = inear(2 * r);
+  const double r2 = double(r) * r;
+  for (int i = 0; i < crystal.surfaceAtomCount && R >= 0; ++i) {
+    const TAtom& atom = crystal.surfaceAtoms[i];
+    const int cx = inear(2 * atom.x + volume.width / 2);
+    const int cy = inear(2 * atom.y + volume.height / 2);
+    const int cz = inear(2 * atom.z + volume.depth / 2);
+    for (int dz = -R; dz <= R; ++dz)
+      for (int dy = -R; dy <= R; ++dy)
+        for (int dx = -R; dx <= R; ++dx) {
+          const double d2 = (dx * dx + dy * dy + dz * dz) / 4.0;  // Angstrom^2
+          const int vx = cx + dx, vy = cy + dy, vz = cz + dz;
+          if (d2 >= r2 || vx < 0 || vy < 0 || vz < 0 || vx >= volume.width || vy >= volume.height ||
+              vz >= volume.depth)
+            continue;
+          volume.at(vx, vy, vz) += static_cast<float>(std::exp(-d2 / r2));
+        }
+  }
+  crystal.endSurfaceDetection();
+  return volume;
+}
+
+// ---- diffraction
+
+void TCrystalWindow::doCommandCreateKinematicalSADPattern() {
+  OpenPattern(*this, kCrystalSADPattern, "SAD Pattern of ");
+}
+
+void TCrystalWindow::doCommandCreatePowderDiffractionPattern() {
+  OpenPattern(*this, kCrystalRingPattern, "Powder Diffraction Pattern of ");
+}
+
+void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() {
+  OpenPattern(*this, kCrystalKCBEDPattern, "Kinematical CBED Pattern of ");
+}
+
+void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() {
+  if (!IsFront() || !crystal) return;
+  const auto& pattern = CrystalWindowHooks().matrixPrecipitate;
+  if (pattern && pattern(crystal, this)) SetCurrentTool(kPointerTool);
+}
+
+// ---- what is drawn
+
+void TCrystalWindow::doCommandExtendCrystal() {
+  if (!IsFront() || !crystal) return;
+  short counts[3] = {1, 1, 1};
+  const auto& dialog = CrystalWindowHooks().extendCrystal;
+  if (dialog && dialog(counts, this)) crystal->Extend(counts[0], counts[1], counts[2]);
+  crystal->CreateView(1, 1, 1);
+  crystal->SetCenter();
+  crystal->CreateUnitCellViewAtoms();
+  crystal->SetScale();
+  crystal->UpdateViewAtoms();
+  update();
+}
+
+void TCrystalWindow::doCommandDrawCrystal() {
+  if (!IsFront() || !crystal) return;
+  ConvertFirst(crystal);
+  CrystalViewRecord& record = viewRecord;
+  record.na = crystal->na;
+  record.nb = crystal->nb;
+  record.nc = crystal->nc;
+  record.showPlane = crystal->showPlane;
+  record.planeH = crystal->planeHKL.x;
+  record.planeK = crystal->planeHKL.y;
+  record.planeL = crystal->planeHKL.z;
+  record.planeDistance = crystal->planeDistance;
+  record.hideInside = crystal->hideAtomsInside;
+  record.hideOutside = crystal->hideAtomsOutside;
+  const auto& dialog = CrystalWindowHooks().viewCrystal;
+  if (dialog && dialog(record, this)) {
+    TVector direction = record.direction;
+    // A plane normal is looked along through the real zone parallel to it.
+    if (record.hkl) crystal->CalculateRealZoneFromReciprocal(direction);
+    Convert3IndexNotationTo4(record.direction, record.direction4);
+    crystal->SetViewingDirection(direction);
+    crystal->showPlane = record.showPlane;
+    crystal->planeHKL = TVector(record.planeH, record.planeK, record.planeL);
+    crystal->planeDistance = static_cast<float>(record.planeDistance);
+    crystal->hideAtomsInside = record.hideInside;
+    crystal->hideAtomsOutside = record.hideOutside;
+    for (short* n : {&record.na, &record.nb, &record.nc})
+      if (*n < 1) *n = 1;
+    crystal->CreateView(record.na, record.nb, record.nc);
+    crystal->SetScale();
+    crystal->SetCenter();
+    crystal->CreateUnitCellViewAtoms();
+    crystal->UpdateViewAtoms();
+  }
+  update();
+  if (planeDialog && CrystalWindowHooks().updatePlaneDialog) CrystalWindowHooks().updatePlaneDialog(planeDialog);
+}
+
+void TCrystalWindow::doCommandScaleUnitCellVolume() {
+  if (!IsFront() || !crystal) return;
+  float factors[3] = {1.0f, 1.0f, 1.0f};
+  const auto& dialog = CrystalWindowHooks().boundingVolume;
+  if (dialog && dialog(crystal, factors, this)) crystal->ChangeBoundingVolume(factors);
+  update();
+}
+
+void TCrystalWindow::doCommandShowCrystalData() {
+  if (!IsFront() || !crystal) return;
+  const auto& dialog = CrystalWindowHooks().crystalData;
+  if (!dialog) return;
+  std::unique_ptr<TCrystal> edited(dialog(crystal, this));
+  if (!edited) return;
+  crystal->update(edited.get());
+  crystal->modified = true;
+  update();
+}
+
+// ---- new structures
+
+void TCrystalWindow::doCommandCreateOctahedralParticle() {
+  if (!IsFront() || !crystal) return;
+  int n = 5;
+  if (!PromptInteger("Enter # Planes for half-Height", &n)) n = 5;
+  if (n < 0 || n > kMaxOctahedronPlanes) {
+    PutMessage(QStringLiteral("The number of planes for the half-height must lie between 0 and %1.")
+                   .arg(kMaxOctahedronPlanes));
+    return;
+  }
+  const auto& maker = CrystalWindowHooks().octahedralShape;
+  if (!maker) return;
+  std::unique_ptr<TShape> shape(maker(static_cast<float>(2 * n + 1)));
+  if (!shape) return;
+  // Lattice points in cell units: every cell atom shifted by whole cells.
+  std::vector<TAtom> inside;
+  const int first = -(2 * n + 2), last = 2 * n + 1;
+  const float a = static_cast<float>(crystal->a);
+  for (int k = first; k <= last; ++k)
+    for (int j = first; j <= last; ++j)
+      for (int i = first; i <= last; ++i)
+        for (int m = 0; m < crystal->numAtoms && crystal->viewAtoms; ++m) {
+          const TAtom& atom = crystal->viewAtoms[m];
+          FPoint3D p(atom.x + i, atom.y + j, atom.z + k);
+          if (!shape->isInside(p)) continue;
+          TAtom copy(atom);
+          copy.x = p.x * a;
+          copy.y = p.y * a;
+          copy.z = p.z * a;
+          inside.push_back(copy);
+        }
+  if (inside.empty()) return;
+  auto* atoms = new TAtom[inside.size()];
+  std::copy(inside.begin(), inside.end(), atoms);
+  auto* particle = new TCrystal(atoms, static_cast<long>(inside.size()));
+  particle->modified = true;
+  auto* window = new TAdvancedCrystalWindow(particle, QString());
+  window->setWindowColor(kWindowColorBlack);
+  window->assignWindowName(QStringLiteral("Octahedral Particle"));
+  window->show();
+  updateRecentFileActions();
+  AddWindowToWindowsMenu(window);
+}
+
+void TCrystalWindow::doCommandCreateBrillouinZone() {
+  if (!IsFront() || !crystal) return;
+  const auto& maker = CrystalWindowHooks().brillouinZone;
+  TShape* zone = maker ? maker(crystal) : nullptr;
+  if (!zone) return;
+  auto* window = new TWindow(nullptr);
+  window->setWindowTitle(QStringLiteral("Brillouin Zone"));
+  window->AddObject(zone);
+  zone->setCenter(static_cast<float>(window->width() / 2), static_cast<float>(window->height() / 2), 0);
+  window->show();
+}
+
+void TCrystalWindow::doCommandCreateCrystalFromAtomsInSelection() {
+  if (!IsFront() || !crystal || renderer != kQPainterRenderer || !crystalArea) return;
+  TArea3DSelection* selection = crystalArea->current3DSelection.get();
+  if (!selection) return;
+  // The document opener makes the crystal window (or deletes the crystal).
+  if (TWindow* window = MakeCrystalDocumentWindow(new TCrystal(crystal, static_cast<TSelectionVolume*>(selection)),
+                                                  QString())) {
+    window->show();
+    AddWindowToWindowsMenu(window);
+  }
+}
+
+// ---- surfaces
+
+void TCrystalWindow::doCommandCreateSurface() {
+  if (!IsFront() || !crystal) return;
+  ConvertFirst(crystal);
+  const auto& maker = CrystalWindowHooks().surfaceObject;
+  if (!maker) return;
+  if (TObject* surface = maker(crystal)) {
+    AddObject(surface);
+    update();
+  }
+}
+
+void TCrystalWindow::doCommandFindCrystalSurface() {
+  if (!IsFront() || !crystal) return;
+  if (const auto& window = CrystalWindowHooks().findCrystalSurface) window(crystal);
+}
+
+void TCrystalWindow::toggleShowCrystalSurface() {
+  if (!IsFront() || !crystal) return;
+  const auto& show = CrystalWindowHooks().showVolume;
+  if (!show) return;
+  TCrystal copy(crystal);
+  show(CrystalSurfaceVolume(copy));
+}
+
+void TCrystalWindow::displayCrystalSurface(SurfaceCreateParameters*) {
+  if (!crystal) return;
+  const auto& render = CrystalWindowHooks().renderVolumeSurface;
+  if (!render) return;
+  TCrystal copy(crystal);
+  copy.ConvertUnitCellToMonoClinic();
+  render(CrystalSurfaceVolume(copy));
+}
+
+// ---- removing things
+
+void TCrystalWindow::doCommandCut() {
+  if (!IsFront() || !crystal) return;
+  crystal->DeleteSelectedObjects();
+  update();
+}
+
+void TCrystalWindow::doCommandClear() { doCommandCut(); }
+
+namespace {
+
+void CutAtomsOfSelection(TCrystalWindow& window, bool inside) {
+  if (!window.IsFront() || !window.crystal) return;
+  TCrystalDrawingArea* area = window.renderer == TCrystalWindow::kQPainterRenderer ? window.crystalArea : nullptr;
+  if (area && area->current3DSelection) {
+    if (T3DSelection* selection = area->current3DSelection->CrystalSelection()) {
+      window.crystal->CutAtoms(selection, inside);
+      window.crystal->resetVisibility();
+    }
+    area->current3DSelection.reset();
+  }
+  window.update();
+}
+
+}  // namespace
+
+void TCrystalWindow::doCommandCutAtoms() { CutAtomsOfSelection(*this, true); }
+void TCrystalWindow::doCommandCutAtomsInsideSelection() { CutAtomsOfSelection(*this, true); }
+void TCrystalWindow::doCommandCutAtomsOutsideSelection() { CutAtomsOfSelection(*this, false); }

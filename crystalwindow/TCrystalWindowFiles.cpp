@@ -1,0 +1,379 @@
+// Files of the crystal window: save, export, revert, print and the close rules.
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
+#include <QTextStream>
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "core/UserMessages.h"
+#include "crystalwindow/CrystalWindowFiles.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "crystalwindow/TOpenGLWidget.h"
+#include "drawing/TCrystalDrawingArea.h"
+#include "formats/PDBStructure.h"
+#include "formats/TStrandelDataRec.h"
+
+namespace {
+
+const char* const kStructureFilter = "Pellum/Quarvel Structure File";
+const char* const kCifFilter = "CIF File";
+const char* const kXyzFilter = "XYZ File";
+const char* const kPdbFilter = "PDB File";
+
+const char* SuffixOf(TCrystalFileType type) {
+  switch (type) {
+    case TCrystalFileType::Structure: return "at";
+    case TCrystalFileType::Cif: return "cif";
+    case TCrystalFileType::Xyz: return "xyz";
+    case TCrystalFileType::Pdb: return "pdb";
+    case TCrystalFileType::Ems: return "ems";
+    case TCrystalFileType::None: break;
+  }
+  return "";
+}
+
+QString StructureFolder() {
+  return QSettings().value(QStringLiteral("structurefile/opendirectory"), QDir::homePath()).toString();
+}
+
+// The save dialog's answer: the path and the filter chosen; empty when cancelled.
+QString AskSavePath(TCrystalWindow& window, const QString& caption, const QString& start, const QString& filter,
+                    const QString& suffix, QString* chosenFilter) {
+  TFileDialogRequest request;
+  request.caption = caption;
+  request.directory = start;
+  request.filter = filter;
+  request.defaultSuffix = suffix;
+  request.selectedFilter = chosenFilter;
+  request.filterReceiver = &window;
+  request.filterSlot = SLOT(fileSaveTypeChanged(QString));
+  return GetSaveFileName(request);
+}
+
+// The type a save dialog's answer asks for: by the filter picked, else (a
+// dialog that tells none) by the name's suffix, else the first offered.
+TCrystalFileType ChosenType(const QString& filter, const QString& path, TCrystalFileType first) {
+  TCrystalFileType type = CrystalFileTypeOfFilter(filter);
+  if (type == TCrystalFileType::None) type = CrystalFileTypeOfSuffix(path);
+  return type == TCrystalFileType::None || type == TCrystalFileType::Ems ? first : type;
+}
+
+// Writes the crystal in the type; `path` becomes the file actually written.
+// False when the writer refused (it told the user why).
+bool WriteCrystal(TCrystal& crystal, TCrystalFileType type, QString& path, bool keepPdbRecords) {
+  switch (type) {
+    case TCrystalFileType::Structure:
+      if (crystal.pdbStructure && keepPdbRecords) {
+        // A crystal read from a PDB file stays one.
+        path = PathWithTypeSuffix(path, TCrystalFileType::Pdb);
+        return crystal.UpdatePDBStructure(crystal.pdbStructure.get()) && crystal.savePDBStructure(path);
+      }
+      return crystal.SaveAsStructureFile(path);
+    case TCrystalFileType::Cif: return crystal.SaveAsCIFFile(path);
+    case TCrystalFileType::Xyz: return crystal.SaveAsXYZFile(path);
+    case TCrystalFileType::Pdb:
+      if (crystal.pdbStructure && keepPdbRecords)
+        return crystal.UpdatePDBStructure(crystal.pdbStructure.get()) && crystal.savePDBStructure(path);
+      return crystal.saveToPDBFIle(path);
+    default: return false;
+  }
+}
+
+// Turns a block with cut or edited atoms into one P1 cell before it is written.
+void ConvertPendingCell(TCrystal& crystal) {
+  if (crystal.viewAtomsEdited) crystal.ConvertUnitCellToMonoClinic();
+}
+
+// Save As without the front-window test; true when a file was written.
+bool SaveCrystalAs(TCrystalWindow& window) {
+  TCrystal* crystal = window.crystal;
+  if (!crystal) return false;
+  const QString filters = QStringList{kStructureFilter, kCifFilter, kXyzFilter, kPdbFilter}.join(";;");
+  QString filter;
+  QString path = AskSavePath(window, QObject::tr("Save File As"), StructureFolder() + "/" + window.fileBaseName,
+                             filters, QStringLiteral("at"), &filter);
+  if (path.isEmpty()) return false;
+  const TCrystalFileType type = ChosenType(filter, path, TCrystalFileType::Structure);
+  path = PathWithTypeSuffix(path, type);
+  if (type != TCrystalFileType::Pdb) ConvertPendingCell(*crystal);
+  if (!WriteCrystal(*crystal, type, path, true)) return false;
+  crystal->fileInfo = QFileInfo(path);
+  crystal->hasFile = true;
+  crystal->modified = false;
+  window.setWindowFilePath(path);
+  window.setWindowTitle(QFileInfo(path).completeBaseName());
+  return true;
+}
+
+// Save without the front-window test; true when the crystal was written.
+bool SaveCrystal(TCrystalWindow& window) {
+  TCrystal* crystal = window.crystal;
+  if (!crystal) return false;
+  if (crystal->viewAtomsEdited) {
+    // The converted cell is a new structure: it gets a name chosen now.
+    crystal->ConvertUnitCellToMonoClinic();
+    return SaveCrystalAs(window);
+  }
+  if (!crystal->hasFile) return SaveCrystalAs(window);
+  if (!crystal->SaveToOwnFile()) return false;
+  crystal->modified = false;
+  return true;
+}
+
+// Messages quoting a path are cut at 255 bytes, like their fixed buffers.
+QString PathMessage(const char* format, const QString& path) {
+  char text[256];
+  std::snprintf(text, sizeof text, format, path.toLatin1().constData());
+  return QString::fromLatin1(text);
+}
+
+// The crystal of a structure file read anew; null when the file gave none (the
+// reader or this function told the user why).
+TCrystal* ReadCrystalAgain(TCrystalFileType type, const QString& path, QFile& file) {
+  try {
+    if (type == TCrystalFileType::Pdb) {
+      auto structure = std::make_unique<PDBStructure>(path);
+      if (!structure->errorString.isEmpty()) {
+        PutMessage(structure->errorString);
+        return nullptr;
+      }
+      return new TCrystal(structure.release());
+    }
+    std::unique_ptr<TStrandelDataRec> record;
+    if (type == TCrystalFileType::Cif) {
+      record = std::make_unique<TStrandelDataRec>(path, kCIFFile);
+    } else {
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+      QTextStream stream(&file);
+      const QByteArray text = stream.readAll().toLatin1();
+      QGuiApplication::restoreOverrideCursor();
+      const CrystalInputFileType kind = type == TCrystalFileType::Structure ? kStructureFile
+                                        : type == TCrystalFileType::Xyz     ? kXYZFile
+                                                                            : kEMSFile;
+      record = std::make_unique<TStrandelDataRec>(text.constData(), kind);
+    }
+    return record->valid ? new TCrystal(record.get()) : nullptr;
+  } catch (...) {
+    PutMessage(PathMessage("Encountered an error reading the file %s", path));
+    return nullptr;
+  }
+}
+
+// Opens the file read-only; "Unable to open file" with the reason otherwise.
+bool OpenForReading(QFile& file) {
+  const QFileInfo info(file.fileName());
+  QString reason;
+  if (file.fileName().isEmpty())
+    reason = QStringLiteral("The crystal has no file.");
+  else if (info.isDir())
+    reason = QStringLiteral("Is a directory");
+  else if (file.open(QIODevice::ReadOnly))
+    return true;
+  else
+    reason = file.errorString();
+  PutMessage(QStringLiteral("Unable to open file"), reason);
+  return false;
+}
+
+}  // namespace
+
+// ---- shared helpers
+
+TCrystalFileType CrystalFileTypeOfSuffix(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix();
+  for (TCrystalFileType type : {TCrystalFileType::Structure, TCrystalFileType::Xyz, TCrystalFileType::Cif,
+                                TCrystalFileType::Pdb, TCrystalFileType::Ems})
+    if (suffix.compare(QLatin1String(SuffixOf(type)), Qt::CaseInsensitive) == 0) return type;
+  return TCrystalFileType::None;
+}
+
+TCrystalFileType CrystalFileTypeOfFilter(const QString& filter) {
+  const std::pair<const char*, TCrystalFileType> filters[] = {{kStructureFilter, TCrystalFileType::Structure},
+                                                              {kCifFilter, TCrystalFileType::Cif},
+                                                              {kXyzFilter, TCrystalFileType::Xyz},
+                                                              {kPdbFilter, TCrystalFileType::Pdb}};
+  for (const auto& [text, type] : filters)
+    if (filter.contains(QLatin1String(text), Qt::CaseInsensitive)) return type;
+  return TCrystalFileType::None;
+}
+
+QString PathWithTypeSuffix(const QString& path, TCrystalFileType type) {
+  const QFileInfo info(path);
+  const QString suffix = QLatin1String(SuffixOf(type));
+  if (suffix.isEmpty() || info.suffix().compare(suffix, Qt::CaseInsensitive) == 0) return path;
+  return info.absolutePath() + "/" + info.completeBaseName() + "." + suffix;
+}
+
+QString SaveChangesQuestion(const QString& crystalName) {
+  return "The Crystal '" + crystalName + "'\nhas been modified.\nDo you want to save your changes?";
+}
+
+void PrintCrystalWindow(TCrystalWindow& window, QPrinter& printer) {
+  QWidget* viewport = window.renderer == TCrystalWindow::kOpenGLRenderer
+                          ? static_cast<QWidget*>(window.openGLWidget)
+                          : static_cast<QWidget*>(window.crystalArea);
+  if (!viewport || viewport->width() <= 0 || viewport->height() <= 0) return;
+  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+  const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+  const QSize view = viewport->size();
+  QImage frame;
+  if (window.renderer == TCrystalWindow::kOpenGLRenderer) frame = window.openGLWidget->grabFramebuffer();
+  QPainter painter(&printer);
+  painter.translate(paper.x() + page.width() / 2.0, paper.y() + page.height() / 2.0);
+  const double s = std::min(double(page.width()) / view.width(), double(page.height()) / view.height());
+  painter.scale(s, s);
+  painter.translate(-(window.width() / 2), -(window.height() / 2));
+  if (window.renderer == TCrystalWindow::kOpenGLRenderer)
+    painter.drawImage(QRectF(0, 0, view.width(), view.height()), frame, QRectF(frame.rect()));
+  else
+    window.render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  painter.end();
+}
+
+// ---- closing
+
+bool TCrystalWindow::AttemptClose() {
+  if (!crystal || !crystal->modified) return true;
+  if (optionDown) {
+    crystal->modified = false;
+    return true;
+  }
+  switch (AskSaveChanges(SaveChangesQuestion(QString::fromLatin1(crystal->name)), this)) {
+    case TSaveAnswer::Cancel: return false;
+    // A save that did not happen (its dialog cancelled, the writer failed)
+    // keeps the window and its edits.
+    case TSaveAnswer::Save: return SaveCrystal(*this);
+    case TSaveAnswer::Discard: break;
+  }
+  crystal->modified = false;
+  return true;
+}
+
+void TCrystalWindow::closeEvent(QCloseEvent* event) {
+  if (optionDown && shiftDown) {
+    // The others close as they would one by one: a modified crystal still asks.
+    QList<QPointer<TCrystalWindow>> others;
+    for (TCrystalWindow* w : gCrystalWindowList)
+      if (w != this) others.append(w);
+    for (const QPointer<TCrystalWindow>& w : others)
+      if (w) w->close();
+    event->accept();
+    return;
+  }
+  if (optionDown) {
+    if (crystal) crystal->modified = false;
+    event->accept();
+    return;
+  }
+  if (CloseApproved() || AttemptClose())
+    event->accept();
+  else
+    event->ignore();
+}
+
+void TCrystalWindow::doCommandClose() { close(); }
+
+// ---- revert
+
+void TCrystalWindow::doCommandRevertToSaved() {
+  if (!IsFront() || !crystal) return;
+  const QString path = crystal->hasFile ? crystal->fileInfo.absoluteFilePath() : QString();
+  QFile file(path);
+  if (!OpenForReading(file)) return;
+  // The suffix itself names the format: ".dat" is no structure file.
+  const TCrystalFileType type = CrystalFileTypeOfSuffix(path);
+  if (type == TCrystalFileType::None) return;
+  std::unique_ptr<TCrystal> saved(ReadCrystalAgain(type, path, file));
+  if (!saved) return;
+  crystal->update(saved.get());
+  if (type == TCrystalFileType::Pdb) crystal->pdbStructure = std::move(saved->pdbStructure);
+  // The file's cell replaces the edited block.
+  crystal->viewAtomsEdited = false;
+  crystal->CreateView(crystal->na, crystal->nb, crystal->nc);
+  crystal->SetCenter();
+  crystal->UpdateViewAtoms();
+  crystal->modified = false;
+  update();
+}
+
+// ---- saving
+
+void TCrystalWindow::doCommandSave() {
+  if (IsFront()) SaveCrystal(*this);
+}
+
+void TCrystalWindow::doCommandSaveAs() {
+  if (IsFront()) SaveCrystalAs(*this);
+}
+
+void TCrystalWindow::fileSaveTypeChanged(const QString& filter) {
+  auto* dialog = qobject_cast<QFileDialog*>(sender());
+  if (!dialog) return;
+  const QStringList files = dialog->selectedFiles();
+  if (files.isEmpty()) return;
+  TCrystalFileType type = TCrystalFileType::None;
+  if (filter.contains(QLatin1String("Pellum"), Qt::CaseInsensitive) ||
+      filter.contains(QLatin1String("Structure"), Qt::CaseInsensitive))
+    type = TCrystalFileType::Structure;
+  else
+    type = CrystalFileTypeOfFilter(filter);
+  if (type == TCrystalFileType::None) return;
+  const QString suffix = QLatin1String(SuffixOf(type));
+  if (QFileInfo(files.first()).suffix().compare(suffix, Qt::CaseInsensitive) != 0) {
+    dialog->setDefaultSuffix(suffix);
+    dialog->update();
+  }
+}
+
+void TCrystalWindow::doCommandExportAs() {
+  if (!IsFront() || !crystal) return;
+  const QString filters = QStringList{kCifFilter, kXyzFilter, kPdbFilter}.join(";;");
+  QString filter;
+  QString path = AskSavePath(*this, tr("Save File As"), StructureFolder() + "/" + fileBaseName, filters,
+                             QStringLiteral("at"), &filter);
+  if (path.isEmpty()) return;
+  const TCrystalFileType type = ChosenType(filter, path, TCrystalFileType::Cif);
+  path = PathWithTypeSuffix(path, type == TCrystalFileType::Structure ? TCrystalFileType::Cif : type);
+  WriteCrystal(*crystal, type == TCrystalFileType::Structure ? TCrystalFileType::Cif : type, path, false);
+}
+
+namespace {
+
+// The single-format saves: a dialog for one suffix, the writer, nothing bound.
+void SaveOneFormat(TCrystalWindow& window, const char* suffix, bool (TCrystal::*writer)(QString&)) {
+  if (!window.IsFront() || !window.crystal) return;
+  const QString dot = QLatin1String(suffix);
+  QString path = AskSavePath(window, QObject::tr("Save File"), StructureFolder() + "/" + window.windowTitle() + "." + dot,
+                             QObject::tr("Text Files (*.%1)").arg(dot), dot, nullptr);
+  if (!path.isEmpty()) (window.crystal->*writer)(path);
+}
+
+}  // namespace
+
+void TCrystalWindow::doCommandSaveAsCIFFile() { SaveOneFormat(*this, "cif", &TCrystal::SaveAsCIFFile); }
+void TCrystalWindow::doCommandSaveAsXYZFile() { SaveOneFormat(*this, "xyz", &TCrystal::SaveAsXYZFile); }
+void TCrystalWindow::doCommandSaveViewAsXYZFile() { SaveOneFormat(*this, "xyz", &TCrystal::SaveViewAsXYZFile); }
+
+void TCrystalWindow::doCommandSliceUnitCell() {
+  if (IsFront() && crystal) crystal->SliceUnitCell();
+}
+
+// ---- printing
+
+void TCrystalWindow::doCommandPrint() {
+  if (!IsFront()) return;
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  dialog.setWindowTitle(tr("Print Document"));
+  if (dialog.exec() == QDialog::Accepted) PrintCrystalWindow(*this, printer);
+}

@@ -1,0 +1,555 @@
+// Menu refresh operations and display commands of the crystal window. The
+// menus are the one shared set (found by object name); every refresh and
+// command acts only for the front window.
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <algorithm>
+#include <initializer_list>
+
+#include "app/SharedMenus.h"
+#include "app/TClipboard.h"
+#include "app/WindowsMenu.h"
+#include "core/Colors.h"
+#include "core/TImage.h"
+#include "core/TObjectList.h"
+#include "crystalwindow/CrystalWindowDialogHooks.h"
+#include "crystalwindow/CrystalWindowHooks.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "crystalwindow/TOpenGLWidget.h"
+#include "drawing/TCrystalDrawingArea.h"
+
+namespace {
+
+TCrystalWindowDialogHooks& DialogHooks() {
+  static TCrystalWindowDialogHooks hooks;
+  return hooks;
+}
+
+struct TActionState {
+  const char* name;
+  bool enabled;
+  int checked = -1;  // -1: the check mark stays
+};
+
+void Apply(std::initializer_list<TActionState> states) {
+  for (const TActionState& s : states) {
+    QAction* a = FindSharedAction(s.name);
+    if (!a) continue;
+    a->setEnabled(s.enabled);
+    if (s.checked >= 0) a->setChecked(s.checked != 0);
+  }
+}
+
+void SetLabel(const char* name, const QString& text) {
+  if (QAction* a = FindSharedAction(name)) a->setText(text);
+}
+
+void EnableMenu(const char* name, bool enabled, QObject* inside = nullptr) {
+  if (QMenu* menu = FindSharedMenu(name, inside)) menu->setEnabled(enabled);
+}
+
+void RepaintMenuAndBar(const char* name) {
+  if (QMenu* menu = FindSharedMenu(name)) menu->update();
+  if (QMenuBar* bar = FindSharedMenuBar()) bar->update();
+}
+
+// "Hide <what>" while the dock shows, "Show <what>" otherwise; no dock: unchanged.
+void LabelDockAction(const char* name, QDockWidget* dock, const char* what) {
+  if (!dock) return;
+  QAction* a = FindSharedAction(name);
+  if (!a) return;
+  a->setText(QStringLiteral("%1 %2").arg(dock->isVisible() ? "Hide" : "Show", what));
+  a->setEnabled(true);
+}
+
+// Cubic for the octahedral-particle builder: a cubic space group, or a cell of
+// three equal edges and right angles whatever its group.
+bool IsCubicCell(const TCrystal& x) {
+  return x.spaceGroup > 194 ||
+         (x.a == x.b && x.b == x.c && x.sinAlpha == 1.0 && x.sinBeta == 1.0 && x.sinGamma == 1.0);
+}
+
+void ConvertPending(TCrystal* c) {
+  if (c->viewAtomsEdited) c->ConvertUnitCellToMonoClinic();
+}
+
+}  // namespace
+
+TCrystalWindowDialogHooks& CrystalWindowDialogHooks() { return DialogHooks(); }
+void ResetCrystalWindowDialogHooks() { DialogHooks() = TCrystalWindowDialogHooks(); }
+
+// ---- menu refresh
+
+void TCrystalWindow::on_actionFileMenuAboutToShow() {
+  TWindow::on_actionFileMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  SetToolButtons();
+  const QString quoted = QStringLiteral("\"%1\"").arg(windowTitle());
+  SetLabel("actionSave", crystal->hasFile ? "Save " + quoted : QStringLiteral("Save..."));
+  SetLabel("actionSave_As", "Save " + quoted + " As...");
+  SetLabel("actionSave_As_CIF_File", "Export " + quoted + " As CIF File...");
+  SetLabel("actionSave_As_XYZ_File", "Export " + quoted + " As XYZ File...");
+  SetLabel("actionSlice_Unit_Cell_to_File", "Slice " + quoted + " Unit Cell To Files...");
+  SetLabel("actionRevert_to_Saved", "Revert " + quoted + " To Saved");
+  Apply({{"actionSave", crystal->modified},
+         {"actionSave_As", crystal->hasFile},
+         {"actionSave_As_CIF_File", true},
+         {"actionSave_As_XYZ_File", true},
+         {"actionSave_View_As_XYZ_File", true},
+         {"actionSlice_Unit_Cell_to_File", true},
+         {"actionRevert_to_Saved", crystal->modified && crystal->hasFile}});
+}
+
+void TCrystalWindow::on_actionEditMenuAboutToShow() {
+  TWindow::on_actionEditMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  TObjectList* objects = crystal->objectList.get();
+  const bool objectSelected = objects && objects->GetSelectedObject();
+  const bool hasObjects = objects && objects->count > 0;
+  TImage* image = crystalArea ? crystalArea->backgroundImage : nullptr;
+  SetLabel("actionCopy", QStringLiteral("Copy Crystal"));
+  SetLabel("actionUndo", QStringLiteral("Undo Last Annotation"));
+  SetLabel("actionDuplicate", QStringLiteral("Duplicate Crystal"));
+  SetLabel("actionCut_Atoms", optionDown ? QStringLiteral("Cut Atoms outside of Selection")
+                                         : QStringLiteral("Cut Atoms inside of Selection"));
+  SetLabel("actionSelect_All", QStringLiteral("Select Visible Atoms"));
+  SetLabel("actionDeselectAllAtoms", QStringLiteral("DeSelect All Atoms"));
+  Apply({{"actionRedo", false},
+         {"actionCut", objectSelected},
+         {"actionCopy", true},
+         {"actionUndo", hasObjects},
+         {"actionDelete", objectSelected},
+         {"actionDuplicate", true},
+         {"actionCut_Atoms", crystalArea && crystalArea->current3DSelection},
+         {"actionCopy_Atoms", false},
+         {"actionCreate_A_Precipitate", false},
+         {"actionCreate_B_Precipitate", false},
+         {"actionSelect_All", true},
+         {"actionDeselectAllAtoms", crystal->atomsSelected},
+         {"actionLoad_Background_Image", crystalArea != nullptr},
+         {"actionRemove_Background_Image", image != nullptr},
+         {"actionScale_Background_Image", image && image->unitKind != kImagePixels,
+          crystalArea && crystalArea->imageScaled}});
+}
+
+void TCrystalWindow::on_actionViewMenuAboutToShow() {
+  TWindow::on_actionViewMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  const int mode = crystal->latticeView;
+  const bool painter = renderer == kQPainterRenderer;
+  Apply({{"actionReal_Lattice", true, mode == 0},
+         {"actionReciprocal_Lattice", painter, mode == 1},
+         {"actionReal_Reciprocal_Lattice", painter, mode == 2}});
+  // Only ever switched on here: leaving the lattice view keeps the base's state.
+  if (mode != 0) Apply({{"actionReciprocal_Lattice_Options", true}});
+  QAction* remove = FindSharedAction("actionRemove_Annotations");
+  if (remove && !remove->isEnabled())
+    remove->setEnabled(crystal->objectList && crystal->objectList->count > 0);
+}
+
+void TCrystalWindow::on_actionWindowsMenuAboutToShow() {
+  TWindow::on_actionWindowsMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  Apply({{"actionViewSiteProperties", true, crystal->siteBrowser && crystal->siteBrowser->isVisible()},
+         {"actionViewPolyhedraProperties", crystal->coordinationShapes.count > 0,
+          polyhedraDialog && polyhedraDialog->isVisible()}});
+}
+
+void TCrystalWindow::on_actionCommandsMenuAboutToShow() {
+  TWindow::on_actionCommandsMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  EnableMenu("menuCreate_Diffraction_Pattern", true, FindSharedMenu("menuCommands"));
+  Apply({{"actionShow_Crystal_Data", true},
+         {"actionDraw_Crystal", true},
+         {"actionCreate_Precipitate", true},
+         {"actionScale_Unit_Cell_Volume", true},
+         {"actionExtend_Crystal", true},
+         {"actionConvert_Symmetry_Operators", false},
+         {"actionCreateOctahedralParticleFromCube", IsCubicCell(*crystal)},
+         {"actionRandomize_Atoms", true},
+         {"actionCreateMovie", true},
+         {"actionCreateSurface", true}});
+}
+
+void TCrystalWindow::on_actionDisplayOptionMenuAboutToShow() {
+  TWindow::on_actionDisplayOptionMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  const TCrystal& c = *crystal;
+  SetLabel("actionDraw_Unit_Cell_Outline", QStringLiteral("Draw Unit Cell Outline"));
+  Apply({{"actionUse_OpenGL", c.latticeView == 0, renderer == kOpenGLRenderer},
+         {"actionDefine_Bonds", true},
+         {"actionShow_Bonds", true, c.showBonds},
+         {"actionEditPolyhedra", c.coordinationShapes.count > 0},
+         {"actionShowPolyhedra", true, c.showPolyhedra},
+         {"actionEditSiteProperties", true},
+         {"actionDrawZoneAxis", true, c.drawZoneAxis},
+         {"actionPlaneControl", true},
+         {"actionDraw_Bonds_not_in_visible_Layer", false},
+         {"actionOutline_Atoms_not_in_Layer", false},
+         {"actionCrystalSurfaceDetermination", true},
+         {"actionDrawNumberOfUnitCells", true},
+         {"actionDraw_Unit_Cell_Outline", true, c.drawUnitCellOutline},
+         {"actionDraw_Origin", true, c.drawOrigin},
+         {"actionDraw_Labels", true, c.drawLabels}});
+  EnableMenu("menuDisplay_Style", true);
+  EnableMenu("menuBackground_color", true);
+  LabelDockAction("actionToggleLeftDockVisibility", leftDock, "Sites");
+  LabelDockAction("actionBottomDockVisibility", bottomDock, "Info Panel");
+}
+
+void TCrystalWindow::on_actionDisplayStyleMenuAboutToShow() {
+  TWindow::on_actionDisplayStyleMenuAboutToShow();
+  if (!IsFront() || !crystal) return;
+  const int style = crystal->modelView;
+  Apply({{"actionBall_and_Stick", style == 0, style == 0},
+         {"actionWire_Frame", style == 1, style == 1},
+         {"actionSpace_Filling", style == 2, style == 2}});
+  RepaintMenuAndBar("menuDisplay_Style");
+}
+
+void TCrystalWindow::on_actionWindowColorMenuAboutToShow() {
+  TWindow::on_actionWindowColorMenuAboutToShow();
+  if (!IsFront()) return;
+  const char* names[] = {"actionNoColor", "actionBlack", "actionWhite", "actionRed",
+                         "actionGreen",   "actionBlue",  "actionChooseColor"};
+  for (int colour = 0; colour < 7; ++colour)
+    Apply({{names[colour], windowColor == colour, windowColor == colour}});
+  RepaintMenuAndBar("menuBackground_color");
+}
+
+void TCrystalWindow::on_actionInterfaceOptionsMenuAboutToShow() {
+  TWindow::on_actionInterfaceOptionsMenuAboutToShow();
+  if (!IsFront()) return;
+  Apply({{"actionNew_Cross_Section", true},
+         {"actionNew_Interface", true},
+         {"actionXSectionInterfaceEdit", false},
+         {"actionXSectionInterfaceOptions", false},
+         {"actionCreate_Crystal", false},
+         {"actionShow_Defined_Unit_Cell", false},
+         {"actionSave_Unit_Cell", false},
+         {"actionSlice_Unit_Cell_To_Files", false}});
+}
+
+void TCrystalWindow::on_actionCreateDiffractionPatternMenuAboutToShow() {
+  if (!IsFront()) return;
+  Apply({{"actionKinematical_SAD_Pattern", true},
+         {"actionPowder_Diffraction_Pattern", true},
+         {"actionKinematical_CBED_Pattern", true}});
+}
+
+// ---- clipboard, undo, duplicate
+
+void TCrystalWindow::doCommandCopy() {
+  if (!IsFront() || !crystal) return;
+  gClipBoard->AddObjectToClipBoard(new TCrystal(crystal));
+  AddImageToClipBoard(qImage());
+  SetClipBoardIsConverted(false);
+  Apply({{"actionPaste", true}});
+}
+
+void TCrystalWindow::doCommandPaste() {
+  if (!IsFront()) return;
+  TObject* clip = gClipBoard ? gClipBoard->ClipObject() : nullptr;
+  if (!clip) return;
+  switch (clip->GetObjectType()) {
+    case FourCC("imag"): {
+      auto* image = new TImage(static_cast<TImage*>(clip), nullptr);
+      image->SetName(QStringLiteral("untitled"));
+      if (!image->Display(nullptr, nullptr)) delete image;
+      break;
+    }
+    case FourCC("crys"): {
+      auto* copy = new TCrystal(static_cast<TCrystal*>(clip));
+      if (!copy->Display()) delete copy;
+      break;
+    }
+    case FourCC("xsec"):
+    case FourCC("infc"):
+    case FourCC("diff"):
+      if (DialogHooks().openPastedDocument) DialogHooks().openPastedDocument(clip);
+      break;
+    case FourCC("shap"):
+      if (crystalArea) {
+        if (TObject* copy = clip->Copy()) {
+          crystalArea->AddObject(copy);
+          crystalArea->update();
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+// Runs for any window: the window that asks is the one whose annotation goes.
+void TCrystalWindow::doCommandUndo() {
+  if (!crystal || !crystal->objectList || crystal->objectList->count == 0) return;
+  // The newest annotation is the head of the list; the list deletes what it owns.
+  crystal->objectList->RemoveObject(crystal->objectList->GetLastObject());
+  update();
+}
+
+void TCrystalWindow::doCommandDuplicate() {
+  if (!IsFront() || !crystal) return;
+  ConvertPending(crystal);
+  auto* window = new TCrystalWindow(new TCrystal(crystal), QString());
+  window->setWindowColor(windowColor);
+  window->backgroundColor = backgroundColor;
+  window->show();
+  AddWindowToWindowsMenu(window);
+}
+
+// ---- selection and annotations
+
+void TCrystalWindow::doCommandDeselectAllAtoms() {
+  if (!IsFront() || !crystal) return;
+  crystal->clearSelectedAtomList();
+  crystal->atomsSelected = false;
+  update();
+}
+
+void TCrystalWindow::doCommandRemoveAnnotations() {
+  if (!IsFront() || !crystal) return;
+  crystal->RemoveAllObjects();
+  if (crystalArea) crystalArea->planeUnderConstruction = nullptr;
+  update();
+}
+
+// ---- display switches
+
+namespace {
+
+// Flips a display flag of the front window's crystal and repaints.
+void ToggleFlag(TCrystalWindow* w, bool TCrystal::*flag) {
+  if (!w->IsFront() || !w->crystal) return;
+  w->crystal->*flag = !(w->crystal->*flag);
+  w->update();
+}
+
+}  // namespace
+
+void TCrystalWindow::doCommandToggleShadeAtoms() { ToggleFlag(this, &TCrystal::shadedBalls); }
+void TCrystalWindow::doCommandToggleDrawZoneAxis() { ToggleFlag(this, &TCrystal::drawZoneAxis); }
+void TCrystalWindow::doCommandToggleDrawUnitCellOutline() { ToggleFlag(this, &TCrystal::drawUnitCellOutline); }
+void TCrystalWindow::doCommandToggleDrawOrigin() { ToggleFlag(this, &TCrystal::drawOrigin); }
+void TCrystalWindow::doCommandToggleDrawLabels() { ToggleFlag(this, &TCrystal::drawLabels); }
+void TCrystalWindow::doCommandToggleShowBonds() { ToggleFlag(this, &TCrystal::showBonds); }
+
+void TCrystalWindow::doCommandToggleDrawAntiAliased() {
+  if (!IsFront()) return;
+  drawAntiAliased = !drawAntiAliased;
+  update();
+}
+
+void TCrystalWindow::doCommandToggleUseOpenGL() {
+  if (!IsFront()) return;
+  setRenderer(renderer == kQPainterRenderer ? kOpenGLRenderer : kQPainterRenderer);
+  update();
+  DoUpdate();
+}
+
+// ---- display styles
+
+void TCrystalWindow::doCommandDrawBallAndSticks() {
+  if (!IsFront() || !crystal) return;
+  crystal->modelView = 0;
+  crystal->atomSizeFactor = 0.5f;
+  if (renderer == kQPainterRenderer) crystal->UpdateViewAtoms();
+  update();
+}
+
+void TCrystalWindow::doCommandDrawWireFrame() {
+  if (!IsFront() || !crystal) return;
+  crystal->modelView = 1;
+  activateWindow();
+  update();
+}
+
+void TCrystalWindow::doCommandDrawSpaceFilling() {
+  if (!IsFront() || !crystal) return;
+  crystal->modelView = 2;
+  crystal->atomSizeFactor = 2.0f;
+  if (renderer == kQPainterRenderer) crystal->UpdateViewAtoms();
+  update();
+}
+
+// ---- lattice views
+
+void TCrystalWindow::doCommandViewRealLattice() {
+  if (!IsFront() || !crystal || crystal->latticeView == 0) return;
+  crystal->latticeView = 0;
+  update();
+}
+
+namespace {
+
+// Shows the reciprocal lattice (mode 1) or both lattices (mode 2); the lattice
+// is made once and coloured for a black or white window.
+void ViewLatticeMode(TCrystalWindow* w, int mode) {
+  if (!w->IsFront() || !w->crystal) return;
+  TCrystal* c = w->crystal;
+  ConvertPending(c);
+  if (c->latticeView == mode) return;
+  c->latticeView = mode;
+  const bool existed = c->recipLattice != nullptr;
+  TCrystalLatticeView* lattice = CrystalLatticeView(c, true);
+  if (lattice && !existed) {
+    if (w->windowColor == kWindowColorBlack) lattice->SetColours(RGBwhite, RGBwhite);
+    if (w->windowColor == kWindowColorWhite) lattice->SetColours(RGBblack, RGBblack);
+  }
+  w->update();
+}
+
+}  // namespace
+
+void TCrystalWindow::doCommandViewReciprocalLattice() { ViewLatticeMode(this, 1); }
+void TCrystalWindow::doCommandViewRealAndReciprocalLattice() { ViewLatticeMode(this, 2); }
+
+void TCrystalWindow::doSetReciprocalLatticeOptions() {
+  if (!IsFront() || !crystal || crystal->latticeView == 0) return;
+  if (crystal->recipLattice && DialogHooks().reciprocalLatticeOptions)
+    DialogHooks().reciprocalLatticeOptions(crystal, this);
+  update();
+}
+
+// ---- number of unit cells
+
+void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
+  if (!IsFront() || !crystal) return;
+  ConvertPending(crystal);
+  auto& ask = CrystalWindowHooks().numberOfUnitCells;
+  int counts[3] = {crystal->na, crystal->nb, crystal->nc};
+  if (!ask || !ask(counts, this)) return;
+  // The counts are 16-bit in the crystal: keep them from wrapping.
+  for (int& n : counts) n = std::clamp(n, 1, 32767);
+  if (counts[0] == crystal->na && counts[1] == crystal->nb && counts[2] == crystal->nc) return;
+  crystal->CreateView(short(counts[0]), short(counts[1]), short(counts[2]));
+  crystal->SetScale();
+  crystal->SetCenter();
+  crystal->CreateUnitCellViewAtoms();
+  update();
+}
+
+// ---- editors
+
+void TCrystalWindow::doCommandEditBonds() {
+  if (!IsFront() || !crystal) return;
+  crystal->editBonds();
+}
+
+QWidget* TCrystalWindow::createBondsDialog(TCrystalObject* object) {
+  return DialogHooks().bondsDialog ? DialogHooks().bondsDialog(object, this) : nullptr;
+}
+
+QWidget* TCrystalWindow::createSiteBrowser(TCrystalObject* object) {
+  return DialogHooks().siteBrowser ? DialogHooks().siteBrowser(object, this) : nullptr;
+}
+
+namespace {
+
+void ShowRaised(QWidget* w) {
+  if (!w) return;
+  w->show();
+  w->raise();
+  w->activateWindow();
+}
+
+}  // namespace
+
+void TCrystalWindow::doCommandEditPlane() {
+  if (!IsFront() || !crystal) return;
+  ConvertPending(crystal);
+  TCrystalWindowHooks& hooks = CrystalWindowHooks();
+  if (planeDialog) {
+    if (hooks.updatePlaneDialog) hooks.updatePlaneDialog(planeDialog);
+  } else if (hooks.editPlane) {
+    planeDialog = hooks.editPlane(crystal, this);
+  }
+  ShowRaised(planeDialog);
+}
+
+void TCrystalWindow::doCommandEditPolyhedra() {
+  if (!IsFront() || !crystal) return;
+  if (!polyhedraDialog && CrystalWindowHooks().editPolyhedra)
+    polyhedraDialog = CrystalWindowHooks().editPolyhedra(crystal, this);
+  ShowRaised(polyhedraDialog);
+}
+
+void TCrystalWindow::dismissEditPolyhedra() {
+  if (polyhedraDialog) polyhedraDialog->hide();
+}
+
+void TCrystalWindow::doCommandShowPolyhedra() {
+  if (!IsFront() || !crystal) return;
+  crystal->showPolyhedra = !crystal->showPolyhedra;
+  crystal->FindCoordinationSites();
+  update();
+}
+
+void TCrystalWindow::doCommandEditSiteProperties() {
+  if (!IsFront() || !crystal) return;
+  crystal->ShowSiteBrowser();
+}
+
+void TCrystalWindow::doCommandViewSiteProperties() {
+  if (!IsFront() || !crystal) return;
+  if (crystal->siteBrowser && crystal->siteBrowser->isVisible())
+    crystal->siteBrowser->hide();
+  else
+    crystal->ShowSiteBrowser();
+}
+
+void TCrystalWindow::doCommandViewPolyhedraProperties() {
+  if (!IsFront() || !crystal || crystal->coordinationShapes.count == 0) return;
+  if (polyhedraDialog && polyhedraDialog->isVisible())
+    polyhedraDialog->hide();
+  else
+    doCommandEditPolyhedra();
+}
+
+// ---- background colours
+
+namespace {
+
+void SetBackground(TCrystalWindow* w, CrystalWindowColor colour) {
+  if (!w->IsFront()) return;
+  w->windowColor = colour;
+  if (w->renderer == TCrystalWindow::kOpenGLRenderer && w->openGLWidget) w->openGLWidget->windowColor = colour;
+  w->update();
+}
+
+}  // namespace
+
+void TCrystalWindow::doCommandNoBackground() { SetBackground(this, kWindowColorNone); }
+void TCrystalWindow::doCommandBlackBackground() { SetBackground(this, kWindowColorBlack); }
+void TCrystalWindow::doCommandWhiteBackground() { SetBackground(this, kWindowColorWhite); }
+void TCrystalWindow::doCommandRedBackground() { SetBackground(this, kWindowColorRed); }
+void TCrystalWindow::doCommandGreenBackground() { SetBackground(this, kWindowColorGreen); }
+void TCrystalWindow::doCommandBlueBackground() { SetBackground(this, kWindowColorBlue); }
+
+// ---- new documents
+
+// File > New is the application's own command.
+void TCrystalWindow::doCommandNewDocument() {}
+
+void TCrystalWindow::doCommandNewInterface() {
+  // The only crystal window may build one while another window is in front.
+  if (!IsFront() && numberOfCrystalWindows > 1) return;
+  if (auto build = WindowShellHooks().newInterface) build(this);
+}
+
+void TCrystalWindow::doCommandNewCrossSection() {
+  if ((!IsFront() && numberOfCrystalWindows > 1) || !crystal) return;
+  ConvertPending(crystal);
+  TCrossSectionRequest request;
+  request.sourceCrystal = crystal;
+  const float length = float(crystal->LengthOfRealVector(request.zoneAxis));
+  request.repeatLength = length;
+  request.repeatDistance = length;
+  TCrystalWindowDialogHooks& hooks = DialogHooks();
+  if (!hooks.crossSectionDialog || !hooks.crossSectionDialog(request, this)) return;
+  if (hooks.openCrossSection) hooks.openCrossSection(crystal, request, "Cross Section of " + windowTitle());
+}
