@@ -4,7 +4,20 @@
 #include <QPainter>
 #include <cmath>
 
-TClipboardWindow::TClipboardWindow(QImage* image, TCommander* commander) : TWindow(commander), picture(image) {}
+TClipboardWindow::TClipboardWindow(QImage* image, TCommander* commander) : TWindow(commander), picture(image) {
+  if (picture) setGeometry(QRect(60, 60, picture->width(), picture->height()));
+}
+
 TClipboardWindow::~TClipboardWindow() { delete picture; }
-void TClipboardWindow::paintEvent(QPaintEvent*) {}
-float distanceBetweenPoints(FPoint3D& a, FPoint3D& b) { return 0; }
+
+void TClipboardWindow::paintEvent(QPaintEvent*) {
+  if (!picture) return;
+  QPainter painter(this);
+  painter.drawImage(0, 0, *picture);
+}
+
+float distanceBetweenPoints(FPoint3D& a, FPoint3D& b) {
+  const double dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+  const float sum = static_cast<float>(dx * dx + dy * dy + dz * dz);
+  return sum == 0 ? 0.0f : std::sqrt(sum);
+}
