@@ -6,19 +6,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/SharedMenus.h"
 #include "app/TClipboard.h"
 #include "app/TWindow.h"
 
-namespace {
-
-QAction* FindAction(const char* name) {
-  QCoreApplication* app = QCoreApplication::instance();
-  return app ? app->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
-}
-
-// The shared menu bar "menuBar": a child of the application object or of a
-// top-level window.
-QMenuBar* FindMenuBar() {
+// The shared menu bar: a child of the application object or of a top-level window.
+QMenuBar* FindSharedMenuBar() {
   const QString name = QStringLiteral("menuBar");
   if (QCoreApplication* app = QCoreApplication::instance())
     if (auto* bar = app->findChild<QMenuBar*>(name)) return bar;
@@ -29,13 +22,20 @@ QMenuBar* FindMenuBar() {
   return nullptr;
 }
 
-QMenu* FindMenu(const char* name, QObject* inside = nullptr) {
-  if (!inside) inside = FindMenuBar();
+QAction* FindSharedAction(const char* name) {
+  QCoreApplication* app = QCoreApplication::instance();
+  return app ? app->findChild<QAction*>(QString::fromLatin1(name)) : nullptr;
+}
+
+QMenu* FindSharedMenu(const char* name, QObject* inside) {
+  if (!inside) inside = FindSharedMenuBar();
   return inside ? inside->findChild<QMenu*>(QString::fromLatin1(name)) : nullptr;
 }
 
+namespace {
+
 void Enable(const char* name, bool enabled) {
-  if (QAction* a = FindAction(name)) a->setEnabled(enabled);
+  if (QAction* a = FindSharedAction(name)) a->setEnabled(enabled);
 }
 
 void Disable(std::initializer_list<const char*> names) {
@@ -43,7 +43,7 @@ void Disable(std::initializer_list<const char*> names) {
 }
 
 void SetText(const char* name, const char* text) {
-  if (QAction* a = FindAction(name)) a->setText(QString::fromLatin1(text));
+  if (QAction* a = FindSharedAction(name)) a->setText(QString::fromLatin1(text));
 }
 
 void DisableWithText(const char* name, const char* text) {
@@ -52,7 +52,7 @@ void DisableWithText(const char* name, const char* text) {
 }
 
 void DisableUnchecked(const char* name) {
-  if (QAction* a = FindAction(name)) {
+  if (QAction* a = FindSharedAction(name)) {
     a->setEnabled(false);
     a->setChecked(false);
   }
@@ -63,7 +63,7 @@ void EnableMenu(QMenu* menu, bool enabled) {
 }
 
 void RepaintMenu(const char* name) {
-  if (QMenu* menu = FindMenu(name)) menu->update();
+  if (QMenu* menu = FindSharedMenu(name)) menu->update();
 }
 
 struct TMenuSlot {
@@ -88,7 +88,7 @@ const TMenuSlot kMenuSlots[] = {
 
 void TWindow::SetupMenuCallBacks() {
   for (const TMenuSlot& entry : kMenuSlots)
-    if (QMenu* menu = FindMenu(entry.menu)) connect(menu, &QMenu::aboutToShow, this, entry.slot);
+    if (QMenu* menu = FindSharedMenu(entry.menu)) connect(menu, &QMenu::aboutToShow, this, entry.slot);
 }
 
 void TWindow::on_actionFileMenuAboutToShow() {
@@ -111,7 +111,7 @@ void TWindow::on_actionEditMenuAboutToShow() {
   Disable({"actionRedo", "actionCut"});
   DisableWithText("actionCopy", "Copy");
   DisableWithText("actionUndo", "Undo");
-  if (QAction* paste = FindAction("actionPaste")) {
+  if (QAction* paste = FindSharedAction("actionPaste")) {
     QString label;
     paste->setEnabled(ClipboardPasteLabel(&label));
     if (!label.isNull()) paste->setText(label);
@@ -138,7 +138,7 @@ void TWindow::on_actionViewMenuAboutToShow() {
 
 void TWindow::on_actionCommandsMenuAboutToShow() {
   if (gFrontWindow != this) return;
-  EnableMenu(FindMenu("menuCreate_Diffraction_Pattern", FindMenu("menuCommands")), false);
+  EnableMenu(FindSharedMenu("menuCreate_Diffraction_Pattern", FindSharedMenu("menuCommands")), false);
   Disable({"actionShow_Crystal_Data", "actionDraw_Crystal", "actionCreate_Precipitate",
            "actionScale_Unit_Cell_Volume", "actionDraw_Labels", "actionExtend_Crystal",
            "actionConvert_Symmetry_Operators", "actionRandomize_Atoms", "actionCreateOctahedralParticleFromCube"});
@@ -150,8 +150,8 @@ void TWindow::on_actionCommandsMenuAboutToShow() {
 
 void TWindow::on_actionDisplayOptionMenuAboutToShow() {
   if (gFrontWindow != this) return;
-  EnableMenu(FindMenu("menuDisplay_Style"), false);
-  EnableMenu(FindMenu("menuBackground_color"), false);
+  EnableMenu(FindSharedMenu("menuDisplay_Style"), false);
+  EnableMenu(FindSharedMenu("menuBackground_color"), false);
   DisableUnchecked("actionUse_OpenGL");
   Enable("actionDefine_Bonds", false);
   DisableUnchecked("actionShow_Bonds");
@@ -191,7 +191,7 @@ void TWindow::on_actionInterfaceOptionsMenuAboutToShow() {
 void TWindow::on_actionWindowsMenuAboutToShow() {
   if (gFrontWindow != this) return;
   for (const char* name : {"actionViewSiteProperties", "actionViewPolyhedraProperties"}) {
-    if (QAction* a = FindAction(name)) {
+    if (QAction* a = FindSharedAction(name)) {
       a->setEnabled(false);
       a->setCheckable(true);
     }
