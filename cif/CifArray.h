@@ -93,7 +93,15 @@ class DymVarCifArray : public VarCifArray<T> {
   // (the columns of a large loop grow to hundreds of megabytes).
   static constexpr std::size_t kMappedBytes = std::size_t(1) << 16;
   static bool Mapped(unsigned int n) { return Bytes(n) >= kMappedBytes; }
-  static std::size_t MappedBytes(unsigned int n) { return (Bytes(n) + 4095) & ~std::size_t(4095); }
+  // From 2 MB on, whole large pages: the kernel then aligns the mapping for
+  // them and backs all of it with them (a mapping with a ragged end gets small
+  // pages at its ends, and a small page costs a fault of its own; under a
+  // hypervisor that made reading a cache five times slower).
+  static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  static std::size_t MappedBytes(unsigned int n) {
+    std::size_t bytes = (Bytes(n) + 4095) & ~std::size_t(4095);
+    return bytes < kLargePage ? bytes : (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  }
   static T* Allocate(unsigned int n) {
     void* p;
     if (Mapped(n)) {
