@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "builders/BuilderWindows.h"
 #include "builders/PointHash.h"
@@ -100,8 +101,34 @@ std::vector<TVector> IcosidodecahedralPoints(int cardinality, bool log) {
 }
 
 namespace {
-
 double Length(const TVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); }
+}  // namespace
+
+RadiusShells GroupByRadius(const std::vector<TVector>& points, float floor) {
+  RadiusShells out;
+  std::set<float> kept;
+  std::vector<float> r(points.size());
+  for (size_t i = 0; i < points.size(); ++i) {
+    r[i] = float(Length(points[i]));
+    if (!(r[i] > floor)) continue;
+    auto it = kept.lower_bound(r[i] - 2e-4f);
+    while (it != kept.end() && *it < r[i] + 2e-4f && !(std::abs(*it - r[i]) < 1e-4f)) ++it;
+    if (it == kept.end() || !(*it < r[i] + 2e-4f)) kept.insert(r[i]);
+  }
+  out.radii.assign(kept.begin(), kept.end());
+  out.shellOf.assign(points.size(), -1);
+  for (size_t i = 0; i < points.size(); ++i) {
+    auto it = std::lower_bound(out.radii.begin(), out.radii.end(), r[i] - 2e-5f);
+    for (; it != out.radii.end() && *it < r[i] + 2e-5f; ++it)
+      if (std::abs(*it - r[i]) < 1e-5f) {
+        out.shellOf[i] = int(it - out.radii.begin());
+        break;
+      }
+  }
+  return out;
+}
+
+namespace {
 
 int ShellElement(TParticleKind kind, int shell, int element, bool test) {
   if (!test) return element;
@@ -166,18 +193,10 @@ void GrowShells(TParticleKind kind, int cardinality, std::vector<std::pair<TVect
 void GrowIcosidodecahedron(int cardinality, std::vector<std::pair<TVector, int>>* out, std::vector<float>* radii,
                            bool log) {
   const std::vector<TVector> all = IcosidodecahedralPoints(cardinality, log);
-  radii->clear();
-  for (const TVector& p : all) {
-    const float r = float(Length(p));
-    if (std::none_of(radii->begin(), radii->end(), [r](float q) { return std::abs(q - r) < 1e-4f; }))
-      radii->push_back(r);
-  }
-  std::sort(radii->begin(), radii->end());
-  for (const TVector& p : all) {
-    const float r = float(Length(p));
-    auto it = std::find_if(radii->begin(), radii->end(), [r](float q) { return std::abs(q - r) < 1e-5f; });
-    if (it != radii->end()) out->push_back({p, int(it - radii->begin()) + 1});
-  }
+  RadiusShells shells = GroupByRadius(all, -1.0f);
+  for (size_t i = 0; i < all.size(); ++i)
+    if (shells.shellOf[i] >= 0) out->push_back({all[i], shells.shellOf[i] + 1});
+  *radii = std::move(shells.radii);
 }
 
 }  // namespace

@@ -40,6 +40,16 @@ const std::vector<TVector>& CuboctahedronDirections();    // 12, length 1
 // order), in bond lengths; optionally logged point by point.
 std::vector<TVector> IcosidodecahedralPoints(int cardinality, bool log = false);
 
+// The distinct radii of a point set (single precision, ascending): a radius
+// above `floor` joins unless within 1e-4 of one already taken, in list order;
+// each point then belongs to the first radius within 1e-5 of its own (-1 when
+// none). Sorted lookups keep the cost per point flat as the shells grow.
+struct RadiusShells {
+  std::vector<float> radii;
+  std::vector<int> shellOf;  // per point
+};
+RadiusShells GroupByRadius(const std::vector<TVector>& points, float floor);
+
 enum class TParticleKind { Icosahedral, IcosiDodecahedral, CubeOctahedral };
 
 struct ParticleAtomSite {

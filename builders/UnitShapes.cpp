@@ -7,48 +7,28 @@
 #include <vector>
 
 #include "app/TWindow.h"
+#include "builders/ConvexHull.h"
 #include "builders/Particles.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
 
-namespace {
-
-TShape* ShapeOf(const std::vector<TVector>& points) {
-  auto* shape = new TShape(nullptr);
-  for (const TVector& p : points) shape->vertices.Add(new ShapeVertex{p, shape->vertices.GetCount(), 1});
-  shape->createPlanesFromVerticies();
-  return shape;
-}
-
-float Radius(const TVector& p) { return float(std::sqrt(p.x * p.x + p.y * p.y + p.z * p.z)); }
-
-}  // namespace
-
-TShape* GenerateIcosahedralUnit() { return ShapeOf(IcosahedronDirections()); }
+TShape* GenerateIcosahedralUnit() { return ShapeFromPoints(IcosahedronDirections()); }
 
 TShape* GenerateCubeOctahedrallUnit() {
-  TShape* shape = ShapeOf(CuboctahedronDirections());
+  TShape* shape = ShapeFromPoints(CuboctahedronDirections());
   shape->setCenter(0, 0, 0);
   return shape;
 }
 
 TShape** GenerateIcosiDodecahedralUnit(int cardinality, int* count) {
   const std::vector<TVector> points = IcosidodecahedralPoints(std::max(cardinality, 1));
-  std::vector<float> radii;
-  for (const TVector& p : points) {
-    const float r = Radius(p);
-    if (r > 0.001f && std::none_of(radii.begin(), radii.end(), [r](float q) { return std::abs(q - r) < 1e-4f; }))
-      radii.push_back(r);
-  }
-  std::sort(radii.begin(), radii.end());
-  auto** shapes = new TShape*[radii.size()];
-  for (size_t k = 0; k < radii.size(); ++k) {
-    std::vector<TVector> shell;
-    for (const TVector& p : points)
-      if (std::abs(Radius(p) - radii[k]) < 1e-5f) shell.push_back(p);
-    shapes[k] = ShapeOf(shell);
-  }
-  *count = int(radii.size());
+  const RadiusShells shells = GroupByRadius(points, 0.001f);
+  std::vector<std::vector<TVector>> members(shells.radii.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    if (shells.shellOf[i] >= 0) members[shells.shellOf[i]].push_back(points[i]);
+  auto** shapes = new TShape*[members.size()];
+  for (size_t k = 0; k < members.size(); ++k) shapes[k] = ShapeFromPoints(members[k]);
+  *count = int(members.size());
   return shapes;
 }
 

@@ -38,6 +38,8 @@ class TPlane : public TObject {
 
   // Appends a copy of p as a new corner.
   void AddCorner(const FPoint3D& p) { vertices.Add(new FPoint3D(p)); }
+  // The same under the name the plane-building callers use (cursor back on the first).
+  void AddVertex(const FPoint3D& p) { AddCorner(p); }
   // Mean of the corners; needs at least one.
   FPoint3D center();
   // Orders the corners counter-clockwise about n (right-hand rule), starting with

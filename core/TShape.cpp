@@ -76,6 +76,8 @@ bool pointsAt(const TVector& e, const TVector& vertex) {
 
 }  // namespace
 
+bool TShape::FaceColourForCorners(int count, RGBColorF& colour) { return colourForCount(count, colour); }
+
 TShape::TShape(TCrystalCoordinates* owner) : crystalObject(owner) { objectType = FourCC("shap"); }
 
 TShape::TShape(FPoint3D* points, int count, int card, TCrystalCoordinates* owner) : TShape(owner) {

@@ -57,6 +57,8 @@ class TShape : public TObject {
   bool isInside(FPoint3D& p);
   void createPlanesFromVerticies();  // appends the faces found from the vertices
   void createVerticesFromPlanes();   // appends the distinct face points as vertices
+  // Appends a copy of the face (cursor back on the first face).
+  void AddPlane(const TPlane& face) { planes.Add(new TPlane(face)); }
   TShape* dual();                    // new shape, owned by the caller
   void SetCardinality(int c);
   void shrinkVertex(int vertexIndex, int depth);
@@ -72,6 +74,9 @@ class TShape : public TObject {
 
   // The rotation by angle (radians) about axis 0 x, 1 y, 2 z; 3 gives the identity.
   static TMatrix RotationMatrix(int axis, float angle);
+  // The face colour of a polygon with that many corners; false for the counts
+  // the face finder discards.
+  static bool FaceColourForCorners(int count, RGBColorF& colour);
 
  private:
   void appendVertex(const TVector& position);

@@ -6,6 +6,9 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <tuple>
 
 #include "builders/UnitShapes.h"
 #include "core/TShape.h"
@@ -46,6 +49,48 @@ TEST(UnitShapes, OctahedronAndItsCopperGrid) {
   delete octa;
 }
 
+namespace {
+
+// Faces by corner count.
+std::map<int, int> FaceCountsOf(TShape* shape) {
+  std::map<int, int> counts;
+  for (int f = 0; f < shape->planes.GetCount(); ++f) ++counts[shape->planes.GetItem(f)->vertices.GetCount()];
+  return counts;
+}
+
+// A shell of points on one sphere: every point is a corner, each face is flat
+// with all points on its inner side, and the faces close (V - E + F = 2).
+void ExpectClosedConvexShell(TShape* shape) {
+  const int v = shape->vertices.GetCount(), f = shape->planes.GetCount();
+  int corners = 0;
+  std::set<std::tuple<long, long, long>> used;
+  auto key = [](const FPoint3D& p) {
+    return std::make_tuple(std::lround(p.x * 1e4), std::lround(p.y * 1e4), std::lround(p.z * 1e4));
+  };
+  for (int i = 0; i < f; ++i) {
+    TPlane* face = shape->planes.GetItem(i);
+    ASSERT_GE(face->vertices.GetCount(), 3);
+    corners += face->vertices.GetCount();
+    const TVector& n = face->normal;
+    const double d = n.x * face->point.x + n.y * face->point.y + n.z * face->point.z;
+    EXPECT_GT(d, 0) << "normal points outwards";
+    for (int c = 0; c < face->vertices.GetCount(); ++c) {
+      const FPoint3D* p = face->vertices.GetItem(c);
+      EXPECT_NEAR(n.x * p->x + n.y * p->y + n.z * p->z, d, 1e-6);
+      used.insert(key(*p));
+    }
+    for (int k = 0; k < v; ++k) {
+      const TVector& p = shape->vertices.GetItem(k)->position;
+      EXPECT_LE(n.x * p.x + n.y * p.y + n.z * p.z, d + 1e-6);
+    }
+  }
+  EXPECT_EQ(int(used.size()), v);
+  ASSERT_EQ(corners % 2, 0);
+  EXPECT_EQ(v - corners / 2 + f, 2) << v << " vertices";
+}
+
+}  // namespace
+
 TEST(UnitShapes, IcosidodecahedralShellsAndUnits) {
   const struct {
     int cardinality, shells;
@@ -60,14 +105,21 @@ TEST(UnitShapes, IcosidodecahedralShellsAndUnits) {
       const TVector& v = shapes[0]->vertices.GetItem(0)->position;
       EXPECT_NEAR(std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z), 0.618, 1e-3);
     }
-    for (int k = 0; k < count; ++k) delete shapes[k];
+    for (int k = 0; k < count; ++k) {
+      ExpectClosedConvexShell(shapes[k]);
+      // Every 30-point orbit of the icosahedral group is an icosidodecahedron.
+      if (shapes[k]->vertices.GetCount() == 30) EXPECT_EQ(FaceCountsOf(shapes[k]), (std::map<int, int>{{3, 20}, {5, 12}}));
+      delete shapes[k];
+    }
     delete[] shapes;
   }
   TShape* ico = GenerateIcosahedralUnit();
   EXPECT_EQ(ico->vertices.GetCount(), 12);
-  EXPECT_EQ(ico->planes.GetCount(), 20);
+  EXPECT_EQ(FaceCountsOf(ico), (std::map<int, int>{{3, 20}}));
+  ExpectClosedConvexShell(ico);
   delete ico;
   TShape* cubo = GenerateCubeOctahedrallUnit();
-  EXPECT_EQ(cubo->planes.GetCount(), 14);
+  EXPECT_EQ(FaceCountsOf(cubo), (std::map<int, int>{{3, 8}, {4, 6}}));
+  ExpectClosedConvexShell(cubo);
   delete cubo;
 }
