@@ -20,7 +20,7 @@
 #include "diffraction/KikuchiLines.h"
 #include "diffraction/PatternDrawMath.h"
 
-bool gDarkMode = false;
+bool gPatternDarkMode = false;
 
 namespace {
 
@@ -334,7 +334,7 @@ void GetHKLTtoImageXYMatrix(TRecipLattice& lat, TMatrix& m) {
 
 void TRecipLattice::Draw(QPainter& p) {
   const bool dark = p.background().color().redF() < 0.4;
-  gDarkMode = dark;
+  gPatternDarkMode = dark;
   const bool inDiffractionWindow = WindowKindOf(window) == FourCC("DfrW");
   if (!inDiffractionWindow) AdaptColoursToBackground(*this, dark);
   if (!complete) return;

@@ -14,7 +14,7 @@
 class QPainter;
 
 // Whether the background of the last painting was dark.
-extern bool gDarkMode;
+extern bool gPatternDarkMode;
 
 // Visits the table with l outermost, then k, then h, each ascending.
 template <class Visit>

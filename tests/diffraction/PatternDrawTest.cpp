@@ -180,14 +180,14 @@ TEST(PatternDraw, ColoursFollowTheBackgroundOutsideDiffractionWindowsOnly) {
   RecordingWindow plain;
   auto lattice = MakePattern(Copper(), kSADPattern, TVector(0, 0, 1, 0), &plain);
   Paint(*lattice, QSize(640, 640), Qt::black);
-  EXPECT_TRUE(gDarkMode);
+  EXPECT_TRUE(gPatternDarkMode);
   EXPECT_EQ(lattice->mSpotColor, RGBwhite);
   EXPECT_EQ(lattice->mTextColor, RGBwhite);
   EXPECT_EQ(lattice->mLineColor, RGBgreen);
   lattice->mSpotColorChanged = true;
   lattice->mSpotColor = RGBred;
   Paint(*lattice, QSize(640, 640), Qt::white);
-  EXPECT_FALSE(gDarkMode);
+  EXPECT_FALSE(gPatternDarkMode);
   EXPECT_EQ(lattice->mSpotColor, RGBred);
   EXPECT_EQ(lattice->mTextColor, RGBblack);
 
