@@ -4,6 +4,7 @@
 #include "core/FourCC.h"
 #include "builders/NanotubeDialog.h"
 #include "builders/ParticleDialogs.h"
+#include "builders/SphericalShapeDialog.h"
 
 namespace {
 
@@ -30,4 +31,5 @@ void InstallBuilderCommands() {
   SetApplicationCommand(int(FourCC("COct")), [] {
     RunBuilder<TCreateCubeOctahedralParticleDialog>(&gCubeOctahedralParticleRecord, GenerateCubeOctahedrallParticle);
   });
+  SetApplicationCommand(int(FourCC("SySh")), doCommandCreateSymmetryShapes);
 }
