@@ -19,6 +19,9 @@
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
 #include "builders/BuilderCommands.h"
+#include "builders/UnitShapes.h"
+#include "crystalwindow/CrystalWindowHooks.h"
+#include "diffraction/CrystalWindowPatterns.h"
 #include "dna/DnaAnalysisInstall.h"
 #include "dna/DnaPairing.h"
 
@@ -50,6 +53,11 @@ int main(int argc, char** argv) {
   InstallDnaPairAndStrandHooks();
   InstallBuilderCommands();
   InstallCifDiagnosticDump();
+  // The crystal window's pattern and particle commands reach the libraries above it.
+  SetDiffractionPatternMaker([](TCrystal* copy, TCrystalPatternKind kind, QWidget* parent, const QString& title) {
+    return OpenCrystalDiffractionPattern(copy, kind, parent, title);
+  });
+  SetOctahedralShapeMaker(&GenerateOctahedralShape);
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
   // The crystal's tools read and set the palette's tool.
