@@ -110,6 +110,20 @@ bool DnaSugarLinker::carbonNearPhosphateOxygen(int a) const {
   return false;
 }
 
+bool DnaSugarLinker::ringCarbonLinkedToPhosphateOxygen(int c, const QSet<int>& sugar) const {
+  if (c < 0 || c >= n || atoms[c].atomicNumber != 6) return false;
+  if (c < record.adjacency.size())
+    for (int g : record.adjacency[c])
+      if (phosphateOxygens.contains(g)) return true;
+  for (int g : phosphateOxygenGrid->WithinOf(c, 2.45f)) {
+    bool another = false;
+    for (int m : record.adjacency.value(g))
+      if (m != c && sugar.contains(m)) another = true;
+    if (!another) return true;
+  }
+  return false;
+}
+
 float DnaSugarLinker::nearestSugarAtomDistance(const QSet<int>& sugar, int a) const {
   float best = 10000.0f;
   for (int m : sugar) best = std::min(best, Distance(record, a, m));
@@ -277,7 +291,7 @@ bool DnaSugarLinker::onBackbone(const QSet<int>& sugar) const {
     int linked = 0;
     for (int c : members) {
       if (atoms[c].atomicNumber != 6) continue;
-      bool near = carbonNearPhosphateOxygen(c);
+      bool near = ringCarbonLinkedToPhosphateOxygen(c, sugar);
       for (int g : aroundAtom(record, *carbons, c, 2.8f, 6)) {
         if (near) break;
         near = freeCarbon(g) && dnaPlausibleCOBond(atoms, record, record.adjacency, c, g) &&

@@ -47,6 +47,11 @@ class DnaSugarLinker {
   // nor a base ring atom, nearest first.
   QList<int> backboneCarbonNeighbours(int c, const QSet<int>& excluded) const;
   bool carbonNearPhosphateOxygen(int a) const;
+  // A ring carbon's own link to a phosphate oxygen: bonded to it, or within
+  // 2.45 A of one that no other ring atom is bonded to. C2' and C4' lie about
+  // 2.4 A from the O3' on C3'; that contact is C3''s link, not theirs, or the
+  // 5'-end sugar of every strand would count three links and be dropped.
+  bool ringCarbonLinkedToPhosphateOxygen(int c, const QSet<int>& sugar) const;
   // Smallest distance from atom a to a member of the set; 10000 when empty.
   float nearestSugarAtomDistance(const QSet<int>& sugar, int a) const;
   // Builds the best furanose ring around ring carbons a-b (x is the path's
