@@ -18,6 +18,7 @@
 #include "crystal/TCrystalViewHooks.h"
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
+#include "crystalwindow/CrystalWindowInstall.h"
 #include "builders/BuilderCommands.h"
 #include "builders/UnitShapes.h"
 #include "crystalwindow/CrystalWindowHooks.h"
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
   // Crystals open in the application's placeholder window until the crystal
   // windows exist; their library installs itself here with SetCrystalDocumentOpener.
 
+  // Structures open in crystal windows.
+  InstallCrystalWindows();
   gToolWindow = new TToolWindow;
   gToolWindow->show();
   OpenLogWindow();

@@ -3,6 +3,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
@@ -186,6 +187,7 @@ void TCrystalWindow::setRenderer(RendererType type) {
           e->object->SetParentWidget(nullptr);
         }
     }
+    openGLWidget->installEventFilter(this);
     setCentralWidget(openGLWidget);
     openGLWidget->showMaximized();
     if (openGLWidget->context()) openGLWidget->makeCurrent();
@@ -199,6 +201,7 @@ void TCrystalWindow::setRenderer(RendererType type) {
     }
     TOpenGLWidget* oldGL = openGLWidget;
     crystalArea = new TCrystalDrawingArea(crystal, this);
+    crystalArea->installEventFilter(this);
     setCentralWidget(crystalArea);
     crystalArea->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     crystalArea->setFocusPolicy(Qt::StrongFocus);
@@ -219,6 +222,18 @@ void TCrystalWindow::setRenderer(RendererType type) {
       crystal->UpdateViewAtoms();
     }
   }
+}
+
+bool TCrystalWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Resize && watched == centralWidget()) {
+    auto* view = static_cast<QWidget*>(watched);
+    const int w = view->width(), h = view->height();
+    if ((w > 0 && (w & 1)) || (h > 0 && (h & 1))) {
+      view->resize(w > 0 ? EvenDown(w) : w, h > 0 ? EvenDown(h) : h);
+      return true;  // the odd size is stale: the even one was just delivered
+    }
+  }
+  return TWindow::eventFilter(watched, event);
 }
 
 void TCrystalWindow::setWindowColor(CrystalWindowColor color) {

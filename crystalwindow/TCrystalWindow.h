@@ -326,6 +326,8 @@ class TCrystalWindow : public TWindow,
   void InitViewRecord();
   // Counts and lists the window, enables "New Interface...".
   void RegisterWindow();
+  // Keeps the renderer widget's sides even whoever resizes it (the layout too).
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // Input helpers (TCrystalWindowInput.cpp).

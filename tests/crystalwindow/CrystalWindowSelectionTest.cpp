@@ -1,0 +1,198 @@
+// Select all, background colour and image, randomize and save the window as an image.
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "core/TImage.h"
+#include "crystalwindow/CrystalWindowHooks.h"
+#include "crystalwindow/CrystalWindowInstall.h"
+#include "drawing/TCrystalDrawingArea.h"
+#include "tests/crystalwindow/WindowCoreSupport.h"
+
+using windowcore::SiliconCrystal;
+
+namespace {
+
+class CrystalWindowSelection : public windowcore::WindowTest {
+ protected:
+  TCrystalWindow* w = nullptr;
+  void SetUp() override {
+    WindowTest::SetUp();
+    w = Open(SiliconCrystal(), QStringLiteral("/d/Si.cif"));
+    w->resize(600, 500);
+    QCoreApplication::processEvents();
+    gFrontWindow = w;
+    ScriptedMessages().clear();
+  }
+  void TearDown() override {
+    SetBackgroundImageReader(nullptr);
+    ResetCrystalWindowHooks();
+    WindowTest::TearDown();
+  }
+};
+
+TEST_F(CrystalWindowSelection, SaveScreenAppendsTheFiltersSuffixOnlyToBareNames) {
+  QTemporaryDir dir;
+  struct Case {
+    const char* name;
+    const char* filter;
+    const char* written;
+    const char* format;
+  } cases[] = {{"shot", "PNG Image (*.png)", "shot.png", "png"},
+               {"shot", "TIFF Image (*.tif)", "shot.tif", "tiff"},
+               {"shot", "JPEG Image (*.jpg)", "shot.jpg", "jpeg"},
+               {"kept.png", "TIFF Image (*.tif)", "kept.png", "tiff"}};
+  for (const Case& c : cases) {
+    ScriptedMessages().fileAnswers.push_back(dir.filePath(QString::fromLatin1(c.name)));
+    // The scripted dialog names the chosen filter through the request.
+    class FilterAnswer : public TUserMessageHandler {
+     public:
+      TUserMessageHandler* inner;
+      QString chosen;
+      explicit FilterAnswer(TUserMessageHandler* h, QString f) : inner(h), chosen(std::move(f)) {}
+      void message(const QString& t, const QString& x) override { inner->message(t, x); }
+      void report(const QString& t) override { inner->report(t); }
+      void status(const QString& t) override { inner->status(t); }
+      bool question(const QString& t, const QString& a, const QString& r, QWidget* p) override {
+        return inner->question(t, a, r, p);
+      }
+      bool promptInteger(const QString& p, int& v) override { return inner->promptInteger(p, v); }
+      bool promptFloat(const QString& p, double& v) override { return inner->promptFloat(p, v); }
+      QString saveFileName(const TFileDialogRequest& r) override {
+        EXPECT_EQ(r.caption, "Save Screen As");
+        EXPECT_EQ(r.filter, "TIFF Image (*.tif);;PNG Image (*.png);;JPEG Image (*.jpg)");
+        EXPECT_EQ(r.directory, "/d/Si");
+        if (r.selectedFilter) *r.selectedFilter = chosen;
+        return inner->saveFileName(r);
+      }
+      QString openFileName(const TFileDialogRequest& r) override { return inner->openFileName(r); }
+    } handler(&ScriptedMessages(), QString::fromLatin1(c.filter));
+    SetUserMessageHandler(&handler);
+    w->crystal->drawZoneAxis = true;
+    w->doCommandSaveScreen();
+    SetUserMessageHandler(&ScriptedMessages());
+    const QString written = dir.filePath(QString::fromLatin1(c.written));
+    ASSERT_TRUE(QFileInfo::exists(written)) << c.written;
+    QImageReader reader(written);
+    EXPECT_EQ(reader.format(), QByteArray(c.format)) << c.written;
+    const QSize size = reader.size();
+    EXPECT_EQ(size, QSize(w->width() & ~1, w->height() & ~1));
+    EXPECT_TRUE(w->crystal->drawZoneAxis);
+    EXPECT_FALSE(w->statusBar()->isHidden());
+    QFile::remove(written);
+  }
+}
+
+TEST_F(CrystalWindowSelection, CancelledSaveScreenWritesNothing) {
+  w->doCommandSaveScreen();  // no scripted answer: cancelled
+  EXPECT_TRUE(w->crystal->drawZoneAxis);
+}
+
+TEST_F(CrystalWindowSelection, CustomColourCancelledKeepsThePreviousColour) {
+  w->backgroundColor = RGBColorF{65535, 0, 65535};
+  w->doCommandCustomBackground();
+  EXPECT_EQ(w->windowColor, kWindowColorCustom);
+  EXPECT_EQ(w->backgroundColor, (RGBColorF{65535, 0, 65535}));
+  ScriptedMessages().colourAnswers.push_back(QColor(0, 255, 0));
+  w->doCommandCustomBackground();
+  EXPECT_EQ(w->backgroundColor, (RGBColorF{0, 65535, 0}));
+}
+
+// Images of a given size, read by the scripted reader.
+QSize gNextImage;
+TImage* ScriptedImage() { return gNextImage.isEmpty() ? nullptr : new TImage(gNextImage.width(), gNextImage.height()); }
+
+TEST_F(CrystalWindowSelection, BackgroundImageIsFittedAndCentred) {
+  SetBackgroundImageReader(ScriptedImage);
+  TCrystalDrawingArea* area = w->crystalArea;
+  const int W = area->width(), H = area->height();
+  ASSERT_GT(W, 100);
+  struct Case {
+    QSize image;
+    int w, h;  // expected drawn size
+  } cases[] = {{QSize(W / 2, H / 4), W / 2, H / 4},
+               {QSize(W * 2, H), W, int(H / 2.0f)},
+               {QSize(W, H * 3), int(W / 3.0f), H}};
+  for (const Case& c : cases) {
+    gNextImage = c.image;
+    area->imageScaled = true;
+    w->doCommandLoadBackgroundImage();
+    ASSERT_NE(area->backgroundImage, nullptr);
+    const TRect* b = area->backgroundImage->GetBounds();
+    EXPECT_NEAR(b->right - b->left, c.w, 1) << c.image.width();
+    EXPECT_NEAR(b->bottom - b->top, c.h, 1) << c.image.width();
+    const int mx = std::max(0, (W - (b->right - b->left)) / 2), my = std::max(0, (H - (b->bottom - b->top)) / 2);
+    EXPECT_EQ(b->left, mx);
+    EXPECT_EQ(b->top, my);
+    EXPECT_FALSE(area->imageScaled);
+    // The aspect of the picture is kept.
+    EXPECT_NEAR(double(b->right - b->left) / (b->bottom - b->top), double(c.image.width()) / c.image.height(), 0.02);
+  }
+  gNextImage = QSize();
+  w->doCommandLoadBackgroundImage();  // nothing read: the old image was removed first
+  EXPECT_EQ(area->backgroundImage, nullptr);
+
+  gNextImage = QSize(10, 10);
+  w->doCommandLoadBackgroundImage();
+  area->imageScaled = true;
+  w->doCommandRemoveBackgroundImage();
+  EXPECT_EQ(area->backgroundImage, nullptr);
+  EXPECT_FALSE(area->imageScaled);
+}
+
+TEST_F(CrystalWindowSelection, PictureFilesBecomeGreyImages) {
+  QTemporaryDir dir;
+  QImage picture(4, 2, QImage::Format_RGB32);
+  picture.fill(QColor(255, 255, 255));
+  picture.setPixel(0, 0, qRgb(0, 0, 0));
+  const QString path = dir.filePath("p.png");
+  ASSERT_TRUE(picture.save(path));
+  std::unique_ptr<TImage> image(ImageFromFile(path));
+  ASSERT_TRUE(image);
+  EXPECT_EQ(image->Width(), 4);
+  EXPECT_EQ(image->Height(), 2);
+  EXPECT_FLOAT_EQ(image->Pixel(0, 0), 0);
+  EXPECT_FLOAT_EQ(image->Pixel(3, 1), 255);
+  EXPECT_EQ(ImageFromFile(dir.filePath("missing.png")), nullptr);
+}
+
+TEST_F(CrystalWindowSelection, SelectAllWithoutSelectionTakesEveryAtom) {
+  w->doCommandSelectAll();
+  EXPECT_TRUE(w->crystal->atomsSelected);
+  int selected = 0;
+  for (int i = 0; i < w->crystal->screenAtomCount; ++i)
+    selected += w->crystal->screenAtoms[i].drawingState == kDrawSelected;
+  EXPECT_GT(w->crystal->screenAtomCount, 0);
+  EXPECT_EQ(selected, w->crystal->screenAtomCount);
+}
+
+TEST_F(CrystalWindowSelection, RandomizeMovesAtomsOnlyWhenAccepted) {
+  auto positions = [&] { return crystaltest::CellPositions(*w->crystal); };
+  const auto before = positions();
+  w->doCommandRandomizeAtoms();  // amplitude prompt cancelled
+  EXPECT_TRUE(crystaltest::SamePositions(positions(), before));
+
+  ScriptedMessages().floatAnswers.push_back(0.2);
+  w->doCommandRandomizeAtoms();
+  EXPECT_FALSE(crystaltest::SamePositions(positions(), before));
+  EXPECT_FLOAT_EQ(gRandomizeData.amplitude, 0.2f);
+  gRandomizeData = RandomizeData();
+}
+
+TEST_F(CrystalWindowSelection, CommandsOfAWindowBehindDoNothing) {
+  gFrontWindow = nullptr;
+  w->doCommandCustomBackground();
+  EXPECT_EQ(w->windowColor, kWindowColorBlack);
+  w->doCommandSelectAll();
+  EXPECT_FALSE(w->crystal->atomsSelected);
+  SetBackgroundImageReader(ScriptedImage);
+  gNextImage = QSize(10, 10);
+  w->doCommandLoadBackgroundImage();
+  EXPECT_EQ(w->crystalArea->backgroundImage, nullptr);
+  gNextImage = QSize();
+}
+
+}  // namespace
