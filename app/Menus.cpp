@@ -9,6 +9,7 @@
 #include <QSignalMapper>
 
 #include "app/TQuarvelApplication.h"
+#include "app/TWindow.h"
 #include "core/FourCC.h"
 
 namespace {
@@ -150,6 +151,9 @@ constexpr MenuItem kCommandsItems[] = {
     Toggle("lpMv", "actionLoopMovie", "Loop"),
     Sep(),
     Act("Octa", "actionCreateOctahedralParticleFromCube", "Create Octahedral Particle From Cubic Unit Cell..."),
+    // Without codes: they go to the front window directly (setupCommandsMenu).
+    Act(nullptr, "actionCreateSurface", "Create Surface"),
+    Act(nullptr, "actionCreateBrillouinZone", "Create Brillouin Zone", kEnabled),
     Sep(),
     Act("tube", "actionCreateNanotube", "Create Nanotube...", kEnabled),
     Act("COct", "actionCreateCubeOctahedralParticle", "Create Cube-Octahedral Particle...", kEnabled),
@@ -320,6 +324,14 @@ void TQuarvelApplication::setupCommandsMenu() {
   static constexpr MenuTable commands = Menu("menuCommands", "Commands", kCommandsItems);
   menuCommands = AppendMenu(menuBar, this, commands, codeActions);
   menuCreate_Diffraction_Pattern = menuCommands->findChild<QMenu*>(QStringLiteral("menuCreate_Diffraction_Pattern"));
+  const std::pair<const char*, void (TWindow::*)()> direct[] = {
+      {"actionCreateSurface", &TWindow::doCommandCreateSurface},
+      {"actionCreateBrillouinZone", &TWindow::doCommandCreateBrillouinZone}};
+  for (const auto& [name, command] : direct)
+    if (auto* action = findChild<QAction*>(QLatin1String(name), Qt::FindDirectChildrenOnly))
+      connect(action, &QAction::triggered, this, [command = command] {
+        if (gFrontWindow) (gFrontWindow->*command)();
+      });
 }
 
 void TQuarvelApplication::setupOptionsMenu() {

@@ -76,6 +76,15 @@ void ConvertPending(TCrystal* c) {
   if (c->viewAtomsEdited) c->ConvertUnitCellToMonoClinic();
 }
 
+// A new crystal window of the crystal (taken over), shown and listed.
+void OpenCrystalWindow(TCrystal* crystal, CrystalWindowColor colour, const RGBColorF& background) {
+  auto* window = new TCrystalWindow(crystal, QString());
+  window->setWindowColor(colour);
+  window->backgroundColor = background;
+  window->show();
+  AddWindowToWindowsMenu(window);
+}
+
 }  // namespace
 
 TCrystalWindowDialogHooks& CrystalWindowDialogHooks() { return DialogHooks(); }
@@ -261,11 +270,9 @@ void TCrystalWindow::doCommandPaste() {
       if (!image->Display(nullptr, nullptr)) delete image;
       break;
     }
-    case FourCC("crys"): {
-      auto* copy = new TCrystal(static_cast<TCrystal*>(clip));
-      if (!copy->Display()) delete copy;
+    case FourCC("crys"):
+      OpenCrystalWindow(new TCrystal(static_cast<TCrystal*>(clip)), kWindowColorBlack, RGBblack);
       break;
-    }
     case FourCC("xsec"):
     case FourCC("infc"):
     case FourCC("diff"):
@@ -295,11 +302,7 @@ void TCrystalWindow::doCommandUndo() {
 void TCrystalWindow::doCommandDuplicate() {
   if (!IsFront() || !crystal) return;
   ConvertPending(crystal);
-  auto* window = new TCrystalWindow(new TCrystal(crystal), QString());
-  window->setWindowColor(windowColor);
-  window->backgroundColor = backgroundColor;
-  window->show();
-  AddWindowToWindowsMenu(window);
+  OpenCrystalWindow(new TCrystal(crystal), windowColor, backgroundColor);
 }
 
 // ---- selection and annotations
