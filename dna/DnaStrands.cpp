@@ -3,6 +3,7 @@
 
 #include "dna/DnaStrands.h"
 
+#include <QHash>
 #include <QQueue>
 #include <QSet>
 
@@ -234,13 +235,19 @@ QList<int> dnaOrderedSugarsByBackboneHops(const DnaAnalysis& record, int compone
   return result;
 }
 
-QList<int> dnaOrderedPhosphorusForStrand(const DnaAnalysis& record, const TAtom* atoms, int component) {
-  QList<int> phosphorus;
-  const int n = record.atomPositions.size();
-  if (!atoms) return phosphorus;
-  for (int i = 0; i < n; ++i)
-    if (atoms[i].atomicNumber == 15 && record.backboneAtoms.contains(i) && ComponentOf(record, i) == component)
-      phosphorus.append(i);
+namespace {
+
+// The backbone phosphorus atoms of every component, each list ascending.
+QHash<int, QList<int>> BackbonePhosphorusByComponent(const DnaAnalysis& record, const TAtom* atoms) {
+  QHash<int, QList<int>> lists;
+  for (int i = 0; i < record.atomPositions.size(); ++i)
+    if (atoms[i].atomicNumber == 15 && record.backboneAtoms.contains(i)) lists[ComponentOf(record, i)].append(i);
+  return lists;
+}
+
+// dnaOrderedPhosphorusForStrand on the component's phosphorus atoms, found once
+// for all components by the caller.
+QList<int> OrderPhosphorusOfComponent(const DnaAnalysis& record, const QList<int>& phosphorus, int component) {
   const int m = phosphorus.size();
   if (m < 2) return phosphorus;
 
@@ -318,6 +325,13 @@ QList<int> dnaOrderedPhosphorusForStrand(const DnaAnalysis& record, const TAtom*
   return result;
 }
 
+}  // namespace
+
+QList<int> dnaOrderedPhosphorusForStrand(const DnaAnalysis& record, const TAtom* atoms, int component) {
+  if (!atoms) return {};
+  return OrderPhosphorusOfComponent(record, BackbonePhosphorusByComponent(record, atoms).value(component), component);
+}
+
 QList<QList<int>> dnaPhosphorusStrands(const DnaAnalysis& record, const TAtom* atoms) {
   QList<QList<int>> chains;
   if (!atoms) return chains;
@@ -327,12 +341,17 @@ QList<QList<int>> dnaPhosphorusStrands(const DnaAnalysis& record, const TAtom* a
   const int m = phosphorus.size();
   if (m < 4) return chains;
 
-  // The two nearest others within 12 A are a phosphorus atom's neighbours.
+  // The two nearest others within 12 A are a phosphorus atom's neighbours; a
+  // cell list gives the others in reach in ascending order, so equal distances
+  // go to the lower index as in a scan over all of them.
+  QHash<int, int> positionOf;
+  for (int p = 0; p < m; ++p) positionOf.insert(phosphorus[p], p);
+  const DnaAtomGrid near(record.atomPositions, phosphorus, 12.0f);
   QList<QList<int>> neighbours(m);
   for (int p = 0; p < m; ++p) {
     QList<DnaWeightedLink> others;
-    for (int q = 0; q < m; ++q)
-      if (q != p) others.append({AtomDistance(record, phosphorus[p], phosphorus[q]), q});
+    for (int atom : near.WithinOf(phosphorus[p], 12.0f))
+      others.append({AtomDistance(record, phosphorus[p], atom), positionOf.value(atom)});
     std::stable_sort(others.begin(), others.end(),
                      [](const DnaWeightedLink& a, const DnaWeightedLink& b) { return a.weight < b.weight; });
     for (int k = 0; k < std::min<qsizetype>(2, others.size()); ++k)
@@ -417,43 +436,52 @@ void dnaSmoothBackbonePoints(TDnaBackboneGroup& group) {
 
 QList<TDnaBackboneGroup> dnaBackboneGroupsFromRecord(const DnaAnalysis& record, const TAtom* atoms) {
   // Component groups: the connected pieces of the bonded backbone atoms.
+  // Each piece is numbered once, so rings and phosphorus atoms find their
+  // piece by lookup: a scan of all rings and atoms per piece grows with the
+  // square of the structure.
   QList<TDnaBackboneGroup> groups;
-  QSet<int> visited;
+  QHash<int, int> pieceOf;
   for (int seed : dnaSetToList(record.backboneAtoms)) {
-    if (visited.contains(seed)) continue;
+    if (pieceOf.contains(seed)) continue;
+    const int piece = int(groups.size());
     TDnaBackboneGroup group;
     QQueue<int> queue;
     queue.enqueue(seed);
-    visited.insert(seed);
+    pieceOf.insert(seed, piece);
     while (!queue.isEmpty()) {
       const int x = queue.dequeue();
       group.atoms.append(x);
       if (x < 0 || x >= record.adjacency.size()) continue;
       for (int y : record.adjacency[x])
-        if (record.backboneAtoms.contains(y) && !visited.contains(y)) {
-          visited.insert(y);
+        if (record.backboneAtoms.contains(y) && !pieceOf.contains(y)) {
+          pieceOf.insert(y, piece);
           queue.enqueue(y);
         }
     }
-    const QSet<int> members(group.atoms.begin(), group.atoms.end());
-    for (const TRingGroup& ring : record.rings) {
-      bool inside = true;
-      for (const RingAtom& a : ring.atoms) inside = inside && members.contains(a.atomIndex);
-      if (inside) group.rings.append(ring);
-    }
+    groups.append(group);
+  }
+  for (const TRingGroup& ring : record.rings) {
+    int piece = ring.atoms.isEmpty() ? -1 : pieceOf.value(ring.atoms.first().atomIndex, -1);
+    for (const RingAtom& a : ring.atoms)
+      if (pieceOf.value(a.atomIndex, -1) != piece) piece = -1;
+    if (piece >= 0) groups[piece].rings.append(ring);
+  }
+  const QHash<int, QList<int>> phosphorusOf = atoms ? BackbonePhosphorusByComponent(record, atoms)
+                                                    : QHash<int, QList<int>>();
+  for (int piece = 0; piece < groups.size(); ++piece) {
+    TDnaBackboneGroup& group = groups[piece];
     int component = -1;
     for (int a : group.atoms)
       if (ComponentOf(record, a) >= 0) {
         component = ComponentOf(record, a);
         break;
       }
-    for (int p : dnaOrderedPhosphorusForStrand(record, atoms, component))
-      if (members.contains(p)) {
+    for (int p : OrderPhosphorusOfComponent(record, phosphorusOf.value(component), component))
+      if (pieceOf.value(p, -1) == piece) {
         group.phosphorus.append(p);
         group.curve.append(record.atomPositions[p]);
       }
     dnaSmoothBackbonePoints(group);
-    if (!group.atoms.isEmpty()) groups.append(group);
   }
   std::stable_sort(groups.begin(), groups.end(), [](const TDnaBackboneGroup& a, const TDnaBackboneGroup& b) {
     return a.atoms.size() > b.atoms.size();

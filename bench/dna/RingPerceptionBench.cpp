@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "crystal/TCrystalObject.h"
+#include "dna/DnaAnalysisInstall.h"
+#include "dna/DnaPairing.h"
 #include "dna/DnaRings.h"
 
 namespace {
@@ -50,11 +52,14 @@ void BM_RingPerceptionDiamondSi(benchmark::State& state) {
 
 }  // namespace
 
-// 11^3 x 8 = 10648 and 23^3 x 8 = 97336 atoms.
+// 11^3 x 8 = 10648, 23^3 x 8 = 97336 and 50^3 x 8 = 10^6 atoms.
 BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(11)->Arg(23)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  InstallDnaAnalysisHooks();
+  InstallDnaPairAndStrandHooks();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
