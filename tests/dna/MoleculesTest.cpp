@@ -129,6 +129,40 @@ void MatchFile(Duplex& duplex, int atoms) {
 
 const QSet<QString> kSugarNames{"C1'", "C2'", "C3'", "C4'", "O4'"};
 
+// The sugar step's working lists rebuilt from a finished record: the base ring
+// atoms, the oxygens the phosphorus atoms took, and the bond graph of the
+// crystal's definitions as the step sees it (the backbone's later bond
+// completion also joins C2' and C4' to O3', 2.4 A away).
+struct Linking {
+  DnaAnalysis record;
+  QSet<int> baseRingAtoms, phosphateOxygens;
+  std::set<std::vector<int>> known;
+  DnaSugarLinker linker;
+
+  explicit Linking(Duplex& duplex)
+      : record(WithDefinedBonds(duplex)),
+        baseRingAtoms(BaseRingAtoms(record)),
+        phosphateOxygens(PhosphateOxygens(record, duplex.Data())),
+        linker(record, duplex.Data(), duplex.Count(), baseRingAtoms, phosphateOxygens, known, duplex.crystal.get()) {}
+  static DnaAnalysis WithDefinedBonds(Duplex& duplex) {
+    DnaAnalysis record = duplex.record;
+    record.adjacency = dnaRingBondGraph(duplex.crystal.get(), duplex.Data(), duplex.Count());
+    return record;
+  }
+  static QSet<int> BaseRingAtoms(const DnaAnalysis& record) {
+    QSet<int> atoms;
+    for (const QList<TRingGroup>& rings : record.baseRings)
+      for (const TRingGroup& ring : rings) atoms += dnaRingAtomSet(ring);
+    return atoms;
+  }
+  static QSet<int> PhosphateOxygens(const DnaAnalysis& record, const TAtom* atoms) {
+    QSet<int> oxygens;
+    for (int a = 0; a < record.atomRoles.size(); ++a)
+      if (atoms[a].atomicNumber == 8 && record.atomRoles[a] == 1) oxygens.insert(a);
+    return oxygens;
+  }
+};
+
 struct RingCase {
   const char* file;
   int atoms, fives, sixes;
@@ -257,15 +291,8 @@ TEST(DnaMolecules, DuplexPhosphorusChainsFollowTheStrands) {
   const QList<QList<int>> chains = dnaPhosphorusStrands(record, duplex.Data());
   ASSERT_EQ(chains.size(), 2);
 
-  QSet<int> baseRingAtoms, phosphateOxygens;
-  for (const QList<TRingGroup>& rings : record.baseRings)
-    for (const TRingGroup& ring : rings) baseRingAtoms += dnaRingAtomSet(ring);
-  for (int a = 0; a < duplex.Count(); ++a)
-    if (duplex.Data()[a].atomicNumber == 8 && record.atomRoles[a] == 1) phosphateOxygens.insert(a);
-  DnaAnalysis copy = record;
-  std::set<std::vector<int>> known;
-  DnaSugarLinker linker(copy, duplex.Data(), duplex.Count(), baseRingAtoms, phosphateOxygens, known,
-                        duplex.crystal.get());
+  Linking linking(duplex);
+  DnaSugarLinker& linker = linking.linker;
   linker.findBackbonePaths(chains);
   linker.decideChainDirections(int(chains.size()));
   ASSERT_EQ(linker.forward().size(), 2);
@@ -352,3 +379,31 @@ TEST(DnaMolecules, StretchedSugarIsStillFound) {
   EXPECT_EQ(record.baseNames.size(), 24);
 }
 
+
+// The 5'-end nucleotide of a strand has no phosphate of its own; its sugar
+// reaches the backbone only through the O3' on C3'. C2' and C4' lie 2.4 A from
+// that oxygen (1,3 across the C3' angle), which is C3''s link and not theirs:
+// counted as theirs, three linked carbons would drop the sugar.
+TEST(DnaMolecules, FivePrimeEndSugarHasOneLinkToAPhosphate) {
+  Duplex duplex("bdna_cgcgaattcgcg.pdb");
+  MatchFile(duplex, 486);
+  duplex.Analyse();
+  Linking linking(duplex);
+  for (const char* residue : {"A1", "B1"}) {
+    SCOPED_TRACE(residue);
+    const int o3 = duplex.AtomNamed(residue, "O3'");
+    ASSERT_TRUE(linking.phosphateOxygens.contains(o3));
+    QSet<int> sugar;
+    for (const QString& name : kSugarNames) sugar.insert(duplex.AtomNamed(residue, name));
+    ASSERT_TRUE(duplex.record.sugarAtomSets.contains(sugar));
+    const struct {
+      const char* atom;
+      bool nearOxygen, ownLink;
+    } cases[] = {{"C3'", true, true}, {"C2'", true, false}, {"C4'", true, false}, {"C1'", false, false}};
+    for (const auto& c : cases) {
+      const int carbon = duplex.AtomNamed(residue, c.atom);
+      EXPECT_EQ(linking.linker.carbonNearPhosphateOxygen(carbon), c.nearOxygen) << c.atom;
+      EXPECT_EQ(linking.linker.ringCarbonLinkedToPhosphateOxygen(carbon, sugar), c.ownLink) << c.atom;
+    }
+  }
+}
