@@ -1,6 +1,7 @@
 #include "dna/DnaRings.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -260,7 +261,9 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
   const std::vector<std::vector<int>> cycles = dnaEnumerateRings(adjacency);
   result.reserve(qsizetype(cycles.size()));  // groups are copied, never moved, when a list grows
   std::unique_ptr<ShorterCycleSums> sums;
-  std::set<std::vector<int>> atomSets;  // of the kept rings, each sorted
+  // The kept rings' atom sets, sorted and padded with -1: a fixed-size key
+  // spares an allocation per ring on blocks of a million atoms.
+  std::set<std::array<int, 6>> atomSets;
   for (const std::vector<int>& cycle : cycles) {
     const size_t size = cycle.size();
     if (size != 5 && size != 6) continue;
@@ -280,8 +283,10 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     };
 
     // One ring per atom set (several cycles can run through one set with chords).
-    std::vector<int> set(cycle);
-    std::sort(set.begin(), set.end());
+    std::array<int, 6> set;
+    set.fill(-1);
+    std::copy(cycle.begin(), cycle.end(), set.begin());
+    std::sort(set.begin(), set.begin() + long(size));
     if (atomSets.count(set)) continue;
     if (!chorded) {
       if (!sums) sums = std::make_unique<ShorterCycleSums>(adjacency);
@@ -305,14 +310,14 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     }
     std::sort(order.begin(), order.end());
 
-    TRingGroup ring;
+    // Built in place: a ring group copies its atoms record by record.
+    TRingGroup& ring = result.emplaceBack();
     ring.owner = object;
     ring.color = size == 5 ? TRGBColor{0.3f, 0.5f, 0.9f} : TRGBColor{0.3f, 0.8f, 0.4f};
     ring.alpha = 1.0f;
     ring.planarity = deviation;
     ring.atoms.reserve(qsizetype(size));
     for (const auto& [angle, index] : order) dnaAppendRingAtom(ring, index, positions[index], atoms[index]);
-    result.append(ring);
   }
   return result;
 }

@@ -54,4 +54,4 @@ void BM_DnaAnalysisOfDuplexes(benchmark::State& state) {
 }  // namespace
 
 // 21 x 486 = 10206 and 206 x 486 = 100116 atoms.
-BENCHMARK(BM_DnaAnalysisOfDuplexes)->Arg(1)->Arg(21)->Arg(206)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DnaAnalysisOfDuplexes)->Arg(1)->Arg(21)->Arg(206)->MinTime(4)->Unit(benchmark::kMillisecond);

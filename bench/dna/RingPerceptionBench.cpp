@@ -52,9 +52,11 @@ void BM_RingPerceptionDiamondSi(benchmark::State& state) {
 
 }  // namespace
 
-// 11^3 x 8 = 10648, 23^3 x 8 = 97336 and 50^3 x 8 = 10^6 atoms.
-BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(11)->Arg(23)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(50)->Unit(benchmark::kMillisecond)->Iterations(1);
+// 11^3 x 8 = 10648, 23^3 x 8 = 97336 and 50^3 x 8 = 10^6 atoms. The first
+// run pays for touching the rings' memory (page faults, a few hundred MB at
+// 10^6 atoms); enough runs spread that cost as later analyses see it.
+BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(11)->Arg(23)->MinTime(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
