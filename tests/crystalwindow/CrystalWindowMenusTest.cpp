@@ -1,0 +1,617 @@
+// The crystal window's menu refresh (enabled, checked and labels per state of
+// the window and its crystal) and its display commands (what each changes in
+// the crystal or the window, and that only the front window acts).
+
+#include <QAction>
+#include <QDockWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <array>
+#include <deque>
+#include <string>
+
+#include "app/TClipboard.h"
+#include "app/TDisplayObjectList.h"
+#include "core/TCoordinationShape.h"
+#include "core/TObjectList.h"
+#include "crystalwindow/CrystalWindowDialogHooks.h"
+#include "tests/crystalwindow/CrystalWindowMenusTestSupport.h"
+#include "drawing/TCrystalDrawingArea.h"
+
+using namespace crystalwindowtest;
+
+namespace {
+
+// An annotation that tells when it is deleted.
+class CountedObject : public TObject {
+ public:
+  explicit CountedObject(int* deletions) : deletions_(deletions) {}
+  ~CountedObject() override { ++*deletions_; }
+
+ private:
+  int* deletions_;
+};
+
+class CrystalWindowMenus : public MenuWindowTest {};
+
+TEST_F(CrystalWindowMenus, FileMenuLabelsFollowTheTitleAndTheFileState) {
+  TCrystalWindow* w = Open(Silicon());
+  ASSERT_EQ(w->windowTitle(), "Si");
+  struct Case {
+    bool hasFile, modified;
+    const char* saveLabel;
+    bool save, saveAs, revert;
+  } cases[] = {
+      {false, false, "Save...", false, false, false},
+      {false, true, "Save...", true, false, false},
+      {true, false, "Save \"Si\"", false, true, false},
+      {true, true, "Save \"Si\"", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.saveLabel + std::string(c.modified ? " modified" : ""));
+    w->crystal->hasFile = c.hasFile;
+    w->crystal->modified = c.modified;
+    w->on_actionFileMenuAboutToShow();
+    EXPECT_EQ(Action("actionSave")->text(), c.saveLabel);
+    EXPECT_EQ(Action("actionSave")->isEnabled(), c.save);
+    EXPECT_EQ(Action("actionSave_As")->isEnabled(), c.saveAs);
+    EXPECT_EQ(Action("actionRevert_to_Saved")->isEnabled(), c.revert);
+    EXPECT_TRUE(Action("actionSave_As_CIF_File")->isEnabled());
+  }
+  EXPECT_EQ(Action("actionSave_As")->text(), "Save \"Si\" As...");
+  EXPECT_EQ(Action("actionSave_As_CIF_File")->text(), "Export \"Si\" As CIF File...");
+  EXPECT_EQ(Action("actionSave_As_XYZ_File")->text(), "Export \"Si\" As XYZ File...");
+  EXPECT_EQ(Action("actionSlice_Unit_Cell_to_File")->text(), "Slice \"Si\" Unit Cell To Files...");
+  EXPECT_EQ(Action("actionRevert_to_Saved")->text(), "Revert \"Si\" To Saved");
+}
+
+TEST_F(CrystalWindowMenus, EditMenuFollowsAnnotationsSelectionsAndTheOptionKey) {
+  TCrystalWindow* w = Open(Silicon());
+  w->on_actionEditMenuAboutToShow();
+  EXPECT_EQ(Action("actionCopy")->text(), "Copy Crystal");
+  EXPECT_TRUE(Action("actionCopy")->isEnabled());
+  EXPECT_FALSE(Action("actionUndo")->isEnabled());  // no annotation
+  EXPECT_FALSE(Action("actionCut")->isEnabled());
+  EXPECT_FALSE(Action("actionDeselectAllAtoms")->isEnabled());
+  EXPECT_FALSE(Action("actionCut_Atoms")->isEnabled());  // no 3D selection
+  EXPECT_TRUE(Action("actionLoad_Background_Image")->isEnabled());
+  EXPECT_FALSE(Action("actionRemove_Background_Image")->isEnabled());
+  EXPECT_FALSE(Action("actionScale_Background_Image")->isEnabled());
+  EXPECT_FALSE(Action("actionScale_Background_Image")->isChecked());
+  EXPECT_EQ(Action("actionSelect_All")->text(), "Select Visible Atoms");
+  EXPECT_EQ(Action("actionCut_Atoms")->text(), "Cut Atoms inside of Selection");
+
+  int deletions = 0;
+  auto* note = new CountedObject(&deletions);
+  w->crystal->AddObject(note);
+  note->Select(true);
+  w->crystal->atomsSelected = true;
+  w->optionDown = true;
+  w->on_actionEditMenuAboutToShow();
+  EXPECT_EQ(Action("actionUndo")->text(), "Undo Last Annotation");
+  EXPECT_TRUE(Action("actionUndo")->isEnabled());
+  EXPECT_TRUE(Action("actionCut")->isEnabled());
+  EXPECT_TRUE(Action("actionDelete")->isEnabled());
+  EXPECT_TRUE(Action("actionDeselectAllAtoms")->isEnabled());
+  EXPECT_EQ(Action("actionDeselectAllAtoms")->text(), "DeSelect All Atoms");
+  EXPECT_EQ(Action("actionCut_Atoms")->text(), "Cut Atoms outside of Selection");
+}
+
+TEST_F(CrystalWindowMenus, ViewMenuChecksTheLatticeModeAndOnlyEverEnablesTheOptions) {
+  TCrystalWindow* w = Open(Silicon());
+  struct Case {
+    int mode;
+    bool options;
+  } cases[] = {{0, false}, {1, true}, {2, true}, {0, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    w->crystal->latticeView = c.mode;
+    w->on_actionViewMenuAboutToShow();
+    EXPECT_TRUE(Action("actionReal_Lattice")->isEnabled());
+    EXPECT_EQ(Action("actionReal_Lattice")->isChecked(), c.mode == 0);
+    EXPECT_EQ(Action("actionReciprocal_Lattice")->isChecked(), c.mode == 1);
+    EXPECT_EQ(Action("actionReal_Reciprocal_Lattice")->isChecked(), c.mode == 2);
+    EXPECT_TRUE(Action("actionReciprocal_Lattice")->isEnabled());  // QPainter renderer
+    // Mode 0 keeps what the base refresh gave it (disabled).
+    EXPECT_EQ(Action("actionReciprocal_Lattice_Options")->isEnabled(), c.options);
+  }
+  EXPECT_FALSE(Action("actionRemove_Annotations")->isEnabled());
+  int deletions = 0;
+  w->crystal->AddObject(new CountedObject(&deletions));
+  w->on_actionViewMenuAboutToShow();
+  EXPECT_TRUE(Action("actionRemove_Annotations")->isEnabled());
+}
+
+TEST_F(CrystalWindowMenus, DisplayOptionsShowTheCrystalsFlagsAndTheDockLabels) {
+  TCrystalWindow* w = Open(Silicon());
+  TCrystal& c = *w->crystal;
+  struct Flag {
+    const char* action;
+    bool TCrystal::*flag;
+  } flags[] = {{"actionShow_Bonds", &TCrystal::showBonds},
+               {"actionShowPolyhedra", &TCrystal::showPolyhedra},
+               {"actionDrawZoneAxis", &TCrystal::drawZoneAxis},
+               {"actionDraw_Unit_Cell_Outline", &TCrystal::drawUnitCellOutline},
+               {"actionDraw_Origin", &TCrystal::drawOrigin},
+               {"actionDraw_Labels", &TCrystal::drawLabels}};
+  for (bool on : {true, false}) {
+    for (const Flag& f : flags) c.*f.flag = on;
+    w->on_actionDisplayOptionMenuAboutToShow();
+    for (const Flag& f : flags) {
+      SCOPED_TRACE(f.action);
+      EXPECT_TRUE(Action(f.action)->isEnabled());
+      EXPECT_EQ(Action(f.action)->isChecked(), on);
+    }
+  }
+  EXPECT_FALSE(Action("actionEditPolyhedra")->isEnabled());  // no coordination sites
+  EXPECT_FALSE(Action("actionDraw_Bonds_not_in_visible_Layer")->isEnabled());
+  EXPECT_TRUE(Menu("menuDisplay_Style")->isEnabled());
+  EXPECT_TRUE(Menu("menuBackground_color")->isEnabled());
+  EXPECT_TRUE(Action("actionUse_OpenGL")->isEnabled());
+  EXPECT_FALSE(Action("actionUse_OpenGL")->isChecked());
+  c.latticeView = 1;
+  w->on_actionDisplayOptionMenuAboutToShow();
+  EXPECT_FALSE(Action("actionUse_OpenGL")->isEnabled());
+
+  // Without docks the labels stay; with them they follow the visibility.
+  EXPECT_EQ(Action("actionToggleLeftDockVisibility")->text(), "Show Side Panel");
+  w->leftDock = new QDockWidget(w);
+  w->bottomDock = new QDockWidget(w);
+  w->addDockWidget(Qt::LeftDockWidgetArea, w->leftDock);
+  w->addDockWidget(Qt::BottomDockWidgetArea, w->bottomDock);
+  w->show();
+  w->leftDock->show();
+  w->bottomDock->hide();
+  w->on_actionDisplayOptionMenuAboutToShow();
+  EXPECT_EQ(Action("actionToggleLeftDockVisibility")->text(), "Hide Sites");
+  EXPECT_EQ(Action("actionBottomDockVisibility")->text(), "Show Info Panel");
+  w->leftDock->hide();
+  w->bottomDock->show();
+  w->on_actionDisplayOptionMenuAboutToShow();
+  EXPECT_EQ(Action("actionToggleLeftDockVisibility")->text(), "Show Sites");
+  EXPECT_EQ(Action("actionBottomDockVisibility")->text(), "Hide Info Panel");
+  EXPECT_TRUE(Action("actionBottomDockVisibility")->isEnabled());
+}
+
+TEST_F(CrystalWindowMenus, StyleAndColourMenusTickTheCurrentOne) {
+  TCrystalWindow* w = Open(Silicon());
+  const char* styles[] = {"actionBall_and_Stick", "actionWire_Frame", "actionSpace_Filling"};
+  for (int style = 0; style < 3; ++style) {
+    w->crystal->modelView = style;
+    w->on_actionDisplayStyleMenuAboutToShow();
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(Action(styles[i])->isChecked(), i == style) << styles[i];
+      EXPECT_EQ(Action(styles[i])->isEnabled(), i == style) << styles[i];
+    }
+  }
+  const char* colours[] = {"actionNoColor", "actionBlack", "actionWhite", "actionRed",
+                           "actionGreen",   "actionBlue",  "actionChooseColor"};
+  for (int colour = 0; colour < 7; ++colour) {
+    w->windowColor = CrystalWindowColor(colour);
+    w->on_actionWindowColorMenuAboutToShow();
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(Action(colours[i])->isChecked(), i == colour) << colours[i];
+  }
+}
+
+TEST_F(CrystalWindowMenus, OctahedralParticleNeedsACubicCell) {
+  struct Case {
+    const char* what;
+    crystaltest::Cell cell;
+    int group;
+    bool enabled;
+  } cases[] = {
+      {"Fm-3m", {4.05, 4.05, 4.05, 90, 90, 90}, 225, true},
+      {"P23, the first cubic group", {5, 5, 5, 90, 90, 90}, 195, true},
+      {"cubic cell in P1", {4, 4, 4, 90, 90, 90}, 1, true},
+      {"tetragonal P4/mmm", {4, 4, 5, 90, 90, 90}, 123, false},
+      {"hexagonal P6_3/mmc", {3.2, 3.2, 3.2, 90, 90, 120}, 194, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCrystalWindow* w = Open(crystaltest::MakeCrystal(c.cell, c.group, {{29, 0, 0, 0}}));
+    w->on_actionCommandsMenuAboutToShow();
+    EXPECT_EQ(Action("actionCreateOctahedralParticleFromCube")->isEnabled(), c.enabled);
+    EXPECT_TRUE(Action("actionShow_Crystal_Data")->isEnabled());
+    EXPECT_TRUE(Action("actionCreateMovie")->isEnabled());
+    EXPECT_TRUE(Menu("menuCreate_Diffraction_Pattern")->isEnabled());
+  }
+}
+
+TEST_F(CrystalWindowMenus, WindowsInterfaceAndPatternMenus) {
+  TCrystalWindow* w = Open(Silicon());
+  w->on_actionWindowsMenuAboutToShow();
+  EXPECT_TRUE(Action("actionViewSiteProperties")->isEnabled());
+  EXPECT_FALSE(Action("actionViewSiteProperties")->isChecked());
+  EXPECT_FALSE(Action("actionViewPolyhedraProperties")->isEnabled());
+
+  w->on_actionInterfaceOptionsMenuAboutToShow();
+  EXPECT_TRUE(Action("actionNew_Cross_Section")->isEnabled());
+  EXPECT_TRUE(Action("actionNew_Interface")->isEnabled());
+  EXPECT_FALSE(Action("actionCreate_Crystal")->isEnabled());
+
+  w->on_actionCreateDiffractionPatternMenuAboutToShow();
+  EXPECT_TRUE(Action("actionKinematical_SAD_Pattern")->isEnabled());
+  EXPECT_TRUE(Action("actionKinematical_CBED_Pattern")->isEnabled());
+}
+
+TEST_F(CrystalWindowMenus, ABackWindowRefreshesNothing) {
+  TCrystalWindow* back = Open(Silicon());
+  back->crystal->hasFile = true;
+  back->crystal->modified = true;
+  back->crystal->latticeView = 1;
+  Open(Silicon());  // in front now
+  Action("actionSave")->setText("untouched");
+  Action("actionSave")->setEnabled(false);
+  Action("actionReciprocal_Lattice")->setChecked(false);
+  back->on_actionFileMenuAboutToShow();
+  back->on_actionViewMenuAboutToShow();
+  back->on_actionCreateDiffractionPatternMenuAboutToShow();
+  EXPECT_EQ(Action("actionSave")->text(), "untouched");
+  EXPECT_FALSE(Action("actionSave")->isEnabled());
+  EXPECT_FALSE(Action("actionReciprocal_Lattice")->isChecked());
+}
+
+// ---- display commands
+
+TEST_F(CrystalWindowMenus, TogglesFlipTheirFlagOnlyInTheFrontWindow) {
+  struct Case {
+    const char* what;
+    void (TCrystalWindow::*command)();
+    bool TCrystal::*flag;
+  } cases[] = {
+      {"shade atoms", &TCrystalWindow::doCommandToggleShadeAtoms, &TCrystal::shadedBalls},
+      {"zone axis", &TCrystalWindow::doCommandToggleDrawZoneAxis, &TCrystal::drawZoneAxis},
+      {"outline", &TCrystalWindow::doCommandToggleDrawUnitCellOutline, &TCrystal::drawUnitCellOutline},
+      {"origin", &TCrystalWindow::doCommandToggleDrawOrigin, &TCrystal::drawOrigin},
+      {"labels", &TCrystalWindow::doCommandToggleDrawLabels, &TCrystal::drawLabels},
+      {"bonds", &TCrystalWindow::doCommandToggleShowBonds, &TCrystal::showBonds},
+  };
+  TCrystalWindow* back = Open(Silicon());
+  TCrystalWindow* front = Open(Silicon());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool before = front->crystal->*c.flag;
+    (front->*c.command)();
+    EXPECT_EQ(front->crystal->*c.flag, !before);
+    (front->*c.command)();
+    EXPECT_EQ(front->crystal->*c.flag, before);
+    const bool backBefore = back->crystal->*c.flag;
+    (back->*c.command)();
+    EXPECT_EQ(back->crystal->*c.flag, backBefore);
+  }
+  const bool antiAliased = front->drawAntiAliased;
+  front->doCommandToggleDrawAntiAliased();
+  EXPECT_NE(front->drawAntiAliased, antiAliased);
+  back->doCommandToggleDrawAntiAliased();
+  EXPECT_TRUE(back->drawAntiAliased);
+}
+
+TEST_F(CrystalWindowMenus, DisplayStylesSetTheAtomSizeFactor) {
+  TCrystalWindow* w = Open(Silicon());
+  struct Step {
+    void (TCrystalWindow::*command)();
+    int style;
+    float factor;
+  } steps[] = {
+      {&TCrystalWindow::doCommandDrawSpaceFilling, 2, 2.0f},
+      {&TCrystalWindow::doCommandDrawWireFrame, 1, 2.0f},  // keeps the previous factor
+      {&TCrystalWindow::doCommandDrawBallAndSticks, 0, 0.5f},
+      {&TCrystalWindow::doCommandDrawWireFrame, 1, 0.5f},
+  };
+  for (const Step& s : steps) {
+    (w->*s.command)();
+    EXPECT_EQ(w->crystal->modelView, s.style);
+    EXPECT_FLOAT_EQ(w->crystal->atomSizeFactor, s.factor);
+  }
+}
+
+TEST_F(CrystalWindowMenus, BackgroundCommandsSetTheColourNotTheCustomValue) {
+  TCrystalWindow* w = Open(Silicon());
+  w->backgroundColor = RGBColorF{100, 200, 300};
+  struct Case {
+    void (TCrystalWindow::*command)();
+    CrystalWindowColor colour;
+  } cases[] = {{&TCrystalWindow::doCommandNoBackground, kWindowColorNone},
+               {&TCrystalWindow::doCommandWhiteBackground, kWindowColorWhite},
+               {&TCrystalWindow::doCommandRedBackground, kWindowColorRed},
+               {&TCrystalWindow::doCommandGreenBackground, kWindowColorGreen},
+               {&TCrystalWindow::doCommandBlueBackground, kWindowColorBlue},
+               {&TCrystalWindow::doCommandBlackBackground, kWindowColorBlack}};
+  for (const Case& c : cases) {
+    (w->*c.command)();
+    EXPECT_EQ(w->windowColor, c.colour);
+    EXPECT_EQ(w->CustomWindowColor().red, 100);
+  }
+  TCrystalWindow* front = Open(Silicon());
+  w->doCommandRedBackground();
+  EXPECT_EQ(w->windowColor, kWindowColorBlack);
+  EXPECT_EQ(front->windowColor, kWindowColorBlack);
+}
+
+TEST_F(CrystalWindowMenus, NumberOfUnitCellsClampsAndSkipsEqualCounts) {
+  TCrystalWindow* w = Open(SimpleCubic(29, 3.61));
+  std::deque<std::array<int, 3>> answers;
+  std::vector<std::array<int, 3>> asked;
+  CrystalWindowHooks().numberOfUnitCells = [&](int counts[3], QWidget* parent) {
+    EXPECT_EQ(parent, w);
+    asked.push_back({counts[0], counts[1], counts[2]});
+    if (answers.empty()) return false;
+    for (int i = 0; i < 3; ++i) counts[i] = answers.front()[i];
+    answers.pop_front();
+    return true;
+  };
+  answers = {{0, -3, 2}};
+  w->doCommandDrawNumberOfUnitCells();
+  EXPECT_EQ(w->crystal->na, 1);
+  EXPECT_EQ(w->crystal->nb, 1);
+  EXPECT_EQ(w->crystal->nc, 2);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], (std::array<int, 3>{1, 1, 1}));
+
+  // The same counts again rebuild nothing: the scale stays where it was put.
+  w->crystal->scale = 1234.5f;
+  answers = {{1, 1, 2}};
+  w->doCommandDrawNumberOfUnitCells();
+  EXPECT_FLOAT_EQ(w->crystal->scale, 1234.5f);
+
+  answers = {{3, 2, 2}};
+  w->doCommandDrawNumberOfUnitCells();
+  EXPECT_EQ(w->crystal->na, 3);
+  EXPECT_NE(w->crystal->scale, 1234.5f);
+
+  // Cancelled: unchanged.
+  w->doCommandDrawNumberOfUnitCells();
+  EXPECT_EQ(w->crystal->na, 3);
+
+  // A count beyond the 16-bit range does not wrap into a small or negative one.
+  answers = {{70000, 1, 1}};
+  w->doCommandDrawNumberOfUnitCells();
+  EXPECT_EQ(w->crystal->na, 32767);
+}
+
+TEST_F(CrystalWindowMenus, ModelessEditorsAreMadeOnceAndDismissed) {
+  TCrystalWindow* w = Open(Silicon());
+  int planesMade = 0, planeUpdates = 0, polyhedraMade = 0;
+  CrystalWindowHooks().editPlane = [&](TCrystal* c, QWidget* parent) -> QWidget* {
+    EXPECT_EQ(c, w->crystal);
+    ++planesMade;
+    return new QWidget(parent, Qt::Tool);
+  };
+  CrystalWindowHooks().updatePlaneDialog = [&](QWidget*) { ++planeUpdates; };
+  CrystalWindowHooks().editPolyhedra = [&](TCrystal*, QWidget* parent) -> QWidget* {
+    ++polyhedraMade;
+    return new QWidget(parent, Qt::Tool);
+  };
+  w->doCommandEditPlane();
+  w->doCommandEditPlane();
+  EXPECT_EQ(planesMade, 1);
+  EXPECT_EQ(planeUpdates, 1);
+  ASSERT_TRUE(w->planeDialog);
+  EXPECT_TRUE(w->planeDialog->isVisible());
+
+  w->doCommandEditPolyhedra();
+  w->doCommandEditPolyhedra();
+  EXPECT_EQ(polyhedraMade, 1);
+  ASSERT_TRUE(w->polyhedraDialog);
+  EXPECT_TRUE(w->polyhedraDialog->isVisible());
+  w->dismissEditPolyhedra();
+  EXPECT_FALSE(w->polyhedraDialog->isVisible());
+
+  // Without coordination sites View Polyhedra Properties does nothing.
+  w->doCommandViewPolyhedraProperties();
+  EXPECT_FALSE(w->polyhedraDialog->isVisible());
+  w->crystal->coordinationShapes.Add(new TCoordinationShape(nullptr));
+  w->doCommandViewPolyhedraProperties();
+  EXPECT_TRUE(w->polyhedraDialog->isVisible());
+  w->on_actionWindowsMenuAboutToShow();
+  EXPECT_TRUE(Action("actionViewPolyhedraProperties")->isEnabled());
+  EXPECT_TRUE(Action("actionViewPolyhedraProperties")->isChecked());
+  w->doCommandViewPolyhedraProperties();
+  EXPECT_FALSE(w->polyhedraDialog->isVisible());
+}
+
+TEST_F(CrystalWindowMenus, SiteBrowserComesThroughTheWindowAndToggles) {
+  TCrystalWindow* w = Open(Silicon());
+  int made = 0;
+  CrystalWindowDialogHooks().siteBrowser = [&](TCrystalObject* object, QWidget* parent) -> QWidget* {
+    EXPECT_EQ(object, w->crystal);
+    ++made;
+    return new QWidget(parent, Qt::Tool);
+  };
+  w->doCommandViewSiteProperties();
+  ASSERT_TRUE(w->crystal->siteBrowser);
+  EXPECT_TRUE(w->crystal->siteBrowser->isVisible());
+  w->on_actionWindowsMenuAboutToShow();
+  EXPECT_TRUE(Action("actionViewSiteProperties")->isChecked());
+  w->doCommandViewSiteProperties();
+  EXPECT_FALSE(w->crystal->siteBrowser->isVisible());
+  w->doCommandEditSiteProperties();
+  EXPECT_TRUE(w->crystal->siteBrowser->isVisible());
+  EXPECT_EQ(made, 1);
+}
+
+TEST_F(CrystalWindowMenus, UndoRemovesAndDeletesTheNewestAnnotationInAnyWindow) {
+  TCrystalWindow* w = Open(Silicon());
+  int deletions = 0;
+  auto* oldest = new CountedObject(&deletions);
+  auto* newest = new CountedObject(&deletions);
+  w->crystal->AddObject(oldest);
+  w->crystal->AddObject(newest);
+  Open(Silicon());  // another window in front: undo still acts
+  w->doCommandUndo();
+  EXPECT_EQ(deletions, 1);
+  ASSERT_EQ(w->crystal->objectList->count, 1);
+  EXPECT_EQ(w->crystal->objectList->GetLastObject(), oldest);
+  MakeFrontWindow(w);
+  w->doCommandRemoveAnnotations();
+  EXPECT_EQ(deletions, 2);
+  w->doCommandUndo();  // empty: nothing
+  EXPECT_EQ(deletions, 2);
+}
+
+TEST_F(CrystalWindowMenus, DeselectAllClearsTheSelection) {
+  TCrystalWindow* w = Open(Silicon());
+  w->crystal->selectedAtoms = {0, 1};
+  w->crystal->atomsSelected = true;
+  w->doCommandDeselectAllAtoms();
+  EXPECT_TRUE(w->crystal->selectedAtoms.isEmpty());
+  EXPECT_FALSE(w->crystal->atomsSelected);
+}
+
+TEST_F(CrystalWindowMenus, CopyPutsACrystalOnTheClipboardAndEnablesPaste) {
+  TCrystalWindow* w = Open(Silicon());
+  Action("actionPaste")->setEnabled(false);
+  w->doCommandCopy();
+  TObject* clip = gClipBoard->ClipObject();
+  ASSERT_TRUE(clip);
+  ASSERT_EQ(clip->GetObjectType(), FourCC("crys"));
+  auto* copy = static_cast<TCrystal*>(clip);
+  EXPECT_NE(copy, w->crystal);
+  EXPECT_EQ(copy->numAtoms, w->crystal->numAtoms);
+  EXPECT_EQ(copy->spaceGroup, 227);
+  EXPECT_TRUE(Action("actionPaste")->isEnabled());
+
+  // Pasting the crystal opens a second copy in a black window; the clipboard keeps its own.
+  w->setWindowColor(kWindowColorWhite);
+  const int before = TCrystalWindow::numberOfCrystalWindows;
+  w->doCommandPaste();
+  ASSERT_EQ(TCrystalWindow::numberOfCrystalWindows, before + 1);
+  TCrystalWindow* pasted = gCrystalWindowList.last();
+  EXPECT_NE(pasted->crystal, copy);
+  EXPECT_EQ(pasted->windowColor, kWindowColorBlack);
+  EXPECT_EQ(pasted->crystal->numAtoms, w->crystal->numAtoms);
+  EXPECT_EQ(gClipBoard->ClipObject(), copy);
+  MakeFrontWindow(w);
+
+  // A pasted shape joins the drawing area's objects; the clipboard keeps it.
+  auto* shape = new TObject();
+  shape->objectType = FourCC("shap");
+  gClipBoard->AddObjectToClipBoard(shape);
+  delete copy;  // the clipboard leaves crystals to their owner
+  w->doCommandPaste();
+  ASSERT_TRUE(w->crystalArea);
+  ASSERT_TRUE(w->crystalArea->displayList);
+  EXPECT_EQ(w->crystalArea->displayList->count, 1);
+  EXPECT_EQ(gClipBoard->ClipObject(), shape);
+
+  // Other document kinds go to their own windows.
+  std::vector<uint32_t> opened;
+  CrystalWindowDialogHooks().openPastedDocument = [&](TObject* o) { opened.push_back(o->GetObjectType()); };
+  shape->objectType = FourCC("xsec");
+  w->doCommandPaste();
+  shape->objectType = FourCC("shap");
+  gClipBoard->AddObjectToClipBoard(nullptr);
+  EXPECT_EQ(opened, std::vector<uint32_t>{FourCC("xsec")});
+}
+
+TEST_F(CrystalWindowMenus, DuplicateOpensACopyWithTheSameCustomColour) {
+  TCrystalWindow* w = Open(Silicon());
+  w->setWindowColor(kWindowColorCustom);
+  w->backgroundColor = RGBColorF{1000, 2000, 3000};
+  const int before = TCrystalWindow::numberOfCrystalWindows;
+  w->doCommandDuplicate();
+  ASSERT_EQ(TCrystalWindow::numberOfCrystalWindows, before + 1);
+  TCrystalWindow* copy = gCrystalWindowList.last();
+  EXPECT_NE(copy->crystal, w->crystal);
+  EXPECT_EQ(copy->windowTitle(), "Si-1");
+  EXPECT_EQ(copy->windowColor, kWindowColorCustom);
+  EXPECT_EQ(copy->CustomWindowColor().green, 2000);
+  EXPECT_EQ(copy->crystal->numAtoms, w->crystal->numAtoms);
+}
+
+TEST_F(CrystalWindowMenus, ReciprocalLatticeIsMadeOnceAndColouredForTheWindow) {
+  struct Case {
+    CrystalWindowColor colour;
+    bool coloured;
+    RGBColorF expected;
+  } cases[] = {{kWindowColorBlack, true, RGBColorF{65535, 65535, 65535}},
+               {kWindowColorWhite, true, RGBColorF{0, 0, 0}},
+               {kWindowColorRed, false, RGBColorF{0, 0, 0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.colour));
+    FakeLattice::made = 0;
+    FakeLattice::colourCalls = 0;
+    SetCrystalLatticeMaker([](TCrystal*) -> TCrystalLatticeView* { return new FakeLattice; });
+    TCrystalWindow* w = Open(Silicon());
+    w->setWindowColor(c.colour);
+    w->doCommandViewReciprocalLattice();
+    w->doCommandViewReciprocalLattice();
+    EXPECT_EQ(w->crystal->latticeView, 1);
+    EXPECT_EQ(FakeLattice::made, 1);
+    EXPECT_EQ(FakeLattice::colourCalls, c.coloured ? 1 : 0);
+    if (c.coloured) EXPECT_EQ(FakeLattice::first.blue, c.expected.blue);
+    w->doCommandViewRealAndReciprocalLattice();
+    EXPECT_EQ(w->crystal->latticeView, 2);
+    EXPECT_EQ(FakeLattice::made, 1);  // the lattice is reused
+    w->doCommandViewRealLattice();
+    EXPECT_EQ(w->crystal->latticeView, 0);
+    SetCrystalLatticeMaker(nullptr);
+  }
+}
+
+TEST_F(CrystalWindowMenus, LatticeOptionsRunOnlyInALatticeView) {
+  TCrystalWindow* w = Open(Silicon());
+  int runs = 0;
+  CrystalWindowDialogHooks().reciprocalLatticeOptions = [&](TCrystal*, QWidget*) { ++runs; };
+  SetCrystalLatticeMaker([](TCrystal*) -> TCrystalLatticeView* { return new FakeLattice; });
+  w->doSetReciprocalLatticeOptions();
+  EXPECT_EQ(runs, 0);
+  w->doCommandViewReciprocalLattice();
+  w->doSetReciprocalLatticeOptions();
+  EXPECT_EQ(runs, 1);
+  SetCrystalLatticeMaker(nullptr);
+}
+
+TEST_F(CrystalWindowMenus, NewInterfaceFromABackWindowOnlyWhenItIsTheOnlyCrystalWindow) {
+  int builds = 0;
+  TWindowShellHooks shell = WindowShellHooks();
+  TWindowShellHooks withInterface = shell;
+  static int* gBuilds = nullptr;
+  gBuilds = &builds;
+  withInterface.newInterface = [](TWindow*) { ++*gBuilds; };
+  SetWindowShellHooks(withInterface);
+  TCrystalWindow* only = Open(Silicon());
+  auto* other = new TWindow();  // a window of another kind in front
+  otherWindows.push_back(other);
+  MakeFrontWindow(other);
+  only->doCommandNewInterface();
+  EXPECT_EQ(builds, 1);
+  TCrystalWindow* second = Open(Silicon());
+  MakeFrontWindow(other);
+  only->doCommandNewInterface();
+  EXPECT_EQ(builds, 1);
+  MakeFrontWindow(second);
+  second->doCommandNewInterface();
+  EXPECT_EQ(builds, 2);
+  SetWindowShellHooks(shell);
+}
+
+TEST_F(CrystalWindowMenus, NewCrossSectionAsksWithTheZoneAxisRepeat) {
+  // Tetragonal, c = 6.2 A: the [001] repeat is c.
+  TCrystalWindow* w = Open(crystaltest::MakeCrystal({4.0, 4.0, 6.2, 90, 90, 90}, 1, {{29, 0, 0, 0}}));
+  w->crystal->SetName(QStringLiteral("Cu"));
+  w->assignWindowName("Cu");
+  TCrossSectionRequest seen;
+  bool accept = false;
+  QString openedTitle;
+  CrystalWindowDialogHooks().crossSectionDialog = [&](TCrossSectionRequest& r, QWidget*) {
+    seen = r;
+    return accept;
+  };
+  CrystalWindowDialogHooks().openCrossSection = [&](TCrystal*, const TCrossSectionRequest&, const QString& title) {
+    openedTitle = title;
+  };
+  w->doCommandNewCrossSection();
+  EXPECT_EQ(seen.sourceCrystal, w->crystal);
+  EXPECT_NEAR(seen.repeatLength, 6.2, 1e-5);
+  EXPECT_NEAR(seen.repeatDistance, 6.2, 1e-5);
+  EXPECT_EQ(seen.zoneAxis.z, 1);
+  EXPECT_FLOAT_EQ(seen.width, 50);
+  EXPECT_TRUE(seen.useIntegralDepth);
+  EXPECT_TRUE(openedTitle.isEmpty());  // cancelled
+  accept = true;
+  w->doCommandNewCrossSection();
+  EXPECT_EQ(openedTitle, "Cross Section of Cu");
+}
+
+}  // namespace
