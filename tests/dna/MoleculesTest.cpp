@@ -360,8 +360,8 @@ TEST(DnaMolecules, StretchedGuanineIsRecovered) {
   EXPECT_TRUE(summaries[0].contains(" recovered=1 ")) << summaries[0].toStdString();
 }
 
-// C2'-C3' of B7's sugar at 2.3 A: still one sugar per nucleotide, B7's with its
-// five atoms, completed from the backbone.
+// C2'-C3' of B7's sugar at 2.3 A: the ring perception loses that ring, but the
+// analysis still finds one sugar per nucleotide, B7's with its five atoms.
 TEST(DnaMolecules, StretchedSugarIsStillFound) {
   Duplex duplex("bdna_stretched_sugar.pdb");
   MatchFile(duplex, 486);
