@@ -356,26 +356,28 @@ void TCrystalWindow::doCommandToggleUseOpenGL() {
 
 // ---- display styles
 
-void TCrystalWindow::doCommandDrawBallAndSticks() {
-  if (!IsFront() || !crystal) return;
-  crystal->modelView = 0;
-  crystal->atomSizeFactor = 0.5f;
-  if (renderer == kQPainterRenderer) crystal->UpdateViewAtoms();
-  update();
+namespace {
+
+// Ball and stick (0) or space filling (2), with the atoms' size factor; the 2D
+// view places its atoms again.
+void SetSolidStyle(TCrystalWindow* w, int style, float sizeFactor) {
+  if (!w->IsFront() || !w->crystal) return;
+  w->crystal->modelView = style;
+  w->crystal->atomSizeFactor = sizeFactor;
+  if (w->renderer == TCrystalWindow::kQPainterRenderer) w->crystal->UpdateViewAtoms();
+  w->update();
 }
 
+}  // namespace
+
+void TCrystalWindow::doCommandDrawBallAndSticks() { SetSolidStyle(this, 0, 0.5f); }
+void TCrystalWindow::doCommandDrawSpaceFilling() { SetSolidStyle(this, 2, 2.0f); }
+
+// The wire frame keeps the size factor of the style before.
 void TCrystalWindow::doCommandDrawWireFrame() {
   if (!IsFront() || !crystal) return;
   crystal->modelView = 1;
   activateWindow();
-  update();
-}
-
-void TCrystalWindow::doCommandDrawSpaceFilling() {
-  if (!IsFront() || !crystal) return;
-  crystal->modelView = 2;
-  crystal->atomSizeFactor = 2.0f;
-  if (renderer == kQPainterRenderer) crystal->UpdateViewAtoms();
   update();
 }
 

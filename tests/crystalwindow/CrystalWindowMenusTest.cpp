@@ -8,10 +8,12 @@
 #include <QMenuBar>
 #include <array>
 #include <deque>
+#include <functional>
 #include <string>
 
 #include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
+#include "app/WindowCommands.h"
 #include "core/TCoordinationShape.h"
 #include "core/TObjectList.h"
 #include "crystalwindow/CrystalWindowDialogHooks.h"
@@ -612,6 +614,44 @@ TEST_F(CrystalWindowMenus, NewCrossSectionAsksWithTheZoneAxisRepeat) {
   accept = true;
   w->doCommandNewCrossSection();
   EXPECT_EQ(openedTitle, "Cross Section of Cu");
+}
+
+}  // namespace
+
+namespace {
+
+// The application's dispatch hands each menu code to the front crystal window.
+TEST_F(CrystalWindowMenus, MenuCodesReachTheFrontCrystalWindow) {
+  TCrystalWindow* back = Open(Silicon());
+  TCrystalWindow* w = Open(Silicon());
+  TCrystal& c = *w->crystal;
+  struct Case {
+    const char* code;
+    std::function<bool()> done;
+  } cases[] = {
+      {"sBnd", [&] { return c.showBonds; }},
+      {"Lbls", [&] { return c.drawLabels; }},
+      {"drOr", [&] { return c.drawOrigin; }},
+      {"Outl", [&] { return !c.drawUnitCellOutline; }},
+      {"Zone", [&] { return !c.drawZoneAxis; }},
+      {"Shad", [&] { return !c.shadedBalls; }},
+      {"Alis", [&] { return !w->drawAntiAliased; }},
+      {"Fill", [&] { return c.modelView == 2; }},
+      {"wFrm", [&] { return c.modelView == 1; }},
+      {"red ", [&] { return w->windowColor == kWindowColorRed; }},
+      {"trns", [&] { return w->windowColor == kWindowColorNone; }},
+      {"gren", [&] { return w->windowColor == kWindowColorGreen; }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.code);
+    EXPECT_FALSE(k.done());
+    const uint32_t code = uint32_t(uint8_t(k.code[0])) << 24 | uint32_t(uint8_t(k.code[1])) << 16 |
+                          uint32_t(uint8_t(k.code[2])) << 8 | uint32_t(uint8_t(k.code[3]));
+    EXPECT_TRUE(DispatchWindowCommand(gFrontWindow, int(code)));
+    EXPECT_TRUE(k.done());
+  }
+  EXPECT_FALSE(back->crystal->showBonds);
+  EXPECT_EQ(back->windowColor, kWindowColorBlack);
 }
 
 }  // namespace
