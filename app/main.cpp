@@ -25,6 +25,8 @@
 #include "diffraction/CrystalWindowPatterns.h"
 #include "dna/DnaAnalysisInstall.h"
 #include "dna/DnaPairing.h"
+#include "crystalwindow/CrystalWindowDialogHooks.h"
+#include "diffraction/TRecipLattice.h"
 
 extern int qInitResources_Quarvel();
 
@@ -61,6 +63,10 @@ int main(int argc, char** argv) {
   SetOctahedralShapeMaker(&GenerateOctahedralShape);
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
+  // View > Reciprocal Lattice Options... runs the lattice's own options dialog.
+  CrystalWindowDialogHooks().reciprocalLatticeOptions = [](TCrystal* crystal, QWidget*) {
+    if (auto* lattice = dynamic_cast<TRecipLattice*>(crystal->recipLattice.get())) lattice->SetOptions();
+  };
   // The crystal's tools read and set the palette's tool.
   SetCrystalToolAccess(&GetCurrentTool, &SetCurrentTool);
   // Crystals open in the application's placeholder window until the crystal

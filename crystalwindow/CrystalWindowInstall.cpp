@@ -12,6 +12,8 @@ TWindow* MakeStructureWindow(TCrystal* crystal, const QString& path) {
   if (!crystal) return nullptr;
   auto* window = new TAdvancedCrystalWindow(crystal, path);
   window->setWindowColor(kWindowColorBlack);
+  // A protein entry shows its chains: bonds on.
+  if (crystal->pdbStructure) crystal->showBonds = true;
   if (path.isEmpty()) {
     const QString name = QString::fromLatin1(crystal->name);
     window->assignWindowName(name.isEmpty() ? QStringLiteral("untitled") : name);
