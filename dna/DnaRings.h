@@ -6,6 +6,22 @@
 // enumerated on it, kept once each and filtered: chords, planarity, one ring per
 // atom set, and no ring that is the sum (edge-wise, modulo 2) of smaller cycles
 // of the graph, such as the skew six-cycles of a cube made of three faces.
+//
+// The result is the relevant set of 5- and 6-rings: every ring of those sizes
+// that no set of smaller cycles adds up to, which is what a symmetrised SSSR
+// gives at these sizes. Rings of other sizes are never reported, so a strict
+// SSSR can differ in number:
+//
+//   molecule        5-rings  6-rings  strict SSSR
+//   benzene               0        1            1
+//   naphthalene           0        2            2   (no 10-ring)
+//   adamantane            0        4            3   (all four chairs)
+//   cubane                0        0            5   (its rings have 4 atoms)
+//   C60                  12       20           31
+//   porphine              4        0            5   (the 16-ring is beyond the sizes)
+//   12-bp B-DNA          36       24               (24 deoxyribose + 12 imidazole; 24 six-rings)
+//
+// (tests/dna/data holds these molecules.)
 
 #include <QList>
 #include <vector>
