@@ -1,0 +1,293 @@
+// The crystal window's crystal commands: only the front window acts; pattern
+// commands convert a cut block first and hand a copy on; the octahedral
+// particle holds the centred octahedral numbers of lattice points; extend, draw
+// crystal, crystal data and the surface volume against known values.
+
+#include <QCoreApplication>
+#include <cmath>
+
+#include "app/TToolWindow.h"
+#include "app/TDisplayObjectList.h"
+#include "app/TWindowList.h"
+#include "builders/UnitShapes.h"
+#include "core/TShape.h"
+#include "crystalwindow/CrystalWindowCommands.h"
+#include "crystalwindow/TAdvancedCrystalWindow.h"
+#include "tests/crystalwindow/CrystalWindowTestFixture.h"
+
+using namespace crystalwindowtest;
+
+namespace {
+
+class CrystalWindowCommands : public CrystalWindowTest {
+ protected:
+  // The crystal windows opened by a command (those not opened by the test).
+  std::vector<TCrystalWindow*> NewCrystalWindows() {
+    std::vector<TCrystalWindow*> out;
+    for (TCrystalWindow* w : gCrystalWindowList)
+      if (!windows.contains(w)) out.push_back(w);
+    return out;
+  }
+};
+
+struct PatternCall {
+  TCrystal* copy = nullptr;
+  TCrystalPatternKind kind = kCrystalSADPattern;
+  QWidget* parent = nullptr;
+  QString title;
+  int spaceGroup = 0;
+  int atoms = 0;
+};
+
+TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
+  struct Case {
+    void (TCrystalWindow::*command)();
+    TCrystalPatternKind kind;
+    const char* title;
+  };
+  const Case cases[] = {
+      {&TCrystalWindow::doCommandCreateKinematicalSADPattern, kCrystalSADPattern, "SAD Pattern of Si"},
+      {&TCrystalWindow::doCommandCreatePowderDiffractionPattern, kCrystalRingPattern,
+       "Powder Diffraction Pattern of Si"},
+      {&TCrystalWindow::doCommandCreateKinematicalCBEDPattern, kCrystalKCBEDPattern,
+       "Kinematical CBED Pattern of Si"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<PatternCall> calls;
+    bool accept = true;
+    SetDiffractionPatternMaker([&](TCrystal* copy, TCrystalPatternKind kind, QWidget* parent, const QString& title) {
+      calls.push_back({copy, kind, parent, title, copy->spaceGroup, copy->numAtoms});
+      delete copy;
+      return accept;
+    });
+    TCrystalWindow* w = Open(Silicon());
+    // A block with a cut atom: it is made one P1 cell before the copy is taken.
+    w->crystal->viewAtomsEdited = true;
+    (w->*c.command)();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_NE(calls[0].copy, w->crystal);
+    EXPECT_EQ(calls[0].kind, c.kind);
+    EXPECT_EQ(calls[0].parent, w);
+    EXPECT_EQ(calls[0].title, QString(c.title));
+    EXPECT_EQ(calls[0].spaceGroup, 1);
+    EXPECT_EQ(calls[0].atoms, 8);
+    EXPECT_FALSE(w->crystal->viewAtomsEdited);
+    EXPECT_EQ(w->crystal->spaceGroup, 1);
+    // Rejected options: no window; the copy still goes to the hook.
+    accept = false;
+    (w->*c.command)();
+    EXPECT_EQ(calls.size(), 2u);
+    w->CloseWindow();
+  }
+}
+
+TEST_F(CrystalWindowCommands, OnlyTheFrontWindowActs) {
+  int patterns = 0, dialogs = 0, shapes = 0;
+  SetDiffractionPatternMaker([&](TCrystal* copy, TCrystalPatternKind, QWidget*, const QString&) {
+    ++patterns;
+    delete copy;
+    return true;
+  });
+  CrystalWindowHooks().extendCrystal = [&](short*, QWidget*) { return ++dialogs, false; };
+  CrystalWindowHooks().viewCrystal = [&](CrystalViewRecord&, QWidget*) { return ++dialogs, false; };
+  CrystalWindowHooks().boundingVolume = [&](TCrystal*, float*, QWidget*) { return ++dialogs, false; };
+  CrystalWindowHooks().crystalData = [&](TCrystal*, QWidget*) { return ++dialogs, nullptr; };
+  CrystalWindowHooks().matrixPrecipitate = [&](TCrystal*, QWidget*) { return ++dialogs, false; };
+  CrystalWindowHooks().brillouinZone = [&](TCrystal*) { return ++shapes, nullptr; };
+  TCrystalWindow* behind = Open(Silicon());
+  behind->crystal->viewAtomsEdited = true;
+  Open(Silicon());
+  for (auto command : {&TCrystalWindow::doCommandCreateKinematicalSADPattern,
+                       &TCrystalWindow::doCommandCreatePowderDiffractionPattern,
+                       &TCrystalWindow::doCommandCreateKinematicalCBEDPattern,
+                       &TCrystalWindow::doCommandMatrixPrecipitateDiffraction, &TCrystalWindow::doCommandExtendCrystal,
+                       &TCrystalWindow::doCommandDrawCrystal, &TCrystalWindow::doCommandScaleUnitCellVolume,
+                       &TCrystalWindow::doCommandShowCrystalData, &TCrystalWindow::doCommandCreateOctahedralParticle,
+                       &TCrystalWindow::doCommandCreateBrillouinZone, &TCrystalWindow::doCommandCreateSurface})
+    (behind->*command)();
+  EXPECT_EQ(patterns + dialogs + shapes, 0);
+  EXPECT_TRUE(messages.captured.empty()) << "the particle's prompt was not asked";
+  EXPECT_TRUE(behind->crystal->viewAtomsEdited) << "nothing converted";
+}
+
+TEST_F(CrystalWindowCommands, OctahedralParticleHoldsTheCentredOctahedralNumbers) {
+  SetOctahedralShapeMaker(&GenerateOctahedralShape);
+  // Lattice points (i, j, k) with |i| + |j| + |k| <= n lie inside the octahedron
+  // of half-height n + 1/2: (2n + 1)(2n^2 + 2n + 3) / 3 of them.
+  struct Case {
+    bool answered;
+    int n;
+    int atoms;
+  };
+  constexpr double a = 3.0;
+  for (const Case& c : {Case{true, 0, 1}, Case{true, 1, 7}, Case{true, 2, 25}, Case{false, 5, 231}}) {
+    SCOPED_TRACE(c.n);
+    TCrystalWindow* w = Open(SimpleCubic(29, a));
+    if (c.answered) messages.integerAnswers = {c.n};
+    w->doCommandCreateOctahedralParticle();
+    const auto made = NewCrystalWindows();
+    ASSERT_EQ(made.size(), 1u);
+    TCrystalWindow* particle = made[0];
+    EXPECT_NE(dynamic_cast<TAdvancedCrystalWindow*>(particle), nullptr);
+    EXPECT_EQ(particle->windowTitle(), QStringLiteral("Octahedral Particle"));
+    EXPECT_EQ(particle->windowColor, kWindowColorBlack);
+    EXPECT_TRUE(particle->crystal->modified);
+    EXPECT_EQ(particle->crystal->numBasisAtoms, c.atoms);
+    // The particle's box: the extent 2 n a widened by 2 A on each side.
+    EXPECT_NEAR(particle->crystal->a, 2 * c.n * a + 4, 1e-3);
+    for (int i = 0; i < particle->crystal->numBasisAtoms; ++i)
+      EXPECT_EQ(particle->crystal->basisAtoms[i].atomicNumber, 29);
+    particle->CloseWindow();
+    w->CloseWindow();
+  }
+  EXPECT_EQ(messages.texts(TUserMessageKind::PromptInteger).front(), QStringLiteral("Enter # Planes for half-Height"));
+}
+
+TEST_F(CrystalWindowCommands, OctahedralParticleRefusesAHalfHeightOutOfRange) {
+  SetOctahedralShapeMaker(&GenerateOctahedralShape);
+  TCrystalWindow* w = Open(SimpleCubic(29, 3.0));
+  for (int n : {-1, 51}) {
+    messages.integerAnswers = {n};
+    w->doCommandCreateOctahedralParticle();
+  }
+  EXPECT_TRUE(NewCrystalWindows().empty());
+  EXPECT_EQ(messages.messages().size(), 2u);
+}
+
+TEST_F(CrystalWindowCommands, BrillouinZoneOpensCentredInAPlainWindow) {
+  TShape* made = nullptr;
+  SetBrillouinZoneMaker([&](TCrystal*) { return made = new TShape(nullptr); });
+  TCrystalWindow* w = Open(Silicon());
+  const int before = int(gQuarvelDocuments.count);
+  w->doCommandCreateBrillouinZone();
+  ASSERT_TRUE(made);
+  ASSERT_EQ(int(gQuarvelDocuments.count), before + 1);
+  auto* zone = qobject_cast<TWindow*>(gQuarvelDocuments.GetListObject(before));
+  ASSERT_TRUE(zone);
+  windows.append(zone);
+  EXPECT_EQ(zone->windowTitle(), QStringLiteral("Brillouin Zone"));
+  ASSERT_TRUE(zone->displayList);
+  EXPECT_EQ(zone->displayList->GetListObject(0), made);
+  SetBrillouinZoneMaker([](TCrystal*) { return nullptr; });
+  w->doCommandCreateBrillouinZone();
+  EXPECT_EQ(int(gQuarvelDocuments.count), before + 1) << "no zone, no window";
+}
+
+TEST_F(CrystalWindowCommands, ExtendBuildsTheSupercellAndACancelStillRefits) {
+  short asked[3] = {0, 0, 0};
+  bool accept = true;
+  CrystalWindowHooks().extendCrystal = [&](short counts[3], QWidget*) {
+    std::copy(counts, counts + 3, asked);
+    counts[0] = 2, counts[1] = 1, counts[2] = 3;
+    return accept;
+  };
+  TCrystalWindow* w = Open(Silicon());
+  w->crystal->CreateView(2, 2, 2);
+  w->doCommandExtendCrystal();
+  EXPECT_EQ(asked[0] + asked[1] + asked[2], 3) << "the dialog starts at 1, 1, 1";
+  EXPECT_NEAR(w->crystal->a, 2 * kSiliconA, 1e-9);
+  EXPECT_NEAR(w->crystal->c, 3 * kSiliconA, 1e-9);
+  EXPECT_EQ(w->crystal->numBasisAtoms, 8 * 6);
+  EXPECT_EQ(w->crystal->na + w->crystal->nb + w->crystal->nc, 3);
+  accept = false;
+  w->crystal->CreateView(2, 2, 2);
+  w->doCommandExtendCrystal();
+  EXPECT_EQ(w->crystal->numBasisAtoms, 8 * 6);
+  EXPECT_EQ(w->crystal->na + w->crystal->nb + w->crystal->nc, 3) << "one cell is drawn again";
+}
+
+TEST_F(CrystalWindowCommands, DrawCrystalLooksAlongThePlaneNormalAndKeepsAtLeastOneCell) {
+  CrystalViewRecord seen;
+  CrystalWindowHooks().viewCrystal = [&](CrystalViewRecord& record, QWidget*) {
+    seen = record;
+    record.na = 0;
+    record.nb = 2;
+    record.nc = 1;
+    record.hkl = true;
+    record.direction = TVector(1, 1, 0);
+    record.showPlane = true;
+    record.planeH = 1, record.planeK = 1, record.planeL = 1;
+    return true;
+  };
+  TCrystalWindow* w = Open(Silicon());
+  w->crystal->CreateView(3, 1, 1);
+  w->doCommandDrawCrystal();
+  EXPECT_EQ(seen.na, 3) << "the record is refreshed from the crystal first";
+  EXPECT_EQ(w->viewRecord.na, 1);
+  EXPECT_EQ(w->crystal->na, 1);
+  EXPECT_EQ(w->crystal->nb, 2);
+  EXPECT_TRUE(w->viewRecord.hkl) << "the record keeps the typed normal";
+  EXPECT_DOUBLE_EQ(w->viewRecord.direction.x, 1);
+  EXPECT_TRUE(w->crystal->showPlane);
+  EXPECT_DOUBLE_EQ(w->crystal->planeHKL.z, 1);
+  // In a cubic cell the zone parallel to the (110) normal is [110].
+  const TVector zone = w->crystal->ViewingDirection();
+  EXPECT_NEAR(zone.x, zone.y, 1e-6);
+  EXPECT_NEAR(zone.z, 0, 1e-6);
+  EXPECT_GT(zone.x, 0);
+}
+
+TEST_F(CrystalWindowCommands, CrystalDataTakesTheEditedCrystalOver) {
+  TCrystal* given = nullptr;
+  bool change = true;
+  CrystalWindowHooks().crystalData = [&](TCrystal* crystal, QWidget*) -> TCrystal* {
+    given = crystal;
+    return change ? SimpleCubic(29, 3.6).release() : nullptr;
+  };
+  TCrystalWindow* w = Open(Silicon());
+  w->doCommandShowCrystalData();
+  EXPECT_EQ(given, w->crystal);
+  EXPECT_DOUBLE_EQ(w->crystal->a, 3.6);
+  EXPECT_EQ(w->crystal->numAtoms, 1);
+  EXPECT_TRUE(w->crystal->modified);
+  change = false;
+  w->crystal->modified = false;
+  w->doCommandShowCrystalData();
+  EXPECT_FALSE(w->crystal->modified);
+}
+
+TEST_F(CrystalWindowCommands, SurfaceVolumeSumsOneGaussianBlobPerSurfaceAtom) {
+  auto crystal = SimpleCubic(29, 4.0);
+  TCrystal copy(crystal.get());
+  copy.startSurfaceDetection();
+  const int atoms = copy.surfaceAtomCount;
+  const double r = copy.surfaceRadius;
+  copy.endSurfaceDetection();
+  ASSERT_GT(atoms, 0);
+  float x = 0, y = 0, z = 0;
+  copy.GetDisplayDimensions(x, y, z);
+  TCrystalVolume volume = CrystalSurfaceVolume(copy);
+  EXPECT_EQ(volume.name, QStringLiteral("Crystal Volume"));
+  EXPECT_EQ(volume.width, int(2 * (x + 10)));
+  EXPECT_EQ(volume.depth, int(2 * (z + 10)));
+  double sum = 0;
+  for (float v : volume.voxels) sum += v;
+  // Each blob integrates exp(-d^2/r^2) over the ball d < r:
+  // 4 pi r^3 (sqrt(pi)/4 erf(1) - 1/(2e)) = 4 pi r^3 x 0.189471; 8 voxels per A^3.
+  const double blob = 4 * M_PI * r * r * r * 0.189471 * 8;
+  EXPECT_NEAR(sum / (atoms * blob), 1.0, 0.05);
+}
+
+TEST_F(CrystalWindowCommands, SurfaceVolumeIsHandedToTheVolumeWindow) {
+  std::vector<TCrystalVolume> shown;
+  CrystalWindowHooks().showVolume = [&](TCrystalVolume&& v) { shown.push_back(std::move(v)); };
+  TCrystalWindow* w = Open(Silicon());
+  w->toggleShowCrystalSurface();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].name, QStringLiteral("Crystal Volume"));
+  EXPECT_EQ(shown[0].voxels.size(), size_t(shown[0].width) * shown[0].height * shown[0].depth);
+}
+
+TEST_F(CrystalWindowCommands, CutWithoutASelectionCutsNothing) {
+  TCrystalWindow* w = Open(Silicon());
+  for (auto command : {&TCrystalWindow::doCommandCutAtoms, &TCrystalWindow::doCommandCutAtomsInsideSelection,
+                       &TCrystalWindow::doCommandCutAtomsOutsideSelection,
+                       &TCrystalWindow::doCommandCreateCrystalFromAtomsInSelection})
+    (w->*command)();
+  EXPECT_FALSE(w->crystal->viewAtomsEdited);
+  EXPECT_FALSE(w->crystal->modified);
+  EXPECT_TRUE(NewCrystalWindows().empty());
+}
+
+}  // namespace

@@ -1,0 +1,381 @@
+// The crystal window's files: the close question and its answers, closing
+// several windows at once, Save As in each format read back to the same atoms,
+// Save after Save As, Revert by the file's own suffix, export and printing.
+
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include "crystalwindow/CrystalWindowFiles.h"
+#include "formats/CifImport.h"
+#include "formats/PDBStructure.h"
+#include "formats/TStrandelDataRec.h"
+#include "tests/crystalwindow/CrystalWindowTestFixture.h"
+
+using namespace crystalwindowtest;
+
+namespace {
+
+// The crystal of a structure file read the way the program opens it.
+std::unique_ptr<TCrystal> Reread(const QString& path) {
+  const TCrystalFileType type = CrystalFileTypeOfSuffix(path);
+  if (type == TCrystalFileType::Pdb) return std::make_unique<TCrystal>(new PDBStructure(path));
+  if (type == TCrystalFileType::Cif) {
+    TStrandelDataRec record(path, kCIFFile);
+    return record.valid ? std::make_unique<TCrystal>(&record) : nullptr;
+  }
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  const QByteArray text = file.readAll();
+  TStrandelDataRec record(text.constData(), type == TCrystalFileType::Xyz ? kXYZFile : kStructureFile);
+  return record.valid ? std::make_unique<TCrystal>(&record) : nullptr;
+}
+
+class CrystalWindowFiles : public CrystalWindowTest {
+ protected:
+  void SetUp() override {
+    CrystalWindowTest::SetUp();
+    ASSERT_TRUE(dir.isValid());
+    QSettings().setValue("structurefile/opendirectory", dir.path());
+    previousDictionaries = CifDictionaryFolder();
+    SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
+  }
+  void TearDown() override {
+    SetCifDictionaryFolder(previousDictionaries);
+    CrystalWindowTest::TearDown();
+  }
+  QString previousDictionaries;
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  // Writes the crystal as a structure file and opens it in a window.
+  TCrystalWindow* OpenSavedSilicon(const QString& name) {
+    auto crystal = Silicon();
+    QString path = Path(name);
+    EXPECT_TRUE(crystal->SaveAsStructureFile(path));
+    return Open(std::move(crystal), path);
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(CrystalWindowFiles, CloseAnswersDecideWhetherTheWindowGoesAndWhatIsKept) {
+  struct Case {
+    const char* what;
+    TSaveAnswer answer;
+    bool hasFile;
+    QString saveAsAnswer;  // the Save As dialog's answer when it is asked; empty: cancelled
+    bool closes;
+    bool staysModified;
+    bool fileWritten;
+  };
+  const Case cases[] = {
+      {"cancel", TSaveAnswer::Cancel, true, {}, false, true, false},
+      {"discard", TSaveAnswer::Discard, true, {}, true, false, false},
+      {"save to its file", TSaveAnswer::Save, true, {}, true, false, true},
+      {"save, new name given", TSaveAnswer::Save, false, "named", true, false, true},
+      // The window stays with its edits when the Save As that Save needs is cancelled.
+      {"save, Save As cancelled", TSaveAnswer::Save, false, {}, false, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString file = Path("close.at");
+    QFile::remove(file);
+    QFile::remove(Path("named.at"));
+    TCrystalWindow* w = Open(Silicon(), c.hasFile ? file : QString());
+    w->crystal->modified = true;
+    messages.saveQuestions.clear();
+    messages.saveAnswers = {c.answer};
+    if (!c.saveAsAnswer.isEmpty()) messages.fileAnswers = {Path(c.saveAsAnswer)};
+    QPointer<TCrystalWindow> alive(w);
+    EXPECT_EQ(Close(w), c.closes);
+    EXPECT_EQ(bool(alive), !c.closes);
+    ASSERT_EQ(messages.saveQuestions.size(), 1u);
+    // A window built from a file names its crystal after it.
+    const QString name = c.hasFile ? QStringLiteral("close") : QStringLiteral("Si");
+    EXPECT_EQ(messages.saveQuestions[0],
+              "The Crystal '" + name + "'\nhas been modified.\nDo you want to save your changes?");
+    if (alive) EXPECT_EQ(alive->crystal->modified, c.staysModified);
+    EXPECT_EQ(QFile::exists(c.hasFile ? file : Path("named.at")), c.fileWritten);
+    if (alive) alive->CloseWindow();
+  }
+}
+
+TEST_F(CrystalWindowFiles, AnUnmodifiedOrOptionClosedWindowGoesWithoutAQuestion) {
+  TCrystalWindow* clean = Open(Silicon());
+  EXPECT_TRUE(Close(clean));
+  TCrystalWindow* optioned = Open(Silicon());
+  optioned->crystal->modified = true;
+  optioned->optionDown = true;
+  EXPECT_TRUE(Close(optioned));
+  EXPECT_TRUE(messages.saveQuestions.empty());
+}
+
+TEST_F(CrystalWindowFiles, OptionShiftCloseAsksTheModifiedOthersAndKeepsTheirEdits) {
+  TCrystalWindow* kept = Open(Silicon());
+  kept->crystal->SetName(QStringLiteral("Kept"));
+  kept->crystal->modified = true;
+  TCrystalWindow* clean = Open(Silicon());
+  TCrystalWindow* front = Open(Silicon());
+  front->crystal->modified = true;
+  front->optionDown = front->shiftDown = true;
+  QPointer<TCrystalWindow> keptAlive(kept), cleanAlive(clean);
+  messages.saveAnswers = {TSaveAnswer::Cancel};
+  EXPECT_TRUE(Close(front));
+  EXPECT_FALSE(cleanAlive);
+  ASSERT_TRUE(keptAlive) << "the modified window was asked and the answer was Cancel";
+  EXPECT_TRUE(keptAlive->crystal->modified);
+  ASSERT_EQ(messages.saveQuestions.size(), 1u);
+  EXPECT_TRUE(messages.saveQuestions[0].startsWith("The Crystal 'Kept'"));
+}
+
+TEST_F(CrystalWindowFiles, SaveAsEachFormatReadsBackTheSameAtoms) {
+  struct Case {
+    const char* filter;
+    const char* typed;    // the name as the dialog returns it
+    const char* written;  // the file that must exist afterwards
+  };
+  const Case cases[] = {
+      {"Pellum/Quarvel Structure File", "si1", "si1.at"},
+      {"CIF File", "si2", "si2.cif"},
+      {"XYZ File", "si3.at", "si3.xyz"},  // the dialog appended its default suffix
+      {"PDB File", "si4.txt", "si4.pdb"},
+      {"Pellum/Quarvel Structure File", "si5.AT", "si5.at"},
+      // A suffix that merely contains "at" is no structure suffix: it is replaced.
+      {"Pellum/Quarvel Structure File", "si6.dat", "si6.at"},
+      {"CIF File", "two.dots.txt", "two.dots.cif"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.written);
+    TCrystalWindow* w = Open(Silicon());
+    w->crystal->modified = true;
+    messages.fileAnswers = {Path(c.typed)};
+    messages.filterAnswers = {c.filter};
+    w->doCommandSaveAs();
+    ASSERT_FALSE(messages.fileRequests.empty());
+    const TFileDialogRequest& asked = messages.fileRequests.back();
+    EXPECT_EQ(asked.caption, QStringLiteral("Save File As"));
+    EXPECT_EQ(asked.filter, QStringLiteral("Pellum/Quarvel Structure File;;CIF File;;XYZ File;;PDB File"));
+    EXPECT_EQ(asked.defaultSuffix, QStringLiteral("at"));
+    EXPECT_EQ(asked.directory, dir.path() + "/") << "no base name: the folder alone";
+    const QString written = Path(c.written);
+    ASSERT_TRUE(QFile::exists(written));
+    EXPECT_FALSE(w->crystal->modified);
+    EXPECT_TRUE(w->crystal->hasFile);
+    EXPECT_EQ(w->crystal->fileInfo.absoluteFilePath(), QFileInfo(written).absoluteFilePath());
+    EXPECT_EQ(w->windowTitle(), QFileInfo(written).completeBaseName());
+    EXPECT_EQ(w->windowFilePath(), written);
+    auto back = Reread(written);
+    ASSERT_TRUE(back);
+    // XYZ has no cell: it holds the closed cell of diamond, 8 corners, 6 face
+    // centres and 4 inside; the other formats the 8 atoms of the cell.
+    EXPECT_EQ(back->numAtoms, QString(c.written).endsWith(".xyz") ? 18 : 8);
+    for (int i = 0; i < back->numAtoms; ++i) EXPECT_EQ(back->viewAtoms[i].atomicNumber, 14);
+    EXPECT_NEAR(NearestDistance(*back), kSiliconA * std::sqrt(3.0) / 4, 2e-3);
+    w->CloseWindow();
+  }
+}
+
+TEST_F(CrystalWindowFiles, SaveAfterSaveAsWritesTheSameFormatToTheSamePath) {
+  TCrystalWindow* w = Open(Silicon());
+  messages.fileAnswers = {Path("later")};
+  messages.filterAnswers = {"CIF File"};
+  w->doCommandSaveAs();
+  const QString cif = Path("later.cif");
+  ASSERT_TRUE(QFile::exists(cif));
+  QFile::remove(cif);
+  w->crystal->modified = true;
+  w->doCommandSave();
+  EXPECT_TRUE(messages.fileRequests.size() == 1) << "no second dialog";
+  EXPECT_FALSE(w->crystal->modified);
+  auto back = Reread(cif);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->numAtoms, 8);
+}
+
+TEST_F(CrystalWindowFiles, CancelledSaveAsChangesNothingAndOtherWindowsDoNotAct) {
+  TCrystalWindow* w = OpenSavedSilicon("keep.at");
+  w->crystal->modified = true;
+  w->doCommandSaveAs();  // no answer: cancelled
+  EXPECT_TRUE(w->crystal->modified);
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("keep"));
+  TCrystalWindow* other = Open(Silicon());
+  messages.fileRequests.clear();
+  w->doCommandSaveAs();
+  w->doCommandExportAs();
+  w->doCommandSaveAsCIFFile();
+  w->doCommandSave();
+  EXPECT_TRUE(messages.fileRequests.empty()) << "only the front window acts";
+  EXPECT_TRUE(w->crystal->modified);
+  other->CloseWindow();
+}
+
+TEST_F(CrystalWindowFiles, ExportAndSingleFormatSavesLeaveTheDocumentAlone) {
+  TCrystalWindow* w = OpenSavedSilicon("doc.at");
+  w->crystal->modified = true;
+  messages.fileAnswers = {Path("exported"), Path("cell"), Path("view")};
+  messages.filterAnswers = {"XYZ File"};
+  w->doCommandExportAs();
+  w->doCommandSaveAsCIFFile();
+  w->doCommandSaveViewAsXYZFile();
+  EXPECT_TRUE(QFile::exists(Path("exported.xyz")));
+  EXPECT_TRUE(QFile::exists(Path("cell.cif")));
+  EXPECT_TRUE(QFile::exists(Path("view.xyz")));
+  ASSERT_EQ(messages.fileRequests.size(), 3u);
+  EXPECT_EQ(messages.fileRequests[0].filter, QStringLiteral("CIF File;;XYZ File;;PDB File"));
+  EXPECT_EQ(messages.fileRequests[1].filter, QStringLiteral("Text Files (*.cif)"));
+  EXPECT_EQ(messages.fileRequests[1].directory, dir.path() + "/doc.cif");
+  EXPECT_EQ(messages.fileRequests[2].defaultSuffix, QStringLiteral("xyz"));
+  EXPECT_TRUE(w->crystal->modified);
+  EXPECT_EQ(w->crystal->fileInfo.fileName(), QStringLiteral("doc.at"));
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("doc"));
+}
+
+TEST_F(CrystalWindowFiles, RevertReadsTheFileByItsOwnSuffix) {
+  // Each file holds silicon; the window's crystal is changed, then reverted.
+  for (const char* name : {"rev.at", "rev2.AT", "rev.cif"}) {
+    SCOPED_TRACE(name);
+    QString path = Path(name);
+    auto source = Silicon();
+    const TCrystalFileType type = CrystalFileTypeOfSuffix(path);
+    ASSERT_TRUE(type == TCrystalFileType::Cif   ? source->SaveAsCIFFile(path)
+                : type == TCrystalFileType::Xyz ? source->SaveAsXYZFile(path)
+                                                : source->SaveAsStructureFile(path));
+    auto changed = SimpleCubic(29, 3.0);
+    TCrystalWindow* w = Open(std::move(changed), path);
+    w->crystal->modified = true;
+    ASSERT_EQ(w->crystal->numAtoms, 1);
+    w->doCommandRevertToSaved();
+    EXPECT_TRUE(messages.messages().empty()) << messages.messages()[0].toStdString();
+    EXPECT_FALSE(w->crystal->modified);
+    EXPECT_EQ(w->crystal->numAtoms, 8);
+    EXPECT_NEAR(NearestDistance(*w->crystal), kSiliconA * std::sqrt(3.0) / 4, 2e-3);
+    w->CloseWindow();
+  }
+}
+
+TEST_F(CrystalWindowFiles, RevertFailuresKeepTheCrystal) {
+  struct Case {
+    const char* name;
+    QByteArray content;  // null: no file at all
+    const char* message; // the start of the message; null: none
+  };
+  const Case cases[] = {
+      // ".dat" only contains "at": it is not read as a structure file.
+      {"notes.dat", "these are measurements, not a structure\n", nullptr},
+      {"missing.at", QByteArray(), "Unable to open file"},
+      {"broken.cif", "data_broken\n_cell_length_a 4\n", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = Path(c.name);
+    if (!c.content.isNull()) {
+      QFile file(path);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(c.content);
+    }
+    TCrystalWindow* w = Open(SimpleCubic(29, 3.0), path);
+    w->crystal->modified = true;
+    messages.captured.clear();
+    w->doCommandRevertToSaved();
+    EXPECT_TRUE(w->crystal->modified);
+    EXPECT_EQ(w->crystal->numAtoms, 1);
+    EXPECT_DOUBLE_EQ(w->crystal->a, 3.0);
+    const auto shown = messages.texts(TUserMessageKind::Information);
+    const auto plain = messages.texts(TUserMessageKind::Message);
+    if (!c.message) {
+      EXPECT_TRUE(shown.empty() && plain.empty());
+    } else if (QString(c.message).isEmpty()) {
+      EXPECT_FALSE(shown.empty() && plain.empty()) << "the reader's failure is told";
+    } else {
+      ASSERT_EQ(messages.captured.size(), 1u);
+      EXPECT_EQ(messages.captured[0].kind, TUserMessageKind::Information);
+    }
+    w->CloseWindow();
+  }
+}
+
+TEST_F(CrystalWindowFiles, ChosenFilterSetsTheDialogsDefaultSuffix) {
+  struct Case {
+    const char* typed;
+    const char* filter;
+    const char* suffix;
+  };
+  const Case cases[] = {{"name", "CIF File", "cif"},
+                        {"name", "XYZ File", "xyz"},
+                        {"name", "PDB File", "pdb"},
+                        {"name", "Pellum/Quarvel Structure File", "at"},
+                        {"name.cif", "CIF File", "at"},  // already right: left alone
+                        {"name", "Text Files", "at"}};
+  TCrystalWindow* w = Open(Silicon());
+  for (const Case& c : cases) {
+    QFileDialog dialog(nullptr, "Save File As", dir.path());
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix("at");
+    dialog.selectFile(c.typed);
+    QObject::connect(&dialog, SIGNAL(filterSelected(QString)), w, SLOT(fileSaveTypeChanged(QString)));
+    emit dialog.filterSelected(c.filter);
+    EXPECT_EQ(dialog.defaultSuffix(), QString(c.suffix)) << c.typed << " " << c.filter;
+  }
+}
+
+TEST_F(CrystalWindowFiles, SuffixRulesMatchTheSuffixItself) {
+  struct Case {
+    const char* path;
+    TCrystalFileType type;
+  };
+  for (const Case& c : {Case{"a/b.at", TCrystalFileType::Structure}, Case{"b.AT", TCrystalFileType::Structure},
+                        Case{"b.dat", TCrystalFileType::None}, Case{"b.data", TCrystalFileType::None},
+                        Case{"b.cif", TCrystalFileType::Cif}, Case{"b.mmcif", TCrystalFileType::None},
+                        Case{"b.xyz", TCrystalFileType::Xyz}, Case{"b.pdb", TCrystalFileType::Pdb},
+                        Case{"b.ems", TCrystalFileType::Ems}, Case{"at", TCrystalFileType::None}})
+    EXPECT_EQ(CrystalFileTypeOfSuffix(c.path), c.type) << c.path;
+  EXPECT_EQ(PathWithTypeSuffix("/x/name.dat", TCrystalFileType::Structure), QStringLiteral("/x/name.at"));
+  EXPECT_EQ(PathWithTypeSuffix("/x/a.b.txt", TCrystalFileType::Cif), QStringLiteral("/x/a.b.cif"));
+  EXPECT_EQ(PathWithTypeSuffix("/x/name.CIF", TCrystalFileType::Cif), QStringLiteral("/x/name.CIF"));
+}
+
+TEST_F(CrystalWindowFiles, PrintToPdfShowsTheCrystalCentredOnThePage) {
+  const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+  if (pdftoppm.isEmpty()) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  TCrystalWindow* w = Open(Silicon());
+  w->setWindowColor(kWindowColorBlack);
+  w->resize(600, 400);
+  QCoreApplication::processEvents();
+  const QString pdf = Path("print.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    PrintCrystalWindow(*w, printer);
+  }
+  ASSERT_TRUE(QFile::exists(pdf));
+  QProcess run;
+  run.start(pdftoppm, {"-png", "-r", "20", "-singlefile", pdf, Path("page")});
+  ASSERT_TRUE(run.waitForFinished(30000));
+  QImage page(Path("page.png"));
+  ASSERT_FALSE(page.isNull());
+  // The window's black background covers the page's width (the view is wider
+  // than the page's aspect), centred.
+  int left = page.width(), right = -1, top = page.height(), bottom = -1;
+  for (int y = 0; y < page.height(); ++y)
+    for (int x = 0; x < page.width(); ++x)
+      if (qGray(page.pixel(x, y)) < 64) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GT(right, left) << "nothing dark was printed";
+  EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, page.width() * 0.06);
+  EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, page.height() * 0.06);
+  EXPECT_GT(right - left, page.width() * 0.7);
+}
+
+}  // namespace
