@@ -1,7 +1,7 @@
 #pragma once
 // An incremental hash of 3D points for "is there already a point here" tests
 // during shell-by-shell growth: cubic bins of a fixed edge, so a query within
-// a distance no larger than the edge visits only the 27 bins about it.
+// a distance no larger than the edge visits at most the 27 bins about it.
 // (TSpatialGrid is built once over a fixed set; growth adds points as it goes.)
 
 #include <cmath>
@@ -22,10 +22,11 @@ class TPointHash {
   // True when a stored point lies within `reach` (at most the edge) of (x, y, z)
   // in every coordinate (same-point test) or, with `round`, in distance.
   bool AnyWithin(double x, double y, double z, double reach, bool round) const {
-    const int64_t bx = Bin(x), by = Bin(y), bz = Bin(z);
-    for (int64_t i = bx - 1; i <= bx + 1; ++i)
-      for (int64_t j = by - 1; j <= by + 1; ++j)
-        for (int64_t k = bz - 1; k <= bz + 1; ++k) {
+    // Only the bins the query cube overlaps: one for a same-point test away
+    // from a bin wall, instead of all 27 about the point.
+    for (int64_t i = Bin(x - reach); i <= Bin(x + reach); ++i)
+      for (int64_t j = Bin(y - reach); j <= Bin(y + reach); ++j)
+        for (int64_t k = Bin(z - reach); k <= Bin(z + reach); ++k) {
           auto it = bins.find(Key(i, j, k));
           if (it == bins.end()) continue;
           for (int p : it->second) {

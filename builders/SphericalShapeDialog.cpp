@@ -35,6 +35,18 @@ QPoint Rounded(const QPointF& p) { return QPoint(inear(p.x()), inear(p.y())); }
 // Round half away from zero to a whole number, kept as a double.
 double Whole(double v) { return double(inear(v)); }
 
+// A plain widget at `place` holding a layout of the given kind without margins.
+template <class Layout>
+Layout* LaidOut(QWidget* parent, const char* name, const char* layoutName, const QRect& place) {
+  auto* box = new QWidget(parent);
+  box->setObjectName(name);
+  box->setGeometry(place);
+  auto* layout = new Layout(box);
+  layout->setObjectName(layoutName);
+  layout->setContentsMargins(0, 0, 0, 0);
+  return layout;
+}
+
 }  // namespace
 
 // ---- the viewer
@@ -231,12 +243,8 @@ TSphericalSymmetryShapeDialog::TSphericalSymmetryShapeDialog(QWidget* parent) : 
   viewer->setObjectName("objectWidget");
   viewer->setGeometry(190, 10, 681, 621);
 
-  auto* box = new QWidget(this);
-  box->setObjectName("layoutWidget");
-  box->setGeometry(10, 10, 173, 80);
-  auto* column = new QVBoxLayout(box);
-  column->setObjectName("verticalLayout");
-  column->setContentsMargins(0, 0, 0, 0);
+  QVBoxLayout* column = LaidOut<QVBoxLayout>(this, "layoutWidget", "verticalLayout", QRect(10, 10, 173, 80));
+  QWidget* box = column->parentWidget();
   auto* shapeLabel = new QLabel("Shape:", box);
   shapeLabel->setObjectName("label_2");
   shape = new QComboBox(box);
@@ -254,36 +262,22 @@ TSphericalSymmetryShapeDialog::TSphericalSymmetryShapeDialog(QWidget* parent) : 
   column->addWidget(shape);
   column->addLayout(row);
 
-  auto button = [this](const char* name, const QString& text, QWidget* owner) {
+  // Buttons without a place of their own go into the layout.
+  auto button = [](const char* name, const QString& text, QWidget* owner, QBoxLayout* layout = nullptr) {
     auto* b = new QPushButton(text, owner);
     b->setObjectName(name);
     b->setAutoDefault(false);
+    if (layout) layout->addWidget(b);
     return b;
   };
   auto* create = button("create", "Create", this);
   create->setGeometry(10, 100, 171, 32);
-
-  auto* browse = new QWidget(this);
-  browse->setObjectName("layoutWidget1");
-  browse->setGeometry(10, 140, 171, 32);
-  auto* browseRow = new QHBoxLayout(browse);
-  browseRow->setObjectName("horizontalLayout_2");
-  browseRow->setContentsMargins(0, 0, 0, 0);
-  previous = button("previous", "Prev", browse);
-  next = button("next", "Next", browse);
-  browseRow->addWidget(previous);
-  browseRow->addWidget(next);
-
-  auto* duals = new QWidget(this);
-  duals->setObjectName("layoutWidget2");
-  duals->setGeometry(10, 220, 171, 89);
-  auto* dualColumn = new QVBoxLayout(duals);
-  dualColumn->setObjectName("verticalLayout_2");
-  dualColumn->setContentsMargins(0, 0, 0, 0);
-  createDualButton = button("createDual", "Create Dual", duals);
-  showDualButton = button("showDual", "Show Dual Shape", duals);
-  dualColumn->addWidget(createDualButton);
-  dualColumn->addWidget(showDualButton);
+  QHBoxLayout* browse = LaidOut<QHBoxLayout>(this, "layoutWidget1", "horizontalLayout_2", QRect(10, 140, 171, 32));
+  previous = button("previous", "Prev", browse->parentWidget(), browse);
+  next = button("next", "Next", browse->parentWidget(), browse);
+  QVBoxLayout* duals = LaidOut<QVBoxLayout>(this, "layoutWidget2", "verticalLayout_2", QRect(10, 220, 171, 89));
+  createDualButton = button("createDual", "Create Dual", duals->parentWidget(), duals);
+  showDualButton = button("showDual", "Show Dual Shape", duals->parentWidget(), duals);
 
   QFont twelve = font();
   twelve.setPointSize(12);
