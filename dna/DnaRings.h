@@ -19,7 +19,7 @@
 //   cubane                0        0            5   (its rings have 4 atoms)
 //   C60                  12       20           31
 //   porphine              4        0            5   (the 16-ring is beyond the sizes)
-//   12-bp B-DNA          36       24               (24 deoxyribose + 12 imidazole; 24 six-rings)
+//   12-bp B-DNA          36       24           60   (24 deoxyribose + 12 imidazole)
 //
 // (tests/dna/data holds these molecules.)
 
