@@ -19,6 +19,7 @@
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
 #include "crystalwindow/CrystalWindowInstall.h"
+#include "builders/BrillouinZone.h"
 #include "builders/BuilderCommands.h"
 #include "builders/UnitShapes.h"
 #include "crystalwindow/CrystalWindowHooks.h"
@@ -61,6 +62,7 @@ int main(int argc, char** argv) {
     return OpenCrystalDiffractionPattern(copy, kind, parent, title);
   });
   SetOctahedralShapeMaker(&GenerateOctahedralShape);
+  SetBrillouinZoneMaker(&MakeBrillouinZoneForDisplay);
   // The crystal reaches 3D selections through the volume interface they implement.
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
   // View > Reciprocal Lattice Options... runs the lattice's own options dialog.
