@@ -113,16 +113,18 @@ void TCrystalWindow::doCommandDrawCrystal() {
   if (!IsFront() || !crystal) return;
   ConvertFirst(crystal);
   CrystalViewRecord& record = viewRecord;
+  // The cells and the plane come from the crystal; the direction and its
+  // notation stay as the dialog last left them.
+  const CrystalViewRecord kept = record;
+  InitViewRecord();
+  record.fourIndex = kept.fourIndex;
+  record.hexagonal = kept.hexagonal;
+  record.direction = kept.direction;
+  record.direction4 = kept.direction4;
+  record.hkl = kept.hkl;
   record.na = crystal->na;
   record.nb = crystal->nb;
   record.nc = crystal->nc;
-  record.showPlane = crystal->showPlane;
-  record.planeH = crystal->planeHKL.x;
-  record.planeK = crystal->planeHKL.y;
-  record.planeL = crystal->planeHKL.z;
-  record.planeDistance = crystal->planeDistance;
-  record.hideInside = crystal->hideAtomsInside;
-  record.hideOutside = crystal->hideAtomsOutside;
   const auto& dialog = CrystalWindowHooks().viewCrystal;
   if (dialog && dialog(record, this)) {
     TVector direction = record.direction;
