@@ -81,7 +81,7 @@ class TSphericalSymmetryShapeDialog : public QDialog {
   Q_OBJECT
  public:
   // Cardinalities above this make shells by the hundred and take long: refused.
-  static constexpr int kMaxCardinality = 8;
+  static constexpr int kMaxCardinality = 6;
 
   explicit TSphericalSymmetryShapeDialog(QWidget* parent = nullptr);
   ~TSphericalSymmetryShapeDialog() override;

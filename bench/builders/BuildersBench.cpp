@@ -1,13 +1,19 @@
 // Time per atom of the builders: a nanotube of about 10^4 and 10^5 atoms and
 // the icosidodecahedral growth at N = 3 and 4, the latter beside the plain
-// scan over all points made so far that the hash replaces.
+// scan over all points made so far that the hash replaces, and the grouping
+// by radius beside the scan of the radius list that the sorted lookup
+// replaces. The faces of a shell: the hull beside TShape's own face finder.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "builders/Nanotube.h"
+#include "builders/ConvexHull.h"
 #include "builders/Particles.h"
+#include "builders/UnitShapes.h"
+#include "core/TShape.h"
 
 namespace {
 
@@ -37,6 +43,11 @@ void BM_Icosidodecahedral(benchmark::State& state) {
   state.counters["atoms"] = double(model.atoms.size());
   state.counters["ns_per_atom"] = benchmark::Counter(double(model.atoms.size()) * state.iterations(),
                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  // Every point of the shells before the last meets all 30 directions: the
+  // candidates grow faster than the atoms, so the cost per candidate is the flat one.
+  const double candidates = 30.0 * double(IcosidodecahedralPoints(int(state.range(0)) - 1).size());
+  state.counters["ns_per_candidate"] =
+      benchmark::Counter(candidates * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Icosidodecahedral)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 
@@ -72,6 +83,88 @@ void BM_IcosidodecahedralPlainScan(benchmark::State& state) {
       benchmark::Counter(double(made) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_IcosidodecahedralPlainScan)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void PerPoint(benchmark::State& state, size_t points) {
+  state.counters["points"] = double(points);
+  state.counters["ns_per_point"] =
+      benchmark::Counter(double(points) * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_RadiusGrouping(benchmark::State& state) {
+  const std::vector<TVector> points = IcosidodecahedralPoints(int(state.range(0)));
+  for (auto _ : state) benchmark::DoNotOptimize(GroupByRadius(points, -1.0f).radii.data());
+  PerPoint(state, points.size());
+}
+BENCHMARK(BM_RadiusGrouping)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The grouping that scans the radius list for every point, for the ratio.
+void BM_RadiusGroupingScan(benchmark::State& state) {
+  const std::vector<TVector> points = IcosidodecahedralPoints(int(state.range(0)));
+  for (auto _ : state) {
+    std::vector<float> radii;
+    for (const TVector& p : points) {
+      const float r = float(p.length());
+      if (std::none_of(radii.begin(), radii.end(), [r](float q) { return std::abs(q - r) < 1e-4f; }))
+        radii.push_back(r);
+    }
+    std::sort(radii.begin(), radii.end());
+    std::vector<int> shell;
+    for (const TVector& p : points) {
+      const float r = float(p.length());
+      shell.push_back(int(std::find_if(radii.begin(), radii.end(), [r](float q) { return std::abs(q - r) < 1e-5f; }) -
+                          radii.begin()));
+    }
+    benchmark::DoNotOptimize(shell.data());
+  }
+  PerPoint(state, points.size());
+}
+BENCHMARK(BM_RadiusGroupingScan)->Arg(3)->Arg(4)->Arg(5)->Unit(benchmark::kMicrosecond);
+
+// The shell of cardinality 3 with the most points.
+std::vector<TVector> LargestShell() {
+  const std::vector<TVector> points = IcosidodecahedralPoints(3);
+  const RadiusShells shells = GroupByRadius(points, 0.001f);
+  std::vector<std::vector<TVector>> members(shells.radii.size());
+  for (size_t i = 0; i < points.size(); ++i)
+    if (shells.shellOf[i] >= 0) members[shells.shellOf[i]].push_back(points[i]);
+  return *std::max_element(members.begin(), members.end(),
+                           [](const auto& a, const auto& b) { return a.size() < b.size(); });
+}
+
+void BM_ShellFacesByHull(benchmark::State& state) {
+  const std::vector<TVector> shell = LargestShell();
+  for (auto _ : state) delete ShapeFromPoints(shell);
+  PerPoint(state, shell.size());
+}
+BENCHMARK(BM_ShellFacesByHull)->Unit(benchmark::kMillisecond);
+
+void BM_ShellFacesByShapeFinder(benchmark::State& state) {
+  const std::vector<TVector> shell = LargestShell();
+  for (auto _ : state) {
+    TShape shape(nullptr);
+    for (const TVector& p : shell) shape.vertices.Add(new ShapeVertex{p, shape.vertices.GetCount(), 1});
+    shape.createPlanesFromVerticies();
+  }
+  PerPoint(state, shell.size());
+}
+BENCHMARK(BM_ShellFacesByShapeFinder)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// All shells with their faces, as the shape window makes them.
+void BM_IcosidodecahedralUnits(benchmark::State& state) {
+  size_t vertices = 0;
+  for (auto _ : state) {
+    int count = 0;
+    TShape** shapes = GenerateIcosiDodecahedralUnit(int(state.range(0)), &count);
+    vertices = 0;
+    for (int k = 0; k < count; ++k) {
+      vertices += size_t(shapes[k]->vertices.GetCount());
+      delete shapes[k];
+    }
+    delete[] shapes;
+  }
+  PerPoint(state, vertices);
+}
+BENCHMARK(BM_IcosidodecahedralUnits)->Arg(3)->Arg(5)->Arg(8)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
