@@ -207,6 +207,15 @@ TWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path) {
   return new TCrystalPlaceholderWindow(crystal, path);
 }
 
+bool DisplayCrystalInNewWindow(TCrystal* crystal) {
+  if (!crystal) return false;
+  if (TWindow* window = MakeCrystalDocumentWindow(crystal, QString())) {
+    window->show();
+    AddWindowToWindowsMenu(window);
+  }
+  return true;
+}
+
 TStructureFileKind StructureFileKindOf(const QString& path) {
   const QString suffix = QFileInfo(path).suffix();
   const std::pair<const char*, TStructureFileKind> keys[] = {{"at", TStructureFileKind::At},

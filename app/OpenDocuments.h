@@ -23,6 +23,9 @@ using TCrystalWindowMaker = std::function<TWindow*(TCrystal* crystal, const QStr
 // Null puts back the placeholder window.
 void SetCrystalDocumentOpener(TCrystalWindowMaker maker);
 TWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path);
+// A crystal made by a command, shown in a new untitled crystal window listed
+// in the Windows menu (the crystal's Display). Always takes the crystal.
+bool DisplayCrystalInNewWindow(TCrystal* crystal);
 
 // Adds the annotations of a structure file's text to its crystal.
 void SetAnnotationReader(std::function<void(TCrystal* crystal, const QString& text)> reader);

@@ -115,6 +115,7 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   void DoUpdate() override { update(); }
   // Crystal windows shade with their starting light until they give their own.
   bool GetShadingLight(float light[3]) override;
+  int GetWindowMode() override { return backgroundMode; }
 
   virtual void CloseWindow();
   // Whether the window may close; window kinds with a document ask here.

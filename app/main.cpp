@@ -11,11 +11,13 @@
 
 #include "app/CifDump.h"
 #include "app/GeneralDialogs.h"
+#include "app/OpenDocuments.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
 #include "core/UserMessages.h"
 #include "crystal/RandomizeData.h"
 #include "crystal/TCrystalViewHooks.h"
+#include "diffraction/CrystalLatticeInstall.h"
 #include "numeric/ArrayAllocator.h"
 #include "selection/T3DSelection.h"
 #include "crystalwindow/CrystalWindowInstall.h"
@@ -71,6 +73,10 @@ int main(int argc, char** argv) {
   };
   // The crystal's tools read and set the palette's tool.
   SetCrystalToolAccess(&GetCurrentTool, &SetCurrentTool);
+  // Crystals made by commands open in windows of their own; crystal views draw
+  // their reciprocal lattice.
+  SetCrystalDisplayer(&DisplayCrystalInNewWindow);
+  InstallCrystalLatticeMaker();
   // Crystals open in the application's placeholder window until the crystal
   // windows exist; their library installs itself here with SetCrystalDocumentOpener.
 

@@ -5,6 +5,8 @@
 #include <QWidget>
 #include <cstdint>
 
+#include "core/RGBColor.h"
+
 class TObject;
 
 // The light a crystal window starts with (not normalised).
@@ -26,6 +28,11 @@ class TObjectWindow {
   // The light that shades polyhedra drawn in 2D: true with a direction for
   // windows that shade (crystal windows), false for unshaded drawing.
   virtual bool GetShadingLight(float light[3]) { return false; }
+  // The background colour: 0 none, 1 black, 2 white, 3 red, 4 green, 5 blue,
+  // 6 custom (then written to `custom` when given). Windows without one: 0.
+  virtual int GetWindowColor(RGBColorF* custom) { return 0; }
+  // The window base's mode value (0 after construction; 1 on a dark background).
+  virtual int GetWindowMode() { return 0; }
 };
 
 // The window interface behind a widget, or null.

@@ -35,6 +35,7 @@ class TStrandelDataRec;
 class CrystalStructureData;
 class TUnitCell;
 class TSelectionVolume;
+class TSelectionArea;
 class TCrystalViewSource;
 class CifFile;
 
@@ -188,6 +189,9 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   TCrystal& operator=(const TCrystal&) = delete;
   ~TCrystal() override;
   TObject* Copy() override { return new TCrystal(this); }
+  // Opens the crystal in a new crystal window (see DisplayCrystal); true when
+  // the window took it over.
+  bool Display();
   bool IsDeletedWithList() override { return false; }
 
   // Puts the fields back to their defaults without allocating (cell 4, 4, 4 with
@@ -490,11 +494,14 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
 
   // Random displacements: every basis atom (keepCell or P1: in place; else the
   // block becomes the cell first), or the atoms on one side of a 3D selection
-  // one by one, keeping the minimum distance from those handled before.
+  // or of a 2D selection one by one, keeping the minimum distance from those
+  // handled before.
   using TCrystalObject::RandomizeAtoms;
   void RandomizeAtoms(RandomizeData& data, bool keepCell);
   void RandomizeAtoms(RandomizeData& data, T3DSelection* selection) override;
   void RandomizeAtomsInVolume(RandomizeData& data, TSelectionVolume* selection);
+  void RandomizeAtoms(RandomizeData& data, TSelection* selection) override;
+  void RandomizeAtomsInArea(RandomizeData& data, TSelectionArea* selection);
 
   // The cell cut along c into slice files base + "%d.at".
   void SliceUnitCell();

@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPen>
 #include <QString>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "core/TCoordinationShape.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TCrystalObject.h"
+#include "crystal/TCrystalViewSprites.h"
 
 namespace {
 
@@ -50,7 +54,72 @@ double ViewDistance(const SAtom& a, const SAtom& b) {
 
 bool WholeNumbers(const TAtom& a) { return IsInteger(a.x) && IsInteger(a.y) && IsInteger(a.z); }
 
+// Screen-atom indices of corner atoms keyed by their rounded cell position.
+class CornerIndex {
+ public:
+  void Add(const TAtom& a, int index) { map_[Key(Round(a.x), Round(a.y), Round(a.z))].push_back(index); }
+  // The indices one step away along one axis, in drawing order.
+  const std::vector<int>& Neighbours(const TAtom& a) {
+    found_.clear();
+    const int64_t x = Round(a.x), y = Round(a.y), z = Round(a.z);
+    const int64_t steps[6][3] = {{-1, 0, 0}, {1, 0, 0}, {0, -1, 0}, {0, 1, 0}, {0, 0, -1}, {0, 0, 1}};
+    for (const auto& d : steps) {
+      auto it = map_.find(Key(x + d[0], y + d[1], z + d[2]));
+      if (it != map_.end()) found_.insert(found_.end(), it->second.begin(), it->second.end());
+    }
+    std::sort(found_.begin(), found_.end());
+    return found_;
+  }
+
+ private:
+  static int64_t Round(double v) { return std::llround(v); }
+  static uint64_t Key(int64_t x, int64_t y, int64_t z) {
+    constexpr int64_t kMask = (1 << 21) - 1;
+    return (static_cast<uint64_t>(x & kMask) << 42) | (static_cast<uint64_t>(y & kMask) << 21) |
+           static_cast<uint64_t>(z & kMask);
+  }
+  std::unordered_map<uint64_t, std::vector<int>> map_;
+  std::vector<int> found_;
+};
+
+// Sets the object's sprite pointer for one paint and clears it after.
+class SpritesDuring {
+ public:
+  SpritesDuring(TSpriteCache*& slot, TSpriteCache* cache) : slot_(slot) { slot_ = cache; }
+  ~SpritesDuring() { slot_ = nullptr; }
+  SpritesDuring(const SpritesDuring&) = delete;
+  SpritesDuring& operator=(const SpritesDuring&) = delete;
+
+ private:
+  TSpriteCache*& slot_;
+};
+
 }  // namespace
+
+void TCrystalObject::CollectEarlierBonds(EarlierBonds& out) {
+  out = EarlierBonds();
+  if (screenAtomCount <= 0 || !screenAtoms) return;
+  CreateBonds();
+  if (bondList.GetNumberOfBonds() <= 0) return;
+  struct Pair {
+    int i, k;
+    float thickness;
+  };
+  std::vector<Pair> pairs;
+  ForEachScreenBond([&](int i, int k, const TBondData& bond) { pairs.push_back({i, k, bond.thickness}); });
+  // Counting sort by the later atom, keeping the cell list's order within each.
+  out.first.assign(static_cast<size_t>(screenAtomCount) + 1, 0);
+  for (const Pair& p : pairs) ++out.first[p.i + 1];
+  for (int i = 0; i < screenAtomCount; ++i) out.first[i + 1] += out.first[i];
+  out.partner.resize(pairs.size());
+  out.thickness.resize(pairs.size());
+  std::vector<int> next(out.first.begin(), out.first.end() - 1);
+  for (const Pair& p : pairs) {
+    const int at = next[p.i]++;
+    out.partner[at] = p.k;
+    out.thickness[at] = p.thickness;
+  }
+}
 
 const DepthLayer* TCrystalObject::ShownLayer() const {
   if (currentLayer < 0) return nullptr;
@@ -84,19 +153,17 @@ void TCrystalObject::DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown
 void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   if (screenAtomCount <= 0 || !screenAtoms) return;
   const bool wireframe = modelView == 1;
-  if (showBonds || wireframe) CreateBonds();
   displayWidth = static_cast<short>(displayRect.right() - displayRect.left() + 1);
   displayHeight = static_cast<short>(displayRect.bottom() - displayRect.top() + 1);
 
-  // Bonds to earlier atoms, found once through the cell list (linear) instead of
-  // a scan over every earlier atom per atom.
-  std::vector<std::vector<std::pair<int, TBondData>>> earlier;
-  const bool bonds = (showBonds || wireframe) && bondList.GetNumberOfBonds() > 0;
-  if (bonds) {
-    earlier.resize(screenAtomCount);
-    ForEachScreenBond([&](int i, int k, const TBondData& bond) { earlier[i].push_back({k, bond}); });
-  }
-  std::vector<int> corners;  // earlier corner atoms for the cell edges
+  EarlierBonds earlier;
+  if (showBonds || wireframe) CollectEarlierBonds(earlier);
+  const bool bonds = !earlier.empty();
+  TSpriteCache spriteCache(painter);
+  SpritesDuring during(sprites, &spriteCache);
+  // Earlier corner atoms by their whole-number position: an edge joins corners
+  // one cell step apart, so each corner looks up only its six neighbours.
+  CornerIndex corners;
 
   const DepthLayer* layer = ShownLayer();
   for (int i = 0; i < screenAtomCount; ++i) {
@@ -116,15 +183,15 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       continue;
     }
     if (drawUnitCellOutline && WholeNumbers(s.atom)) {
-      for (int k : corners) DrawCellEdge(painter, s, screenAtoms[k]);
+      for (int k : corners.Neighbours(s.atom)) DrawCellEdge(painter, s, screenAtoms[k]);
       PenBlack(painter);
-      corners.push_back(i);
+      corners.Add(s.atom, i);
     }
     if (bonds) {
-      for (auto& [k, bond] : earlier[i]) {
-        SAtom& o = screenAtoms[k];
+      for (int b = earlier.first[i]; b < earlier.first[i + 1]; ++b) {
+        SAtom& o = screenAtoms[earlier.partner[b]];
         if (layer && !drawBondsNotInVisibleLayer && std::fabs(o.viewZ - s.viewZ) > 0.05) continue;
-        DrawBondHalves(painter, s, o, bond, ViewDistance(s, o));
+        DrawBondHalves(painter, s, o, earlier.thickness[b], ViewDistance(s, o));
       }
       PenBlack(painter);
     }
@@ -146,8 +213,21 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
   }
   QRect r = BallRect(*atom);
   auto paint = [&](QColor colour) {
-    if (shadedBalls) shadeOval(painter, r, colour, &light);
-    else paintOval(painter, r, colour);
+    auto ball = [&](QPainter& target, QPoint at) {
+      QRect square(at, r.size());
+      if (shadedBalls) shadeOval(target, square, colour, &light);
+      else paintOval(target, square, colour);
+    };
+    if (!sprites) return ball(painter, r.topLeft());
+    const TSpriteCache::Key key = {1u,
+                                   static_cast<uint32_t>(r.width()),
+                                   static_cast<uint32_t>(r.height()),
+                                   colour.rgba(),
+                                   shadedBalls ? 1u : 0u,
+                                   TSpriteCache::Bits(static_cast<float>(light.x)),
+                                   TSpriteCache::Bits(static_cast<float>(light.y)),
+                                   TSpriteCache::Bits(static_cast<float>(light.z))};
+    sprites->Draw(key, r.topLeft(), QRect(QPoint(0, 0), r.size()), ball);
   };
   const bool inquired = atom == inquiredAtom;
   switch (state) {
@@ -235,7 +315,25 @@ void TCrystalObject::DrawAtomOutline(QPainter& painter, SAtom* atom) {
   if (showPolyhedra) DrawShapeOf(painter, *atom, false);
 }
 
-void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, const TBondData& bond, double d) {
+namespace {
+
+// One half of a bond from (x1, y1) to (x2, y2), whole pixels.
+void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half, QColor& colour) {
+  if (!sprites) return shadeCylinder(painter, x1, y1, x2, y2, half, colour);
+  const int dx = x2 - x1, dy = y2 - y1;
+  const TSpriteCache::Key key = {2u, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), TSpriteCache::Bits(half),
+                                 colour.rgba(), 0u, 0u, 0u};
+  const int reach = static_cast<int>(std::ceil(half)) + 1;
+  const QRect area = QRect(QPoint(std::min(0, dx), std::min(0, dy)), QPoint(std::max(0, dx), std::max(0, dy)))
+                         .adjusted(-reach, -reach, reach, reach);
+  sprites->Draw(key, QPoint(x1, y1), area, [&](QPainter& target, QPoint at) {
+    shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, colour);
+  });
+}
+
+}  // namespace
+
+void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, float thickness, double d) {
   if (d <= 0) return;
   const bool wireframe = modelView == 1;
   const double ri = wireframe ? 0 : atomSizeFactor * 0.95 * si.atom.radius;
@@ -245,40 +343,27 @@ void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, con
   const int pkx = static_cast<int>(xk + (xi - xk) * rk / d), pky = static_cast<int>(yk + (yi - yk) * rk / d);
   const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
   const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
-  const float half = std::max(1.0f, bond.thickness * atomSizeFactor * scale);
+  const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
   QColor ck = ToQColor(RecordOf(sk)->color), ci = ToQColor(RecordOf(si)->color);
-  shadeCylinder(painter, mx, my, pkx, pky, half, ck);
-  shadeCylinder(painter, mx, my, pix, piy, half, ci);
+  HalfBond(painter, sprites, mx, my, pkx, pky, half, ck);
+  HalfBond(painter, sprites, mx, my, pix, piy, half, ci);
 }
 
 void TCrystalObject::DoDrawBond(QPainter& painter, short z, long i) {
   if (i < 0 || i >= screenAtomCount) return;
-  const int n = bondList.GetNumberOfBonds();
-  float longest = 0;
   bool named = false;
-  for (int b = 0; b < n; ++b) {
-    TBondData* bond = bondList.GetBond(b);
-    if (!bond) continue;
-    longest = std::max(longest, bond->maximumDistance);
-    named |= bond->firstElement == z || bond->secondElement == z;
-  }
+  for (int b = 0; b < bondList.GetNumberOfBonds(); ++b)
+    if (const TBondData* bond = bondList.GetBond(b)) named |= bond->firstElement == z || bond->secondElement == z;
   if (!named) return;
-  const float limit = longest * 1.025f;
   const DepthLayer* layer = ShownLayer();
   SAtom& si = screenAtoms[i];
-  for (long k = 0; k < i; ++k) {
+  // The cell list gives each pair once, from its later atom.
+  ForEachScreenBond([&](int later, int k, const TBondData& bond) {
+    if (later != i) return;
     SAtom& sk = screenAtoms[k];
-    if (sk.drawingState == kDrawHidden || sk.atom.occupancy <= 0) continue;
-    if (layer && !drawBondsNotInVisibleLayer && std::fabs(sk.viewZ - si.viewZ) > 0.05) continue;
-    const float d = static_cast<float>(ViewDistance(si, sk));
-    if (d * d > limit * limit) continue;
-    for (int b = 0; b < n; ++b) {
-      TBondData* bond = bondList.GetBond(b);
-      if (!bond || !bond->draw || !bond->Joins(z, sk.atom.atomicNumber)) continue;
-      if (bond->minimumDistance * 0.995f <= d && d <= bond->maximumDistance * 1.005f)
-        DrawBondHalves(painter, si, sk, *bond, d);
-    }
-  }
+    if (layer && !drawBondsNotInVisibleLayer && std::fabs(sk.viewZ - si.viewZ) > 0.05) return;
+    DrawBondHalves(painter, si, sk, bond.thickness, ViewDistance(si, sk));
+  });
   PenBlack(painter);
 }
 

@@ -1,15 +1,23 @@
 // TCrystal: the OpenGL drawing of the crystal inside the GL widget's paint, in
-// fixed-function OpenGL with GLU quadrics, immediate mode. Everything is placed
-// in view Angstrom measured from the GL centre (block centre minus the pan); the
-// widget sets up the orthographic projection, the lights and depth testing.
-// Texts go to the crystal window, which paints them over the finished frame.
+// fixed-function OpenGL with GLU quadrics. The sphere and cylinder meshes are
+// compiled once per frame into display lists (one per radius): an atom or bond
+// then costs a matrix and a list call instead of thousands of immediate-mode
+// vertex calls, with the very meshes GLU makes. Everything is placed in view
+// Angstrom measured from the GL centre (block centre minus the pan); the widget
+// sets up the orthographic projection, the lights and depth testing. Texts go to
+// the crystal window, which paints them over the finished frame.
 
 #include <GL/gl.h>
 #include <GL/glu.h>
 
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/Colors.h"
@@ -60,9 +68,96 @@ void Specular(float v) {
   glMaterialfv(GL_FRONT, GL_SPECULAR, s);
 }
 
+// GLU meshes compiled into display lists for one frame: spheres of 32 x 32 and
+// unit-height cylinders of 10 x 10 per radius. A cylinder's list is stretched
+// along its axis; its normals lie across the axis, so the stretch leaves the
+// lighting alone.
+class MeshLists {
+ public:
+  explicit MeshLists(const Quadric& q) : q_(q) {}
+  ~MeshLists() {
+    for (const auto& [key, list] : lists_) glDeleteLists(list, 1);
+  }
+  MeshLists(const MeshLists&) = delete;
+  MeshLists& operator=(const MeshLists&) = delete;
+
+  void Sphere(double radius) { glCallList(List(0, radius)); }
+  void UnitCylinder(double radius) { glCallList(List(1, radius)); }
+
+ private:
+  GLuint List(int kind, double radius) {
+    const std::pair<int, double> key(kind, radius);
+    auto it = lists_.find(key);
+    if (it != lists_.end()) return it->second;
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    if (kind == 0) gluSphere(q_.get(), radius, 32, 32);
+    else gluCylinder(q_.get(), radius, radius, 1.0, 10, 10);
+    glEndList();
+    lists_.emplace(key, list);
+    return list;
+  }
+  const Quadric& q_;
+  std::map<std::pair<int, double>, GLuint> lists_;
+};
+
+// In an orthographic view down z with depth testing, a shape hides every copy
+// of itself that lies straight behind it, so only the front copy of each stack
+// needs drawing (a crystal seen down a lattice row stacks dozens). Copies share
+// a key: the shape and its x and y, rounded to 1e-4 A.
+class ColumnCulling {
+ public:
+  using Key = std::array<int64_t, 6>;
+  static int64_t Round(double v) { return std::llround(v * 1e4); }
+
+  // True when the GL state makes the depth test alone decide what shows.
+  static bool Applies() {
+    GLfloat mv[16], pr[16];
+    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+    glGetFloatv(GL_PROJECTION_MATRIX, pr);
+    // Model view: a scale along each axis, no turn; projection: orthographic,
+    // z toward the viewer.
+    if (!(mv[0] > 0 && mv[5] > 0 && mv[10] > 0) || mv[1] != 0 || mv[2] != 0 || mv[4] != 0 || mv[6] != 0 ||
+        mv[8] != 0 || mv[9] != 0)
+      return false;
+    if (pr[3] != 0 || pr[7] != 0 || pr[11] != 0 || pr[8] != 0 || pr[9] != 0 || pr[15] != 1 || !(pr[10] < 0))
+      return false;
+    GLboolean mask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    return glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_BLEND) && mask && (func == GL_LESS || func == GL_LEQUAL);
+  }
+
+  explicit ColumnCulling(bool on) : on_(on) {}
+  void Note(const Key& key, double z) {
+    if (!on_) return;
+    auto [it, added] = front_.emplace(key, z);
+    if (!added) it->second = std::max(it->second, z);
+  }
+  // Behind the front copy by more than the depth buffer resolves.
+  bool Hidden(const Key& key, double z) const {
+    if (!on_) return false;
+    auto it = front_.find(key);
+    return it != front_.end() && z < it->second - kDepthMargin;
+  }
+
+ private:
+  static constexpr double kDepthMargin = 1e-3;  // A
+  struct Hash {
+    size_t operator()(const Key& k) const {
+      uint64_t h = 1469598103934665603ULL;
+      for (int64_t w : k) h = (h ^ static_cast<uint64_t>(w)) * 1099511628211ULL;
+      return static_cast<size_t>(h ^ (h >> 31));
+    }
+  };
+  bool on_;
+  std::unordered_map<Key, double, Hash> front_;
+};
+
 // A cylinder from `from` to `to`: turned about z by the azimuth, then about y by
 // the polar angle of the segment (none for zero length).
-void Cylinder(const Quadric& q, const FPoint3D& from, const FPoint3D& to, double radius) {
+void Cylinder(MeshLists& meshes, const FPoint3D& from, const FPoint3D& to, double radius) {
   const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
   const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (!(length > 0)) return;
@@ -70,7 +165,8 @@ void Cylinder(const Quadric& q, const FPoint3D& from, const FPoint3D& to, double
   glTranslatef(static_cast<float>(from.x), static_cast<float>(from.y), static_cast<float>(from.z));
   glRotatef(static_cast<float>(std::atan2(dy, dx) * gRadToDegree), 0, 0, 1);
   glRotatef(static_cast<float>(std::acos(std::clamp(dz / length, -1.0, 1.0)) * gRadToDegree), 0, 1, 0);
-  gluCylinder(q.get(), radius, radius, length, 10, 10);
+  glScaled(1.0, 1.0, length);
+  meshes.UnitCylinder(radius);
   glPopMatrix();
 }
 
@@ -135,19 +231,34 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
   const FPoint3D centre(viewOrigin.x, viewOrigin.y, viewOrigin.z);
   if (modelView != 1 && screenAtoms) {
     Quadric q;
+    MeshLists meshes(q);
     TCrystalGLViewHost* host = drawLabels ? LabelHost(*this) : nullptr;
+    auto shown = [&](SAtom& s) {
+      const int state = modelView == 0 ? RecordOf(s)->drawingState : s.drawingState;
+      if (state == kDrawHidden || state == kDrawCut) return -1;
+      if (showPlane && CutAway(*this, s.atom)) return -1;
+      return state;
+    };
+    auto key = [&](const SAtom& s) {
+      return ColumnCulling::Key{ColumnCulling::Round(s.viewX), ColumnCulling::Round(s.viewY),
+                                ColumnCulling::Round(atomSizeFactor * s.atom.radius), 0, 0, 0};
+    };
+    ColumnCulling columns(ColumnCulling::Applies());
+    for (int i = 0; i < screenAtomCount; ++i)
+      if (shown(screenAtoms[i]) >= 0) columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
     for (int i = 0; i < screenAtomCount; ++i) {
       SAtom& s = screenAtoms[i];
-      const int state = modelView == 0 ? RecordOf(s)->drawingState : s.drawingState;
-      if (state == kDrawHidden || state == kDrawCut) continue;
-      if (showPlane && CutAway(*this, s.atom)) continue;
+      const int state = shown(s);
+      if (state < 0) continue;
       const FPoint3D at(s.viewX - centre.x, s.viewY - centre.y, s.viewZ - centre.z);
-      glPushMatrix();
-      glTranslatef(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z));
-      if (state == kDrawMarked && !ringGroups.isEmpty()) Colour(RGBcyan);
-      else Colour(s.atom.color, state == kDrawSelected ? 0.4f : 0.8f);
-      gluSphere(q.get(), atomSizeFactor * s.atom.radius, 32, 32);
-      glPopMatrix();
+      if (!columns.Hidden(key(s), s.viewZ)) {
+        glPushMatrix();
+        glTranslatef(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z));
+        if (state == kDrawMarked && !ringGroups.isEmpty()) Colour(RGBcyan);
+        else Colour(s.atom.color, state == kDrawSelected ? 0.4f : 0.8f);
+        meshes.Sphere(atomSizeFactor * s.atom.radius);
+        glPopMatrix();
+      }
       if (host) {
         const QString text = QString::fromLatin1(s.atom.symbol ? s.atom.symbol : "") + QString::fromLatin1(s.atom.name);
         PostLabel(host, at, text, Qt::black, 2, 2);
@@ -173,20 +284,35 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
 
 namespace {
 
-// The two halves of a bond, split halfway between the two sphere surfaces; the
-// first atom's half in its colour, the second's in its own.
-void BondHalves(const Quadric& q, const FPoint3D& a, const FPoint3D& b, double ra, double rb, const RGBColorF& ca,
-                const RGBColorF& cb, double radius) {
+struct HalfBond {
+  FPoint3D from, to;
+  double radius;
+  RGBColorF colour;
+};
+
+// The two halves of a bond as BondHalves draws them.
+void SplitBond(std::vector<HalfBond>& out, const FPoint3D& a, const FPoint3D& b, double ra, double rb,
+               const RGBColorF& ca, const RGBColorF& cb, double radius) {
   const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
   const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (!(d > 0)) return;
   const double ux = dx / d, uy = dy / d, uz = dz / d;
   const FPoint3D split((a.x + ra * ux + b.x - rb * ux) / 2, (a.y + ra * uy + b.y - rb * uy) / 2,
                        (a.z + ra * uz + b.z - rb * uz) / 2);
-  Colour(ca);
-  Cylinder(q, a, split, radius);
-  Colour(cb);
-  Cylinder(q, split, b, radius);
+  out.push_back({a, split, radius, ca});
+  out.push_back({split, b, radius, cb});
+}
+
+// The two halves of a bond, split halfway between the two sphere surfaces; the
+// first atom's half in its colour, the second's in its own.
+void BondHalves(MeshLists& q, const FPoint3D& a, const FPoint3D& b, double ra, double rb, const RGBColorF& ca,
+                const RGBColorF& cb, double radius) {
+  std::vector<HalfBond> halves;
+  SplitBond(halves, a, b, ra, rb, ca, cb, radius);
+  for (const HalfBond& h : halves) {
+    Colour(h.colour);
+    Cylinder(q, h.from, h.to, h.radius);
+  }
 }
 
 }  // namespace
@@ -196,16 +322,30 @@ void TCrystal::DrawBonds() {
   if (bondList.GetNumberOfBonds() <= 0 || !screenAtoms) return;
   Specular(0.0f);
   const FPoint3D centre = GLCentre();
-  Quadric q;
+  Quadric quadric;
+  MeshLists q(quadric);
+  std::vector<HalfBond> halves;
   ForEachScreenBond([&](int i, int k, const TBondData& bond) {
     SAtom* first = &screenAtoms[i];
     SAtom* second = &screenAtoms[k];
     if (first->atom.atomicNumber != bond.firstElement) std::swap(first, second);
     const FPoint3D a(first->viewX - centre.x, first->viewY - centre.y, first->viewZ - centre.z);
     const FPoint3D b(second->viewX - centre.x, second->viewY - centre.y, second->viewZ - centre.z);
-    BondHalves(q, a, b, atomSizeFactor * first->atom.radius, atomSizeFactor * second->atom.radius, first->atom.color,
-               second->atom.color, bond.thickness * atomSizeFactor);
+    SplitBond(halves, a, b, atomSizeFactor * first->atom.radius, atomSizeFactor * second->atom.radius,
+              first->atom.color, second->atom.color, bond.thickness * atomSizeFactor);
   });
+  auto key = [](const HalfBond& h) {
+    using C = ColumnCulling;
+    return C::Key{C::Round(h.from.x), C::Round(h.from.y), C::Round(h.to.x - h.from.x), C::Round(h.to.y - h.from.y),
+                  C::Round(h.to.z - h.from.z), C::Round(h.radius)};
+  };
+  ColumnCulling columns(ColumnCulling::Applies());
+  for (const HalfBond& h : halves) columns.Note(key(h), h.from.z);
+  for (const HalfBond& h : halves) {
+    if (columns.Hidden(key(h), h.from.z)) continue;
+    Colour(h.colour);
+    Cylinder(q, h.from, h.to, h.radius);
+  }
 }
 
 void TCrystal::DrawWireframe() {
@@ -227,7 +367,8 @@ void TCrystal::DrawWireframe() {
   TSpatialGrid grid;
   grid.Build(xyz.data(), static_cast<int>(members.size()), reach);
   const FPoint3D centre = GLCentre();
-  Quadric q;
+  Quadric quadric;
+  MeshLists q(quadric);
   constexpr double kWire = 0.05;
   for (int p = 0; p < static_cast<int>(members.size()); ++p) {
     grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], reach, [&](int k) {
@@ -299,7 +440,8 @@ void TCrystal::DrawUnitCellOutline() {
     return FPoint3D(M(0, 0) * u + M(0, 1) * v + M(0, 2) * w - centre.x, M(1, 0) * u + M(1, 1) * v + M(1, 2) * w - centre.y,
                     M(2, 0) * u + M(2, 1) * v + M(2, 2) * w - centre.z);
   };
-  Quadric q;
+  Quadric quadric;
+  MeshLists q(quadric);
   constexpr double kEdge = 0.025;
   // Each corner with a 0 along an axis joins the corner with a 1 there.
   for (int i = 0; i < 2; ++i)
@@ -319,7 +461,8 @@ void TCrystal::DrawOrigin(QWidget*) {
                     M(2, 0) * u + M(2, 1) * v + M(2, 2) * w - centre.z);
   };
   Colour(1, 1, 0);
-  Quadric q;
+  Quadric quadric;
+  MeshLists q(quadric);
   const FPoint3D o = at(0, 0, 0);
   Cylinder(q, o, at(0.3, 0, 0), 0.1);
   Cylinder(q, o, at(0, 0.3, 0), 0.1);

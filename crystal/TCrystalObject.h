@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "core/TAtom.h"
@@ -48,6 +49,7 @@ class QWidget;
 class TSelection;
 class T3DSelection;
 struct RandomizeData;
+class TSpriteCache;
 
 // One depth layer of a cross-section view: first and last screen-atom index,
 // lower and upper depth, next node.
@@ -335,7 +337,18 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   TAtom* RecordOf(SAtom& s);
   void DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown);
   // The two half cylinders of one bond, d the view-space distance.
-  void DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, const TBondData& bond, double d);
+  void DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, float thickness, double d);
+  // Each screen atom's bonds to the atoms before it, found once through the
+  // cell list: atom i's partners are partner[first[i]] .. partner[first[i + 1] - 1].
+  struct EarlierBonds {
+    std::vector<int> first, partner;
+    std::vector<float> thickness;
+    bool empty() const { return partner.empty(); }
+  };
+  void CollectEarlierBonds(EarlierBonds& out);
+  // The sprites of the paint in progress (null outside one): repeated balls
+  // and bond halves are copied instead of painted again.
+  TSpriteCache* sprites = nullptr;
 
  private:
   // The layer shown (currentLayer), or null for all.

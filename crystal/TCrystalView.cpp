@@ -15,6 +15,7 @@
 #include "core/FourCC.h"
 #include "core/Numerics.h"
 #include "core/TObjectWindow.h"
+#include "crystal/TCrystalViewHooks.h"
 #include "crystal/TLineConnect.h"
 
 namespace {
@@ -54,13 +55,17 @@ TCrystalLatticeView* CrystalLatticeView(TCrystal* crystal, bool make) {
 
 int CrystalWindowColour(TCrystal* crystal) {
   if (!crystal || WindowKindOf(crystal->window) != FourCC("CryW")) return 0;
-  auto* host = dynamic_cast<TCrystalGLViewHost*>(crystal->window);
-  return host ? host->backgroundMode() : 0;
+  if (auto* host = dynamic_cast<TCrystalGLViewHost*>(crystal->window)) return host->backgroundMode();
+  return ObjectWindowOf(crystal->window)->GetWindowColor(nullptr);
 }
 
 RGBColorF CrystalTextColour(TCrystal* crystal) {
   switch (CrystalWindowColour(crystal)) {
-    case 0:
+    case 0: {
+      // No colour of its own: the window's mode tells a dark background.
+      TObjectWindow* owner = crystal ? ObjectWindowOf(crystal->window) : nullptr;
+      return owner && owner->GetWindowMode() != 0 ? RGBwhite : RGBblack;
+    }
     case 2:
       return RGBblack;
     case 1:
@@ -70,9 +75,9 @@ RGBColorF CrystalTextColour(TCrystal* crystal) {
       return RGBwhite;
     default: {
       // A custom background: black on light colours, white on dark ones.
-      QWidget* w = crystal->window;
-      const bool dark = w && w->palette().color(QPalette::Window).lightness() < 128;
-      return dark ? RGBwhite : RGBblack;
+      RGBColorF custom{65535, 65535, 65535};
+      if (TObjectWindow* owner = ObjectWindowOf(crystal->window)) owner->GetWindowColor(&custom);
+      return ToQColor(custom).lightness() < 128 ? RGBwhite : RGBblack;
     }
   }
 }
@@ -325,3 +330,5 @@ FPoint3D TCrystal::ConvertAngstromFromViewPointToCrystalObjectXYZ(FPoint3D& q) {
                       q.z + c.z);
   return FPoint3D(r.x, r.y, r.z);
 }
+
+bool TCrystal::Display() { return DisplayCrystal(this); }

@@ -27,6 +27,7 @@
 #include "core/TObjectWindow.h"
 #include "core/TPlane.h"
 #include "crystal/TCrystalView.h"
+#include "crystal/TCrystalViewSprites.h"
 
 namespace {
 
@@ -144,15 +145,11 @@ void TCrystal::DrawUnitCell(QPainter& painter) {
   if (screenAtomCount <= 0 || !screenAtoms) return;
   const bool wireframe = modelView == 1;
   const bool bonds = (showBonds || wireframe);
-  if (bonds) CreateBonds();
 
   // Every bond once, found through the cell list: each atom draws its bonds to
   // the atoms before it, as the depth-sorted drawing without a plane does.
-  std::vector<std::vector<std::pair<int, TBondData>>> earlier;
-  if (bonds && bondList.GetNumberOfBonds() > 0) {
-    earlier.resize(screenAtomCount);
-    ForEachScreenBond([&](int i, int j, const TBondData& bond) { earlier[i].push_back({j, bond}); });
-  }
+  EarlierBonds earlier;
+  if (bonds) CollectEarlierBonds(earlier);
   const double H = displayHeight;
   std::vector<float> depth(screenAtomCount);
   std::vector<char> takesPart(screenAtomCount, 0);
@@ -167,6 +164,8 @@ void TCrystal::DrawUnitCell(QPainter& painter) {
     if (P.normal.z < 0) d = -d;
     depth[i] = static_cast<float>(d);
   }
+  TSpriteCache spriteCache(painter);
+  sprites = &spriteCache;
   auto pass = [&](bool behind) {
     for (int i = 0; i < screenAtomCount; ++i) {
       if (!takesPart[i]) continue;
@@ -174,10 +173,10 @@ void TCrystal::DrawUnitCell(QPainter& painter) {
       SAtom& s = screenAtoms[i];
       if (!(s.atom.occupancy > 0)) continue;
       if (!earlier.empty()) {
-        for (auto& [j, bond] : earlier[i]) {
-          SAtom& o = screenAtoms[j];
+        for (int b = earlier.first[i]; b < earlier.first[i + 1]; ++b) {
+          SAtom& o = screenAtoms[earlier.partner[b]];
           const double dx = s.viewX - o.viewX, dy = s.viewY - o.viewY, dz = s.viewZ - o.viewZ;
-          DrawBondHalves(painter, s, o, bond, std::sqrt(dx * dx + dy * dy + dz * dz));
+          DrawBondHalves(painter, s, o, earlier.thickness[b], std::sqrt(dx * dx + dy * dy + dz * dz));
         }
         painter.setPen(Qt::black);
       }
@@ -188,6 +187,7 @@ void TCrystal::DrawUnitCell(QPainter& painter) {
   pass(true);
   DrawPlane(painter);
   pass(false);
+  sprites = nullptr;
   if (box) DrawVisibleUCellFaces(painter);
   if (drawOrigin) DrawOrigin(painter);
 }
@@ -254,6 +254,8 @@ void TCrystal::DrawOrigin(QPainter& painter) {
 
 QString TCrystal::ZoneAxisText() {
   TVector d = ViewingDirection();
+  const double largest = std::max({std::fabs(d.x), std::fabs(d.y), std::fabs(d.z)});
+  if (largest > 100) d = TVector(d.x / largest, d.y / largest, d.z / largest, d.t);
   char text[256];
   if (rotationAngleX == 0 && rotationAngleY == 0) {
     std::snprintf(text, sizeof text, "[%d,%d,%d]", inear(d.x), inear(d.y), inear(d.z));

@@ -11,6 +11,7 @@ TToolGetter gToolGetter = nullptr;
 TToolSetter gToolSetter = nullptr;
 TGroupDialogRunner gGroupDialog = nullptr;
 TAtomInfoDialogRunner gAtomInfoDialog = nullptr;
+TCrystalDisplayer gDisplayer = nullptr;
 constexpr int kRotateTool = 8;
 }  // namespace
 
@@ -47,3 +48,7 @@ TSelectionDisplayFlags SelectionDisplayFlagsOf(QWidget* drawingArea, QWidget* wi
     if (auto* holder = dynamic_cast<TSelectionDisplayFlagsHolder*>(w)) return holder->selectionDisplayFlags();
   return {};
 }
+
+void SetCrystalDisplayer(TCrystalDisplayer displayer) { gDisplayer = displayer; }
+
+bool DisplayCrystal(TCrystal* crystal) { return crystal && gDisplayer && gDisplayer(crystal); }

@@ -11,6 +11,7 @@
 #include "core/RGBColor.h"
 
 class QWidget;
+class TCrystal;
 struct TAtom;
 
 // The colour the picker tool gives atoms; null until first needed. The picker
@@ -61,3 +62,12 @@ class TSelectionDisplayFlagsHolder {
 // The flags of the area (else the window) that holds them; the reset values
 // (off, off, on, on) when neither does.
 TSelectionDisplayFlags SelectionDisplayFlagsOf(QWidget* drawingArea, QWidget* window);
+
+// ---- a crystal shown in a window of its own
+// Opens the crystal in a new crystal window, shows it and lists it in the
+// Windows menu. The window owns the crystal from then on (a maker that makes no
+// window deletes it); true when the crystal was handed over.
+using TCrystalDisplayer = bool (*)(TCrystal* crystal);
+void SetCrystalDisplayer(TCrystalDisplayer displayer);
+// Without an installed displayer nothing is shown and the caller keeps the crystal.
+bool DisplayCrystal(TCrystal* crystal);

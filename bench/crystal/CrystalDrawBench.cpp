@@ -43,8 +43,9 @@ TAtom Atom(int z, double x, double y, double zc) {
   return atom;
 }
 
-// A rock-salt block of about n atoms shown in a 1000 x 800 window.
-std::unique_ptr<TCrystal> Block(long n, QWidget* window) {
+// A rock-salt block of about n atoms shown in a 1000 x 800 window, down [112]
+// or turned 7 degrees off it about x (no lattice row along the view then).
+std::unique_ptr<TCrystal> Block(long n, QWidget* window, bool turned) {
   auto crystal = std::make_unique<TCrystal>();
   crystal->a = crystal->b = crystal->c = 5.64;
   const TAtom basis[2] = {Atom(11, 0, 0, 0), Atom(17, 0.5, 0.5, 0.5)};
@@ -58,16 +59,26 @@ std::unique_ptr<TCrystal> Block(long n, QWidget* window) {
   crystal->CreateView(cells, cells, cells);
   crystal->zoneAxis = TVector(1, 1, 2, 0);
   crystal->SetWindow(window);
+  if (turned) {
+    crystal->SetDisRotMatrix(kRotXAxis, static_cast<float>(7 * Pi / 180));
+    crystal->RebuildViewMatrix();
+  }
   crystal->UpdateViewAtoms();
   crystal->showBonds = true;
   crystal->CreateBonds();
   return crystal;
 }
 
+// Seconds per frame (printed with an SI prefix: 440m is 440 ms).
+void FrameTime(benchmark::State& state) {
+  state.counters["frame_s"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_Draw2D(benchmark::State& state) {
   QWidget window;
   window.resize(kWidth, kHeight);
-  auto crystal = Block(state.range(0), &window);
+  auto crystal = Block(state.range(0), &window, state.range(1) != 0);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::black);
@@ -75,14 +86,13 @@ void BM_Draw2D(benchmark::State& state) {
     crystal->Draw(painter);
   }
   state.counters["atoms"] = crystal->screenAtomCount;
-  state.counters["frame_ms"] = benchmark::Counter(state.iterations() * 1e-3, benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+  FrameTime(state);
 }
 
 void BM_DrawOpenGL(benchmark::State& state) {
   QWidget window;
   window.resize(kWidth, kHeight);
-  auto crystal = Block(state.range(0), &window);
+  auto crystal = Block(state.range(0), &window, state.range(1) != 0);
   QSurfaceFormat format;
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
   format.setVersion(2, 1);
@@ -115,16 +125,23 @@ void BM_DrawOpenGL(benchmark::State& state) {
     glFinish();
   }
   state.counters["atoms"] = crystal->screenAtomCount;
-  state.counters["frame_ms"] = benchmark::Counter(state.iterations() * 1e-3, benchmark::Counter::kIsRate |
-                                                                                  benchmark::Counter::kInvert);
+  FrameTime(state);
   fbo.release();
   context.doneCurrent();
 }
 
 }  // namespace
 
-BENCHMARK(BM_Draw2D)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_DrawOpenGL)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+// Arguments: atoms, turned off the zone axis.
+BENCHMARK(BM_Draw2D)->Args({10000, 0})->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DrawOpenGL)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
 
 int main(int argc, char** argv) {
   qInitResources_Quarvel();

@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QRectF>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "core/Random.h"
+#include "crystal/TSelectionArea.h"
 #include "crystal/TSelectionVolume.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -139,6 +143,108 @@ TEST(RandomizeInVolume, WithoutAVolumeNothingMoves) {
   crystal->RandomizeAtomsInVolume(data, nullptr);
   crystal->RandomizeAtoms(data, static_cast<T3DSelection*>(nullptr));
   EXPECT_DOUBLE_EQ(crystal->basisAtoms[0].x, 0.5);
+}
+
+// A rectangle of view pixels.
+class PixelRect : public TSelectionArea {
+ public:
+  explicit PixelRect(QRectF r) : r_(r) {}
+  bool IsInside(QPointF& p, bool convert) override {
+    converted |= convert;
+    return r_.contains(p);
+  }
+  bool converted = false;
+
+ private:
+  QRectF r_;
+};
+
+// Two copper atoms of a 10 A P1 cell seen down c, one in the left half of the
+// picture and one in the right; the selection is the left half.
+struct AreaScene {
+  std::unique_ptr<TCrystal> crystal = MakeCrystal(kBox, 1, {{29, 0.25, 0.5, 0.5}, {29, 0.75, 0.5, 0.5}});
+  QRect view{0, 0, 400, 400};
+  AreaScene() {
+    crystal->SetDisplayRect(view);
+    crystal->UpdateViewAtoms();
+  }
+  QRectF LeftHalf() const { return QRectF(0, 0, 200, 400); }
+  // Which basis atom sits left on screen (the screen order is by depth).
+  int LeftAtom() const {
+    const SAtom& s = crystal->screenAtoms[0];
+    const bool firstLeft = s.screenX < 200;
+    return (crystal->viewAtoms[s.viewIndex].basisIndex == 0) == firstLeft ? 0 : 1;
+  }
+};
+
+TEST(RandomizeInArea, OnlyAtomsOnTheChosenSideOfTheDrawnSelectionMove) {
+  for (bool inside : {true, false}) {
+    Random::setSeedForTesting(4242);
+    ScriptedMessages().clear();
+    AreaScene scene;
+    ASSERT_EQ(scene.crystal->screenAtomCount, 2);
+    const int left = scene.LeftAtom();
+    const auto before = Basis(*scene.crystal);
+    PixelRect area(scene.LeftHalf());
+    RandomizeData data;
+    data.amplitude = 0.3f;
+    data.inside = inside;
+    scene.crystal->RandomizeAtomsInArea(data, &area);
+    EXPECT_FALSE(area.converted);  // screen positions, as drawn
+    const double moved[2] = {CartesianShift(*scene.crystal, before[0], scene.crystal->basisAtoms[0]),
+                             CartesianShift(*scene.crystal, before[1], scene.crystal->basisAtoms[1])};
+    // The moving atom goes exactly the amplitude (single precision), the other stays.
+    EXPECT_NEAR(moved[left], inside ? 0.3 : 0.0, 1e-5) << inside;
+    EXPECT_NEAR(moved[1 - left], inside ? 0.0 : 0.3, 1e-5) << inside;
+    EXPECT_TRUE(scene.crystal->modified);
+    EXPECT_TRUE(ScriptedMessages().log.isEmpty());
+  }
+}
+
+TEST(RandomizeInArea, SameSeedSameMovesAndTheDistanceRule) {
+  std::vector<TAtom> runs[2];
+  for (auto& run : runs) {
+    Random::setSeedForTesting(77);
+    AreaScene scene;
+    PixelRect all(QRectF(-1000, -1000, 3000, 3000));
+    RandomizeData data;
+    data.amplitude = 0.4f;
+    scene.crystal->RandomizeAtomsInArea(data, &all);
+    run = Basis(*scene.crystal);
+  }
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(runs[0][i].x, runs[1][i].x) << i;
+    EXPECT_EQ(runs[0][i].y, runs[1][i].y) << i;
+  }
+  // 5 A apart, 0.1 A moves: a 6 A minimum can never hold for the second atom.
+  Random::setSeedForTesting(78);
+  ScriptedMessages().clear();
+  AreaScene scene;
+  PixelRect all(QRectF(-1000, -1000, 3000, 3000));
+  RandomizeData data;
+  data.amplitude = 0.1f;
+  data.minimumDistance = 6.0f;
+  data.maxAttempts = 4;
+  scene.crystal->RandomizeAtomsInArea(data, &all);
+  EXPECT_EQ(ScriptedMessages().log,
+            QString("There were 1 failures to place atoms at required distance in 4 attempts\n"));
+}
+
+TEST(RandomizeInArea, WindowSelectionsReachTheCrystalThroughTheInstalledConversion) {
+  Random::setSeedForTesting(3);
+  AreaScene scene;
+  const auto before = Basis(*scene.crystal);
+  RandomizeData data;
+  // Nothing installed, or no selection: nothing moves.
+  SetSelectionAreaOf(nullptr);
+  scene.crystal->RandomizeAtoms(data, reinterpret_cast<TSelection*>(&scene));
+  static PixelRect everywhere(QRectF(-1000, -1000, 3000, 3000));
+  SetSelectionAreaOf([](TSelection*) -> TSelectionArea* { return &everywhere; });
+  scene.crystal->RandomizeAtoms(data, static_cast<TSelection*>(nullptr));
+  EXPECT_EQ(CartesianShift(*scene.crystal, before[0], scene.crystal->basisAtoms[0]), 0.0);
+  scene.crystal->RandomizeAtoms(data, reinterpret_cast<TSelection*>(&scene));
+  EXPECT_NEAR(CartesianShift(*scene.crystal, before[0], scene.crystal->basisAtoms[0]), data.amplitude, 1e-5);
+  SetSelectionAreaOf(nullptr);
 }
 
 }  // namespace

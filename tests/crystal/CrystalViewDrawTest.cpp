@@ -13,6 +13,7 @@
 #include <cmath>
 #include <vector>
 
+#include "core/Colors.h"
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TCrystalView.h"
@@ -37,6 +38,27 @@ class CrystalWindow : public QWidget, public TObjectWindow, public TCrystalGLVie
 
  private:
   int colour_;
+};
+
+// A crystal window that gives its colour and mode through the window interface
+// only (the 2D view of the crystal window).
+class PlainCrystalWindow : public QWidget, public TObjectWindow {
+ public:
+  PlainCrystalWindow(int colour, int mode, RGBColorF custom) : colour_(colour), mode_(mode), custom_(custom) {
+    resize(400, 320);
+  }
+  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
+  void DoUpdate() override {}
+  void WriteInfo(const char*) override {}
+  int GetWindowColor(RGBColorF* custom) override {
+    if (custom && colour_ == 6) *custom = custom_;
+    return colour_;
+  }
+  int GetWindowMode() override { return mode_; }
+
+ private:
+  int colour_, mode_;
+  RGBColorF custom_;
 };
 
 const Cell kCube4{4, 4, 4, 90, 90, 90};
@@ -164,6 +186,33 @@ TEST(CrystalViewDraw, ZoneAxisLabelShortUntilTheViewTurns) {
   EXPECT_EQ(crystal->ZoneAxisText(), "[1,1,0]");
 }
 
+TEST(CrystalViewDraw, ZoneAxisLabelColourFromTheWindow) {
+  struct Case {
+    int colour, mode;
+    RGBColorF custom;
+    RGBColorF text;
+  } cases[] = {
+      {0, 0, {}, RGBblack},                   // no colour, light mode
+      {0, 1, {}, RGBwhite},                   // no colour, dark mode
+      {1, 0, {}, RGBwhite},       {2, 1, {}, RGBblack}, {4, 0, {}, RGBwhite},
+      {6, 0, {5000, 5000, 20000}, RGBwhite},  // dark blue custom colour
+      {6, 0, {60000, 60000, 40000}, RGBblack},  // pale yellow
+  };
+  for (const Case& c : cases) {
+    PlainCrystalWindow window(c.colour, c.mode, c.custom);
+    auto crystal = Shown({{29, 0.5, 0.5, 0.5}}, &window);
+    const RGBColorF text = CrystalTextColour(crystal.get());
+    EXPECT_EQ(text.red, c.text.red) << c.colour << " " << c.mode;
+    EXPECT_EQ(text.blue, c.text.blue) << c.colour << " " << c.mode;
+    // The label is painted in it: grey background, the label box holds its colour.
+    QImage image = Render(*crystal, QColor(128, 128, 128));
+    int inColour = 0;
+    for (int y = 8; y < 22; ++y)
+      for (int x = 10; x < 60; ++x) inColour += QColor(image.pixel(x, y)) == ToQColor(c.text);
+    EXPECT_GT(inColour, 5) << c.colour << " " << c.mode;
+  }
+}
+
 TEST(CrystalViewDraw, NothingWithoutAWindowAndOnlyTheShapeWhenAlone) {
   auto crystal = MakeCrystal(kCube4, 1, {{29, 0, 0, 0}});
   QRect r(0, 0, 400, 320);
@@ -179,6 +228,45 @@ TEST(CrystalViewDraw, NothingWithoutAWindowAndOnlyTheShapeWhenAlone) {
   QImage alone = Render(*shown);
   for (int y = 0; y < alone.height(); y += 5)
     for (int x = 0; x < alone.width(); x += 5) ASSERT_EQ(QColor(alone.pixel(x, y)), QColor(Qt::black));
+}
+
+TEST(CrystalViewDraw, CopiedBallsAndBondsGiveThePaintedPicture) {
+  // Rock salt, 3 x 3 x 3 cells down [112], with bonds: balls and bond halves
+  // repeat all over the picture. A recorded picture replays every shape
+  // painted; the direct paint copies the repeats. The pixels must agree.
+  CrystalWindow window(1);
+  auto crystal = MakeCrystal({5.64, 5.64, 5.64, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  crystal->CreateView(3, 3, 3);
+  crystal->zoneAxis = TVector(1, 1, 2, 0);
+  crystal->SetWindow(&window);
+  crystal->UpdateViewAtoms();
+  crystal->showBonds = true;
+  crystal->drawZoneAxis = false;
+  // The box's lines come back from a picture a pixel off here and there.
+  crystal->drawUnitCellOutline = false;
+  for (bool plane : {false, true}) {
+    crystal->planeHKL = TVector(1, 1, 1, 0);
+    crystal->showPlane = plane;
+    if (plane) crystal->CreatePlane();
+    const QImage direct = Render(*crystal);
+    QPicture picture;
+    QPainter recorder(&picture);
+    crystal->Draw(recorder);
+    recorder.end();
+    QImage replayed(direct.size(), QImage::Format_ARGB32);
+    replayed.fill(Qt::black);
+    QPainter painter(&replayed);
+    painter.drawPicture(0, 0, picture);
+    painter.end();
+    int differ = 0, lit = 0;
+    for (int y = 0; y < direct.height(); ++y)
+      for (int x = 0; x < direct.width(); ++x) {
+        differ += direct.pixel(x, y) != replayed.pixel(x, y);
+        lit += direct.pixel(x, y) != QColor(Qt::black).rgb();
+      }
+    EXPECT_EQ(differ, 0) << "plane " << plane;
+    EXPECT_GT(lit, direct.width() * direct.height() / 10) << "plane " << plane;
+  }
 }
 
 TEST(CrystalViewDraw, OriginAxesAndPictureFile) {

@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #include <cmath>
+#include <memory>
 #include <set>
 #include <tuple>
 #include <vector>
 
+#include "crystal/TCrystalViewHooks.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
@@ -270,6 +272,29 @@ TEST(ViewAtoms, AtomStylesFlowFromTheBasisToTheDrawnAtoms) {
     EXPECT_EQ(s.screenRadius, inear(crystal->atomSizeFactor * crystal->scale * 1.81f));
   }
   EXPECT_EQ(seen, 13);  // Cl in the closed cell: 12 edge centres and the body centre
+}
+
+// A stand-in for the program's crystal windows: keeps what it is given.
+std::vector<std::unique_ptr<TCrystal>>& Displayed() {
+  static std::vector<std::unique_ptr<TCrystal>> kept;
+  return kept;
+}
+
+TEST(CrystalDisplay, GoesToTheInstalledWindowMaker) {
+  auto crystal = MakeCrystal(kCu, 225, {{29, 0, 0, 0}});
+  // Nothing installed: no window, and the crystal stays with its owner.
+  SetCrystalDisplayer(nullptr);
+  EXPECT_FALSE(crystal->Display());
+  SetCrystalDisplayer([](TCrystal* c) {
+    Displayed().emplace_back(c);
+    return true;
+  });
+  TCrystal* raw = crystal.release();
+  EXPECT_TRUE(raw->Display());
+  ASSERT_EQ(Displayed().size(), 1u);
+  EXPECT_EQ(Displayed()[0].get(), raw);
+  SetCrystalDisplayer(nullptr);
+  Displayed().clear();
 }
 
 }  // namespace

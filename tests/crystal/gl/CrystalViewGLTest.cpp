@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 #include <QImage>
 #include <QOffscreenSurface>
@@ -89,7 +90,7 @@ class CrystalViewGL : public ::testing::Test {
     return image;
   }
 
-  QImage RenderGL() {
+  QImage RenderGL(double turn = 0) {
     const double halfW = kWidth / 2.0 / window_.scale, halfH = kHeight / 2.0 / window_.scale;
     glViewport(0, 0, kWidth, kHeight);
     glClearColor(0, 0, 0, 1);
@@ -107,6 +108,7 @@ class CrystalViewGL : public ::testing::Test {
     glLightfv(GL_LIGHT0, GL_SPECULAR, noSpecular);
     glEnable(GL_COLOR_MATERIAL);
     glEnable(GL_NORMALIZE);
+    if (turn != 0) glRotated(turn, 0, 0, 1);
     crystal_->setUseOpenGL(true);
     window_.labels.clear();
     crystal_->Draw(&window_);
@@ -223,6 +225,80 @@ TEST_F(CrystalViewGL, PickingInTheOpenGLPicture) {
   QPoint beside(kWidth / 2 + static_cast<int>(0.6 * window_.scale), kHeight / 2 - static_cast<int>(0.6 * window_.scale));
   EXPECT_FALSE(crystal_->findAtom(beside, &found));
   crystal_->setUseOpenGL(false);
+}
+
+// Equal but for the last bit of a channel (the shading's rounding).
+bool Same(QRgb a, QRgb b) {
+  return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 && std::abs(qBlue(a) - qBlue(b)) <= 1;
+}
+
+// A 3 x 3 x 3 block of the cell seen down [001]: every atom and bond half has
+// copies straight behind it, which the drawing leaves out.
+void ShowBlockDownC(TCrystal& crystal, GLCrystalWindow& window) {
+  crystal.showPlane = false;
+  crystal.drawOrigin = false;
+  crystal.drawLabels = false;
+  crystal.drawZoneAxis = false;
+  crystal.drawUnitCellOutline = false;
+  crystal.CreateView(3, 3, 3);
+  crystal.SetTransformationMatrix(crystal.zoneAxis);
+  crystal.CreateUnitCellViewAtoms();
+  crystal.UpdateViewAtoms();
+  window.scale = crystal.scale;
+}
+
+TEST_F(CrystalViewGL, HiddenCopiesLeftOutKeepThePicture) {
+  ShowBlockDownC(*crystal_, window_);
+  // A full turn about the view axis leaves every vertex where it was (to 1e-5
+  // pixel, and the shading to a last bit) but is no longer a plain view down
+  // z, so nothing is left out.
+  const QImage everything = RenderGL(360);
+  const QImage culled = RenderGL();
+  int differ = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      differ += !Same(culled.pixel(x, y), everything.pixel(x, y));
+      lit += QColor(culled.pixel(x, y)).lightness() > 20;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, kWidth * kHeight / 40);  // the block fills a good part of the picture
+}
+
+TEST_F(CrystalViewGL, SphereListsDrawTheImmediateModeSpheres) {
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->showBonds = false;
+  const QImage drawn = RenderGL();
+  // The same spheres, every one of them, as GLU makes them in immediate mode.
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  GLUquadric* q = gluNewQuadric();
+  gluQuadricNormals(q, GLU_SMOOTH);
+  gluQuadricTexture(q, GL_TRUE);
+  const FPoint3D centre = crystal_->GLCentre();
+  for (int i = 0; i < crystal_->screenAtomCount; ++i) {
+    const SAtom& s = crystal_->screenAtoms[i];
+    const RGBColorF& c = s.atom.color;
+    const GLfloat m[4] = {c.red / 65535.0f * 0.8f, c.green / 65535.0f * 0.8f, c.blue / 65535.0f * 0.8f, 1.0f};
+    glColor4fv(m);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, m);
+    glPushMatrix();
+    glTranslatef(static_cast<float>(s.viewX - centre.x), static_cast<float>(s.viewY - centre.y),
+                 static_cast<float>(s.viewZ - centre.z));
+    gluSphere(q, crystal_->atomSizeFactor * s.atom.radius, 32, 32);
+    glPopMatrix();
+  }
+  gluDeleteQuadric(q);
+  glFinish();
+  const QImage reference = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  int differ = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      differ += !Same(drawn.pixel(x, y), reference.pixel(x, y));
+      lit += QColor(drawn.pixel(x, y)).lightness() > 20;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, kWidth * kHeight / 40);
 }
 
 TEST_F(CrystalViewGL, WireframeAndSpaceFillingDraw) {
