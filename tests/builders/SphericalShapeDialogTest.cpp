@@ -301,3 +301,20 @@ TEST(SphericalShapeDialog, CommandOpensANewWindowEachTime) {
   EXPECT_EQ(opened, 2);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
+
+TEST(SphericalShapeDialog, ViewerPaintsItsGroundAndTheShape) {
+  TSphericalSymmetryShapeDialog d;
+  Click(d, "create");
+  TSingleObjectDisplayWidget* v = Viewer(d);
+  const struct {
+    int code;
+    QRgb ground;
+  } grounds[] = {{1, qRgb(0, 0, 0)}, {2, qRgb(255, 255, 255)}, {5, qRgb(0, 0, 255)}};
+  for (const auto& g : grounds) {
+    v->backgroundColour = g.code;
+    const QImage image = v->grab().toImage();
+    EXPECT_EQ(image.pixel(image.width() - 2, image.height() - 2), g.ground) << g.code;
+    // The icosahedron fills the middle (radius 250 pixels about the centre).
+    EXPECT_NE(image.pixel(image.width() / 2, image.height() / 2), g.ground) << g.code;
+  }
+}
