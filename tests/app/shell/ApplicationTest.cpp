@@ -142,7 +142,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionSearch_Structure_Database", "actionPlayMovie",
                                "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle"};
+                               "actionCreateIcosahedralParticle", "actionCreateBrillouinZone"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
   int named = 0;
@@ -152,9 +152,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
     EXPECT_EQ(a->isEnabled(), enabled.contains(a->objectName())) << a->objectName().toStdString();
     EXPECT_EQ(a->isChecked(), checked.contains(a->objectName())) << a->objectName().toStdString();
   }
-  // File 13, Edit 17, View 8, Commands 13 + 3, Display Options 15 + 3 + 7,
+  // File 13, Edit 17, View 8, Commands 15 + 3, Display Options 15 + 3 + 7,
   // 3 in no menu, CrossSection/Interface 9, Windows 2.
-  EXPECT_EQ(named, 93);
+  EXPECT_EQ(named, 95);
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
