@@ -178,12 +178,24 @@ std::vector<std::vector<int>> ConvexHullFaces(const std::vector<TVector>& points
 TShape* ShapeFromPoints(const std::vector<TVector>& points) {
   auto* shape = new TShape(nullptr);
   for (const TVector& p : points) shape->vertices.Add(new ShapeVertex{p, shape->vertices.GetCount(), 1});
+  AddHullFaces(shape);
+  return shape;
+}
+
+void AddHullFaces(TShape* shape) {
+  std::vector<TVector> points;
+  for (int i = 0; i < shape->vertices.GetCount(); ++i) points.push_back(shape->vertices.GetItem(i)->position);
   for (const std::vector<int>& loop : ConvexHullFaces(points)) {
     auto* face = new TPlane();
     for (int v : loop) face->AddCorner(FPoint3D(points[v]));
-    const TVector& a = points[loop[0]];
-    TVector n = Cross(Sub(points[loop[1]], a), Sub(points[loop[2]], a));
+    // Newell's normal: sound even where three corners run in a line.
+    TVector n;
+    for (size_t k = 0; k < loop.size(); ++k) {
+      const TVector c = Cross(points[loop[k]], points[loop[(k + 1) % loop.size()]]);
+      n = TVector(n.x + c.x, n.y + c.y, n.z + c.z);
+    }
     n = n / n.length();
+    const TVector& a = points[loop[0]];
     const double d = Dot(n, a);
     face->normal = n;
     face->point = FPoint3D(n.x * d, n.y * d, n.z * d);
@@ -192,7 +204,6 @@ TShape* ShapeFromPoints(const std::vector<TVector>& points) {
     if (!TShape::FaceColourForCorners(int(loop.size()), face->color)) face->color = RGByellow;
     shape->planes.Add(face);
   }
-  return shape;
 }
 
 TShape* DualThroughHull(TShape* shape) {

@@ -19,6 +19,8 @@ std::vector<std::vector<int>> ConvexHullFaces(const std::vector<TVector>& points
 // A shape of no crystal with the points as its vertices (in order) and the
 // hull's faces, coloured by corner count, with outward normals.
 TShape* ShapeFromPoints(const std::vector<TVector>& points);
+// Appends the hull faces of the shape's own vertices to its faces.
+void AddHullFaces(TShape* shape);
 
 // The dual of a shape through the same hull: one vertex per face on its
 // outward normal at the distance of the shape's first vertex. New shape,

@@ -10,6 +10,7 @@
 #include <set>
 
 #include "builders/BuilderWindows.h"
+#include "builders/ConvexHull.h"
 #include "builders/PointHash.h"
 #include "core/Numerics.h"
 #include "core/TAtom.h"
@@ -342,7 +343,7 @@ TCrystal* BuildParticleCrystal(TParticleKind kind, int cardinality, int element,
   for (const TVector& v : model.outline)
     shape->vertices.Add(new ShapeVertex{v, shape->vertices.GetCount(), 1});
   if (cubic) shape->SetCardinality(cardinality);
-  shape->createPlanesFromVerticies();
+  AddHullFaces(shape.get());
   shape->opacity = 0.5f;
   double scale = model.outlineScale;
   if (cubic) {

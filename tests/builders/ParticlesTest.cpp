@@ -187,6 +187,17 @@ TEST(ParticleCrystal, OutlineShapeInTheCellFrame) {
   }
 }
 
+TEST(ParticleCrystal, IcosidodecahedralOutlineIsAClosedPolyhedron) {
+  std::unique_ptr<TCrystal> c = Shown(TParticleKind::IcosiDodecahedral, 2);
+  ASSERT_TRUE(c->shape);
+  // The 60 points of the second-largest shell: every one a corner, V - E + F = 2.
+  const int v = c->shape->vertices.GetCount(), f = c->shape->planes.GetCount();
+  EXPECT_EQ(v, 60);
+  int corners = 0;
+  for (int i = 0; i < f; ++i) corners += c->shape->planes.GetItem(i)->vertices.GetCount();
+  EXPECT_EQ(v - corners / 2 + f, 2) << f << " faces";
+}
+
 TEST(ParticleCrystal, KeyTableBrowsesShellsAndShapeModes) {
   std::unique_ptr<TCrystal> c = Shown(TParticleKind::Icosahedral, 3);
   ASSERT_GT(c->screenAtomCount, 0);
