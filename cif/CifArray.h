@@ -90,8 +90,10 @@ class DymVarCifArray : public VarCifArray<T> {
   // Elements move as raw bytes, so storage is plain memory: small blocks from
   // malloc (grown with realloc), large ones mapped pages of their own, which
   // grow by remapping, without a copy and without touching the spare pages
-  // (the columns of a large loop grow to hundreds of megabytes).
-  static constexpr std::size_t kMappedBytes = std::size_t(1) << 16;
+  // (the columns of a large loop grow to hundreds of megabytes). Mapping
+  // starts at one large page: below that the heap, which a process reuses
+  // warm, costs fewer page faults.
+  static constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
   static bool Mapped(unsigned int n) { return Bytes(n) >= kMappedBytes; }
   // From 2 MB on, whole large pages: the kernel then aligns the mapping for
   // them and backs all of it with them (a mapping with a ragged end gets small

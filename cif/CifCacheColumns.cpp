@@ -171,56 +171,55 @@ bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values)
   if (std::fread(base, 1, static_cast<std::size_t>(bytes), f) != bytes) return false;
   const char* end = base + bytes;
   const char* p = base;
-  // The next stored text, or false when it runs past the block.
-  auto nextText = [&](CifString* out) {
-    std::size_t length;
-    if (zeros) {
-      if (end - p < 4) return false;
-      length = Get<uint32_t>(reinterpret_cast<const unsigned char*>(p));
-      p += 4;
-      if (static_cast<std::size_t>(end - p) <= length || p[length] != 0) return false;
-    } else {
-      const void* zero = std::memchr(p, 0, static_cast<std::size_t>(end - p));
-      if (!zero) return false;
-      length = static_cast<std::size_t>(static_cast<const char*>(zero) - p);
-    }
-    *out = length ? CifString::ViewOf(block, p, static_cast<unsigned int>(length)) : CifString();
-    p += length + 1;
-    return true;
-  };
-
   values->Reserve(static_cast<unsigned int>(count));
   uint64_t total = 0;
   for (uint32_t r = 0; r < runCount; ++r) {
     const unsigned char* t = reinterpret_cast<const unsigned char*>(table.data()) + r * kRunBytes;
     Run run{Get<uint32_t>(t), Get<uint16_t>(t + 4), Get<int16_t>(t + 6), Get<int16_t>(t + 8), Get<int16_t>(t + 10)};
     total += run.count;
-    if (run.count == 0 || total > static_cast<uint64_t>(count) || run.shape >= 2) return false;
+    // A negative shape would read as a matrix and its number be freed as one.
+    if (run.count == 0 || total > static_cast<uint64_t>(count) || run.shape < 0 || run.shape >= 2) return false;
     bool shared = (run.flags & kSharedText) != 0;
+    // The run's values differ only in their texts: each slot starts as a
+    // bitwise copy of one empty value of the run's kind (its text bound to
+    // the shared empty buffer, which counts no bindings), then takes its text.
+    CifItemValue model;
+    model.case_sensitive = run.flags & 1;
+    model.construct_valid = (run.flags >> 1) & 1;
+    model.range_valid = (run.flags >> 2) & 1;
+    model.spare_flag = (run.flags >> 3) & 1;
+    model._dataType = run.type;
+    model._structureNumValue = run.shape;
+    model._status = run.status;
     for (uint32_t k = 0; k < run.count; ++k) {
-      // Built in its slot: a value moved in from a scratch copy cost more than the rest of the read.
-      CifItemValue* slot = values->Emplace();
-      if (!slot) return false;
-      CifItemValue& value = *slot;
-      value.case_sensitive = run.flags & 1;
-      value.construct_valid = (run.flags >> 1) & 1;
-      value.range_valid = (run.flags >> 2) & 1;
-      value.spare_flag = (run.flags >> 3) & 1;
-      value._dataType = run.type;
-      value._structureNumValue = run.shape;
-      value._status = run.status;
+      if (!values->RoomForOne()) return false;
+      CifItemValue& value = values->_data[values->_count];
+      std::memcpy(static_cast<void*>(&value), static_cast<const void*>(&model), sizeof value);
+      ++values->_count;
       if (shared && k > 0) {
         // The same text and typed copy as the value before.
         const CifItemValue& before = values->_data[values->_count - 2];
-        value._valueText = before._valueText;
+        value._valueText.SetView(before._valueText);
         if (run.type == kCifReal || run.type == kCifInteger) value._value.intVal = before._value.intVal;
-      } else {
-        if (!nextText(&value._valueText)) return false;
-        if (run.type == kCifReal)
-          value._value.realVal = CifAtof(value._valueText._text);
-        else if (run.type == kCifInteger)
-          value._value.intVal = CifAtoi(value._valueText._text);
+        continue;
       }
+      std::size_t length;
+      if (zeros) {
+        if (end - p < 4) return false;
+        length = Get<uint32_t>(reinterpret_cast<const unsigned char*>(p));
+        p += 4;
+        if (static_cast<std::size_t>(end - p) <= length || p[length] != 0) return false;
+      } else {
+        const void* zero = std::memchr(p, 0, static_cast<std::size_t>(end - p));
+        if (!zero) return false;
+        length = static_cast<std::size_t>(static_cast<const char*>(zero) - p);
+      }
+      if (length) value._valueText.SetView(block, p, static_cast<unsigned int>(length));
+      p += length + 1;
+      if (run.type == kCifReal)
+        value._value.realVal = CifAtof(value._valueText._text);
+      else if (run.type == kCifInteger)
+        value._value.intVal = CifAtoi(value._valueText._text);
     }
   }
   return total == static_cast<uint64_t>(count) && p == end;

@@ -421,10 +421,20 @@ int MatchConstruct(CifDataBlock& dictionary, int n, const CifString& text, int* 
     return 0;
   }
   bool plain = std::strlen(text._text) == text._length;
-  if (slot->whole && plain && regexec(slot->whole, text._text, 0, nullptr, 0) == 0) return 1;
+  bool remember = plain && text._length <= CompiledConstruct::kLongestMatched;
+  std::string key;
+  if (remember) {
+    key.assign(text._text, text._length);
+    if (slot->matched.count(key)) return 1;
+  }
+  auto matched = [&] {
+    if (remember && slot->matched.size() < CompiledConstruct::kMostMatched) slot->matched.insert(std::move(key));
+    return 1;
+  };
+  if (slot->whole && plain && regexec(slot->whole, text._text, 0, nullptr, 0) == 0) return matched();
   regmatch_t m[1];
   int rc = regexec(slot->search, text._text, 1, m, 0);
-  if (rc == 0 && static_cast<unsigned int>(m[0].rm_eo - m[0].rm_so) == text._length) return 1;
+  if (rc == 0 && static_cast<unsigned int>(m[0].rm_eo - m[0].rm_so) == text._length) return matched();
   *code = rc == 0 ? static_cast<int>(m[0].rm_eo - m[0].rm_so) : rc;
   return 0;
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "cif/CifCategory.h"
@@ -96,6 +97,10 @@ struct CompiledConstruct {
   bool compiled = false;     // the construct itself compiles
   regex_t* search = nullptr; // the construct, for the leftmost match and its length
   regex_t* whole = nullptr;  // "^(" construct ")$" without sub-matches, or null
+  // Short texts known to match: a column repeats few texts, and a regular
+  // expression costs more than the rest of a checked read.
+  std::unordered_set<std::string> matched;
+  static constexpr std::size_t kMostMatched = 4096, kLongestMatched = 32;
   ~CompiledConstruct();
 };
 

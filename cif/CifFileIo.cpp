@@ -7,6 +7,7 @@
 #include <QString>
 #include <cctype>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "cif/CifCategory.h"
@@ -334,6 +335,9 @@ int CifFileIo::GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary) {
 // ---- categories ----
 
 namespace {
+// Rows a loop reads before it may take room for the rest ahead.
+const std::size_t kRowsBeforeEstimate = 2048;
+
 // Names the scratch item from an item-name token of category c.
 void NameItem(CifDataItem& item, const CifCategory& c, const CifString& token, const CifString& asWritten) {
   if (IsDottedNameOf(token, c._categoryName)) {
@@ -500,6 +504,8 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
   unsigned int column = 0;
   bool partialAppended = false;
   _valueLines.Clear();
+  int64_t rowsFrom = _inMemoryOffset;
+  bool estimated = false;
   for (;;) {
     int index = columns[column];
     bool isValue = false;
@@ -531,6 +537,12 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       if (_valueLines.first < 0) _valueLines.first = _tokenLine;
     }
     column = (column + 1) % names;
+    // Only a loop that has already run long takes room ahead: most loops are short.
+    if (column == 0 && !estimated && _valueLines.lines.size() >= kRowsBeforeEstimate) {
+      estimated = true;
+      ReserveRows(c, columns, (_inMemoryOffset - rowsFrom) / static_cast<int64_t>(kRowsBeforeEstimate),
+                  Size() - _inMemoryOffset);
+    }
   }
 
   if (column != 0) {
@@ -541,6 +553,37 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       CifDataItem& item = c._items[static_cast<unsigned int>(index)];
       CifItemValue none(item._dataType, 1, item._case);
       item.AppendItemValue(&none);
+    }
+  }
+  if (estimated) {
+    // The room taken ahead and not filled goes back.
+    for (unsigned int k = 0; k < names; ++k)
+      if (columns[k] >= 0) c._items[static_cast<unsigned int>(columns[k])]._itemValues.FreeExtra();
+  }
+}
+
+void CifFileIo::ReserveRows(CifCategory& c, const ReVarCifArray<int>& columns, int64_t rowBytes, int64_t bytesLeft) {
+  // Rows as long as those read: a large loop then fills its columns without
+  // growing them step by step, each step moving the column and faulting in
+  // fresh pages. Only address space is taken ahead, and the loop gives back
+  // what it leaves unused.
+  const int64_t kFrom = 4096, kMost = int64_t(1) << 26;
+  if (rowBytes <= 0) return;
+  int64_t rows = static_cast<int64_t>(_valueLines.lines.size()) + bytesLeft / rowBytes + 1;
+  if (rows < kFrom) return;
+  if (rows > kMost) rows = kMost;
+  _valueLines.lines.reserve(static_cast<std::size_t>(rows) + 1);
+  for (unsigned int k = 0; k < columns._count; ++k) {
+    if (columns._data[k] < 0) continue;
+    CifDataItem& item = c._items[static_cast<unsigned int>(columns._data[k])];
+    if (item._structureNumValue >= 2) continue;
+    try {
+      item._itemValues.Reserve(static_cast<unsigned int>(rows));
+      // A loop longer than guessed grows by large steps, not from one again.
+      unsigned int step = static_cast<unsigned int>(rows / 4);
+      if (item._itemValues._step < step) item._itemValues._step = step;
+    } catch (const std::bad_alloc&) {
+      // No room to take ahead: the column grows as it fills.
     }
   }
 }

@@ -120,6 +120,9 @@ class CifFileIo : public FileIo {
   // Reads the elements of a matrix value into whole, the current token being
   // the first when firstRead; returns how many were values (the token after
   // the last of them is current only when fewer than all were read).
+  // Makes room in the loop's columns for the rows the rest of the text would
+  // hold if they were as long as those read (rowBytes each), when that is many.
+  void ReserveRows(CifCategory& c, const ReVarCifArray<int>& columns, int64_t rowBytes, int64_t bytesLeft);
   int ReadElements(CifItemValue* whole, const CifDataItem& item, CifDataBlock* block, CifDataBlock* lookup,
                    bool firstRead);
   // Moves back (or forward) to a text offset, restoring the save-frame state

@@ -1,5 +1,7 @@
 #include "cif/CifString.h"
 
+#include <sys/mman.h>
+
 #include <cctype>
 #include <cstddef>
 #include <cstdlib>
@@ -13,15 +15,67 @@
 
 // ---- StrRep ----
 
+namespace {
+// Every buffer record comes after a header holding the length of its own
+// mapping (0: it lies on the heap). Buffers from 2 MB on (a file's text, the
+// chunks of a large text pool) are mapped in whole large pages: on the heap
+// they would fault in one small page at a time, and each fault costs more
+// than the bytes it brings.
+constexpr std::size_t kRepHeader = 16;  // keeps the record 16-byte aligned
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+// Room for a record of total bytes; mapped is set when the room is mapped
+// (and zero-filled). Without mayMap it lies on the heap, which a process
+// reuses warm where a mapping would fault in fresh pages every time.
+void* AllocateRep(std::size_t total, bool* mapped, bool mayMap = true) {
+  std::size_t bytes = total + kRepHeader;
+  *mapped = false;
+  char* p = nullptr;
+  std::size_t length = 0;
+  if (mayMap && bytes >= kLargePage) {
+    length = (bytes + kLargePage - 1) & ~(kLargePage - 1);
+    void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m != MAP_FAILED) {
+      ::madvise(m, length, MADV_HUGEPAGE);
+      p = static_cast<char*>(m);
+      *mapped = true;
+    }
+  }
+  if (!p) {
+    p = static_cast<char*>(::operator new(bytes));
+    length = 0;
+  }
+  std::memcpy(p, &length, sizeof length);
+  return p + kRepHeader;
+}
+
+void* AllocateRep(std::size_t total, bool mayMap = true) {
+  bool mapped;
+  return AllocateRep(total, &mapped, mayMap);
+}
+
+void FreeRep(void* record) {
+  if (!record) return;
+  char* p = static_cast<char*>(record) - kRepHeader;
+  std::size_t length;
+  std::memcpy(&length, p, sizeof length);
+  if (length)
+    ::munmap(p, length);
+  else
+    ::operator delete(p);
+}
+}  // namespace
+
 void* StrRep::operator new(std::size_t size, unsigned int extra) {
   std::size_t total = size + extra;
-  void* p = ::operator new(total);
-  std::memset(p, 0, total);
+  bool mapped;
+  void* p = AllocateRep(total, &mapped);
+  if (!mapped) std::memset(p, 0, total);
   return p;
 }
 
-void StrRep::operator delete(void* p) { ::operator delete(p); }
-void StrRep::operator delete(void* p, unsigned int) { ::operator delete(p); }
+void StrRep::operator delete(void* p) { FreeRep(p); }
+void StrRep::operator delete(void* p, unsigned int) { FreeRep(p); }
 
 namespace {
 const unsigned int kMaxCapacity = 0xFFFFFFF0u;
@@ -48,7 +102,7 @@ StrRep* NewRep(unsigned int size) {
 // rest zero: the same content as NewRep and a copy, without writing it twice.
 StrRep* NewRepOf(const char* s, unsigned int n, unsigned int size) {
   std::size_t total = sizeof(StrRep) + size;
-  char* p = static_cast<char*>(::operator new(total));
+  char* p = static_cast<char*>(AllocateRep(total));
   StrRep* rep = ::new (p) StrRep;
   rep->_count = 1;
   std::size_t head = offsetof(StrRep, _chars);
@@ -132,7 +186,7 @@ CifString CifString::Unfilled(unsigned int size) {
   CifString s;
   size = RoundUp(size, 1);
   if (size <= 1) return s;
-  void* p = ::operator new(sizeof(StrRep) + size);
+  void* p = AllocateRep(sizeof(StrRep) + size);
   s._rep = ::new (p) StrRep;
   s._rep->_count = 1;
   s._text = s._rep->_chars;
@@ -515,10 +569,27 @@ CifString CifString::ViewOf(StrRep* rep, const char* text, unsigned int n) {
   return s;
 }
 
-StrRep* CifString::NewChunk(unsigned int size) {
+void CifString::SetView(StrRep* rep, const char* text, unsigned int n) {
+  Retain(rep);
+  Release(_rep);
+  _rep = rep;
+  _text = const_cast<char*>(text);
+  _capacity = n;
+  _length = n;
+  _increment = 1;
+}
+
+void CifString::SetView(const CifString& o) {
+  if (o._length == 0)
+    *this = CifString();
+  else
+    SetView(o._rep, o._text, o._length);
+}
+
+StrRep* CifString::NewChunk(unsigned int size, bool mayMap) {
   // Not zero-filled: whoever fills it writes every byte a view can reach.
   if (size < 1) size = 1;
-  StrRep* rep = ::new (::operator new(sizeof(StrRep) + size)) StrRep;
+  StrRep* rep = ::new (AllocateRep(sizeof(StrRep) + size, mayMap)) StrRep;
   rep->_count = 1;
   rep->_chars[0] = 0;
   return rep;
@@ -538,8 +609,16 @@ CifString CifTextPool::Make(const char* s, unsigned int n) {
     // Byte 0 of a chunk is never handed out: a view never begins where its
     // buffer does, which is how a string tells a view from a buffer of its own.
     _size = n + 2 > _chunkSize ? n + 2 : _chunkSize;
-    _chunk = CifString::NewChunk(_size);
+    _chunk = CifString::NewChunk(_size, true);
     _used = 1;
+    // Each chunk twice the last, up to 4 MB of large pages: a small text
+    // keeps small chunks, a large one takes few faults. The sizes stay just
+    // under powers of two, so that a chunk and its headers fill its pages.
+    const unsigned int kSlack = 64, kMost = (4u << 20) - kSlack;
+    if (_chunkSize < kMost) {
+      unsigned int next = (_chunkSize + kSlack) * 2 - kSlack;
+      _chunkSize = next < kMost ? next : kMost;
+    }
   }
   char* at = _chunk->_chars + _used;
   std::memcpy(at, s, n);

@@ -84,9 +84,14 @@ class CifString {
   // after its first byte and are followed by a zero. The buffer lives while
   // any view of it does; a change to a view first copies its text out.
   static CifString ViewOf(StrRep* rep, const char* text, unsigned int n);
+  // The same, made in place of this string; SetView(o) views o's text (o
+  // itself a view or empty). The parse cache fills millions of values so.
+  void SetView(StrRep* rep, const char* text, unsigned int n);
+  void SetView(const CifString& o);
   // A buffer of size bytes (not zero-filled) bound once, for the caller to fill
-  // and hand out as views; ReleaseChunk drops that binding.
-  static StrRep* NewChunk(unsigned int size);
+  // and hand out as views; ReleaseChunk drops that binding. With mayMap a
+  // buffer from 2 MB on is mapped in large pages rather than taken from the heap.
+  static StrRep* NewChunk(unsigned int size, bool mayMap = false);
   static void ReleaseChunk(StrRep* rep);
 
   // Parse-cache record: " %d %s\n" (length, blank, the characters, line feed).

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <cstdint>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -155,6 +157,21 @@ TEST(CifCache, DamagedOrForeignCachesAreIgnoredAndRewritten) {
          return s;
        }},
       {"planted from another file", [](const std::string&, const std::string& foreign) { return foreign; }},
+      // A value's shape stored as -1 would read as a matrix whose number is then freed as one.
+      {"negative shape", [](const std::string& good, const std::string&) {
+         std::string s = good;
+         for (std::size_t p = 1; p + 15 < s.size(); ++p) {
+           uint32_t runs;
+           int16_t shape;
+           std::memcpy(&runs, &s[p + 1], sizeof runs);
+           std::memcpy(&shape, &s[p + 13], sizeof shape);
+           if (s[p - 1] != '\n' || s[p] != 'B' || runs == 0 || runs > 1000 || shape != 1) continue;
+           shape = -1;
+           std::memcpy(&s[p + 13], &shape, sizeof shape);
+           return s;
+         }
+         return std::string("no value block");
+       }},
   };
   for (const Case& c : cases) {
     CifScratchFolder folder;

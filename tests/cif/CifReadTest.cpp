@@ -293,3 +293,48 @@ TEST(CifRead, Cif1LoopsReadWithoutADictionary) {
   }
 }
 
+
+// A long loop takes room for the rows the rest of the text would hold; the
+// guess may be short (later rows shorter), long (other data after the loop),
+// and the text pool spreads the values over many chunks. Every row reads
+// back in order either way, and no column keeps the room it did not use.
+TEST(CifRead, LongLoopsReadWholeWhateverFollows) {
+  struct Case {
+    const char* name;
+    int rows;
+    const char* (*row)(int i);  // the text of the second column in row i
+    std::string after;
+  } cases[] = {
+      {"later rows shorter than the first", 20000,
+       [](int i) { return i < 3000 ? "a-rather-long-text-of-the-first-rows" : "s"; }, ""},
+      {"more data after the loop", 5000, [](int) { return "v"; },
+       "loop_\n_other.id\n" + std::string(300000, 'x') + "\n"},
+      {"texts up to a chunk long", 3000, [](int i) { return i % 1000 == 999 ? "" : "mid"; }, ""},
+  };
+  for (const Case& c : cases) {
+    std::string text = "data_long\nloop_\n_row.id\n_row.text\n";
+    std::vector<std::string> expected;
+    for (int i = 0; i < c.rows; ++i) {
+      std::string value = c.row(i);
+      // Every thousandth value of the last case is a 70 000-character text field.
+      if (value.empty()) value = std::string(70000, static_cast<char>('a' + i % 26));
+      expected.push_back(value);
+      text += std::to_string(i) + (value.size() > 1000 ? "\n;" + value + "\n;\n" : " " + value + "\n");
+    }
+    text += c.after;
+    CifFile file;
+    ASSERT_EQ(file.ReadBuffer(text.data(), text.size(), "long.cif", nullptr, 0), 1) << c.name;
+    CifDataBlock& b = file._datablocks[0];
+    ReVarCifArray<CifItemValue>* ids = b.GetColumnItemValues(CifString("row", 1), CifString("id", 1));
+    ReVarCifArray<CifItemValue>* texts = b.GetColumnItemValues(CifString("row", 1), CifString("text", 1));
+    ASSERT_TRUE(ids && texts) << c.name;
+    ASSERT_EQ(ids->_count, static_cast<unsigned int>(c.rows)) << c.name;
+    ASSERT_EQ(texts->_count, static_cast<unsigned int>(c.rows)) << c.name;
+    EXPECT_EQ(ids->Capacity(), ids->_count) << c.name;
+    for (int i = 0; i < c.rows; ++i) {
+      ASSERT_EQ(std::string((*ids)[i]._valueText._text), std::to_string(i)) << c.name;
+      ASSERT_EQ(std::string((*texts)[i]._valueText._text, (*texts)[i]._valueText._length), expected[i])
+          << c.name << " row " << i;
+    }
+  }
+}
