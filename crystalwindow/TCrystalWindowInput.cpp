@@ -450,38 +450,40 @@ T3DSelection* Selection3D(TCrystalDrawingArea* area) {
 }
 }  // namespace
 
+namespace {
+using SelectionDisplay = void (TCrystal::*)(T3DSelection*, bool);
+// Flips one of the area's selection display flags (clearing `dimmed` when the
+// flag turns on, when given) and has the crystal apply it.
+bool ToggleSelectionDisplay(TCrystalWindow& w, bool TCrystalDrawingArea::*flag, bool TCrystalDrawingArea::*dimmed,
+                            SelectionDisplay apply) {
+  T3DSelection* s = Selection3D(w.crystalArea);
+  if (!w.IsFront() || !s || !w.crystal) return false;
+  TCrystalDrawingArea& area = *w.crystalArea;
+  area.*flag = !(area.*flag);
+  if (dimmed && area.*flag) area.*dimmed = false;
+  (w.crystal->*apply)(s, area.*flag);
+  return true;
+}
+}  // namespace
+
 void TCrystalWindow::doCommandDimAtomsInSelection() {
-  T3DSelection* s = Selection3D(crystalArea);
-  if (!IsFront() || !s || !crystal) return;
-  crystalArea->dimInside = !crystalArea->dimInside;
-  crystal->dimAtomsInside(s, crystalArea->dimInside);
-  update();
+  if (ToggleSelectionDisplay(*this, &TCrystalDrawingArea::dimInside, nullptr, &TCrystal::dimAtomsInside)) update();
 }
 
 void TCrystalWindow::doCommandDimAtomsNotInSelection() {
-  T3DSelection* s = Selection3D(crystalArea);
-  if (!IsFront() || !s || !crystal) return;
-  crystalArea->dimOutside = !crystalArea->dimOutside;
-  crystal->dimAtomsOutside(s, crystalArea->dimOutside);
-  update();
+  if (ToggleSelectionDisplay(*this, &TCrystalDrawingArea::dimOutside, nullptr, &TCrystal::dimAtomsOutside)) update();
 }
 
 void TCrystalWindow::doCommandDrawAtomsInSelection() {
-  T3DSelection* s = Selection3D(crystalArea);
-  if (!IsFront() || !s || !crystal) return;
-  crystalArea->drawInside = !crystalArea->drawInside;
-  if (crystalArea->drawInside) crystalArea->dimInside = false;
-  crystal->drawAtomsInside(s, crystalArea->drawInside);
-  update();
+  if (ToggleSelectionDisplay(*this, &TCrystalDrawingArea::drawInside, &TCrystalDrawingArea::dimInside,
+                             &TCrystal::drawAtomsInside))
+    update();
 }
 
 void TCrystalWindow::doCommandDrawAtomsNotInSelection() {
-  T3DSelection* s = Selection3D(crystalArea);
-  if (!IsFront() || !s || !crystal) return;
-  crystalArea->drawOutside = !crystalArea->drawOutside;
-  if (crystalArea->drawOutside) crystalArea->dimOutside = false;
-  crystal->drawAtomsOutside(s, crystalArea->drawOutside);
-  update();
+  if (ToggleSelectionDisplay(*this, &TCrystalDrawingArea::drawOutside, &TCrystalDrawingArea::dimOutside,
+                             &TCrystal::drawAtomsOutside))
+    update();
 }
 
 void TCrystalWindow::doCommandCreateTagGroup() {

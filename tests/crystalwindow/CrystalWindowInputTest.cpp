@@ -15,17 +15,8 @@ using windowcore::SiliconCrystal;
 
 namespace {
 
-class CrystalWindowInput : public windowcore::WindowTest {
+class CrystalWindowInput : public windowcore::FrontWindowTest {
  protected:
-  TCrystalWindow* w = nullptr;
-  void SetUp() override {
-    WindowTest::SetUp();
-    w = Open(SiliconCrystal(), QStringLiteral("/d/Si.cif"));
-    w->resize(600, 500);
-    QCoreApplication::processEvents();
-    gFrontWindow = w;
-    ScriptedMessages().clear();
-  }
   void Press(QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier, Qt::MouseButton button = Qt::LeftButton) {
     QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(at), button, button, mods);
     w->mousePressEvent(&e);

@@ -16,17 +16,8 @@ using windowcore::SiliconCrystal;
 
 namespace {
 
-class CrystalWindowSelection : public windowcore::WindowTest {
+class CrystalWindowSelection : public windowcore::FrontWindowTest {
  protected:
-  TCrystalWindow* w = nullptr;
-  void SetUp() override {
-    WindowTest::SetUp();
-    w = Open(SiliconCrystal(), QStringLiteral("/d/Si.cif"));
-    w->resize(600, 500);
-    QCoreApplication::processEvents();
-    gFrontWindow = w;
-    ScriptedMessages().clear();
-  }
   void TearDown() override {
     SetBackgroundImageReader(nullptr);
     ResetCrystalWindowHooks();

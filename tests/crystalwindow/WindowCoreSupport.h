@@ -57,4 +57,18 @@ class WindowTest : public ::testing::Test {
   void Tool(int tool) { palette.selectTool(tool); }
 };
 
+// One silicon window, 600 x 500, in front.
+class FrontWindowTest : public WindowTest {
+ protected:
+  TCrystalWindow* w = nullptr;
+  void SetUp() override {
+    WindowTest::SetUp();
+    w = Open(SiliconCrystal(), QStringLiteral("/d/Si.cif"));
+    w->resize(600, 500);
+    QCoreApplication::processEvents();
+    gFrontWindow = w;
+    ScriptedMessages().clear();
+  }
+};
+
 }  // namespace windowcore
