@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStatusBar>
+#include <QTimer>
 #include <cstdio>
 
 #include "app/SharedMenus.h"
