@@ -77,11 +77,9 @@ int main(int argc, char** argv) {
   // their reciprocal lattice.
   SetCrystalDisplayer(&DisplayCrystalInNewWindow);
   InstallCrystalLatticeMaker();
-  // Crystals open in the application's placeholder window until the crystal
-  // windows exist; their library installs itself here with SetCrystalDocumentOpener.
-
   // Structures open in crystal windows.
   InstallCrystalWindows();
+
   gToolWindow = new TToolWindow;
   gToolWindow->show();
   OpenLogWindow();
