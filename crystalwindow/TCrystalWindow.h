@@ -93,6 +93,7 @@ class TCrystalWindow : public TWindow,
   int frameCounter = 0;
   int frameCount = 120;
   TMovieFrameSink* recorder = nullptr;  // owned while recording
+  QSize movieFrameSize;                 // the picture size the recording started with
   bool drawAntiAliased = true;
   CrystalViewRecord viewRecord;
   TOpenGLWidget* openGLWidget = nullptr;         // owned; only while the renderer is 1

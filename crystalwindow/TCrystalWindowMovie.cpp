@@ -1,11 +1,187 @@
-// Rotation animation and movie recording of the crystal window.
-#include "crystalwindow/TCrystalWindow.h"
+// Rotation animation and movie recording of the crystal window. Both run on the
+// window's one timer; while one of them holds it the other waits its turn (the
+// animation gives way to a recording, a recording refuses a second one).
 
-void TCrystalWindow::startAnimating(TypeRotAxis) {}
-void TCrystalWindow::stopAnimating() {}
-void TCrystalWindow::animate() {}
-void TCrystalWindow::doCommandCreateMovie() {}
-void TCrystalWindow::startRecording(QString) {}
-void TCrystalWindow::recordNextVideoFrame() {}
-void TCrystalWindow::stopRecording() {}
-void TCrystalWindow::doMovieUpdate(int) {}
+#include <QCoreApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QSettings>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "app/TToolWindow.h"
+#include "core/UserMessages.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "crystalwindow/TMovieFrameSink.h"
+#include "crystalwindow/TOpenGLWidget.h"
+
+namespace {
+
+// The picture layout the encoder is told of (GL_RGBA, GL_UNSIGNED_BYTE); it
+// reads only the size.
+constexpr int kFrameLayout = 0x1908;
+constexpr unsigned kFrameType = 0x1401;
+constexpr int kFrameRate = 60;
+constexpr int kRecordingTick = 10;  // ms
+constexpr int kXYZFrames = 360;
+
+// The radio buttons of the movie dialog, first checked one winning.
+struct MovieChoice {
+  const char* button;
+  int axis;
+  int frames;
+};
+constexpr MovieChoice kMovieChoices[] = {
+    {"rotateX", kRotXAxis, 120}, {"rotateY", kRotYAxis, 120}, {"rotateZ", kRotZAxis, 120},
+    {"rotateXYZ", 4, kXYZFrames}, {"rotate111", kRotDiagonal, 120}};
+
+}  // namespace
+
+void TCrystalWindow::startAnimating(TypeRotAxis axis) {
+  if (recording) return;
+  if (timer) {
+    // A new axis while turning: the running animation's timer goes first.
+    timer->stop();
+    timer->deleteLater();
+    timer = nullptr;
+  }
+  animating = true;
+  rotationAxis = axis;
+  timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &TCrystalWindow::animate);
+  // A frame time the user set to zero or below would spin without pause.
+  timer->start(std::max(1, gAnimationFrameTime));
+}
+
+void TCrystalWindow::animate() {
+  if (!crystal) return;
+  crystal->Rotate(-1.0, static_cast<TypeRotAxis>(rotationAxis));
+  update();
+}
+
+void TCrystalWindow::stopAnimating() {
+  if (recording) return;  // the timer is the recording's
+  animating = false;
+  if (timer) {
+    timer->stop();
+    timer->deleteLater();
+    timer = nullptr;
+  }
+  rotationAxis = kRotYAxis;
+}
+
+void TCrystalWindow::doCommandCreateMovie() {
+  if (!IsFront() || !crystal || recording) return;
+  const QString folder = QSettings().value("structurefile/opendirectory", QDir::homePath()).toString();
+  const QString path = GetSaveFileName({"Save Movie File", folder + "/" + windowTitle(), "Movie File (*.mpg)", ""});
+  if (path.isEmpty()) return;
+  QStringList checked;
+  if (!RunCreateMovieDialog(this, checked)) return;
+  frameCount = 120;
+  int axis = kRotYAxis;
+  for (const MovieChoice& choice : kMovieChoices) {
+    if (!checked.contains(QString::fromLatin1(choice.button))) continue;
+    axis = choice.axis;
+    frameCount = choice.frames;
+    break;
+  }
+  if (animating) stopAnimating();
+  rotationAxis = axis;
+  savedZoneAxisFlag = crystal->drawZoneAxis;
+  crystal->drawZoneAxis = false;
+  startRecording(path);
+}
+
+void TCrystalWindow::startRecording(QString path) {
+  if (recording || !crystal) return;
+  if (animating) {
+    const int axis = rotationAxis;
+    stopAnimating();
+    rotationAxis = axis;
+  }
+  const QImage view = qImage();
+  movieFrameSize = view.size();
+  frameCounter = 0;
+  std::unique_ptr<TMovieFrameSink> made;
+  try {
+    made = MakeMovieRecorder(path, kMovieCodecMPEG2);
+  } catch (const std::exception& e) {
+    PutMessage(QStringLiteral("Video Export Failed"),
+               QStringLiteral("Failed to initialize video export:\n%1").arg(QString::fromLocal8Bit(e.what())));
+    crystal->drawZoneAxis = savedZoneAxisFlag;
+    rotationAxis = kRotYAxis;
+    return;
+  }
+  if (!made->startVideoEncoding(kFrameRate, view.width(), view.height(), kFrameLayout, kFrameType)) {
+    // The recorder has said why.
+    crystal->drawZoneAxis = savedZoneAxisFlag;
+    rotationAxis = kRotYAxis;
+    return;
+  }
+  recorder = made.release();
+  recording = true;
+  timer = new QTimer(this);
+  connect(timer, &QTimer::timeout, this, &TCrystalWindow::recordNextVideoFrame);
+  // A window closed mid-recording takes its timer with it: the file is still
+  // finished and the recorder freed.
+  connect(timer, &QObject::destroyed, [sink = recorder] {
+    sink->stopVideoEncoding();
+    delete sink;
+  });
+  timer->start(kRecordingTick);
+}
+
+void TCrystalWindow::recordNextVideoFrame() {
+  if (!recording || !crystal) return;
+  const int axis = rotationAxis;
+  const int turns = frameCount == kXYZFrames ? kXYZFrames / 3 : frameCount;
+  const double step = -360.0 / turns;
+  if (axis == 4) {
+    // y, then x, then z, a third of the frames each; past the end nothing turns.
+    const int part = frameCounter / turns;
+    rotationAxis = part == 0 ? kRotYAxis : part == 1 ? kRotXAxis : part == 2 ? kRotZAxis : 4;
+  }
+  if (rotationAxis == kRotDiagonal) {
+    TVector diagonal(1, 1, 1, 0);
+    crystal->Rotate(diagonal, step);
+  } else if (rotationAxis >= kRotXAxis && rotationAxis <= kRotZAxis) {
+    crystal->Rotate(step, static_cast<TypeRotAxis>(rotationAxis));
+  }
+  update();
+  rotationAxis = axis;
+
+  std::unique_ptr<QPixmap> pixmap(getPixmap());
+  QImage frame = MovieFrameImage(pixmap ? pixmap->toImage() : QImage(), movieFrameSize);
+  recorder->nextFrame(frame.bits());
+
+  if (frameCounter == frameCount) stopRecording();
+  ++frameCounter;
+}
+
+void TCrystalWindow::stopRecording() {
+  // Idle, there is nothing to give back: the saved zone-axis flag is stale then.
+  if (!recording) return;
+  // The timer goes too: a finished recording leaves nothing ticking.
+  if (timer) {
+    QObject::disconnect(timer, &QObject::destroyed, nullptr, nullptr);
+    timer->stop();
+    timer->deleteLater();
+    timer = nullptr;
+  }
+  recorder->stopVideoEncoding();
+  delete recorder;
+  recorder = nullptr;
+  recording = false;
+  rotationAxis = kRotYAxis;
+  if (crystal) crystal->drawZoneAxis = savedZoneAxisFlag;
+}
+
+void TCrystalWindow::doMovieUpdate(int frame) {
+  char info[256];
+  std::snprintf(info, sizeof info, "Frame #%d", frame + 1);
+  WriteInfo(info);
+  update();
+  QCoreApplication::processEvents();
+}

@@ -76,3 +76,17 @@ QDialog* NewCreateMovieDialog(QWidget* parent) {
   layout->addWidget(box);
   return dialog;
 }
+
+QImage MovieFrameImage(const QImage& view, QSize size) {
+  // RGB32 is 0xffRRGGBB per pixel: blue first in memory on this little-endian platform.
+  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "movie frames are written as little-endian RGB32");
+  if (view.isNull()) {
+    QImage black(size, QImage::Format_RGB32);
+    black.fill(Qt::black);
+    return black;
+  }
+  QImage frame = view.convertToFormat(QImage::Format_RGB32);
+  // Outside the picture copy() gives zero bytes: black.
+  if (frame.size() != size) frame = frame.copy(QRect(QPoint(0, 0), size));
+  return frame;
+}

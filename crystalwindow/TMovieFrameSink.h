@@ -3,6 +3,8 @@
 // them. The encoder lives in the movie library above this one, which installs
 // its maker (and its dialog, when it has one) at start-up; tests install fakes.
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -46,3 +48,8 @@ bool RunCreateMovieDialog(QWidget* parent, QStringList& checked);
 // The dialog "Create Movie": group "Axis of Rotation" with the radio buttons
 // rotateX, rotateY (checked), rotateZ, rotateXYZ and rotate111; OK and Cancel.
 QDialog* NewCreateMovieDialog(QWidget* parent);
+
+// The view's picture as one frame of a recording of `size`: 4 bytes per pixel,
+// blue, green, red, unused, rows packed. A view that changed size since the
+// start is cropped or padded with black, so the encoder never reads past it.
+QImage MovieFrameImage(const QImage& view, QSize size);

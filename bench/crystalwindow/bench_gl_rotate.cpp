@@ -1,0 +1,168 @@
+// Frames per second of the crystal window's OpenGL view while the crystal turns
+// (what the rotation animation does each tick): a rock-salt block of about 10^4
+// and 10^5 atoms, bonds shown, turned by 1 degree about y and repainted in a
+// 1000 x 800 view. "repaint" is the frame the user sees (paint and hand-over to
+// the window system); "grab" also reads the frame back, as a movie frame does.
+//
+// Run from a Release build: xvfb-run -s "-screen 0 1280x1024x24" bench_gl_rotate
+
+#include <benchmark/benchmark.h>
+
+#include <GL/gl.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QWidget>
+#include <clocale>
+#include <cmath>
+#include <memory>
+
+#include "core/ElementTables.h"
+#include "core/FourCC.h"
+#include "core/TObjectWindow.h"
+#include "crystal/TCrystal.h"
+#include "crystalwindow/TOpenGLWidget.h"
+#include "formats/AtomData.h"
+
+extern int qInitResources_Quarvel();
+
+namespace {
+
+constexpr int kWidth = 1000, kHeight = 800;
+
+// The view, counting its frames and the time spent drawing them.
+class CountingView : public TOpenGLWidget {
+ public:
+  using TOpenGLWidget::TOpenGLWidget;
+  int frames = 0;
+  qint64 paintNanoseconds = 0;
+
+ protected:
+  void paintGL() override {
+    QElapsedTimer clock;
+    clock.start();
+    TOpenGLWidget::paintGL();
+    glFinish();
+    paintNanoseconds += clock.nsecsElapsed();
+    ++frames;
+  }
+};
+
+// A crystal window in its OpenGL renderer, as far as the crystal's drawing asks.
+class GLWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost {
+ public:
+  GLWindow() {
+    resize(kWidth, kHeight);
+    view = new CountingView(this);
+    view->setGeometry(0, 0, kWidth, kHeight);
+  }
+  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
+  void DoUpdate() override { view->update(); }
+  void WriteInfo(const char*) override {}
+  FPoint3D objectToWindowPosition(FPoint3D p) override { return view->objectToWindowPosition(p); }
+  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override { return view->convertAngstromToScreenPixelPosition(a); }
+  int backgroundMode() override { return view->backgroundMode(); }
+  void addOverlayLabel(const TOverlayLabel& label) override { view->addOverlayLabel(label); }
+
+  CountingView* view;
+};
+
+TAtom Atom(int z, double x, double y, double zc) {
+  TAtom atom;
+  atom.atomicNumber = static_cast<int16_t>(z);
+  atom.symbol = ElementSymbol(z);
+  atom.x = x;
+  atom.y = y;
+  atom.z = zc;
+  atom.radius = 1.0;
+  return atom;
+}
+
+// A rock-salt block of about n atoms in a window shown with OpenGL.
+std::unique_ptr<TCrystal> Block(long n, GLWindow& window) {
+  auto crystal = std::make_unique<TCrystal>();
+  crystal->a = crystal->b = crystal->c = 5.64;
+  const TAtom basis[2] = {Atom(11, 0, 0, 0), Atom(17, 0.5, 0.5, 0.5)};
+  crystal->SetBasisAtoms(basis, 2);
+  crystal->SetAtomTypes();
+  crystal->UpdateUnitCellParameters();
+  crystal->SetTMatrix();
+  crystal->SetSMatrix();
+  crystal->SetSpacegroup(225, false);
+  const short cells = static_cast<short>(std::max(1L, std::lround(std::cbrt(n / 8.0))));
+  crystal->CreateView(cells, cells, cells);
+  crystal->zoneAxis = TVector(1, 1, 2, 0);
+  crystal->SetWindow(&window);
+  crystal->setUseOpenGL(true);
+  crystal->UpdateViewAtoms();
+  crystal->showBonds = true;
+  crystal->CreateBonds();
+  window.view->crystal = crystal.get();
+  return crystal;
+}
+
+bool ShowAndWait(GLWindow& window) {
+  window.show();
+  QElapsedTimer clock;
+  clock.start();
+  while (!window.view->isValid() && clock.elapsed() < 10000) QApplication::processEvents();
+  return window.view->isValid();
+}
+
+// Frames per second, and the share of each frame the view's own paint took.
+void Report(benchmark::State& state, const TCrystal& crystal, const CountingView& view) {
+  state.counters["atoms"] = crystal.screenAtomCount;
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["painted_per_iteration"] = static_cast<double>(view.frames) / state.iterations();
+  state.counters["paint_ms"] = view.frames ? view.paintNanoseconds * 1e-6 / view.frames : 0;
+}
+
+void BM_RotateRepaint(benchmark::State& state) {
+  GLWindow window;
+  auto crystal = Block(state.range(0), window);
+  if (!ShowAndWait(window)) {
+    state.SkipWithError("no OpenGL view (run under xvfb-run)");
+    return;
+  }
+  window.view->frames = 0;
+  window.view->paintNanoseconds = 0;
+  for (auto _ : state) {
+    crystal->Rotate(-1.0, kRotYAxis);
+    window.view->repaint();
+  }
+  Report(state, *crystal, *window.view);
+  window.view->crystal = nullptr;
+}
+
+void BM_RotateGrab(benchmark::State& state) {
+  GLWindow window;
+  auto crystal = Block(state.range(0), window);
+  if (!ShowAndWait(window)) {
+    state.SkipWithError("no OpenGL view (run under xvfb-run)");
+    return;
+  }
+  window.view->frames = 0;
+  window.view->paintNanoseconds = 0;
+  for (auto _ : state) {
+    crystal->Rotate(-1.0, kRotYAxis);
+    benchmark::DoNotOptimize(window.view->grabFramebuffer());
+  }
+  Report(state, *crystal, *window.view);
+  window.view->crystal = nullptr;
+}
+
+}  // namespace
+
+BENCHMARK(BM_RotateRepaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RotateGrab)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  qInitResources_Quarvel();
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  LoadAtomData();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
