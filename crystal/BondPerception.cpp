@@ -160,7 +160,7 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   // Atoms that take part, their Cartesian positions and the structure's make-up.
   std::vector<int> members;
   members.reserve(count);
-  bool hasOxygen = false, hasSilicon = false, hasMetal = false, hasHydrogen = false;
+  bool hasOxygen = false, hasSilicon = false, hasMetal = false;
   float largestRadius = 0;
   for (int i = 0; i < count; ++i) {
     const TAtom& a = atoms[i];
@@ -170,12 +170,10 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     hasOxygen |= z == kO;
     hasSilicon |= z == kSi;
     hasMetal |= IsMetal(z);
-    hasHydrogen |= z == kH;
     largestRadius = std::max(largestRadius, BondRadius(z));
   }
   const int m = static_cast<int>(members.size());
   if (m == 0) return result;
-  (void)hasHydrogen;
 
   std::vector<double> xyz(3 * static_cast<size_t>(m));
   for (int k = 0; k < m; ++k) {
@@ -203,7 +201,9 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   const double cutoff = std::min(4.0, 2.0 * largestRadius * 1.55) + 1e-6;
   TSpatialGrid grid;
   grid.Build(xyz.data(), m, cutoff);
-  std::vector<float> nearest(m, 10000.0f);
+  // Each atom's nearest neighbour of any element, and of any element but H: a
+  // C-H at 1.1 A must not make every C-C at 1.54 A look too long.
+  std::vector<float> nearest(m, 10000.0f), nearestHeavy(m, 10000.0f);
   std::vector<Candidate> candidates;
   candidates.reserve(static_cast<size_t>(m) * 8);  // ordinary matter: a few partners per atom
   struct Partner {
@@ -234,6 +234,10 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
         local.push_back({q, s, d});
         if (d < nearest[p]) nearest[p] = d;
         if (d < nearest[q]) nearest[q] = d;
+        if (zi != kH && zj != kH) {
+          if (d < nearestHeavy[p]) nearestHeavy[p] = d;
+          if (d < nearestHeavy[q]) nearestHeavy[q] = d;
+        }
       });
     }
     // Keep the enumeration order of the pairs: partner first, then the shift.
@@ -260,8 +264,11 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     const int zi = atoms[members[c.i]].atomicNumber, zj = atoms[members[c.j]].atomicNumber;
     if (bonds[c.i] >= MaximumBonds(zi, hasOxygen, hasMetal, hasSilicon)) continue;
     if (c.j != c.i && bonds[c.j] >= MaximumBonds(zj, hasOxygen, hasMetal, hasSilicon)) continue;
-    if (c.d > nearest[c.i] * RelativeFactor(zi, zj)) continue;
-    if (c.d > nearest[c.j] * RelativeFactor(zj, zi)) continue;
+    const bool heavyPair = zi != kH && zj != kH;
+    const float nearestI = heavyPair ? nearestHeavy[c.i] : nearest[c.i];
+    const float nearestJ = heavyPair ? nearestHeavy[c.j] : nearest[c.j];
+    if (c.d > nearestI * RelativeFactor(zi, zj)) continue;
+    if (c.d > nearestJ * RelativeFactor(zj, zi)) continue;
     if (c.d > (BondRadius(zi) + BondRadius(zj)) * 1.35f) continue;
     ++bonds[c.i];
     if (c.j != c.i) ++bonds[c.j];

@@ -348,7 +348,9 @@ void TCrystal::ClearCoordinationShapeList(TListArray<TCoordinationShape>* list) 
 // ---- P1 conversion
 
 void TCrystal::ConvertUnitCellToMonoClinic() {
-  if (spaceGroup == 1) return;
+  // A P1 cell with cut or edited atoms is converted too: returning with the flag
+  // set or cleared would lose the edits in the next file written.
+  if (spaceGroup == 1 && !viewAtomsEdited) return;
   const short blockA = std::max<short>(na, 1), blockB = std::max<short>(nb, 1), blockC = std::max<short>(nc, 1);
   a *= blockA;
   b *= blockB;

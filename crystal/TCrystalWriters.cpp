@@ -329,9 +329,18 @@ bool TCrystal::SaveAsXYZFile(QString& path) {
   TextOut out;
   const int count = screenAtoms ? screenAtomCount : 0;
   out.Add("%d\n%.*s\n", count, static_cast<int>(::strnlen(name, kNameSize - 1)), name);
+  // Angstrom in the current view frame, taken from the frame matrix: the screen
+  // atoms' cached view positions lag behind a cell or space-group change until
+  // the next view update.
+  const TMatrix& V = abcToXYZMatrix;
   for (int i = 0; i < count; ++i) {
     const SAtom& s = screenAtoms[i];
-    out.Add("%s%s %f %f %f\n", AtomSymbol(s.atom), AtomLabel(s.atom).constData(), s.viewX, s.viewY, s.viewZ);
+    // Single precision, as the view update computes them.
+    const float x = float(s.atom.x), y = float(s.atom.y), z = float(s.atom.z);
+    const float vx = float(V(0, 0)) * x + float(V(0, 1)) * y + float(V(0, 2)) * z;
+    const float vy = float(V(1, 0)) * x + float(V(1, 1)) * y + float(V(1, 2)) * z;
+    const float vz = float(V(2, 0)) * x + float(V(2, 1)) * y + float(V(2, 2)) * z;
+    out.Add("%s%s %f %f %f\n", AtomSymbol(s.atom), AtomLabel(s.atom).constData(), vx, vy, vz);
   }
   return CommitFile(path, out.text);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -291,3 +293,84 @@ TEST(BondSelection, SortBondsDrawsTheShortestAndItsContinuation) {
 }
 
 }  // namespace
+
+// Hydrogen next to heavy atoms: each atom's shortest bond is to H, yet the
+// heavy-atom bonds (sp3 C-C 1.54 A, C-O 1.43 A) are kept; structures without H
+// keep their single definition.
+TEST(BondPerception, HeavyAtomBondsBesideShorterBondsToHydrogen) {
+  struct Expected {
+    int larger, smaller;
+    double length;  // from the geometry below
+  };
+  struct Case {
+    const char* name;
+    Cell cell;
+    int group;
+    std::vector<Site> sites;
+    std::vector<Expected> definitions;
+    int bonds;  // bonds drawn in one cell; -1 for a periodic solid
+  };
+  const double box = 20.0;
+  // Cartesian molecule in the middle of the box.
+  auto molecule = [&](const std::vector<std::array<double, 4>>& atoms) {
+    std::vector<Site> sites;
+    for (const auto& a : atoms) sites.push_back({int(a[0]), 0.5 + a[1] / box, 0.5 + a[2] / box, 0.5 + a[3] / box});
+    return sites;
+  };
+  const double deg = M_PI / 180;
+  // Ethane, staggered: C-C 1.535, C-H 1.094, H-C-C 111.2 degrees.
+  const double cc = 1.535, ch = 1.094, hx = ch * std::cos(111.2 * deg), hr = ch * std::sin(111.2 * deg);
+  std::vector<std::array<double, 4>> ethane = {{6, -cc / 2, 0, 0}, {6, cc / 2, 0, 0}};
+  for (int k = 0; k < 3; ++k) {
+    const double phi = 120 * k * deg;
+    ethane.push_back({1, -cc / 2 + hx, hr * std::cos(phi), hr * std::sin(phi)});
+    ethane.push_back({1, cc / 2 - hx, hr * std::cos(phi + 60 * deg), hr * std::sin(phi + 60 * deg)});
+  }
+  // Adamantane C10H16 (the DNA tests' molecule): C-C 1.54, C-H 1.10.
+  const double p = 0.889119, q = 1.778239, h1 = 1.524205, h2 = 2.413334, h3 = 0.635081;
+  std::vector<std::array<double, 4>> adamantane = {
+      {6, p, p, p},       {6, p, -p, -p},       {6, -p, p, -p},       {6, -p, -p, p},       {6, q, 0, 0},
+      {6, -q, 0, 0},      {6, 0, q, 0},         {6, 0, -q, 0},        {6, 0, 0, q},         {6, 0, 0, -q},
+      {1, h1, h1, h1},    {1, h1, -h1, -h1},    {1, -h1, h1, -h1},    {1, -h1, -h1, h1},    {1, h2, -h3, h3},
+      {1, h2, h3, -h3},   {1, -h2, -h3, -h3},   {1, -h2, h3, h3},     {1, h3, h2, -h3},     {1, -h3, h2, h3},
+      {1, h3, -h2, h3},   {1, -h3, -h2, -h3},   {1, -h3, h3, h2},     {1, h3, -h3, h2},     {1, -h3, -h3, -h2},
+      {1, h3, h3, -h2}};
+  // Methanol: C-O 1.427, O-H 0.956 (C-O-H 108.9), C-H 1.094 tetrahedral, staggered.
+  const double co = 1.427, oh = 0.956, coh = 108.9 * deg, t = std::acos(-1.0 / 3);
+  std::vector<std::array<double, 4>> methanol = {
+      {6, 0, 0, 0}, {8, co, 0, 0}, {1, co - oh * std::cos(coh), oh * std::sin(coh), 0}};
+  for (double phi : {180.0, 60.0, 300.0})
+    methanol.push_back({1, ch * std::cos(t), ch * std::sin(t) * std::cos(phi * deg), ch * std::sin(t) * std::sin(phi * deg)});
+  // Water: O-H 0.9572, H-O-H 104.52.
+  const double ow = 0.9572, hoh = 104.52 * deg;
+  const std::vector<std::array<double, 4>> water = {
+      {8, 0, 0, 0}, {1, ow, 0, 0}, {1, ow * std::cos(hoh), ow * std::sin(hoh), 0}};
+  const Case cases[] = {
+      {"ethane", {box, box, box, 90, 90, 90}, 1, molecule(ethane), {{6, 6, cc}, {6, 1, ch}}, 7},
+      {"adamantane", {box, box, box, 90, 90, 90}, 1, molecule(adamantane), {{6, 6, 1.54}, {6, 1, 1.10}}, 28},
+      {"methanol", {box, box, box, 90, 90, 90}, 1, molecule(methanol), {{6, 1, ch}, {8, 1, oh}, {8, 6, co}}, 5},
+      {"water", {box, box, box, 90, 90, 90}, 1, molecule(water), {{8, 1, ow}}, 2},
+      {"rock_salt", {5.64, 5.64, 5.64, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}}, {{17, 11, 2.82}}, -1},
+      {"diamond_silicon", {5.431, 5.431, 5.431, 90, 90, 90}, 227, {{14, 0, 0, 0}}, {{14, 14, 5.431 * kSqrt3 / 4}},
+       -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto crystal = MakeCrystal(c.cell, c.group, c.sites);
+    const QList<TBondData> found = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms);
+    EXPECT_EQ(found.size(), static_cast<qsizetype>(c.definitions.size()));
+    for (const Expected& e : c.definitions) {
+      const bool held = std::any_of(found.begin(), found.end(), [&](const TBondData& d) {
+        return d.firstElement == e.larger && d.secondElement == e.smaller && d.minimumDistance <= e.length &&
+               e.length <= d.maximumDistance;
+      });
+      EXPECT_TRUE(held) << e.larger << "-" << e.smaller << " at " << e.length;
+    }
+    if (c.bonds < 0) continue;
+    crystal->CreateBonds();
+    crystal->SortBonds();
+    crystal->CreateView(1, 1, 1);
+    crystal->CreateUnitCellViewAtoms();
+    EXPECT_EQ(crystal->ForEachScreenBond(nullptr), c.bonds);
+  }
+}

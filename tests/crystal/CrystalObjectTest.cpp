@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,6 +15,7 @@
 
 #include "core/TObjectList.h"
 #include "core/TCoordinationShape.h"
+#include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
@@ -270,6 +274,49 @@ TEST(Crystal, UpdateTakesOverAnotherCrystal) {
   // The source is left whole.
   EXPECT_EQ(source->numBasisAtoms, 2);
   EXPECT_EQ(source->basisAtoms[0].atomicNumber + source->basisAtoms[1].atomicNumber, 28);
+}
+
+// Distance between the two closest cell atoms in Angstrom (no images).
+double ClosestCellAtoms(TCrystal& crystal) {
+  double best = 1e30;
+  for (int i = 0; i < crystal.numAtoms; ++i)
+    for (int j = i + 1; j < crystal.numAtoms; ++j) {
+      TVector p(crystal.viewAtoms[i].x, crystal.viewAtoms[i].y, crystal.viewAtoms[i].z, 0);
+      TVector q(crystal.viewAtoms[j].x, crystal.viewAtoms[j].y, crystal.viewAtoms[j].z, 0);
+      crystal.ConvertFromRelativeABCCoordinatesToXYZCoordinates(p);
+      crystal.ConvertFromRelativeABCCoordinatesToXYZCoordinates(q);
+      best = std::min(best, (p - q).length());
+    }
+  return best;
+}
+
+TEST(Crystal, UpdateTakesOverSiliconWrittenAndReadAsXYZ) {
+  // Silicon written as XYZ is read back as a P1 box, as Revert does; the
+  // crystal it replaces is P1 as well. The space group is set after the cell
+  // changed, so the screen atoms' cached view positions still belong to the
+  // default 4 A cell: the writer must not take them.
+  const double a = 5.431;
+  auto silicon = MakeCrystal({a, a, a, 90, 90, 90}, 227, {{14, 0, 0, 0}});
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QString path = dir.filePath("si.xyz");
+  ASSERT_TRUE(silicon->SaveAsXYZFile(path));
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray text = file.readAll();
+  TStrandelDataRec record(text.constData(), kXYZFile);
+  ASSERT_TRUE(record.valid);
+  TCrystal saved(&record);
+  ASSERT_EQ(saved.numAtoms, silicon->screenAtomCount);
+  for (double target : {3.0, 12.0}) {
+    SCOPED_TRACE(target);
+    auto crystal = MakeCrystal({target, target, target, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+    crystal->update(&saved);
+    EXPECT_EQ(crystal->numAtoms, saved.numAtoms);
+    EXPECT_DOUBLE_EQ(crystal->a, saved.a);
+    EXPECT_NEAR(ClosestCellAtoms(*crystal), a * std::sqrt(3.0) / 4, 2e-3);
+    EXPECT_NEAR(crystal->NearestAtomDistance(), 1.01 * a * std::sqrt(3.0) / 4, 2e-3);
+  }
 }
 
 TEST(Crystal, UpdateAfterAnEditOfTheCell) {

@@ -243,6 +243,32 @@ TEST(MonoclinicConversion, SpaceGroupOneIsLeftAlone) {
   EXPECT_EQ(crystal->na, 2);
 }
 
+TEST(MonoclinicConversion, SpaceGroupOneWithACutAtomDropsItAndClearsTheFlag) {
+  // fcc copper written out in P1: four atoms, one of them cut in the view.
+  auto crystal = MakeCrystal(kCu, 1, {{29, 0, 0, 0}, {29, 0.5, 0.5, 0}, {29, 0.5, 0, 0.5}, {29, 0, 0.5, 0.5}});
+  ShowBlock(*crystal, 1, 1, 1);
+  bool cut = false;
+  for (int i = 0; i < crystal->screenAtomCount && !cut; ++i) {
+    SAtom& s = crystal->screenAtoms[i];
+    if (std::fabs(s.atom.x - 0.5) < 1e-6 && std::fabs(s.atom.y - 0.5) < 1e-6 && s.atom.z < 1e-6) {
+      s.SetDrawingState(7);
+      cut = true;
+    }
+  }
+  ASSERT_TRUE(cut);
+  crystal->viewAtomsEdited = true;
+  crystal->ConvertUnitCellToMonoClinic();
+  EXPECT_FALSE(crystal->viewAtomsEdited);
+  EXPECT_EQ(crystal->spaceGroup, 1);
+  EXPECT_EQ(crystal->numBasisAtoms, 3);
+  EXPECT_EQ(crystal->numCellAtoms, 3);
+  EXPECT_NEAR(crystal->a, 3.61, 1e-9);
+  for (int i = 0; i < crystal->numBasisAtoms; ++i) {
+    const TAtom& atom = crystal->basisAtoms[i];
+    EXPECT_FALSE(std::fabs(atom.x - 0.5) < 1e-6 && std::fabs(atom.y - 0.5) < 1e-6 && atom.z < 1e-6);
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -201,11 +201,9 @@ TEST(DnaMolecules, RingSizesOfStandardMolecules) {
   ExpectRingSizes(kAdamantane, false);
 }
 
-// The crystal's bond perception measures every bond against the atom's nearest
-// neighbour: a carbon's C-H at 1.10 A bars its C-C at 1.54 A (beyond 1.32 x
-// 1.10), so adamantane gets no C-C definition and no ring. Enable once the
-// crystal's bonds hold the sp3 C-C bond.
-TEST(DnaMolecules, DISABLED_AdamantaneWithTheCrystalsBonds) { ExpectRingSizes(kAdamantane, true); }
+// A carbon's C-H at 1.10 A must not bar its sp3 C-C at 1.54 A (beyond 1.32 x
+// 1.10): the crystal's own bonds give adamantane its four chairs.
+TEST(DnaMolecules, AdamantaneWithTheCrystalsBonds) { ExpectRingSizes(kAdamantane, true); }
 
 TEST(DnaMolecules, DuplexStrandsSugarsBasesAndPairs) {
   Duplex duplex("bdna_cgcgaattcgcg.pdb");
