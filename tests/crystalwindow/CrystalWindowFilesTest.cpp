@@ -238,7 +238,12 @@ TEST_F(CrystalWindowFiles, ExportAndSingleFormatSavesLeaveTheDocumentAlone) {
 
 TEST_F(CrystalWindowFiles, RevertReadsTheFileByItsOwnSuffix) {
   // Each file holds silicon; the window's crystal is changed, then reverted.
-  for (const char* name : {"rev.at", "rev2.AT", "rev.cif"}) {
+  // XYZ holds the shown block: 8 corners, 6 face centres and 4 inner atoms.
+  const struct {
+    const char* name;
+    int atoms;
+  } cases[] = {{"rev.at", 8}, {"rev2.AT", 8}, {"rev.cif", 8}, {"rev.xyz", 18}};
+  for (const auto& [name, atoms] : cases) {
     SCOPED_TRACE(name);
     QString path = Path(name);
     auto source = Silicon();
@@ -253,7 +258,7 @@ TEST_F(CrystalWindowFiles, RevertReadsTheFileByItsOwnSuffix) {
     w->doCommandRevertToSaved();
     EXPECT_TRUE(messages.messages().empty()) << messages.messages()[0].toStdString();
     EXPECT_FALSE(w->crystal->modified);
-    EXPECT_EQ(w->crystal->numAtoms, 8);
+    EXPECT_EQ(w->crystal->numAtoms, atoms);
     EXPECT_NEAR(NearestDistance(*w->crystal), kSiliconA * std::sqrt(3.0) / 4, 2e-3);
     w->CloseWindow();
   }
