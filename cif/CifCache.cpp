@@ -297,6 +297,7 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp, int 
   for (unsigned int i = 0; i < _datablocks._count; ++i)
     if (std::strcmp(_datablocks[i]._fileName._text, path) == 0) _datablocks[i].PermanentWrite(f);
   std::fprintf(f, "%s\n", kEndMark);
+  CifCacheReleaseScratch();
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
   ok = (std::fclose(f) == 0) && ok;
   if (!ok || std::rename(temporary._text, cacheFile._text) != 0) {

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cif/CifCacheFormat.h"
 #include "cif/CifItemValue.h"
@@ -43,10 +44,45 @@ bool SameKind(const CifItemValue& a, const CifItemValue& b) {
   return FlagsOf(a) == FlagsOf(b) && a._dataType == b._dataType && a._structureNumValue == b._structureNumValue &&
          a._status == b._status;
 }
-bool SameValue(const CifItemValue& a, const CifItemValue& b) {
-  return SameKind(a, b) && a._valueText._length == b._valueText._length &&
-         std::memcmp(a._valueText._text, b._valueText._text, a._valueText._length) == 0;
+// The first byte and a shared view settle most pairs without a call.
+bool SameText(const CifString& a, const CifString& b) {
+  unsigned int n = a._length;
+  if (n != b._length) return false;
+  if (n == 0 || a._text == b._text) return true;
+  return a._text[0] == b._text[0] && std::memcmp(a._text, b._text, n) == 0;
 }
+
+// Copies a text; true when it holds a zero byte. Most texts are short, where a
+// byte loop costs less than the two library calls.
+bool CopyText(char* to, const char* from, std::size_t length) {
+  if (length > 32) {
+    std::memcpy(to, from, length);
+    return std::memchr(from, 0, length) != nullptr;
+  }
+  unsigned char zero = 0;
+  for (std::size_t k = 0; k < length; ++k) {
+    char c = from[k];
+    to[k] = c;
+    zero |= c == 0;
+  }
+  return zero != 0;
+}
+
+// The texts of one item are gathered here before their single write; the room
+// is kept from item to item of one cache write, so that each item does not
+// fault in fresh pages, and released when the write ends.
+struct Scratch {
+  std::unique_ptr<char[]> data;
+  std::size_t size = 0;
+  char* Room(std::size_t bytes) {
+    if (bytes > size) {
+      data.reset(new char[bytes]);
+      size = bytes;
+    }
+    return data.get();
+  }
+};
+thread_local Scratch tTexts;
 
 template <class T>
 void Put(std::string& out, T v) {
@@ -68,63 +104,59 @@ long long BytesLeft(FILE* f) {
 }
 }  // namespace
 
+void CifCacheReleaseScratch() {
+  tTexts.data.reset();
+  tTexts.size = 0;
+}
+
 void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
   unsigned int n = values._count;
   if (n == 0) return;
   const CifItemValue* v = values._data;
-  bool structured = false, zeros = false;
+  // One pass over the values marks each against the one before it: bit 1 the
+  // same kind, bit 0 the same text too. Both are transitive, so runs are read
+  // off the marks without touching the values again.
+  std::unique_ptr<unsigned char[]> same(new unsigned char[n]);
   std::size_t most = 0;  // the bytes of the texts when none is shared
   for (unsigned int i = 0; i < n; ++i) {
-    if (v[i].IsStructured()) structured = true;
-    if (std::memchr(v[i]._valueText._text, 0, v[i]._valueText._length)) zeros = true;
-    most += v[i]._valueText._length + 5;
-  }
-  if (structured) {
-    std::fputc('S', f);
-    for (unsigned int i = 0; i < n; ++i) v[i].PermanentWrite(f);
-    return;
-  }
-  std::string runs;
-  // The texts go into one buffer of their largest size, without a check per value.
-  std::unique_ptr<char[]> texts(new char[most]);
-  char* end = texts.get();
-  uint32_t runCount = 0;
-  auto text = [&](const CifItemValue& value) {
-    uint32_t length = value._valueText._length;
-    if (zeros) {
-      std::memcpy(end, &length, sizeof length);
-      end += sizeof length;
+    if (v[i].IsStructured()) {
+      std::fputc('S', f);
+      for (unsigned int k = 0; k < n; ++k) v[k].PermanentWrite(f);
+      return;
     }
-    std::memcpy(end, value._valueText._text, length);
-    end += length;
-    *end++ = '\0';
+    most += v[i]._valueText._length + 5;
+    unsigned char mark = 0;
+    if (i > 0 && SameKind(v[i], v[i - 1])) mark = SameText(v[i]._valueText, v[i - 1]._valueText) ? 3 : 2;
+    same[i] = mark;
+  }
+
+  struct Span {
+    unsigned int from, count;
+    bool shared;
   };
+  std::string runs;
+  std::vector<Span> spans;
   auto run = [&](unsigned int from, unsigned int count, bool shared) {
     Put(runs, static_cast<uint32_t>(count));
     Put(runs, static_cast<uint16_t>(FlagsOf(v[from]) | (shared ? kSharedText : 0)));
     Put(runs, static_cast<int16_t>(v[from]._dataType));
     Put(runs, static_cast<int16_t>(v[from]._structureNumValue));
     Put(runs, static_cast<int16_t>(v[from]._status));
-    ++runCount;
-    if (shared) {
-      text(v[from]);
-    } else {
-      for (unsigned int k = from; k < from + count; ++k) text(v[k]);
-    }
+    spans.push_back(Span{from, count, shared});
   };
   unsigned int i = 0;
   while (i < n) {
-    unsigned int same = 1;
-    while (i + same < n && SameValue(v[i + same], v[i])) ++same;
-    if (same >= kShareFrom) {
-      run(i, same, true);
-      i += same;
+    unsigned int equal = 1;
+    while (i + equal < n && (same[i + equal] & 1)) ++equal;
+    if (equal >= kShareFrom) {
+      run(i, equal, true);
+      i += equal;
       continue;
     }
     // Values of one kind, up to where a long run of one text begins.
     unsigned int j = i + 1, streak = i;
-    while (j < n && SameKind(v[j], v[i])) {
-      if (!SameValue(v[j], v[j - 1])) streak = j;
+    while (j < n && (same[j] & 2)) {
+      if (!(same[j] & 1)) streak = j;
       if (j - streak + 1 >= kShareFrom) {
         j = streak;
         break;
@@ -134,13 +166,44 @@ void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
     run(i, j - i, false);
     i = j;
   }
+
+  // The texts, first without lengths; a text holding a zero byte starts them
+  // again with a length before each.
+  char* texts = tTexts.Room(most);
+  char* end = texts;
+  bool zeros = false;
+  for (int pass = 0; pass < 2; ++pass) {
+    end = texts;
+    bool found = false;
+    auto text = [&](const CifItemValue& value) {
+      uint32_t length = value._valueText._length;
+      if (zeros) {
+        std::memcpy(end, &length, sizeof length);
+        end += sizeof length;
+      }
+      found |= CopyText(end, value._valueText._text, length);
+      end += length;
+      *end++ = '\0';
+    };
+    for (const Span& s : spans) {
+      if (s.shared) {
+        text(v[s.from]);
+      } else {
+        for (unsigned int k = s.from; k < s.from + s.count; ++k) text(v[k]);
+      }
+      if (found && !zeros) break;
+    }
+    if (!found || zeros) break;
+    zeros = true;
+  }
+  uint32_t runCount = static_cast<uint32_t>(spans.size());
   std::fputc('B', f);
   std::fwrite(&runCount, sizeof runCount, 1, f);
   std::fwrite(runs.data(), 1, runs.size(), f);
   std::fputc(zeros ? 1 : 0, f);
-  uint64_t bytes = static_cast<uint64_t>(end - texts.get());
+  uint64_t bytes = static_cast<uint64_t>(end - texts);
   std::fwrite(&bytes, sizeof bytes, 1, f);
-  std::fwrite(texts.get(), 1, static_cast<std::size_t>(bytes), f);
+  std::fwrite(texts, 1, static_cast<std::size_t>(bytes), f);
 }
 
 bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values) {

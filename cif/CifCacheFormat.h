@@ -67,3 +67,5 @@ inline bool CifCacheGetNumber(FILE* f, int* out, bool skipAfter) {
 // damaged, cut short, or claims more than the file holds.
 void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values);
 bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values);
+// Frees the room the writer keeps between items; called when a cache write ends.
+void CifCacheReleaseScratch();

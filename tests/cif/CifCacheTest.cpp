@@ -316,11 +316,16 @@ TEST(CifCache, ValueColumnsComeBackAsReadAndTheCacheIsSmall) {
   // A text with a zero byte in it (set in memory) is stored with its length.
   CifItemValue& v = read._datablocks[0]._categories[0]._items[4]._itemValues[1999];
   v._valueText = CifString("a\0b", 3u, 1);
+  // So is a long one, whose zero sits past the first bytes.
+  std::string longText(40, 'x');
+  longText[33] = '\0';
+  read._datablocks[0]._categories[0]._items[4]._itemValues[1990]._valueText = CifString(longText.data(), 40u, 1);
   read.PermanentWrite(path.c_str(), 0);
   CifFile zero;
   ASSERT_EQ(zero.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
   std::string withZero = Dump(read);
   ASSERT_NE(withZero.find(std::string("a\0b", 3)), std::string::npos);
+  ASSERT_NE(withZero.find(longText), std::string::npos);
   EXPECT_EQ(Dump(zero), withZero);
 }
 
