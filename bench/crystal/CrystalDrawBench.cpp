@@ -22,52 +22,14 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ElementTables.h"
+#include "bench/common/RockSaltBlock.h"
 #include "crystal/TCrystalView.h"
-#include "formats/AtomData.h"
 
 extern int qInitResources_Quarvel();
 
 namespace {
 
 constexpr int kWidth = 1000, kHeight = 800;
-
-TAtom Atom(int z, double x, double y, double zc) {
-  TAtom atom;
-  atom.atomicNumber = static_cast<int16_t>(z);
-  atom.symbol = ElementSymbol(z);
-  atom.x = x;
-  atom.y = y;
-  atom.z = zc;
-  atom.radius = 1.0;
-  return atom;
-}
-
-// A rock-salt block of about n atoms shown in a 1000 x 800 window, down [112]
-// or turned 7 degrees off it about x (no lattice row along the view then).
-std::unique_ptr<TCrystal> Block(long n, QWidget* window, bool turned) {
-  auto crystal = std::make_unique<TCrystal>();
-  crystal->a = crystal->b = crystal->c = 5.64;
-  const TAtom basis[2] = {Atom(11, 0, 0, 0), Atom(17, 0.5, 0.5, 0.5)};
-  crystal->SetBasisAtoms(basis, 2);
-  crystal->SetAtomTypes();
-  crystal->UpdateUnitCellParameters();
-  crystal->SetTMatrix();
-  crystal->SetSMatrix();
-  crystal->SetSpacegroup(225, false);
-  const short cells = static_cast<short>(std::max(1L, std::lround(std::cbrt(n / 8.0))));
-  crystal->CreateView(cells, cells, cells);
-  crystal->zoneAxis = TVector(1, 1, 2, 0);
-  crystal->SetWindow(window);
-  if (turned) {
-    crystal->SetDisRotMatrix(kRotXAxis, static_cast<float>(7 * Pi / 180));
-    crystal->RebuildViewMatrix();
-  }
-  crystal->UpdateViewAtoms();
-  crystal->showBonds = true;
-  crystal->CreateBonds();
-  return crystal;
-}
 
 // Seconds per frame (printed with an SI prefix: 440m is 440 ms).
 void FrameTime(benchmark::State& state) {
@@ -78,7 +40,7 @@ void FrameTime(benchmark::State& state) {
 void BM_Draw2D(benchmark::State& state) {
   QWidget window;
   window.resize(kWidth, kHeight);
-  auto crystal = Block(state.range(0), &window, state.range(1) != 0);
+  auto crystal = RockSaltBlock(state.range(0), &window, false, state.range(1) != 0);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     image.fill(Qt::black);
@@ -92,7 +54,7 @@ void BM_Draw2D(benchmark::State& state) {
 void BM_DrawOpenGL(benchmark::State& state) {
   QWidget window;
   window.resize(kWidth, kHeight);
-  auto crystal = Block(state.range(0), &window, state.range(1) != 0);
+  auto crystal = RockSaltBlock(state.range(0), &window, false, state.range(1) != 0);
   QSurfaceFormat format;
   format.setProfile(QSurfaceFormat::CompatibilityProfile);
   format.setVersion(2, 1);

@@ -17,12 +17,11 @@
 #include <cmath>
 #include <memory>
 
-#include "core/ElementTables.h"
+#include "bench/common/RockSaltBlock.h"
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TCrystal.h"
 #include "crystalwindow/TOpenGLWidget.h"
-#include "formats/AtomData.h"
 
 extern int qInitResources_Quarvel();
 
@@ -67,36 +66,9 @@ class GLWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost
   CountingView* view;
 };
 
-TAtom Atom(int z, double x, double y, double zc) {
-  TAtom atom;
-  atom.atomicNumber = static_cast<int16_t>(z);
-  atom.symbol = ElementSymbol(z);
-  atom.x = x;
-  atom.y = y;
-  atom.z = zc;
-  atom.radius = 1.0;
-  return atom;
-}
-
 // A rock-salt block of about n atoms in a window shown with OpenGL.
 std::unique_ptr<TCrystal> Block(long n, GLWindow& window) {
-  auto crystal = std::make_unique<TCrystal>();
-  crystal->a = crystal->b = crystal->c = 5.64;
-  const TAtom basis[2] = {Atom(11, 0, 0, 0), Atom(17, 0.5, 0.5, 0.5)};
-  crystal->SetBasisAtoms(basis, 2);
-  crystal->SetAtomTypes();
-  crystal->UpdateUnitCellParameters();
-  crystal->SetTMatrix();
-  crystal->SetSMatrix();
-  crystal->SetSpacegroup(225, false);
-  const short cells = static_cast<short>(std::max(1L, std::lround(std::cbrt(n / 8.0))));
-  crystal->CreateView(cells, cells, cells);
-  crystal->zoneAxis = TVector(1, 1, 2, 0);
-  crystal->SetWindow(&window);
-  crystal->setUseOpenGL(true);
-  crystal->UpdateViewAtoms();
-  crystal->showBonds = true;
-  crystal->CreateBonds();
+  auto crystal = RockSaltBlock(n, &window, true, false);
   window.view->crystal = crystal.get();
   return crystal;
 }
@@ -117,7 +89,9 @@ void Report(benchmark::State& state, const TCrystal& crystal, const CountingView
   state.counters["paint_ms"] = view.frames ? view.paintNanoseconds * 1e-6 / view.frames : 0;
 }
 
-void BM_RotateRepaint(benchmark::State& state) {
+// Turns the crystal by 1 degree about y and shows the frame, each iteration.
+template <typename ShowFrame>
+void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   GLWindow window;
   auto crystal = Block(state.range(0), window);
   if (!ShowAndWait(window)) {
@@ -128,27 +102,18 @@ void BM_RotateRepaint(benchmark::State& state) {
   window.view->paintNanoseconds = 0;
   for (auto _ : state) {
     crystal->Rotate(-1.0, kRotYAxis);
-    window.view->repaint();
+    showFrame(*window.view);
   }
   Report(state, *crystal, *window.view);
   window.view->crystal = nullptr;
 }
 
+void BM_RotateRepaint(benchmark::State& state) {
+  RotateFrames(state, [](CountingView& view) { view.repaint(); });
+}
+
 void BM_RotateGrab(benchmark::State& state) {
-  GLWindow window;
-  auto crystal = Block(state.range(0), window);
-  if (!ShowAndWait(window)) {
-    state.SkipWithError("no OpenGL view (run under xvfb-run)");
-    return;
-  }
-  window.view->frames = 0;
-  window.view->paintNanoseconds = 0;
-  for (auto _ : state) {
-    crystal->Rotate(-1.0, kRotYAxis);
-    benchmark::DoNotOptimize(window.view->grabFramebuffer());
-  }
-  Report(state, *crystal, *window.view);
-  window.view->crystal = nullptr;
+  RotateFrames(state, [](CountingView& view) { benchmark::DoNotOptimize(view.grabFramebuffer()); });
 }
 
 }  // namespace
