@@ -20,6 +20,7 @@
 #include "core/UserMessages.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "drawing/PlaneTool.h"
 #include "drawing/TCrystalDrawingArea.h"
 
 namespace {
@@ -199,37 +200,10 @@ void TCrystalWindow::PlanePress(QPoint& p, bool option) {
   SAtom atom;
   QPoint q = p;
   if (!crystal->findAtom(q, &atom)) return;
-  const FPoint3D position(atom.atom.x, atom.atom.y, atom.atom.z);
-  SAtom* shown = atom.sourceAtom ? atom.sourceAtom : &atom;
-  shown->SetDrawingState(kDrawSelected);
-  if (!planeUnderConstruction) {
-    planeUnderConstruction = new TCrystalSurfacePlane(crystal, position);
-    crystal->AddObject(planeUnderConstruction);
-    return;
-  }
-  const FPoint3D* first = planeUnderConstruction->vertices.GetItem(0);
-  const bool atFirst = first && SquaredDistance(*first, position) <= 0;
-  if (option && planeUnderConstruction->vertices.count >= 3) {
-    if (!atFirst) {
-      planeUnderConstruction->AddCorner(position);
-      shown->SetDrawingState(kDrawSelected);
-    }
-    FinishPlane();
-  } else if (atFirst) {
-    FinishPlane();
-  } else {
-    planeUnderConstruction->AddCorner(position);
-  }
+  if (PressPlaneTool(crystal, planeUnderConstruction, atom, option)) FinishPlane();
 }
 
-void TCrystalWindow::FinishPlane() {
-  if (crystal->objectList) crystal->objectList->DeselectAllObjects();
-  planeUnderConstruction->Select(true);
-  planeUnderConstruction->complete = true;
-  planeUnderConstruction->finished = true;
-  SetCurrentTool(kToolPointer);
-  planeUnderConstruction = nullptr;
-}
+void TCrystalWindow::FinishPlane() { FinishPlaneTool(crystal, planeUnderConstruction); }
 
 void TCrystalWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   if (recording) return;

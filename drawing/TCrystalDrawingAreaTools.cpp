@@ -14,6 +14,7 @@
 #include "core/TImage.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "drawing/PlaneTool.h"
 #include "drawing/TCrystalDrawingArea.h"
 
 namespace {
@@ -252,41 +253,13 @@ void TCrystalDrawingArea::PickingPress(QMouseEvent* event, QPoint& p, bool optio
   update();
 }
 
-void TCrystalDrawingArea::FinishPlane() {
-  if (crystal->objectList) crystal->objectList->DeselectAllObjects();
-  planeUnderConstruction->Select(true);
-  planeUnderConstruction->complete = true;
-  planeUnderConstruction->finished = true;
-  SetCurrentTool(kToolPointer);
-  planeUnderConstruction = nullptr;
-}
+void TCrystalDrawingArea::FinishPlane() { FinishPlaneTool(crystal, planeUnderConstruction); }
 
 void TCrystalDrawingArea::PlanePress(QPoint& p, bool option) {
   SAtom atom;
   QPoint q = p;
   if (!FindAtom(q, &atom)) return;
-  FPoint3D position(atom.atom.x, atom.atom.y, atom.atom.z);
-  SAtom* shown = atom.sourceAtom ? atom.sourceAtom : &atom;
-  shown->SetDrawingState(kDrawSelected);
-  if (!planeUnderConstruction) {
-    planeUnderConstruction = new TCrystalSurfacePlane(crystal, position);
-    crystal->AddObject(planeUnderConstruction);
-  } else {
-    TCrystalSurfacePlane* plane = planeUnderConstruction;
-    const FPoint3D* first = plane->vertices.GetItem(0);
-    bool isFirst = first && *first == position;
-    if (option && plane->vertices.count >= 3) {
-      if (!isFirst) {
-        plane->AddCorner(position);
-        shown->SetDrawingState(kDrawSelected);
-      }
-      FinishPlane();
-    } else if (isFirst) {
-      FinishPlane();
-    } else {
-      plane->AddCorner(position);
-    }
-  }
+  if (PressPlaneTool(crystal, planeUnderConstruction, atom, option)) FinishPlane();
   update();
 }
 
