@@ -108,8 +108,15 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   window.view->crystal = nullptr;
 }
 
+// The frame the user sees: an update request, painted by the event loop.
 void BM_RotateRepaint(benchmark::State& state) {
-  RotateFrames(state, [](CountingView& view) { view.repaint(); });
+  RotateFrames(state, [](CountingView& view) {
+    const int before = view.frames;
+    view.update();
+    QElapsedTimer clock;
+    clock.start();
+    while (view.frames == before && clock.elapsed() < 120000) QApplication::processEvents(QEventLoop::AllEvents, 5);
+  });
 }
 
 void BM_RotateGrab(benchmark::State& state) {
