@@ -26,6 +26,7 @@
 #include "core/KeyState.h"
 #include "cif/CifFile.h"
 #include "core/UserMessages.h"
+#include "crystal/ReadPdbCrystal.h"
 #include "crystal/TCrystal.h"
 #include "formats/PDBStructure.h"
 #include "formats/TCrystalStructureData.h"
@@ -92,14 +93,7 @@ bool OpenForReading(QFile& file) {
 // reader or this function told the user why). The record kinds read the open file.
 TCrystal* ReadCrystal(TStructureFileKind kind, const QString& path, QFile& file) {
   if (kind == TStructureFileKind::Cif) return TCrystalStructureData(path).createCrystal();
-  if (kind == TStructureFileKind::Pdb) {
-    auto structure = std::make_unique<PDBStructure>(path);
-    if (!structure->errorString.isEmpty()) {
-      PutMessage(structure->errorString);
-      return nullptr;
-    }
-    return new TCrystal(structure.release());
-  }
+  if (kind == TStructureFileKind::Pdb) return ReadPdbCrystal(path);
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
   QTextStream stream(&file);
   const QString text = stream.readAll();

@@ -17,10 +17,12 @@
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
+#include "crystal/ReadPdbCrystal.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TMicroscope.h"
 #include "formats/AtomData.h"
 #include "formats/CrystalStructureData.h"
+#include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
 
 namespace {
@@ -238,4 +240,13 @@ TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
 TCrystal* CrystalStructureData::createCrystal() const {
   if (!isValid()) return nullptr;
   return new TCrystal(*this);
+}
+
+TCrystal* ReadPdbCrystal(const QString& path) {
+  auto structure = std::make_unique<PDBStructure>(path);
+  if (!structure->errorString.isEmpty()) {
+    PutMessage(structure->errorString);
+    return nullptr;
+  }
+  return new TCrystal(structure.release());
 }

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "core/UserMessages.h"
+#include "crystal/ReadPdbCrystal.h"
 #include "crystalwindow/CrystalWindowFiles.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
@@ -141,14 +142,7 @@ QString PathMessage(const char* format, const QString& path) {
 // reader or this function told the user why).
 TCrystal* ReadCrystalAgain(TCrystalFileType type, const QString& path, QFile& file) {
   try {
-    if (type == TCrystalFileType::Pdb) {
-      auto structure = std::make_unique<PDBStructure>(path);
-      if (!structure->errorString.isEmpty()) {
-        PutMessage(structure->errorString);
-        return nullptr;
-      }
-      return new TCrystal(structure.release());
-    }
+    if (type == TCrystalFileType::Pdb) return ReadPdbCrystal(path);
     std::unique_ptr<TStrandelDataRec> record;
     if (type == TCrystalFileType::Cif) {
       record = std::make_unique<TStrandelDataRec>(path, kCIFFile);
