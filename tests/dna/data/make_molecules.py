@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Writes the test molecules of tests/dna/data from standard geometry.
 
-Run from anywhere: python3 tests/dna/data/make_molecules.py
+Run from anywhere: python3 tests/dna/data/make_molecules.py [OUTPUT_DIR]
+(the files go beside this script unless another folder is named).
 Plain Python 3, no packages. The sources of every number are in README.md.
 """
 import math
 import os
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+HERE = sys.argv[1] if len(sys.argv) > 1 else os.path.dirname(os.path.abspath(__file__))
 
 
 # ---- vectors
