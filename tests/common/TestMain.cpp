@@ -49,6 +49,9 @@ int main(int argc, char** argv) {
   // user's; a suite that wants its own sets it again.
   QTemporaryDir cache;
   if (cache.isValid()) ::setenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()).constData(), 1);
+  // Settings likewise: suites run in parallel and must not read each other's.
+  QTemporaryDir config;
+  if (config.isValid()) ::setenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()).constData(), 1);
 #ifdef QUARVEL_HAVE_RESOURCES
   qInitResources_Quarvel();
 #endif
