@@ -35,6 +35,73 @@ extern CifRangeErrorHandler HandleRangeError;
 // Throws the range-error text; used when a handler returns an index that is still bad.
 [[noreturn]] void CifThrowRangeError();
 
+// Plain memory for elements that move as raw bytes: small blocks from malloc
+// (grown with realloc), large ones mapped pages of their own, which grow by
+// remapping, without a copy and without touching the spare pages (the columns
+// of a large loop grow to hundreds of megabytes). Mapping starts at one large
+// page: below that the heap, which a process reuses warm, costs fewer page faults.
+struct CifStorage {
+  static constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
+  static bool Mapped(std::size_t bytes) { return bytes >= kMappedBytes; }
+  // From 2 MB on, whole large pages: the kernel then aligns the mapping for
+  // them and backs all of it with them (a mapping with a ragged end gets small
+  // pages at its ends, and a small page costs a fault of its own; under a
+  // hypervisor that made reading a cache five times slower).
+  static constexpr std::size_t kLargePage = std::size_t(2) << 20;
+  static std::size_t MappedBytes(std::size_t bytes) {
+    bytes = (bytes + 4095) & ~std::size_t(4095);
+    return bytes < kLargePage ? bytes : (bytes + kLargePage - 1) & ~(kLargePage - 1);
+  }
+  static void* Allocate(std::size_t bytes) {
+    void* p;
+    if (Mapped(bytes)) {
+      p = ::mmap(nullptr, MappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (p == MAP_FAILED) p = nullptr;
+      // Large pages: filling a column then takes a page fault per 2 MB, not per 4 kB.
+      if (p) ::madvise(p, MappedBytes(bytes), MADV_HUGEPAGE);
+    } else {
+      p = std::malloc(bytes);
+    }
+    if (!p) throw std::bad_alloc();
+    return p;
+  }
+  static void Release(void* p, std::size_t bytes) {
+    if (!p) return;
+    if (Mapped(bytes))
+      ::munmap(p, MappedBytes(bytes));
+    else
+      std::free(p);
+  }
+  // Storage of newBytes holding the first used bytes of p (of bytes).
+  static void* Resize(void* p, std::size_t bytes, std::size_t newBytes, std::size_t used) {
+    void* q = nullptr;
+    if (Mapped(bytes) && Mapped(newBytes)) {
+      q = ::mremap(p, MappedBytes(bytes), MappedBytes(newBytes), MREMAP_MAYMOVE);
+      if (q == MAP_FAILED) q = nullptr;
+    } else if (!Mapped(bytes) && !Mapped(newBytes)) {
+      q = std::realloc(p, newBytes);
+    } else {
+      void* fresh = Allocate(newBytes);
+      if (used && Mapped(newBytes)) FaultInPages(fresh, used);
+      if (used) std::memcpy(fresh, p, used);
+      Release(p, bytes);
+      return fresh;
+    }
+    if (!q) throw std::bad_alloc();
+    return q;
+  }
+  // Faults in the pages of the first n bytes of mapped storage with one call.
+  // Refused by kernels before 5.14: the pages then fault in one by one.
+  static void FaultInPages(void* p, std::size_t n) {
+#ifdef MADV_POPULATE_WRITE
+    ::madvise(p, n, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)n;
+#endif
+  }
+};
+
 template <class T>
 class CifArray {
  public:
@@ -87,71 +154,16 @@ class DymVarCifArray : public VarCifArray<T> {
   }
 
  protected:
-  // Elements move as raw bytes, so storage is plain memory: small blocks from
-  // malloc (grown with realloc), large ones mapped pages of their own, which
-  // grow by remapping, without a copy and without touching the spare pages
-  // (the columns of a large loop grow to hundreds of megabytes). Mapping
-  // starts at one large page: below that the heap, which a process reuses
-  // warm, costs fewer page faults.
-  static constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
-  static bool Mapped(unsigned int n) { return Bytes(n) >= kMappedBytes; }
-  // From 2 MB on, whole large pages: the kernel then aligns the mapping for
-  // them and backs all of it with them (a mapping with a ragged end gets small
-  // pages at its ends, and a small page costs a fault of its own; under a
-  // hypervisor that made reading a cache five times slower).
-  static constexpr std::size_t kLargePage = std::size_t(2) << 20;
-  static std::size_t MappedBytes(unsigned int n) {
-    std::size_t bytes = (Bytes(n) + 4095) & ~std::size_t(4095);
-    return bytes < kLargePage ? bytes : (bytes + kLargePage - 1) & ~(kLargePage - 1);
-  }
-  static T* Allocate(unsigned int n) {
-    void* p;
-    if (Mapped(n)) {
-      p = ::mmap(nullptr, MappedBytes(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) p = nullptr;
-      // Large pages: filling a column then takes a page fault per 2 MB, not per 4 kB.
-      if (p) ::madvise(p, MappedBytes(n), MADV_HUGEPAGE);
-    } else {
-      p = std::malloc(Bytes(n));
-    }
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
-  }
-  static void Release(T* p, unsigned int capacity) {
-    if (!p) return;
-    if (Mapped(capacity))
-      ::munmap(static_cast<void*>(p), MappedBytes(capacity));
-    else
-      std::free(static_cast<void*>(p));
-  }
+  static bool Mapped(unsigned int n) { return CifStorage::Mapped(Bytes(n)); }
+  static T* Allocate(unsigned int n) { return static_cast<T*>(CifStorage::Allocate(Bytes(n))); }
+  static void Release(T* p, unsigned int capacity) { CifStorage::Release(p, Bytes(capacity)); }
   // Storage of newCapacity slots holding the first count elements of p (of capacity slots).
   static T* Resize(T* p, unsigned int capacity, unsigned int newCapacity, unsigned int count) {
-    void* q = nullptr;
-    if (Mapped(capacity) && Mapped(newCapacity)) {
-      q = ::mremap(static_cast<void*>(p), MappedBytes(capacity), MappedBytes(newCapacity), MREMAP_MAYMOVE);
-      if (q == MAP_FAILED) q = nullptr;
-    } else if (!Mapped(capacity) && !Mapped(newCapacity)) {
-      q = std::realloc(static_cast<void*>(p), Bytes(newCapacity));
-    } else {
-      T* fresh = Allocate(newCapacity);
-      if (count && Mapped(newCapacity)) FaultInPages(fresh, static_cast<std::size_t>(count) * sizeof(T));
-      if (count) std::memcpy(static_cast<void*>(fresh), static_cast<const void*>(p), static_cast<std::size_t>(count) * sizeof(T));
-      Release(p, capacity);
-      return fresh;
-    }
-    if (!q) throw std::bad_alloc();
-    return static_cast<T*>(q);
+    return static_cast<T*>(CifStorage::Resize(p, Bytes(capacity), Bytes(newCapacity),
+                                              static_cast<std::size_t>(count) * sizeof(T)));
   }
-  // Faults in the pages of the first n bytes of mapped storage with one call.
-  // Refused by kernels before 5.14: the pages then fault in one by one.
-  static void FaultInPages(void* p, std::size_t n) {
-#ifdef MADV_POPULATE_WRITE
-    ::madvise(p, n, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)n;
-#endif
-  }
+  static void FaultInPages(void* p, std::size_t n) { CifStorage::FaultInPages(p, n); }
+  static std::size_t MappedBytes(unsigned int n) { return CifStorage::MappedBytes(Bytes(n)); }
   static std::size_t Bytes(unsigned int n) { return n ? static_cast<std::size_t>(n) * sizeof(T) : 1u; }
   static void MoveElements(T* to, const T* from, unsigned int n) {
     static_assert(CifRelocatable<T>::value, "CifArray elements move as raw bytes: declare the type CIF_RELOCATABLE");

@@ -25,11 +25,18 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QString>
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
+#include <vector>
 
 #include "cif/CifCacheFormat.h"
+#include "cif/CifCacheWriter.h"
 #include "cif/CifDataBlock.h"
 #include "cif/CifFile.h"
 #include "cif/CifMessages.h"
@@ -55,6 +62,113 @@ bool ReadMark(FILE* f, const char* mark) {
   return std::strcmp(word, mark) == 0;
 }
 
+// A cache file's bytes while its records are written: the records, and the
+// places of the blocks of the large items, which are made afterwards, several
+// at once, while the writer puts the pieces before them on disk.
+struct Gathered {
+  std::shared_ptr<CifCacheJob> job;
+  FILE* file = nullptr;      // the stream of the records
+  std::size_t deferred = 0;  // values in the blocks still to make
+  bool failed = false;
+};
+thread_local Gathered* tGathered = nullptr;
+
+// Items of fewer values are written at once: the hand-over would cost more.
+const unsigned int kDeferFrom = 4096;
+// Values worth a thread of their own.
+const std::size_t kValuesPerThread = 100000;
+// Blocks made ahead of the writer, at most (one block may pass it alone).
+const std::size_t kPendingBytes = std::size_t(32) << 20;
+
+ssize_t GatherWrite(void* cookie, const char* data, size_t size) {
+  Gathered* g = static_cast<Gathered*>(cookie);
+  std::vector<CifCacheJob::Piece>& pieces = g->job->pieces;
+  try {
+    if (pieces.empty() || pieces.back().values) pieces.emplace_back();
+    std::memcpy(pieces.back().bytes.Extend(size), data, size);
+  } catch (const std::bad_alloc&) {
+    g->failed = true;
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+ssize_t AppendWrite(void* cookie, const char* data, size_t size) {
+  try {
+    std::memcpy(static_cast<CifCacheBytes*>(cookie)->Extend(size), data, size);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+// The block of one item; a matrix value makes them records of their own.
+bool MakeBlock(CifCacheJob::Piece& piece) {
+  if (CifCacheAppendValues(&piece.bytes, *piece.values)) return true;
+  cookie_io_functions_t append = {nullptr, AppendWrite, nullptr, nullptr};
+  FILE* f = fopencookie(&piece.bytes, "w", append);
+  if (!f) return false;
+  CifCacheWriteMatrixValues(f, *piece.values);
+  bool ok = std::fflush(f) == 0 && !std::ferror(f);
+  return std::fclose(f) == 0 && ok;
+}
+
+// Makes the blocks in file order, on as many threads as their values are
+// worth (this one among them), keeping at most a budget of bytes ahead of the
+// writer. The piece the writer waits for is always made: no thread holds a
+// piece while another waits for the writer to pass it.
+void MakeDeferredBlocks(CifCacheJob& job, std::size_t deferred) {
+  std::vector<std::size_t> tasks;
+  for (std::size_t i = 0; i < job.pieces.size(); ++i)
+    if (job.pieces[i].values) tasks.push_back(i);
+  if (tasks.empty()) return;
+  std::atomic<std::size_t> next{0};
+  // Threads only read the values.
+  auto work = [&] {
+    for (std::size_t t; (t = next++) < tasks.size();) {
+      const std::size_t i = tasks[t];
+      CifCacheJob::Piece& piece = job.pieces[i];
+      {
+        std::unique_lock<std::mutex> lock(job.mutex);
+        job.changed.wait(lock, [&] {
+          return job.failed || job.unbounded || job.pending <= kPendingBytes || job.writing == i;
+        });
+        if (job.failed) return;
+      }
+      bool ok = false;
+      try {
+        ok = MakeBlock(piece);
+      } catch (const std::bad_alloc&) {
+      }
+      std::lock_guard<std::mutex> lock(job.mutex);
+      if (ok) {
+        piece.ready = true;
+        job.pending += piece.bytes.size;
+      } else {
+        job.failed = true;
+      }
+      job.changed.notify_all();
+    }
+  };
+  std::size_t threads = std::min<std::size_t>(
+      {std::max(1u, std::thread::hardware_concurrency()), tasks.size(), deferred / kValuesPerThread});
+  std::vector<std::thread> helpers;
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads, same result
+    }
+  }
+  work();
+  for (std::thread& t : helpers) t.join();
+}
+
+void ReportFailedWrites() {
+  for (const std::string& target : CifCacheTakeFailures())
+    CifEmitF("Writing permanent file %s failed\n", target.c_str());
+}
+
 // Blocks read from one cache file, in order.
 bool ReadBlocks(FILE* f, ReVarCifArray<CifDataBlock>* blocks) {
   int count = 0;
@@ -62,6 +176,23 @@ bool ReadBlocks(FILE* f, ReVarCifArray<CifDataBlock>* blocks) {
   return CifCacheReadElements(f, count, blocks) && ReadMark(f, kEndMark);
 }
 }  // namespace
+
+bool CifCacheDeferValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
+  Gathered* g = tGathered;
+  if (!g || g->file != f || values._count < kDeferFrom) return false;
+  if (std::fflush(f) != 0) return false;
+  std::vector<CifCacheJob::Piece>& pieces = g->job->pieces;
+  pieces.emplace_back();
+  pieces.back().values = &values;
+  pieces.back().ready = false;
+  g->deferred += values._count;
+  return true;
+}
+
+void CifWaitForCacheWrites() {
+  CifCacheWaitForWriter();
+  ReportFailedWrites();
+}
 
 CifFileStamp CifStampOf(const char* path) {
   CifFileStamp s;
@@ -149,6 +280,8 @@ int CifDataBlock::PermanentRead(FILE* f) {
 int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName,
                            int check) {
   if (!path) return 0;
+  // A cache still being written, of this file or of its dictionary, is waited for.
+  CifWaitForCacheWrites();
   check = check ? 1 : 0;
   CifString dictionary(dictionaryPath && *dictionaryPath ? dictionaryPath : "", 1);
   CifString cacheFile, cacheFolder;
@@ -232,6 +365,7 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
 void CifFile::PermanentWrite(const char* path, int check) { WriteCache(path, CifStampOf(path), check ? 1 : 0); }
 
 void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp, int check) {
+  ReportFailedWrites();
   if (!path || !sourceStamp.Exists()) return;
   CifString dictionaryName;
   bool named = false;
@@ -274,12 +408,30 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp, int 
   CifString temporary(cacheFile._text, 1);
   temporary += ".XXXXXX";
   int fd = ::mkstemp(temporary._text);
-  FILE* f = fd >= 0 ? ::fdopen(fd, "wb") : nullptr;
-  if (!f) {
-    if (fd >= 0) ::close(fd);
+  Gathered gathered;
+  gathered.job = std::make_shared<CifCacheJob>();
+  cookie_io_functions_t gather = {nullptr, GatherWrite, nullptr, nullptr};
+  FILE* f = fd >= 0 ? fopencookie(&gathered, "w", gather) : nullptr;
+  auto fail = [&] {
+    if (fd >= 0) {
+      ::close(fd);
+      std::remove(temporary._text);
+    }
     CifEmitF("Writing permanent file %s failed\n", cacheFile._text);
+  };
+  if (!f) {
+    fail();
     return;
   }
+  gathered.file = f;
+  std::setvbuf(f, nullptr, _IOFBF, 1 << 16);
+  // The large items' values are taken while the records are written.
+  struct Taking {
+    Gathered* outer = tGathered;
+    explicit Taking(Gathered* g) { tGathered = g; }
+    ~Taking() { tGathered = outer; }
+  };
+  std::unique_ptr<Taking> taking(new Taking(&gathered));
   std::fprintf(f, "%s\n", kMagic);
   CifString(AbsolutePath(CifString(path, 1)).toUtf8().constData(), 1).PermanentWrite(f);
   std::fprintf(f, "%d\n", check);
@@ -297,11 +449,22 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp, int 
   for (unsigned int i = 0; i < _datablocks._count; ++i)
     if (std::strcmp(_datablocks[i]._fileName._text, path) == 0) _datablocks[i].PermanentWrite(f);
   std::fprintf(f, "%s\n", kEndMark);
+  taking.reset();
   CifCacheReleaseScratch();
   bool ok = std::fflush(f) == 0 && !std::ferror(f);
-  ok = (std::fclose(f) == 0) && ok;
-  if (!ok || std::rename(temporary._text, cacheFile._text) != 0) {
-    std::remove(temporary._text);
-    CifEmitF("Writing permanent file %s failed\n", cacheFile._text);
+  ok = (std::fclose(f) == 0) && ok && !gathered.failed;
+  if (!ok) {
+    fail();
+    return;
   }
+  // The writer takes the file now and writes the records while the blocks
+  // after them are made; this returns once every block is made.
+  CifCacheJob& job = *gathered.job;
+  job.fd = fd;
+  job.temporary = temporary._text;
+  job.target = cacheFile._text;
+  bool handedOver = CifCacheSubmit(gathered.job);
+  if (!handedOver) job.unbounded = true;
+  MakeDeferredBlocks(job, gathered.deferred);
+  if (!handedOver) CifCacheWriteNow(job);
 }

@@ -68,21 +68,10 @@ bool CopyText(char* to, const char* from, std::size_t length) {
   return zero != 0;
 }
 
-// The texts of one item are gathered here before their single write; the room
+// The block of a small item is made here before its single write; the room
 // is kept from item to item of one cache write, so that each item does not
 // fault in fresh pages, and released when the write ends.
-struct Scratch {
-  std::unique_ptr<char[]> data;
-  std::size_t size = 0;
-  char* Room(std::size_t bytes) {
-    if (bytes > size) {
-      data.reset(new char[bytes]);
-      size = bytes;
-    }
-    return data.get();
-  }
-};
-thread_local Scratch tTexts;
+thread_local CifCacheBytes tBlock;
 
 template <class T>
 void Put(std::string& out, T v) {
@@ -104,26 +93,36 @@ long long BytesLeft(FILE* f) {
 }
 }  // namespace
 
-void CifCacheReleaseScratch() {
-  tTexts.data.reset();
-  tTexts.size = 0;
+char* CifCacheBytes::Extend(std::size_t more) {
+  if (more > capacity - size) {
+    std::size_t room = capacity * 2 > size + more ? capacity * 2 : size + more;
+    data = static_cast<char*>(data ? CifStorage::Resize(data, capacity, room, size) : CifStorage::Allocate(room));
+    capacity = room;
+  }
+  char* at = data + size;
+  size += more;
+  return at;
 }
 
-void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
+void CifCacheBytes::Release() {
+  CifStorage::Release(data, capacity);
+  data = nullptr;
+  size = capacity = 0;
+}
+
+void CifCacheReleaseScratch() { tBlock.Release(); }
+
+bool CifCacheAppendValues(CifCacheBytes* out, const ReVarCifArray<CifItemValue>& values) {
   unsigned int n = values._count;
-  if (n == 0) return;
+  if (n == 0) return true;
   const CifItemValue* v = values._data;
   // One pass over the values marks each against the one before it: bit 1 the
   // same kind, bit 0 the same text too. Both are transitive, so runs are read
   // off the marks without touching the values again.
   std::unique_ptr<unsigned char[]> same(new unsigned char[n]);
-  std::size_t most = 0;  // the bytes of the texts when none is shared
+  std::size_t most = 0;  // the bytes of the texts, each with a length
   for (unsigned int i = 0; i < n; ++i) {
-    if (v[i].IsStructured()) {
-      std::fputc('S', f);
-      for (unsigned int k = 0; k < n; ++k) v[k].PermanentWrite(f);
-      return;
-    }
+    if (v[i].IsStructured()) return false;
     most += v[i]._valueText._length + 5;
     unsigned char mark = 0;
     if (i > 0 && SameKind(v[i], v[i - 1])) mark = SameText(v[i]._valueText, v[i - 1]._valueText) ? 3 : 2;
@@ -167,9 +166,19 @@ void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
     i = j;
   }
 
+  // 'B', the run table, the lengths flag and the byte count (both known once
+  // the texts are in), then the texts straight after.
+  uint32_t runCount = static_cast<uint32_t>(spans.size());
+  const std::size_t head = 1 + sizeof runCount + runs.size() + 1 + sizeof(uint64_t);
+  const std::size_t start = out->size;
+  char* block = out->Extend(head + most);
+  block[0] = 'B';
+  std::memcpy(block + 1, &runCount, sizeof runCount);
+  std::memcpy(block + 1 + sizeof runCount, runs.data(), runs.size());
+  char* const texts = block + head;
+
   // The texts, first without lengths; a text holding a zero byte starts them
   // again with a length before each.
-  char* texts = tTexts.Room(most);
   char* end = texts;
   bool zeros = false;
   for (int pass = 0; pass < 2; ++pass) {
@@ -196,14 +205,25 @@ void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
     if (!found || zeros) break;
     zeros = true;
   }
-  uint32_t runCount = static_cast<uint32_t>(spans.size());
-  std::fputc('B', f);
-  std::fwrite(&runCount, sizeof runCount, 1, f);
-  std::fwrite(runs.data(), 1, runs.size(), f);
-  std::fputc(zeros ? 1 : 0, f);
   uint64_t bytes = static_cast<uint64_t>(end - texts);
-  std::fwrite(&bytes, sizeof bytes, 1, f);
-  std::fwrite(texts, 1, static_cast<std::size_t>(bytes), f);
+  block[head - 1 - sizeof bytes] = zeros ? 1 : 0;
+  std::memcpy(block + head - sizeof bytes, &bytes, sizeof bytes);
+  out->size = start + head + static_cast<std::size_t>(bytes);
+  return true;
+}
+
+void CifCacheWriteMatrixValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
+  std::fputc('S', f);
+  for (unsigned int k = 0; k < values._count; ++k) values._data[k].PermanentWrite(f);
+}
+
+void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values) {
+  if (values._count == 0 || CifCacheDeferValues(f, values)) return;
+  tBlock.size = 0;
+  if (CifCacheAppendValues(&tBlock, values))
+    std::fwrite(tBlock.data, 1, tBlock.size, f);
+  else
+    CifCacheWriteMatrixValues(f, values);
 }
 
 bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values) {

@@ -5,7 +5,9 @@
 
 #include <cctype>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
+#include <utility>
 
 #include "cif/CifArray.h"
 
@@ -62,10 +64,49 @@ inline bool CifCacheGetNumber(FILE* f, int* out, bool skipAfter) {
   return true;
 }
 
+// Bytes gathered in memory, in the arrays' storage (large ones in whole
+// large pages, which fault in a page per 2 MB); growing leaves the new room
+// unwritten, so pages never written are never touched.
+class CifCacheBytes {
+ public:
+  char* data = nullptr;
+  std::size_t size = 0;
+  std::size_t capacity = 0;
+
+  CifCacheBytes() = default;
+  CifCacheBytes(CifCacheBytes&& o) noexcept : data(o.data), size(o.size), capacity(o.capacity) {
+    o.data = nullptr;
+    o.size = o.capacity = 0;
+  }
+  CifCacheBytes& operator=(CifCacheBytes&& o) noexcept {
+    if (this != &o) {
+      Release();
+      std::swap(data, o.data);
+      std::swap(size, o.size);
+      std::swap(capacity, o.capacity);
+    }
+    return *this;
+  }
+  CifCacheBytes(const CifCacheBytes&) = delete;
+  CifCacheBytes& operator=(const CifCacheBytes&) = delete;
+  ~CifCacheBytes() { Release(); }
+
+  // Makes room for more bytes at the end and returns where they go.
+  char* Extend(std::size_t more);
+  void Release();
+};
+
 // The values of one item as one binary block (CifCacheColumns.cpp), after a
 // line holding their count. A read needs that count; false when the block is
 // damaged, cut short, or claims more than the file holds.
 void CifCacheWriteValues(FILE* f, const ReVarCifArray<CifItemValue>& values);
 bool CifCacheReadValues(FILE* f, int count, ReVarCifArray<CifItemValue>* values);
+// Appends the block of values; false, with nothing appended, when one of them
+// is a matrix: those are written a record per value instead.
+bool CifCacheAppendValues(CifCacheBytes* out, const ReVarCifArray<CifItemValue>& values);
+void CifCacheWriteMatrixValues(FILE* f, const ReVarCifArray<CifItemValue>& values);
+// A cache write in progress on this thread may take a large item's values to
+// make its block later, with others at once (CifCache.cpp); true when taken.
+bool CifCacheDeferValues(FILE* f, const ReVarCifArray<CifItemValue>& values);
 // Frees the room the writer keeps between items; called when a cache write ends.
 void CifCacheReleaseScratch();

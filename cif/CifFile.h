@@ -90,6 +90,8 @@ class CifFile {
   // dictionary file that it records are those of the files now, it was written
   // after the dictionary's own cache, and it parses to its end mark.
   int PermanentRead(const char* path, const char* dictionaryPath, const char* dictionaryBlockName, int check);
+  // The cache's bytes are made before this returns; a thread of the library's
+  // own puts them on disk, so a first read does not wait for the disk.
   void PermanentWrite(const char* path, int check);
 
  private:
@@ -105,3 +107,8 @@ class CifFile {
 // file named from the source's absolute path, the dictionary's and the flag.
 void GetPermanentFileName(CifString path, CifString dictionaryPath, int check, CifString* cacheFile,
                           CifString* cacheFolder);
+
+// Returns once every cache file handed to the writing thread is on disk (or
+// has failed), then reports the failures here. A cache read waits so by itself;
+// the writes still pending at exit are finished first.
+void CifWaitForCacheWrites();

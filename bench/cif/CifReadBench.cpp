@@ -19,6 +19,7 @@
 #include "cif/CifDataBlock.h"
 #include "cif/CifFile.h"
 #include "cif/CifFileIo.h"
+#include "cif/CifMessages.h"
 
 namespace {
 
@@ -35,7 +36,11 @@ const bool gPrivateCache = [] {
 
 std::string PathOf(const char* name) { return QDir(Folder().path()).filePath(name).toStdString(); }
 
-void RemoveCache() { QDir(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("cif")).removeRecursively(); }
+// Waits for the cache writes still going first: they would land in the folder just removed.
+void RemoveCache() {
+  CifWaitForCacheWrites();
+  QDir(QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath("cif")).removeRecursively();
+}
 
 std::string CopyDictionary(const char* name) {
   std::string to = PathOf(name);
@@ -89,6 +94,22 @@ std::string AtomSiteFile(int rows) {
 void ReadDictionaries(CifFile& file) {
   file.ReadFile(CopyDictionary("ddl_core").c_str(), nullptr, 1);
   file.ReadFile(CopyDictionary("cif_mm.dic").c_str(), file._datablocks._data[0]._datablockName._text, 1);
+}
+
+// Processor time of the whole process, every thread: the cache's bytes are made
+// on several threads and put on disk by another, which the CPU column, counting
+// only the benchmark's own thread, does not see.
+double ProcessSeconds() {
+  struct rusage usage;
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         1e-6 * static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
+}
+
+// Adds the process's processor time of one timed step, in ms per iteration.
+void CountProcessTime(benchmark::State& state, double seconds) {
+  state.counters["process_cpu_ms"] =
+      benchmark::Counter(seconds * 1e3 / static_cast<double>(state.iterations()));
 }
 
 // Bytes read per second and nanoseconds per row of the atom_site loop.
@@ -173,38 +194,70 @@ void BM_AtomSiteFromCache(benchmark::State& state) {
   ReportRows(state, rows, path);
 }
 
-// Without a dictionary, as the peer reads: a first read (which writes the
-// parse cache) and the same text read from memory (no cache).
+// A cache location under a plain file: no cache folder can be made there, so
+// a read neither finds nor writes a cache.
+QByteArray BlockedCacheLocation() {
+  std::string blocker = PathOf("no-cache");
+  WriteText(blocker, "");
+  return QFile::encodeName(QString::fromStdString(blocker + "/cache"));
+}
+
+// Without a dictionary, as the peer reads, from the file: a first read, which
+// writes the parse cache (cache:1), and the same read where no cache can be
+// kept (cache:0). Their difference is what the cache costs the reader.
 void BM_AtomSiteNoDictionary(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
-  const bool fromMemory = state.range(1) != 0;
+  const bool cached = state.range(1) != 0;
   std::string path = AtomSiteFile(rows);
-  QFile f(QString::fromStdString(path));
-  f.open(QIODevice::ReadOnly);
-  QByteArray text = f.readAll();
+  const QByteArray own = qgetenv("XDG_CACHE_HOME"), blocked = BlockedCacheLocation();
+  CifCapture quiet;  // the read without a cache says so each time
+  double cpu = 0;
   for (auto _ : state) {
     state.PauseTiming();
     RemoveCache();
     std::unique_ptr<CifFile> file(new CifFile);
+    if (!cached) qputenv("XDG_CACHE_HOME", blocked);
+    double before = ProcessSeconds();
     state.ResumeTiming();
-    int result = fromMemory ? file->ReadBuffer(text.constData(), static_cast<std::size_t>(text.size()), path.c_str(), nullptr, 0)
-                            : file->ReadFile(path.c_str(), nullptr, 0);
+    int result = file->ReadFile(path.c_str(), nullptr, 0);
     state.PauseTiming();
+    // The cache on disk, untimed: the reader does not wait for it.
+    CifWaitForCacheWrites();
+    cpu += ProcessSeconds() - before;
+    qputenv("XDG_CACHE_HOME", own);
+    quiet.Clear();
     if (result != 1) state.SkipWithError("the file did not read");
     file.reset();
     state.ResumeTiming();
   }
+  CountProcessTime(state, cpu);
   ReportRows(state, rows, path);
 }
 
 // Writing the parse cache of a file read without a dictionary: what a first
-// read adds to parsing the text.
+// read adds to parsing the text, the caller's wait (disk:0) and until the file
+// is on disk (disk:1).
 void BM_AtomSiteWriteCache(benchmark::State& state) {
   const int rows = static_cast<int>(state.range(0));
+  const bool untilOnDisk = state.range(1) != 0;
   std::string path = AtomSiteFile(rows);
   CifFile file;
   if (file.ReadFile(path.c_str(), nullptr, 0) != 1) state.SkipWithError("the file did not read");
-  for (auto _ : state) file.PermanentWrite(path.c_str(), 0);
+  CifWaitForCacheWrites();
+  double cpu = 0;
+  for (auto _ : state) {
+    double before = ProcessSeconds();
+    file.PermanentWrite(path.c_str(), 0);
+    if (untilOnDisk) {
+      CifWaitForCacheWrites();
+    } else {
+      state.PauseTiming();
+      CifWaitForCacheWrites();
+      state.ResumeTiming();
+    }
+    cpu += ProcessSeconds() - before;
+  }
+  CountProcessTime(state, cpu);
   ReportRows(state, rows, path);
 }
 
@@ -225,13 +278,12 @@ void BM_WriteAtomSite(benchmark::State& state) {
 
 BENCHMARK(BM_AtomSiteNoDictionary)
     ->ArgsProduct({{100000, 1000000}, {0, 1}})
-    ->ArgNames({"rows", "memory"})
+    ->ArgNames({"rows", "cache"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(2);
 BENCHMARK(BM_AtomSiteWriteCache)
-    ->Arg(100000)
-    ->Arg(1000000)
-    ->ArgName("rows")
+    ->ArgsProduct({{100000, 1000000}, {0, 1}})
+    ->ArgNames({"rows", "disk"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 BENCHMARK(BM_WriteAtomSite)->Arg(100000)->ArgName("rows")->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -10,7 +10,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -55,7 +57,10 @@ std::string Dump(CifFile& file) {
   return os.str();
 }
 
+// A cache file reaches the disk after the read that made it returns: what is
+// looked at on disk is waited for.
 std::string ReadBytes(const std::string& path) {
+  CifWaitForCacheWrites();
   QFile f(QString::fromStdString(path));
   f.open(QIODevice::ReadOnly);
   return f.readAll().toStdString();
@@ -77,7 +82,10 @@ void Touch(const std::string& path, long long secondsAhead) {
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
-bool Exists(const std::string& path) { return QFileInfo::exists(QString::fromStdString(path)); }
+bool Exists(const std::string& path) {
+  CifWaitForCacheWrites();
+  return QFileInfo::exists(QString::fromStdString(path));
+}
 }  // namespace
 
 // The cache file of a CIF file read against a dictionary (empty: none) with a check flag.
@@ -287,45 +295,133 @@ TEST(CifCache, DictionaryChangesInvalidateTheDataCache) {
 
 // The values of an item come back from the cache as they were: long runs of
 // one text (stored once), nulls, empty texts, text fields, texts holding a zero
-// byte; and the cache of a file of atom rows is no larger than the file.
+// byte, a matrix value among plain ones; and the cache of a file of atom rows is
+// no larger than the file. Large items have their blocks made on several
+// threads, small ones in line: both must land in order.
 TEST(CifCache, ValueColumnsComeBackAsReadAndTheCacheIsSmall) {
-  std::string text = "data_c\nloop_\n_atom_site.group\n_atom_site.id\n_atom_site.label\n_atom_site.x\n_atom_site.note\n";
-  const char* notes[] = {"?", ".", "''", "'two words'", ";\nline one\nline two\n;", "plain"};
-  char row[160];
-  for (int i = 0; i < 2000; ++i) {
-    std::snprintf(row, sizeof row, "ATOM %d %s %.3f %s\n", i + 1, i % 50 < 20 ? "CA" : "N", 10.0 + (i % 97) * 0.013,
-                  i < 1500 ? "?" : notes[i % 6]);
-    text += row;
+  for (int rows : {2000, 60000}) {
+    SCOPED_TRACE(rows);
+    std::string text = "data_c\nloop_\n_atom_site.group\n_atom_site.id\n_atom_site.label\n_atom_site.x\n_atom_site.note\n";
+    const char* notes[] = {"?", ".", "''", "'two words'", ";\nline one\nline two\n;", "plain"};
+    char row[160];
+    for (int i = 0; i < rows; ++i) {
+      std::snprintf(row, sizeof row, "ATOM %d %s %.3f %s\n", i + 1, i % 50 < 20 ? "CA" : "N", 10.0 + (i % 97) * 0.013,
+                    i < 1500 ? "?" : notes[i % 6]);
+      text += row;
+    }
+    CifScratchFolder folder;
+    std::string path = folder.Write("c.cif", text);
+    CifFile read;
+    ASSERT_EQ(read.ReadFile(path.c_str(), nullptr, 0), 1);
+    std::string fromText = Dump(read);
+    EXPECT_NE(fromText.find("[0,1,line one\nline two]"), std::string::npos);
+    EXPECT_NE(fromText.find("[1,1,]"), std::string::npos);
+    long long cifSize = static_cast<long long>(text.size());
+    long long cacheSize = static_cast<long long>(ReadBytes(CacheOf(path)).size());
+    EXPECT_LE(cacheSize, cifSize);
+    EXPECT_GT(cacheSize, cifSize / 4);  // the varying columns are all there
+
+    CifFile cached;
+    ASSERT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
+    EXPECT_EQ(Dump(cached), fromText);
+
+    ReVarCifArray<CifItemValue>& notesRead = read._datablocks[0]._categories[0]._items[4]._itemValues;
+    // A text with a zero byte in it (set in memory) is stored with its length.
+    notesRead[rows - 1]._valueText = CifString("a\0b", 3u, 1);
+    // So is a long one, whose zero sits past the first bytes.
+    std::string longText(40, 'x');
+    longText[33] = '\0';
+    notesRead[rows - 10]._valueText = CifString(longText.data(), 40u, 1);
+    // A matrix value makes its item's values records of their own.
+    read._datablocks[0]._categories[0]._items[3]._itemValues[5] = CifItemValue(kCifReal, 3, 0);
+    read.PermanentWrite(path.c_str(), 0);
+    CifFile zero;
+    ASSERT_EQ(zero.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
+    std::string withZero = Dump(read);
+    ASSERT_NE(withZero.find(std::string("a\0b", 3)), std::string::npos);
+    ASSERT_NE(withZero.find(longText), std::string::npos);
+    EXPECT_EQ(Dump(zero), withZero);
+    EXPECT_TRUE(zero._datablocks[0]._categories[0]._items[3]._itemValues[5].IsStructured());
   }
-  CifScratchFolder folder;
-  std::string path = folder.Write("c.cif", text);
-  CifFile read;
-  ASSERT_EQ(read.ReadFile(path.c_str(), nullptr, 0), 1);
-  std::string fromText = Dump(read);
-  EXPECT_NE(fromText.find("[0,1,line one\nline two]"), std::string::npos);
-  EXPECT_NE(fromText.find("[1,1,]"), std::string::npos);
-  long long cifSize = static_cast<long long>(text.size());
-  long long cacheSize = static_cast<long long>(ReadBytes(CacheOf(path)).size());
-  EXPECT_LE(cacheSize, cifSize);
-  EXPECT_GT(cacheSize, cifSize / 4);  // the varying columns are all there
-
-  CifFile cached;
-  ASSERT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
-  EXPECT_EQ(Dump(cached), fromText);
-
-  // A text with a zero byte in it (set in memory) is stored with its length.
-  CifItemValue& v = read._datablocks[0]._categories[0]._items[4]._itemValues[1999];
-  v._valueText = CifString("a\0b", 3u, 1);
-  // So is a long one, whose zero sits past the first bytes.
-  std::string longText(40, 'x');
-  longText[33] = '\0';
-  read._datablocks[0]._categories[0]._items[4]._itemValues[1990]._valueText = CifString(longText.data(), 40u, 1);
-  read.PermanentWrite(path.c_str(), 0);
-  CifFile zero;
-  ASSERT_EQ(zero.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
-  std::string withZero = Dump(read);
-  ASSERT_NE(withZero.find(std::string("a\0b", 3)), std::string::npos);
-  ASSERT_NE(withZero.find(longText), std::string::npos);
-  EXPECT_EQ(Dump(zero), withZero);
 }
 
+// The read returns before its cache is on disk; the next read of the file
+// still finds the cache, without being told to wait.
+TEST(CifCache, TheReadAfterAFirstReadFindsItsCache) {
+  CifScratchFolder folder;
+  std::string text = "data_w\nloop_\n_w.id\n_w.x\n";
+  for (int i = 0; i < 50000; ++i) text += std::to_string(i) + " " + std::to_string(i * 0.5) + "\n";
+  std::string path = folder.Write("w.cif", text);
+  for (int round = 0; round < 3; ++round) {
+    CifFile first;
+    ASSERT_EQ(first.ReadFile(path.c_str(), nullptr, 0), 1);
+    CifFile second;
+    EXPECT_EQ(second.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1) << round;
+    EXPECT_EQ(Dump(second), Dump(first));
+    Touch(path, 1);  // the next round parses the text again
+  }
+}
+
+// A cache file that cannot be put in place is reported once the write ends,
+// leaves no temporary file, and costs the reads nothing but the cache.
+TEST(CifCache, AFailedBackgroundWriteIsReportedAndLeavesNoTemporaryFile) {
+  CifScratchFolder folder;
+  std::string path = folder.Write("s.cif", kSample);
+  std::string cache = CacheOf(path);
+  QString cacheFolder = QFileInfo(QString::fromStdString(cache)).absolutePath();
+  ASSERT_TRUE(QDir().mkpath(QString::fromStdString(cache)));  // a folder where the file goes: the rename fails
+  CifCapture capture;
+  CifFile a;
+  EXPECT_EQ(a.ReadFile(path.c_str(), nullptr, 0), 1);
+  CifWaitForCacheWrites();
+  EXPECT_NE(capture.Text().find("Writing permanent file " + cache + " failed"), std::string::npos) << capture.Text();
+  capture.Clear();
+  CifWaitForCacheWrites();
+  EXPECT_EQ(capture.Text(), "");  // reported once
+  QStringList left = QDir(cacheFolder).entryList({QFileInfo(QString::fromStdString(cache)).fileName() + ".*"},
+                                                 QDir::Files | QDir::Hidden);
+  EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+  CifFile b;
+  EXPECT_EQ(b.ReadFile(path.c_str(), nullptr, 0), 1);
+  EXPECT_EQ(Dump(a), Dump(b));
+  ASSERT_TRUE(QDir(QString::fromStdString(cache)).removeRecursively());
+  CifWaitForCacheWrites();
+}
+
+// A program that ends right after a read still leaves the cache complete.
+TEST(CifCacheDeathTest, WritesStillPendingAtExitAreFinished) {
+  // The reading child runs this body again in a process of its own, whose
+  // cache folder is another: it takes the parent's file and cache folder.
+  const char* const kFile = "QUARVEL_TEST_EXIT_FILE";
+  const char* const kCache = "QUARVEL_TEST_EXIT_CACHE";
+  std::unique_ptr<CifScratchFolder> folder;
+  std::string text = "data_x\nloop_\n_x.id\n_x.y\n";
+  for (int i = 0; i < 40000; ++i) text += std::to_string(i) + " y" + std::to_string(i % 7) + "\n";
+  std::string path;
+  if (const char* inherited = std::getenv(kFile)) {
+    path = inherited;
+    ::setenv("XDG_CACHE_HOME", std::getenv(kCache), 1);
+  } else {
+    folder.reset(new CifScratchFolder);
+    path = folder->Write("x.cif", text);
+    ::setenv(kFile, path.c_str(), 1);
+    ::setenv(kCache, std::getenv("XDG_CACHE_HOME"), 1);
+  }
+  std::string cache = CacheOf(path);
+  ASSERT_FALSE(Exists(cache));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        CifFile file;
+        std::exit(file.ReadFile(path.c_str(), nullptr, 0) == 1 ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  ::unsetenv(kFile);
+  ::unsetenv(kCache);
+  ASSERT_TRUE(Exists(cache));
+  CifFile cached;
+  EXPECT_EQ(cached.PermanentRead(path.c_str(), nullptr, nullptr, 0), 1);
+  CifFile read;
+  ASSERT_EQ(read.ReadBuffer(text.data(), text.size(), path.c_str(), nullptr, 0), 1);
+  EXPECT_EQ(Dump(cached), Dump(read));
+}
