@@ -25,6 +25,7 @@
 #include "core/FourCC.h"
 #include "core/KeyState.h"
 #include "cif/CifFile.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "crystal/ReadPdbCrystal.h"
 #include "crystal/TCrystal.h"
@@ -72,21 +73,6 @@ QString AskOpenFile(const QString& caption, const char* folderKey, const QString
   request.directory = StoredFolder(folderKey);
   request.filter = filter;
   return GetOpenFileName(request);
-}
-
-// Opens the file for reading; a file that cannot be read (a folder, a pipe, a
-// device, no permission) gives the "Unable to open file" box with the reason.
-bool OpenForReading(QFile& file) {
-  const QFileInfo info(file.fileName());
-  QString reason;
-  if (info.exists() && !info.isFile())
-    reason = info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
-  else if (file.open(QIODevice::ReadOnly))
-    return true;
-  else
-    reason = file.errorString();
-  PutMessage(QStringLiteral("Unable to open file"), reason);
-  return false;
 }
 
 // Builds the crystal of a structure file; null when the file gave none (the

@@ -41,6 +41,19 @@ TFile::~TFile() {
   qfile = nullptr;
 }
 
+bool OpenForReading(QFile& file) {
+  const QFileInfo info(file.fileName());
+  QString reason;
+  if (info.exists() && !info.isFile())
+    reason = info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
+  else if (file.open(QIODevice::ReadOnly))
+    return true;
+  else
+    reason = file.errorString();
+  PutMessage(QStringLiteral("Unable to open file"), reason);
+  return false;
+}
+
 bool TFile::open(FileOpenMode mode) {
   if (mode == kFileRead || mode == kFileWrite) {
     if (!qfile || !qfile->open(mode == kFileRead ? QIODevice::ReadOnly : QIODevice::WriteOnly)) {

@@ -48,6 +48,11 @@ class TFile {
   char* forkData = nullptr;
 };
 
+// Opens the file read-only. A file that cannot be read (a folder, a pipe, a
+// device, no permission) gives the "Unable to open file" box with the reason
+// and answers false.
+bool OpenForReading(QFile& file);
+
 // The application's default folder; ChooseSaveFile starts there when no path is
 // given. Defined in core; the application sets it at start-up.
 extern QString gTheScriptFilePath;

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "crystal/ReadPdbCrystal.h"
 #include "crystalwindow/CrystalWindowFiles.h"
@@ -163,22 +164,6 @@ TCrystal* ReadCrystalAgain(TCrystalFileType type, const QString& path, QFile& fi
   }
 }
 
-// Opens the file read-only; "Unable to open file" with the reason otherwise.
-bool OpenForReading(QFile& file) {
-  const QFileInfo info(file.fileName());
-  QString reason;
-  if (file.fileName().isEmpty())
-    reason = QStringLiteral("The crystal has no file.");
-  else if (info.isDir())
-    reason = QStringLiteral("Is a directory");
-  else if (file.open(QIODevice::ReadOnly))
-    return true;
-  else
-    reason = file.errorString();
-  PutMessage(QStringLiteral("Unable to open file"), reason);
-  return false;
-}
-
 }  // namespace
 
 // ---- shared helpers
@@ -282,6 +267,10 @@ void TCrystalWindow::doCommandClose() { close(); }
 void TCrystalWindow::doCommandRevertToSaved() {
   if (!IsFront() || !crystal) return;
   const QString path = crystal->hasFile ? crystal->fileInfo.absoluteFilePath() : QString();
+  if (path.isEmpty()) {
+    PutMessage(QStringLiteral("Unable to open file"), QStringLiteral("The crystal has no file."));
+    return;
+  }
   QFile file(path);
   if (!OpenForReading(file)) return;
   // The suffix itself names the format: ".dat" is no structure file.

@@ -18,14 +18,12 @@
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <QWidget>
-#include <clocale>
 #include <cmath>
 #include <memory>
 
 #include "bench/common/RockSaltBlock.h"
+#include "bench/common/WidgetBenchMain.h"
 #include "crystal/TCrystalView.h"
-
-extern int qInitResources_Quarvel();
 
 namespace {
 
@@ -105,13 +103,4 @@ BENCHMARK(BM_DrawOpenGL)
     ->UseRealTime()
     ->Iterations(2);
 
-int main(int argc, char** argv) {
-  qInitResources_Quarvel();
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  LoadAtomData();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -13,17 +13,14 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QWidget>
-#include <clocale>
 #include <cmath>
 #include <memory>
 
 #include "bench/common/RockSaltBlock.h"
-#include "core/FourCC.h"
-#include "core/TObjectWindow.h"
+#include "bench/common/WidgetBenchMain.h"
 #include "crystal/TCrystal.h"
 #include "crystalwindow/TOpenGLWidget.h"
-
-extern int qInitResources_Quarvel();
+#include "tests/crystalwindow/gl/GLHostWindow.h"
 
 namespace {
 
@@ -47,23 +44,9 @@ class CountingView : public TOpenGLWidget {
   }
 };
 
-// A crystal window in its OpenGL renderer, as far as the crystal's drawing asks.
-class GLWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost {
+class GLWindow : public GLHostWindow<CountingView> {
  public:
-  GLWindow() {
-    resize(kWidth, kHeight);
-    view = new CountingView(this);
-    view->setGeometry(0, 0, kWidth, kHeight);
-  }
-  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
-  void DoUpdate() override { view->update(); }
-  void WriteInfo(const char*) override {}
-  FPoint3D objectToWindowPosition(FPoint3D p) override { return view->objectToWindowPosition(p); }
-  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override { return view->convertAngstromToScreenPixelPosition(a); }
-  int backgroundMode() override { return view->backgroundMode(); }
-  void addOverlayLabel(const TOverlayLabel& label) override { view->addOverlayLabel(label); }
-
-  CountingView* view;
+  GLWindow() : GLHostWindow<CountingView>(kWidth, kHeight) {}
 };
 
 // A rock-salt block of about n atoms in a window shown with OpenGL.
@@ -128,13 +111,4 @@ void BM_RotateGrab(benchmark::State& state) {
 BENCHMARK(BM_RotateRepaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_RotateGrab)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
-int main(int argc, char** argv) {
-  qInitResources_Quarvel();
-  QApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  LoadAtomData();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -15,9 +15,8 @@
 #include <memory>
 
 #include "core/Colors.h"
-#include "core/FourCC.h"
-#include "core/TObjectWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "tests/crystalwindow/gl/GLHostWindow.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
 using namespace crystaltest;
@@ -26,24 +25,10 @@ namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
 
-// A crystal window in its OpenGL renderer: the view fills it and the labels of
-// the crystal's drawing go to the view.
-class GLHostWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost {
+// The view fills the window and the labels of the crystal's drawing go to it.
+class TestHostWindow : public GLHostWindow<TOpenGLWidget> {
  public:
-  GLHostWindow() {
-    resize(kWidth, kHeight);
-    view = new TOpenGLWidget(this);
-    view->setGeometry(0, 0, kWidth, kHeight);
-  }
-  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
-  void DoUpdate() override { view->update(); }
-  void WriteInfo(const char*) override {}
-  FPoint3D objectToWindowPosition(FPoint3D p) override { return view->objectToWindowPosition(p); }
-  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override { return view->convertAngstromToScreenPixelPosition(a); }
-  int backgroundMode() override { return view->backgroundMode(); }
-  void addOverlayLabel(const TOverlayLabel& label) override { view->addOverlayLabel(label); }
-
-  TOpenGLWidget* view;
+  TestHostWindow() : GLHostWindow<TOpenGLWidget>(kWidth, kHeight) {}
 };
 
 // Caesium chloride: Cs at the corners, Cl in the body centre, a = 4.12 A.
@@ -60,7 +45,7 @@ class OpenGLWidget : public ::testing::Test {
  protected:
   // Shows the window with the crystal (none for null) and waits for the first frame.
   void Show(TCrystal* crystal) {
-    host_ = std::make_unique<GLHostWindow>();
+    host_ = std::make_unique<TestHostWindow>();
     host_->view->crystal = crystal;
     if (crystal) crystal->SetWindow(host_.get());
     host_->show();
@@ -72,7 +57,7 @@ class OpenGLWidget : public ::testing::Test {
   QImage Frame() { return host_->view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32); }
   TOpenGLWidget& view() { return *host_->view; }
 
-  std::unique_ptr<GLHostWindow> host_;
+  std::unique_ptr<TestHostWindow> host_;
 };
 
 TEST_F(OpenGLWidget, FixedFunctionStateWithoutCrystal) {
@@ -314,7 +299,7 @@ TEST_F(OpenGLWidget, LightStepsReachOpenGLUnclamped) {
 // Lights handed over before the view has its context survive its set-up (a
 // switch of renderer keeps the window's lights).
 TEST_F(OpenGLWidget, LightsHandedOverBeforeTheContextAreKept) {
-  host_ = std::make_unique<GLHostWindow>();
+  host_ = std::make_unique<TestHostWindow>();
   const float position[4] = {0.5f, -0.2f, 3.0f, 0.0f}, ambient[4] = {0.9f, 0.9f, 0.9f, 1.0f},
               specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
   host_->view->SetLightSource(position, ambient, specular);

@@ -1,0 +1,22 @@
+#pragma once
+// The entry of a benchmark program that draws: the resources, an application
+// with widgets, numbers in the C locale and the element tables.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <clocale>
+
+#include "formats/AtomData.h"
+
+extern int qInitResources_Quarvel();
+
+inline int RunWidgetBenchmarks(int argc, char** argv) {
+  qInitResources_Quarvel();
+  QApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  LoadAtomData();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
