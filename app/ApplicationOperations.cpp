@@ -11,6 +11,7 @@
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
+#include "app/UnavailableCommands.h"
 #include "core/FourCC.h"
 #include "core/KeyState.h"
 #include "core/UserMessages.h"
@@ -82,13 +83,19 @@ void TQuarvelApplication::doCommandSaveAs() { OnFrontWindow(&TWindow::doCommandS
 
 void TQuarvelApplication::doCommandNewInterface() {
   if (numberOfOpenCrystalWindows() < 1) return;
-  if (auto build = WindowShellHooks().newInterface) build(gFrontWindow);
-  else PutMessage(QStringLiteral("Building interfaces is not available in this version of the program."));
+  SayUnavailable("actionNew_Interface");
 }
 
-void TQuarvelApplication::doCommandDisplay3DShapes() { runInstalledCommand(FourCC("3DSh")); }
-void TQuarvelApplication::doCommandSurfacePlot() { runInstalledCommand(FourCC("SrfP")); }
-void TQuarvelApplication::doCommandNewImage() { runInstalledCommand(FourCC("nImg")); }
+// No menu reaches these; their windows come with later parts of the program.
+void TQuarvelApplication::doCommandDisplay3DShapes() {
+  PutMessage(QStringLiteral("The 3D shape window needs a part of the program that this version does not have yet."));
+}
+void TQuarvelApplication::doCommandSurfacePlot() {
+  PutMessage(QStringLiteral("The surface plot needs a part of the program that this version does not have yet."));
+}
+void TQuarvelApplication::doCommandNewImage() {
+  PutMessage(QStringLiteral("New images need a part of the program that this version does not have yet."));
+}
 
 void TQuarvelApplication::openFile() {
   TFileDialogRequest request;

@@ -3,14 +3,12 @@
 
 #include <QWidget>
 
-#include "app/OpenDocuments.h"
 #include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
 #include "app/WindowCommands.h"
 #include "app/WindowsMenu.h"
 #include "core/FourCC.h"
 #include "core/UserMessages.h"
-#include "crystal/TCrystal.h"
 
 void TQuarvelApplication::clickedEvent(int code) { emit clicked(code); }
 
@@ -34,16 +32,6 @@ void TQuarvelApplication::handleCommand(int command) {
       // "lpMv") and a missing front window do nothing.
       DispatchWindowCommand(front, command);
   }
-}
-
-void TQuarvelApplication::doCommandNewDocument() {
-  TWindow* window = MakeCrystalDocumentWindow(new TCrystal, QString());
-  if (!window) return;
-  window->show();
-  window->setFocus();
-  AddWindowToWindowsMenu(window);
-  gFrontWindow = window;
-  DispatchWindowCommand(window, static_cast<int>(FourCC("data")));
 }
 
 void TQuarvelApplication::doCommandOpenLogWindow() { OpenLogWindow(); }

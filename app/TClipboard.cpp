@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "app/TWindow.h"
+#include "app/WindowsMenu.h"
 #include "core/Painter.h"
 #include "core/TAtom.h"
 #include "core/TObjectList.h"
@@ -103,7 +104,7 @@ void TClipBoard::Display() {
   window->AddObject(shown);
   window->setGeometry(30, 30, w, h);
   window->show();
-  if (WindowShellHooks().addWindowToWindowsMenu) WindowShellHooks().addWindowToWindowsMenu(window);
+  AddWindowToWindowsMenu(window);
   Empty();
 }
 

@@ -17,13 +17,13 @@
 #include <cstdio>
 
 #include "app/CifDump.h"
-#include "app/OpenDocuments.h"
 #include "app/RecentFiles.h"
 #include "app/ShellUtilities.h"
 #include "app/TLogWindow.h"
 #include "app/TSplashScreen.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
+#include "app/UnavailableCommands.h"
 #include "app/VersionChecker.h"
 #include "app/WindowCommands.h"
 #include "app/WindowsMenu.h"
@@ -40,23 +40,6 @@ namespace {
 
 const QString kDataFiles = QStringLiteral(":/Datafiles");
 const char* kSharedMenusProperty = "quarvelSharedMenus";
-
-// The window-base operations that reach the application go through the free
-// Windows-menu functions, which do nothing while there is no application.
-void InstallWindowShellHooks() {
-  TWindowShellHooks hooks = WindowShellHooks();
-  hooks.setWindowsMenu = &SetWindowsMenu;
-  hooks.removeWindowFromWindowsMenu = &RemoveWindowFromWindowsMenu;
-  hooks.addWindowToWindowsMenu = &AddWindowToWindowsMenu;
-  hooks.quitApplication = [] {
-    if (gTheApp) gTheApp->quitApplication();
-  };
-  hooks.updateRecentFileActions = [] {
-    if (gTheApp) gTheApp->updateRecentFileActions();
-  };
-  hooks.loadStructureFile = [](const QString& path) { return LoadStructureFileForWindow(path); };
-  SetWindowShellHooks(hooks);
-}
 
 }  // namespace
 
@@ -87,8 +70,8 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   QTimer::singleShot(1000, this, &TQuarvelApplication::hideAboutScreen);
   updateChecker = StartUpdateCheck(this);
   setupMapping();
+  HoldUnavailableActions(this);
   connect(this, &TQuarvelApplication::fileopen, this, &TQuarvelApplication::openFinderFile);
-  InstallWindowShellHooks();
   // Key state for the commands that change with Option or Shift, and the
   // shared menus for every window as it first shows.
   installEventFilter(this);

@@ -64,12 +64,16 @@ class TQuarvelApplication : public QApplication, public TCommander {
 
   // Opening documents without a dialog; the path comes from the recent list,
   // the desktop or the command line. True when a document window opened.
-  bool loadFile(QString path);
+  // The shell alone opens nothing: the program's application object
+  // (program/TQuarvelProgram.h) brings the document windows.
+  virtual bool loadFile(QString path);
+  // A window's own loader (TWindow::loadFile).
+  virtual bool loadWindowFile(const QString& path);
 
   // The CIF dump of one file into the log window.
   static void dumpCifFile(QString& path);
   // Opens the structures of a CIF file read against the dictionaries.
-  void readCifFile(QString& path);
+  virtual void readCifFile(QString& path);
 
   // Windows menu (the free functions of WindowsMenu.h forward here).
   void AddWindowToWindowsMenu(TWindow* w);
@@ -91,16 +95,16 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void on_actionFileMenuAboutToShow() {}
 
   // Application commands.
-  void doCommandNewDocument();
-  void doCommandOpenDocument();
+  virtual void doCommandNewDocument();
+  virtual void doCommandOpenDocument();
   void doCommandOpenImage();
   void doCommandPlayMovie();
   void doCommandSearchDatabse();
-  void doCommandCreateNanotube();
-  void doCommandCreateCubeOctahedralParticle();
-  void doCommandCreateIcosahedralParticle();
-  void doCommandCreateIcosiDodecahedralParticle();
-  void doCommandCreateSymmetryShapes();
+  virtual void doCommandCreateNanotube();
+  virtual void doCommandCreateCubeOctahedralParticle();
+  virtual void doCommandCreateIcosahedralParticle();
+  virtual void doCommandCreateIcosiDodecahedralParticle();
+  virtual void doCommandCreateSymmetryShapes();
   void doCommandOpenLogWindow();
   void doCommandViewLogWindow();
   void doCommandDumpCIFFile();
@@ -154,8 +158,6 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void setupWindowsMenu();
   void setupMapping();
   void setupDisplayMenu() {}  // the display options are built by setupOptionsMenu
-  // Runs the hook of a command that a higher library provides, or says it is missing.
-  void runInstalledCommand(int code);
 
   QSignalMapper* mapper = nullptr;
   TSplashScreen* splash = nullptr;

@@ -18,7 +18,10 @@
 #include "app/RecentFiles.h"
 #include "app/TLogWindow.h"
 #include "app/TToolWindow.h"
+#include "app/TQuarvelApplication.h"
 #include "app/TWindowList.h"
+#include "app/UnavailableCommands.h"
+#include "app/WindowsMenu.h"
 #include "core/KeyState.h"
 #include "core/Numerics.h"
 #include "core/TObject.h"
@@ -31,15 +34,8 @@ QList<TWindow*> qWindowList;
 TWindowList gQuarvelDocuments;
 
 namespace {
-TWindowShellHooks gShellHooks;
-
-void MarkInWindowsMenu(TWindow* w) {
-  if (gShellHooks.setWindowsMenu) gShellHooks.setWindowsMenu(w);
-}
+void MarkInWindowsMenu(TWindow* w) { SetWindowsMenu(w); }
 }  // namespace
-
-void SetWindowShellHooks(const TWindowShellHooks& hooks) { gShellHooks = hooks; }
-const TWindowShellHooks& WindowShellHooks() { return gShellHooks; }
 
 QPoint NextCascadePosition(QPoint p) {
   const int x = p.x() >= kCascadeWrapX ? kCascadeRestartX : p.x() + kCascadeStep;
@@ -97,7 +93,7 @@ TWindow::~TWindow() {
   displayList = nullptr;
   selectedObject = nullptr;
   gQuarvelDocuments.DeleteEntry(this);
-  if (windowsMenuAction && gShellHooks.removeWindowFromWindowsMenu) gShellHooks.removeWindowFromWindowsMenu(this);
+  if (windowsMenuAction) RemoveWindowFromWindowsMenu(this);
   if (gFrontWindow == this) gFrontWindow = nullptr;
   qWindowList.removeOne(this);
 }
@@ -142,14 +138,13 @@ void TWindow::bringToFront() {
 }
 
 void TWindow::exit() {
-  if (gShellHooks.quitApplication) gShellHooks.quitApplication();
+  if (gTheApp) gTheApp->quitApplication();
 }
 
 // ---- recent files
 
 bool TWindow::loadFile(QString path) {
-  if (path.isEmpty() || !gShellHooks.loadStructureFile) return false;
-  return gShellHooks.loadStructureFile(path);
+  return !path.isEmpty() && gTheApp && gTheApp->loadWindowFile(path);
 }
 
 void TWindow::setCurrentFile(const QString& path) {
@@ -161,7 +156,7 @@ void TWindow::setCurrentFile(const QString& path) {
 
 void TWindow::updateRecentFileActions() {
   if (gFrontWindow != this) return;
-  if (gShellHooks.updateRecentFileActions) gShellHooks.updateRecentFileActions();
+  if (gTheApp) gTheApp->updateRecentFileActions();
 }
 
 QString TWindow::strippedName(const QString& path) { return StrippedName(path); }
@@ -290,8 +285,7 @@ void TWindow::RenderToPrinter(QPrinter* printer) {
 }
 
 void TWindow::doCommandNewInterface() {
-  if (gFrontWindow != this) return;
-  if (gShellHooks.newInterface) gShellHooks.newInterface(this);
+  if (gFrontWindow == this) SayUnavailable("actionNew_Interface");
 }
 
 // ---- docks

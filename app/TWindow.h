@@ -51,22 +51,6 @@ inline constexpr int kCascadeRestartY = 90;
 // The position that follows one window placed at p.
 QPoint NextCascadePosition(QPoint p);
 
-// What the window base needs of the application object, the Windows menu and
-// the interface builder, which live elsewhere; each is skipped while unset.
-struct TWindowShellHooks {
-  void (*setWindowsMenu)(TWindow* w) = nullptr;                // marks the window's Windows-menu entry
-  void (*removeWindowFromWindowsMenu)(TWindow* w) = nullptr;   // drops it
-  void (*addWindowToWindowsMenu)(TWindow* w) = nullptr;        // gives a new window its entry
-  void (*quitApplication)() = nullptr;
-  void (*newInterface)(TWindow* parent) = nullptr;             // asks for and builds a new interface
-  void (*updateRecentFileActions)() = nullptr;                 // refills the shared Open Recent entries
-  // The window base's structure loader: opens the file in a new crystal window
-  // and records it among the recent files and as the open folder; true when a
-  // window opened. Without it a window opens nothing.
-  bool (*loadStructureFile)(const QString& path) = nullptr;
-};
-void SetWindowShellHooks(const TWindowShellHooks& hooks);
-const TWindowShellHooks& WindowShellHooks();
 
 // The page transform that prints a window of the given size centred on the
 // page, filling it with the window's aspect kept (page and paper in device pixels).

@@ -1,10 +1,7 @@
 #include "builders/BuilderCommands.h"
 
-#include "app/OpenDocuments.h"
-#include "core/FourCC.h"
 #include "builders/NanotubeDialog.h"
 #include "builders/ParticleDialogs.h"
-#include "builders/SphericalShapeDialog.h"
 
 namespace {
 
@@ -18,18 +15,16 @@ void RunBuilder(Record* record, Build build) {
 
 }  // namespace
 
-void InstallBuilderCommands() {
-  SetApplicationCommand(int(FourCC("tube")), [] {
-    RunBuilder<TCreateNanotubeDialog>(&gCarbonNanotubeParameters, CreateCarbonNanotube);
-  });
-  SetApplicationCommand(int(FourCC("Icos")), [] {
-    RunBuilder<TCreateIcosahedralParticleDialog>(&gIcosahedralParticleRecord, GenerateIcosahedralParticle);
-  });
-  SetApplicationCommand(int(FourCC("IcDo")), [] {
-    RunBuilder<TCreateIcosahedralParticleDialog>(&gIcosahedralParticleRecord, GenerateIcosiDodecahedralParticle);
-  });
-  SetApplicationCommand(int(FourCC("COct")), [] {
-    RunBuilder<TCreateCubeOctahedralParticleDialog>(&gCubeOctahedralParticleRecord, GenerateCubeOctahedrallParticle);
-  });
-  SetApplicationCommand(int(FourCC("SySh")), doCommandCreateSymmetryShapes);
+void RunNanotubeBuilder() { RunBuilder<TCreateNanotubeDialog>(&gCarbonNanotubeParameters, CreateCarbonNanotube); }
+
+void RunIcosahedralParticleBuilder() {
+  RunBuilder<TCreateIcosahedralParticleDialog>(&gIcosahedralParticleRecord, GenerateIcosahedralParticle);
+}
+
+void RunIcosiDodecahedralParticleBuilder() {
+  RunBuilder<TCreateIcosahedralParticleDialog>(&gIcosahedralParticleRecord, GenerateIcosiDodecahedralParticle);
+}
+
+void RunCubeOctahedralParticleBuilder() {
+  RunBuilder<TCreateCubeOctahedralParticleDialog>(&gCubeOctahedralParticleRecord, GenerateCubeOctahedrallParticle);
 }

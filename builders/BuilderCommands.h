@@ -1,6 +1,9 @@
 #pragma once
-// Installs the builders' application commands: "tube", "Icos", "IcDo" and
-// "COct" run their parameter dialog on the process-wide record and build on
-// OK; "SySh" opens a new spherical-shape window.
+// The builders' application commands: each runs its parameter dialog on the
+// process-wide record and builds on OK (the new structure opens in a window of
+// its own).
 
-void InstallBuilderCommands();
+void RunNanotubeBuilder();
+void RunIcosahedralParticleBuilder();
+void RunIcosiDodecahedralParticleBuilder();
+void RunCubeOctahedralParticleBuilder();

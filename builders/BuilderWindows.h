@@ -1,9 +1,9 @@
 #pragma once
-// Opens a builder's crystal the way every builder does: a document window with
-// a black ground, shown and listed in the Windows menu.
+// Opens a builder's crystal the way every builder does: a crystal window with a
+// black ground, shown and listed in the Windows menu.
 
 class TCrystal;
-class TWindow;
 
-// Takes the crystal; returns the shown window (null when no window could be made).
-TWindow* OpenBuiltCrystal(TCrystal* crystal);
+// Takes the crystal: it opens in its window, or is deleted when the program has
+// no crystal windows.
+void OpenBuiltCrystal(TCrystal* crystal);

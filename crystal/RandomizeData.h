@@ -18,4 +18,5 @@ extern RandomizeData gRandomizeData;
 // installs the conversion to the volume interface it implements.
 using TSelectionVolumeOf = TSelectionVolume* (*)(T3DSelection*);
 void SetSelectionVolumeOf(TSelectionVolumeOf convert);
+bool HasSelectionVolumeOf();
 TSelectionVolume* SelectionVolumeOf(T3DSelection* selection);

@@ -16,6 +16,7 @@
 
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "crystal/ReadPdbCrystal.h"
 #include "crystal/TCrystal.h"
@@ -23,6 +24,8 @@
 #include "formats/AtomData.h"
 #include "formats/CrystalStructureData.h"
 #include "formats/PDBStructure.h"
+#include "formats/StructureFileKind.h"
+#include "formats/TCrystalStructureData.h"
 #include "formats/TStrandelDataRec.h"
 
 namespace {
@@ -145,40 +148,66 @@ TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
 }
 
 
+namespace {
+
+// A thrown reader's message quotes the path in a buffer of 256 bytes, like the
+// fixed buffers it replaces; a cut inside a multi-byte character drops it.
+void SayReadError(TStructureFileKind kind, const QString& path) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                kind == TStructureFileKind::Ems ? "Encoutered an error reading the file %s"
+                                                : "Encountered an error reading the file %s",
+                path.toUtf8().constData());
+  PutMessage(QString::fromUtf8(text).remove(QChar::ReplacementCharacter));
+}
+
+TCrystal* ReadTextStructure(TStructureFileKind kind, QFile& file) {
+  QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  const bool cursor = gui && IsGuiThread();
+  if (cursor) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const QByteArray raw = file.readAll();
+  if (cursor) QGuiApplication::restoreOverrideCursor();
+  const QString text = QString::fromUtf8(raw);
+  const CrystalInputFileType type = kind == TStructureFileKind::Structure ? kStructureFile
+                                    : kind == TStructureFileKind::Xyz     ? kXYZFile
+                                                                          : kEMSFile;
+  const QByteArray latin1 = text.toLatin1();
+  auto record = std::make_unique<TStrandelDataRec>(latin1.constData(), type);
+  // A reader that gave up has told the user why; no crystal opens.
+  if (!record->valid) return nullptr;
+  auto crystal = std::make_unique<TCrystal>(record.get());
+  if (kind == TStructureFileKind::Structure && text.contains(QLatin1String("Annotations:")))
+    crystal->addAnnotations(text);
+  return crystal.release();
+}
+
+}  // namespace
+
 TCrystal* FromDocument(const QString& path) {
   if (path.isEmpty()) return nullptr;
-  const QString suffix = QFileInfo(path).suffix();
-  CrystalInputFileType type;
-  if (suffix.contains(QLatin1String("at"), Qt::CaseInsensitive)) type = kStructureFile;
-  else if (suffix.contains(QLatin1String("xyz"), Qt::CaseInsensitive)) type = kXYZFile;
-  else if (suffix.contains(QLatin1String("cif"), Qt::CaseInsensitive)) type = kCIFFile;
-  else if (suffix.contains(QLatin1String("ems"), Qt::CaseInsensitive)) type = kEMSFile;
-  else return nullptr;
-
+  QFile file(path);
+  if (!OpenForReading(file)) return nullptr;
+  const TStructureFileKind kind = StructureFileKindOf(path);
+  if (kind == TStructureFileKind::None) return nullptr;
+  std::unique_ptr<TCrystal> crystal;
   try {
-    std::unique_ptr<TStrandelDataRec> record;
-    {
-      QGuiApplication* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-      if (gui && IsGuiThread()) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      record = std::make_unique<TStrandelDataRec>(path, type);
-      if (gui && IsGuiThread()) QGuiApplication::restoreOverrideCursor();
+    switch (kind) {
+      case TStructureFileKind::Cif: crystal.reset(TCrystalStructureData(path).createCrystal()); break;
+      case TStructureFileKind::Pdb: crystal.reset(ReadPdbCrystal(path)); break;
+      default: crystal.reset(ReadTextStructure(kind, file)); break;
     }
-    // A reader that gave up has told the user why; no crystal opens.
-    if (!record->valid) return nullptr;
-    auto crystal = std::make_unique<TCrystal>(record.get());
-    crystal->fileInfo = QFileInfo(path);
-    crystal->hasFile = true;
-    crystal->SetName(QFileInfo(path).completeBaseName());
-    return crystal.release();
   } catch (...) {
     if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
-    char message[256];
-    std::snprintf(message, sizeof message, "Encountered an error reading the file %s",
-                  QFile::encodeName(path).left(511).constData());
-    PutMessage(message);
+    SayReadError(kind, path);
     return nullptr;
   }
+  if (!crystal) return nullptr;
+  crystal->fileInfo = QFileInfo(path);
+  crystal->hasFile = true;
+  crystal->SetName(QFileInfo(path).completeBaseName());
+  return crystal.release();
 }
+
 TCrystal::TCrystal(PDBStructure* structure) : TCrystal(std::make_unique<TStrandelDataRec>(structure).get()) {
   pdbStructure.reset(structure);
 }

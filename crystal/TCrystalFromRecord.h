@@ -1,15 +1,19 @@
 #pragma once
-// Opening a structure file as a crystal by its suffix, through the
-// structure-file record: ".at" (and any suffix containing "at"), ".xyz", ".cif"
-// (through the CIF library) and "ems". Windows are the application's to open.
+// Opening a structure file as a crystal: the one road from a path to a crystal
+// that File > Open, the recent files, the desktop, the command line and Revert
+// share. The suffix picks the reader (formats/StructureFileKind.h): ".at",
+// ".xyz" and ".ems" through the structure-file record, ".cif" through the
+// line-oriented CIF reader, ".pdb" through the PDB model. Windows are the
+// caller's to open.
 
 #include <QString>
 
 class TCrystal;
 
 // The new crystal (owned by the caller), named after the file's base name and
-// remembering the file; null for an empty path, a suffix of none of the four
-// kinds (silently), or a file whose reader gave up (the reader's message has
-// been shown). A failure while building shows "Encountered an error reading
-// the file %s" with the path and gives null.
+// remembering the file; null for an empty path, an unreadable file ("Unable to
+// open file" with the reason), a suffix of none of the five kinds (silently), or
+// a file whose reader gave up (the reader's message has been shown). A failure
+// while building shows "Encountered an error reading the file %s" with the path
+// and gives null.
 TCrystal* FromDocument(const QString& path);

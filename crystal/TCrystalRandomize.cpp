@@ -158,3 +158,6 @@ void TCrystal::RandomizeAtomsInArea(RandomizeData& data, TSelectionArea* selecti
     return selection->IsInside(test, false);
   });
 }
+
+bool HasSelectionVolumeOf() { return gVolumeOf != nullptr; }
+bool HasSelectionAreaOf() { return gAreaOf != nullptr; }

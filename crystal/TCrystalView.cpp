@@ -332,3 +332,5 @@ FPoint3D TCrystal::ConvertAngstromFromViewPointToCrystalObjectXYZ(FPoint3D& q) {
 }
 
 bool TCrystal::Display() { return DisplayCrystal(this); }
+
+bool HasCrystalLatticeMaker() { return gLatticeMaker != nullptr; }

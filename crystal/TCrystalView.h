@@ -36,6 +36,7 @@ class TCrystalLatticeView : public TCrystalAttachment {
 // diffraction library. Without a maker no lattice is drawn.
 using TCrystalLatticeMaker = TCrystalLatticeView* (*)(TCrystal* crystal);
 void SetCrystalLatticeMaker(TCrystalLatticeMaker maker);
+bool HasCrystalLatticeMaker();
 // The crystal's lattice view, made on first use when `make` is set; null when
 // there is none and none can be made.
 TCrystalLatticeView* CrystalLatticeView(TCrystal* crystal, bool make);

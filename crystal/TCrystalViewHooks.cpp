@@ -52,3 +52,8 @@ TSelectionDisplayFlags SelectionDisplayFlagsOf(QWidget* drawingArea, QWidget* wi
 void SetCrystalDisplayer(TCrystalDisplayer displayer) { gDisplayer = displayer; }
 
 bool DisplayCrystal(TCrystal* crystal) { return crystal && gDisplayer && gDisplayer(crystal); }
+
+bool HasCrystalToolAccess() { return gToolGetter && gToolSetter; }
+bool HasGroupDialogRunner() { return gGroupDialog != nullptr; }
+bool HasAtomInfoDialogRunner() { return gAtomInfoDialog != nullptr; }
+bool HasCrystalDisplayer() { return gDisplayer != nullptr; }

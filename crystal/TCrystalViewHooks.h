@@ -23,6 +23,7 @@ extern RGBColorF* gReplaceColor;
 using TToolGetter = int (*)();
 using TToolSetter = void (*)(int tool);
 void SetCrystalToolAccess(TToolGetter getter, TToolSetter setter);
+bool HasCrystalToolAccess();
 // The palette's current tool; the rotate tool (8) without a palette.
 int CrystalCurrentTool();
 // Makes a tool current; nothing without a palette.
@@ -37,6 +38,7 @@ struct TTagGroupChoice {
 // True when accepted. The parent is the crystal's window.
 using TGroupDialogRunner = bool (*)(QWidget* parent, TTagGroupChoice& choice);
 void SetGroupDialogRunner(TGroupDialogRunner runner);
+bool HasGroupDialogRunner();
 // Without an installed dialog the tag number is asked through PromptInteger.
 bool RunGroupDialog(QWidget* parent, TTagGroupChoice& choice);
 
@@ -45,6 +47,7 @@ bool RunGroupDialog(QWidget* parent, TTagGroupChoice& choice);
 // with its top-left corner at `topLeft` (global pixels).
 using TAtomInfoDialogRunner = bool (*)(QWidget* parent, const QString& title, TAtom& atom, QPoint topLeft);
 void SetAtomInfoDialogRunner(TAtomInfoDialogRunner runner);
+bool HasAtomInfoDialogRunner();
 // Without an installed dialog nothing is edited (false).
 bool RunAtomInfoDialog(QWidget* parent, const QString& title, TAtom& atom, QPoint topLeft);
 
@@ -69,5 +72,6 @@ TSelectionDisplayFlags SelectionDisplayFlagsOf(QWidget* drawingArea, QWidget* wi
 // window deletes it); true when the crystal was handed over.
 using TCrystalDisplayer = bool (*)(TCrystal* crystal);
 void SetCrystalDisplayer(TCrystalDisplayer displayer);
+bool HasCrystalDisplayer();
 // Without an installed displayer nothing is shown and the caller keeps the crystal.
 bool DisplayCrystal(TCrystal* crystal);

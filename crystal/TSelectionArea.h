@@ -18,5 +18,6 @@ class TSelectionArea {
 
 using TSelectionAreaOf = TSelectionArea* (*)(TSelection*);
 void SetSelectionAreaOf(TSelectionAreaOf convert);
+bool HasSelectionAreaOf();
 // Null without a selection or an installed conversion.
 TSelectionArea* SelectionAreaOf(TSelection* selection);

@@ -5,14 +5,14 @@
 
 #include <QString>
 
+#include "formats/StructureFileKind.h"
+
 class QPrinter;
 class TCrystalWindow;
 
-// The formats the window writes and reads back.
-enum class TCrystalFileType { None, Structure, Cif, Xyz, Pdb, Ems };
-
-// The type whose suffix the file's suffix is (in any case); ".dat" is none.
-TCrystalFileType CrystalFileTypeOfSuffix(const QString& path);
+// The formats the window writes and reads back, picked by the one suffix rule
+// of StructureFileKindOf.
+using TCrystalFileType = TStructureFileKind;
 // The first of the save dialogs' filters ("Pellum/Quarvel Structure File",
 // "CIF File", "XYZ File", "PDB File") that the chosen filter contains.
 TCrystalFileType CrystalFileTypeOfFilter(const QString& filter);

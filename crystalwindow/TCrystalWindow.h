@@ -16,9 +16,6 @@
 //   TCrystalWindowCommands.cpp     crystal commands (patterns, builders, cuts)
 //   TCrystalWindowFiles.cpp        save, revert, print, close rules
 //   TCrystalWindowMovie.cpp        rotation animation and movie recording
-//
-// Libraries above this one (dialogs, diffraction, builders, movie ...) are
-// reached through the hooks of crystalwindow/CrystalWindowHooks.h.
 
 #include <QImage>
 #include <QList>
@@ -317,6 +314,25 @@ class TCrystalWindow : public TWindow,
   void animate();
   void recordNextVideoFrame();
   void doCommandCreateCrystalFromAtomsInSelection();
+
+  // What the crystal commands do once their dialog has answered; the dialogs
+  // come with the crystal editing dialogs and the pattern windows.
+  // Extend: the counts along a, b, c; the view is rebuilt for one cell either way.
+  void extendCrystal(const short counts[3], bool accepted);
+  // Draw Crystal: the view record takes the crystal's cells and plane (its
+  // direction and notation stay as the dialog left them) ...
+  void refreshViewRecord();
+  // ... and the accepted record is applied to the crystal.
+  void applyViewRecord();
+  void scaleBoundingVolume(const float factors[3]);
+  // The crystal takes over the edited crystal's data (the caller keeps it).
+  void takeCrystalData(TCrystal* edited);
+  // Cells to view along a, b, c, kept within 1 .. 32767.
+  void drawNumberOfUnitCells(const int counts[3]);
+  // The copy a pattern is made of, the window's crystal converted first (owned
+  // by the caller), and the pattern window's title (kind 0 SAD, 1 powder, 2 CBED).
+  TCrystal* patternCrystal();
+  QString patternTitle(int kind) const;
 
  protected:
   // What both constructors share before the renderer exists.

@@ -4,14 +4,16 @@
 #include <memory>
 #include <vector>
 
-#include "app/OpenDocuments.h"
 #include "app/TToolWindow.h"
+#include "app/UnavailableCommands.h"
 #include "app/WindowsMenu.h"
+#include "builders/BrillouinZone.h"
+#include "builders/UnitShapes.h"
 #include "core/Numerics.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
 #include "crystalwindow/CrystalWindowCommands.h"
-#include "crystalwindow/CrystalWindowHooks.h"
+#include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "drawing/TCrystalDrawingArea.h"
@@ -24,15 +26,11 @@ void ConvertFirst(TCrystal* crystal) {
   if (crystal && crystal->viewAtomsEdited) crystal->ConvertUnitCellToMonoClinic();
 }
 
-// The pattern commands: the window's crystal converted, a copy handed to the
-// diffraction library, the pointer tool once a pattern window opened.
-void OpenPattern(TCrystalWindow& window, TCrystalPatternKind kind, const char* title) {
+// The pattern commands wait for the pattern windows; reached anyway (by their
+// code), they say so.
+void OpenPattern(TCrystalWindow& window, const char* action) {
   if (!window.IsFront() || !window.crystal) return;
-  ConvertFirst(window.crystal);
-  const auto& maker = CrystalWindowHooks().patternMaker;
-  if (!maker) return;
-  if (maker(new TCrystal(window.crystal), kind, &window, QLatin1String(title) + QString::fromLatin1(window.crystal->name)))
-    SetCurrentTool(kPointerTool);
+  SayUnavailable(action);
 }
 
 // The largest half-height the octahedral particle takes: (4n + 4)^3 cell
@@ -76,31 +74,39 @@ TCrystalVolume CrystalSurfaceVolume(TCrystal& crystal) {
 
 // ---- diffraction
 
-void TCrystalWindow::doCommandCreateKinematicalSADPattern() {
-  OpenPattern(*this, kCrystalSADPattern, "SAD Pattern of ");
-}
+void TCrystalWindow::doCommandCreateKinematicalSADPattern() { OpenPattern(*this, "actionKinematical_SAD_Pattern"); }
 
 void TCrystalWindow::doCommandCreatePowderDiffractionPattern() {
-  OpenPattern(*this, kCrystalRingPattern, "Powder Diffraction Pattern of ");
+  OpenPattern(*this, "actionPowder_Diffraction_Pattern");
 }
 
-void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() {
-  OpenPattern(*this, kCrystalKCBEDPattern, "Kinematical CBED Pattern of ");
+void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { OpenPattern(*this, "actionKinematical_CBED_Pattern"); }
+
+void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() { OpenPattern(*this, "actionCreate_Precipitate"); }
+
+TCrystal* TCrystalWindow::patternCrystal() {
+  if (!crystal) return nullptr;
+  ConvertFirst(crystal);
+  return new TCrystal(crystal);
 }
 
-void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() {
-  if (!IsFront() || !crystal) return;
-  const auto& pattern = CrystalWindowHooks().matrixPrecipitate;
-  if (pattern && pattern(crystal, this)) SetCurrentTool(kPointerTool);
+QString TCrystalWindow::patternTitle(int kind) const {
+  static const char* const titles[] = {"SAD Pattern of ", "Powder Diffraction Pattern of ",
+                                       "Kinematical CBED Pattern of "};
+  const QString name = crystal ? QString::fromLatin1(crystal->name) : QString();
+  return kind >= 0 && kind < 3 ? QLatin1String(titles[kind]) + name : name;
 }
 
 // ---- what is drawn
 
 void TCrystalWindow::doCommandExtendCrystal() {
   if (!IsFront() || !crystal) return;
-  short counts[3] = {1, 1, 1};
-  const auto& dialog = CrystalWindowHooks().extendCrystal;
-  if (dialog && dialog(counts, this)) crystal->Extend(counts[0], counts[1], counts[2]);
+  SayUnavailable("actionExtend_Crystal");
+}
+
+void TCrystalWindow::extendCrystal(const short counts[3], bool accepted) {
+  if (!crystal) return;
+  if (accepted) crystal->Extend(counts[0], counts[1], counts[2]);
   crystal->CreateView(1, 1, 1);
   crystal->SetCenter();
   crystal->CreateUnitCellViewAtoms();
@@ -109,12 +115,24 @@ void TCrystalWindow::doCommandExtendCrystal() {
   update();
 }
 
+// The view, bounding-volume and crystal-data dialogs come with the crystal
+// editing dialogs.
 void TCrystalWindow::doCommandDrawCrystal() {
-  if (!IsFront() || !crystal) return;
+  if (IsFront() && crystal) SayUnavailable("actionDraw_Crystal");
+}
+
+void TCrystalWindow::doCommandScaleUnitCellVolume() {
+  if (IsFront() && crystal) SayUnavailable("actionScale_Unit_Cell_Volume");
+}
+
+void TCrystalWindow::doCommandShowCrystalData() {
+  if (IsFront() && crystal) SayUnavailable("actionShow_Crystal_Data");
+}
+
+void TCrystalWindow::refreshViewRecord() {
+  if (!crystal) return;
   ConvertFirst(crystal);
   CrystalViewRecord& record = viewRecord;
-  // The cells and the plane come from the crystal; the direction and its
-  // notation stay as the dialog last left them.
   const CrystalViewRecord kept = record;
   InitViewRecord();
   record.fourIndex = kept.fourIndex;
@@ -125,45 +143,41 @@ void TCrystalWindow::doCommandDrawCrystal() {
   record.na = crystal->na;
   record.nb = crystal->nb;
   record.nc = crystal->nc;
-  const auto& dialog = CrystalWindowHooks().viewCrystal;
-  if (dialog && dialog(record, this)) {
-    TVector direction = record.direction;
-    // A plane normal is looked along through the real zone parallel to it.
-    if (record.hkl) crystal->CalculateRealZoneFromReciprocal(direction);
-    Convert3IndexNotationTo4(record.direction, record.direction4);
-    crystal->SetViewingDirection(direction);
-    crystal->showPlane = record.showPlane;
-    crystal->planeHKL = TVector(record.planeH, record.planeK, record.planeL);
-    crystal->planeDistance = static_cast<float>(record.planeDistance);
-    crystal->hideAtomsInside = record.hideInside;
-    crystal->hideAtomsOutside = record.hideOutside;
-    for (short* n : {&record.na, &record.nb, &record.nc})
-      if (*n < 1) *n = 1;
-    crystal->CreateView(record.na, record.nb, record.nc);
-    crystal->SetScale();
-    crystal->SetCenter();
-    crystal->CreateUnitCellViewAtoms();
-    crystal->UpdateViewAtoms();
-  }
-  update();
-  if (planeDialog && CrystalWindowHooks().updatePlaneDialog) CrystalWindowHooks().updatePlaneDialog(planeDialog);
 }
 
-void TCrystalWindow::doCommandScaleUnitCellVolume() {
-  if (!IsFront() || !crystal) return;
-  float factors[3] = {1.0f, 1.0f, 1.0f};
-  const auto& dialog = CrystalWindowHooks().boundingVolume;
-  if (dialog && dialog(crystal, factors, this)) crystal->ChangeBoundingVolume(factors);
+void TCrystalWindow::applyViewRecord() {
+  if (!crystal) return;
+  CrystalViewRecord& record = viewRecord;
+  TVector direction = record.direction;
+  // A plane normal is looked along through the real zone parallel to it.
+  if (record.hkl) crystal->CalculateRealZoneFromReciprocal(direction);
+  Convert3IndexNotationTo4(record.direction, record.direction4);
+  crystal->SetViewingDirection(direction);
+  crystal->showPlane = record.showPlane;
+  crystal->planeHKL = TVector(record.planeH, record.planeK, record.planeL);
+  crystal->planeDistance = static_cast<float>(record.planeDistance);
+  crystal->hideAtomsInside = record.hideInside;
+  crystal->hideAtomsOutside = record.hideOutside;
+  for (short* n : {&record.na, &record.nb, &record.nc})
+    if (*n < 1) *n = 1;
+  crystal->CreateView(record.na, record.nb, record.nc);
+  crystal->SetScale();
+  crystal->SetCenter();
+  crystal->CreateUnitCellViewAtoms();
+  crystal->UpdateViewAtoms();
   update();
 }
 
-void TCrystalWindow::doCommandShowCrystalData() {
-  if (!IsFront() || !crystal) return;
-  const auto& dialog = CrystalWindowHooks().crystalData;
-  if (!dialog) return;
-  std::unique_ptr<TCrystal> edited(dialog(crystal, this));
-  if (!edited) return;
-  crystal->update(edited.get());
+void TCrystalWindow::scaleBoundingVolume(const float factors[3]) {
+  if (!crystal) return;
+  float f[3] = {factors[0], factors[1], factors[2]};
+  crystal->ChangeBoundingVolume(f);
+  update();
+}
+
+void TCrystalWindow::takeCrystalData(TCrystal* edited) {
+  if (!crystal || !edited) return;
+  crystal->update(edited);
   crystal->modified = true;
   update();
 }
@@ -179,9 +193,7 @@ void TCrystalWindow::doCommandCreateOctahedralParticle() {
                    .arg(kMaxOctahedronPlanes));
     return;
   }
-  const auto& maker = CrystalWindowHooks().octahedralShape;
-  if (!maker) return;
-  std::unique_ptr<TShape> shape(maker(static_cast<float>(2 * n + 1)));
+  std::unique_ptr<TShape> shape(GenerateOctahedralShape(static_cast<float>(2 * n + 1)));
   if (!shape) return;
   // Lattice points in cell units: every cell atom shifted by whole cells.
   std::vector<TAtom> inside;
@@ -215,8 +227,7 @@ void TCrystalWindow::doCommandCreateOctahedralParticle() {
 
 void TCrystalWindow::doCommandCreateBrillouinZone() {
   if (!IsFront() || !crystal) return;
-  const auto& maker = CrystalWindowHooks().brillouinZone;
-  TShape* zone = maker ? maker(crystal) : nullptr;
+  TShape* zone = MakeBrillouinZoneForDisplay(crystal);
   if (!zone) return;
   auto* window = new TWindow(nullptr);
   window->setWindowTitle(QStringLiteral("Brillouin Zone"));
@@ -229,47 +240,25 @@ void TCrystalWindow::doCommandCreateCrystalFromAtomsInSelection() {
   if (!IsFront() || !crystal || renderer != kQPainterRenderer || !crystalArea) return;
   TArea3DSelection* selection = crystalArea->current3DSelection.get();
   if (!selection) return;
-  // The document opener makes the crystal window (or deletes the crystal).
-  if (TWindow* window = MakeCrystalDocumentWindow(new TCrystal(crystal, static_cast<TSelectionVolume*>(selection)),
-                                                  QString())) {
-    window->show();
-    AddWindowToWindowsMenu(window);
-  }
+  DisplayCrystalInNewWindow(new TCrystal(crystal, static_cast<TSelectionVolume*>(selection)));
 }
 
-// ---- surfaces
+// ---- surfaces: they wait for the volume and surface windows
 
 void TCrystalWindow::doCommandCreateSurface() {
-  if (!IsFront() || !crystal) return;
-  ConvertFirst(crystal);
-  const auto& maker = CrystalWindowHooks().surfaceObject;
-  if (!maker) return;
-  if (TObject* surface = maker(crystal)) {
-    AddObject(surface);
-    update();
-  }
+  if (IsFront() && crystal) SayUnavailable("actionCreateSurface");
 }
 
 void TCrystalWindow::doCommandFindCrystalSurface() {
-  if (!IsFront() || !crystal) return;
-  if (const auto& window = CrystalWindowHooks().findCrystalSurface) window(crystal);
+  if (IsFront() && crystal) SayUnavailable("actionCrystalSurfaceDetermination");
 }
 
 void TCrystalWindow::toggleShowCrystalSurface() {
-  if (!IsFront() || !crystal) return;
-  const auto& show = CrystalWindowHooks().showVolume;
-  if (!show) return;
-  TCrystal copy(crystal);
-  show(CrystalSurfaceVolume(copy));
+  if (IsFront() && crystal) SayUnavailable("actionCrystalSurfaceDetermination");
 }
 
 void TCrystalWindow::displayCrystalSurface(SurfaceCreateParameters*) {
-  if (!crystal) return;
-  const auto& render = CrystalWindowHooks().renderVolumeSurface;
-  if (!render) return;
-  TCrystal copy(crystal);
-  copy.ConvertUnitCellToMonoClinic();
-  render(CrystalSurfaceVolume(copy));
+  if (crystal) SayUnavailable("actionCrystalSurfaceDetermination");
 }
 
 // ---- removing things

@@ -17,7 +17,7 @@
 
 #include "core/TFile.h"
 #include "core/UserMessages.h"
-#include "crystal/ReadPdbCrystal.h"
+#include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindowFiles.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
@@ -32,17 +32,7 @@ const char* const kCifFilter = "CIF File";
 const char* const kXyzFilter = "XYZ File";
 const char* const kPdbFilter = "PDB File";
 
-const char* SuffixOf(TCrystalFileType type) {
-  switch (type) {
-    case TCrystalFileType::Structure: return "at";
-    case TCrystalFileType::Cif: return "cif";
-    case TCrystalFileType::Xyz: return "xyz";
-    case TCrystalFileType::Pdb: return "pdb";
-    case TCrystalFileType::Ems: return "ems";
-    case TCrystalFileType::None: break;
-  }
-  return "";
-}
+const char* SuffixOf(TCrystalFileType type) { return StructureFileSuffix(type); }
 
 QString StructureFolder() {
   return QSettings().value(QStringLiteral("structurefile/opendirectory"), QDir::homePath()).toString();
@@ -66,7 +56,7 @@ QString AskSavePath(TCrystalWindow& window, const QString& caption, const QStrin
 // dialog that tells none) by the name's suffix, else the first offered.
 TCrystalFileType ChosenType(const QString& filter, const QString& path, TCrystalFileType first) {
   TCrystalFileType type = CrystalFileTypeOfFilter(filter);
-  if (type == TCrystalFileType::None) type = CrystalFileTypeOfSuffix(path);
+  if (type == TCrystalFileType::None) type = StructureFileKindOf(path);
   return type == TCrystalFileType::None || type == TCrystalFileType::Ems ? first : type;
 }
 
@@ -132,49 +122,9 @@ bool SaveCrystal(TCrystalWindow& window) {
   return true;
 }
 
-// Messages quoting a path are cut at 255 bytes, like their fixed buffers.
-QString PathMessage(const char* format, const QString& path) {
-  char text[256];
-  std::snprintf(text, sizeof text, format, path.toLatin1().constData());
-  return QString::fromLatin1(text);
-}
-
-// The crystal of a structure file read anew; null when the file gave none (the
-// reader or this function told the user why).
-TCrystal* ReadCrystalAgain(TCrystalFileType type, const QString& path, QFile& file) {
-  try {
-    if (type == TCrystalFileType::Pdb) return ReadPdbCrystal(path);
-    std::unique_ptr<TStrandelDataRec> record;
-    if (type == TCrystalFileType::Cif) {
-      record = std::make_unique<TStrandelDataRec>(path, kCIFFile);
-    } else {
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-      QTextStream stream(&file);
-      const QByteArray text = stream.readAll().toLatin1();
-      QGuiApplication::restoreOverrideCursor();
-      const CrystalInputFileType kind = type == TCrystalFileType::Structure ? kStructureFile
-                                        : type == TCrystalFileType::Xyz     ? kXYZFile
-                                                                            : kEMSFile;
-      record = std::make_unique<TStrandelDataRec>(text.constData(), kind);
-    }
-    return record->valid ? new TCrystal(record.get()) : nullptr;
-  } catch (...) {
-    PutMessage(PathMessage("Encountered an error reading the file %s", path));
-    return nullptr;
-  }
-}
-
 }  // namespace
 
 // ---- shared helpers
-
-TCrystalFileType CrystalFileTypeOfSuffix(const QString& path) {
-  const QString suffix = QFileInfo(path).suffix();
-  for (TCrystalFileType type : {TCrystalFileType::Structure, TCrystalFileType::Xyz, TCrystalFileType::Cif,
-                                TCrystalFileType::Pdb, TCrystalFileType::Ems})
-    if (suffix.compare(QLatin1String(SuffixOf(type)), Qt::CaseInsensitive) == 0) return type;
-  return TCrystalFileType::None;
-}
 
 TCrystalFileType CrystalFileTypeOfFilter(const QString& filter) {
   const std::pair<const char*, TCrystalFileType> filters[] = {{kStructureFilter, TCrystalFileType::Structure},
@@ -271,12 +221,10 @@ void TCrystalWindow::doCommandRevertToSaved() {
     PutMessage(QStringLiteral("Unable to open file"), QStringLiteral("The crystal has no file."));
     return;
   }
-  QFile file(path);
-  if (!OpenForReading(file)) return;
   // The suffix itself names the format: ".dat" is no structure file.
-  const TCrystalFileType type = CrystalFileTypeOfSuffix(path);
+  const TCrystalFileType type = StructureFileKindOf(path);
   if (type == TCrystalFileType::None) return;
-  std::unique_ptr<TCrystal> saved(ReadCrystalAgain(type, path, file));
+  std::unique_ptr<TCrystal> saved(FromDocument(path));
   if (!saved) return;
   crystal->update(saved.get());
   if (type == TCrystalFileType::Pdb) crystal->pdbStructure = std::move(saved->pdbStructure);

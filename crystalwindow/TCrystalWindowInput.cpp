@@ -14,6 +14,7 @@
 
 #include "app/TDisplayObjectList.h"
 #include "app/TToolWindow.h"
+#include "app/WindowsMenu.h"
 #include "core/Numerics.h"
 #include "core/TCrystalSurfacePlane.h"
 #include "core/TObjectList.h"
@@ -82,7 +83,7 @@ void TCrystalWindow::mousePressEvent(QMouseEvent* event) {
   if (gFrontWindow != this) {
     gFrontWindow = this;
     activateWindow();
-    if (WindowShellHooks().setWindowsMenu) WindowShellHooks().setWindowsMenu(this);
+    SetWindowsMenu(this);
   }
   QPoint p = Nearest(event->position());
   if (p.x() < 0 || p.x() > width() || p.y() < 0 || p.y() > height()) return;

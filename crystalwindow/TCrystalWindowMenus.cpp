@@ -15,18 +15,13 @@
 #include "core/Colors.h"
 #include "core/TImage.h"
 #include "core/TObjectList.h"
-#include "crystalwindow/CrystalWindowDialogHooks.h"
-#include "crystalwindow/CrystalWindowHooks.h"
+#include "app/UnavailableCommands.h"
+#include "core/UserMessages.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "drawing/TCrystalDrawingArea.h"
 
 namespace {
-
-TCrystalWindowDialogHooks& DialogHooks() {
-  static TCrystalWindowDialogHooks hooks;
-  return hooks;
-}
 
 struct TActionState {
   const char* name;
@@ -86,9 +81,6 @@ void OpenCrystalWindow(TCrystal* crystal, CrystalWindowColor colour, const RGBCo
 }
 
 }  // namespace
-
-TCrystalWindowDialogHooks& CrystalWindowDialogHooks() { return DialogHooks(); }
-void ResetCrystalWindowDialogHooks() { DialogHooks() = TCrystalWindowDialogHooks(); }
 
 // ---- menu refresh
 
@@ -276,7 +268,8 @@ void TCrystalWindow::doCommandPaste() {
     case FourCC("xsec"):
     case FourCC("infc"):
     case FourCC("diff"):
-      if (DialogHooks().openPastedDocument) DialogHooks().openPastedDocument(clip);
+      PutMessage(QStringLiteral("Pasting cross-sections, interfaces and diffraction patterns needs their windows, "
+                                "which this version does not have yet."));
       break;
     case FourCC("shap"):
       if (crystalArea) {
@@ -415,21 +408,23 @@ void TCrystalWindow::doCommandViewRealAndReciprocalLattice() { ViewLatticeMode(t
 
 void TCrystalWindow::doSetReciprocalLatticeOptions() {
   if (!IsFront() || !crystal || crystal->latticeView == 0) return;
-  if (crystal->recipLattice && DialogHooks().reciprocalLatticeOptions)
-    DialogHooks().reciprocalLatticeOptions(crystal, this);
-  update();
+  SayUnavailable("actionReciprocal_Lattice_Options");
 }
 
 // ---- number of unit cells
 
+// The cell-count, bonds, site, plane and polyhedra editors come with the
+// crystal editing dialogs.
 void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
-  if (!IsFront() || !crystal) return;
+  if (IsFront() && crystal) SayUnavailable("actionDrawNumberOfUnitCells");
+}
+
+void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
+  if (!crystal) return;
   ConvertPending(crystal);
-  auto& ask = CrystalWindowHooks().numberOfUnitCells;
-  int counts[3] = {crystal->na, crystal->nb, crystal->nc};
-  if (!ask || !ask(counts, this)) return;
   // The counts are 16-bit in the crystal: keep them from wrapping.
-  for (int& n : counts) n = std::clamp(n, 1, 32767);
+  int counts[3];
+  for (int i = 0; i < 3; ++i) counts[i] = std::clamp(asked[i], 1, 32767);
   if (counts[0] == crystal->na && counts[1] == crystal->nb && counts[2] == crystal->nc) return;
   crystal->CreateView(short(counts[0]), short(counts[1]), short(counts[2]));
   crystal->SetScale();
@@ -438,49 +433,20 @@ void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
   update();
 }
 
-// ---- editors
-
 void TCrystalWindow::doCommandEditBonds() {
-  if (!IsFront() || !crystal) return;
-  crystal->editBonds();
+  if (IsFront() && crystal) SayUnavailable("actionDefine_Bonds");
 }
 
-QWidget* TCrystalWindow::createBondsDialog(TCrystalObject* object) {
-  return DialogHooks().bondsDialog ? DialogHooks().bondsDialog(object, this) : nullptr;
-}
+QWidget* TCrystalWindow::createBondsDialog(TCrystalObject*) { return nullptr; }
 
-QWidget* TCrystalWindow::createSiteBrowser(TCrystalObject* object) {
-  return DialogHooks().siteBrowser ? DialogHooks().siteBrowser(object, this) : nullptr;
-}
-
-namespace {
-
-void ShowRaised(QWidget* w) {
-  if (!w) return;
-  w->show();
-  w->raise();
-  w->activateWindow();
-}
-
-}  // namespace
+QWidget* TCrystalWindow::createSiteBrowser(TCrystalObject*) { return nullptr; }
 
 void TCrystalWindow::doCommandEditPlane() {
-  if (!IsFront() || !crystal) return;
-  ConvertPending(crystal);
-  TCrystalWindowHooks& hooks = CrystalWindowHooks();
-  if (planeDialog) {
-    if (hooks.updatePlaneDialog) hooks.updatePlaneDialog(planeDialog);
-  } else if (hooks.editPlane) {
-    planeDialog = hooks.editPlane(crystal, this);
-  }
-  ShowRaised(planeDialog);
+  if (IsFront() && crystal) SayUnavailable("actionPlaneControl");
 }
 
 void TCrystalWindow::doCommandEditPolyhedra() {
-  if (!IsFront() || !crystal) return;
-  if (!polyhedraDialog && CrystalWindowHooks().editPolyhedra)
-    polyhedraDialog = CrystalWindowHooks().editPolyhedra(crystal, this);
-  ShowRaised(polyhedraDialog);
+  if (IsFront() && crystal) SayUnavailable("actionEditPolyhedra");
 }
 
 void TCrystalWindow::dismissEditPolyhedra() {
@@ -495,24 +461,15 @@ void TCrystalWindow::doCommandShowPolyhedra() {
 }
 
 void TCrystalWindow::doCommandEditSiteProperties() {
-  if (!IsFront() || !crystal) return;
-  crystal->ShowSiteBrowser();
+  if (IsFront() && crystal) SayUnavailable("actionEditSiteProperties");
 }
 
 void TCrystalWindow::doCommandViewSiteProperties() {
-  if (!IsFront() || !crystal) return;
-  if (crystal->siteBrowser && crystal->siteBrowser->isVisible())
-    crystal->siteBrowser->hide();
-  else
-    crystal->ShowSiteBrowser();
+  if (IsFront() && crystal) SayUnavailable("actionViewSiteProperties");
 }
 
 void TCrystalWindow::doCommandViewPolyhedraProperties() {
-  if (!IsFront() || !crystal || crystal->coordinationShapes.count == 0) return;
-  if (polyhedraDialog && polyhedraDialog->isVisible())
-    polyhedraDialog->hide();
-  else
-    doCommandEditPolyhedra();
+  if (IsFront() && crystal) SayUnavailable("actionViewPolyhedraProperties");
 }
 
 // ---- background colours
@@ -540,21 +497,12 @@ void TCrystalWindow::doCommandBlueBackground() { SetBackground(this, kWindowColo
 // File > New is the application's own command.
 void TCrystalWindow::doCommandNewDocument() {}
 
+// Interfaces and cross-sections open in windows of their own, which this
+// version does not have yet.
 void TCrystalWindow::doCommandNewInterface() {
-  // The only crystal window may build one while another window is in front.
-  if (!IsFront() && numberOfCrystalWindows > 1) return;
-  if (auto build = WindowShellHooks().newInterface) build(this);
+  if (IsFront() || numberOfCrystalWindows == 1) SayUnavailable("actionNew_Interface");
 }
 
 void TCrystalWindow::doCommandNewCrossSection() {
-  if ((!IsFront() && numberOfCrystalWindows > 1) || !crystal) return;
-  ConvertPending(crystal);
-  TCrossSectionRequest request;
-  request.sourceCrystal = crystal;
-  const float length = float(crystal->LengthOfRealVector(request.zoneAxis));
-  request.repeatLength = length;
-  request.repeatDistance = length;
-  TCrystalWindowDialogHooks& hooks = DialogHooks();
-  if (!hooks.crossSectionDialog || !hooks.crossSectionDialog(request, this)) return;
-  if (hooks.openCrossSection) hooks.openCrossSection(crystal, request, "Cross Section of " + windowTitle());
+  if ((IsFront() || numberOfCrystalWindows == 1) && crystal) SayUnavailable("actionNew_Cross_Section");
 }

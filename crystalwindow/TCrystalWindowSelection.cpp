@@ -13,16 +13,13 @@
 #include "core/TImage.h"
 #include "core/UserMessages.h"
 #include "crystal/TSelectionArea.h"
-#include "crystalwindow/CrystalWindowHooks.h"
-#include "crystalwindow/CrystalWindowInstall.h"
+#include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "drawing/TAreaSelection.h"
 #include "drawing/TCrystalDrawingArea.h"
 
 namespace {
-
-TBackgroundImageReader gImageReader = nullptr;
 
 // The least image reader: a picture file through the open dialog, as grey
 // float pixels (luminance 0 .. 255).
@@ -44,7 +41,7 @@ class AreaSelectionAdapter : public TSelectionArea {
   bool IsInside(QPointF& point, bool convert) override { return shape && shape->IsInside(point, convert); }
 };
 
-TSelectionArea* SelectionAreaOfWindowShape(TSelection* selection) {
+TSelectionArea* AdapterOf(TSelection* selection) {
   static AreaSelectionAdapter adapter;
   if (!selection) return nullptr;
   adapter.shape = reinterpret_cast<TAreaSelection*>(selection);
@@ -53,7 +50,7 @@ TSelectionArea* SelectionAreaOfWindowShape(TSelection* selection) {
 
 }  // namespace
 
-void SetBackgroundImageReader(TBackgroundImageReader reader) { gImageReader = reader; }
+TSelectionArea* SelectionAreaOfWindowShape(TSelection* selection) { return AdapterOf(selection); }
 
 TImage* ImageFromFile(const QString& path) {
   QImage picture;
@@ -70,7 +67,6 @@ TImage* ImageFromFile(const QString& path) {
   return image;
 }
 
-void InstallWindowSelectionConversion() { SetSelectionAreaOf(SelectionAreaOfWindowShape); }
 
 void TCrystalWindow::doCommandSelectAll() {
   if (!IsFront() || !crystal) return;
@@ -95,7 +91,7 @@ void TCrystalWindow::doCommandCustomBackground() {
 void TCrystalWindow::doCommandLoadBackgroundImage() {
   if (!IsFront() || !crystalArea) return;
   if (crystalArea->backgroundImage) crystalArea->removeBackgroundImage();
-  TImage* image = gImageReader ? gImageReader() : ReadImageWithDialog();
+  TImage* image = ReadImageWithDialog();
   if (!image) {
     update();
     return;
@@ -128,15 +124,10 @@ void TCrystalWindow::doCommandRemoveBackgroundImage() {
 void TCrystalWindow::doCommandRandomizeAtoms() {
   if (!IsFront() || !crystal) return;
   RandomizeData options = gRandomizeData;
-  bool accepted;
-  if (CrystalWindowHooks().randomize) {
-    accepted = CrystalWindowHooks().randomize(crystal, options, this);
-  } else {
-    // No randomize dialog in this build: ask for the amplitude alone.
-    double amplitude = options.amplitude;
-    accepted = GetFloat("Maximum displacement of the atoms (Angstrom):", &amplitude) && amplitude > 0;
-    options.amplitude = static_cast<float>(amplitude);
-  }
+  // Until the randomize dialog exists the amplitude alone is asked.
+  double amplitude = options.amplitude;
+  const bool accepted = GetFloat("Maximum displacement of the atoms (Angstrom):", &amplitude) && amplitude > 0;
+  options.amplitude = static_cast<float>(amplitude);
   // A cancelled dialog moves no atom.
   if (!accepted) return;
   gRandomizeData = options;

@@ -41,6 +41,7 @@ const uint32_t kGuideKind = FourCC("guid");
 }  // namespace
 
 void SetOvalSolidMaker(OvalSolidMaker maker) { gOvalSolidMaker = maker; }
+bool HasOvalSolidMaker() { return gOvalSolidMaker != nullptr; }
 void SetPopupMenuRunner(PopupMenuRunner runner) { gPopupRunner = runner ? runner : RunMenuModally; }
 
 void TSectionWindowLink::RunCommand(const char* slot) {

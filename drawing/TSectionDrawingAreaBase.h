@@ -54,6 +54,7 @@ class TSectionWindowLink {
 // the selection library with the selection maker.
 typedef TArea3DSelection* (*OvalSolidMaker)(int tool, TCrystalObject* object, TAreaSelection* oval, bool circular);
 void SetOvalSolidMaker(OvalSolidMaker maker);
+bool HasOvalSolidMaker();
 
 // Shows a pop-up menu at a global position and returns the chosen action
 // (null when dismissed). The default runs the menu's own modal loop.

@@ -8,6 +8,7 @@ LatticeZoomHook gLatticeZoomHook = nullptr;
 }
 
 void SetLatticeZoomHook(LatticeZoomHook hook) { gLatticeZoomHook = hook; }
+bool HasLatticeZoomHook() { return gLatticeZoomHook != nullptr; }
 bool ZoomReciprocalLattice(TCrystal* crystal, double factor) {
   return crystal && gLatticeZoomHook && gLatticeZoomHook(crystal, factor);
 }

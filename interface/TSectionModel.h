@@ -65,4 +65,5 @@ class TSectionModel : public TCrystalViewSource {
 // it); false when the crystal has none.
 typedef bool (*LatticeZoomHook)(TCrystal* crystal, double factor);
 void SetLatticeZoomHook(LatticeZoomHook hook);
+bool HasLatticeZoomHook();
 bool ZoomReciprocalLattice(TCrystal* crystal, double factor);

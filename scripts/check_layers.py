@@ -8,7 +8,7 @@ The order is QUARVEL_FOLDERS in ROOT/CMakeLists.txt, lowest first. It fails
    ("file:line: ... includes a higher folder"), and
  - when a folder's CMakeLists.txt does not link exactly the folders its files
    include (each included folder as quarvel_<folder>, and no other).
-app/main.cpp belongs to the program, which links everything, and is skipped.
+program/, the top folder, may include every folder.
 """
 import os
 import re
@@ -22,7 +22,6 @@ if not m:
 order = m.group(1).split()
 rank = {folder: i for i, folder in enumerate(order)}
 include = re.compile(r'^\s*#\s*include\s+"([A-Za-z0-9_]+)/')
-program_files = {os.path.join("app", "main.cpp")}
 
 faults = []
 for folder in order:
@@ -36,8 +35,6 @@ for folder in order:
                 continue
             path = os.path.join(dirpath, name)
             rel = os.path.relpath(path, root)
-            if rel in program_files:
-                continue
             with open(path, encoding="utf-8", errors="replace") as f:
                 for number, line in enumerate(f, 1):
                     hit = include.match(line)
@@ -55,7 +52,8 @@ for folder in order:
               if name in rank and name != folder}
     for other in sorted(used - linked):
         faults.append(f"{folder}/CMakeLists.txt: includes {other}/ but does not link quarvel_{other}")
-    for other in sorted(linked - used):
+    # The resource bundle holds data, no headers: linking it is always allowed.
+    for other in sorted(linked - used - {"resources"}):
         faults.append(f"{folder}/CMakeLists.txt: links quarvel_{other} but includes nothing of {other}/")
 
 for fault in faults:

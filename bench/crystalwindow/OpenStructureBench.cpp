@@ -16,9 +16,8 @@
 #include <cmath>
 #include <memory>
 
-#include "app/OpenDocuments.h"
 #include "crystal/TCrystal.h"
-#include "crystalwindow/CrystalWindowInstall.h"
+#include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
@@ -69,7 +68,7 @@ void BM_ReadPdb(benchmark::State& state) {
   state.counters["atoms"] = static_cast<double>(state.range(0));
 }
 
-// The window part: made through the installed opener, shown, painted once.
+// The window part: the document window made, shown, painted once.
 void ShowAndDelete(TCrystal* crystal, const QString& path) {
   TWindow* window = MakeCrystalDocumentWindow(crystal, path);
   window->show();
@@ -108,7 +107,6 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   LoadAtomData();
-  InstallCrystalWindows();
   QTemporaryDir dir;
   gDir = &dir;
   benchmark::Initialize(&argc, argv);

@@ -3,8 +3,7 @@
 #include <QPlainTextEdit>
 #include <QStatusBar>
 
-#include "app/OpenDocuments.h"
-#include "crystalwindow/CrystalWindowInstall.h"
+#include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TClipboardWindow.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/crystalwindow/WindowCoreSupport.h"
@@ -77,8 +76,7 @@ TEST_F(AdvancedCrystalWindow, HiddenInfoPanelFlattensTheStatusLine) {
   EXPECT_EQ(w->statusBar()->currentMessage(), "Info: " + QString(263, QLatin1Char('x')));
 }
 
-TEST_F(AdvancedCrystalWindow, InstalledOpenerMakesBlackStructureWindows) {
-  InstallCrystalWindows();
+TEST_F(AdvancedCrystalWindow, DocumentWindowsAreBlackStructureWindows) {
   TWindow* made = MakeCrystalDocumentWindow(SiliconCrystal().release(), QStringLiteral("/d/Si.cif"));
   auto* w = qobject_cast<TAdvancedCrystalWindow*>(made);
   ASSERT_NE(w, nullptr);
@@ -90,7 +88,6 @@ TEST_F(AdvancedCrystalWindow, InstalledOpenerMakesBlackStructureWindows) {
   ASSERT_NE(fresh, nullptr);
   windows.push_back(fresh);
   EXPECT_EQ(fresh->windowTitle(), "untitled");
-  SetCrystalDocumentOpener(nullptr);
 }
 
 TEST(ClipboardWindow, ShowsThePictureAtItsNaturalSize) {

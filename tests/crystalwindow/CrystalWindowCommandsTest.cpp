@@ -30,89 +30,48 @@ class CrystalWindowCommands : public CrystalWindowTest {
   }
 };
 
-struct PatternCall {
-  TCrystal* copy = nullptr;
-  TCrystalPatternKind kind = kCrystalSADPattern;
-  QWidget* parent = nullptr;
-  QString title;
-  int spaceGroup = 0;
-  int atoms = 0;
-};
-
 TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
-  struct Case {
-    void (TCrystalWindow::*command)();
-    TCrystalPatternKind kind;
-    const char* title;
-  };
-  const Case cases[] = {
-      {&TCrystalWindow::doCommandCreateKinematicalSADPattern, kCrystalSADPattern, "SAD Pattern of Si"},
-      {&TCrystalWindow::doCommandCreatePowderDiffractionPattern, kCrystalRingPattern,
-       "Powder Diffraction Pattern of Si"},
-      {&TCrystalWindow::doCommandCreateKinematicalCBEDPattern, kCrystalKCBEDPattern,
-       "Kinematical CBED Pattern of Si"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.title);
-    std::vector<PatternCall> calls;
-    bool accept = true;
-    SetDiffractionPatternMaker([&](TCrystal* copy, TCrystalPatternKind kind, QWidget* parent, const QString& title) {
-      calls.push_back({copy, kind, parent, title, copy->spaceGroup, copy->numAtoms});
-      delete copy;
-      return accept;
-    });
-    TCrystalWindow* w = Open(Silicon());
-    // A block with a cut atom: it is made one P1 cell before the copy is taken.
-    w->crystal->viewAtomsEdited = true;
-    (w->*c.command)();
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_NE(calls[0].copy, w->crystal);
-    EXPECT_EQ(calls[0].kind, c.kind);
-    EXPECT_EQ(calls[0].parent, w);
-    EXPECT_EQ(calls[0].title, QString(c.title));
-    EXPECT_EQ(calls[0].spaceGroup, 1);
-    EXPECT_EQ(calls[0].atoms, 8);
-    EXPECT_FALSE(w->crystal->viewAtomsEdited);
-    EXPECT_EQ(w->crystal->spaceGroup, 1);
-    // Rejected options: no window; the copy still goes to the hook.
-    accept = false;
-    (w->*c.command)();
-    EXPECT_EQ(calls.size(), 2u);
-    w->CloseWindow();
-  }
+  TCrystalWindow* w = Open(Silicon());
+  // A block with a cut atom: it is made one P1 cell before the copy is taken.
+  w->crystal->viewAtomsEdited = true;
+  std::unique_ptr<TCrystal> copy(w->patternCrystal());
+  ASSERT_TRUE(copy);
+  EXPECT_NE(copy.get(), w->crystal);
+  EXPECT_EQ(copy->spaceGroup, 1);
+  EXPECT_EQ(copy->numAtoms, 8);
+  EXPECT_FALSE(w->crystal->viewAtomsEdited);
+  EXPECT_EQ(w->crystal->spaceGroup, 1);
+  EXPECT_EQ(w->patternTitle(0), QStringLiteral("SAD Pattern of Si"));
+  EXPECT_EQ(w->patternTitle(1), QStringLiteral("Powder Diffraction Pattern of Si"));
+  EXPECT_EQ(w->patternTitle(2), QStringLiteral("Kinematical CBED Pattern of Si"));
 }
 
-TEST_F(CrystalWindowCommands, OnlyTheFrontWindowActs) {
-  int patterns = 0, dialogs = 0, shapes = 0;
-  SetDiffractionPatternMaker([&](TCrystal* copy, TCrystalPatternKind, QWidget*, const QString&) {
-    ++patterns;
-    delete copy;
-    return true;
-  });
-  CrystalWindowHooks().extendCrystal = [&](short*, QWidget*) { return ++dialogs, false; };
-  CrystalWindowHooks().viewCrystal = [&](CrystalViewRecord&, QWidget*) { return ++dialogs, false; };
-  CrystalWindowHooks().boundingVolume = [&](TCrystal*, float*, QWidget*) { return ++dialogs, false; };
-  CrystalWindowHooks().crystalData = [&](TCrystal*, QWidget*) { return ++dialogs, nullptr; };
-  CrystalWindowHooks().matrixPrecipitate = [&](TCrystal*, QWidget*) { return ++dialogs, false; };
-  CrystalWindowHooks().brillouinZone = [&](TCrystal*) { return ++shapes, nullptr; };
+// Until the pattern windows, editing dialogs and volume windows exist their
+// commands say so, and only in the front window.
+TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly) {
+  const std::vector<void (TCrystalWindow::*)()> commands = {
+      &TCrystalWindow::doCommandCreateKinematicalSADPattern, &TCrystalWindow::doCommandCreatePowderDiffractionPattern,
+      &TCrystalWindow::doCommandCreateKinematicalCBEDPattern, &TCrystalWindow::doCommandMatrixPrecipitateDiffraction,
+      &TCrystalWindow::doCommandExtendCrystal, &TCrystalWindow::doCommandDrawCrystal,
+      &TCrystalWindow::doCommandScaleUnitCellVolume, &TCrystalWindow::doCommandShowCrystalData,
+      &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
+      &TCrystalWindow::toggleShowCrystalSurface};
   TCrystalWindow* behind = Open(Silicon());
   behind->crystal->viewAtomsEdited = true;
-  Open(Silicon());
-  for (auto command : {&TCrystalWindow::doCommandCreateKinematicalSADPattern,
-                       &TCrystalWindow::doCommandCreatePowderDiffractionPattern,
-                       &TCrystalWindow::doCommandCreateKinematicalCBEDPattern,
-                       &TCrystalWindow::doCommandMatrixPrecipitateDiffraction, &TCrystalWindow::doCommandExtendCrystal,
-                       &TCrystalWindow::doCommandDrawCrystal, &TCrystalWindow::doCommandScaleUnitCellVolume,
-                       &TCrystalWindow::doCommandShowCrystalData, &TCrystalWindow::doCommandCreateOctahedralParticle,
-                       &TCrystalWindow::doCommandCreateBrillouinZone, &TCrystalWindow::doCommandCreateSurface})
-    (behind->*command)();
-  EXPECT_EQ(patterns + dialogs + shapes, 0);
+  TCrystalWindow* front = Open(Silicon());
+  for (auto command : commands) (behind->*command)();
+  behind->doCommandCreateOctahedralParticle();
+  behind->doCommandCreateBrillouinZone();
   EXPECT_TRUE(messages.captured.empty()) << "the particle's prompt was not asked";
   EXPECT_TRUE(behind->crystal->viewAtomsEdited) << "nothing converted";
+  EXPECT_TRUE(NewCrystalWindows().empty());
+  for (auto command : commands) (front->*command)();
+  const std::vector<QString> said = messages.messages();
+  ASSERT_EQ(said.size(), commands.size());
+  for (const QString& text : said) EXPECT_TRUE(text.endsWith("which this version does not have yet.")) << text.toStdString();
 }
 
 TEST_F(CrystalWindowCommands, OctahedralParticleHoldsTheCentredOctahedralNumbers) {
-  SetOctahedralShapeMaker(&GenerateOctahedralShape);
   // Lattice points (i, j, k) with |i| + |j| + |k| <= n lie inside the octahedron
   // of half-height n + 1/2: (2n + 1)(2n^2 + 2n + 3) / 3 of them.
   struct Case {
@@ -145,7 +104,6 @@ TEST_F(CrystalWindowCommands, OctahedralParticleHoldsTheCentredOctahedralNumbers
 }
 
 TEST_F(CrystalWindowCommands, OctahedralParticleRefusesAHalfHeightOutOfRange) {
-  SetOctahedralShapeMaker(&GenerateOctahedralShape);
   TCrystalWindow* w = Open(SimpleCubic(29, 3.0));
   for (int n : {-1, 51}) {
     messages.integerAnswers = {n};
@@ -156,64 +114,52 @@ TEST_F(CrystalWindowCommands, OctahedralParticleRefusesAHalfHeightOutOfRange) {
 }
 
 TEST_F(CrystalWindowCommands, BrillouinZoneOpensCentredInAPlainWindow) {
-  TShape* made = nullptr;
-  SetBrillouinZoneMaker([&](TCrystal*) { return made = new TShape(nullptr); });
   TCrystalWindow* w = Open(Silicon());
   const int before = int(gQuarvelDocuments.count);
   w->doCommandCreateBrillouinZone();
-  ASSERT_TRUE(made);
   ASSERT_EQ(int(gQuarvelDocuments.count), before + 1);
   auto* zone = qobject_cast<TWindow*>(gQuarvelDocuments.GetListObject(before));
   ASSERT_TRUE(zone);
   windows.append(zone);
   EXPECT_EQ(zone->windowTitle(), QStringLiteral("Brillouin Zone"));
   ASSERT_TRUE(zone->displayList);
-  EXPECT_EQ(zone->displayList->GetListObject(0), made);
-  SetBrillouinZoneMaker([](TCrystal*) { return nullptr; });
-  w->doCommandCreateBrillouinZone();
-  EXPECT_EQ(int(gQuarvelDocuments.count), before + 1) << "no zone, no window";
+  auto* shape = dynamic_cast<TShape*>(zone->displayList->GetListObject(0));
+  ASSERT_TRUE(shape);
+  // Silicon's lattice is face-centred cubic: its first zone is the truncated
+  // octahedron, 14 faces and 24 corners.
+  EXPECT_EQ(shape->planes.GetCount(), 14);
+  EXPECT_EQ(shape->vertices.GetCount(), 24);
 }
 
 TEST_F(CrystalWindowCommands, ExtendBuildsTheSupercellAndACancelStillRefits) {
-  short asked[3] = {0, 0, 0};
-  bool accept = true;
-  CrystalWindowHooks().extendCrystal = [&](short counts[3], QWidget*) {
-    std::copy(counts, counts + 3, asked);
-    counts[0] = 2, counts[1] = 1, counts[2] = 3;
-    return accept;
-  };
   TCrystalWindow* w = Open(Silicon());
   w->crystal->CreateView(2, 2, 2);
-  w->doCommandExtendCrystal();
-  EXPECT_EQ(asked[0] + asked[1] + asked[2], 3) << "the dialog starts at 1, 1, 1";
+  const short counts[3] = {2, 1, 3};
+  w->extendCrystal(counts, true);
   EXPECT_NEAR(w->crystal->a, 2 * kSiliconA, 1e-9);
   EXPECT_NEAR(w->crystal->c, 3 * kSiliconA, 1e-9);
   EXPECT_EQ(w->crystal->numBasisAtoms, 8 * 6);
   EXPECT_EQ(w->crystal->na + w->crystal->nb + w->crystal->nc, 3);
-  accept = false;
   w->crystal->CreateView(2, 2, 2);
-  w->doCommandExtendCrystal();
+  w->extendCrystal(counts, false);
   EXPECT_EQ(w->crystal->numBasisAtoms, 8 * 6);
   EXPECT_EQ(w->crystal->na + w->crystal->nb + w->crystal->nc, 3) << "one cell is drawn again";
 }
 
 TEST_F(CrystalWindowCommands, DrawCrystalLooksAlongThePlaneNormalAndKeepsAtLeastOneCell) {
-  CrystalViewRecord seen;
-  CrystalWindowHooks().viewCrystal = [&](CrystalViewRecord& record, QWidget*) {
-    seen = record;
-    record.na = 0;
-    record.nb = 2;
-    record.nc = 1;
-    record.hkl = true;
-    record.direction = TVector(1, 1, 0);
-    record.showPlane = true;
-    record.planeH = 1, record.planeK = 1, record.planeL = 1;
-    return true;
-  };
   TCrystalWindow* w = Open(Silicon());
   w->crystal->CreateView(3, 1, 1);
-  w->doCommandDrawCrystal();
-  EXPECT_EQ(seen.na, 3) << "the record is refreshed from the crystal first";
+  w->refreshViewRecord();
+  EXPECT_EQ(w->viewRecord.na, 3) << "the record is refreshed from the crystal first";
+  CrystalViewRecord& record = w->viewRecord;
+  record.na = 0;
+  record.nb = 2;
+  record.nc = 1;
+  record.hkl = true;
+  record.direction = TVector(1, 1, 0);
+  record.showPlane = true;
+  record.planeH = 1, record.planeK = 1, record.planeL = 1;
+  w->applyViewRecord();
   EXPECT_EQ(w->viewRecord.na, 1);
   EXPECT_EQ(w->crystal->na, 1);
   EXPECT_EQ(w->crystal->nb, 2);
@@ -226,24 +172,21 @@ TEST_F(CrystalWindowCommands, DrawCrystalLooksAlongThePlaneNormalAndKeepsAtLeast
   EXPECT_NEAR(zone.x, zone.y, 1e-6);
   EXPECT_NEAR(zone.z, 0, 1e-6);
   EXPECT_GT(zone.x, 0);
+  // A new refresh keeps the direction the dialog left.
+  w->refreshViewRecord();
+  EXPECT_TRUE(w->viewRecord.hkl);
+  EXPECT_DOUBLE_EQ(w->viewRecord.direction.y, 1);
 }
 
 TEST_F(CrystalWindowCommands, CrystalDataTakesTheEditedCrystalOver) {
-  TCrystal* given = nullptr;
-  bool change = true;
-  CrystalWindowHooks().crystalData = [&](TCrystal* crystal, QWidget*) -> TCrystal* {
-    given = crystal;
-    return change ? SimpleCubic(29, 3.6).release() : nullptr;
-  };
   TCrystalWindow* w = Open(Silicon());
-  w->doCommandShowCrystalData();
-  EXPECT_EQ(given, w->crystal);
+  auto edited = SimpleCubic(29, 3.6);
+  w->takeCrystalData(edited.get());
   EXPECT_DOUBLE_EQ(w->crystal->a, 3.6);
   EXPECT_EQ(w->crystal->numAtoms, 1);
   EXPECT_TRUE(w->crystal->modified);
-  change = false;
   w->crystal->modified = false;
-  w->doCommandShowCrystalData();
+  w->takeCrystalData(nullptr);
   EXPECT_FALSE(w->crystal->modified);
 }
 
@@ -267,16 +210,6 @@ TEST_F(CrystalWindowCommands, SurfaceVolumeSumsOneGaussianBlobPerSurfaceAtom) {
   // 4 pi r^3 (sqrt(pi)/4 erf(1) - 1/(2e)) = 4 pi r^3 x 0.189471; 8 voxels per A^3.
   const double blob = 4 * M_PI * r * r * r * 0.189471 * 8;
   EXPECT_NEAR(sum / (atoms * blob), 1.0, 0.05);
-}
-
-TEST_F(CrystalWindowCommands, SurfaceVolumeIsHandedToTheVolumeWindow) {
-  std::vector<TCrystalVolume> shown;
-  CrystalWindowHooks().showVolume = [&](TCrystalVolume&& v) { shown.push_back(std::move(v)); };
-  TCrystalWindow* w = Open(Silicon());
-  w->toggleShowCrystalSurface();
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_EQ(shown[0].name, QStringLiteral("Crystal Volume"));
-  EXPECT_EQ(shown[0].voxels.size(), size_t(shown[0].width) * shown[0].height * shown[0].depth);
 }
 
 TEST_F(CrystalWindowCommands, CutWithoutASelectionCutsNothing) {

@@ -26,7 +26,7 @@ namespace {
 
 // The crystal of a structure file read the way the program opens it.
 std::unique_ptr<TCrystal> Reread(const QString& path) {
-  const TCrystalFileType type = CrystalFileTypeOfSuffix(path);
+  const TCrystalFileType type = StructureFileKindOf(path);
   if (type == TCrystalFileType::Pdb) return std::make_unique<TCrystal>(new PDBStructure(path));
   if (type == TCrystalFileType::Cif) {
     TStrandelDataRec record(path, kCIFFile);
@@ -247,7 +247,7 @@ TEST_F(CrystalWindowFiles, RevertReadsTheFileByItsOwnSuffix) {
     SCOPED_TRACE(name);
     QString path = Path(name);
     auto source = Silicon();
-    const TCrystalFileType type = CrystalFileTypeOfSuffix(path);
+    const TCrystalFileType type = StructureFileKindOf(path);
     ASSERT_TRUE(type == TCrystalFileType::Cif   ? source->SaveAsCIFFile(path)
                 : type == TCrystalFileType::Xyz ? source->SaveAsXYZFile(path)
                                                 : source->SaveAsStructureFile(path));
@@ -340,7 +340,7 @@ TEST_F(CrystalWindowFiles, SuffixRulesMatchTheSuffixItself) {
                         Case{"b.cif", TCrystalFileType::Cif}, Case{"b.mmcif", TCrystalFileType::None},
                         Case{"b.xyz", TCrystalFileType::Xyz}, Case{"b.pdb", TCrystalFileType::Pdb},
                         Case{"b.ems", TCrystalFileType::Ems}, Case{"at", TCrystalFileType::None}})
-    EXPECT_EQ(CrystalFileTypeOfSuffix(c.path), c.type) << c.path;
+    EXPECT_EQ(StructureFileKindOf(c.path), c.type) << c.path;
   EXPECT_EQ(PathWithTypeSuffix("/x/name.dat", TCrystalFileType::Structure), QStringLiteral("/x/name.at"));
   EXPECT_EQ(PathWithTypeSuffix("/x/a.b.txt", TCrystalFileType::Cif), QStringLiteral("/x/a.b.cif"));
   EXPECT_EQ(PathWithTypeSuffix("/x/name.CIF", TCrystalFileType::Cif), QStringLiteral("/x/name.CIF"));

@@ -16,7 +16,6 @@
 #include "app/WindowCommands.h"
 #include "core/TCoordinationShape.h"
 #include "core/TObjectList.h"
-#include "crystalwindow/CrystalWindowDialogHooks.h"
 #include "tests/crystalwindow/CrystalWindowMenusTestSupport.h"
 #include "drawing/TCrystalDrawingArea.h"
 
@@ -332,104 +331,43 @@ TEST_F(CrystalWindowMenus, BackgroundCommandsSetTheColourNotTheCustomValue) {
 
 TEST_F(CrystalWindowMenus, NumberOfUnitCellsClampsAndSkipsEqualCounts) {
   TCrystalWindow* w = Open(SimpleCubic(29, 3.61));
-  std::deque<std::array<int, 3>> answers;
-  std::vector<std::array<int, 3>> asked;
-  CrystalWindowHooks().numberOfUnitCells = [&](int counts[3], QWidget* parent) {
-    EXPECT_EQ(parent, w);
-    asked.push_back({counts[0], counts[1], counts[2]});
-    if (answers.empty()) return false;
-    for (int i = 0; i < 3; ++i) counts[i] = answers.front()[i];
-    answers.pop_front();
-    return true;
-  };
-  answers = {{0, -3, 2}};
-  w->doCommandDrawNumberOfUnitCells();
+  const int first[3] = {0, -3, 2};
+  w->drawNumberOfUnitCells(first);
   EXPECT_EQ(w->crystal->na, 1);
   EXPECT_EQ(w->crystal->nb, 1);
   EXPECT_EQ(w->crystal->nc, 2);
-  ASSERT_EQ(asked.size(), 1u);
-  EXPECT_EQ(asked[0], (std::array<int, 3>{1, 1, 1}));
 
   // The same counts again rebuild nothing: the scale stays where it was put.
   w->crystal->scale = 1234.5f;
-  answers = {{1, 1, 2}};
-  w->doCommandDrawNumberOfUnitCells();
+  const int same[3] = {1, 1, 2};
+  w->drawNumberOfUnitCells(same);
   EXPECT_FLOAT_EQ(w->crystal->scale, 1234.5f);
 
-  answers = {{3, 2, 2}};
-  w->doCommandDrawNumberOfUnitCells();
+  const int more[3] = {3, 2, 2};
+  w->drawNumberOfUnitCells(more);
   EXPECT_EQ(w->crystal->na, 3);
   EXPECT_NE(w->crystal->scale, 1234.5f);
 
-  // Cancelled: unchanged.
-  w->doCommandDrawNumberOfUnitCells();
-  EXPECT_EQ(w->crystal->na, 3);
-
   // A count beyond the 16-bit range does not wrap into a small or negative one.
-  answers = {{70000, 1, 1}};
-  w->doCommandDrawNumberOfUnitCells();
+  const int huge[3] = {70000, 1, 1};
+  w->drawNumberOfUnitCells(huge);
   EXPECT_EQ(w->crystal->na, 32767);
 }
 
-TEST_F(CrystalWindowMenus, ModelessEditorsAreMadeOnceAndDismissed) {
+// The editors come with the crystal editing dialogs: until then their commands say so.
+TEST_F(CrystalWindowMenus, EditorsOfTheEditingDialogsSaySoAndAreDisabled) {
   TCrystalWindow* w = Open(Silicon());
-  int planesMade = 0, planeUpdates = 0, polyhedraMade = 0;
-  CrystalWindowHooks().editPlane = [&](TCrystal* c, QWidget* parent) -> QWidget* {
-    EXPECT_EQ(c, w->crystal);
-    ++planesMade;
-    return new QWidget(parent, Qt::Tool);
-  };
-  CrystalWindowHooks().updatePlaneDialog = [&](QWidget*) { ++planeUpdates; };
-  CrystalWindowHooks().editPolyhedra = [&](TCrystal*, QWidget* parent) -> QWidget* {
-    ++polyhedraMade;
-    return new QWidget(parent, Qt::Tool);
-  };
-  w->doCommandEditPlane();
-  w->doCommandEditPlane();
-  EXPECT_EQ(planesMade, 1);
-  EXPECT_EQ(planeUpdates, 1);
-  ASSERT_TRUE(w->planeDialog);
-  EXPECT_TRUE(w->planeDialog->isVisible());
-
-  w->doCommandEditPolyhedra();
-  w->doCommandEditPolyhedra();
-  EXPECT_EQ(polyhedraMade, 1);
-  ASSERT_TRUE(w->polyhedraDialog);
-  EXPECT_TRUE(w->polyhedraDialog->isVisible());
-  w->dismissEditPolyhedra();
-  EXPECT_FALSE(w->polyhedraDialog->isVisible());
-
-  // Without coordination sites View Polyhedra Properties does nothing.
-  w->doCommandViewPolyhedraProperties();
-  EXPECT_FALSE(w->polyhedraDialog->isVisible());
-  w->crystal->coordinationShapes.Add(new TCoordinationShape(nullptr));
-  w->doCommandViewPolyhedraProperties();
-  EXPECT_TRUE(w->polyhedraDialog->isVisible());
-  w->on_actionWindowsMenuAboutToShow();
-  EXPECT_TRUE(Action("actionViewPolyhedraProperties")->isEnabled());
-  EXPECT_TRUE(Action("actionViewPolyhedraProperties")->isChecked());
-  w->doCommandViewPolyhedraProperties();
-  EXPECT_FALSE(w->polyhedraDialog->isVisible());
-}
-
-TEST_F(CrystalWindowMenus, SiteBrowserComesThroughTheWindowAndToggles) {
-  TCrystalWindow* w = Open(Silicon());
-  int made = 0;
-  CrystalWindowDialogHooks().siteBrowser = [&](TCrystalObject* object, QWidget* parent) -> QWidget* {
-    EXPECT_EQ(object, w->crystal);
-    ++made;
-    return new QWidget(parent, Qt::Tool);
-  };
-  w->doCommandViewSiteProperties();
-  ASSERT_TRUE(w->crystal->siteBrowser);
-  EXPECT_TRUE(w->crystal->siteBrowser->isVisible());
-  w->on_actionWindowsMenuAboutToShow();
-  EXPECT_TRUE(Action("actionViewSiteProperties")->isChecked());
-  w->doCommandViewSiteProperties();
-  EXPECT_FALSE(w->crystal->siteBrowser->isVisible());
-  w->doCommandEditSiteProperties();
-  EXPECT_TRUE(w->crystal->siteBrowser->isVisible());
-  EXPECT_EQ(made, 1);
+  for (auto command : {&TCrystalWindow::doCommandEditPlane, &TCrystalWindow::doCommandEditPolyhedra,
+                       &TCrystalWindow::doCommandViewPolyhedraProperties, &TCrystalWindow::doCommandEditSiteProperties,
+                       &TCrystalWindow::doCommandViewSiteProperties, &TCrystalWindow::doCommandEditBonds,
+                       &TCrystalWindow::doCommandDrawNumberOfUnitCells})
+    (w->*command)();
+  const std::vector<QString> said = ScriptedMessages().messages();
+  ASSERT_EQ(said.size(), 7u);
+  for (const QString& text : said) EXPECT_EQ(text, "Needs the crystal editing dialogs, which this version does not have yet.");
+  EXPECT_EQ(w->planeDialog, nullptr);
+  EXPECT_EQ(w->polyhedraDialog, nullptr);
+  EXPECT_EQ(w->crystal->siteBrowser, nullptr);
 }
 
 TEST_F(CrystalWindowMenus, UndoRemovesAndDeletesTheNewestAnnotationInAnyWindow) {
@@ -496,14 +434,14 @@ TEST_F(CrystalWindowMenus, CopyPutsACrystalOnTheClipboardAndEnablesPaste) {
   EXPECT_EQ(w->crystalArea->displayList->count, 1);
   EXPECT_EQ(gClipBoard->ClipObject(), shape);
 
-  // Other document kinds go to their own windows.
-  std::vector<uint32_t> opened;
-  CrystalWindowDialogHooks().openPastedDocument = [&](TObject* o) { opened.push_back(o->GetObjectType()); };
+  // Other document kinds need windows this version does not have yet.
+  ScriptedMessages().clear();
   shape->objectType = FourCC("xsec");
   w->doCommandPaste();
   shape->objectType = FourCC("shap");
   gClipBoard->AddObjectToClipBoard(nullptr);
-  EXPECT_EQ(opened, std::vector<uint32_t>{FourCC("xsec")});
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet"));
 }
 
 TEST_F(CrystalWindowMenus, DuplicateOpensACopyWithTheSameCustomColour) {
@@ -553,67 +491,33 @@ TEST_F(CrystalWindowMenus, ReciprocalLatticeIsMadeOnceAndColouredForTheWindow) {
 
 TEST_F(CrystalWindowMenus, LatticeOptionsRunOnlyInALatticeView) {
   TCrystalWindow* w = Open(Silicon());
-  int runs = 0;
-  CrystalWindowDialogHooks().reciprocalLatticeOptions = [&](TCrystal*, QWidget*) { ++runs; };
   SetCrystalLatticeMaker([](TCrystal*) -> TCrystalLatticeView* { return new FakeLattice; });
   w->doSetReciprocalLatticeOptions();
-  EXPECT_EQ(runs, 0);
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
   w->doCommandViewReciprocalLattice();
   w->doSetReciprocalLatticeOptions();
-  EXPECT_EQ(runs, 1);
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("option dialogs"));
   SetCrystalLatticeMaker(nullptr);
 }
 
 TEST_F(CrystalWindowMenus, NewInterfaceFromABackWindowOnlyWhenItIsTheOnlyCrystalWindow) {
-  int builds = 0;
-  TWindowShellHooks shell = WindowShellHooks();
-  TWindowShellHooks withInterface = shell;
-  static int* gBuilds = nullptr;
-  gBuilds = &builds;
-  withInterface.newInterface = [](TWindow*) { ++*gBuilds; };
-  SetWindowShellHooks(withInterface);
   TCrystalWindow* only = Open(Silicon());
   auto* other = new TWindow();  // a window of another kind in front
   otherWindows.push_back(other);
   MakeFrontWindow(other);
   only->doCommandNewInterface();
-  EXPECT_EQ(builds, 1);
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
   TCrystalWindow* second = Open(Silicon());
   MakeFrontWindow(other);
   only->doCommandNewInterface();
-  EXPECT_EQ(builds, 1);
+  only->doCommandNewCrossSection();
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
   MakeFrontWindow(second);
   second->doCommandNewInterface();
-  EXPECT_EQ(builds, 2);
-  SetWindowShellHooks(shell);
-}
-
-TEST_F(CrystalWindowMenus, NewCrossSectionAsksWithTheZoneAxisRepeat) {
-  // Tetragonal, c = 6.2 A: the [001] repeat is c.
-  TCrystalWindow* w = Open(crystaltest::MakeCrystal({4.0, 4.0, 6.2, 90, 90, 90}, 1, {{29, 0, 0, 0}}));
-  w->crystal->SetName(QStringLiteral("Cu"));
-  w->assignWindowName("Cu");
-  TCrossSectionRequest seen;
-  bool accept = false;
-  QString openedTitle;
-  CrystalWindowDialogHooks().crossSectionDialog = [&](TCrossSectionRequest& r, QWidget*) {
-    seen = r;
-    return accept;
-  };
-  CrystalWindowDialogHooks().openCrossSection = [&](TCrystal*, const TCrossSectionRequest&, const QString& title) {
-    openedTitle = title;
-  };
-  w->doCommandNewCrossSection();
-  EXPECT_EQ(seen.sourceCrystal, w->crystal);
-  EXPECT_NEAR(seen.repeatLength, 6.2, 1e-5);
-  EXPECT_NEAR(seen.repeatDistance, 6.2, 1e-5);
-  EXPECT_EQ(seen.zoneAxis.z, 1);
-  EXPECT_FLOAT_EQ(seen.width, 50);
-  EXPECT_TRUE(seen.useIntegralDepth);
-  EXPECT_TRUE(openedTitle.isEmpty());  // cancelled
-  accept = true;
-  w->doCommandNewCrossSection();
-  EXPECT_EQ(openedTitle, "Cross Section of Cu");
+  second->doCommandNewCrossSection();
+  ASSERT_EQ(ScriptedMessages().messages().size(), 3u);
+  EXPECT_TRUE(ScriptedMessages().messages()[2].contains("interface and cross-section windows"));
 }
 
 }  // namespace

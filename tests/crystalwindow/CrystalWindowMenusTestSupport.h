@@ -12,8 +12,6 @@
 #include <string>
 
 #include "crystal/TCrystalView.h"
-#include "crystalwindow/CrystalWindowDialogHooks.h"
-#include "crystalwindow/CrystalWindowHooks.h"
 #include "tests/crystalwindow/WindowCoreSupport.h"
 
 namespace crystalwindowtest {
@@ -49,8 +47,6 @@ class MenuWindowTest : public windowcore::WindowTest {
  protected:
   void SetUp() override {
     windowcore::WindowTest::SetUp();
-    ResetCrystalWindowHooks();
-    ResetCrystalWindowDialogHooks();
     const char* plain[] = {
         "actionClose", "actionSave", "actionSave_As", "actionSave_As_CIF_File", "actionSave_As_XYZ_File",
         "actionSave_View_As_XYZ_File", "actionSlice_Unit_Cell_to_File", "actionSave_Window_As_Image",
@@ -96,8 +92,6 @@ class MenuWindowTest : public windowcore::WindowTest {
     for (TCrystalWindow* w : QList<TCrystalWindow*>(gCrystalWindowList)) delete w;
     for (auto& w : otherWindows) delete w.data();
     windowcore::WindowTest::TearDown();
-    ResetCrystalWindowHooks();
-    ResetCrystalWindowDialogHooks();
     for (auto& entry : actions) delete entry.second;
     actions.clear();
     bar.reset();

@@ -7,8 +7,7 @@
 #include <cmath>
 
 #include "core/TImage.h"
-#include "crystalwindow/CrystalWindowHooks.h"
-#include "crystalwindow/CrystalWindowInstall.h"
+#include "crystalwindow/CrystalWindows.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/crystalwindow/WindowCoreSupport.h"
 
@@ -19,8 +18,6 @@ namespace {
 class CrystalWindowSelection : public windowcore::FrontWindowTest {
  protected:
   void TearDown() override {
-    SetBackgroundImageReader(nullptr);
-    ResetCrystalWindowHooks();
     WindowTest::TearDown();
   }
 };
@@ -92,12 +89,19 @@ TEST_F(CrystalWindowSelection, CustomColourCancelledKeepsThePreviousColour) {
   EXPECT_EQ(w->backgroundColor, (RGBColorF{0, 65535, 0}));
 }
 
-// Images of a given size, read by the scripted reader.
-QSize gNextImage;
-TImage* ScriptedImage() { return gNextImage.isEmpty() ? nullptr : new TImage(gNextImage.width(), gNextImage.height()); }
+// The next Open Image dialog answers a picture file of the size (cancelled for
+// an empty size).
+void AnswerImage(const QSize& size) {
+  static QTemporaryDir dir;
+  if (size.isEmpty()) return;
+  QImage picture(size, QImage::Format_Grayscale8);
+  picture.fill(128);
+  const QString path = dir.filePath(QStringLiteral("picture%1x%2.png").arg(size.width()).arg(size.height()));
+  picture.save(path);
+  ScriptedMessages().fileAnswers.push_back(path);
+}
 
 TEST_F(CrystalWindowSelection, BackgroundImageIsFittedAndCentred) {
-  SetBackgroundImageReader(ScriptedImage);
   TCrystalDrawingArea* area = w->crystalArea;
   const int W = area->width(), H = area->height();
   ASSERT_GT(W, 100);
@@ -108,7 +112,7 @@ TEST_F(CrystalWindowSelection, BackgroundImageIsFittedAndCentred) {
                {QSize(W * 2, H), W, int(H / 2.0f)},
                {QSize(W, H * 3), int(W / 3.0f), H}};
   for (const Case& c : cases) {
-    gNextImage = c.image;
+    AnswerImage(c.image);
     area->imageScaled = true;
     w->doCommandLoadBackgroundImage();
     ASSERT_NE(area->backgroundImage, nullptr);
@@ -122,11 +126,10 @@ TEST_F(CrystalWindowSelection, BackgroundImageIsFittedAndCentred) {
     // The aspect of the picture is kept.
     EXPECT_NEAR(double(b->right - b->left) / (b->bottom - b->top), double(c.image.width()) / c.image.height(), 0.02);
   }
-  gNextImage = QSize();
-  w->doCommandLoadBackgroundImage();  // nothing read: the old image was removed first
+  w->doCommandLoadBackgroundImage();  // cancelled: the old image was removed first
   EXPECT_EQ(area->backgroundImage, nullptr);
 
-  gNextImage = QSize(10, 10);
+  AnswerImage(QSize(10, 10));
   w->doCommandLoadBackgroundImage();
   area->imageScaled = true;
   w->doCommandRemoveBackgroundImage();
@@ -179,11 +182,10 @@ TEST_F(CrystalWindowSelection, CommandsOfAWindowBehindDoNothing) {
   EXPECT_EQ(w->windowColor, kWindowColorBlack);
   w->doCommandSelectAll();
   EXPECT_FALSE(w->crystal->atomsSelected);
-  SetBackgroundImageReader(ScriptedImage);
-  gNextImage = QSize(10, 10);
+  AnswerImage(QSize(10, 10));
   w->doCommandLoadBackgroundImage();
   EXPECT_EQ(w->crystalArea->backgroundImage, nullptr);
-  gNextImage = QSize();
+  ScriptedMessages().fileAnswers.clear();
 }
 
 }  // namespace

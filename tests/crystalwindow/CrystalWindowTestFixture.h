@@ -12,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include "crystalwindow/CrystalWindowHooks.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -75,10 +74,8 @@ class CrystalWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUserMessageHandler(&messages);
-    ResetCrystalWindowHooks();
   }
   void TearDown() override {
-    ResetCrystalWindowHooks();
     for (const QPointer<TWindow>& w : windows)
       if (w) w->CloseWindow();
     for (TCrystalWindow* w : QList<TCrystalWindow*>(gCrystalWindowList)) w->CloseWindow();

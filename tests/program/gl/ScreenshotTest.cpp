@@ -18,14 +18,15 @@
 #include <vector>
 
 #include "app/OpenDocuments.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "formats/StructureFileKind.h"
 #include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TSplashScreen.h"
 #include "app/TToolWindow.h"
-#include "tests/app/shell/ShellTestApplication.h"
+#include "tests/program/ProgramTestApplication.h"
 #include "tests/common/TestSupport.h"
 
-QApplication* MakeTestApplication(int& argc, char** argv) { return MakeShellTestApplication(argc, argv, true); }
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST(Screenshot, PaletteLogAndDocumentWindowAreOnScreenWithTheirMenus) {
     EXPECT_TRUE(bar->isVisible());
     EXPECT_GT(bar->height(), 10);
   }
-  EXPECT_EQ(document->windowTitle(), "silicon.cif");
+  EXPECT_EQ(document->windowTitle(), "silicon");
   EXPECT_EQ(document->menuBar()->actions().size(), 7);
   EXPECT_EQ(document->menuBar()->actions().first()->text(), "File");
 }

@@ -20,14 +20,12 @@
 #include "app/SharedMenus.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TWindowList.h"
-#include "crystalwindow/CrystalWindowInstall.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "drawing/TCrystalDrawingArea.h"
-#include "tests/app/shell/ShellTestApplication.h"
+#include "tests/program/ProgramTestApplication.h"
 #include "tests/common/TestSupport.h"
 
-QApplication* MakeTestApplication(int& argc, char** argv) { return MakeShellTestApplication(argc, argv, true); }
 
 namespace {
 
@@ -142,7 +140,6 @@ class EndToEnd : public ::testing::Test {
   DialogAnswers answers;
 
   void SetUp() override {
-    InstallCrystalWindows();
     SetUserMessageHandler(&answers);
   }
   void TearDown() override {

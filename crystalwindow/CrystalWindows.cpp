@@ -1,14 +1,12 @@
-// Installs the crystal windows as the application's windows for crystals.
-#include "crystalwindow/CrystalWindowInstall.h"
+// The crystal windows as the program's windows for crystals.
+#include "crystalwindow/CrystalWindows.h"
 
-#include "app/OpenDocuments.h"
+#include "app/WindowsMenu.h"
 #include "core/Colors.h"
 #include "crystal/TCrystal.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 
-namespace {
-
-TWindow* MakeStructureWindow(TCrystal* crystal, const QString& path) {
+TCrystalWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path) {
   if (!crystal) return nullptr;
   auto* window = new TAdvancedCrystalWindow(crystal, path);
   window->setWindowColor(kWindowColorBlack);
@@ -21,9 +19,10 @@ TWindow* MakeStructureWindow(TCrystal* crystal, const QString& path) {
   return window;
 }
 
-}  // namespace
-
-void InstallCrystalWindows() {
-  SetCrystalDocumentOpener(MakeStructureWindow);
-  InstallWindowSelectionConversion();
+bool DisplayCrystalInNewWindow(TCrystal* crystal) {
+  TCrystalWindow* window = MakeCrystalDocumentWindow(crystal, QString());
+  if (!window) return false;
+  window->show();
+  AddWindowToWindowsMenu(window);
+  return true;
 }

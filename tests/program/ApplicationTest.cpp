@@ -17,6 +17,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 #include <QToolButton>
 #include <cmath>
 #include <cstdlib>
@@ -24,6 +26,8 @@
 #include <vector>
 
 #include "app/OpenDocuments.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "formats/StructureFileKind.h"
 #include "app/ShellUtilities.h"
 #include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
@@ -36,10 +40,10 @@
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
 #include "formats/CifImport.h"
-#include "tests/app/shell/ShellTestApplication.h"
+#include "tests/program/ProgramTestApplication.h"
 #include "tests/common/TestSupport.h"
 
-QApplication* MakeTestApplication(int& argc, char** argv) { return MakeShellTestApplication(argc, argv, false); }
+QApplication* MakeTestApplication(int& argc, char** argv) { return MakeProgramTestApplication(argc, argv, false); }
 
 namespace {
 
@@ -140,8 +144,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 }
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
-  const QStringList enabled = {"action_New", "actionOpen", "actionSearch_Structure_Database", "actionPlayMovie",
-                               "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
+  const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
                                "actionCreateIcosahedralParticle", "actionCreateBrillouinZone"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
@@ -157,6 +160,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_EQ(named, 95);
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
+  // Commands whose part of the program is missing say what they need.
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionKinematical_SAD_Pattern"})
+    EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
   EXPECT_EQ(gTheApp->actionQuit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
   EXPECT_FALSE(gTheApp->menuCreate_Diffraction_Pattern->isEnabled());
@@ -192,7 +198,7 @@ TEST_F(ApplicationTest, ActionsSendTheirCodes) {
       {"actionDelete", "clea"},           {"actionSave_As", "svas"},      {"actionBlack", "blck"},
       {"actionRed", "red "},              {"actionXSectionInterfaceEdit", "edXs"},
       {"actionXSectionInterfaceOptions", "edIn"}, {"actionSlice_Unit_Cell_To_Files", "slic"},
-      {"actionLoopMovie", "lpMv"},        {"actionShow_Bonds", "sBnd"},   {"actionViewPolyhedraProperties", "vPol"}};
+      {"actionDraw_Origin", "drOr"},      {"actionShow_Bonds", "sBnd"},   {"actionDraw_Labels", "Lbls"}};
   for (const auto& [name, code] : rows) {
     spy.clear();
     Action(name)->setEnabled(true);  // a disabled action sends nothing
@@ -233,42 +239,53 @@ TEST_F(ApplicationTest, WindowCodesGoToTheFrontWindowAndDoNothingWithoutOne) {
 TEST_F(ApplicationTest, NewDocumentWorksWithoutAWindowAndComesToTheFront) {
   CloseAllDocuments();
   gTheApp->handleCommand(Code("new "));
-  auto* window = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "untitled");
   EXPECT_TRUE(window->isVisible());
   ASSERT_NE(window->windowsMenuAction, nullptr);
   EXPECT_TRUE(gTheApp->menuWindows->actions().contains(window->windowsMenuAction));
   // The default crystal: one copper atom in a 4 A cube.
-  EXPECT_EQ(window->crystal()->numBasisAtoms, 1);
-  EXPECT_NEAR(window->crystal()->a, 4.0, 1e-9);
+  EXPECT_EQ(window->crystal->numBasisAtoms, 1);
+  EXPECT_NEAR(window->crystal->a, 4.0, 1e-9);
 }
 
-TEST_F(ApplicationTest, CommandsOfMissingLibrariesSaySo) {
-  for (const char* code : {"tube", "COct", "Icos", "IcDo", "SySh", "srch"}) {
+// The builders' commands run their dialogs; commands whose part of the program
+// this version lacks are disabled with a tip and, reached by their code, say so.
+TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
+  const struct {
+    const char* action;
+    const char* dialog;
+  } builders[] = {{"actionCreateNanotube", "TCreateNanotubeDialog"},
+                  {"actionCreateCubeOctahedralParticle", "TCreateCubeOctahedralParticleDialog"},
+                  {"actionCreateIcosahedralParticle", "TCreateIcosahedralParticleDialog"}};
+  for (const auto& row : builders) {
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+      if (QWidget* modal = QApplication::activeModalWidget()) {
+        shown = QString::fromLatin1(modal->metaObject()->className());
+        qobject_cast<QDialog*>(modal)->reject();
+      }
+    });
+    ASSERT_TRUE(Action(row.action)->isEnabled()) << row.action;
+    Action(row.action)->trigger();
+    EXPECT_EQ(shown, QLatin1String(row.dialog)) << row.action;
+  }
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie"}) {
+    QAction* action = Action(name);
+    ASSERT_NE(action, nullptr) << name;
+    EXPECT_FALSE(action->isEnabled()) << name;
+    EXPECT_TRUE(action->statusTip().startsWith("Needs ")) << name;
+    // A window's menu refresh cannot enable it.
+    action->setEnabled(true);
+    EXPECT_FALSE(action->isEnabled()) << name;
+  }
+  for (const char* code : {"srch", "plMv", "oImg"}) {
     ScriptedMessages().clear();
     gTheApp->handleCommand(Code(code));
     ASSERT_EQ(ScriptedMessages().messages().size(), 1u) << code;
-    EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not available")) << code;
+    EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet")) << code;
   }
-  int built = 0;
-  SetApplicationCommand(Code("tube"), [&built] { ++built; });
-  Action("actionCreateNanotube")->trigger();
-  EXPECT_EQ(built, 1);
-  SetApplicationCommand(Code("tube"), nullptr);
-  // The search window comes up and the rotate tool becomes current.
-  TToolWindow palette;
-  gToolWindow = &palette;
-  SetCurrentTool(kZoomTool);
-  QPointer<QWidget> search;
-  SetDatabaseSearchWindowMaker([&search] { return search = new QLabel(QStringLiteral("search")); });
-  Action("actionSearch_Structure_Database")->trigger();
-  ASSERT_FALSE(search.isNull());
-  EXPECT_TRUE(search->isVisible());
-  EXPECT_EQ(GetCurrentTool(), kRotateTool);
-  delete search;
-  SetDatabaseSearchWindowMaker(nullptr);
-  gToolWindow = nullptr;
 }
 
 // File > Open of every structure kind opens a window titled after the file,
@@ -287,15 +304,16 @@ TEST_F(ApplicationTest, OpenEveryStructureKind) {
     ScriptedMessages().clear();
     ScriptedMessages().fileAnswers.push_back(row.path);
     Action("actionOpen")->trigger();
-    auto* window = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+    auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
     ASSERT_NE(window, nullptr) << row.path.toStdString();
-    EXPECT_EQ(window->windowTitle(), QFileInfo(row.path).fileName());
-    EXPECT_EQ(window->filePath(), row.path);
+    // Titled after the file's base name, counted up when it is open already.
+    EXPECT_TRUE(window->windowTitle().startsWith(QFileInfo(row.path).completeBaseName()));
+    EXPECT_EQ(window->filePath, row.path);
     EXPECT_TRUE(window->isVisible());
     if (row.a > 0) {
-      EXPECT_NEAR(window->crystal()->a, row.a, 1e-3) << row.path.toStdString();
-      EXPECT_NEAR(window->crystal()->c, row.c, 1e-3) << row.path.toStdString();
-      EXPECT_NEAR(window->crystal()->gamma, M_PI / 2, 1e-6);
+      EXPECT_NEAR(window->crystal->a, row.a, 1e-3) << row.path.toStdString();
+      EXPECT_NEAR(window->crystal->c, row.c, 1e-3) << row.path.toStdString();
+      EXPECT_NEAR(window->crystal->gamma, M_PI / 2, 1e-6);
     }
     EXPECT_EQ(Recent().value(0), row.path);
     EXPECT_EQ(gTheApp->recentFileActions()[0]->text(), "&1 " + QFileInfo(row.path).fileName());
@@ -361,30 +379,37 @@ TEST_F(ApplicationTest, FilesThatDoNotOpenSayWhyAndStayOutOfTheRecentList) {
   EXPECT_FALSE(QSettings().contains("structurefile/opendirectory"));
 }
 
-// A window's own loader takes CIF files through the dictionary-checked record
-// and no PDB files.
-TEST_F(ApplicationTest, WindowLoaderReadsCifThroughTheRecordAndTakesNoPdb) {
-  InitializeCIFDirectory(QStringLiteral(QUARVEL_CIF_DICT_DIR));
+// A window's own loader is the same road as File > Open.
+TEST_F(ApplicationTest, WindowLoaderOpensThroughTheSameRoad) {
   auto* window = new RecordingWindow;
-  ScriptedMessages().clear();
-  EXPECT_FALSE(window->loadFile(Fixture("rutile.pdb")));
-  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not a structure file"));
-  ASSERT_TRUE(window->loadFile(Fixture("silicon.cif")));
-  auto* opened = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  ASSERT_TRUE(window->loadFile(Fixture("rutile.pdb")));
+  auto* opened = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(opened, nullptr);
-  EXPECT_NEAR(opened->crystal()->a, 5.4307, 1e-3);  // silicon, a = 5.431 A
+  EXPECT_NEAR(opened->crystal->a, 4.594, 1e-3);  // rutile TiO2, a = 4.594 A
+  ASSERT_TRUE(window->loadFile(Fixture("silicon.cif")));
+  opened = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_NEAR(opened->crystal->a, 5.4307, 1e-3);  // silicon, a = 5.431 A
   EXPECT_EQ(Recent().value(0), Fixture("silicon.cif"));
   EXPECT_EQ(gTheApp->recentFileActions()[0]->text(), "&1 silicon.cif");
 }
 
-TEST_F(ApplicationTest, SuffixPicksTheReaderByContainment) {
+// Open, Save As and Revert share one rule: the suffix must be the kind's own.
+TEST_F(ApplicationTest, SuffixPicksTheReaderByExactMatch) {
   const std::pair<const char*, TStructureFileKind> rows[] = {
-      {"cell.dat", TStructureFileKind::At},   {"Si.CIF", TStructureFileKind::Cif},
-      {"x.mmcif", TStructureFileKind::Cif},   {"x.pdbx", TStructureFileKind::Pdb},
-      {"x.items", TStructureFileKind::Ems},   {"x.XYZ", TStructureFileKind::Xyz},
-      {"noSuffix", TStructureFileKind::None}, {"a.txt", TStructureFileKind::None}};
+      {"cell.at", TStructureFileKind::Structure}, {"cell.AT", TStructureFileKind::Structure},
+      {"cell.dat", TStructureFileKind::None},     {"x.mat", TStructureFileKind::None},
+      {"Si.CIF", TStructureFileKind::Cif},        {"x.mmcif", TStructureFileKind::None},
+      {"x.pdb", TStructureFileKind::Pdb},         {"x.pdbx", TStructureFileKind::None},
+      {"x.ems", TStructureFileKind::Ems},         {"x.items", TStructureFileKind::None},
+      {"x.XYZ", TStructureFileKind::Xyz},         {"noSuffix", TStructureFileKind::None},
+      {"a.txt", TStructureFileKind::None},        {"dir.at/file", TStructureFileKind::None}};
   for (const auto& [name, kind] : rows) EXPECT_EQ(StructureFileKindOf(QString::fromLatin1(name)), kind) << name;
+  // A ".dat" file is no structure file for File > Open either.
+  ScriptedMessages().clear();
+  EXPECT_FALSE(gTheApp->loadFile(Copy("silicon.at", "silicon.dat")));
+  ASSERT_FALSE(ScriptedMessages().messages().empty());
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("is not a structure file"));
 }
 
 TEST_F(ApplicationTest, OptionHeldRecentCifDumpsInsteadOfOpening) {
@@ -395,7 +420,7 @@ TEST_F(ApplicationTest, OptionHeldRecentCifDumpsInsteadOfOpening) {
   ScriptedMessages().clear();
   EXPECT_FALSE(gTheApp->loadFile(path));
   EXPECT_EQ(qWindowList.size(), windows);
-  EXPECT_FALSE(qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow));
+  EXPECT_FALSE(qobject_cast<TCrystalWindow*>(gFrontWindow));
   // The dump went to the log: its first line names the number of data blocks.
   EXPECT_TRUE(ScriptedMessages().log.contains("Number of data blocks: 1")) << ScriptedMessages().log.left(200).toStdString();
   EXPECT_EQ(Recent().value(0), path);
@@ -405,9 +430,9 @@ TEST_F(ApplicationTest, DesktopAndCommandLineOpenRequestsOpenDocuments) {
   const QString path = Fixture("silicon.at");
   QCoreApplication::postEvent(gTheApp, new QFileOpenEvent(path));
   QCoreApplication::processEvents();
-  auto* window = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(window, nullptr);
-  EXPECT_EQ(window->windowTitle(), "silicon.at");
+  EXPECT_EQ(window->windowTitle(), "silicon");
   EXPECT_EQ(Recent().value(0), path);
 }
 
@@ -568,7 +593,7 @@ TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
     const int before = qWindowList.size();
     QTest::keySequence(w, QKeySequence(QKeySequence::New));
     EXPECT_EQ(qWindowList.size(), before + 1) << w->metaObject()->className();
-    EXPECT_NE(qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow), nullptr);
+    EXPECT_NE(qobject_cast<TCrystalWindow*>(gFrontWindow), nullptr);
   }
   // A disabled action's shortcut does nothing: Save reaches no window.
   QApplication::setActiveWindow(document);
@@ -680,24 +705,24 @@ TEST_F(ApplicationTest, ForwardingOperationsActOnlyOnTheirWindowKind) {
   // Windows of libraries not in this build say so.
   gTheApp->doCommandNewImage();
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not available"));
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet"));
 }
 
 // Connectors saved with a structure file come back when the file opens.
 TEST_F(ApplicationTest, StructureFileConnectorsComeBackOnOpen) {
   ASSERT_TRUE(gTheApp->loadFile(Fixture("silicon.at")));
-  auto* first = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  auto* first = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(first, nullptr);
-  TCrystal* crystal = first->crystal();
+  TCrystal* crystal = first->crystal;
   crystal->AddObject(new TLineConnect(0, 1, crystal));
   QString saved = dir.filePath("connected.at");
   ASSERT_TRUE(crystal->SaveAsStructureFile(saved));
 
   ASSERT_TRUE(gTheApp->loadFile(saved));
-  auto* second = qobject_cast<TCrystalPlaceholderWindow*>(gFrontWindow);
+  auto* second = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(second, nullptr);
   ASSERT_NE(second, first);
-  TObjectList* objects = second->crystal()->objectList.get();
+  TObjectList* objects = second->crystal->objectList.get();
   ASSERT_NE(objects, nullptr);
   ASSERT_EQ(objects->count, 1);
   auto* connector = dynamic_cast<TLineConnect*>(objects->GetListObject(0));
@@ -706,7 +731,7 @@ TEST_F(ApplicationTest, StructureFileConnectorsComeBackOnOpen) {
 }
 
 // The dictionary-checked CIF opener: one window per structure, named after its
-// block; a chooser takes several when one is installed.
+// block.
 TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
   InitializeCIFDirectory(QStringLiteral(QUARVEL_CIF_DICT_DIR));
   QFile silicon(Fixture("silicon.cif"));
@@ -718,28 +743,17 @@ TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
   int windows = qWindowList.size();
   gTheApp->readCifFile(single);
   ASSERT_EQ(qWindowList.size(), windows + 1);
-  auto* opened = qobject_cast<TCrystalPlaceholderWindow*>(qWindowList.last());
+  auto* opened = qobject_cast<TCrystalWindow*>(qWindowList.last());
   ASSERT_NE(opened, nullptr);
-  EXPECT_NEAR(opened->crystal()->a, 5.4307, 1e-3);
-  EXPECT_STREQ(opened->crystal()->name, "Silicon");
+  EXPECT_NEAR(opened->crystal->a, 5.4307, 1e-3);
+  EXPECT_STREQ(opened->crystal->name, "Silicon");
   EXPECT_EQ(Recent().value(0), single);
 
   windows = qWindowList.size();
   gTheApp->readCifFile(pair);
   EXPECT_EQ(qWindowList.size(), windows + 2);
 
-  std::vector<std::string> chosen;
-  SetMultipleCifStructuresChooser([&chosen](std::vector<TCrystal*>& crystals, const QString&) {
-    for (TCrystal* c : crystals) {
-      chosen.push_back(c->name);
-      delete c;
-    }
-  });
-  windows = qWindowList.size();
-  gTheApp->readCifFile(pair);
-  SetMultipleCifStructuresChooser(nullptr);
-  EXPECT_EQ(qWindowList.size(), windows);
-  EXPECT_EQ(chosen, std::vector<std::string>({"Silicon", "Again"}));
+  EXPECT_STREQ(qobject_cast<TCrystalWindow*>(qWindowList.last())->crystal->name, "Again");
 
   ScriptedMessages().clear();
   QString missing = dir.filePath("missing.cif");

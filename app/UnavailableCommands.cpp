@@ -1,0 +1,75 @@
+#include "app/UnavailableCommands.h"
+
+#include <QAction>
+#include <QObject>
+
+#include "core/UserMessages.h"
+
+namespace {
+
+constexpr const char* kPatternWindows = "the diffraction pattern windows";
+constexpr const char* kEditingDialogs = "the crystal editing dialogs";
+constexpr const char* kSurfaceWindows = "the volume and iso-surface windows";
+constexpr const char* kSectionWindows = "the interface and cross-section windows";
+
+}  // namespace
+
+const std::vector<TUnavailableCommand>& UnavailableCommands() {
+  static const std::vector<TUnavailableCommand> commands = {
+      {"actionKinematical_SAD_Pattern", kPatternWindows},
+      {"actionPowder_Diffraction_Pattern", kPatternWindows},
+      {"actionKinematical_CBED_Pattern", kPatternWindows},
+      {"actionCreate_Precipitate", kPatternWindows},
+      {"actionReciprocal_Lattice_Options", "the diffraction pattern option dialogs"},
+      {"actionShow_Crystal_Data", kEditingDialogs},
+      {"actionDraw_Crystal", kEditingDialogs},
+      {"actionScale_Unit_Cell_Volume", kEditingDialogs},
+      {"actionExtend_Crystal", kEditingDialogs},
+      {"actionDrawNumberOfUnitCells", kEditingDialogs},
+      {"actionDefine_Bonds", kEditingDialogs},
+      {"actionEditPolyhedra", kEditingDialogs},
+      {"actionViewPolyhedraProperties", kEditingDialogs},
+      {"actionEditSiteProperties", kEditingDialogs},
+      {"actionViewSiteProperties", kEditingDialogs},
+      {"actionPlaneControl", kEditingDialogs},
+      {"actionCreateSurface", kSurfaceWindows},
+      {"actionCrystalSurfaceDetermination", kSurfaceWindows},
+      {"actionNew_Cross_Section", kSectionWindows},
+      {"actionNew_Interface", kSectionWindows},
+      {"actionCreateMovie", "the movie recorder"},
+      {"actionPlayMovie", "the movie player"},
+      {"actionLoopMovie", "the movie player"},
+      {"actionSearch_Structure_Database", "the structure database search"},
+  };
+  return commands;
+}
+
+QString UnavailableTip(const QString& actionName) {
+  for (const TUnavailableCommand& c : UnavailableCommands())
+    if (actionName == QLatin1String(c.action))
+      return QStringLiteral("Needs %1, which this version does not have yet.").arg(QLatin1String(c.needs));
+  return QString();
+}
+
+void HoldUnavailableActions(QObject* owner) {
+  if (!owner) return;
+  for (const TUnavailableCommand& c : UnavailableCommands()) {
+    auto* action = owner->findChild<QAction*>(QLatin1String(c.action));
+    if (!action) continue;
+    const QString tip = UnavailableTip(action->objectName());
+    action->setStatusTip(tip);
+    action->setToolTip(tip);
+    action->setEnabled(false);
+    // Whoever enables it later (a window's menu refresh) is overruled at once.
+    QObject::connect(action, &QAction::changed, action, [action] {
+      if (action->isEnabled()) action->setEnabled(false);
+    });
+  }
+}
+
+bool SayUnavailable(const char* actionName) {
+  const QString tip = UnavailableTip(QLatin1String(actionName));
+  if (tip.isEmpty()) return false;
+  PutMessage(tip);
+  return true;
+}

@@ -1,0 +1,106 @@
+#include "program/ProgramDocuments.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <memory>
+#include <vector>
+
+#include "app/CifDump.h"
+#include "app/TQuarvelApplication.h"
+#include "app/WindowsMenu.h"
+#include "cif/CifFile.h"
+#include "core/KeyState.h"
+#include "core/TFile.h"
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "crystal/TCrystalFromRecord.h"
+#include "crystalwindow/CrystalWindows.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "formats/StructureFileKind.h"
+
+namespace {
+
+const char* kStructureFolderKey = "structurefile/opendirectory";
+
+void StoreFolder(const QString& path) {
+  QSettings().setValue(QLatin1String(kStructureFolderKey), QFileInfo(path).absolutePath());
+}
+
+void RememberFile(const QString& path) {
+  TQuarvelApplication::setCurrentFile(path);
+  if (gTheApp) gTheApp->updateRecentFileActions();
+}
+
+// True when a crystal window opened.
+bool OpenStructure(const QString& path, bool fromDialog) {
+  QFile file(path);
+  if (!OpenForReading(file)) return false;
+  file.close();
+  const TStructureFileKind kind = StructureFileKindOf(path);
+  if (kind == TStructureFileKind::None) {
+    PutMessage(QStringLiteral("The file \"%1\" is not a structure file: its name does not end in .at, .xyz, "
+                              ".cif, .pdb or .ems.")
+                   .arg(QFileInfo(path).fileName()));
+    StoreFolder(path);
+    return false;
+  }
+  if (kind == TStructureFileKind::Cif && !fromDialog && OptionKeyDown()) {
+    // Option held: the file's CIF contents go to the log instead of a window.
+    QString dumped = path;
+    TQuarvelApplication::dumpCifFile(dumped);
+    RememberFile(path);
+    StoreFolder(path);
+    return false;
+  }
+  TCrystal* crystal = FromDocument(path);
+  if (!crystal) {
+    if (kind == TStructureFileKind::Cif) StoreFolder(path);
+    return false;
+  }
+  TCrystalWindow* window = MakeCrystalDocumentWindow(crystal, path);
+  window->show();
+  RememberFile(path);
+  AddWindowToWindowsMenu(window);
+  StoreFolder(path);
+  return true;
+}
+
+}  // namespace
+
+void OpenStructureWithDialog() {
+  TFileDialogRequest request;
+  request.caption = QObject::tr("Open Structure File");
+  request.directory = QSettings().value(QLatin1String(kStructureFolderKey), QDir::homePath()).toString();
+  request.filter = QObject::tr("Text Files (*.at *.xyz *.cif *ems *pdb)");
+  const QString path = GetOpenFileName(request);
+  if (!path.isEmpty()) OpenStructure(path, true);
+}
+
+bool OpenStructurePath(const QString& path) { return !path.isEmpty() && OpenStructure(path, false); }
+
+void OpenCifStructures(const QString& path) {
+  std::vector<std::unique_ptr<TCrystal>> crystals;
+  {
+    CifFile file;
+    if (!ReadCifAgainstDictionaries(file, path, false, 1)) return;
+    for (int b = 2; b < static_cast<int>(file._datablocks._count); ++b) {
+      try {
+        auto crystal = std::make_unique<TCrystal>(&file, b);
+        crystal->SetName(file._datablocks._data[b]._datablockName._text);
+        crystals.push_back(std::move(crystal));
+      } catch (...) {
+        PutMessage("Error Reading the file");
+        return;
+      }
+    }
+  }
+  if (crystals.empty()) return;
+  for (auto& crystal : crystals) {
+    // Named after its data block, not the file.
+    TCrystalWindow* window = MakeCrystalDocumentWindow(crystal.release(), QString());
+    window->show();
+    AddWindowToWindowsMenu(window);
+  }
+  RememberFile(path);
+}

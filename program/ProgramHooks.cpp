@@ -1,0 +1,79 @@
+#include "program/ProgramHooks.h"
+
+#include "app/CifDump.h"
+#include "app/TToolWindow.h"
+#include "core/TImage.h"
+#include "crystal/DnaAnalysisHooks.h"
+#include "crystal/RandomizeData.h"
+#include "crystal/TCrystalView.h"
+#include "crystal/TCrystalViewHooks.h"
+#include "crystal/TSelectionArea.h"
+#include "crystalwindow/CrystalWindows.h"
+#include "diffraction/CrystalLatticeInstall.h"
+#include "diffraction/TRecipLattice.h"
+#include "dna/DnaAnalysisInstall.h"
+#include "dna/DnaPairing.h"
+#include "drawing/TAreaSelection.h"
+#include "drawing/TSectionDrawingAreaBase.h"
+#include "formats/TStrandelDataRec.h"
+#include "interface/TSectionModel.h"
+#include "selection/T3DSelection.h"
+
+namespace {
+
+bool ZoomCrystalLattice(TCrystal* crystal, double factor) {
+  TRecipLattice* lattice = CrystalRecipLattice(crystal);
+  if (!lattice) return false;
+  lattice->ChangeMagnification(factor);
+  return true;
+}
+
+constexpr const char* kSelectionShapes = "the 2D selection shapes";
+constexpr const char* kEditingDialogs = "the crystal editing dialogs";
+
+}  // namespace
+
+const std::vector<TProgramHook>& ProgramHooks() {
+  static const std::vector<TProgramHook> hooks = {
+      {"crystal: the palette's tool", HasCrystalToolAccess, nullptr},
+      {"crystal: crystal windows for made crystals", HasCrystalDisplayer, nullptr},
+      {"crystal: the lattice view", HasCrystalLatticeMaker, nullptr},
+      {"crystal: 3D selections", HasSelectionVolumeOf, nullptr},
+      {"crystal: the window's 2D selections", HasSelectionAreaOf, nullptr},
+      {"crystal: ring perception", [] { return DnaHooks().createRingGroups != nullptr; }, nullptr},
+      {"crystal: DNA bases", [] { return DnaHooks().createBaseGroups != nullptr; }, nullptr},
+      {"crystal: DNA sugars", [] { return DnaHooks().createFuranoseGroups != nullptr; }, nullptr},
+      {"crystal: DNA base pairs", [] { return DnaHooks().createBasePairGroups != nullptr; }, nullptr},
+      {"crystal: DNA backbones", [] { return DnaHooks().createBackboneGroups != nullptr; }, nullptr},
+      {"crystal: forgetting a DNA analysis", [] { return DnaHooks().invalidate != nullptr; }, nullptr},
+      {"structure record: the CIF dump", [] { return gCifDiagnosticDump != nullptr; }, nullptr},
+      {"interface: zooming a crystal's lattice", HasLatticeZoomHook, nullptr},
+      {"crystal: the group dialog", HasGroupDialogRunner, kEditingDialogs},
+      {"crystal: the atom info dialog", HasAtomInfoDialogRunner, kEditingDialogs},
+      {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, kSelectionShapes},
+      {"drawing: oval solids", HasOvalSolidMaker, kSelectionShapes},
+      {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
+      {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; },
+       "the diffraction pattern windows"},
+  };
+  return hooks;
+}
+
+void InstallProgramHooks() {
+  SetCrystalToolAccess(&GetCurrentTool, &SetCurrentTool);
+  SetCrystalDisplayer(&DisplayCrystalInNewWindow);
+  InstallCrystalLatticeMaker();
+  SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
+  SetSelectionAreaOf(&SelectionAreaOfWindowShape);
+  InstallDnaAnalysisHooks();
+  InstallDnaPairAndStrandHooks();
+  InstallCifDiagnosticDump();
+  SetLatticeZoomHook(&ZoomCrystalLattice);
+}
+
+QStringList MissingProgramHooks() {
+  QStringList missing;
+  for (const TProgramHook& hook : ProgramHooks())
+    if (!hook.waitsFor && !hook.installed()) missing << QString::fromLatin1(hook.name);
+  return missing;
+}

@@ -1,0 +1,36 @@
+#include "program/TQuarvelProgram.h"
+
+#include "app/WindowCommands.h"
+#include "app/WindowsMenu.h"
+#include "builders/BuilderCommands.h"
+#include "builders/SphericalShapeDialog.h"
+#include "core/FourCC.h"
+#include "crystal/TCrystal.h"
+#include "crystalwindow/CrystalWindows.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "program/ProgramDocuments.h"
+
+TQuarvelProgram::TQuarvelProgram(int& argc, char** argv) : TQuarvelApplication(argc, argv) {}
+
+bool TQuarvelProgram::loadFile(QString path) { return !path.isEmpty() && OpenStructurePath(path); }
+
+bool TQuarvelProgram::loadWindowFile(const QString& path) { return loadFile(path); }
+
+void TQuarvelProgram::readCifFile(QString& path) { OpenCifStructures(path); }
+
+void TQuarvelProgram::doCommandNewDocument() {
+  TCrystalWindow* window = MakeCrystalDocumentWindow(new TCrystal, QString());
+  window->show();
+  window->setFocus();
+  AddWindowToWindowsMenu(window);
+  gFrontWindow = window;
+  DispatchWindowCommand(window, static_cast<int>(FourCC("data")));
+}
+
+void TQuarvelProgram::doCommandOpenDocument() { OpenStructureWithDialog(); }
+
+void TQuarvelProgram::doCommandCreateNanotube() { RunNanotubeBuilder(); }
+void TQuarvelProgram::doCommandCreateCubeOctahedralParticle() { RunCubeOctahedralParticleBuilder(); }
+void TQuarvelProgram::doCommandCreateIcosahedralParticle() { RunIcosahedralParticleBuilder(); }
+void TQuarvelProgram::doCommandCreateIcosiDodecahedralParticle() { RunIcosiDodecahedralParticleBuilder(); }
+void TQuarvelProgram::doCommandCreateSymmetryShapes() { ::doCommandCreateSymmetryShapes(); }

@@ -1,0 +1,61 @@
+// The program's entry: registers the resource bundle, asks for an OpenGL 2.1
+// compatibility context with a depth buffer, builds the application object
+// (splash, shared menus, element tables, CIF dictionaries), installs the hooks
+// of the lower libraries, puts the log window and the dialogs behind the
+// message seam, shows the tool palette and the log window, and opens the files
+// named on the command line as documents.
+#include <QFileInfo>
+#include <QFileOpenEvent>
+#include <QIcon>
+#include <QSurfaceFormat>
+#include <clocale>
+
+#include "app/GeneralDialogs.h"
+#include "core/UserMessages.h"
+#include "app/TToolWindow.h"
+#include "numeric/ArrayAllocator.h"
+#include "program/ProgramHooks.h"
+#include "program/TQuarvelProgram.h"
+
+extern int qInitResources_Quarvel();
+
+int main(int argc, char** argv) {
+  // Large image arrays reuse freed memory instead of faulting in fresh pages.
+  UseAllocatorSettingsForLargeArrays();
+  qInitResources_Quarvel();
+
+  // The drawing code uses the fixed-function pipeline: ask for it before any
+  // window exists.
+  QSurfaceFormat format;
+  format.setRenderableType(QSurfaceFormat::OpenGL);
+  format.setVersion(2, 1);
+  format.setProfile(QSurfaceFormat::CompatibilityProfile);
+  format.setDepthBufferSize(24);
+  QSurfaceFormat::setDefaultFormat(format);
+
+  TQuarvelProgram app(argc, argv);
+  gTheApp = &app;
+  // QApplication took the locale from the environment; every number the
+  // program reads or writes uses the point as decimal separator.
+  std::setlocale(LC_NUMERIC, "C");
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
+  InstallApplicationMessages();
+  InstallProgramHooks();
+
+  gToolWindow = new TToolWindow;
+  gToolWindow->show();
+  OpenLogWindow();
+
+  // Files named on the command line arrive like the desktop's open requests,
+  // once the event loop runs.
+  bool options = true;
+  for (const QString& argument : QCoreApplication::arguments().mid(1)) {
+    if (options && argument == QLatin1String("--")) {
+      options = false;
+      continue;
+    }
+    if (options && argument.startsWith(QLatin1Char('-'))) continue;
+    QCoreApplication::postEvent(&app, new QFileOpenEvent(QFileInfo(argument).absoluteFilePath()));
+  }
+  return app.exec();
+}
