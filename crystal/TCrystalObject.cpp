@@ -315,12 +315,14 @@ void TCrystalObject::ConvertFromCrystalObjectXYZToViewVector(TVector& v) {
   v = TVector(s * r.x + viewOrigin.x, s * r.y + viewOrigin.y, s * r.z + viewOrigin.z, s * r.t + viewOrigin.t);
 }
 
+// The exact inverse of the forward form above: no pan and no y flip, which the
+// forward form does not apply either (a box converted back and forth must stay).
 void TCrystalObject::ConvertFromViewToCrystalObjectXYZVector(TVector& v) {
-  double s = scale, h = displayHeight;
-  if (s == 0) s = 1;
-  TVector w(v.x - viewShift[0] - viewOrigin.x, h - v.y - viewShift[1] - viewOrigin.y, v.z - viewOrigin.z,
-            v.t - viewOrigin.t);
-  v = Inverse3(disRotMatrix) * TVector(w.x / s, w.y / s, w.z / s, w.t);
+  double s = scale;
+  if (s == 0) s = 1;  // no scale yet: never divide by zero
+  const TVector w((v.x - viewOrigin.x) / s, (v.y - viewOrigin.y) / s, (v.z - viewOrigin.z) / s,
+                  (v.t - viewOrigin.t) / s);
+  v = Inverse3(disRotMatrix) * w;
 }
 
 FPoint3D TCrystalObject::ConvertFromCrystalObjectToViewPoint(FPoint3D p) {
