@@ -309,20 +309,22 @@ void TCrystalObject::ConvertFromViewToCrystalObjectABCVector(TVector& v) {
   v = Inverse3(abcToXYZMatrix) * w;
 }
 
+// The screen mapping of the views that keep these forms (interfaces and
+// cross-sections): pan, origin and y measured down from the top. The form back
+// below is its exact inverse, so a box taken to the screen and back stays put.
 void TCrystalObject::ConvertFromCrystalObjectXYZToViewVector(TVector& v) {
-  double s = scale;
-  TVector r = disRotMatrix * v;
-  v = TVector(s * r.x + viewOrigin.x, s * r.y + viewOrigin.y, s * r.z + viewOrigin.z, s * r.t + viewOrigin.t);
+  const double s = scale, h = displayHeight;
+  const TVector r = disRotMatrix * v;
+  v = TVector(s * r.x + viewShift[0] + viewOrigin.x, h - (s * r.y + viewShift[1] + viewOrigin.y),
+              s * r.z + viewOrigin.z, r.t + viewOrigin.t);
 }
 
-// The exact inverse of the forward form above: no pan and no y flip, which the
-// forward form does not apply either (a box converted back and forth must stay).
 void TCrystalObject::ConvertFromViewToCrystalObjectXYZVector(TVector& v) {
-  double s = scale;
-  if (s == 0) s = 1;  // no scale yet: never divide by zero
-  const TVector w((v.x - viewOrigin.x) / s, (v.y - viewOrigin.y) / s, (v.z - viewOrigin.z) / s,
-                  (v.t - viewOrigin.t) / s);
-  v = Inverse3(disRotMatrix) * w;
+  double s = scale, h = displayHeight;
+  if (s == 0) s = 1;
+  TVector w(v.x - viewShift[0] - viewOrigin.x, h - v.y - viewShift[1] - viewOrigin.y, v.z - viewOrigin.z,
+            v.t - viewOrigin.t);
+  v = Inverse3(disRotMatrix) * TVector(w.x / s, w.y / s, w.z / s, w.t);
 }
 
 FPoint3D TCrystalObject::ConvertFromCrystalObjectToViewPoint(FPoint3D p) {

@@ -16,6 +16,7 @@
 
 #include "core/TObjectList.h"
 #include "core/TCoordinationShape.h"
+#include "crystal/TUnitCell.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -242,6 +243,38 @@ TEST(CrystalObject, BaseViewConversionsAreExactInverses) {
       EXPECT_NEAR(w.y, q.y, 1e-9) << turn.what;
       EXPECT_NEAR(w.z, q.z, 1e-9) << turn.what;
     }
+  }
+}
+
+TEST(CrystalObject, BaseViewConversionFollowsThePannedFlippedScreen) {
+  // Unrotated: x = s x + pan + origin, y measured down from the top.
+  TCrystalObject o;
+  o.scale = 2;
+  o.displayHeight = 100;
+  o.viewOrigin = TVector(10, 20, 0, 0);
+  o.viewShift[0] = 3;
+  o.viewShift[1] = 4;
+  const FPoint3D view = o.ConvertFromCrystalObjectToViewPoint(FPoint3D(5, 6, 7));
+  EXPECT_DOUBLE_EQ(view.x, 2 * 5 + 3 + 10);
+  EXPECT_DOUBLE_EQ(view.y, 100 - (2 * 6 + 4 + 20));
+  EXPECT_DOUBLE_EQ(view.z, 14);
+  // A unit-cell box taken to the screen and back, twice, stays where it was.
+  TUnitCell cell(&o);
+  cell.origin = FPoint3D(1, 2, 0);
+  cell.edgeAEnd = FPoint3D(5, 2, 0);
+  cell.edgeBEnd = FPoint3D(1, 7, 0);
+  cell.edgeC = FPoint3D(0, 0, 3);
+  cell.DefineVolume();
+  const QList<FPoint3D> before = cell.selectionVolume->corners;
+  for (int pass = 0; pass < 2; ++pass) {
+    cell.SetScreenSelectionVolume();
+    cell.SetSelectionVolume();
+  }
+  ASSERT_EQ(cell.selectionVolume->corners.size(), before.size());
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(cell.selectionVolume->corners[i].x, before[i].x, 1e-9) << i;
+    EXPECT_NEAR(cell.selectionVolume->corners[i].y, before[i].y, 1e-9) << i;
+    EXPECT_NEAR(cell.selectionVolume->corners[i].z, before[i].z, 1e-9) << i;
   }
 }
 
