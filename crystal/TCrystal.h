@@ -108,9 +108,9 @@ struct TCrystalDefaults {
   bool drawZoneAxis = true;
   bool useOpenGL = false;
   bool hasCoordinationShapes = false;
-  bool hasDefinedUnitCell = false;
-  std::unique_ptr<TObject> definedUnitCell;  // unit-cell box (view side)
-  int definedUnitCellClicks = 0;
+  bool unitCellDefined = false;              // the third click completed the cell
+  std::unique_ptr<TObject> definedUnitCell;  // a TUnitCell, in view coordinates
+  int unitCellClickState = 0;                // next click: 0 origin, 1 a-end, 2 b-end
   bool spaceGroupChanged = true;
   int displayMode = 0;  // 0 block of cells, 1 cross-section slab
   int nextTagGroup = 1;
@@ -293,7 +293,16 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   bool contextMenuEvent(QContextMenuEvent* event) override;
   // The frontmost screen atom whose disc holds the point (moved onto it), or null.
   SAtom* GetAtom(QPoint& p);
-  void HiliteAtom(TAtom*, QPoint) {}
+  // Marks one drawn copy of an atom; nothing here (a view that marks atoms
+  // overrides it).
+  virtual void HiliteAtom(TAtom*, QPoint) {}
+  // Hands every copy of a unit-cell atom (fractional position) in the displayed
+  // block, far-face copies included, with its pixel point to HiliteAtom; in the
+  // order the block's screen atoms are made. Nothing in the cross-section view.
+  void ShowSelectedAtom(TAtom* atom);
+  // Stores in the atom the unrounded screen position (x, y pixels, z depth) of
+  // the fractional point (x, y, z) at the given scale; perspective is not used.
+  void SelectThisAtom(float x, float y, float z, float perspective, float viewScale, TAtom* atom);
   void RotateToNearestMajorZone();
   using TCrystalObject::SetMagnification;
   // Magnification times factor about a screen point, which stays put.
@@ -507,6 +516,17 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void SliceUnitCell();
   bool getNumberOfSlices(int& count);
   void SetPercentWindowSize(float fraction);
+
+  // A new unit cell drawn on the view with three clicks: origin, a-end, b-end;
+  // c stands normal to the view as deep as the view. Clicks snap to atoms
+  // unless option is held (then constrainClicks decides); shift is not read.
+  // Points are view coordinates (the frame of the screen atoms' view
+  // positions). The third click gathers the cell (SetUnitCellAtoms).
+  void DefineUCell(QPoint& p, bool option, bool shift) override;
+  // The screen atoms inside the defined cell become its atoms (fractional in
+  // it, far faces left out) and a crystal made from it is opened
+  // (TCrystal::Display); "Unit Cell contains no atoms" when none is inside.
+  void SetUnitCellAtoms();
 
   // Connector records of a structure file's "Annotations" section.
   void addAnnotations(QString text);

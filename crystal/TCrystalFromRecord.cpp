@@ -99,9 +99,9 @@ void TCrystal::CompleteFromSource(int variant) {
   spaceGroupChanged = modified = modifiedAtStart;
   SetName("");
   ResetInfoText();
-  hasDefinedUnitCell = false;
+  unitCellDefined = false;
   definedUnitCell.reset();
-  definedUnitCellClicks = 0;
+  unitCellClickState = 0;
   recipLattice.reset();
   if (!(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms) CreateBonds();
 }

@@ -309,10 +309,14 @@ void TCrystalObject::ConvertFromViewToCrystalObjectABCVector(TVector& v) {
   v = Inverse3(abcToXYZMatrix) * w;
 }
 
+// The screen mapping of the views that keep these forms (interfaces and
+// cross-sections): pan, origin and y measured down from the top. The form back
+// below is its exact inverse, so a box taken to the screen and back stays put.
 void TCrystalObject::ConvertFromCrystalObjectXYZToViewVector(TVector& v) {
-  double s = scale;
-  TVector r = disRotMatrix * v;
-  v = TVector(s * r.x + viewOrigin.x, s * r.y + viewOrigin.y, s * r.z + viewOrigin.z, s * r.t + viewOrigin.t);
+  const double s = scale, h = displayHeight;
+  const TVector r = disRotMatrix * v;
+  v = TVector(s * r.x + viewShift[0] + viewOrigin.x, h - (s * r.y + viewShift[1] + viewOrigin.y),
+              s * r.z + viewOrigin.z, r.t + viewOrigin.t);
 }
 
 void TCrystalObject::ConvertFromViewToCrystalObjectXYZVector(TVector& v) {

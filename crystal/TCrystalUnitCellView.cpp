@@ -137,3 +137,38 @@ void TCrystal::CreateUnitCellViewAtoms() {
         }
   SortScreenAtoms();
 }
+
+// ---- the atom-highlight family
+
+void TCrystal::ShowSelectedAtom(TAtom* atom) {
+  // The cross-section view has no block of cells to walk.
+  if (!atom || displayMode == 1) return;
+  auto clean = [](float v) { return std::fabs(v) < kZeroTolerance ? 0.0f : v; };
+  auto hilite = [&](double x, double y, double z) {
+    double px = 0, py = 0;
+    VectorToPoint(TVector(x, y, z, 0), px, py);
+    HiliteAtom(atom, QPoint(static_cast<int>(px), static_cast<int>(py)));
+  };
+  // The walk of CreateUnitCellViewAtoms, so every drawn copy is met once.
+  for (int i = 0; i < nc; ++i)
+    for (int j = 0; j < nb; ++j)
+      for (int k = 0; k < na; ++k) {
+        const float x = clean(static_cast<float>(atom->x + k));
+        const float y = clean(static_cast<float>(atom->y + j));
+        const float z = clean(static_cast<float>(atom->z + i));
+        hilite(x, y, z);
+        ForEachFarFaceCopy(x, y, z, na, nb, nc, hilite);
+      }
+}
+
+void TCrystal::SelectThisAtom(float x, float y, float z, float /*perspective*/, float viewScale, TAtom* atom) {
+  if (!atom) return;
+  const TMatrix& M = abcToXYZMatrix;
+  const float vx = static_cast<float>(M(0, 0) * x + M(0, 1) * y + M(0, 2) * z);
+  const float vy = static_cast<float>(M(1, 0) * x + M(1, 1) * y + M(1, 2) * z);
+  const float vz = static_cast<float>(M(2, 0) * x + M(2, 1) * y + M(2, 2) * z);
+  const int H = displayRect.bottom() - displayRect.top() + 1;
+  atom->x = viewScale * vx + M(0, 3);
+  atom->y = H - (viewScale * vy + M(1, 3));
+  atom->z = viewScale * vz + M(2, 3);
+}

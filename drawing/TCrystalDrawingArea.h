@@ -26,7 +26,7 @@ struct SAtom;
 // Tool numbers of the palette.
 enum TCrystalAreaTool : int {
   kToolPointer = 0, kToolZoom = 1, kToolRectangle = 2, kToolPolygon = 3, kToolRuler = 4, kToolRotate = 8,
-  kToolInquire = 9, kToolOval = 10, kToolAnimate = 12, kToolAngle = 13, kToolPlane = 15, kToolPicker = 16,
+  kToolInquire = 9, kToolOval = 10, kToolUnitCell = 11, kToolAnimate = 12, kToolAngle = 13, kToolPlane = 15, kToolPicker = 16,
   kToolHand = 18, kToolLine = 24, kTool3DRectangle = 26, kTool3DOval = 27, kTool3DEllipsoid = 28,
   kTool3DPolygon = 29
 };

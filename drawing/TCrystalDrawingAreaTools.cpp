@@ -337,6 +337,12 @@ void TCrystalDrawingArea::mousePressEvent(QMouseEvent* event) {
       crystal->previousRotationVector = previousPointerVector;
       break;
     case kToolInquire: crystal->Inquire(p, option); update(); break;
+    case kToolUnitCell: {
+      QPoint at = p;
+      crystal->DefineUCell(at, option, shift);
+      update();
+      break;
+    }
     case kToolAnimate:
       if (TCrystalAreaWindow* w = AreaWindow()) {
         if (w->IsAnimating()) w->StopAnimating();

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "core/TObjectList.h"
 #include "core/TCoordinationShape.h"
+#include "crystal/TUnitCell.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -192,6 +194,88 @@ TEST(CrystalObject, ViewConversionsInvertEachOther) {
   EXPECT_NEAR(again.x, 1, 1e-9);
   EXPECT_NEAR(again.y, 2, 1e-9);
   EXPECT_NEAR(again.z, 3, 1e-9);
+}
+
+TEST(CrystalObject, BaseViewConversionsAreExactInverses) {
+  // A panned view of odd scale and origin: the pan and the display height must
+  // not enter one direction only (a box taken to the view and back would move).
+  struct Turn {
+    const char* what;
+    bool general;
+    TypeRotAxis axis;
+    TVector skew;
+    float angle;
+  };
+  const Turn turns[] = {{"identity", false, kRotXAxis, TVector(), 0.0f},
+                        {"about x", false, kRotXAxis, TVector(), 0.7f},
+                        {"about a skew axis", true, kRotXAxis, TVector(0.3, -1.2, 0.8), 1.9f}};
+  std::mt19937 random(20240611);
+  std::uniform_real_distribution<double> object(-50, 50), screen(-100, 900);
+  for (const Turn& turn : turns) {
+    TCrystalObject o;
+    o.scale = 37.5f;
+    o.viewOrigin = TVector(312.25, 198.5, -40.0, 0);
+    o.displayHeight = 657;
+    o.viewShift[0] = 13;
+    o.viewShift[1] = -7;
+    if (turn.general) o.SetDisRotMatrix(turn.skew, turn.angle);
+    else if (turn.angle != 0) o.SetDisRotMatrix(turn.axis, turn.angle);
+    for (int i = 0; i < 50; ++i) {
+      const FPoint3D p(object(random), object(random), object(random));
+      const FPoint3D there = o.ConvertFromViewToCrystalObjectPoint(o.ConvertFromCrystalObjectToViewPoint(p));
+      const FPoint3D q(screen(random), screen(random), screen(random));
+      const FPoint3D back = o.ConvertFromCrystalObjectToViewPoint(o.ConvertFromViewToCrystalObjectPoint(q));
+      const double pairs[6][2] = {{there.x, p.x}, {there.y, p.y}, {there.z, p.z},
+                                  {back.x, q.x},  {back.y, q.y},  {back.z, q.z}};
+      for (const auto& pair : pairs) EXPECT_NEAR(pair[0], pair[1], 1e-9) << turn.what;
+      // The vector forms, with the fourth component too.
+      TVector v(p.x, p.y, p.z, 1);
+      o.ConvertFromCrystalObjectXYZToViewVector(v);
+      o.ConvertFromViewToCrystalObjectXYZVector(v);
+      EXPECT_NEAR(v.x, p.x, 1e-9) << turn.what;
+      EXPECT_NEAR(v.y, p.y, 1e-9) << turn.what;
+      EXPECT_NEAR(v.z, p.z, 1e-9) << turn.what;
+      EXPECT_NEAR(v.t, 1, 1e-9) << turn.what;
+      TVector w(q.x, q.y, q.z, 0);
+      o.ConvertFromViewToCrystalObjectXYZVector(w);
+      o.ConvertFromCrystalObjectXYZToViewVector(w);
+      EXPECT_NEAR(w.x, q.x, 1e-9) << turn.what;
+      EXPECT_NEAR(w.y, q.y, 1e-9) << turn.what;
+      EXPECT_NEAR(w.z, q.z, 1e-9) << turn.what;
+    }
+  }
+}
+
+TEST(CrystalObject, BaseViewConversionFollowsThePannedFlippedScreen) {
+  // Unrotated: x = s x + pan + origin, y measured down from the top.
+  TCrystalObject o;
+  o.scale = 2;
+  o.displayHeight = 100;
+  o.viewOrigin = TVector(10, 20, 0, 0);
+  o.viewShift[0] = 3;
+  o.viewShift[1] = 4;
+  const FPoint3D view = o.ConvertFromCrystalObjectToViewPoint(FPoint3D(5, 6, 7));
+  EXPECT_DOUBLE_EQ(view.x, 2 * 5 + 3 + 10);
+  EXPECT_DOUBLE_EQ(view.y, 100 - (2 * 6 + 4 + 20));
+  EXPECT_DOUBLE_EQ(view.z, 14);
+  // A unit-cell box taken to the screen and back, twice, stays where it was.
+  TUnitCell cell(&o);
+  cell.origin = FPoint3D(1, 2, 0);
+  cell.edgeAEnd = FPoint3D(5, 2, 0);
+  cell.edgeBEnd = FPoint3D(1, 7, 0);
+  cell.edgeC = FPoint3D(0, 0, 3);
+  cell.DefineVolume();
+  const QList<FPoint3D> before = cell.selectionVolume->corners;
+  for (int pass = 0; pass < 2; ++pass) {
+    cell.SetScreenSelectionVolume();
+    cell.SetSelectionVolume();
+  }
+  ASSERT_EQ(cell.selectionVolume->corners.size(), before.size());
+  for (qsizetype i = 0; i < before.size(); ++i) {
+    EXPECT_NEAR(cell.selectionVolume->corners[i].x, before[i].x, 1e-9) << i;
+    EXPECT_NEAR(cell.selectionVolume->corners[i].y, before[i].y, 1e-9) << i;
+    EXPECT_NEAR(cell.selectionVolume->corners[i].z, before[i].z, 1e-9) << i;
+  }
 }
 
 TEST(CrystalObject, OverlayObjectsAndTheirList) {

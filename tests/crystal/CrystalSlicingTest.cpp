@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QRect>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -71,6 +72,33 @@ class DialogRecorder : public TScriptedMessages {
     return TScriptedMessages::saveFileName(r);
   }
 };
+
+TEST_F(SliceFixture, CellLineKeepsTheCrystalsAnglesAndTheCrystalStays) {
+  // A triclinic cell: the slice files keep alpha, beta and gamma in degrees.
+  auto crystal = MakeCrystal({4, 5, 6, 80, 95, 110}, 1, {{29, 0.1, 0.2, 0}, {29, 0.6, 0.7, 0.5}});
+  crystal->SetName("tri");
+  crystal->displayWidth = crystal->displayHeight = 400;
+  crystal->displayRect = QRect(0, 0, 400, 400);
+  crystal->SetTransformationMatrix(crystal->zoneAxis);
+  crystal->UpdateViewAtoms();
+  const float scale = crystal->scale;
+  const int drawn = crystal->screenAtomCount;
+  const double firstX = crystal->screenAtoms[0].screenX;
+  ScriptedMessages().rangeAnswers = {2};
+  ScriptedMessages().fileAnswers = {Out("tri_")};
+  crystal->SliceUnitCell();
+  for (const char* name : {"tri_0.at", "tri_1.at"}) {
+    const QList<QByteArray> lines = Read(Out(name)).split('\n');
+    ASSERT_GT(lines.size(), 8) << name;
+    EXPECT_EQ(lines[2], "4.000000 5.000000 3.000000 80.000000 95.000000 110.000000") << name;
+    EXPECT_EQ(lines[6], "1 1") << name;  // one atom of one type per slice
+  }
+  EXPECT_DOUBLE_EQ(crystal->basisAtoms[0].x, 0.1);
+  EXPECT_DOUBLE_EQ(crystal->basisAtoms[1].z, 0.5);
+  EXPECT_EQ(crystal->scale, scale);
+  EXPECT_EQ(crystal->screenAtomCount, drawn);
+  EXPECT_EQ(crystal->screenAtoms[0].screenX, firstX);
+}
 
 TEST_F(SliceFixture, DialogProposesTheFolderAndTheCrystalsName) {
   auto crystal = TwoLayers();

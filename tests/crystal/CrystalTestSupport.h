@@ -49,11 +49,13 @@ inline void EnsureElementTable() {
   }
 }
 
-// A crystal of the cell and sites in the space group (expanded, one-cell view).
-inline std::unique_ptr<TCrystal> MakeCrystal(const Cell& cell, int spaceGroup, const std::vector<Site>& sites,
-                                             bool secondSetting = false) {
+// A crystal of the cell and sites in the space group (expanded, one-cell view);
+// Crystal may be a test's own subclass of TCrystal.
+template <class Crystal = TCrystal>
+std::unique_ptr<Crystal> MakeCrystal(const Cell& cell, int spaceGroup, const std::vector<Site>& sites,
+                                     bool secondSetting = false) {
   EnsureElementTable();
-  auto crystal = std::make_unique<TCrystal>();
+  auto crystal = std::make_unique<Crystal>();
   crystal->a = cell.a;
   crystal->b = cell.b;
   crystal->c = cell.c;

@@ -16,7 +16,7 @@ TScriptedMessages& ScriptedMessages();
 
 namespace {
 
-// Screen = 10 x object coordinates + (100, 100, 0), no rotation.
+// Screen x = 10 x + 100, screen y = 200 - (10 y + 100) (y down), no rotation.
 struct View {
   View() {
     object.scale = 10;
@@ -59,6 +59,7 @@ TEST(UnitCellBox, DefinedVolumeReadsBackItsEdges) {
   // Face centres on the screen: top face (-0.5, 2.5, 4), base (2.5, 2.5, 0).
   EXPECT_NEAR(box->faceCentreA.x, 95, 1e-9);
   EXPECT_NEAR(box->faceCentreB.x, 125, 1e-9);
+  EXPECT_NEAR(box->faceCentreB.y, 75, 1e-9);  // y up in the object, down on the screen
   EXPECT_EQ(box->handleRectA.left, 89);
   EXPECT_EQ(box->handleRectA.right, 101);
 }
@@ -66,11 +67,11 @@ TEST(UnitCellBox, DefinedVolumeReadsBackItsEdges) {
 TEST(UnitCellBox, DraggingTheTopFaceChangesOnlyC) {
   View view;
   auto box = LeaningBox(view.object);
-  QPoint onArrowA(88, 125);  // the arrow runs from (95, 125) 15 pixels to the left
+  QPoint onArrowA(88, 75);  // the arrow runs from (95, 75) 15 pixels to the left
   ASSERT_TRUE(box->IsInSelection(onArrowA));
   EXPECT_EQ(box->partCode, TUnitCell::kPartArrowA);
   EXPECT_EQ(box->activeHandle, 0);
-  MoveMouse(*box, 78, 125);
+  MoveMouse(*box, 78, 75);
   // 10 of the 30 pixels the axis shows: the third edge grows by a third.
   EXPECT_NEAR(box->c, 5.0 * 4 / 3, 1e-4);
   EXPECT_NEAR(box->a, 5, 1e-4);
@@ -80,11 +81,11 @@ TEST(UnitCellBox, DraggingTheTopFaceChangesOnlyC) {
 TEST(UnitCellBox, DraggingTheBaseAlsoChangesOnlyC) {
   View view;
   auto box = LeaningBox(view.object);
-  QPoint onArrowB(135, 125);  // from (125, 125) 15 pixels to the right
+  QPoint onArrowB(135, 75);  // from (125, 75) 15 pixels to the right
   ASSERT_TRUE(box->IsInSelection(onArrowB));
   EXPECT_EQ(box->partCode, TUnitCell::kPartArrowB);
   EXPECT_EQ(box->activeHandle, 1);
-  MoveMouse(*box, 150, 125);  // 15 pixels outward: half the axis
+  MoveMouse(*box, 150, 75);  // 15 pixels outward: half the axis
   EXPECT_NEAR(box->c, 7.5, 1e-4);
   EXPECT_NEAR(box->a, 5, 1e-4);
   EXPECT_NEAR(box->b, 5, 1e-4);
@@ -95,11 +96,11 @@ TEST(UnitCellBox, DragsThatMoveNothing) {
     SCOPED_TRACE("perpendicular to the screen axis");
     View view;
     auto box = LeaningBox(view.object);
-    QPoint onArrowA(88, 125);
+    QPoint onArrowA(88, 75);
     ASSERT_TRUE(box->IsInSelection(onArrowA));
-    MoveMouse(*box, 88, 140);
+    MoveMouse(*box, 88, 90);
     EXPECT_NEAR(box->c, 5, 1e-4);
-    EXPECT_EQ(box->lastPoint[1], 140);
+    EXPECT_EQ(box->lastPoint[1], 90);
   }
   {
     SCOPED_TRACE("axis pointing at the viewer");
@@ -175,11 +176,11 @@ TEST(UnitCellBox, DrawsItsEdgesAndGreenHandles) {
   QPainter painter(&image);
   box->Draw(painter);
   painter.end();
-  const QRgb handle = image.pixel(125, 125);  // square round the base centre
+  const QRgb handle = image.pixel(125, 75);  // square round the base centre
   EXPECT_GT(qGreen(handle), 100);
   EXPECT_LT(qRed(handle), 60);
   EXPECT_LT(qGray(image.pixel(125, 100)), 100);   // base edge from (100, 100) to (150, 100)
-  EXPECT_GT(qRed(image.pixel(135, 125)), 100);    // arrow B beyond the square, red to its head
-  EXPECT_GT(qRed(image.pixel(139, 125)), 100);
+  EXPECT_GT(qRed(image.pixel(135, 75)), 100);    // arrow B beyond the square, red to its head
+  EXPECT_GT(qRed(image.pixel(139, 75)), 100);
   EXPECT_EQ(image.pixel(180, 180), qRgb(255, 255, 255));
 }

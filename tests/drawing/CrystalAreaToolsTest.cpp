@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/TCrystalSurfacePlane.h"
+#include "crystal/TCrystalViewHooks.h"
 #include "tests/drawing/CrystalAreaTestSupport.h"
 
 using namespace crystalarea;
@@ -129,6 +130,39 @@ TEST(CrystalAreaTools, PlaneThroughThreeAtomsClosesOnTheFirst) {
     EXPECT_EQ(s.palette.currentTool(), c.finished ? kToolPointer : kToolPlane);
     if (c.finished) EXPECT_TRUE(plane->IsSelected());
   }
+}
+
+TEST(CrystalAreaTools, UnitCellToolDefinesACellOnTheCrystal) {
+  static std::vector<std::unique_ptr<TCrystal>> opened;
+  SetCrystalDisplayer([](TCrystal* c) {
+    opened.emplace_back(c);
+    return true;
+  });
+  Scene s;
+  s.Tool(kToolUnitCell);
+  ASSERT_EQ(s.palette.currentTool(), kToolUnitCell);
+  // Down [001] with y up: origin lower left, a-end lower right, b-end upper left.
+  const QPoint origin = s.AtomNear({0, 300}), aEnd = s.AtomNear({300, 300}), bEnd = s.AtomNear({0, 0});
+  Click(s.area, {150, 150});  // between the atoms: ignored
+  EXPECT_EQ(s.crystal->unitCellClickState, 0);
+  int state = 1;
+  for (QPoint p : {origin, aEnd, bEnd}) {
+    Click(s.area, p + QPoint(2, -1));
+    EXPECT_EQ(s.crystal->unitCellClickState, state % 3);
+    EXPECT_GT(s.area->Repaints(), 0);
+    ++state;
+  }
+  EXPECT_TRUE(s.crystal->unitCellDefined);
+  EXPECT_EQ(s.palette.currentTool(), kToolUnitCell);  // the tool stays
+  ASSERT_EQ(opened.size(), 1u);
+  const TCrystal& made = *opened[0];
+  EXPECT_EQ(made.numBasisAtoms, 1);  // one copper atom per cubic cell
+  EXPECT_NEAR(made.a, 4, 1e-4);
+  EXPECT_NEAR(made.b, 4, 1e-4);
+  EXPECT_NEAR(made.c, 4, 1e-4);
+  EXPECT_NEAR(made.gamma * 180 / Pi, 90, 1e-3);
+  SetCrystalDisplayer(nullptr);
+  opened.clear();
 }
 
 TEST(CrystalAreaTools, PickerTakesAColourWithOptionAndAppliesItWithShift) {
