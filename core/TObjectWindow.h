@@ -7,6 +7,7 @@
 
 #include "core/RGBColor.h"
 
+class QPixmap;
 class TObject;
 
 // The light a crystal window starts with (not normalised).
@@ -33,6 +34,11 @@ class TObjectWindow {
   virtual int GetWindowColor(RGBColorF* custom) { return 0; }
   // The window base's mode value (0 after construction; 1 on a dark background).
   virtual int GetWindowMode() { return 0; }
+  // A new picture of the window, owned by the caller; null for windows without one.
+  virtual QPixmap* getPixmap() { return nullptr; }
+  // While a crystal records a movie of itself: shows the frame number (from 0)
+  // and brings the view up to date.
+  virtual void doMovieUpdate(int frame) {}
 };
 
 // The window interface behind a widget, or null.

@@ -557,6 +557,14 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void WriteViewingDirection(const TMatrix& combined);
   void TurnByDrag(short dx, short dy);
 
+  // A movie of the crystal turning about the axis in `frames` equal steps of a
+  // full turn, recorded in one blocking loop from its window's pictures
+  // (crystal/TCrystalMovie.cpp). A recorder that cannot start is reported with
+  // "Video Export Failed".
+  void CreateMovie(QString path, TypeRotAxis axis, int frames);
+  // Set while CreateMovie records; a second recording is refused meanwhile.
+  static inline bool renderingVideo_ = false;
+
  private:
   void ResetInfoText();
   // Where the constructors part ways inside CompleteFromSource.

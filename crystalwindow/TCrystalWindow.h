@@ -169,6 +169,12 @@ class TCrystalWindow : public TWindow,
   bool IsRecordingMovie() override { return recording; }
   int WindowColor() override { return windowColor; }
   RGBColorF CustomWindowColor() override { return backgroundColor; }
+  // TObjectWindow: the same colour for the crystal's own drawing (its texts,
+  // a second OpenGL view).
+  int GetWindowColor(RGBColorF* custom) override {
+    if (custom && windowColor == kWindowColorCustom) *custom = backgroundColor;
+    return windowColor;
+  }
   int CurrentRenderer() override { return renderer; }
   bool IsAnimating() override { return animating; }
   void StartAnimating(TypeRotAxis axis) override { startAnimating(axis); }
@@ -206,7 +212,7 @@ class TCrystalWindow : public TWindow,
  public slots:
   void fileSaveTypeChanged(const QString& filter);
   void update() override;
-  void doMovieUpdate(int frame);
+  void doMovieUpdate(int frame) override;
   void dismissEditPolyhedra();
 
   // menu refresh (TCrystalWindowMenus.cpp)

@@ -16,13 +16,10 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TMovieFrameSink.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "drawing/TCrystalDrawingArea.h"
 
 namespace {
 
-// The picture layout the encoder is told of (GL_RGBA, GL_UNSIGNED_BYTE); it
-// reads only the size.
-constexpr int kFrameLayout = 0x1908;
-constexpr unsigned kFrameType = 0x1401;
 constexpr int kFrameRate = 60;
 constexpr int kRecordingTick = 10;  // ms
 constexpr int kXYZFrames = 360;
@@ -114,7 +111,7 @@ void TCrystalWindow::startRecording(QString path) {
     rotationAxis = kRotYAxis;
     return;
   }
-  if (!made->startVideoEncoding(kFrameRate, view.width(), view.height(), kFrameLayout, kFrameType)) {
+  if (!made->startVideoEncoding(kFrameRate, view.width(), view.height(), kMovieFrameLayout, kMovieFrameType)) {
     // The recorder has said why.
     crystal->drawZoneAxis = savedZoneAxisFlag;
     rotationAxis = kRotYAxis;
@@ -182,6 +179,12 @@ void TCrystalWindow::doMovieUpdate(int frame) {
   char info[256];
   std::snprintf(info, sizeof info, "Frame #%d", frame + 1);
   WriteInfo(info);
-  update();
+  // Only the view repaints: a movie made by the crystal does not bring its window forward.
+  if (renderer == kOpenGLRenderer && openGLWidget) {
+    openGLWidget->update();
+    openGLWidget->update();
+  } else if (crystalArea) {
+    crystalArea->update();
+  }
   QCoreApplication::processEvents();
 }

@@ -1,4 +1,4 @@
-// The recorder and movie dialog hooks, and the dialog the window falls back on.
+// The movie dialog hook and the dialog the window falls back on.
 
 #include "crystalwindow/TMovieFrameSink.h"
 
@@ -7,14 +7,8 @@
 #include <QGroupBox>
 #include <QRadioButton>
 #include <QVBoxLayout>
-#include <stdexcept>
 
 namespace {
-
-TMovieRecorderMaker& RecorderMaker() {
-  static TMovieRecorderMaker maker;
-  return maker;
-}
 
 TCreateMovieDialogRunner& DialogRunner() {
   static TCreateMovieDialogRunner runner;
@@ -30,15 +24,6 @@ bool RunDefaultDialog(QWidget* parent, QStringList& checked) {
 }
 
 }  // namespace
-
-void SetMovieRecorderMaker(TMovieRecorderMaker maker) { RecorderMaker() = std::move(maker); }
-
-std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec) {
-  if (!RecorderMaker()) throw std::runtime_error("No movie encoder is installed.");
-  std::unique_ptr<TMovieFrameSink> recorder = RecorderMaker()(path, codec);
-  if (!recorder) throw std::runtime_error("The movie encoder could not be created.");
-  return recorder;
-}
 
 void SetCreateMovieDialogRunner(TCreateMovieDialogRunner runner) { DialogRunner() = std::move(runner); }
 
@@ -75,18 +60,4 @@ QDialog* NewCreateMovieDialog(QWidget* parent) {
   layout->addWidget(group);
   layout->addWidget(box);
   return dialog;
-}
-
-QImage MovieFrameImage(const QImage& view, QSize size) {
-  // RGB32 is 0xffRRGGBB per pixel: blue first in memory on this little-endian platform.
-  static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "movie frames are written as little-endian RGB32");
-  if (view.isNull()) {
-    QImage black(size, QImage::Format_RGB32);
-    black.fill(Qt::black);
-    return black;
-  }
-  QImage frame = view.convertToFormat(QImage::Format_RGB32);
-  // Outside the picture copy() gives zero bytes: black.
-  if (frame.size() != size) frame = frame.copy(QRect(QPoint(0, 0), size));
-  return frame;
 }

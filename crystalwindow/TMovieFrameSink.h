@@ -1,42 +1,15 @@
 #pragma once
-// The movie recorder and the "Create Movie" dialog as the crystal window uses
-// them. The encoder lives in the movie library above this one, which installs
-// its maker (and its dialog, when it has one) at start-up; tests install fakes.
+// The "Create Movie" dialog as the crystal window uses it, beside the movie
+// recorder of core. The movie library above this one installs its dialog, when
+// it has one, at start-up; tests install fakes.
 
-#include <QImage>
-#include <QSize>
-#include <QString>
 #include <QStringList>
 #include <functional>
-#include <memory>
+
+#include "core/MovieRecorder.h"
 
 class QDialog;
 class QWidget;
-
-// MPEG-2 video, the codec of the crystal window's movies.
-inline constexpr int kMovieCodecMPEG2 = 2;
-
-class TMovieFrameSink {
- public:
-  // Completes and closes the file.
-  virtual ~TMovieFrameSink() = default;
-  // Prepares frames of width x height pixels; the frame rate and the two layout
-  // codes are not used. False after the recorder has shown its own message.
-  virtual bool startVideoEncoding(int frameRate, int width, int height, int pixelFormat, unsigned pixelType) = 0;
-  // One picture of width x height pixels, 4 bytes each: blue, green, red,
-  // unused (a 32-bit image). Null is ignored.
-  virtual void nextFrame(void* pixels) = 0;
-  // Flushes the encoder.
-  virtual void stopVideoEncoding() = 0;
-};
-
-// Makes a recorder writing `path` with the codec; throws an std::exception whose
-// what() names the failure.
-using TMovieRecorderMaker = std::function<std::unique_ptr<TMovieFrameSink>(const QString& path, int codec)>;
-// An empty maker restores the default, which has no encoder.
-void SetMovieRecorderMaker(TMovieRecorderMaker maker);
-// Throws when no encoder is installed or the maker fails; never null.
-std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec);
 
 // Runs the modal "Create Movie" dialog; true when accepted, with `checked` the
 // object names of its checked radio buttons.
@@ -48,8 +21,3 @@ bool RunCreateMovieDialog(QWidget* parent, QStringList& checked);
 // The dialog "Create Movie": group "Axis of Rotation" with the radio buttons
 // rotateX, rotateY (checked), rotateZ, rotateXYZ and rotate111; OK and Cancel.
 QDialog* NewCreateMovieDialog(QWidget* parent);
-
-// The view's picture as one frame of a recording of `size`: 4 bytes per pixel,
-// blue, green, red, unused, rows packed. A view that changed size since the
-// start is cropped or padded with black, so the encoder never reads past it.
-QImage MovieFrameImage(const QImage& view, QSize size);

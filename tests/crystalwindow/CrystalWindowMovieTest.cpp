@@ -13,7 +13,9 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <stdexcept>
@@ -375,6 +377,55 @@ TEST_F(CrystalWindowMovie, TimerRecordsTheWholeMovie) {
   while (window_->recording && clock.elapsed() < 60000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   EXPECT_FALSE(window_->recording);
   EXPECT_EQ(log_.frames, 121);
+}
+
+// The crystal's own movie in its window: frames of the window's view, the
+// frame number in the status line, a blank one at the end, a full turn.
+TEST_F(CrystalWindowMovie, CrystalMovieRecordsTheWindowsView) {
+  window_->show();
+  QCoreApplication::processEvents();
+  const QImage view = window_->qImage();
+  const TMatrix start = window_->crystal->disRotMatrix;
+  std::vector<QString> status;
+  QStatusBar* bar = window_->statusBar();
+  QObject::connect(bar, &QStatusBar::messageChanged, bar, [&](const QString& text) { status.push_back(text); });
+  window_->crystal->CreateMovie("/tmp/quarvel-crystal.mpg", kRotZAxis, 12);
+  ASSERT_EQ(log_.frames, 12);
+  EXPECT_EQ(log_.width, view.width());
+  EXPECT_EQ(log_.height, view.height());
+  for (int k = 0; k < 12; ++k) {
+    EXPECT_NEAR(RotationCosine(log_.orientations[k]), std::cos(-30.0 * (k + 1) * Pi / 180), 2e-5) << k;
+    EXPECT_TRUE(FixesAxis(log_.orientations[k], 0, 0, 1)) << k;
+  }
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) EXPECT_NEAR(window_->crystal->disRotMatrix(i, j), start(i, j), 1e-4);
+  EXPECT_NE(std::find(status.begin(), status.end(), "Info: Frame #1"), status.end());
+  EXPECT_NE(std::find(status.begin(), status.end(), "Info: Frame #12"), status.end());
+  EXPECT_EQ(bar->currentMessage(), "Info:  ");
+  EXPECT_EQ(log_.stops, 1);
+  EXPECT_TRUE(log_.deleted);
+  EXPECT_FALSE(TCrystal::renderingVideo_);
+  // The timer-driven recording of the window is not involved.
+  EXPECT_FALSE(window_->recording);
+  EXPECT_EQ(window_->timer, nullptr);
+}
+
+TEST_F(CrystalWindowMovie, MovieUpdateShowsTheFrameNumber) {
+  window_->doMovieUpdate(2);
+  EXPECT_EQ(window_->statusBar()->currentMessage(), "Info: Frame #3");
+}
+
+// The crystal's drawing asks the window for its colour; a custom one comes with it.
+TEST_F(CrystalWindowMovie, WindowColourReachesTheCrystal) {
+  window_->setWindowColor(kWindowColorWhite);
+  RGBColorF custom{1, 2, 3};
+  EXPECT_EQ(window_->GetWindowColor(&custom), kWindowColorWhite);
+  EXPECT_EQ(custom, (RGBColorF{1, 2, 3}));
+  window_->backgroundColor = RGBColorF{65535, 32768, 0};
+  window_->setWindowColor(kWindowColorCustom);
+  EXPECT_EQ(window_->GetWindowColor(&custom), kWindowColorCustom);
+  EXPECT_EQ(custom, (RGBColorF{65535, 32768, 0}));
+  EXPECT_EQ(window_->GetWindowColor(nullptr), kWindowColorCustom);
 }
 
 TEST(CreateMovieDialog, ButtonsAndTexts) {

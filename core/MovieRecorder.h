@@ -1,0 +1,44 @@
+#pragma once
+// The movie recorder as crystals and their windows use it. The encoder lives in
+// the movie library far above this one, which installs its maker at start-up;
+// tests install fakes.
+
+#include <QImage>
+#include <QSize>
+#include <QString>
+#include <functional>
+#include <memory>
+
+// MPEG-2 video, the codec of the crystal movies.
+inline constexpr int kMovieCodecMPEG2 = 2;
+// The picture layout the encoder is told of (GL_RGBA, GL_UNSIGNED_BYTE); it
+// reads only the size.
+inline constexpr int kMovieFrameLayout = 0x1908;
+inline constexpr unsigned kMovieFrameType = 0x1401;
+
+class TMovieFrameSink {
+ public:
+  // Completes and closes the file.
+  virtual ~TMovieFrameSink() = default;
+  // Prepares frames of width x height pixels; the frame rate and the two layout
+  // codes are not used. False after the recorder has shown its own message.
+  virtual bool startVideoEncoding(int frameRate, int width, int height, int pixelFormat, unsigned pixelType) = 0;
+  // One picture of width x height pixels, 4 bytes each: blue, green, red,
+  // unused (a 32-bit image). Null is ignored.
+  virtual void nextFrame(void* pixels) = 0;
+  // Flushes the encoder.
+  virtual void stopVideoEncoding() = 0;
+};
+
+// Makes a recorder writing `path` with the codec; throws an std::exception whose
+// what() names the failure.
+using TMovieRecorderMaker = std::function<std::unique_ptr<TMovieFrameSink>(const QString& path, int codec)>;
+// An empty maker restores the default, which has no encoder.
+void SetMovieRecorderMaker(TMovieRecorderMaker maker);
+// Throws when no encoder is installed or the maker fails; never null.
+std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec);
+
+// The view's picture as one frame of a recording of `size`: 4 bytes per pixel,
+// blue, green, red, unused, rows packed. A view that changed size since the
+// start is cropped or padded with black, so the encoder never reads past it.
+QImage MovieFrameImage(const QImage& view, QSize size);
