@@ -29,6 +29,7 @@
 #include "formats/SymopText.h"
 #include "crystal/TCrystalObject.h"
 #include "crystal/RandomizeData.h"
+#include "crystal/TMicroscope.h"
 
 class TCoordinationShape;
 class TStrandelDataRec;
@@ -189,6 +190,13 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   TCrystal& operator=(const TCrystal&) = delete;
   ~TCrystal() override;
   TObject* Copy() override { return new TCrystal(this); }
+
+  // The crystal's own microscope: that of the structure file it was read from,
+  // else the default one. The diffraction patterns made for the crystal use it.
+  const TMicroscope& Microscope() const { return crystalMicroscope; }
+  // Also puts it into the crystal's structure record (made from the defaults
+  // when the crystal has none), so that saving a structure file writes it.
+  void SetMicroscope(const TMicroscope& m);
   // Opens the crystal in a new crystal window (see DisplayCrystal); true when
   // the window took it over.
   bool Display();
@@ -566,6 +574,7 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   static inline bool renderingVideo_ = false;
 
  private:
+  TMicroscope crystalMicroscope;  // kept in step with structureRecord by SetMicroscope
   void ResetInfoText();
   // Where the constructors part ways inside CompleteFromSource.
   enum CompletionVariant : int {

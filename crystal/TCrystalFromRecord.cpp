@@ -143,8 +143,22 @@ TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
   structureRecord = std::make_unique<TStrandelDataRec>();
   structureRecord->CopySettingsFrom(r);
 
-  // The record's microscope block becomes the process-wide microscope.
-  gGlobalMicroscope = TMicroscope(&r);
+  // The crystal carries the record's microscope to its diffraction patterns;
+  // the process-wide one stays the microscope of the file read last.
+  crystalMicroscope = TMicroscope(&r);
+  gGlobalMicroscope = crystalMicroscope;
+}
+
+void TCrystal::SetMicroscope(const TMicroscope& m) {
+  crystalMicroscope = m;
+  if (!structureRecord) {
+    // The defaults the writer would use, cell lengths on the matrix line.
+    structureRecord = std::make_unique<TStrandelDataRec>();
+    structureRecord->trailerVector[0] = static_cast<float>(a);
+    structureRecord->trailerVector[1] = static_cast<float>(b);
+    structureRecord->trailerVector[2] = static_cast<float>(c);
+  }
+  crystalMicroscope.WriteTo(*structureRecord);
 }
 
 

@@ -21,6 +21,7 @@
 #include "crystal/TMicroscope.h"
 #include "formats/AtomData.h"
 #include "formats/TCrystalInfo.h"
+#include "formats/TStrandelDataRec.h"
 
 // ---- process-wide objects (constructed before main, destroyed at exit)
 
@@ -242,6 +243,13 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   viewAtomsEdited = false;
   nextTagGroup = 1;
 
+  // The copy keeps the source's microscope and the structure-file values it
+  // was read with, so its patterns and a structure file saved from it agree.
+  crystalMicroscope = source->crystalMicroscope;
+  if (source->structureRecord) {
+    structureRecord = std::make_unique<TStrandelDataRec>();
+    structureRecord->CopySettingsFrom(*source->structureRecord);
+  }
   if (source->plane) plane = std::make_unique<TPlane>(source->plane.get());
   if (source->pdbStructure) pdbStructure = std::make_unique<PDBStructure>(*source->pdbStructure);
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);

@@ -9,7 +9,8 @@
 //
 // The microscope block and the other image-simulation values of a structure
 // file are the crystal's own: those of the record it was read from
-// (structureRecord), or the record defaults for a crystal made otherwise.
+// (structureRecord, which SetMicroscope keeps in step with the crystal's
+// microscope), or the record defaults for a crystal made otherwise.
 
 #include <QByteArray>
 #include <QFileInfo>

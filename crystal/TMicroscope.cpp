@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+#include <QByteArray>
+
 #include "formats/TStrandelDataRec.h"
 
 TMicroscope gMicroscope;
@@ -70,6 +72,40 @@ TMicroscope::TMicroscope(TStrandelDataRec* r) : TListener(nullptr) {
   defocusEnd = r->defocus[1];
   defocusStep = r->defocus[2];
   SetVoltage(r->voltage);
+}
+
+void TMicroscope::WriteTo(TStrandelDataRec& r) const {
+  const QByteArray latin = name.toLatin1().left(static_cast<int>(sizeof r.microscopeName) - 1);
+  std::memset(r.microscopeName, 0, sizeof r.microscopeName);
+  std::memcpy(r.microscopeName, latin.constData(), static_cast<size_t>(latin.size()));
+  // Back to millimetres and milliradians in double, so that a value read from a
+  // file comes back as the file gave it.
+  r.sphericalAberration = static_cast<float>(sphericalAberration / 1.0e7);
+  r.microscopeValue3 = lineValue2;
+  r.divergenceAngle = static_cast<float>(convergenceAngle * 1000.0);
+  r.imagingValues[0] = lineValue4;
+  r.imagingValues[1] = lineValue5;
+  r.imagingValues[2] = lineValue6;
+  r.imagingValues[3] = lineValue7;
+  r.imagingValues[4] = lineValue8;
+  r.imagingValues[5] = lineValue9;
+  r.imagingValues[6] = lineValue10;
+  r.imagingValues[7] = lineValue11;
+  r.microscopeValue16 = static_cast<float>(lineValue15 / 1.0e7);
+  r.objectiveAperture = apertureValue1;
+  r.objectiveApertureValue2 = apertureValue2;
+  r.trailerTriple[0] = opticsValue1;
+  r.trailerTriple[1] = opticsValue2;
+  r.trailerTriple[2] = opticsValue3;
+  r.laueCentreAndOpticAxis[0] = laueCircleCenterX;
+  r.laueCentreAndOpticAxis[1] = laueCircleCenterY;
+  r.laueCentreAndOpticAxis[2] = opticAxisX;
+  r.laueCentreAndOpticAxis[3] = opticAxisY;
+  r.trailerScale = lastLineValue;
+  r.defocus[0] = defocusStart;
+  r.defocus[1] = defocusEnd;
+  r.defocus[2] = defocusStep;
+  r.voltage = voltage;
 }
 
 TMicroscope::TMicroscope(TMicroscope* other) : TListener(nullptr) {

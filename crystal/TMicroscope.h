@@ -53,6 +53,9 @@ class TMicroscope : public TListener, public TMicroscopeParameters {
   // From a structure-file record: the fields the record gives, the wavelength
   // and interaction constant from its voltage, everything else 0.
   explicit TMicroscope(TStrandelDataRec* record);
+  // The way back: puts every field the record constructor takes into the
+  // record, in the file's units, leaving the record's other values alone.
+  void WriteTo(TStrandelDataRec& record) const;
   explicit TMicroscope(TMicroscope* other);
   TMicroscope(const TMicroscope& other);
   // Copies every field except alwaysZero (the listener base is not copied).

@@ -336,7 +336,7 @@ int TRecipLattice::LaueZoneIndex(TVector axis, TReflection& r) {
   return inear(r.h * axis.x + r.k * axis.y + r.l * axis.z);
 }
 
-void TRecipLattice::SetMicroscope(TMicroscope* microscope) {
+void TRecipLattice::SetMicroscope(const TMicroscope* microscope) {
   if (!microscope) return;
   mWavelength = microscope->wavelength;
   mVoltage = microscope->voltage;

@@ -215,7 +215,7 @@ class TRecipLattice : public TObject, public TCrystalAttachment {
   bool InZone(TReflection& r);
   bool InZone(TVector axis, TReflection& r);
   int LaueZoneIndex(TVector axis, TReflection& r);
-  void SetMicroscope(TMicroscope* microscope);
+  void SetMicroscope(const TMicroscope* microscope);
   void SetName(const QString& name);
   void Display();
   QPoint Center();

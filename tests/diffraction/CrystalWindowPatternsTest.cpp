@@ -28,7 +28,7 @@ struct DialogsInstalled {
 TEST(CrystalWindowPatterns, EachKindIsOrientedTitledAndShown) {
   struct Case {
     int kind;
-    bool zoneSet;  // [001] and the microscope's wavelength
+    bool zoneSet;  // [001]
     bool kikuchi;  // turned on for the convergent-beam pattern
   };
   for (const Case& c : {Case{kSADPattern, true, false}, Case{kRingPattern, false, false},
@@ -52,11 +52,11 @@ TEST(CrystalWindowPatterns, EachKindIsOrientedTitledAndShown) {
       EXPECT_DOUBLE_EQ(lattice->mZoneAxis.x, 0);
       EXPECT_DOUBLE_EQ(lattice->mZoneAxis.y, 0);
       EXPECT_DOUBLE_EQ(lattice->mZoneAxis.z, 1);
-      // The default microscope runs at 300 kV: lambda = 0.01969 A.
-      EXPECT_NEAR(lattice->mWavelength, 0.01969, 1e-5) << c.kind;
-    } else {
-      EXPECT_NEAR(lattice->mWavelength, 0.02508, 1e-5) << "the ring pattern keeps its own wavelength";
     }
+    // Every kind takes the crystal's microscope, here the default one at
+    // 300 kV: lambda = 0.01969 A (the ring pattern too, not 200 kV).
+    EXPECT_NEAR(lattice->mWavelength, 0.01969, 1e-5) << c.kind;
+    EXPECT_FLOAT_EQ(lattice->mVoltage, 300.0f) << c.kind;
   }
 }
 

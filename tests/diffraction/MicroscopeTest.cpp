@@ -64,6 +64,50 @@ TEST(Microscope, FromAStructureRecordInMillimetresAndMilliradians) {
   EXPECT_FLOAT_EQ(m.apertureValue1, 2.5f);
 }
 
+TEST(Microscope, WrittenToARecordItComesBackTheSame) {
+  TStrandelDataRec source;
+  std::strcpy(source.microscopeName, "JEM1400");
+  source.voltage = 120;
+  source.sphericalAberration = 1.23456f;
+  source.divergenceAngle = 0.75f;
+  source.microscopeValue3 = 7;
+  for (int i = 0; i < 8; ++i) source.imagingValues[i] = 0.5f * float(i + 1);
+  source.microscopeValue16 = 0.3f;
+  source.objectiveAperture = 2.5f;
+  source.objectiveApertureValue2 = 0.25f;
+  const float optics[3] = {1, 2, 3}, axis[4] = {0.1f, 0.2f, 0.3f, 0.4f}, defocus[3] = {-200, 200, 20};
+  std::memcpy(source.trailerTriple, optics, sizeof optics);
+  std::memcpy(source.laueCentreAndOpticAxis, axis, sizeof axis);
+  std::memcpy(source.defocus, defocus, sizeof defocus);
+  source.trailerScale = 12;
+  const TMicroscope m(&source);
+
+  TStrandelDataRec back;
+  back.thickness[0] = 77;  // not the microscope's: left alone
+  m.WriteTo(back);
+  EXPECT_STREQ(back.microscopeName, "JEM1400");
+  EXPECT_FLOAT_EQ(back.voltage, 120.0f);
+  EXPECT_FLOAT_EQ(back.sphericalAberration, 1.23456f);  // mm again
+  EXPECT_FLOAT_EQ(back.divergenceAngle, 0.75f);          // mrad again
+  EXPECT_FLOAT_EQ(back.microscopeValue3, 7.0f);
+  for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(back.imagingValues[i], source.imagingValues[i]) << i;
+  EXPECT_FLOAT_EQ(back.microscopeValue16, 0.3f);
+  EXPECT_FLOAT_EQ(back.objectiveAperture, 2.5f);
+  EXPECT_FLOAT_EQ(back.objectiveApertureValue2, 0.25f);
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(back.trailerTriple[i], optics[i]) << i;
+  for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(back.laueCentreAndOpticAxis[i], axis[i]) << i;
+  for (int i = 0; i < 3; ++i) EXPECT_FLOAT_EQ(back.defocus[i], defocus[i]) << i;
+  EXPECT_FLOAT_EQ(back.trailerScale, 12.0f);
+  EXPECT_FLOAT_EQ(back.thickness[0], 77.0f);
+  // And the microscope of that record is the same microscope.
+  const TMicroscope again(&back);
+  EXPECT_EQ(again.name, m.name);
+  EXPECT_FLOAT_EQ(again.wavelength, m.wavelength);
+  EXPECT_FLOAT_EQ(again.sphericalAberration, m.sphericalAberration);
+  EXPECT_FLOAT_EQ(again.convergenceAngle, m.convergenceAngle);
+  EXPECT_FLOAT_EQ(again.lineValue15, m.lineValue15);
+}
+
 TEST(Microscope, CopiesCarryEveryFieldButTheAlwaysZeroOne) {
   TMicroscope a;
   a.SetName("Titan");
