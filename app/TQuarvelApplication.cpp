@@ -20,6 +20,7 @@
 #include "app/OpenDocuments.h"
 #include "app/RecentFiles.h"
 #include "app/ShellUtilities.h"
+#include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TSplashScreen.h"
 #include "app/TToolWindow.h"
@@ -268,3 +269,9 @@ void TQuarvelApplication::doCommandDumpCIFFile() {
   file.close();
   dumpCifFile(path);
 }
+
+void TQuarvelApplication::TransferClipboardToScrap() { ::TransferClipboardToScrap(); }
+
+void TQuarvelApplication::PromiseScrap() { ::PromiseScrap(); }
+
+void TQuarvelApplication::ConvertClipBoard() { PromiseScrap(); }
