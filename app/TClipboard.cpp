@@ -12,6 +12,7 @@
 #include "app/WindowsMenu.h"
 #include "core/Painter.h"
 #include "core/TAtom.h"
+#include "core/TImage.h"
 #include "core/TObjectList.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
@@ -21,25 +22,28 @@ bool gClipBoardIsConverted = false;
 TAtomClipboard gAtomClipboard;
 
 namespace {
-TClipboardHooks gHooks;
-
 QColor White() { return QColor(Qt::white); }
 }  // namespace
-
-void SetClipboardHooks(const TClipboardHooks& hooks) { gHooks = hooks; }
 
 // ---- the object clipboard
 
 TClipBoard::TClipBoard(short n) : objects(new TObjectList), bounds(0, 0, n, n) {}
 
 TClipBoard::~TClipBoard() {
+  Empty();
   delete objects;
   delete picture;
 }
 
+// Everything on the clipboard is a copy made for it, so it goes, crystals
+// included: the list itself would keep a crystal alive and leak it.
 void TClipBoard::Empty() {
+  QList<TObject*> kept;
+  for (TObjectEntry* e = objects->head; e; e = e->next)
+    if (e->object && !e->object->IsDeletedWithList()) kept.append(e->object);
   delete objects;
   objects = new TObjectList;
+  qDeleteAll(kept);
 }
 
 void TClipBoard::AddObjectToClipBoard(TObject* obj) {
@@ -134,7 +138,7 @@ bool ClipboardPasteLabel(QString* label) {
   if (kind == FourCC("crys")) {
     *label = QStringLiteral("Paste Crystal as New");
   } else if (kind == FourCC("diff")) {
-    const int pattern = gHooks.diffractionPatternKind ? gHooks.diffractionPatternKind(obj) : -1;
+    const int pattern = obj->DiffractionPatternKind();
     if (pattern == 0) *label = QStringLiteral("Paste SAD Pattern as New");
     if (pattern == 1) *label = QStringLiteral("Paste Ring Pattern as New");
     if (pattern == 2) *label = QStringLiteral("Paste Kinematical CBED Pattern as New");
@@ -158,17 +162,18 @@ void TransferClipboardToScrap() {
   if (gClipBoard->IsEmpty()) return;
   TObject* obj = gClipBoard->ClipObject();
   if (!obj || obj->GetObjectType() != FourCC("imag")) return;
+  auto* image = dynamic_cast<TImage*>(obj);
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!clipboard) return;
+  if (!image || !clipboard) return;
   clipboard->clear();
-  const QImage shown = gHooks.imagePicture ? gHooks.imagePicture(obj) : QImage();
-  if (!shown.isNull()) {
-    clipboard->setImage(shown, QClipboard::Clipboard);
+  if (!image->DisplayPicture().isNull()) {
+    clipboard->setImage(image->DisplayPicture(), QClipboard::Clipboard);
     return;
   }
-  const QSize size = gHooks.imageArraySize ? gHooks.imageArraySize(obj) : QSize();
-  if (size.isEmpty()) return;
-  QImage drawn(size, QImage::Format_RGB32);
+  // No display picture yet: draw the clipboard at the image's own size.
+  if (image->Width() <= 0 || image->Height() <= 0) return;
+  QImage drawn(image->Width(), image->Height(), QImage::Format_RGB32);
+  drawn.fill(White());
   {
     QPainter p(&drawn);
     gClipBoard->DrawClipBoard(p);

@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QList>
 #include <QRect>
-#include <QSize>
 #include <QString>
 
 #include "core/Geometry.h"
@@ -29,7 +28,8 @@ class TClipBoard {
   TClipBoard& operator=(const TClipBoard&) = delete;
   ~TClipBoard();
 
-  // Replaces the content with obj (a copy the clipboard now holds).
+  // Replaces the content with obj, a copy the clipboard now owns: the object
+  // it held before is deleted, a crystal too (lists leave crystals alone).
   void AddObjectToClipBoard(TObject* obj);
   bool IsEmpty() const;
   // The object on the clipboard (the oldest entry); null when empty.
@@ -39,7 +39,8 @@ class TClipBoard {
   // White over the union of the bounds, then every object, newest first.
   void DrawClipBoard(QPainter& p);
   void DrawClipBoard();
-  // Shows the content as a picture in a new window and empties the clipboard.
+  // Shows the content as a picture in a new window and empties the clipboard
+  // (deleting what it held).
   void Display();
   QRect screenRect();
 
@@ -62,18 +63,6 @@ class TImageObject : public TObject {
   using TObject::Draw;
 };
 
-// What the clipboard needs of the diffraction and image objects, which live in
-// higher layers and install these; unset hooks leave the labels and pictures alone.
-struct TClipboardHooks {
-  // The pattern kind of a diffraction object ("diff"): 0 SAD, 1 ring, 2 CBED; -1 unknown.
-  int (*diffractionPatternKind)(TObject* obj) = nullptr;
-  // The display picture of an image object ("imag"); a null image when it has none.
-  QImage (*imagePicture)(TObject* obj) = nullptr;
-  // The width and height of an image object's array.
-  QSize (*imageArraySize)(TObject* obj) = nullptr;
-};
-void SetClipboardHooks(const TClipboardHooks& hooks);
-
 // The Edit menu's Paste item for the clipboard's content: false (and "Paste")
 // when the clipboard is empty; true otherwise, with a label, or a null label
 // when the kind has none of its own (the item keeps its text).
@@ -81,7 +70,8 @@ bool ClipboardPasteLabel(QString* label);
 
 // The desktop clipboard.
 void AddImageToClipBoard(QImage image);
-// An image on the object clipboard goes to the desktop clipboard; other kinds do not.
+// An image (core/TImage) on the object clipboard goes to the desktop clipboard;
+// other kinds do not.
 void TransferClipboardToScrap();
 // True when the object clipboard's content was already handed to the desktop.
 extern bool gClipBoardIsConverted;

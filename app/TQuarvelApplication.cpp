@@ -19,6 +19,7 @@
 #include "app/CifDump.h"
 #include "app/RecentFiles.h"
 #include "app/ShellUtilities.h"
+#include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TSplashScreen.h"
 #include "app/TToolWindow.h"
@@ -251,3 +252,9 @@ void TQuarvelApplication::doCommandDumpCIFFile() {
   file.close();
   dumpCifFile(path);
 }
+
+void TQuarvelApplication::TransferClipboardToScrap() { ::TransferClipboardToScrap(); }
+
+void TQuarvelApplication::PromiseScrap() { ::PromiseScrap(); }
+
+void TQuarvelApplication::ConvertClipBoard() { PromiseScrap(); }

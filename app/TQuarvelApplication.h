@@ -75,6 +75,14 @@ class TQuarvelApplication : public QApplication, public TCommander {
   // Opens the structures of a CIF file read against the dictionaries.
   virtual void readCifFile(QString& path);
 
+  // The object clipboard towards the desktop clipboard (app/TClipboard.h): an
+  // image copied in the program is handed over once, other kinds never.
+  void TransferClipboardToScrap();
+  void PromiseScrap();
+  void ConvertClipBoard();
+  // The desktop clipboard is written as things are copied; nothing is left to do.
+  void WriteScrapToClip() {}
+
   // Windows menu (the free functions of WindowsMenu.h forward here).
   void AddWindowToWindowsMenu(TWindow* w);
   void RemoveWindowFromWindowsMenu(TWindow* w);

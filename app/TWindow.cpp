@@ -127,10 +127,9 @@ void TWindow::ResetPanAndZoom() {
 
 void TWindow::activateWindow() { QWidget::activateWindow(); }
 
-void TWindow::update() {
-  if (!isActiveWindow()) activateWindow();
-  QWidget::update();
-}
+// A repaint only: activating here would let a background window (an animation
+// repaints every tick) take the keyboard from the window the user works in.
+void TWindow::update() { QWidget::update(); }
 
 void TWindow::bringToFront() {
   activateWindow();

@@ -137,6 +137,8 @@ class TObject {
   virtual bool IsSelected() { return selected; }
   virtual TRect* GetBounds() { return &bounds; }
   virtual uint32_t GetObjectType() { return objectType; }
+  // The pattern kind of a diffraction pattern (0 SAD, 1 ring, 2 CBED); -1 for other objects.
+  virtual int DiffractionPatternKind() const { return -1; }
   virtual void Edit() {}
   virtual void ScreenToObject(QPoint& p);
   virtual void ObjectToScreen(QPoint& p);

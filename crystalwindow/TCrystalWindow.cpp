@@ -271,7 +271,7 @@ void TCrystalWindow::update() {
   } else if (crystalArea) {
     crystalArea->update();
   }
-  if (!isActiveWindow()) activateWindow();
+  // No activation: the animation repaints a background window every tick.
 }
 
 void TCrystalWindow::DoUpdate() { update(); }

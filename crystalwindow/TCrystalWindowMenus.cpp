@@ -205,9 +205,10 @@ void TCrystalWindow::on_actionDisplayStyleMenuAboutToShow() {
   TWindow::on_actionDisplayStyleMenuAboutToShow();
   if (!IsFront() || !crystal) return;
   const int style = crystal->modelView;
-  Apply({{"actionBall_and_Stick", style == 0, style == 0},
-         {"actionWire_Frame", style == 1, style == 1},
-         {"actionSpace_Filling", style == 2, style == 2}});
+  // All three stay enabled so the menu can switch styles; the tick shows the current one.
+  Apply({{"actionBall_and_Stick", true, style == 0},
+         {"actionWire_Frame", true, style == 1},
+         {"actionSpace_Filling", true, style == 2}});
   RepaintMenuAndBar("menuDisplay_Style");
 }
 
@@ -216,8 +217,8 @@ void TCrystalWindow::on_actionWindowColorMenuAboutToShow() {
   if (!IsFront()) return;
   const char* names[] = {"actionNoColor", "actionBlack", "actionWhite", "actionRed",
                          "actionGreen",   "actionBlue",  "actionChooseColor"};
-  for (int colour = 0; colour < 7; ++colour)
-    Apply({{names[colour], windowColor == colour, windowColor == colour}});
+  // Enabled whatever the colour, or the menu could never change it.
+  for (int colour = 0; colour < 7; ++colour) Apply({{names[colour], true, windowColor == colour}});
   RepaintMenuAndBar("menuBackground_color");
 }
 

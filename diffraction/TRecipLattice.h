@@ -291,6 +291,7 @@ class TRecipLattice : public TObject, public TCrystalAttachment {
   double GetMagnification() override { return magnification; }
   void Edit() override;
   TObject* Copy() override;
+  int DiffractionPatternKind() const override { return mPatternType; }
 
  private:
   void InitialiseFromCrystal(TCrystal* crystal, DiffractionPatternType type, float diskRadius);

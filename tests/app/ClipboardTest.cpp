@@ -13,7 +13,9 @@
 #include "app/TWindowList.h"
 #include "core/ElementTables.h"
 #include "core/TAtom.h"
+#include "core/TImage.h"
 #include "core/TObjectList.h"
+#include "crystal/TCrystal.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -46,6 +48,12 @@ TAtom AtomOf(int z, double x, double y, double zc) {
   return a;
 }
 
+QString ClipboardPasteLabelText() {
+  QString label;
+  ClipboardPasteLabel(&label);
+  return label;
+}
+
 class ClipboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -55,27 +63,59 @@ class ClipboardTest : public ::testing::Test {
   void TearDown() override {
     gClipBoard->AddObjectToClipBoard(nullptr);
     gAtomClipboard.Clear();
-    SetClipboardHooks(TClipboardHooks());
     gClipBoardIsConverted = false;
   }
 };
 
 }  // namespace
 
-TEST_F(ClipboardTest, HoldsOnlyTheLastObjectAndNeverDeletesACrystal) {
+// The clipboard owns its copies: each one it replaces is deleted, a crystal
+// too (the object list alone would keep a crystal alive and leak it).
+TEST_F(ClipboardTest, HoldsOnlyTheLastObjectAndDeletesEveryReplacedCopy) {
   int deleted = 0;
   auto* first = new Patch(TRect(0, 0, 10, 10), Qt::red, &deleted);
   gClipBoard->AddObjectToClipBoard(first);
   EXPECT_EQ(gClipBoard->ClipObject(), first);
+  auto* second = new Patch(TRect(0, 0, 10, 10), Qt::blue, &deleted);
+  gClipBoard->AddObjectToClipBoard(second);
+  EXPECT_EQ(deleted, 1) << "the first copy is deleted";
+  EXPECT_EQ(gClipBoard->objects->count, 1);
+  EXPECT_EQ(gClipBoard->ClipObject(), second);
+
   auto* crystalLike = new Patch(TRect(0, 0, 10, 10), Qt::blue, &deleted, FourCC("crys"));
   crystalLike->deleteWithList = false;  // a crystal's ownership answer
   gClipBoard->AddObjectToClipBoard(crystalLike);
-  EXPECT_EQ(deleted, 1) << "the first copy is deleted";
+  EXPECT_EQ(deleted, 2);
+  auto* last = new Patch(TRect(0, 0, 10, 10), Qt::green, &deleted);
+  gClipBoard->AddObjectToClipBoard(last);
+  EXPECT_EQ(deleted, 3) << "the crystal copy is deleted as well";
   EXPECT_EQ(gClipBoard->objects->count, 1);
-  gClipBoard->AddObjectToClipBoard(new Patch(TRect(0, 0, 10, 10), Qt::green, &deleted));
-  EXPECT_EQ(deleted, 1) << "the crystal copy stays alive";
-  EXPECT_EQ(crystalLike->ownerList, nullptr);
-  delete crystalLike;
+  EXPECT_EQ(gClipBoard->ClipObject(), last);
+}
+
+// A real crystal copy, as a crystal window's Copy makes it: replaced by the
+// next copy or shown by Display, it goes (the leak check sees it otherwise).
+TEST_F(ClipboardTest, CrystalCopiesGoWhenReplacedOrDisplayed) {
+  struct CountedCrystal : TCrystal {
+    int* deleted;
+    explicit CountedCrystal(int* d) : deleted(d) { bounds = TRect(0, 0, 20, 10); }
+    ~CountedCrystal() override { ++*deleted; }
+  };
+  int deleted = 0;
+  auto* crystal = new CountedCrystal(&deleted);
+  ASSERT_FALSE(crystal->IsDeletedWithList());
+  gClipBoard->AddObjectToClipBoard(crystal);
+  EXPECT_EQ(ClipboardPasteLabelText(), "Paste Crystal as New");
+  gClipBoard->AddObjectToClipBoard(new Patch(TRect(0, 0, 4, 4), Qt::red, nullptr));
+  EXPECT_EQ(deleted, 1);
+
+  gClipBoard->AddObjectToClipBoard(new CountedCrystal(&deleted));
+  const int64_t windows = gQuarvelDocuments.count;
+  DisplayClipboard();
+  EXPECT_EQ(deleted, 2) << "Display empties the clipboard";
+  EXPECT_TRUE(gClipBoard->IsEmpty());
+  ASSERT_EQ(gQuarvelDocuments.count, windows + 1);
+  delete gQuarvelDocuments.GetListObject(int(windows));
 }
 
 TEST_F(ClipboardTest, BoundsUnionAndDisplayShowThePictureAndEmptyTheClipboard) {
@@ -118,18 +158,24 @@ TEST_F(ClipboardTest, OnlyAnImageReachesTheDesktopClipboard) {
   EXPECT_EQ(desktop->text(), "kept");
   EXPECT_TRUE(gClipBoardIsConverted);
 
-  static QImage shownPicture;
-  shownPicture = QImage(8, 6, QImage::Format_RGB32);
-  shownPicture.fill(QColor(10, 200, 30));
-  TClipboardHooks hooks;
-  hooks.imagePicture = [](TObject*) { return shownPicture; };
-  SetClipboardHooks(hooks);
-  gClipBoard->AddObjectToClipBoard(new Patch(TRect(0, 0, 8, 6), Qt::red, nullptr, FourCC("imag")));
+  // An image with its display picture hands that picture over.
+  auto* image = new TImage(8, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 8; ++x) image->SetPixel(x, y, x < 4 ? 0.0f : 1.0f);
+  image->Update(true);
+  gClipBoard->AddObjectToClipBoard(image);
   SetClipBoardIsConverted(false);
   EXPECT_TRUE(gClipBoardIsConverted);
   const QImage got = desktop->image();
   ASSERT_EQ(got.size(), QSize(8, 6));
-  EXPECT_EQ(got.pixelColor(3, 3), QColor(10, 200, 30));
+  EXPECT_EQ(got.pixelColor(1, 3), QColor(Qt::black));
+  EXPECT_EQ(got.pixelColor(6, 3), QColor(Qt::white));
+
+  // One without (never updated) is drawn at its array size.
+  desktop->setText("before");
+  gClipBoard->AddObjectToClipBoard(new TImage(5, 7));
+  SetClipBoardIsConverted(false);
+  EXPECT_EQ(desktop->image().size(), QSize(5, 7));
 
   // Already converted: a promise hands nothing over again.
   desktop->setText("later");

@@ -664,3 +664,25 @@ TEST_F(WindowBaseTest, ActivationMakesTheFrontWindowAndRefreshesTheMenus) {
   EXPECT_GE(a->fileRefreshes, 1);
   EXPECT_EQ(b->fileRefreshes, 0);
 }
+
+// A repaint of a window behind leaves the keyboard where it is: a window that
+// repaints itself (an animation, every tick) must not take the focus.
+TEST_F(WindowBaseTest, RepaintingABackWindowDoesNotActivateIt) {
+  auto* back = Make<TWindow>();
+  auto* front = Make<TWindow>();
+  back->show();
+  front->show();
+  front->activateWindow();
+  for (int i = 0; i < 20 && !front->isActiveWindow(); ++i) QApplication::processEvents();
+  ASSERT_TRUE(front->isActiveWindow()) << "the platform activates windows";
+  ASSERT_EQ(gFrontWindow, front);
+  for (int tick = 0; tick < 5; ++tick) {
+    back->update();
+    back->DoUpdate();
+    QApplication::processEvents();
+  }
+  EXPECT_TRUE(front->isActiveWindow());
+  EXPECT_FALSE(back->isActiveWindow());
+  EXPECT_EQ(QApplication::activeWindow(), front);
+  EXPECT_EQ(gFrontWindow, front);
+}

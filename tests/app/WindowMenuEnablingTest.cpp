@@ -32,14 +32,17 @@ class CopyingWindow : public TWindow {
   }
 };
 
-// An object of a chosen kind for the clipboard.
-TObject* ObjectOfKind(uint32_t kind) {
-  auto* obj = new TObject();
-  obj->objectType = kind;
-  return obj;
-}
+// An object of a chosen kind for the clipboard; a "diff" one answers its pattern kind.
+class KindObject : public TObject {
+ public:
+  KindObject(uint32_t kind, int pattern) : pattern_(pattern) { objectType = kind; }
+  int DiffractionPatternKind() const override { return objectType == FourCC("diff") ? pattern_ : -1; }
 
-int gPatternKind = 0;
+ private:
+  int pattern_;
+};
+
+TObject* ObjectOfKind(uint32_t kind, int pattern = -1) { return new KindObject(kind, pattern); }
 
 // The shared actions (children of the application) and menus (inside "menuBar"),
 // as the application object builds them.
@@ -73,16 +76,12 @@ class MenuEnablingTest : public ::testing::Test {
     diffraction->setObjectName("menuCreate_Diffraction_Pattern");
     menus["menuCreate_Diffraction_Pattern"] = diffraction;
     gClipBoard->AddObjectToClipBoard(nullptr);
-    TClipboardHooks hooks;
-    hooks.diffractionPatternKind = [](TObject*) { return gPatternKind; };
-    SetClipboardHooks(hooks);
   }
   void TearDown() override {
     for (QPointer<TWindow>& w : made) delete w.data();
     for (auto& [name, a] : actions) delete a;
     bar.reset();
     gClipBoard->AddObjectToClipBoard(nullptr);
-    SetClipboardHooks(TClipboardHooks());
   }
   template <class W>
   W* Make() {
@@ -120,8 +119,7 @@ TEST_F(MenuEnablingTest, PasteLabelFollowsTheClipboardsKind) {
       {FourCC("xsec"), 0, "Paste Cross Section as New"},
   };
   for (const Case& c : cases) {
-    gPatternKind = c.pattern;
-    gClipBoard->AddObjectToClipBoard(ObjectOfKind(c.kind));
+    gClipBoard->AddObjectToClipBoard(ObjectOfKind(c.kind, c.pattern));
     paste->setText("before");
     w->on_actionEditMenuAboutToShow();
     EXPECT_TRUE(paste->isEnabled()) << c.label;
@@ -129,8 +127,7 @@ TEST_F(MenuEnablingTest, PasteLabelFollowsTheClipboardsKind) {
   }
   // Other kinds, and a pattern kind without a label, keep the text but enable Paste.
   for (auto [kind, pattern] : {std::pair<uint32_t, int>{FourCC("tobj"), 0}, {FourCC("diff"), 7}}) {
-    gPatternKind = pattern;
-    gClipBoard->AddObjectToClipBoard(ObjectOfKind(kind));
+    gClipBoard->AddObjectToClipBoard(ObjectOfKind(kind, pattern));
     paste->setText("before");
     w->on_actionEditMenuAboutToShow();
     EXPECT_TRUE(paste->isEnabled());

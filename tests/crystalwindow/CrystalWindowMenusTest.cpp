@@ -182,7 +182,7 @@ TEST_F(CrystalWindowMenus, StyleAndColourMenusTickTheCurrentOne) {
     w->on_actionDisplayStyleMenuAboutToShow();
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(Action(styles[i])->isChecked(), i == style) << styles[i];
-      EXPECT_EQ(Action(styles[i])->isEnabled(), i == style) << styles[i];
+      EXPECT_TRUE(Action(styles[i])->isEnabled()) << styles[i] << ": any style can be chosen";
     }
   }
   const char* colours[] = {"actionNoColor", "actionBlack", "actionWhite", "actionRed",
@@ -190,8 +190,50 @@ TEST_F(CrystalWindowMenus, StyleAndColourMenusTickTheCurrentOne) {
   for (int colour = 0; colour < 7; ++colour) {
     w->windowColor = CrystalWindowColor(colour);
     w->on_actionWindowColorMenuAboutToShow();
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(Action(colours[i])->isChecked(), i == colour) << colours[i];
+    for (int i = 0; i < 7; ++i) {
+      EXPECT_EQ(Action(colours[i])->isChecked(), i == colour) << colours[i];
+      EXPECT_TRUE(Action(colours[i])->isEnabled()) << colours[i] << ": any colour can be chosen";
+    }
   }
+}
+
+// Through the menu as the user meets it: the Model View menu opens (its
+// refresh runs), the entry is chosen and the application hands its code to
+// the front window. A disabled entry would do nothing.
+TEST_F(CrystalWindowMenus, ModelViewMenuSwitchesTheStyle) {
+  TCrystalWindow* w = Open(Silicon());
+  gFrontWindow = w;
+  const std::pair<const char*, uint32_t> entries[] = {
+      {"actionBall_and_Stick", FourCC("blSt")}, {"actionWire_Frame", FourCC("wFrm")},
+      {"actionSpace_Filling", FourCC("Fill")},  {"actionNoColor", FourCC("trns")},
+      {"actionRed", FourCC("red ")}};
+  for (const auto& [name, code] : entries) {
+    const int command = int(code);
+    QObject::connect(Action(name), &QAction::triggered, qApp,
+                     [command] { DispatchWindowCommand(gFrontWindow, command); });
+  }
+  auto choose = [&](const char* menu, const char* name) {
+    emit Menu(menu)->aboutToShow();
+    Action(name)->trigger();
+  };
+  w->doCommandDrawBallAndSticks();
+  ASSERT_EQ(w->crystal->modelView, 0);
+  choose("menuDisplay_Style", "actionSpace_Filling");
+  EXPECT_EQ(w->crystal->modelView, 2);
+  EXPECT_FLOAT_EQ(w->crystal->atomSizeFactor, 2.0f);
+  choose("menuDisplay_Style", "actionWire_Frame");
+  EXPECT_EQ(w->crystal->modelView, 1);
+  choose("menuDisplay_Style", "actionBall_and_Stick");
+  EXPECT_EQ(w->crystal->modelView, 0);
+  emit Menu("menuDisplay_Style")->aboutToShow();
+  EXPECT_TRUE(Action("actionBall_and_Stick")->isChecked());
+  EXPECT_FALSE(Action("actionWire_Frame")->isChecked());
+
+  ASSERT_EQ(w->windowColor, kWindowColorBlack);
+  choose("menuBackground_color", "actionRed");
+  EXPECT_EQ(w->windowColor, kWindowColorRed);
+  choose("menuBackground_color", "actionNoColor");
+  EXPECT_EQ(w->windowColor, kWindowColorNone);
 }
 
 TEST_F(CrystalWindowMenus, OctahedralParticleNeedsACubicCell) {
@@ -427,7 +469,7 @@ TEST_F(CrystalWindowMenus, CopyPutsACrystalOnTheClipboardAndEnablesPaste) {
   auto* shape = new TObject();
   shape->objectType = FourCC("shap");
   gClipBoard->AddObjectToClipBoard(shape);
-  delete copy;  // the clipboard leaves crystals to their owner
+  // The crystal copy it held goes with it (the leak check sees it otherwise).
   w->doCommandPaste();
   ASSERT_TRUE(w->crystalArea);
   ASSERT_TRUE(w->crystalArea->displayList);

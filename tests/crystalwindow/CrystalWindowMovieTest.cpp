@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
 #include <QElapsedTimer>
@@ -455,3 +456,30 @@ TEST(CreateMovieDialog, ButtonsAndTexts) {
 }
 
 }  // namespace
+
+// The animation repaints its window every tick; a window the user works in
+// meanwhile keeps the keyboard and stays the front window.
+TEST_F(CrystalWindowMovie, AnimationBehindLeavesTheActiveWindowAlone) {
+  QPointer<TWindow> other = new TWindow();
+  window_->show();
+  other->show();
+  other->activateWindow();
+  for (int i = 0; i < 20 && !other->isActiveWindow(); ++i) QCoreApplication::processEvents();
+  ASSERT_TRUE(other->isActiveWindow()) << "the platform activates windows";
+  ASSERT_EQ(gFrontWindow, other.data());
+
+  window_->startAnimating(kRotZAxis);
+  QElapsedTimer clock;
+  clock.start();
+  while (RotationDegrees(window_->crystal->disRotMatrix) < 3.5 && clock.elapsed() < 5000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  window_->stopAnimating();
+  EXPECT_GE(RotationDegrees(window_->crystal->disRotMatrix), 3.5) << "the timer ticked";
+  window_->update();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(other->isActiveWindow());
+  EXPECT_FALSE(window_->isActiveWindow());
+  EXPECT_EQ(QApplication::activeWindow(), other.data());
+  EXPECT_EQ(gFrontWindow, other.data());
+  delete other.data();
+}

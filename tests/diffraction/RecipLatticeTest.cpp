@@ -78,6 +78,8 @@ TEST(RecipLattice, TypeDefaults) {
     EXPECT_EQ(lattice.mShowZoneAxis, c.zoneLabel) << c.name;
     EXPECT_EQ(lattice.mIsRingPattern, c.type == kRingPattern);
     EXPECT_EQ(lattice.objectType, FourCC("diff"));
+    // What the clipboard's Paste label reads through the object base.
+    EXPECT_EQ(static_cast<TObject&>(lattice).DiffractionPatternKind(), int(c.type));
     EXPECT_TRUE(lattice.complete);
   }
 }

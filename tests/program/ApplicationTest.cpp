@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileOpenEvent>
@@ -29,6 +30,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "formats/StructureFileKind.h"
 #include "app/ShellUtilities.h"
+#include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
@@ -36,6 +38,7 @@
 #include "app/VersionChecker.h"
 #include "app/WindowsMenu.h"
 #include "core/KeyState.h"
+#include "core/TImage.h"
 #include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
@@ -761,3 +764,44 @@ TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
   EXPECT_TRUE(ScriptedMessages().messages()[0].contains("is not found"));
 }
+
+namespace {
+
+// The application's clipboard conversion: an image copied in the program goes
+// to the desktop clipboard once, a crystal never does.
+TEST_F(ApplicationTest, ConvertClipBoardHandsAnImageToTheDesktopOnce) {
+  QClipboard* desktop = QGuiApplication::clipboard();
+  auto* image = new TImage(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) image->SetPixel(x, y, float(y));  // black top row, white bottom row
+  image->Update(true);
+  gClipBoard->AddObjectToClipBoard(image);
+  gClipBoardIsConverted = false;
+  desktop->setText("before");
+  gTheApp->ConvertClipBoard();
+  EXPECT_TRUE(gClipBoardIsConverted);
+  const QImage got = desktop->image();
+  ASSERT_EQ(got.size(), QSize(6, 4));
+  EXPECT_EQ(got.pixelColor(2, 0), QColor(Qt::black));
+  EXPECT_EQ(got.pixelColor(2, 3), QColor(Qt::white));
+  // Converted already: nothing is handed over again.
+  desktop->setText("later");
+  gTheApp->ConvertClipBoard();
+  gTheApp->PromiseScrap();
+  EXPECT_EQ(desktop->text(), "later");
+
+  gClipBoard->AddObjectToClipBoard(new TCrystal());
+  gClipBoardIsConverted = false;
+  gTheApp->ConvertClipBoard();
+  EXPECT_TRUE(gClipBoardIsConverted);
+  EXPECT_EQ(desktop->text(), "later") << "a crystal stays off the desktop clipboard";
+  gTheApp->TransferClipboardToScrap();
+  EXPECT_EQ(desktop->text(), "later");
+  gTheApp->WriteScrapToClip();  // nothing to do, and harmless
+  EXPECT_EQ(desktop->text(), "later");
+  EXPECT_EQ(gClipBoard->ClipObject()->GetObjectType(), FourCC("crys"));
+  gClipBoard->AddObjectToClipBoard(nullptr);
+  gClipBoardIsConverted = false;
+}
+
+}  // namespace
