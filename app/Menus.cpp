@@ -153,7 +153,7 @@ constexpr MenuItem kCommandsItems[] = {
     Act("Octa", "actionCreateOctahedralParticleFromCube", "Create Octahedral Particle From Cubic Unit Cell..."),
     // Without codes: they go to the front window directly (setupCommandsMenu).
     Act(nullptr, "actionCreateSurface", "Create Surface"),
-    Act(nullptr, "actionCreateBrillouinZone", "Create Brillouin Zone", kEnabled),
+    Act(nullptr, "actionCreateBrillouinZone", "Create Brillouin Zone"),
     Sep(),
     Act("tube", "actionCreateNanotube", "Create Nanotube...", kEnabled),
     Act("COct", "actionCreateCubeOctahedralParticle", "Create Cube-Octahedral Particle...", kEnabled),
@@ -300,6 +300,11 @@ void TQuarvelApplication::setupFileMenu() {
   connect(menuFILE, &QMenu::aboutToShow, this, &TQuarvelApplication::on_actionFileMenuAboutToShow);
   if (auto* search = findChild<QAction*>(QStringLiteral("actionSearch_Structure_Database"), Qt::FindDirectChildrenOnly))
     connect(search, &QAction::triggered, this, &TQuarvelApplication::doCommandSearchDatabse);
+  // File > Slice Unit Cell to Files sends no code: it goes to the front window itself.
+  if (auto* slice = findChild<QAction*>(QStringLiteral("actionSlice_Unit_Cell_to_File"), Qt::FindDirectChildrenOnly))
+    connect(slice, &QAction::triggered, this, [] {
+      if (gFrontWindow) gFrontWindow->doCommandSliceUnitCell();
+    });
   for (int i = 0; i < 8; ++i) {
     auto* action = new QAction(this);
     action->setVisible(false);

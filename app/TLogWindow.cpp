@@ -99,6 +99,12 @@ bool TLogWindow::fileSave() {
 }
 
 void TLogWindow::on_actionFileMenuAboutToShow() {
+  if (gFrontWindow == this) {
+    // The window base turns the document commands off; the log closes only
+    // while the program quits.
+    TWindow::on_actionFileMenuAboutToShow();
+    if (QAction* close = ApplicationAction("actionClose")) close->setEnabled(false);
+  }
   if (QAction* save = ApplicationAction("actionSave")) {
     save->setEnabled(text->document()->isModified() && !text->document()->isEmpty());
     save->setText(QStringLiteral("Save \"%1\"...").arg(windowTitle()));

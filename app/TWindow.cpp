@@ -2,6 +2,9 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
@@ -14,6 +17,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
 #include "app/RecentFiles.h"
 #include "app/TLogWindow.h"
@@ -22,10 +26,13 @@
 #include "app/TWindowList.h"
 #include "app/UnavailableCommands.h"
 #include "app/WindowsMenu.h"
+#include "core/FourCC.h"
 #include "core/KeyState.h"
 #include "core/Numerics.h"
 #include "core/TObject.h"
 #include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "crystal/TCrystalViewHooks.h"
 
 TWindow* gFrontWindow = nullptr;
 // Constructed before the object clipboard, which lives in a later file of the
@@ -281,6 +288,57 @@ void TWindow::RenderToPrinter(QPrinter* printer) {
   painter.setTransform(WindowPrintTransform(page, paper, size()));
   render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   painter.end();
+}
+
+bool SaveScreenPicture(const QString& proposed, const std::function<QPixmap()>& render) {
+  QString filter;
+  TFileDialogRequest request;
+  request.caption = QObject::tr("Save Screen As");
+  request.directory = proposed;
+  request.filter = QObject::tr("TIFF Image (*.tif);;PNG Image (*.png);;JPEG Image (*.jpg)");
+  request.selectedFilter = &filter;
+  QString path = GetSaveFileName(request);
+  if (path.isEmpty()) return false;
+  const bool bare = QFileInfo(path).suffix().isEmpty();
+  const char* format = nullptr;
+  if (filter.contains(QLatin1String("PNG"))) {
+    format = "PNG";
+    if (bare) path += QLatin1String(".png");
+  } else if (filter.contains(QLatin1String("TIFF"))) {
+    format = "TIFF";
+    if (bare) path += QLatin1String(".tif");
+  } else if (filter.contains(QLatin1String("JPEG"))) {
+    format = "JPG";
+    if (bare) path += QLatin1String(".jpg");
+  }
+  const QPixmap picture = render();
+  QFile file(path);
+  if (!format || !file.open(QIODevice::WriteOnly)) return false;
+  return picture.save(&file, format);
+}
+
+void TWindow::doCommandSaveScreen() {
+  if (gFrontWindow != this) return;
+  SaveScreenPicture(QDir::homePath() + QLatin1Char('/') + windowTitle(), [this] {
+    QPixmap pixmap(width() & ~1, height() & ~1);
+    pixmap.fill(Qt::transparent);
+    render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return pixmap;
+  });
+}
+
+// A crystal on the object clipboard opens as a new crystal window wherever it
+// is pasted; the other kinds need windows of their own.
+void TWindow::doCommandPaste() {
+  if (gFrontWindow != this || !gClipBoard) return;
+  TObject* clip = gClipBoard->ClipObject();
+  if (!clip) return;
+  if (clip->GetObjectType() == FourCC("crys")) {
+    auto* copy = new TCrystal(static_cast<TCrystal*>(clip));
+    if (!DisplayCrystal(copy)) delete copy;
+    return;
+  }
+  PutMessage(QStringLiteral("This window cannot paste what the clipboard holds."));
 }
 
 void TWindow::doCommandNewInterface() {

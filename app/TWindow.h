@@ -56,6 +56,11 @@ QPoint NextCascadePosition(QPoint p);
 // page, filling it with the window's aspect kept (page and paper in device pixels).
 QTransform WindowPrintTransform(const QRectF& page, const QRectF& paper, QSize window);
 
+// File > Save Window As Image: asks "Save Screen As" for a TIFF, PNG or JPEG
+// file, proposing `proposed`, and writes the picture `render` makes; a name
+// without suffix gets the chosen format's. False when cancelled or not written.
+bool SaveScreenPicture(const QString& proposed, const std::function<QPixmap()>& render);
+
 // Zoom tool factors by the press's modifiers and the wheel's factor for an
 // angle delta (one notch = 120 -> 1.2^0.5).
 double ZoomToolFactor(bool option, bool shift);
@@ -173,14 +178,14 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   virtual void doCommandClose();
   virtual void doCommandClear() {}
   virtual void doCommandCut() {}
-  virtual void doCommandPaste() {}
+  virtual void doCommandPaste();
   virtual void doCommandPrintSetup() {}
   virtual void doCommandPrint();
   virtual void doCommandCopy() {}
   virtual void doCommandSave() {}
   virtual void doCommandSaveAs() {}
   virtual void doCommandExportAs() {}
-  virtual void doCommandSaveScreen() {}
+  virtual void doCommandSaveScreen();
 
   // Menu refresh operations; the base ones disable the document commands and
   // put back the neutral labels.
@@ -277,6 +282,7 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   virtual void doCommandFindCrystalSurface() {}
   virtual void toggleShowCrystalSurface() {}
   virtual void doCommandCreateBrillouinZone() {}
+  virtual void doCommandSliceUnitCell() {}
 
   void toggleLeftDockVisibillity();
   void toggleBottomDockVisibillity();

@@ -141,7 +141,8 @@ void TWindow::on_actionCommandsMenuAboutToShow() {
   EnableMenu(FindSharedMenu("menuCreate_Diffraction_Pattern", FindSharedMenu("menuCommands")), false);
   Disable({"actionShow_Crystal_Data", "actionDraw_Crystal", "actionCreate_Precipitate",
            "actionScale_Unit_Cell_Volume", "actionDraw_Labels", "actionExtend_Crystal",
-           "actionConvert_Symmetry_Operators", "actionRandomize_Atoms", "actionCreateOctahedralParticleFromCube"});
+           "actionConvert_Symmetry_Operators", "actionRandomize_Atoms", "actionCreateOctahedralParticleFromCube",
+           "actionCreateBrillouinZone"});
   Enable("actionCreateNanotube", true);
   Enable("actionCreateCubeOctahedralParticle", true);
   Enable("actionCreateIcosahedralParticle", true);

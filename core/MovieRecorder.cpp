@@ -14,6 +14,7 @@ TMovieRecorderMaker& RecorderMaker() {
 }  // namespace
 
 void SetMovieRecorderMaker(TMovieRecorderMaker maker) { RecorderMaker() = std::move(maker); }
+bool HasMovieRecorderMaker() { return static_cast<bool>(RecorderMaker()); }
 
 std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec) {
   if (!RecorderMaker()) throw std::runtime_error("No movie encoder is installed.");

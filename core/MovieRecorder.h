@@ -35,6 +35,7 @@ class TMovieFrameSink {
 using TMovieRecorderMaker = std::function<std::unique_ptr<TMovieFrameSink>(const QString& path, int codec)>;
 // An empty maker restores the default, which has no encoder.
 void SetMovieRecorderMaker(TMovieRecorderMaker maker);
+bool HasMovieRecorderMaker();
 // Throws when no encoder is installed or the maker fails; never null.
 std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec);
 

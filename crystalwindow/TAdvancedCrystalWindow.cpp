@@ -56,6 +56,7 @@ TAdvancedCrystalWindow::TAdvancedCrystalWindow(TCrystal* c, QString path)
   if (crystal) crystal->SetCenter();
   statusBar()->showMessage(tr("Info:"));
   InitViewRecord();
+  OfferElementToBuilders();
 }
 
 TAdvancedCrystalWindow::~TAdvancedCrystalWindow() {

@@ -13,6 +13,7 @@
 
 #include "app/SharedMenus.h"
 #include "app/TToolWindow.h"
+#include "builders/Particles.h"
 #include "core/Colors.h"
 #include "core/TObjectList.h"
 #include "core/TVector.h"
@@ -83,6 +84,13 @@ TCrystalWindow::TCrystalWindow(TCrystal* c, QString path) : TWindow(nullptr), fi
   }
   statusBar()->showMessage(tr("Info:"));
   RegisterWindow();
+  OfferElementToBuilders();
+}
+
+void TCrystalWindow::OfferElementToBuilders() {
+  // The particle builders offer the element of the structure opened last.
+  if (crystal && crystal->basisAtoms && crystal->numBasisAtoms > 0 && crystal->basisAtoms[0].atomicNumber > 0)
+    gIcosahedralParticleRecord.element = crystal->basisAtoms[0].atomicNumber;
 }
 
 TCrystalWindow::TCrystalWindow(TCommander* commander) : TWindow(commander) {

@@ -33,6 +33,7 @@
 #include "drawing/TCrystalAreaWindow.h"
 
 class QTimer;
+class TRecipLattice;
 class TAtomClipboardHolder;
 class TCrystalDrawingArea;
 class TCrystalSurfacePlane;
@@ -241,7 +242,7 @@ class TCrystalWindow : public TWindow,
   void doCommandSaveAsXYZFile() override;
   void doCommandSaveViewAsXYZFile() override;
   void doCommandRevertToSaved() override;
-  void doCommandSliceUnitCell();
+  void doCommandSliceUnitCell() override;
   void doCommandPrint() override;
   void doCommandSaveScreen() override;
   void doCommandExportAs() override;
@@ -339,6 +340,9 @@ class TCrystalWindow : public TWindow,
   // by the caller), and the pattern window's title (kind 0 SAD, 1 powder, 2 CBED).
   TCrystal* patternCrystal();
   QString patternTitle(int kind) const;
+  // The lattice of that pattern, with the crystal's own microscope (owned by
+  // the caller).
+  TRecipLattice* patternLattice(int kind);
 
  protected:
   // What both constructors share before the renderer exists.
@@ -347,6 +351,8 @@ class TCrystalWindow : public TWindow,
   void BindToPath(const QString& path);
   // Fills the view record from the crystal.
   void InitViewRecord();
+  // The icosahedral particle builder's element becomes the crystal's first one.
+  void OfferElementToBuilders();
   // Counts and lists the window, enables "New Interface...".
   void RegisterWindow();
   // Keeps the renderer widget's sides even whoever resizes it (the layout too).

@@ -12,6 +12,8 @@
 #include "core/Numerics.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
+#include "diffraction/CrystalWindowPatterns.h"
+#include "diffraction/TRecipLattice.h"
 #include "crystalwindow/CrystalWindowCommands.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
@@ -88,6 +90,10 @@ TCrystal* TCrystalWindow::patternCrystal() {
   if (!crystal) return nullptr;
   ConvertFirst(crystal);
   return new TCrystal(crystal);
+}
+
+TRecipLattice* TCrystalWindow::patternLattice(int kind) {
+  return MakeCrystalPatternLattice(patternCrystal(), kind).release();
 }
 
 QString TCrystalWindow::patternTitle(int kind) const {

@@ -172,7 +172,8 @@ void TCrystalWindow::on_actionCommandsMenuAboutToShow() {
          {"actionCreateOctahedralParticleFromCube", IsCubicCell(*crystal)},
          {"actionRandomize_Atoms", true},
          {"actionCreateMovie", true},
-         {"actionCreateSurface", true}});
+         {"actionCreateSurface", true},
+         {"actionCreateBrillouinZone", true}});
 }
 
 void TCrystalWindow::on_actionDisplayOptionMenuAboutToShow() {

@@ -144,34 +144,16 @@ void TCrystalWindow::doCommandRandomizeAtoms() {
 void TCrystalWindow::doCommandSaveScreen() {
   if (!IsFront()) return;
   const QString folder = crystal && crystal->hasFile ? crystal->fileInfo.absolutePath() : QStringLiteral("/");
-  QString filter;
-  TFileDialogRequest request;
-  request.caption = tr("Save Screen As");
-  request.directory = folder + QLatin1Char('/') + windowTitle();
-  request.filter = tr("TIFF Image (*.tif);;PNG Image (*.png);;JPEG Image (*.jpg)");
-  request.selectedFilter = &filter;
-  QString path = GetSaveFileName(request);
-  if (path.isEmpty()) return;
-  QPixmap pixmap(width() & ~1, height() & ~1);
-  pixmap.fill(Qt::transparent);
-  statusBar()->hide();
-  const bool zoneAxis = crystal ? crystal->drawZoneAxis : false;
-  if (crystal) crystal->drawZoneAxis = false;
-  render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
-  const bool bare = QFileInfo(path).suffix().isEmpty();
-  const char* format = nullptr;
-  if (filter.contains(QLatin1String("PNG"))) {
-    format = "PNG";
-    if (bare) path += QLatin1String(".png");
-  } else if (filter.contains(QLatin1String("TIFF"))) {
-    format = "TIFF";
-    if (bare) path += QLatin1String(".tif");
-  } else if (filter.contains(QLatin1String("JPEG"))) {
-    format = "JPG";
-    if (bare) path += QLatin1String(".jpg");
-  }
-  QFile file(path);
-  if (format && file.open(QIODevice::WriteOnly)) pixmap.save(&file, format);
-  statusBar()->show();
-  if (crystal) crystal->drawZoneAxis = zoneAxis;
+  // The picture leaves out the status bar and the zone axis.
+  SaveScreenPicture(folder + QLatin1Char('/') + windowTitle(), [this] {
+    QPixmap pixmap(width() & ~1, height() & ~1);
+    pixmap.fill(Qt::transparent);
+    statusBar()->hide();
+    const bool zoneAxis = crystal ? crystal->drawZoneAxis : false;
+    if (crystal) crystal->drawZoneAxis = false;
+    render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    statusBar()->show();
+    if (crystal) crystal->drawZoneAxis = zoneAxis;
+    return pixmap;
+  });
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The crystal window's diffraction commands on this library: app/main.cpp
-// installs OpenCrystalDiffractionPattern as the window's pattern hook.
+// The crystal window's diffraction commands on this library: the lattice of a
+// pattern, and the pattern's dialog and window.
 
 #include <memory>
 

@@ -2,6 +2,7 @@
 
 #include "app/CifDump.h"
 #include "app/TToolWindow.h"
+#include "core/MovieRecorder.h"
 #include "core/TImage.h"
 #include "crystal/DnaAnalysisHooks.h"
 #include "crystal/RandomizeData.h"
@@ -53,6 +54,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, kSelectionShapes},
       {"drawing: oval solids", HasOvalSolidMaker, kSelectionShapes},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
+      {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; },
        "the diffraction pattern windows"},
   };

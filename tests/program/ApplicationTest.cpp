@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "app/OpenDocuments.h"
+#include "builders/Particles.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "formats/StructureFileKind.h"
 #include "app/ShellUtilities.h"
@@ -148,7 +149,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle", "actionCreateBrillouinZone"};
+                               "actionCreateIcosahedralParticle"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
   int named = 0;
@@ -805,3 +806,38 @@ TEST_F(ApplicationTest, ConvertClipBoardHandsAnImageToTheDesktopOnce) {
 }
 
 }  // namespace
+
+// File > Slice Unit Cell to Files reaches the crystal window's slicing: two
+// slices of silicon along c, each a structure file of its own.
+TEST_F(ApplicationTest, SliceUnitCellFromTheFileMenuWritesTheSlices) {
+  ASSERT_TRUE(gTheApp->loadFile(Fixture("silicon.at")));
+  auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(window, nullptr);
+  window->SetMenuItems();
+  QAction* slice = Action("actionSlice_Unit_Cell_to_File");
+  ASSERT_TRUE(slice->isEnabled());
+  ScriptedMessages().clear();
+  ScriptedMessages().rangeAnswers = {2};
+  ScriptedMessages().fileAnswers = {dir.filePath("Si_")};
+  slice->trigger();
+  for (int j : {0, 1}) {
+    QFile file(dir.filePath(QStringLiteral("Si_%1.at").arg(j)));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << j;
+    EXPECT_GT(file.size(), 0) << j;
+  }
+  EXPECT_FALSE(QFile::exists(dir.filePath("Si_2.at")));
+}
+
+// The particle builders offer the element of the structure opened last.
+TEST_F(ApplicationTest, OpeningAStructureSetsTheParticleBuildersElement) {
+  gIcosahedralParticleRecord.element = 79;
+  ASSERT_TRUE(gTheApp->loadFile(Fixture("rutile.pdb")));
+  auto* rutile = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(rutile, nullptr);
+  const int first = rutile->crystal->basisAtoms[0].atomicNumber;
+  EXPECT_TRUE(first == 22 || first == 8) << first;  // TiO2
+  EXPECT_EQ(gIcosahedralParticleRecord.element, first);
+  // A crystal made by a command takes the builders' element as well.
+  gTheApp->handleCommand(int(FourCC("new ")));
+  EXPECT_EQ(gIcosahedralParticleRecord.element, 29);  // the new crystal's copper atom
+}
