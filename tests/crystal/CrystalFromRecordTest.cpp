@@ -196,7 +196,7 @@ TEST_F(CrystalFromRecordTest, OpeningByNameChecksTheRecordAndNamesTheCrystal) {
   EXPECT_EQ(water->numBasisAtoms, 3);
   EXPECT_EQ(water->spaceGroup, 1);
 
-  // The same for a CIF file the import gives up on.
+  // The same for a CIF file the reader gives up on: it has no cell.
   SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
   ScriptedMessages().clear();
   const QString unknownGroup = write("odd.cif",
@@ -204,16 +204,23 @@ TEST_F(CrystalFromRecordTest, OpeningByNameChecksTheRecordAndNamesTheCrystal) {
                                      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n");
   EXPECT_EQ(FromDocument(unknownGroup), nullptr);
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(FirstMessage().startsWith("The space group \"Q 7 7\"")) << FirstMessage().toStdString();
+  EXPECT_TRUE(FirstMessage().startsWith("CIF parsing incomplete - unit cell: 0 0 0")) << FirstMessage().toStdString();
   ScriptedMessages().clear();
   std::unique_ptr<TCrystal> salt(FromDocument(write("NaCl.cif", ciftest::kRockSalt)));
   ASSERT_TRUE(salt) << FirstMessage().toStdString();
   EXPECT_EQ(salt->numCellAtoms, 8);
   EXPECT_STREQ(salt->name, "NaCl");
 
+  // PDB files take the same road: rutile, TiO2, a = 4.594 A, c = 2.959 A.
   ScriptedMessages().clear();
-  EXPECT_EQ(FromDocument(write("protein.pdb", "ATOM\n")), nullptr);
+  std::unique_ptr<TCrystal> rutile(FromDocument(TestDataDir("crystal") + "/rutile.pdb"));
+  ASSERT_TRUE(rutile) << FirstMessage().toStdString();
+  EXPECT_NEAR(rutile->a, 4.594, 1e-3);
+  EXPECT_NEAR(rutile->c, 2.959, 1e-3);
+  EXPECT_STREQ(rutile->name, "rutile");
+  // An empty path or a suffix of no structure kind opens nothing, silently.
   EXPECT_EQ(FromDocument(QString()), nullptr);
+  EXPECT_EQ(FromDocument(write("cell.dat", "Silicon\n227\n")), nullptr);
   EXPECT_TRUE(ScriptedMessages().messages().empty());
 
   EXPECT_EQ(FromDocument(dir.path() + "/missing.at"), nullptr);
