@@ -6,32 +6,22 @@
 // QPainter over the finished frame (OpenGL 1.x has no text).
 
 #include <QOpenGLFunctions>
-#include <QOpenGLWidget>
 #include <QString>
 #include <vector>
 
 #include "core/Geometry.h"
 #include "crystal/TLineConnect.h"
+#include "crystalwindow/TCrystalGLView.h"
 
 class QFont;
-class QGestureEvent;
-class QPinchGesture;
-class TCrystal;
 
-class TOpenGLWidget : public QOpenGLWidget, protected QOpenGLFunctions, public TCrystalGLViewHost {
+class TOpenGLWidget : public TCrystalGLView, protected QOpenGLFunctions, public TCrystalGLViewHost {
  public:
+  // No crystal yet and the window colour 1 (black); the owning window sets both.
   explicit TOpenGLWidget(QWidget* parent = nullptr);
 
-  // Set directly by the owning window.
-  int windowColor = 1;  // CrystalWindowColor: 0 none, 1 black, 2 white, 3 red, 4 green, 5 blue, 6 custom
-  double magnification = 1.0;
-  double pinchBase = 1.0;
   double viewHalfWidth = 20.0;  // Angstrom; fixed by initializeGL from the crystal's size
   double aspectRatio = 1.0;
-  TCrystal* crystal = nullptr;  // not owned
-  float lightPosition[4] = {-1.3f, 0.7f, 4.0f, 0.0f};
-  float ambient[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-  float specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
 
   // Widget position (x right, y down, logical pixels) and depth (0 near, 1 far)
   // of a model point.
@@ -50,44 +40,18 @@ class TOpenGLWidget : public QOpenGLWidget, protected QOpenGLFunctions, public T
   void renderText(double x, double y, double z, const QString& text);
 
   // Scales the modelview matrix and the crystal's display scale; the stored
-  // magnification (what resizeGL rebuilds) stays.
+  // magnification (what resizeGL rebuilds) stays. Nothing without a context.
   void changeMagnification(double factor);
-  bool gestureEvent(QGestureEvent* event);
-  void pinchTriggered(QPinchGesture* gesture);
-
-  void MoveLightSourceRight();
-  void MoveLightSourceLeft();
-  void MoveLightSourceUp();
-  void MoveLightSourceDown();
-  void IncreaseAmbientLight();
-  void DecreaseAmbientLight();
-  void IncreaseSpecularLight();
-  void DecreaseSpecularLight();
-  void ResetAmbientAndSpecularLight();
-  void ResetLightSource();
-  // Copies four floats of each; no repaint.
-  void SetLightSource(const float* position, const float* ambientLight, const float* specularLight);
-
-  // The initial light values.
-  static constexpr float kInitialLightPosition[4] = {-1.3f, 0.7f, 4.0f, 0.0f};
-  static constexpr float kInitialAmbient[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-  static constexpr float kInitialSpecular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
 
  protected:
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
-  bool event(QEvent* e) override;
 
  private:
   void ApplyProjection();
-  void ApplyLights();  // position and both materials, front and back
-  bool MakeCurrentIfReady();
   void RestoreAfterPainter();
   void PaintText(int x, int y, const QString& text, const QFont* font);
-  void MoveLight(int index, double step);
-  void StepColour(float* colour, double step, GLenum which);
 
-  bool lightsHandedOver_ = false;
   std::vector<TOverlayLabel> labels_;
 };

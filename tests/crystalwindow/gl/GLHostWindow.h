@@ -1,27 +1,52 @@
 #pragma once
-// A crystal window in its OpenGL renderer, as far as the crystal's drawing
-// asks: a view of type View fills it and the labels of the drawing go to it.
+// Crystal windows for the OpenGL views' tests: a window that a view fills, the
+// same in its OpenGL renderer (the labels of the crystal's drawing go to the
+// view), and the wait for a view's context.
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QOpenGLWidget>
 #include <QWidget>
+#include <utility>
 
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TLineConnect.h"
 
+// Waits up to 5 s for the view's first initializeGL.
+inline bool WaitValid(QOpenGLWidget* view) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
+  return view->isValid();
+}
+
+// A crystal window of width x height filled by a View, made from the arguments
+// after the size and the window.
 template <class View>
-class GLHostWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost {
+class GLViewWindow : public QWidget, public TObjectWindow {
  public:
-  GLHostWindow(int width, int height) {
+  template <class... Args>
+  GLViewWindow(int width, int height, Args&&... args) {
     resize(width, height);
-    view = new View(this);
+    view = new View(std::forward<Args>(args)..., this);
     view->setGeometry(0, 0, width, height);
   }
   uint32_t GetWindowKind() const override { return FourCC("CryW"); }
   void DoUpdate() override { view->update(); }
   void WriteInfo(const char*) override {}
-  FPoint3D objectToWindowPosition(FPoint3D p) override { return view->objectToWindowPosition(p); }
-  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override { return view->convertAngstromToScreenPixelPosition(a); }
-  int backgroundMode() override { return view->backgroundMode(); }
-  void addOverlayLabel(const TOverlayLabel& label) override { view->addOverlayLabel(label); }
 
   View* view;
+};
+
+// The window in its OpenGL renderer, as far as the crystal's drawing asks.
+template <class View>
+class GLHostWindow : public GLViewWindow<View>, public TCrystalGLViewHost {
+ public:
+  GLHostWindow(int width, int height) : GLViewWindow<View>(width, height) {}
+  FPoint3D objectToWindowPosition(FPoint3D p) override { return this->view->objectToWindowPosition(p); }
+  FPoint convertAngstromToScreenPixelPosition(FPoint& a) override {
+    return this->view->convertAngstromToScreenPixelPosition(a);
+  }
+  int backgroundMode() override { return this->view->backgroundMode(); }
+  void addOverlayLabel(const TOverlayLabel& label) override { this->view->addOverlayLabel(label); }
 };

@@ -6,33 +6,22 @@
 
 #include <GL/gl.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QMenuBar>
 #include <QStatusBar>
-#include <QWidget>
 #include <memory>
 
-#include "core/FourCC.h"
-#include "core/TObjectWindow.h"
 #include "crystalwindow/TGLWidget.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "crystalwindow/TOpenGLWindow.h"
 #include "tests/crystal/CrystalTestSupport.h"
+#include "tests/crystalwindow/gl/GLHostWindow.h"
 
 using namespace crystaltest;
 
 namespace {
 
 constexpr int kWidth = 400, kHeight = 300;
-
-bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
-}
 
 // Two frames: the first clears with the colour the last one set.
 QImage SettledFrame(QOpenGLWidget* view) {
@@ -58,22 +47,14 @@ std::unique_ptr<TCrystal> Silicon() {
 }
 
 // The crystal's window, with a custom background colour of its own.
-class HostWindow : public QWidget, public TObjectWindow {
+class HostWindow : public GLViewWindow<TGLWidget> {
  public:
-  explicit HostWindow(TCrystal* crystal) {
-    resize(kWidth, kHeight);
-    view = new TGLWidget(crystal, this);
-    view->setGeometry(0, 0, kWidth, kHeight);
-  }
-  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
-  void DoUpdate() override { view->update(); }
-  void WriteInfo(const char*) override {}
+  explicit HostWindow(TCrystal* crystal) : GLViewWindow<TGLWidget>(kWidth, kHeight, crystal) {}
   int GetWindowColor(RGBColorF* colour) override {
     if (colour && windowColour == 6) *colour = custom;
     return windowColour;
   }
 
-  TGLWidget* view;
   int windowColour = 6;
   RGBColorF custom{65535, 32896, 0};  // (255, 128, 0)
 };

@@ -6,11 +6,8 @@
 
 #include <GL/gl.h>
 
-#include <QApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPinchGesture>
-#include <QWidget>
 #include <cmath>
 #include <memory>
 
@@ -49,10 +46,7 @@ class OpenGLWidget : public ::testing::Test {
     host_->view->crystal = crystal;
     if (crystal) crystal->SetWindow(host_.get());
     host_->show();
-    QElapsedTimer clock;
-    clock.start();
-    while (!host_->view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-    ASSERT_TRUE(host_->view->isValid());
+    ASSERT_TRUE(WaitValid(host_->view));
   }
   QImage Frame() { return host_->view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32); }
   TOpenGLWidget& view() { return *host_->view; }
@@ -304,9 +298,7 @@ TEST_F(OpenGLWidget, LightsHandedOverBeforeTheContextAreKept) {
               specular[4] = {0.3f, 0.3f, 0.3f, 1.0f};
   host_->view->SetLightSource(position, ambient, specular);
   host_->show();
-  QElapsedTimer clock;
-  clock.start();
-  while (!host_->view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
+  WaitValid(host_->view);
   Frame();
   EXPECT_FLOAT_EQ(view().lightPosition[0], 0.5f);
   EXPECT_FLOAT_EQ(view().ambient[0], 0.9f);
