@@ -1,9 +1,15 @@
 // The crystal windows as the program's windows for crystals.
 #include "crystalwindow/CrystalWindows.h"
 
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
 #include "app/WindowsMenu.h"
 #include "core/Colors.h"
+#include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 
 TCrystalWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path) {
@@ -17,6 +23,27 @@ TCrystalWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path
     window->assignWindowName(name.isEmpty() ? QStringLiteral("untitled") : name);
   }
   return window;
+}
+
+TCrystal* FromDocumentWithDialog(bool openWindow) {
+  const QString key = QStringLiteral("structurefile/opendirectory");
+  TFileDialogRequest request;
+  request.caption = QObject::tr("Open Structure File");
+  request.directory = QSettings().value(key, QDir::homePath()).toString();
+  request.filter = QObject::tr("Text Files (*.at *.xyz *.cif *ems)");
+  const QString path = GetOpenFileName(request);
+  if (path.isEmpty()) return nullptr;
+  TCrystal* crystal = FromDocument(path);
+  if (!crystal) return nullptr;
+  if (openWindow) {
+    auto* window = new TCrystalWindow(crystal, path);
+    window->setWindowColor(kWindowColorBlack);
+    window->setWindowTitle(path);
+    window->show();
+    AddWindowToWindowsMenu(window);
+  }
+  QSettings().setValue(key, QFileInfo(path).absolutePath());
+  return crystal;
 }
 
 bool DisplayCrystalInNewWindow(TCrystal* crystal) {

@@ -19,6 +19,14 @@ TCrystalWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path
 // in the Windows menu. Always takes the crystal; false for a null one.
 bool DisplayCrystalInNewWindow(TCrystal* crystal);
 
+// Asks for a structure file ("Open Structure File", in the folder of the
+// setting "structurefile/opendirectory") and reads it through FromDocument;
+// with `openWindow` the crystal opens in a crystal window titled with the path,
+// black, shown and listed in the Windows menu, which then owns it; otherwise
+// the caller owns it. The chosen file's folder is remembered. Null when
+// cancelled or unreadable.
+TCrystal* FromDocumentWithDialog(bool openWindow);
+
 // A picture file as a grey float image (0 .. 255); null when unreadable.
 TImage* ImageFromFile(const QString& path);
 

@@ -1,7 +1,9 @@
 // The structure window's Info and Sites panels, and the picture window.
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QStatusBar>
+#include <memory>
 
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TClipboardWindow.h"
@@ -106,6 +108,41 @@ TEST(ClipboardWindow, DistanceBetweenPoints) {
     float expected;
   } cases[] = {{{0, 0, 0}, {3, 4, 12}, 13.0f}, {{1, 2, 3}, {1, 2, 3}, 0.0f}, {{-1, -1, -1}, {1, 1, 1}, 3.4641016f}};
   for (Case& c : cases) EXPECT_FLOAT_EQ(distanceBetweenPoints(c.a, c.b), c.expected);
+}
+
+}  // namespace
+
+namespace {
+
+// Opening with the dialog: the chosen file's crystal, in a window of its own
+// when asked, and the folder remembered; cancelled, nothing.
+TEST(FromDocumentWithDialog, ReadsTheChosenFileAndOpensItsWindowWhenAsked) {
+  QSettings().remove("structurefile/opendirectory");
+  const QString path = TestDataDir("crystal") + "/silicon.cif";
+  ScriptedMessages().clear();
+  EXPECT_EQ(FromDocumentWithDialog(true), nullptr);  // cancelled
+  EXPECT_FALSE(QSettings().contains("structurefile/opendirectory"));
+
+  ScriptedMessages().fileAnswers = {path};
+  std::unique_ptr<TCrystal> alone(FromDocumentWithDialog(false));
+  ASSERT_TRUE(alone);
+  EXPECT_NEAR(alone->a, 5.4307, 1e-3);  // silicon, a = 5.431 A
+  EXPECT_EQ(ScriptedMessages().texts(TUserMessageKind::OpenFile), std::vector<QString>({"Open Structure File",
+                                                                                          "Open Structure File"}));
+  EXPECT_EQ(QSettings().value("structurefile/opendirectory").toString(), QFileInfo(path).absolutePath());
+
+  const int before = TCrystalWindow::numberOfCrystalWindows;
+  ScriptedMessages().fileAnswers = {path};
+  TCrystal* shown = FromDocumentWithDialog(true);
+  ASSERT_TRUE(shown);
+  ASSERT_EQ(TCrystalWindow::numberOfCrystalWindows, before + 1);
+  TCrystalWindow* window = gCrystalWindowList.last();
+  EXPECT_EQ(window->crystal, shown);
+  EXPECT_EQ(window->windowTitle(), path);
+  EXPECT_EQ(window->windowColor, kWindowColorBlack);
+  EXPECT_TRUE(window->isVisible());
+  window->crystal->modified = false;
+  delete window;
 }
 
 }  // namespace
