@@ -35,14 +35,6 @@ class HiliteRecorder : public TCrystal {
   void HiliteAtom(TAtom*, QPoint p) override { points.push_back(p); }
 };
 
-// A crystal window stand-in: collects the info texts.
-class InfoWindow : public QWidget, public TObjectWindow {
- public:
-  std::vector<std::string> infos;
-  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
-  void DoUpdate() override {}
-  void WriteInfo(const char* text) override { infos.emplace_back(text); }
-};
 
 // The crystals the three clicks open, kept until the test ends.
 std::vector<std::unique_ptr<TCrystal>>& Opened() {

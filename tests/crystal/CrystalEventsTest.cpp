@@ -31,14 +31,6 @@ namespace {
 const Cell kSi{5.431, 5.431, 5.431, 90, 90, 90};
 const Cell kNaCl{5.64, 5.64, 5.64, 90, 90, 90};
 
-// A crystal window stand-in: collects the info texts.
-class InfoWindow : public QWidget, public TObjectWindow {
- public:
-  std::vector<std::string> infos;
-  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
-  void DoUpdate() override {}
-  void WriteInfo(const char* text) override { infos.emplace_back(text); }
-};
 
 // The one-cell view along [001] at 30 pixels per Angstrom in a 600 x 600 area.
 void ShowCell(TCrystal& crystal, short n = 1) {

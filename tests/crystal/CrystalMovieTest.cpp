@@ -21,6 +21,7 @@
 #include "crystal/TCrystal.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
+#include "tests/crystal/FakeMovieRecorder.h"
 
 using namespace crystaltest;
 
@@ -51,44 +52,6 @@ class MovieWindow : public QWidget, public TObjectWindow {
   std::function<void(int)> onFrame;
 };
 
-struct RecorderLog {
-  QString path;
-  int codec = -1;
-  int makes = 0, starts = 0, frameRate = -1, width = 0, height = 0, frames = 0, stops = 0;
-  bool startResult = true, deleted = false;
-  std::vector<TMatrix> orientations;  // the crystal's display rotation at each frame
-  std::vector<uint32_t> firstPixels;
-  TCrystal* crystal = nullptr;
-  std::function<void()> onFrame;
-};
-
-class FakeRecorder : public TMovieFrameSink {
- public:
-  explicit FakeRecorder(RecorderLog& log) : log_(log) {}
-  ~FakeRecorder() override { log_.deleted = true; }
-  bool startVideoEncoding(int rate, int width, int height, int, unsigned) override {
-    ++log_.starts;
-    log_.frameRate = rate;
-    log_.width = width;
-    log_.height = height;
-    return log_.startResult;
-  }
-  void nextFrame(void* pixels) override {
-    // Reads the whole picture, as an encoder does (the sanitizer sees any overrun).
-    const auto* bytes = static_cast<const unsigned char*>(pixels);
-    unsigned sum = 0;
-    for (long i = 0; i < 4L * log_.width * log_.height; ++i) sum += bytes[i];
-    (void)sum;
-    ++log_.frames;
-    log_.firstPixels.push_back(bytes[0] | bytes[1] << 8 | bytes[2] << 16);
-    if (log_.crystal) log_.orientations.push_back(log_.crystal->disRotMatrix);
-    if (log_.onFrame) log_.onFrame();
-  }
-  void stopVideoEncoding() override { ++log_.stops; }
-
- private:
-  RecorderLog& log_;
-};
 
 // The rotation of `degrees` about a coordinate axis, as the display rotation
 // composes it (x' = x cos + y sin about z, and so on).

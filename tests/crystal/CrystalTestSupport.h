@@ -8,12 +8,25 @@
 #include <string>
 #include <vector>
 
+#include <QWidget>
+
 #include "core/ElementTables.h"
+#include "core/FourCC.h"
+#include "core/TObjectWindow.h"
 #include "core/Numerics.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 
 namespace crystaltest {
+
+// A crystal window stand-in: collects the info texts.
+class InfoWindow : public QWidget, public TObjectWindow {
+ public:
+  std::vector<std::string> infos;
+  uint32_t GetWindowKind() const override { return FourCC("CryW"); }
+  void DoUpdate() override {}
+  void WriteInfo(const char* text) override { infos.emplace_back(text); }
+};
 
 struct Site {
   int z;  // atomic number

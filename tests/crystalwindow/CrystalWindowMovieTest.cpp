@@ -29,48 +29,11 @@
 #include "crystalwindow/TMovieFrameSink.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
+#include "tests/crystal/FakeMovieRecorder.h"
 
 
 namespace {
 
-// What the fake recorder saw.
-struct RecorderLog {
-  QString path;
-  int codec = -1;
-  bool startResult = true;
-  int starts = 0, width = 0, height = 0;
-  int frames = 0, stops = 0;
-  bool deleted = false;
-  std::vector<TMatrix> orientations;  // the crystal's display rotation at each frame
-  std::vector<uint32_t> firstPixels;  // the first 4 bytes of each frame, blue lowest
-  TCrystal* crystal = nullptr;
-};
-
-class FakeRecorder : public TMovieFrameSink {
- public:
-  explicit FakeRecorder(RecorderLog& log) : log_(log) {}
-  ~FakeRecorder() override { log_.deleted = true; }
-  bool startVideoEncoding(int, int width, int height, int, unsigned) override {
-    ++log_.starts;
-    log_.width = width;
-    log_.height = height;
-    return log_.startResult;
-  }
-  void nextFrame(void* pixels) override {
-    // Reads the whole picture, as an encoder does (the sanitizer sees any overrun).
-    const auto* bytes = static_cast<const unsigned char*>(pixels);
-    unsigned sum = 0;
-    for (long i = 0; i < 4L * log_.width * log_.height; ++i) sum += bytes[i];
-    (void)sum;
-    ++log_.frames;
-    log_.firstPixels.push_back(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | uint32_t(bytes[3]) << 24);
-    if (log_.crystal) log_.orientations.push_back(log_.crystal->disRotMatrix);
-  }
-  void stopVideoEncoding() override { ++log_.stops; }
-
- private:
-  RecorderLog& log_;
-};
 
 // The cosine of a rotation matrix's angle (well conditioned near 0 and 180 degrees).
 double RotationCosine(const TMatrix& m) { return (m(0, 0) + m(1, 1) + m(2, 2) - 1) / 2; }
