@@ -90,6 +90,8 @@ Launch LaunchOnce(const char* program, const char* platform) {
     usleep(1000);
   }
   result.exited = Since(start);
+  // A short rest, so the tear-down of this process does not slow the next start.
+  usleep(30000);
   return result;
 }
 
