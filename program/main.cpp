@@ -78,10 +78,10 @@ int main(int argc, char** argv) {
 
   gToolWindow = new TToolWindow;
   gToolWindow->show();
-  OpenLogWindow();
-
-  // Files named on the command line arrive like the desktop's open requests,
-  // once the event loop runs.
+  // The log window opens once the event loop runs, so the palette paints
+  // without waiting for it. Files named on the command line then arrive like
+  // the desktop's open requests, with the log there for what they report.
+  QStringList files;
   bool options = true;
   for (const QString& argument : QCoreApplication::arguments().mid(1)) {
     if (options && argument == QLatin1String("--")) {
@@ -89,7 +89,11 @@ int main(int argc, char** argv) {
       continue;
     }
     if (options && argument.startsWith(QLatin1Char('-'))) continue;
-    QCoreApplication::postEvent(&app, new QFileOpenEvent(QFileInfo(argument).absoluteFilePath()));
+    files << QFileInfo(argument).absoluteFilePath();
   }
+  QTimer::singleShot(0, &app, [&app, files] {
+    OpenLogWindow();
+    for (const QString& path : files) QCoreApplication::postEvent(&app, new QFileOpenEvent(path));
+  });
   return app.exec();
 }
