@@ -87,15 +87,9 @@ void TQuarvelApplication::doCommandNewInterface() {
 }
 
 // No menu reaches these; their windows come with later parts of the program.
-void TQuarvelApplication::doCommandDisplay3DShapes() {
-  PutMessage(QStringLiteral("The 3D shape window needs a part of the program that this version does not have yet."));
-}
-void TQuarvelApplication::doCommandSurfacePlot() {
-  PutMessage(QStringLiteral("The surface plot needs a part of the program that this version does not have yet."));
-}
-void TQuarvelApplication::doCommandNewImage() {
-  PutMessage(QStringLiteral("New images need a part of the program that this version does not have yet."));
-}
+void TQuarvelApplication::doCommandDisplay3DShapes() { SayNotYetAvailable("The 3D shape window"); }
+void TQuarvelApplication::doCommandSurfacePlot() { SayNotYetAvailable("The surface plot"); }
+void TQuarvelApplication::doCommandNewImage() { SayNotYetAvailable("Creating new images"); }
 
 void TQuarvelApplication::openFile() {
   TFileDialogRequest request;

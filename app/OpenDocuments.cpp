@@ -11,6 +11,7 @@
 #include "app/RecentFiles.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
+#include "app/UnavailableCommands.h"
 #include "core/UserMessages.h"
 
 namespace {
@@ -85,17 +86,9 @@ QString TQuarvelApplication::strippedName(const QString& path) { return Stripped
 
 // ---- application: commands of libraries this version does not have yet ----
 
-namespace {
-
-void SayNotYet(const char* what) {
-  PutMessage(QStringLiteral("%1 needs a part of the program that this version does not have yet.").arg(QLatin1String(what)));
-}
-
-}  // namespace
-
-void TQuarvelApplication::doCommandOpenImage() { SayNotYet("Opening images"); }
-void TQuarvelApplication::doCommandPlayMovie() { SayNotYet("Playing movies"); }
-void TQuarvelApplication::doCommandSearchDatabse() { SayNotYet("The structure database search"); }
+void TQuarvelApplication::doCommandOpenImage() { SayNotYetAvailable("Opening images"); }
+void TQuarvelApplication::doCommandPlayMovie() { SayNotYetAvailable("Playing movies"); }
+void TQuarvelApplication::doCommandSearchDatabse() { SayNotYetAvailable("The structure database search"); }
 void TQuarvelApplication::doCommandCreateNanotube() { SayMissing(QStringLiteral("The nanotube builder")); }
 void TQuarvelApplication::doCommandCreateCubeOctahedralParticle() {
   SayMissing(QStringLiteral("The cube-octahedral particle builder"));

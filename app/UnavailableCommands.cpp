@@ -67,6 +67,11 @@ void HoldUnavailableActions(QObject* owner) {
   }
 }
 
+void SayNotYetAvailable(const char* what) {
+  PutMessage(QStringLiteral("%1 needs a part of the program that this version does not have yet.")
+                 .arg(QLatin1String(what)));
+}
+
 bool SayUnavailable(const char* actionName) {
   const QString tip = UnavailableTip(QLatin1String(actionName));
   if (tip.isEmpty()) return false;

@@ -26,3 +26,6 @@ void HoldUnavailableActions(QObject* owner);
 // Shows the action's tip as a message; false (and nothing shown) when the
 // command is available.
 bool SayUnavailable(const char* actionName);
+// For commands no menu lists: "<what> needs a part of the program that this
+// version does not have yet."
+void SayNotYetAvailable(const char* what);

@@ -9,11 +9,10 @@
 #include <QIcon>
 #include <QSurfaceFormat>
 #include <QTimer>
-#include <QWidget>
 #include <clocale>
-#include <cstdio>
 
 #include "app/GeneralDialogs.h"
+#include "core/FirstPaintExit.h"
 #include "core/UserMessages.h"
 #include "app/TToolWindow.h"
 #include "numeric/ArrayAllocator.h"
@@ -21,35 +20,6 @@
 #include "program/TQuarvelProgram.h"
 
 extern int qInitResources_Quarvel();
-
-namespace {
-
-// For the start-up benchmark only (QUARVEL_EXIT_AFTER_FIRST_PAINT=1): once the
-// first window other than the splash has painted, prints a marker and quits.
-class TExitAfterFirstPaint : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !done && watched->isWidgetType()) {
-      const QWidget* window = static_cast<QWidget*>(watched)->window();
-      if (window->windowType() != Qt::SplashScreen) {
-        done = true;
-        // The zero timer fires once this paint has been flushed to the screen.
-        QTimer::singleShot(0, this, [] {
-          std::fputs("first window painted\n", stdout);
-          std::fflush(stdout);
-          QCoreApplication::exit(0);
-        });
-      }
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  bool done = false;
-};
-
-}  // namespace
 
 int main(int argc, char** argv) {
   // Large image arrays reuse freed memory instead of faulting in fresh pages.

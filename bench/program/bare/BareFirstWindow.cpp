@@ -5,36 +5,12 @@
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QTimer>
-#include <cstdio>
 
-namespace {
-
-class ExitAfterFirstPaint : public QObject {
- public:
-  using QObject::QObject;
-  bool eventFilter(QObject* watched, QEvent* e) override {
-    if (e->type() == QEvent::Paint && !done && watched->isWidgetType()) {
-      done = true;
-      // The zero timer fires once this paint has been flushed to the screen.
-      QTimer::singleShot(0, this, [] {
-        std::fputs("first window painted\n", stdout);
-        std::fflush(stdout);
-        QCoreApplication::exit(0);
-      });
-    }
-    return QObject::eventFilter(watched, e);
-  }
-
- private:
-  bool done = false;
-};
-
-}  // namespace
+#include "core/FirstPaintExit.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  app.installEventFilter(new ExitAfterFirstPaint(&app));
+  app.installEventFilter(new TExitAfterFirstPaint(&app));
   QMainWindow window;
   for (const char* title : {"File", "Edit", "View", "Commands", "Options", "Windows"}) {
     QMenu* menu = window.menuBar()->addMenu(QString::fromLatin1(title));
