@@ -4,6 +4,7 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,38 +30,35 @@ const char* kIconPath = ":/Images/quarvelIcon.png";
 
 QString Utf8(const char* text) { return QString::fromUtf8(text ? text : ""); }
 
-void FixSize(QWidget* w, int width, int height) {
-  w->resize(width, height);
-  w->setMinimumSize(width, height);
-  w->setMaximumSize(width, height);
+// Fixed at the form's size, or larger where the texts need more room (a
+// larger font, a long prompt); the layout never squeezes a label.
+void FixSizeAtLeast(QWidget* w, int width, int height) {
+  w->setFixedSize(QSize(width, height).expandedTo(w->minimumSizeHint()));
 }
 
 void NameIfUnnamed(QWidget* w, const char* name) {
   if (w->objectName().isEmpty()) w->setObjectName(QString::fromLatin1(name));
 }
 
-QDialogButtonBox* OkCancelBox(QDialog* dialog, const QRect& geometry) {
+QDialogButtonBox* OkCancelBox(QDialog* dialog) {
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, dialog);
   box->setObjectName(QStringLiteral("buttonBox"));
-  box->setGeometry(geometry);
   QObject::connect(box, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
   QObject::connect(box, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
   return box;
 }
 
-QLabel* Label(QWidget* parent, const char* name, const QRect& geometry, const QString& text) {
+QLabel* Label(QWidget* parent, const char* name, const QString& text) {
   auto* label = new QLabel(text, parent);
   label->setObjectName(QString::fromLatin1(name));
-  label->setGeometry(geometry);
   return label;
 }
 
-// A child widget at geometry holding a margin-free box layout of the given names.
+// A child widget holding a margin-free box layout of the given names.
 template <class Layout>
-Layout* LaidOutArea(QWidget* parent, const char* areaName, const QRect& geometry, const char* layoutName) {
+Layout* LaidOutArea(QWidget* parent, const char* areaName, const char* layoutName) {
   auto* area = new QWidget(parent);
   area->setObjectName(QString::fromLatin1(areaName));
-  area->setGeometry(geometry);
   auto* layout = new Layout(area);
   layout->setObjectName(QString::fromLatin1(layoutName));
   layout->setContentsMargins(0, 0, 0, 0);
@@ -95,12 +94,20 @@ TTwoButtonDialog::TTwoButtonDialog(const char* message, QWidget* parent) : QDial
   NameIfUnnamed(this, "TTwoButtonDialog");
   resize(394, 132);
   setWindowTitle(QStringLiteral("Dialog"));
-  buttons = OkCancelBox(this, QRect(115, 88, 264, 32));
-  text = Label(this, "text", QRect(84, 16, 288, 63), QStringLiteral("TextLabel"));
+  auto* grid = new QGridLayout(this);
+  QLabel* icon = Label(this, "icon", QString());
+  icon->setFixedSize(48, 48);
+  icon->setPixmap(QIcon(QString::fromLatin1(kIconPath)).pixmap(48, 48));
+  grid->addWidget(icon, 0, 0, Qt::AlignTop);
+  text = Label(this, "text", QStringLiteral("TextLabel"));
   text->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   text->setWordWrap(true);
-  QLabel* icon = Label(this, "icon", QRect(11, 13, 48, 48), QString());
-  icon->setPixmap(QIcon(QString::fromLatin1(kIconPath)).pixmap(48, 48));
+  text->setMinimumWidth(288);
+  grid->addWidget(text, 0, 1);
+  buttons = OkCancelBox(this);
+  grid->addWidget(buttons, 1, 0, 1, 2);
+  grid->setColumnStretch(1, 1);
+  grid->setRowStretch(0, 1);
   setMessage(message);
 }
 
@@ -115,25 +122,40 @@ void TTwoButtonDialog::setAcceptLabel(const char* label) { buttons->button(QDial
 void TTwoButtonDialog::setRejectLabel(const char* label) {
   buttons->button(QDialogButtonBox::Cancel)->setText(Utf8(label));
 }
-void TTwoButtonDialog::setMessage(const char* message) { text->setText(Utf8(message)); }
+void TTwoButtonDialog::setMessage(const char* message) {
+  text->setText(Utf8(message));
+  // A long question makes the dialog taller rather than losing its last lines.
+  if (QLayout* grid = layout(); grid && grid->hasHeightForWidth()) {
+    const int needed = grid->totalHeightForWidth(width());
+    if (needed > height()) resize(width(), needed);
+  }
+}
 
 // --- OK/Cancel and save questions -------------------------------------------
 
 TOkCancelDialog::TOkCancelDialog(const char* message, QWidget* parent) : QDialog(parent) {
   NameIfUnnamed(this, "TOkCancelDialog");
-  FixSize(this, 338, 134);
   setWindowTitle(QStringLiteral("Dialog"));
-  OkCancelBox(this, QRect(108, 92, 221, 41));
-  Label(this, "message", QRect(20, 16, 305, 61), Utf8(message));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(20, 16, 9, 1);
+  QLabel* text = Label(this, "message", Utf8(message));
+  text->setMinimumHeight(61);
+  column->addWidget(text, 1);
+  column->addWidget(OkCancelBox(this), 0, Qt::AlignRight);
+  FixSizeAtLeast(this, 338, 134);
 }
 
 TAskSaveDialog::TAskSaveDialog(const char* message, SaveWindowResultCode* result, QWidget* parent)
     : QDialog(parent), answerTo(result) {
   NameIfUnnamed(this, "TAskSaveDialog");
-  FixSize(this, 332, 114);
-  Label(this, "message", QRect(16, 12, 301, 57), Utf8(message));
-  auto* layout = LaidOutArea<QHBoxLayout>(this, "widget", QRect(15, 78, 303, 28), "horizontalLayout");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(16, 12, 14, 8);
+  QLabel* text = Label(this, "message", Utf8(message));
+  text->setMinimumHeight(57);
+  column->addWidget(text, 1);
+  auto* layout = LaidOutArea<QHBoxLayout>(this, "widget", "horizontalLayout");
   QWidget* row = layout->parentWidget();
+  column->addWidget(row);
   auto button = [&](const char* name, const char* label) {
     auto* b = new QPushButton(QString::fromLatin1(label), row);
     b->setObjectName(QString::fromLatin1(name));
@@ -150,6 +172,7 @@ TAskSaveDialog::TAskSaveDialog(const char* message, SaveWindowResultCode* result
   connect(saveButton, &QPushButton::clicked, this, &TAskSaveDialog::setSave);
   connect(cancelButton, &QPushButton::clicked, this, &TAskSaveDialog::setCancel);
   connect(noButton, &QPushButton::clicked, this, &TAskSaveDialog::setNo);
+  FixSizeAtLeast(this, 332, 114);
 }
 
 void TAskSaveDialog::answer(SaveWindowResultCode code) {
@@ -166,12 +189,13 @@ TGetNumberDialog::TGetNumberDialog(const QString& first, const QString& second, 
                                    QWidget* parent)
     : QDialog(parent) {
   NameIfUnnamed(this, "TGetNumberDialog");
-  FixSize(this, 295, 101);
   setWindowTitle(QStringLiteral("Input"));
   setAttribute(Qt::WA_QuitOnClose, false);
-  OkCancelBox(this, QRect(64, 60, 221, 41));
-  auto* column = LaidOutArea<QVBoxLayout>(this, "layoutWidget", QRect(12, 8, 269, 49), "verticalLayout");
+  auto* top = new QVBoxLayout(this);
+  top->setContentsMargins(12, 8, 10, 0);
+  auto* column = LaidOutArea<QVBoxLayout>(this, "layoutWidget", "verticalLayout");
   QWidget* area = column->parentWidget();
+  top->addWidget(area);
   auto* firstString = new QLabel(first, area);
   firstString->setObjectName(QStringLiteral("firstString"));
   column->addWidget(firstString);
@@ -179,14 +203,17 @@ TGetNumberDialog::TGetNumberDialog(const QString& first, const QString& second, 
   row->setObjectName(QStringLiteral("horizontalLayout"));
   auto* secondString = new QLabel(second, area);
   secondString->setObjectName(QStringLiteral("secondString"));
-  secondString->setMinimumWidth(150);
+  // At least the form's width, and never narrower than the prompt.
+  secondString->setMinimumWidth(std::max(150, secondString->sizeHint().width()));
   secondString->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  row->addWidget(secondString);
+  row->addWidget(secondString, 1);
   auto* field = new QLineEdit(value, area);
   field->setObjectName(QStringLiteral("valueString"));
   field->setFixedWidth(50);
   row->addWidget(field);
   column->addLayout(row);
+  top->addWidget(OkCancelBox(this), 0, Qt::AlignRight);
+  FixSizeAtLeast(this, 295, 101);
 }
 
 QString TGetNumberDialog::valueString() const {
@@ -221,11 +248,15 @@ SaveWindowResultCode SaveDialog(const char* message) {
 
 TTimeBar::TTimeBar(const QString& text, QWidget* parent) : QDialog(parent) {
   NameIfUnnamed(this, "TTimeBar");
-  FixSize(this, 362, 80);
   setWindowTitle(QStringLiteral("Progress Window"));
-  message = Label(this, "message", QRect(12, 8, 281, 16), text);
-  auto* layout = LaidOutArea<QHBoxLayout>(this, "widget", QRect(12, 24, 340, 26), "horizontalLayout");
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(12, 8, 10, 8);
+  column->setSpacing(2);
+  message = Label(this, "message", text);
+  column->addWidget(message);
+  auto* layout = LaidOutArea<QHBoxLayout>(this, "widget", "horizontalLayout");
   QWidget* row = layout->parentWidget();
+  column->addWidget(row);
   progressBar = new QProgressBar(row);
   progressBar->setObjectName(QStringLiteral("progressBar"));
   progressBar->setRange(0, 100);
@@ -238,7 +269,12 @@ TTimeBar::TTimeBar(const QString& text, QWidget* parent) : QDialog(parent) {
   stop->setFont(font);
   layout->addWidget(stop);
   connect(stop, &QPushButton::clicked, this, &TTimeBar::cancel);
-  remainingTime = Label(this, "remainingTime", QRect(12, 52, 281, 16), QString());
+  remainingTime = Label(this, "remainingTime", QString());
+  // Room for the longest time text, so the label never grows the fixed window.
+  remainingTime->setMinimumWidth(remainingTime->fontMetrics().horizontalAdvance(
+      QStringLiteral("Remaining Time:  999h 59min 59sec")));
+  column->addWidget(remainingTime);
+  FixSizeAtLeast(this, 362, 80);
   timer.start();
   show();
 }

@@ -234,6 +234,12 @@ constexpr MenuItem kWindowsItems[] = {
     Sep(),
 };
 
+#ifdef Q_OS_MACOS
+constexpr bool kQuitAndAboutMoveByThemselves = true;
+#else
+constexpr bool kQuitAndAboutMoveByThemselves = false;
+#endif
+
 int CodeOf(const char* s) {
   return static_cast<int>((uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) |
                           (uint32_t(uint8_t(s[2])) << 8) | uint32_t(uint8_t(s[3])));
@@ -355,13 +361,30 @@ void TQuarvelApplication::setupCrossSection_InterfaceMenu() {
 void TQuarvelApplication::setupWindowsMenu() {
   static constexpr MenuTable windows = Menu("menuWindows", "Windows", kWindowsItems);
   menuWindows = AppendMenu(menuBar, this, windows, codeActions);
-  // Quit and About are items of the menu itself, without object names.
-  actionQuit = menuWindows->addAction(Translated("Quit"));
+  // Quit and About are items made by their menu, without object names. On the
+  // Mac they sit in the Windows menu and the platform moves Quit to the
+  // application menu; elsewhere nothing moves them, so they go where desktop
+  // users look: Quit at the end of File, About in a Help menu.
+  QMenu* quitMenu = menuWindows;
+  QMenu* aboutMenu = menuWindows;
+  if (!kQuitAndAboutMoveByThemselves) {
+    menuFILE->addSeparator();
+    quitMenu = menuFILE;
+    menuHelp = new QMenu(menuBar);
+    menuHelp->setObjectName(QStringLiteral("menuHelp"));
+    menuHelp->setTitle(Translated("Help"));
+    menuBar->addMenu(menuHelp);
+    aboutMenu = menuHelp;
+  }
+  actionQuit = quitMenu->addAction(Translated("Quit"));
   actionQuit->setMenuRole(QAction::QuitRole);
-  actionQuit->setShortcuts(QKeySequence::Quit);
+  QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+  // A desktop without a standard Quit key still quits with Ctrl+Q.
+  if (quitKeys.isEmpty()) quitKeys << QKeySequence(QStringLiteral("Ctrl+Q"));
+  actionQuit->setShortcuts(quitKeys);
   connect(actionQuit, &QAction::triggered, this, &TQuarvelApplication::quitApplication);
   codeActions.insert(static_cast<int>(FourCC("quit")), actionQuit);
-  actionAbout = menuWindows->addAction(Translated("about..."));
+  actionAbout = aboutMenu->addAction(Translated("about..."));
   codeActions.insert(static_cast<int>(FourCC("abou")), actionAbout);
 }
 
@@ -382,7 +405,10 @@ void TQuarvelApplication::setupMapping() {
 }
 
 QList<QMenu*> TQuarvelApplication::topLevelMenus() const {
-  return {menuFILE, menuEdit, menuView, menuCommands, menuDisplay_Option, menuInterface_Options, menuWindows};
+  QList<QMenu*> menus = {menuFILE,           menuEdit,           menuView,   menuCommands,
+                         menuDisplay_Option, menuInterface_Options, menuWindows};
+  if (menuHelp) menus << menuHelp;
+  return menus;
 }
 
 QAction* TQuarvelApplication::actionForCode(int code) const { return codeActions.value(code, nullptr); }

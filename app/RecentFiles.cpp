@@ -33,7 +33,8 @@ void UpdateRecentFileActions(const QList<QAction*>& actions) {
   for (int i = 0; i < actions.size(); ++i) {
     QAction* action = actions[i];
     if (i < files.size()) {
-      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(StrippedName(files[i])));
+      // The number is the mnemonic; an ampersand of the file name is a character.
+      action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(StrippedName(files[i]).replace(QLatin1Char('&'), QLatin1String("&&"))));
       action->setData(files[i]);
       action->setVisible(true);
     } else {

@@ -1,6 +1,7 @@
 #include "app/TQuarvelApplication.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,6 +19,7 @@
 
 #include "app/CifDump.h"
 #include "app/RecentFiles.h"
+#include "app/ScreenFit.h"
 #include "app/ShellUtilities.h"
 #include "app/TClipboard.h"
 #include "app/TLogWindow.h"
@@ -41,6 +43,7 @@ namespace {
 
 const QString kDataFiles = QStringLiteral(":/Datafiles");
 const char* kSharedMenusProperty = "quarvelSharedMenus";
+const char* kFittedProperty = "quarvelFittedToScreen";
 
 }  // namespace
 
@@ -74,7 +77,7 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   HoldUnavailableActions(this);
   connect(this, &TQuarvelApplication::fileopen, this, &TQuarvelApplication::openFinderFile);
   // Key state for the commands that change with Option or Shift, and the
-  // shared menus for every window as it first shows.
+  // shared menus and a size that fits the screen for every window as it first shows.
   installEventFilter(this);
   InitializeCIFDirectory();
 }
@@ -139,6 +142,12 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && (qobject_cast<TWindow*>(widget) || qobject_cast<TToolWindow*>(widget)))
           AttachSharedMenus(widget);
+        // Sizes made for a large screen shrink to the screen they open on, once.
+        if (widget->isWindow() && !widget->property(kFittedProperty).toBool() &&
+            (qobject_cast<TWindow*>(widget) || qobject_cast<TToolWindow*>(widget) || qobject_cast<QDialog*>(widget))) {
+          widget->setProperty(kFittedProperty, true);
+          FitWindowToScreen(widget);
+        }
       }
       break;
     default:

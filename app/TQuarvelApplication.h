@@ -42,9 +42,14 @@ class TQuarvelApplication : public QApplication, public TCommander {
   QMenu* menuBackground_color = nullptr;
   QMenu* menuInterface_Options = nullptr;
   QMenu* menuWindows = nullptr;
-  QAction* actionQuit = nullptr;   // made by the Windows menu, no object name
-  QAction* actionAbout = nullptr;  // likewise
-  // The seven top-level menus in menu-bar order.
+  // Help, after Windows, where Quit and About do not move by themselves (all
+  // but the Mac); null on the Mac.
+  QMenu* menuHelp = nullptr;
+  // Quit: the end of File (Windows on the Mac); About: Help (Windows on the
+  // Mac). Made by their menus, no object names.
+  QAction* actionQuit = nullptr;
+  QAction* actionAbout = nullptr;
+  // The top-level menus in menu-bar order: the seven, then Help when there is one.
   QList<QMenu*> topLevelMenus() const;
   // The action registered with a command code; null for none.
   QAction* actionForCode(int code) const;

@@ -1,6 +1,7 @@
 #include "app/TUpdateApplicationDialog.h"
 
 #include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -13,28 +14,30 @@ TUpdateApplicationDialog::TUpdateApplicationDialog(const QString& runningVersion
   setWindowTitle(QString());
   auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, Qt::Horizontal, this);
   box->setObjectName(QStringLiteral("buttonBox"));
-  box->setGeometry(120, 120, 262, 32);
   connect(box, &QDialogButtonBox::accepted, this, &QDialog::accept);
   connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
-  struct LabelForm {
-    const char* name;
-    QRect geometry;
-    QString text;
+  auto label = [this](const char* name, const QString& text) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
   };
-  const LabelForm labels[] = {
-      {"label", QRect(87, 22, 271, 16), QStringLiteral("Your version of Quarvel is out of date")},
-      {"label_2", QRect(88, 57, 155, 16), QStringLiteral("You are running version")},
-      {"label_3", QRect(87, 84, 232, 16), QStringLiteral("The current version of Quarvel is")},
-      {"versionNumber", QRect(256, 57, 61, 16), runningVersion},
-      {"newVersionNumber", QRect(327, 84, 61, 16), newestVersion},
-      {"label_4", QRect(14, 23, 64, 64), QString()},
-  };
-  for (const LabelForm& f : labels) {
-    auto* label = new QLabel(f.text, this);
-    label->setObjectName(QString::fromLatin1(f.name));
-    label->setGeometry(f.geometry);
-  }
-  findChild<QLabel*>(QStringLiteral("label_4"))->setPixmap(QPixmap(QStringLiteral(":/Images/quarvelIcon.png")));
+  // Icon on the left; the notice, then each version beside its caption.
+  auto* grid = new QGridLayout(this);
+  grid->setContentsMargins(14, 22, 18, 9);
+  grid->setHorizontalSpacing(9);
+  grid->setVerticalSpacing(12);
+  QLabel* icon = label("label_4", QString());
+  icon->setFixedSize(64, 64);
+  icon->setPixmap(QPixmap(QStringLiteral(":/Images/quarvelIcon.png")));
+  grid->addWidget(icon, 0, 0, 3, 1, Qt::AlignTop);
+  grid->addWidget(label("label", QStringLiteral("Your version of Quarvel is out of date")), 0, 1, 1, 2);
+  grid->addWidget(label("label_2", QStringLiteral("You are running version")), 1, 1);
+  grid->addWidget(label("versionNumber", runningVersion), 1, 2);
+  grid->addWidget(label("label_3", QStringLiteral("The current version of Quarvel is")), 2, 1);
+  grid->addWidget(label("newVersionNumber", newestVersion), 2, 2);
+  grid->setColumnStretch(2, 1);
+  grid->setRowStretch(3, 1);
+  grid->addWidget(box, 4, 0, 1, 3);
   box->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Update Quarvel"));
   box->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Not Now"));
 }

@@ -21,7 +21,8 @@ void SetWindowsMenu(TWindow* w) {
 void TQuarvelApplication::AddWindowToWindowsMenu(TWindow* w) {
   if (!w || w->windowsMenuAction) return;
   const QString title = w->windowTitle();
-  auto* action = new QAction(title, this);
+  // An ampersand of the title is a character, not a mnemonic.
+  auto* action = new QAction(QString(title).replace(QLatin1Char('&'), QLatin1String("&&")), this);
   // The low bits of the window's address keep entries of equal titles apart.
   action->setObjectName(QStringLiteral("action") + title +
                         QString::number(reinterpret_cast<quintptr>(w) & 0xffff));

@@ -8,6 +8,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -80,7 +82,18 @@ TCreateNanotubeDialog::TCreateNanotubeDialog(CarbonNanotubeParameters* rec, QWid
   resize(426, 431);
   setMinimumSize(374, 343);
   setMaximumSize(600, 600);
-  auto* top = new QVBoxLayout(this);
+  // The fields scroll when the screen is too low for them (a small screen, a
+  // desktop scaled by 2); OK and Cancel stay in view below them.
+  auto* outer = new QVBoxLayout(this);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName("scrollArea");
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget(scroll);
+  body->setObjectName("scrollAreaWidgetContents");
+  auto* top = new QVBoxLayout(body);
+  top->setContentsMargins(0, 0, 0, 0);
   auto* elements = new QGroupBox("Chemical Element", this);
   elements->setObjectName("groupBox_2");
   auto* el = new QHBoxLayout(elements);
@@ -152,9 +165,12 @@ TCreateNanotubeDialog::TCreateNanotubeDialog(CarbonNanotubeParameters* rec, QWid
   g->addWidget(Label("label_9", "Number of walls", params), row, 3);
   g->addWidget(numberOfWalls, row, 4);
   top->addWidget(params);
+  top->addStretch(1);
+  scroll->setWidget(body);
+  outer->addWidget(scroll, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName("buttonBox");
-  top->addWidget(buttons);
+  outer->addWidget(buttons);
   setTabOrder(atomName1, atomName2);
   setTabOrder(atomName2, parameterN);
   setTabOrder(parameterN, parameterM);
@@ -207,6 +223,16 @@ TCreateNanotubeDialog::TCreateNanotubeDialog(CarbonNanotubeParameters* rec, QWid
   rotation->setEnabled(false);
   options->setEnabled(false);
   showElements();
+  // The form's sizes, widened where the fields need more room (larger fonts):
+  // the fields never scroll sideways, and show whole where the screen allows.
+  const QSize fields = body->minimumSizeHint();
+  scroll->setMinimumWidth(fields.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
+  const QMargins m = outer->contentsMargins();
+  const QSize whole(fields.width() + m.left() + m.right(),
+                    fields.height() + outer->spacing() + buttons->sizeHint().height() + m.top() + m.bottom());
+  setMinimumSize(QSize(374, 343).expandedTo(QSize(minimumSizeHint().width(), 0)));
+  setMaximumSize(QSize(600, 600).expandedTo(whole));
+  resize(QSize(426, 431).expandedTo(whole));
   ready = true;
 }
 

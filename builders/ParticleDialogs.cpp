@@ -11,6 +11,13 @@
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
 
+namespace {
+// Fixed at the form's size, or larger where the texts need more room.
+void FixSizeAtLeast(QDialog* d, int width, int height) {
+  d->setFixedSize(QSize(width, height).expandedTo(d->minimumSizeHint()));
+}
+}  // namespace
+
 TParticleDialogBase::TParticleDialogBase(const char* objectName, const QString& title, QWidget* parent)
     : QDialog(parent) {
   setObjectName(objectName);
@@ -92,13 +99,13 @@ void TParticleDialogBase::accept() {
 
 TCreateIcosahedralParticleDialog::TCreateIcosahedralParticleDialog(IcosahedralParticleRecord* r, QWidget* parent)
     : TParticleDialogBase("TCreateIcosahedralParticleDialog", "Create Icosahedral Particle", parent) {
-  setFixedSize(297, 217);
+  FixSizeAtLeast(this, 297, 217);
   bind(r);
 }
 
 TCreateCubeOctahedralParticleDialog::TCreateCubeOctahedralParticleDialog(CubeOctahedralParticleRecord* r,
                                                                          QWidget* parent)
     : TParticleDialogBase("TCreateCubeOctahedralParticleDialog", "Create Cube-Octahedral Particle", parent) {
-  setFixedSize(297, 220);
+  FixSizeAtLeast(this, 297, 220);
   bind(r);
 }

@@ -93,7 +93,7 @@ void TCrystal::SliceUnitCell() {
   TFileDialogRequest request;
   request.caption = "Base File Name";
   request.directory = folder + "/" + QString::fromLatin1(Bounded(copy.name, kNameSize - 1)) + "_";
-  request.filter = "Text Files (*.at *.xyz *.cif *ems)";
+  request.filter = "Text Files (*.at *.xyz *.cif *.ems)";
   const QString chosen = GetSaveFileName(request);
   if (chosen.isEmpty()) return;
   // A chosen suffix is dropped, so that "cut.at" gives cut0.at, cut1.at, ...

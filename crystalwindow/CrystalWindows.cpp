@@ -30,7 +30,7 @@ TCrystal* FromDocumentWithDialog(bool openWindow) {
   TFileDialogRequest request;
   request.caption = QObject::tr("Open Structure File");
   request.directory = QSettings().value(key, QDir::homePath()).toString();
-  request.filter = QObject::tr("Text Files (*.at *.xyz *.cif *ems)");
+  request.filter = QObject::tr("Text Files (*.at *.xyz *.cif *.ems)");
   const QString path = GetOpenFileName(request);
   if (path.isEmpty()) return nullptr;
   TCrystal* crystal = FromDocument(path);

@@ -74,6 +74,11 @@ void TCrystalWindow::doCommandSelectAll() {
   if (renderer == kQPainterRenderer && crystalArea && crystalArea->current3DSelection)
     s = crystalArea->current3DSelection->CrystalSelection();
   crystal->selectAllAtoms(s);
+  // The selection shows only as a colour; the status line says how many it took.
+  int selected = 0;
+  for (int i = 0; i < crystal->screenAtomCount && crystal->screenAtoms; ++i)
+    if (crystal->screenAtoms[i].drawingState == kDrawSelected) ++selected;
+  statusBar()->showMessage(selected == 1 ? tr("1 atom selected") : tr("%1 atoms selected").arg(selected));
   if (crystalArea) crystalArea->update();
 }
 

@@ -51,7 +51,7 @@ bool RunCrystalModelViewMenu(TCrystal& c, const TModelViewMenuSetup& setup, cons
   std::unique_ptr<QMenu> menu(new QMenu(setup.menuParent));
 
   QMenu* modelView = menu->addMenu(QObject::tr("Model View"));
-  AddWindowMenuItem(modelView, "Ball & Stick", w, "doCommandDrawBallAndSticks()", c.modelView == 0);
+  AddWindowMenuItem(modelView, "Ball && Stick", w, "doCommandDrawBallAndSticks()", c.modelView == 0);
   AddWindowMenuItem(modelView, "Wireframe", w, "doCommandDrawWireFrame()", c.modelView == 1);
   AddWindowMenuItem(modelView, "Space Filling", w, "doCommandDrawSpaceFilling()", c.modelView == 2);
 

@@ -972,7 +972,7 @@ void TSectionDrawingAreaBase::AddViewAndModelSubmenus(QMenu* menu) {
   AddCommand(view, "Show Site Properties Inspector", "doCommandEditSiteProperties");
   view->addSeparator();
   QMenu* look = menu->addMenu("Model View");
-  AddCommand(look, "Ball & Stick", "doCommandDrawBallAndSticks", true, model->modelView == 0);
+  AddCommand(look, "Ball && Stick", "doCommandDrawBallAndSticks", true, model->modelView == 0);
   AddCommand(look, "Wireframe", "doCommandDrawWireFrame", true, model->modelView == 1);
   AddCommand(look, "Space Filling", "doCommandDrawSpaceFilling", true, model->modelView == 2);
 }

@@ -72,7 +72,7 @@ void OpenStructureWithDialog() {
   TFileDialogRequest request;
   request.caption = QObject::tr("Open Structure File");
   request.directory = QSettings().value(QLatin1String(kStructureFolderKey), QDir::homePath()).toString();
-  request.filter = QObject::tr("Text Files (*.at *.xyz *.cif *ems *pdb)");
+  request.filter = QObject::tr("Text Files (*.at *.xyz *.cif *.ems *.pdb)");
   const QString path = GetOpenFileName(request);
   if (!path.isEmpty()) OpenStructure(path, true);
 }

@@ -110,7 +110,7 @@ TEST_F(SliceFixture, DialogProposesTheFolderAndTheCrystalsName) {
   crystal->SliceUnitCell();
   SetUserMessageHandler(&ScriptedMessages());
   EXPECT_EQ(recorder.directory, out_.path() + "/Si_");
-  EXPECT_EQ(recorder.filter, "Text Files (*.at *.xyz *.cif *ems)");
+  EXPECT_EQ(recorder.filter, "Text Files (*.at *.xyz *.cif *.ems)");
   EXPECT_TRUE(QFile::exists(Out("Si_0.at")));
   EXPECT_TRUE(QFile::exists(Out("Si_1.at")));
   EXPECT_FALSE(QFile::exists(Out("Si_2.at")));

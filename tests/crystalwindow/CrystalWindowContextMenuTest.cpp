@@ -99,7 +99,7 @@ TEST_F(CrystalWindowContextMenu, ItemsShowTheCrystalAndWindowState) {
     bool checkable, checked, enabled;
   } expected[] = {
       {"Model View/Space Filling", true, true, true},
-      {"Model View/Ball & Stick", true, false, true},
+      {"Model View/Ball && Stick", true, false, true},
       {"Type of View Options/View Real Lattice", true, true, true},
       {"Type of View Options/View Reciprocal Lattice", true, false, true},
       {"Type of View Options/Reciprocal Lattice Options...", false, false, false},

@@ -79,7 +79,7 @@ TEST(CrystalAreaMenus, ModelViewMenuShowsTheCrystalsSettings) {
     bool checked, enabled;
   } expected[] = {
       {"Model View/Wireframe", true, true},
-      {"Model View/Ball & Stick", false, true},
+      {"Model View/Ball && Stick", false, true},
       {"Type of View Options/View Real Lattice", true, true},
       {"Type of View Options/Reciprocal Lattice Options...", false, false},
       {"Show Bonds", true, true},

@@ -499,7 +499,7 @@ TEST_F(InterfaceAreaTest, MainMenuListsTheViewStateAndTogglesTheCrystalsItself) 
       "# ", "Edit...", "More Options...", "--", "View Options", "  View Real Lattice [x]",
       "  View Reciprocal Lattice [ ]", "  View Real and Reciprocal Lattice [ ]", "  --",
       "  Show Unit Cell Boundary [x]", "  Draw Labels [ ]", "  --", "  Show Bonds [x]", "  Edit Bonds...", "  --",
-      "  Show Site Properties Inspector", "  --", "Model View", "  Ball & Stick [ ]", "  Wireframe [x]",
+      "  Show Site Properties Inspector", "  --", "Model View", "  Ball && Stick [ ]", "  Wireframe [x]",
       "  Space Filling [ ]", "--", "Show Crystal Cu (A) [x]", "Show Crystal Al2O3 (B) [x]", "--",
       "Outline Atoms not in Current Layer [x]", "Draw Bonds not in visible Layer [ ]", "--",
       "Constrain Clicks to Atoms [ ]", "--", "Create Crystal From View"};

@@ -118,10 +118,17 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
     titles << a->text();
     names << a->menu()->objectName();
   }
-  EXPECT_EQ(titles, QStringList({"File", "Edit", "View", "Commands", "Display Options", "CrossSection/Interface",
-                                 "Windows"}));
-  EXPECT_EQ(names, QStringList({"menuFILE", "menuEdit", "menuView", "menuCommands", "menuDisplay_Option",
-                                "menuInterface_Options", "menuWindows"}));
+  QStringList expectedTitles = {"File", "Edit", "View", "Commands", "Display Options", "CrossSection/Interface",
+                                 "Windows"};
+  QStringList expectedNames = {"menuFILE", "menuEdit", "menuView", "menuCommands", "menuDisplay_Option",
+                               "menuInterface_Options", "menuWindows"};
+#ifndef Q_OS_MACOS
+  // Where Quit and About do not move by themselves, About has a Help menu.
+  expectedTitles << "Help";
+  expectedNames << "menuHelp";
+#endif
+  EXPECT_EQ(titles, expectedTitles);
+  EXPECT_EQ(names, expectedNames);
   // The shared bar only owns the menus; each window shows them in a bar of its own.
   EXPECT_FALSE(gTheApp->menuBar->isVisible());
   auto* window = new RecordingWindow;
@@ -144,7 +151,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
   // Showing again adds nothing.
   window->hide();
   window->show();
-  EXPECT_EQ(window->menuBar()->actions().size(), 7);
+  EXPECT_EQ(window->menuBar()->actions().size(), gTheApp->topLevelMenus().size());
 }
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
@@ -168,7 +175,10 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionKinematical_SAD_Pattern"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
-  EXPECT_EQ(gTheApp->actionQuit->shortcuts(), QKeySequence::keyBindings(QKeySequence::Quit));
+  // Every binding of the standard Quit key; Ctrl+Q where the platform has none (offscreen).
+  const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+  EXPECT_EQ(gTheApp->actionQuit->shortcuts(),
+            quitKeys.isEmpty() ? QList<QKeySequence>({QKeySequence(QStringLiteral("Ctrl+Q"))}) : quitKeys);
   EXPECT_FALSE(gTheApp->menuCreate_Diffraction_Pattern->isEnabled());
   EXPECT_TRUE(gTheApp->menuDisplay_Style->isEnabled());
   EXPECT_EQ(Action("actionOpen")->shortcut(), QKeySequence(QStringLiteral("Ctrl+O")));
@@ -188,10 +198,20 @@ TEST_F(ApplicationTest, FileMenuItemsInOrder) {
                                 "-", "actionClose", "actionSave", "actionSave_As", "actionSave_As_CIF_File",
                                 "actionSave_As_XYZ_File", "actionSave_View_As_XYZ_File", "-",
                                 "actionSlice_Unit_Cell_to_File", "-", "actionSave_Window_As_Image", "-",
-                                "actionRevert_to_Saved", "-", "actionPrint"}));
+                                "actionRevert_to_Saved", "-", "actionPrint"
+#ifndef Q_OS_MACOS
+                                , "-", ""  // Quit, which has no object name
+#endif
+                               }));
   QStringList windows;
   for (QAction* a : gTheApp->menuWindows->actions()) windows << (a->isSeparator() ? QStringLiteral("-") : a->text());
+#ifdef Q_OS_MACOS
   EXPECT_EQ(windows, QStringList({"View Site Properties", "View Polyhedra Properties", "-", "Quit", "about..."}));
+#else
+  EXPECT_EQ(windows, QStringList({"View Site Properties", "View Polyhedra Properties", "-"}));
+  EXPECT_EQ(gTheApp->menuFILE->actions().last(), gTheApp->actionQuit);
+  EXPECT_EQ(gTheApp->menuHelp->actions(), QList<QAction*>({gTheApp->actionAbout}));
+#endif
 }
 
 TEST_F(ApplicationTest, ActionsSendTheirCodes) {
@@ -464,7 +484,11 @@ TEST_F(ApplicationTest, WindowsMenuEntriesFollowTheirWindows) {
   delete second;
   EXPECT_FALSE(gTheApp->menuWindows->actions().contains(entry));
   EXPECT_FALSE(gTheApp->listeners->FindListener(reinterpret_cast<TListener*>(entry)));
+#ifdef Q_OS_MACOS
   EXPECT_EQ(gTheApp->menuWindows->actions().size(), 6);  // four fixed items, the separator and first's
+#else
+  EXPECT_EQ(gTheApp->menuWindows->actions().size(), 4);  // two fixed items, the separator and first's
+#endif
 }
 
 TEST_F(ApplicationTest, CifDictionaryFolderIsMadeAndRepaired) {

@@ -87,7 +87,7 @@ TEST(Screenshot, PaletteLogAndDocumentWindowAreOnScreenWithTheirMenus) {
     EXPECT_GT(bar->height(), 10);
   }
   EXPECT_EQ(document->windowTitle(), "silicon");
-  EXPECT_EQ(document->menuBar()->actions().size(), 7);
+  EXPECT_EQ(document->menuBar()->actions().size(), gTheApp->topLevelMenus().size());
   EXPECT_EQ(document->menuBar()->actions().first()->text(), "File");
 }
 

@@ -1,0 +1,23 @@
+#pragma once
+// Windows and dialogs open at sizes chosen for a large screen; a small screen,
+// or a desktop scaled by 2, has less room. Their first size and place are
+// fitted to the part of their screen that windows may use.
+
+#include <QMargins>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The window frame assumed while the window manager has not told its own.
+inline constexpr QMargins kAssumedWindowFrame(4, 30, 4, 4);
+
+// The client rectangle closest to `geometry` whose frame lies inside
+// `available`: the size shrinks to fit (not below `minimum`), then the
+// rectangle moves in. With `keepPlace` only the size changes.
+QRect FitFrameInside(const QRect& geometry, const QMargins& frame, const QRect& available, const QSize& minimum,
+                     bool keepPlace = false);
+
+// Fits a top-level widget's size, and unless it is a dialog that its parent
+// still places, its position, to the available geometry of its screen.
+void FitWindowToScreen(QWidget* window);
