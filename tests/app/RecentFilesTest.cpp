@@ -67,6 +67,17 @@ TEST_F(RecentFilesTest, ActionsShowNumberedNamesAndCarryThePath) {
   EXPECT_EQ(a[1]->text(), "&2 NaCl.at");
 }
 
+TEST_F(RecentFilesTest, AnAmpersandOfAFileNameShowsAsItselfNotAsAMnemonic) {
+  TRecentFiles recent;
+  recent.add("/data/Salt & Pepper.cif");
+  recent.add("/data/R&D.at");
+  const QList<QAction*>& a = recent.actions();
+  // Shown as "1 R&D.at" with the 1 as its key, and "2 Salt & Pepper.cif".
+  EXPECT_EQ(a[0]->text(), "&1 R&&D.at");
+  EXPECT_EQ(a[1]->text(), "&2 Salt && Pepper.cif");
+  EXPECT_EQ(a[1]->data().toString(), "/data/Salt & Pepper.cif");
+}
+
 TEST_F(RecentFilesTest, ALongerStoredListShowsItsFirstEightAndIsCutOnTheNextAdd) {
   QStringList many;
   for (int i = 0; i < 11; ++i) many << QStringLiteral("/f/%1.pdb").arg(i);

@@ -460,6 +460,16 @@ TEST_F(ApplicationTest, DesktopAndCommandLineOpenRequestsOpenDocuments) {
   EXPECT_EQ(Recent().value(0), path);
 }
 
+TEST_F(ApplicationTest, AnAmpersandOfAWindowTitleShowsAsItselfInTheWindowsMenu) {
+  auto* window = new RecordingWindow;
+  window->setWindowTitle("Fe & Ni");
+  AddWindowToWindowsMenu(window);
+  ASSERT_NE(window->windowsMenuAction, nullptr);
+  EXPECT_EQ(window->windowsMenuAction->text(), "Fe && Ni");
+  EXPECT_TRUE(window->windowsMenuAction->objectName().startsWith("actionFe & Ni"));
+  delete window;
+}
+
 TEST_F(ApplicationTest, WindowsMenuEntriesFollowTheirWindows) {
   auto* first = new RecordingWindow;
   auto* second = new RecordingWindow;
