@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -26,7 +27,9 @@
 #include <string>
 #include <vector>
 
+#include "app/GeneralDialogs.h"
 #include "app/OpenDocuments.h"
+#include "app/ScreenFit.h"
 #include "builders/Particles.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "formats/StructureFileKind.h"
@@ -458,6 +461,35 @@ TEST_F(ApplicationTest, DesktopAndCommandLineOpenRequestsOpenDocuments) {
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "silicon");
   EXPECT_EQ(Recent().value(0), path);
+}
+
+TEST_F(ApplicationTest, WindowsAndDialogsOpenFittedToTheirScreen) {
+  // A window taller than the screen, placed low (as the cascade places later
+  // windows, or a desktop scaled by 2 leaves the room): shorter, then moved up.
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  auto* window = new RecordingWindow;
+  window->setGeometry(available.left() + 53, available.bottom() - 100, 750, available.height() + 100);
+  window->show();
+  EXPECT_TRUE(available.contains(window->frameGeometry()));
+  EXPECT_EQ(window->width(), 750);  // as wide as it was: that fitted
+  // As tall as the room allows, with the platform's frame or the assumed one.
+  EXPECT_GE(window->frameGeometry().height(),
+            available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+  // Once fitted, a size the user gives it stays.
+  window->hide();
+  window->resize(750, 620);
+  window->show();
+  EXPECT_EQ(window->size(), QSize(750, 620));
+  delete window;
+  TGetNumberDialog prompt(QString(), QStringLiteral("Maximum displacement of the atoms (Angstrom):"),
+                          QStringLiteral("0.5"));
+  prompt.show();
+  EXPECT_TRUE(available.contains(prompt.frameGeometry()));
+  // The prompt is whole: the dialog grew past its form's 295 pixels instead.
+  auto* label = prompt.findChild<QLabel*>(QStringLiteral("secondString"));
+  ASSERT_NE(label, nullptr);
+  EXPECT_LE(label->sizeHint().width(), label->width());
+  EXPECT_GT(prompt.width(), 295);
 }
 
 TEST_F(ApplicationTest, AnAmpersandOfAWindowTitleShowsAsItselfInTheWindowsMenu) {

@@ -2,7 +2,7 @@
 // screen they open on and show their texts whole. CTest runs these tests on a
 // 1280 x 800 screen of their own at QT_SCALE_FACTOR 1 and 2 (a window of
 // 750 x 620 does not fit the 640 x 400 logical pixels of the second); the
-// screens go to fit-scale<N>-<what>.png in the build folder.
+// screens go to fit-<screen>-scale<N>-<what>.png in the build folder.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -48,10 +48,12 @@ QString ScaleName() { return qEnvironmentVariable("QT_SCALE_FACTOR", QStringLite
 void SaveScreen(const QString& what) {
   QCoreApplication::processEvents();
   const QImage picture = Screen()->grabWindow(0).toImage();
-  QDir(QStringLiteral(QUARVEL_TEST_OUTPUT_DIR))
-      .mkpath(QStringLiteral("."));
+  const QSize device = Screen()->geometry().size() * Screen()->devicePixelRatio();
   picture.save(QDir(QStringLiteral(QUARVEL_TEST_OUTPUT_DIR))
-                   .filePath(QStringLiteral("fit-scale%1-%2.png").arg(ScaleName(), what)));
+                   .filePath(QStringLiteral("fit-%1x%2-scale%3-%4.png")
+                                 .arg(device.width())
+                                 .arg(device.height())
+                                 .arg(ScaleName(), what)));
 }
 
 bool WaitExposed(QWidget* w) {
