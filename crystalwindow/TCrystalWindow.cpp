@@ -234,6 +234,8 @@ void TCrystalWindow::setRenderer(RendererType type) {
 }
 
 bool TCrystalWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Every change to the crystal ends in a repaint of the view: the title follows.
+  if (event->type() == QEvent::Paint && watched == centralWidget()) ShowModifiedState();
   if (event->type() == QEvent::Resize && watched == centralWidget()) {
     auto* view = static_cast<QWidget*>(watched);
     const int w = view->width(), h = view->height();
@@ -280,6 +282,21 @@ void TCrystalWindow::update() {
     crystalArea->update();
   }
   // No activation: the animation repaints a background window every tick.
+  ShowModifiedState();
+}
+
+void TCrystalWindow::ShowModifiedState() {
+  const bool changed = crystal && crystal->modified;
+  if (isWindowModified() != changed) setWindowModified(changed);
+}
+
+void TCrystalWindow::changeEvent(QEvent* event) {
+  // Every title of a crystal window carries the placeholder of the modified mark.
+  if (event->type() == QEvent::WindowTitleChange) {
+    const QString title = QMainWindow::windowTitle();
+    if (!title.isEmpty() && !title.contains(QLatin1String("[*]"))) setWindowTitle(title + QLatin1String("[*]"));
+  }
+  TWindow::changeEvent(event);
 }
 
 void TCrystalWindow::DoUpdate() { update(); }
