@@ -287,7 +287,11 @@ void TCrystalWindow::update() {
 
 void TCrystalWindow::ShowModifiedState() {
   const bool changed = crystal && crystal->modified;
-  if (isWindowModified() != changed) setWindowModified(changed);
+  if (isWindowModified() == changed) return;
+  setWindowModified(changed);
+  // Save and Revert follow at once, so that their shortcuts work before any
+  // menu has been opened again.
+  if (IsFront()) on_actionFileMenuAboutToShow();
 }
 
 void TCrystalWindow::changeEvent(QEvent* event) {
