@@ -267,6 +267,12 @@ void TCrystalWindow::doCommandRevertToSaved() {
   crystal->viewAtomsEdited = false;
   crystal->CreateView(crystal->na, crystal->nb, crystal->nc);
   crystal->CreateUnitCellViewAtoms();
+  if (type == TCrystalFileType::Structure) {
+    // The file's annotations come back as File > Open reads them.
+    QFile file(path);
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (text.contains(QLatin1String("Annotations:"))) crystal->addAnnotations(text);
+  }
   crystal->SetCenter();
   crystal->UpdateViewAtoms();
   crystal->modified = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/TToolWindow.h"
+#include "core/TObjectList.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "drawing/TCrystalDrawingArea.h"
@@ -141,6 +142,26 @@ TEST_F(CrystalWindowDocument, RevertAfterRandomizeGivesBackTheFilesAtoms) {
   }
 }
 
+TEST_F(CrystalWindowDocument, RevertBringsBackTheFilesAnnotations) {
+  const QString path = Copy("crystal", "silicon.at");
+  {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Annotations:\nTLineConnect:\t2 3\n");
+  }
+  auto connectors = [](TCrystal& c) { return c.objectList ? c.objectList->NumberOfObjectsOfType(FourCC("LnCn")) : 0; };
+  std::unique_ptr<TCrystal> fresh(FromDocument(path));
+  ASSERT_TRUE(fresh);
+  ASSERT_EQ(connectors(*fresh), 1);
+  TCrystalWindow* w = OpenFile(path);
+  ASSERT_TRUE(w);
+  w->crystal->RemoveAllObjects();
+  Randomize(w);
+  w->doCommandRevertToSaved();
+  EXPECT_EQ(connectors(*w->crystal), 1);
+  ExpectSameAsFreshOpen(*w->crystal, path);
+}
+
 TEST_F(CrystalWindowDocument, RevertOfAVanishedFileSaysWhyAndKeepsTheAtoms) {
   const QString path = Copy("crystal", "rutile.pdb");
   TCrystalWindow* w = OpenFile(path);
@@ -264,6 +285,22 @@ TEST_F(CrystalWindowDocument, SaveOfAForeignFileGoesThroughSaveAsAndKeepsTheSour
     }
     w->CloseWindow();
   }
+}
+
+TEST_F(CrystalWindowDocument, SaveAnsweredOnCloseStillAsksForTheNativeFile) {
+  const QString path = Copy("crystalwindow", "rutile.cif");
+  const QByteArray source = Bytes(path);
+  TCrystalWindow* w = OpenFile(path);
+  ASSERT_TRUE(w);
+  Randomize(w);
+  messages.saveAnswers = {TSaveAnswer::Save};
+  QPointer<TCrystalWindow> alive(w);
+  EXPECT_FALSE(Close(w)) << "Save As was cancelled: the window stays with its edits";
+  ASSERT_TRUE(alive);
+  ASSERT_EQ(messages.fileRequests.size(), 1u);
+  EXPECT_EQ(messages.fileRequests[0].directory, dir.filePath("rutile.at"));
+  EXPECT_EQ(Bytes(path), source);
+  EXPECT_TRUE(w->crystal->modified);
 }
 
 TEST_F(CrystalWindowDocument, SaveAsNeverReplacesAnotherFileThroughTheSuffixChange) {
