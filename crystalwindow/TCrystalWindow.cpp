@@ -286,6 +286,8 @@ void TCrystalWindow::update() {
 }
 
 void TCrystalWindow::ShowModifiedState() {
+  // Without a title there is no place for the mark yet; the next repaint sets it.
+  if (QMainWindow::windowTitle().isEmpty()) return;
   const bool changed = crystal && crystal->modified;
   if (isWindowModified() == changed) return;
   setWindowModified(changed);
@@ -299,6 +301,7 @@ void TCrystalWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::WindowTitleChange) {
     const QString title = QMainWindow::windowTitle();
     if (!title.isEmpty() && !title.contains(QLatin1String("[*]"))) setWindowTitle(title + QLatin1String("[*]"));
+    else ShowModifiedState();
   }
   TWindow::changeEvent(event);
 }
