@@ -87,7 +87,8 @@ void ConvertPendingCell(TCrystal& crystal) {
 bool MayWrite(TCrystalWindow& window, const QString& chosen, const QString& path) {
   if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(path).absoluteFilePath() || !QFileInfo::exists(path))
     return true;
-  const QString question = QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+  const QString question =
+      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
   return TwoButtonDialog(question.toUtf8().constData(), "Replace", "Cancel", &window);
 }
 

@@ -262,7 +262,9 @@ TEST_F(CrystalWindowDocument, SaveOfAForeignFileGoesThroughSaveAsAndKeepsTheSour
     ASSERT_TRUE(w);
     Randomize(w);
     messages.fileRequests.clear();
-    const QString answer = QString(c.answer) == "=" ? path : QString(c.answer).isEmpty() ? QString() : dir.filePath(c.answer);
+    const QString answer = QString(c.answer) == "="    ? path
+                           : QString(c.answer).isEmpty() ? QString()
+                                                         : dir.filePath(c.answer);
     if (!answer.isEmpty()) messages.fileAnswers = {answer};
     if (*c.filter) messages.filterAnswers = {c.filter};
     w->doCommandSave();
