@@ -617,6 +617,8 @@ void TWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
 }
 
+QString TWindow::windowTitle() const { return QMainWindow::windowTitle().remove(QLatin1String("[*]")); }
+
 void TWindow::changeEvent(QEvent* event) {
   if (event->type() == QEvent::ActivationChange) {
     if (isActiveWindow()) MakeFrontWindow(this);

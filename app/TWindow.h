@@ -98,6 +98,10 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   explicit TWindow(TCommander* commander = nullptr);
   ~TWindow() override;
 
+  // The title as menus, dialogs and file names use it: without the "[*]" that
+  // lets a document window mark its unsaved changes in the title bar.
+  QString windowTitle() const;
+
   uint32_t GetWindowKind() const override { return kind; }
   // Appends the text and a line feed to the log; a null text only the line feed.
   void WriteInfo(const char* text) override;

@@ -219,6 +219,8 @@ TCrystal* FromDocument(const QString& path) {
   crystal->fileInfo = QFileInfo(path);
   crystal->hasFile = true;
   crystal->SetName(QFileInfo(path).completeBaseName());
+  // Just read, the crystal is what its file holds, whichever reader built it.
+  crystal->modified = false;
   return crystal.release();
 }
 

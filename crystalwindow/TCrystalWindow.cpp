@@ -234,6 +234,8 @@ void TCrystalWindow::setRenderer(RendererType type) {
 }
 
 bool TCrystalWindow::eventFilter(QObject* watched, QEvent* event) {
+  // Every change to the crystal ends in a repaint of the view: the title follows.
+  if (event->type() == QEvent::Paint && watched == centralWidget()) ShowModifiedState();
   if (event->type() == QEvent::Resize && watched == centralWidget()) {
     auto* view = static_cast<QWidget*>(watched);
     const int w = view->width(), h = view->height();
@@ -280,6 +282,28 @@ void TCrystalWindow::update() {
     crystalArea->update();
   }
   // No activation: the animation repaints a background window every tick.
+  ShowModifiedState();
+}
+
+void TCrystalWindow::ShowModifiedState() {
+  // Without a title there is no place for the mark yet; the next repaint sets it.
+  if (QMainWindow::windowTitle().isEmpty()) return;
+  const bool changed = crystal && crystal->modified;
+  if (isWindowModified() == changed) return;
+  setWindowModified(changed);
+  // Save and Revert follow at once, so that their shortcuts work before any
+  // menu has been opened again.
+  if (IsFront()) on_actionFileMenuAboutToShow();
+}
+
+void TCrystalWindow::changeEvent(QEvent* event) {
+  // Every title of a crystal window carries the placeholder of the modified mark.
+  if (event->type() == QEvent::WindowTitleChange) {
+    const QString title = QMainWindow::windowTitle();
+    if (!title.isEmpty() && !title.contains(QLatin1String("[*]"))) setWindowTitle(title + QLatin1String("[*]"));
+    else ShowModifiedState();
+  }
+  TWindow::changeEvent(event);
 }
 
 void TCrystalWindow::DoUpdate() { update(); }

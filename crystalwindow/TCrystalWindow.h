@@ -81,6 +81,7 @@ class TCrystalWindow : public TWindow,
   // ---- fields
   QString filePath;      // the path the window was built with
   QString fileBaseName;  // its complete base name; empty without a path
+  QString savedAsPath;   // the file this window's Save As wrote last (absolute); Save may rewrite it
   RendererType renderer = kQPainterRenderer;
   // animation and movie state (TCrystalWindowMovie.cpp)
   bool animating = false;
@@ -195,6 +196,8 @@ class TCrystalWindow : public TWindow,
 
   // ---- files (TCrystalWindowFiles.cpp)
   bool AttemptClose() override;
+  // The title bar follows the crystal's modified flag (Qt's "[*]" mark).
+  void ShowModifiedState();
 
   // ---- crystal commands (TCrystalWindowCommands.cpp); no command code
   void displayCrystalSurface(SurfaceCreateParameters* parameters);
@@ -209,6 +212,7 @@ class TCrystalWindow : public TWindow,
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
  public slots:
   void fileSaveTypeChanged(const QString& filter);

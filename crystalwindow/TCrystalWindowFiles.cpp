@@ -64,13 +64,9 @@ TCrystalFileType ChosenType(const QString& filter, const QString& path, TCrystal
 // False when the writer refused (it told the user why).
 bool WriteCrystal(TCrystal& crystal, TCrystalFileType type, QString& path, bool keepPdbRecords) {
   switch (type) {
-    case TCrystalFileType::Structure:
-      if (crystal.pdbStructure && keepPdbRecords) {
-        // A crystal read from a PDB file stays one.
-        path = PathWithTypeSuffix(path, TCrystalFileType::Pdb);
-        return crystal.UpdatePDBStructure(crystal.pdbStructure.get()) && crystal.savePDBStructure(path);
-      }
-      return crystal.SaveAsStructureFile(path);
+    // Even a crystal read from a PDB file: the name asked for is written, never
+    // its PDB source beside it.
+    case TCrystalFileType::Structure: return crystal.SaveAsStructureFile(path);
     case TCrystalFileType::Cif: return crystal.SaveAsCIFFile(path);
     case TCrystalFileType::Xyz: return crystal.SaveAsXYZFile(path);
     case TCrystalFileType::Pdb:
@@ -86,25 +82,49 @@ void ConvertPendingCell(TCrystal& crystal) {
   if (crystal.viewAtomsEdited) crystal.ConvertUnitCellToMonoClinic();
 }
 
+// The dialog confirmed the name it showed; a file the type's suffix turns it
+// into is another file, replaced only when the user agrees.
+bool MayWrite(TCrystalWindow& window, const QString& chosen, const QString& path) {
+  if (QFileInfo(chosen).absoluteFilePath() == QFileInfo(path).absoluteFilePath() || !QFileInfo::exists(path))
+    return true;
+  const QString question =
+      QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName());
+  return TwoButtonDialog(question.toUtf8().constData(), "Replace", "Cancel", &window);
+}
+
 // Save As without the front-window test; true when a file was written.
 bool SaveCrystalAs(TCrystalWindow& window) {
   TCrystal* crystal = window.crystal;
   if (!crystal) return false;
   const QString filters = QStringList{kStructureFilter, kCifFilter, kXyzFilter, kPdbFilter}.join(";;");
+  // The native file is proposed: only it carries the whole crystal.
+  const QString proposed = window.fileBaseName.isEmpty() ? QString() : window.fileBaseName + ".at";
   QString filter;
-  QString path = AskSavePath(window, QObject::tr("Save File As"), StructureFolder() + "/" + window.fileBaseName,
-                             filters, QStringLiteral("at"), &filter);
-  if (path.isEmpty()) return false;
-  const TCrystalFileType type = ChosenType(filter, path, TCrystalFileType::Structure);
-  path = PathWithTypeSuffix(path, type);
+  const QString chosen = AskSavePath(window, QObject::tr("Save File As"), StructureFolder() + "/" + proposed, filters,
+                                     QStringLiteral("at"), &filter);
+  if (chosen.isEmpty()) return false;
+  const TCrystalFileType type = ChosenType(filter, chosen, TCrystalFileType::Structure);
+  QString path = PathWithTypeSuffix(chosen, type);
+  if (!MayWrite(window, chosen, path)) return false;
   if (type != TCrystalFileType::Pdb) ConvertPendingCell(*crystal);
   if (!WriteCrystal(*crystal, type, path, true)) return false;
   crystal->fileInfo = QFileInfo(path);
   crystal->hasFile = true;
   crystal->modified = false;
+  window.savedAsPath = QFileInfo(path).absoluteFilePath();
   window.setWindowFilePath(path);
   window.setWindowTitle(QFileInfo(path).completeBaseName());
+  window.ShowModifiedState();
   return true;
+}
+
+// Save writes in place only what loses nothing the user did not choose to
+// lose: the native structure file, or a file this window wrote in the format
+// picked in its Save As dialog. A CIF, PDB or XYZ file read from elsewhere is
+// left as it is.
+bool SavesInPlace(const TCrystalWindow& window) {
+  const QString path = window.crystal->fileInfo.absoluteFilePath();
+  return StructureFileKindOf(path) == TCrystalFileType::Structure || path == window.savedAsPath;
 }
 
 // Save without the front-window test; true when the crystal was written.
@@ -116,9 +136,10 @@ bool SaveCrystal(TCrystalWindow& window) {
     crystal->ConvertUnitCellToMonoClinic();
     return SaveCrystalAs(window);
   }
-  if (!crystal->hasFile) return SaveCrystalAs(window);
+  if (!crystal->hasFile || !SavesInPlace(window)) return SaveCrystalAs(window);
   if (!crystal->SaveToOwnFile()) return false;
   crystal->modified = false;
+  window.ShowModifiedState();
   return true;
 }
 
@@ -224,13 +245,35 @@ void TCrystalWindow::doCommandRevertToSaved() {
   // The suffix itself names the format: ".dat" is no structure file.
   const TCrystalFileType type = StructureFileKindOf(path);
   if (type == TCrystalFileType::None) return;
+  {
+    // Which file could not be read matters here: the window may be old.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      PutMessage(QStringLiteral("Unable to open file"),
+                 QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+      return;
+    }
+  }
+  // The file is read the way File > Open reads it.
   std::unique_ptr<TCrystal> saved(FromDocument(path));
   if (!saved) return;
+  if (saved->numBasisAtoms <= 0) {
+    PutMessage(QStringLiteral("The file %1 holds no atoms; the crystal stays as it is.")
+                   .arg(QDir::toNativeSeparators(path)));
+    return;
+  }
   crystal->update(saved.get());
-  if (type == TCrystalFileType::Pdb) crystal->pdbStructure = std::move(saved->pdbStructure);
-  // The file's cell replaces the edited block.
+  crystal->pdbStructure = std::move(saved->pdbStructure);
+  // The file's cell replaces the edited block, drawn again atom by atom.
   crystal->viewAtomsEdited = false;
   crystal->CreateView(crystal->na, crystal->nb, crystal->nc);
+  crystal->CreateUnitCellViewAtoms();
+  if (type == TCrystalFileType::Structure) {
+    // The file's annotations come back as File > Open reads them.
+    QFile file(path);
+    const QString text = file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    if (text.contains(QLatin1String("Annotations:"))) crystal->addAnnotations(text);
+  }
   crystal->SetCenter();
   crystal->UpdateViewAtoms();
   crystal->modified = false;
@@ -273,8 +316,10 @@ void TCrystalWindow::doCommandExportAs() {
   QString path = AskSavePath(*this, tr("Save File As"), StructureFolder() + "/" + fileBaseName, filters,
                              QStringLiteral("at"), &filter);
   if (path.isEmpty()) return;
+  const QString chosen = path;
   const TCrystalFileType type = ChosenType(filter, path, TCrystalFileType::Cif);
   path = PathWithTypeSuffix(path, type == TCrystalFileType::Structure ? TCrystalFileType::Cif : type);
+  if (!MayWrite(*this, chosen, path)) return;
   WriteCrystal(*crystal, type == TCrystalFileType::Structure ? TCrystalFileType::Cif : type, path, false);
 }
 

@@ -88,6 +88,7 @@ void TCrystalWindow::on_actionFileMenuAboutToShow() {
   TWindow::on_actionFileMenuAboutToShow();
   if (!IsFront() || !crystal) return;
   SetToolButtons();
+  ShowModifiedState();
   const QString quoted = QStringLiteral("\"%1\"").arg(windowTitle());
   SetLabel("actionSave", crystal->hasFile ? "Save " + quoted : QStringLiteral("Save..."));
   SetLabel("actionSave_As", "Save " + quoted + " As...");
