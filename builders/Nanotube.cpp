@@ -65,17 +65,29 @@ void WallSites(int n, int m, int repeats, double rotation, double shift, int ele
   const long v0 = *std::min_element(vs, vs + 4) - 1, v1 = *std::max_element(vs, vs + 4) + 1;
   const double tol = 1e-9;  // relative to the fractions below, far finer than a site spacing
   // Along a row both fractions are linear in u: only the columns of the
-  // row's stretch inside the rectangle are visited, so the work follows the atom count.
+  // row's stretch inside the rectangle are visited, so the work follows the
+  // atom count. The stretch is taken for both sub-lattices: the second one's
+  // v is j + 2/3, which moves its stretch by (2/3) av / au, many columns on a
+  // tube of small chiral angle.
   const double pu = 2.0 * n + m, pv = 2.0 * m + n;
   const double au = (g.t1 - g.t2 / 2.0) * repeats / e, av = (g.t1 / 2.0 - g.t2) * repeats / e;
   for (long j = v0; j <= v1; ++j) {
-    double lo = (-j * pv) / pu - 2, hi = (2 * s - j * pv) / pu + 2;
-    if (au != 0) {
-      double a0 = (-j * av) / au, a1 = (1 - j * av) / au;
-      if (a0 > a1) std::swap(a0, a1);
-      lo = std::max(lo, a0 - 2);
-      hi = std::min(hi, a1 + 2);
+    double lo = HUGE_VAL, hi = -HUGE_VAL;
+    for (const double v : {double(j), j + 2.0 / 3.0}) {
+      double first = -v * pv / pu, last = (2 * s - v * pv) / pu;
+      if (au != 0) {
+        double a0 = -v * av / au, a1 = (1 - v * av) / au;
+        if (a0 > a1) std::swap(a0, a1);
+        first = std::max(first, a0);
+        last = std::min(last, a1);
+      }
+      // One column to spare on each side covers the tolerance of the test below.
+      if (first - 1 <= last + 1) {
+        lo = std::min(lo, first - 1);
+        hi = std::max(hi, last + 1);
+      }
     }
+    if (lo > hi) continue;
     const long k0 = std::max(u0, long(std::floor(lo))), k1 = std::min(u1, long(std::ceil(hi)));
     for (long k = k0; k <= k1; ++k)
       for (int sub = 1; sub <= 2; ++sub) {

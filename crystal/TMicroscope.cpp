@@ -13,15 +13,31 @@
 
 TMicroscope gMicroscope;
 
+namespace {
+
+// CODATA 2018: h, e and c are exact by definition of the SI; m0 is measured.
+constexpr double kPlanck = 6.62607015e-34;           // J s
+constexpr double kElementaryCharge = 1.602176634e-19;  // C
+constexpr double kSpeedOfLight = 299792458.0;         // m / s
+constexpr double kElectronMass = 9.1093837015e-31;    // kg
+
+}  // namespace
+
 double TMicroscope::WavelengthFor(double kV) {
-  // lambda = h / sqrt(2 m0 e V (1 + e V / (2 m0 c^2))), V in volts.
-  return 12.263652 / std::sqrt(1000.0 * (kV + 0.0009785025 * kV * kV));
+  // lambda = h / sqrt(2 m0 e U (1 + e U / (2 m0 c^2))), U in volts.
+  const double eU = kElementaryCharge * kV * 1000.0;
+  const double p2 = 2.0 * kElectronMass * eU * (1.0 + eU / (2.0 * kElectronMass * kSpeedOfLight * kSpeedOfLight));
+  return kPlanck / std::sqrt(p2) * 1e10;
 }
 
 double TMicroscope::InteractionConstantFor(double lambda) {
-  // sigma = 2 pi m e lambda / h^2 with the relativistic mass: 0.0208886 lambda
-  // sqrt(1 + (h / m0 c)^2 / lambda^2).
-  return 0.0208886 * lambda * std::sqrt(1.0 + 0.00058886579 / (lambda * lambda));
+  // sigma = 2 pi m e lambda / h^2 with the relativistic mass m = m0 gamma, and
+  // gamma = sqrt(1 + (h / (m0 c lambda))^2) follows from the wavelength itself.
+  const double metres = lambda * 1e-10;
+  const double compton = kPlanck / (kElectronMass * kSpeedOfLight);
+  const double mass = kElectronMass * std::sqrt(1.0 + (compton * compton) / (metres * metres));
+  const double perVoltMetre = 2.0 * M_PI * mass * kElementaryCharge * metres / (kPlanck * kPlanck);
+  return perVoltMetre * 1e-10;  // rad / (V A)
 }
 
 TMicroscope::TMicroscope() : TListener(nullptr) {}

@@ -19,7 +19,7 @@ struct TMicroscopeParameters {
 
   QString name = QStringLiteral("CM300");
   float voltage = 300.0f;                // kV
-  float wavelength = 0.019686453f;       // A, from the voltage
+  float wavelength = 0.019687489f;       // A, from the voltage
   float lineValue2 = 20.0f;
   float lineValue4 = 0, lineValue5 = 0;
   float lineValue8 = 0, lineValue9 = 0;
@@ -39,7 +39,7 @@ struct TMicroscopeParameters {
   float unused5[3] = {0, 0.001f, 0.001f};
   double alwaysZero = 0;                 // never copied; stays 0
   float lastLineValue = 8;
-  float interactionConstant = 0.00065272185f;  // rad / (V A), from the voltage
+  float interactionConstant = 0.00065261614f;  // rad / (V A), from the voltage
   float defocusStart = -600, defocusEnd = -600, defocusStep = 0;  // A
   double unused6[4] = {0, 0, 0, 0};
   double opticAxisXWide = 0, opticAxisYWide = 0;
@@ -70,7 +70,8 @@ class TMicroscope : public TListener, public TMicroscopeParameters {
   // Keeps at most 63 characters.
   void SetName(const QString& text);
 
-  // Relativistic electron wavelength (A) and interaction constant (rad / (V A)).
+  // Relativistic electron wavelength (A) and interaction constant (rad / (V A)),
+  // from the CODATA 2018 constants.
   static double WavelengthFor(double kV);
   static double InteractionConstantFor(double lambda);
 };

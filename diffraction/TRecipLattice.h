@@ -167,7 +167,7 @@ class TRecipLattice : public TObject, public TCrystalAttachment {
   float mCosAlphaStar = 0, mCosBetaStar = 0, mCosGammaStar = 0;
   float mCellVolume = 0;                     // A^3
   float mCameraLength = 150;                 // pixels per 1/A
-  float mWavelength = 0.025078041f;          // A
+  float mWavelength = 0.02507934f;           // A
   float mVoltage = 200;                      // kV
   float mDoubleDiffractionLength = 100;
   float mMaxExcitationError = 0.025f;        // 1/A

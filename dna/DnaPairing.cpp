@@ -56,6 +56,65 @@ float PolarContact(const DnaAnalysis& record, const TAtom* atoms, int a, int b) 
   return best;
 }
 
+// Least-squares plane of a base's atoms: centre and unit normal, the
+// eigenvector of the smallest eigenvalue of the scatter matrix. False when the
+// atoms do not span a plane.
+bool BasePlane(const DnaAnalysis& record, int base, double centre[3], double normal[3]) {
+  if (base < 0 || base >= record.baseAtomSets.size() || record.baseAtomSets[base].size() < 3) return false;
+  const QSet<int>& set = record.baseAtomSets[base];
+  centre[0] = centre[1] = centre[2] = 0;
+  for (int a : set) {
+    const FPoint3D& p = record.atomPositions[a];
+    centre[0] += p.x, centre[1] += p.y, centre[2] += p.z;
+  }
+  for (int k = 0; k < 3; ++k) centre[k] /= set.size();
+  double m[3][3] = {};
+  for (int a : set) {
+    const FPoint3D& p = record.atomPositions[a];
+    const double d[3] = {p.x - centre[0], p.y - centre[1], p.z - centre[2]};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) m[i][j] += d[i] * d[j];
+  }
+  // Smallest eigenvalue of the symmetric matrix by the trigonometric solution.
+  const double q = (m[0][0] + m[1][1] + m[2][2]) / 3;
+  const double off = m[0][1] * m[0][1] + m[0][2] * m[0][2] + m[1][2] * m[1][2];
+  const double p2 = (m[0][0] - q) * (m[0][0] - q) + (m[1][1] - q) * (m[1][1] - q) + (m[2][2] - q) * (m[2][2] - q) +
+                    2 * off;
+  const double p = std::sqrt(p2 / 6);
+  if (!(p > 1e-9)) return false;  // all atoms in one point
+  double b[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) b[i][j] = (m[i][j] - (i == j ? q : 0)) / p;
+  const double det = b[0][0] * (b[1][1] * b[2][2] - b[1][2] * b[2][1]) -
+                     b[0][1] * (b[1][0] * b[2][2] - b[1][2] * b[2][0]) +
+                     b[0][2] * (b[1][0] * b[2][1] - b[1][1] * b[2][0]);
+  const double phi = std::acos(std::clamp(det / 2, -1.0, 1.0)) / 3;
+  const double smallest = q + 2 * p * std::cos(phi + 2 * M_PI / 3);
+  const double middle = 3 * q - smallest - (q + 2 * p * std::cos(phi));
+  // A line of atoms has two vanishing eigenvalues: no plane.
+  if (middle - smallest < 1e-6 * (p + q)) return false;
+  // The normal is the null direction of m - smallest: the longest cross
+  // product of two of its rows.
+  double rows[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) rows[i][j] = m[i][j] - (i == j ? smallest : 0);
+  double best = -1;
+  for (int i = 0; i < 3; ++i) {
+    const double* u = rows[i];
+    const double* v = rows[(i + 1) % 3];
+    const double c[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+    if (length > best) {
+      best = length;
+      for (int k = 0; k < 3; ++k) normal[k] = c[k];
+    }
+  }
+  const double length = std::sqrt(best);
+  if (!(length > 0)) return false;
+  for (int k = 0; k < 3; ++k) normal[k] /= length;
+  return true;
+}
+
 // A-T and G-C read with the purine first; every other pair keeps strand order.
 TDnaBasePairGroup MakePair(TDnaBaseGroup first, TDnaBaseGroup second) {
   if ((first.name == QLatin1String("T") && second.name == QLatin1String("A")) ||
@@ -358,6 +417,17 @@ QList<DnaSugarPair> dnaPairFuranosesByPhosphorusAnchors(const DnaAnalysis& recor
 
 // ---- base groups and pairs
 
+bool dnaBasesFormPair(const DnaAnalysis& record, const TAtom* atoms, int a, int b, float maxContact) {
+  if (a == b || !(PolarContact(record, atoms, a, b) <= maxContact)) return false;
+  double ca[3], na[3], cb[3], nb[3];
+  if (!BasePlane(record, a, ca, na) || !BasePlane(record, b, cb, nb)) return false;
+  const double cosine = std::fabs(na[0] * nb[0] + na[1] * nb[1] + na[2] * nb[2]);
+  if (cosine < std::cos(kDnaPairPlaneAngle * M_PI / 180)) return false;
+  const double d[3] = {cb[0] - ca[0], cb[1] - ca[1], cb[2] - ca[2]};
+  return std::fabs(d[0] * na[0] + d[1] * na[1] + d[2] * na[2]) <= kDnaPairPlaneOffset &&
+         std::fabs(d[0] * nb[0] + d[1] * nb[1] + d[2] * nb[2]) <= kDnaPairPlaneOffset;
+}
+
 QList<int> dnaFreeBasesOfSugar(const QList<QList<int>>& basesOfSugar, const QByteArray& used, int sugar) {
   QList<int> free;
   if (sugar < 0 || sugar >= basesOfSugar.size()) return free;
@@ -469,6 +539,18 @@ QList<TDnaBasePairGroup> dnaBasePairGroupsFromRecord(const DnaAnalysis& record, 
           chosen2 = j;
         }
       }
+    // Facing sugars are not enough: a base turned out of the helix (by a bound
+    // enzyme, say) keeps its place in the strand but pairs with nothing.
+    if (chosen1 >= 0 && chosen2 >= 0 && !dnaBasesFormPair(record, atoms, chosen1, chosen2)) {
+      if (PairDebug())
+        DebugLine(QStringLiteral("[DnaPairDebug] bases %1 and %2 of sugars %3 and %4 are not hydrogen-bonded side by "
+                                 "side: no pair")
+                      .arg(chosen1)
+                      .arg(chosen2)
+                      .arg(pair.first)
+                      .arg(pair.second));
+      continue;
+    }
     result.append(
         MakePair(dnaMakeBaseGroup(record, chosen1, pair.first), dnaMakeBaseGroup(record, chosen2, pair.second)));
     if (chosen1 >= 0) used[chosen1] = 1;
@@ -487,7 +569,7 @@ QList<TDnaBasePairGroup> dnaBasePairGroupsFromRecord(const DnaAnalysis& record, 
         const int strandC = record.baseComponents.value(c, -1);
         if (strandA >= 0 && strandA == strandC) continue;
         const float d = PolarContact(record, atoms, a, c);
-        if (d > 3.6f) continue;
+        if (d > 3.6f || !dnaBasesFormPair(record, atoms, a, c, 3.6f)) continue;
         const int score = dnaPairScore(record.baseNames.value(a), record.baseNames.value(c));
         if (score < bestScore || (score == bestScore && d < bestDistance)) {
           bestScore = score;

@@ -71,6 +71,17 @@ DnaResync dnaLocalResync(const DnaShiftContext& context, int shift, int maxShift
 // Method 1: sugar pairs through the phosphorus chains of components a and b.
 QList<DnaSugarPair> dnaPairFuranosesByPhosphorusAnchors(const DnaAnalysis& record, const TAtom* atoms, int a, int b);
 
+// Whether two bases stand as a hydrogen-bonded pair: a nitrogen or oxygen of
+// one within maxContact of one of the other, their planes within 30 degrees of
+// each other, and each base's centre within 1.7 A, half a stacking rise, of the
+// other's plane, which tells side by side from stacked. A base whose plane is
+// not defined (fewer than three atoms off one line) pairs with nothing.
+constexpr float kDnaHydrogenBondReach = 3.5f;  // A, donor to acceptor
+constexpr float kDnaPairPlaneAngle = 30.0f;    // degrees
+constexpr float kDnaPairPlaneOffset = 1.7f;    // A
+bool dnaBasesFormPair(const DnaAnalysis& record, const TAtom* atoms, int a, int b,
+                      float maxContact = kDnaHydrogenBondReach);
+
 // Bases of a sugar not yet used, without duplicates; empty for an invalid sugar.
 QList<int> dnaFreeBasesOfSugar(const QList<QList<int>>& basesOfSugar, const QByteArray& used, int sugar);
 // 0 for Watson-Crick partners, else 1.

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <numeric>
+#include <utility>
 
 #include "builders/Nanotube.h"
 #include "crystal/TCrystal.h"
@@ -29,6 +32,102 @@ std::vector<NanotubeAtomSite> Sites(const CarbonNanotubeParameters& p) {
 
 double Distance(const NanotubeAtomSite& a, const NanotubeAtomSite& b) {
   return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y) + (a.z - b.z) * (a.z - b.z));
+}
+
+constexpr double kBond = 1.42, kBondCut = 1.6;
+
+// Atoms of the sites within the bond cut, found through a grid of cells one cut
+// wide. On the sheet (sheet = true) distances are taken on the unrolled cylinder,
+// arc length R phi around and z along, with the seam wrapped: every image of a
+// neighbour counts, so a tube too thin to be a real one still shows the
+// honeycomb. In space (sheet = false) they are plain 3D distances.
+// Calls bond(i, distance) for every neighbour of every atom i.
+template <typename F>
+void ForEachBond(const std::vector<NanotubeAtomSite>& sites, double radius, bool sheet, F bond) {
+  const double circumference = 2 * M_PI * radius;
+  struct Point {
+    double a, b, c;
+  };
+  std::vector<Point> points;
+  for (const auto& s : sites) {
+    if (sheet) {
+      double phi = std::atan2(s.y, s.x);
+      if (phi < 0) phi += 2 * M_PI;
+      points.push_back({radius * phi, s.z, 0});
+    } else {
+      points.push_back({s.x, s.y, s.z});
+    }
+  }
+  // Cells one cut wide (around the sheet: the circumference in whole cells),
+  // stored as a counting sort of the atoms by cell.
+  const long around = sheet ? std::max(1L, long(circumference / kBondCut)) : 0;
+  const int windings = sheet && circumference < 2 * kBondCut ? 1 : 0;
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
+  for (const Point& p : points) low[0] = std::min(low[0], p.a), low[1] = std::min(low[1], p.b), low[2] = std::min(low[2], p.c);
+  auto cellOf = [&](const Point& p, long cell[3]) {
+    cell[0] = sheet ? std::min(around - 1, long(p.a / circumference * around)) : long((p.a - low[0]) / kBondCut);
+    cell[1] = long((p.b - low[1]) / kBondCut);
+    cell[2] = long((p.c - low[2]) / kBondCut);
+  };
+  long size[3] = {1, 1, 1};
+  for (const Point& p : points) {
+    long cell[3];
+    cellOf(p, cell);
+    for (int k = 0; k < 3; ++k) size[k] = std::max(size[k], cell[k] + 1);
+  }
+  auto index = [&](const long cell[3]) { return size_t((cell[0] * size[1] + cell[1]) * size[2] + cell[2]); };
+  std::vector<size_t> start(size_t(size[0] * size[1] * size[2]) + 1, 0), order(points.size());
+  for (const Point& p : points) {
+    long cell[3];
+    cellOf(p, cell);
+    ++start[index(cell) + 1];
+  }
+  for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+  std::vector<size_t> fill(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < points.size(); ++i) {
+    long cell[3];
+    cellOf(points[i], cell);
+    order[fill[index(cell)]++] = i;
+  }
+  for (size_t i = 0; i < points.size(); ++i) {
+    const Point& p = points[i];
+    long home[3];
+    cellOf(p, home);
+    size_t near[27];  // a thin tube wraps onto one cell more than once: each once
+    int count = 0;
+    for (long da = -1; da <= 1; ++da)
+      for (long db = -1; db <= 1; ++db)
+        for (long dc = -1; dc <= 1; ++dc) {
+          long cell[3] = {home[0] + da, home[1] + db, home[2] + dc};
+          if (sheet) cell[0] = (cell[0] % around + around) % around;
+          bool inside = true;
+          for (int k = 0; k < 3; ++k) inside = inside && cell[k] >= 0 && cell[k] < size[k];
+          if (inside && std::find(near, near + count, index(cell)) == near + count) near[count++] = index(cell);
+        }
+    for (int n = 0; n < count; ++n)
+      for (size_t r = start[near[n]]; r < start[near[n] + 1]; ++r) {
+        const size_t j = order[r];
+        const Point& q = points[j];
+        // Around the sheet the nearest image, and on a tube thinner than two
+        // cuts around the images on either side of it as well.
+        const double nearest = sheet ? std::remainder(q.a - p.a, circumference) : q.a - p.a;
+        for (int wind = -windings; wind <= windings; ++wind) {
+          if (i == j && wind == 0) continue;
+          const double da = nearest + wind * circumference, db = q.b - p.b, dc = q.c - p.c;
+          const double d2 = da * da + db * db + dc * dc;
+          if (d2 < kBondCut * kBondCut) bond(i, std::sqrt(d2));
+        }
+      }
+  }
+}
+
+// Atoms of the line z = 0 around the circumference, the closing ring at z = L T
+// repeats them: with g = gcd(n, m), the g lattice points k C / g, and g points
+// of the second sub-lattice too when n / g - m / g is a multiple of 3 (armchair
+// tubes, for one).
+long EndRingAtoms(int n, int m) {
+  const int g = std::gcd(n, m);
+  return g * ((n / g - m / g) % 3 == 0 ? 2 : 1);
 }
 
 }  // namespace
@@ -177,4 +276,54 @@ TEST(NanotubeCrystal, DefaultTubeBecomesANamedCrystal) {
   // The cell spans the tube plus 2 A on each side.
   EXPECT_NEAR(crystal->c, 2 * 11.2709 + 4, 1e-3);
   delete crystal;
+}
+
+// Every chirality 0 <= m <= n <= 20: 4 (n^2 + nm + m^2) / d_R atoms per period,
+// d_R = gcd(2n + m, 2m + n), plus the closing ring; on the rolled sheet every
+// atom away from the two ends has three neighbours at 1.42 A, and in space too
+// once the tube is wide enough (from 4 A) not to touch itself across.
+TEST(NanotubeSites, EveryChiralityHasTheClosedFormCountAndThreeBondedAtoms) {
+  for (int n = 1; n <= 20; ++n)
+    for (int m = 0; m <= n; ++m)
+      for (int repeats : {1, 2}) {
+        if (repeats == 2 && (n + m) % 5 != 0) continue;  // two periods on a sample
+        SCOPED_TRACE(testing::Message() << "(" << n << "," << m << ") L" << repeats);
+        const long s = long(n) * n + long(n) * m + long(m) * m;
+        const long dR = std::gcd(2L * n + m, 2L * m + n);
+        const std::vector<NanotubeAtomSite> sites = Sites(OneWall(n, m, repeats));
+        ASSERT_EQ(long(sites.size()), repeats * 4 * s / dR + EndRingAtoms(n, m));
+
+        const NanotubeGeometry g = NanotubeGeometryOf(n, m);
+        const double length = repeats * g.period;
+        auto inner = [&](size_t i) { return sites[i].z > kBond + 0.01 && sites[i].z < length - kBond - 0.01; };
+        for (bool sheet : {true, false}) {
+          if (!sheet && 2 * g.radius < 4.0) continue;
+          SCOPED_TRACE(sheet ? "on the sheet" : "in space");
+          std::vector<int> bonds(sites.size(), 0);
+          int wrongLength = 0;
+          ForEachBond(sites, g.radius, sheet, [&](size_t i, double d) {
+            ++bonds[i];
+            if (sheet ? std::abs(d - kBond) > 1e-3 : (d < 1.38 || d > kBond + 1e-3)) ++wrongLength;
+          });
+          EXPECT_EQ(wrongLength, 0);
+          int notThree = 0, alone = 0;
+          for (size_t i = 0; i < sites.size(); ++i) {
+            if (inner(i) && bonds[i] != 3) ++notThree;
+            if (bonds[i] == 0) ++alone;
+          }
+          EXPECT_EQ(notThree, 0);
+          EXPECT_EQ(alone, 0);
+        }
+      }
+}
+
+// (15,1): d_R = 1, 964 atoms per period, half on each sub-lattice, and the one
+// closing atom; the top end once lost seven atoms of the second sub-lattice.
+TEST(NanotubeSites, SmallChiralAngleKeepsItsTopEnd) {
+  const std::vector<NanotubeAtomSite> sites = Sites(OneWall(15, 1, 1));
+  EXPECT_EQ(sites.size(), 965u);
+  int perSubLattice[2] = {0, 0};
+  for (const auto& s : sites) ++perSubLattice[s.subLattice - 1];
+  EXPECT_EQ(perSubLattice[0], 482 + 1);
+  EXPECT_EQ(perSubLattice[1], 482);
 }

@@ -75,8 +75,8 @@ TEST(CrystalPatternMicroscope, EveryPatternOfAStructureFileTakesTheFilesVoltage)
       auto lattice = PatternOf(*crystal, kind);
       ASSERT_TRUE(lattice);
       EXPECT_FLOAT_EQ(lattice->mVoltage, float(kV)) << c.kV << " kind " << kind;
-      // The program's constants agree with CODATA to better than 1e-4.
-      EXPECT_NEAR(lattice->mWavelength, c.lambda, 1e-4 * c.lambda) << c.kV << " kind " << kind;
+      // The program's constants agree with CODATA to better than 1e-6.
+      EXPECT_NEAR(lattice->mWavelength, RelativisticWavelength(kV), 1e-6 * c.lambda) << c.kV << " kind " << kind;
       if (kind == kKCBEDPattern) EXPECT_NEAR(lattice->mDiskRadius, 0.5, 1e-5) << "the file's convergence";
     }
   }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "crystal/TMicroscope.h"
@@ -10,30 +11,61 @@
 
 namespace {
 
+// CODATA 2018 (h, e, c exact; m0 measured), written out here on their own.
+constexpr double kH = 6.62607015e-34, kE = 1.602176634e-19, kC = 299792458.0, kM0 = 9.1093837015e-31;
+
+// lambda = h / p with (p c)^2 = (e U)^2 + 2 e U m0 c^2, in A.
+double CodataWavelength(double kV) {
+  const double eU = kE * kV * 1e3;
+  const double pc = std::sqrt(eU * eU + 2 * eU * kM0 * kC * kC);
+  return kH * kC / pc * 1e10;
+}
+
+// sigma = 2 pi m e lambda / h^2 with m = m0 + e U / c^2, in rad / (V A).
+double CodataInteractionConstant(double kV) {
+  const double m = kM0 + kE * kV * 1e3 / (kC * kC);
+  return 2 * M_PI * m * kE * (CodataWavelength(kV) * 1e-10) / (kH * kH) * 1e-10;
+}
+
 TEST(Microscope, RelativisticWavelengthsAndInteractionConstants) {
-  struct Case {
-    float kV;
-    double lambda;  // A
-    double sigma;   // rad / (V A)
-  };
-  // lambda = h / sqrt(2 m0 e V (1 + e V / 2 m0 c^2)); sigma = 2 pi m e lambda / h^2.
-  for (const Case& c : {Case{100, 0.03701, 0.0009244}, Case{200, 0.02508, 0.0007288}, Case{300, 0.01969, 0.0006526}}) {
+  for (double kV : {80.0, 100.0, 120.0, 200.0, 300.0, 1000.0}) {
+    SCOPED_TRACE(testing::Message() << kV << " kV");
+    const double lambda = CodataWavelength(kV), sigma = CodataInteractionConstant(kV);
+    EXPECT_NEAR(TMicroscope::WavelengthFor(kV), lambda, 1e-9 * lambda);
+    EXPECT_NEAR(TMicroscope::InteractionConstantFor(lambda), sigma, 1e-9 * sigma);
+    // Stored in single precision: within 1e-6 of the exact values.
     TMicroscope m;
-    m.SetVoltage(c.kV);
-    EXPECT_NEAR(m.wavelength, c.lambda, 0.00001) << c.kV;
-    EXPECT_NEAR(m.interactionConstant, c.sigma, 0.000001) << c.kV;
+    m.SetVoltage(float(kV));
+    EXPECT_NEAR(m.wavelength, lambda, 1e-6 * lambda);
+    EXPECT_NEAR(m.interactionConstant, sigma, 1e-6 * sigma);
   }
+  // Published wavelengths (A, to their last digit) and interaction constants
+  // (rad / (V A), to their last digit).
+  const struct {
+    double kV, lambda, lambdaDigit, sigma, sigmaDigit;
+  } published[] = {{80, 0.0417572, 1e-7, 0, 0},        {120, 0.0334922, 1e-7, 0, 0},
+                   {1000, 0.0087192, 1e-7, 0, 0},      {100, 0.03701, 1e-5, 0.0009244, 1e-7},
+                   {200, 0.02508, 1e-5, 0.0007288, 1e-7}, {300, 0.01969, 1e-5, 0.0006526, 1e-7}};
+  for (const auto& c : published) {
+    SCOPED_TRACE(testing::Message() << c.kV << " kV");
+    EXPECT_NEAR(CodataWavelength(c.kV), c.lambda, c.lambdaDigit / 2);
+    TMicroscope m;
+    m.SetVoltage(float(c.kV));
+    EXPECT_NEAR(m.wavelength, c.lambda, c.lambdaDigit / 2);
+    if (c.sigma > 0) EXPECT_NEAR(m.interactionConstant, c.sigma, c.sigmaDigit / 2);
+  }
+  // The rounded constants once used gave 0.025078041 A at 200 kV, 5e-5 short.
   TMicroscope m;
   m.SetVoltage(200);
-  EXPECT_NEAR(m.wavelength, 0.025078041, 1e-8);
+  EXPECT_NEAR(m.wavelength, 0.02507934, 1e-8);
 }
 
 TEST(Microscope, DefaultsAreACM300At300kV) {
   TMicroscope m;
   EXPECT_EQ(m.name, "CM300");
   EXPECT_FLOAT_EQ(m.voltage, 300.0f);
-  EXPECT_FLOAT_EQ(m.wavelength, 0.019686453f);
-  EXPECT_FLOAT_EQ(m.interactionConstant, 0.00065272185f);
+  EXPECT_NEAR(m.wavelength, CodataWavelength(300), 1e-6 * CodataWavelength(300));
+  EXPECT_NEAR(m.interactionConstant, CodataInteractionConstant(300), 1e-6 * CodataInteractionConstant(300));
   EXPECT_FLOAT_EQ(m.convergenceAngle, 0.00015f);
   EXPECT_FLOAT_EQ(m.sphericalAberration, 6.0e6f);
   EXPECT_FLOAT_EQ(m.defocusStart, -600.0f);

@@ -90,7 +90,7 @@ TEST(RecipLattice, MicroscopeGivesWavelengthAndConvergence) {
   TRecipLattice sad(cu.get(), kSADPattern, false), cbed(cu.get(), kKCBEDPattern, false);
   sad.SetMicroscope(&microscope);
   cbed.SetMicroscope(&microscope);
-  EXPECT_NEAR(sad.mWavelength, 0.019686, 1e-6);
+  EXPECT_NEAR(sad.mWavelength, 0.0196875, 1e-7);  // 300 kV
   EXPECT_FLOAT_EQ(sad.mVoltage, 300.0f);
   EXPECT_FLOAT_EQ(sad.mDiskRadius, 0.3f);  // spot patterns keep their spot scale
   EXPECT_NEAR(cbed.mDiskRadius, 0.15f, 1e-6);

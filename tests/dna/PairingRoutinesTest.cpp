@@ -38,7 +38,45 @@ struct Fixture {
     record.baseSugarCentroids.append(record.atomPositions[record.sugarAtomSets[sugar].values().first()]);
     return record.baseAtomSets.size() - 1;
   }
+  // A base as a regular hexagon of side 1.4 A centred at c in the plane
+  // normal to n, its one nitrogen at the vertex in direction u (the contact to
+  // a partner), the other five atoms carbon.
+  int AddHexBase(const QString& name, int sugar, const FPoint3D& c, const FPoint3D& u, const FPoint3D& n) {
+    const FPoint3D v(n.y * u.z - n.z * u.y, n.z * u.x - n.x * u.z, n.x * u.y - n.y * u.x);
+    QSet<int> set;
+    for (int k = 0; k < 6; ++k) {
+      const double a = k * M_PI / 3, r = 1.4;
+      const int atom = AddAtom(c.x + r * (std::cos(a) * u.x + std::sin(a) * v.x),
+                               c.y + r * (std::cos(a) * u.y + std::sin(a) * v.y),
+                               c.z + r * (std::cos(a) * u.z + std::sin(a) * v.z));
+      if (k == 0) nitrogens.insert(atom);
+      set.insert(atom);
+    }
+    record.baseAtomSets.append(set);
+    record.baseNames.append(name);
+    record.baseRings.append(QList<TRingGroup>());
+    record.baseComponents.append(record.sugarComponents.value(sugar, -1));
+    record.baseSugars.append(sugar);
+    record.baseHasSugar.append(sugar >= 0);
+    record.baseSugarCentroids.append(sugar >= 0 ? record.atomPositions[record.sugarAtomSets[sugar].values().first()]
+                                                : FPoint3D());
+    return record.baseAtomSets.size() - 1;
+  }
+  // The atom records: the hexagon nitrogens, every other atom carbon.
+  std::vector<TAtom> Atoms() const {
+    std::vector<TAtom> atoms(size_t(record.atomPositions.size()));
+    for (size_t i = 0; i < atoms.size(); ++i) atoms[i].atomicNumber = nitrogens.contains(int(i)) ? 7 : 6;
+    return atoms;
+  }
+  QSet<int> nitrogens;
 };
+
+// Unit vectors.
+const FPoint3D kX(1, 0, 0), kY(0, 1, 0), kZ(0, 0, 1);
+FPoint3D Turned(const FPoint3D& v, double degrees) {  // about x
+  const double a = degrees * M_PI / 180;
+  return FPoint3D(v.x, v.y * std::cos(a) - v.z * std::sin(a), v.y * std::sin(a) + v.z * std::cos(a));
+}
 
 TEST(PairingSlots, ChainOfTwoPhosphorusGivesStartStepAndEndSlots) {
   Fixture f;
@@ -186,10 +224,10 @@ TEST(PairingGroups, PartnersReadPurineFirstOtherPairsKeepStrandOrder) {
     // sugars are aligned and paired through their centroids.
     const int s0 = f.AddSugar(0, 0, 0, 0);
     const int s1 = f.AddSugar(10, 0, 0, 1);
-    f.AddBase(c.first, s0);
-    f.AddBase(c.second, s1);
-    std::vector<TAtom> atoms(f.record.atomPositions.size());
-    for (TAtom& a : atoms) a.atomicNumber = 6;
+    // The bases side by side in one plane, nitrogen to nitrogen 2.9 A.
+    f.AddHexBase(c.first, s0, FPoint3D(2.15, 0, 0), kX, kZ);
+    f.AddHexBase(c.second, s1, FPoint3D(7.85, 0, 0), FPoint3D(-1, 0, 0), kZ);
+    const std::vector<TAtom> atoms = f.Atoms();
     const QList<TDnaBasePairGroup> pairs = dnaBasePairGroupsFromRecord(f.record, atoms.data());
     ASSERT_EQ(pairs.size(), 1) << c.name;
     EXPECT_EQ(pairs[0].name, QString::fromLatin1(c.name));
@@ -204,29 +242,90 @@ TEST(PairingGroups, PartnersReadPurineFirstOtherPairsKeepStrandOrder) {
 }
 
 TEST(PairingGroups, ProximityPairsOnlyAcrossStrandsWithinThreePointSixAngstrom) {
-  // No sugars at all: bases pair by their N and O contacts.
+  // No sugars at all: bases pair by their N and O contacts, side by side.
   struct Case {
     double gap;
     bool sameStrand;
+    bool stacked;  // the second base 3.4 A above the first, its nitrogen over the first's
     int pairs;
   };
-  const Case cases[] = {{3.6, false, 1}, {3.61, false, 0}, {2.9, true, 0}, {2.9, false, 1}};
+  const Case cases[] = {{3.6, false, false, 1}, {3.61, false, false, 0}, {2.9, true, false, 0},
+                        {2.9, false, false, 1}, {3.4, false, true, 0}};
   for (const Case& c : cases) {
-    DnaAnalysis record;
-    record.atomPositions = {FPoint3D(0, 0, 0), FPoint3D(c.gap, 0, 0)};
-    record.baseAtomSets = {{0}, {1}};
-    record.baseNames = {"G", "C"};
-    record.baseRings = {{}, {}};
-    record.baseComponents = {0, c.sameStrand ? 0 : 1};
-    record.baseSugars = {-1, -1};
-    record.baseHasSugar = {false, false};
-    record.baseSugarCentroids = {FPoint3D(), FPoint3D()};
-    TAtom atoms[2];
-    atoms[0].atomicNumber = 7;  // N1 of G to N3 of C
-    atoms[1].atomicNumber = 7;
-    const QList<TDnaBasePairGroup> pairs = dnaBasePairGroupsFromRecord(record, atoms);
-    EXPECT_EQ(pairs.size(), c.pairs) << c.gap << " " << c.sameStrand;
+    Fixture f;
+    // N1 of G to N3 of C.
+    f.AddHexBase("G", -1, FPoint3D(-1.4, 0, 0), kX, kZ);
+    if (c.stacked) f.AddHexBase("C", -1, FPoint3D(1.4, 0, c.gap), FPoint3D(-1, 0, 0), kZ);
+    else f.AddHexBase("C", -1, FPoint3D(c.gap + 1.4, 0, 0), FPoint3D(-1, 0, 0), kZ);
+    f.record.baseComponents = {0, c.sameStrand ? 0 : 1};
+    const std::vector<TAtom> atoms = f.Atoms();
+    const QList<TDnaBasePairGroup> pairs = dnaBasePairGroupsFromRecord(f.record, atoms.data());
+    EXPECT_EQ(pairs.size(), c.pairs) << c.gap << " " << c.sameStrand << " " << c.stacked;
     if (!pairs.isEmpty()) EXPECT_EQ(pairs[0].name, "G-C");
+  }
+}
+
+// Two bases pair when a nitrogen or oxygen of one lies within 3.5 A of one of
+// the other, their planes meet within 30 degrees and neither lies more than
+// 1.7 A (half a stacking rise) off the other's plane.
+TEST(PairingGeometry, HydrogenBondedSideBySideInOnePlane) {
+  struct Case {
+    const char* what;
+    FPoint3D centre, towards, normal;  // of the second base; the first sits at the origin facing +x
+    bool paired;
+  };
+  const FPoint3D minusX(-1, 0, 0);
+  const Case cases[] = {
+      {"facing, N-N 2.9 A", FPoint3D(5.7, 0, 0), minusX, kZ, true},
+      {"facing, N-N 3.5 A", FPoint3D(6.3, 0, 0), minusX, kZ, true},
+      {"facing, N-N 3.6 A", FPoint3D(6.4, 0, 0), minusX, kZ, false},
+      {"propeller twist 25 deg", FPoint3D(5.7, 0, 0), minusX, Turned(kZ, 25), true},
+      {"propeller twist 35 deg", FPoint3D(5.7, 0, 0), minusX, Turned(kZ, 35), false},
+      {"stacked 3.4 A above, N over N", FPoint3D(2.8, 0, 3.4), minusX, kZ, false},
+      {"buckled: 1.5 A above the plane", FPoint3D(5.5, 0, 1.5), minusX, kZ, true},
+      {"2 A above the plane", FPoint3D(5.3, 0, 2.0), minusX, kZ, false},
+      {"flipped out, N-N 18 A", FPoint3D(20.8, 0, 0), minusX, kZ, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Fixture f;
+    const int a = f.AddHexBase("A", -1, FPoint3D(0, 0, 0), kX, kZ);
+    const int b = f.AddHexBase("T", -1, c.centre, c.towards, c.normal);
+    const std::vector<TAtom> atoms = f.Atoms();
+    EXPECT_EQ(dnaBasesFormPair(f.record, atoms.data(), a, b), c.paired);
+    EXPECT_EQ(dnaBasesFormPair(f.record, atoms.data(), b, a), c.paired);
+  }
+  // A base of fewer than three atoms, or of atoms on one line, has no plane.
+  Fixture f;
+  const int a = f.AddHexBase("A", -1, FPoint3D(0, 0, 0), kX, kZ);
+  const int b = f.AddHexBase("T", -1, FPoint3D(5.7, 0, 0), FPoint3D(-1, 0, 0), kZ);
+  ASSERT_TRUE(dnaBasesFormPair(f.record, f.Atoms().data(), a, b));
+  QSet<int> line;
+  for (int atom : f.record.baseAtomSets[b]) {
+    const FPoint3D& p = f.record.atomPositions[atom];
+    if (std::abs(p.y) < 1e-9) line.insert(atom);  // the two vertices on the x axis
+  }
+  ASSERT_EQ(line.size(), 2);
+  f.record.baseAtomSets[b] = line;
+  EXPECT_FALSE(dnaBasesFormPair(f.record, f.Atoms().data(), a, b));
+  line.insert(f.AddAtom(5.7, 0, 0));  // a third on the same line
+  f.record.baseAtomSets[b] = line;
+  EXPECT_FALSE(dnaBasesFormPair(f.record, f.Atoms().data(), a, b));
+  EXPECT_FALSE(dnaBasesFormPair(f.record, nullptr, a, a));
+}
+
+// Sugars that face each other across the helix, but one base turned out of it
+// 18 A away: the sugar pair gives no base pair.
+TEST(PairingGroups, FlippedOutBaseIsNotPaired) {
+  for (bool flipped : {false, true}) {
+    Fixture f;
+    const int s0 = f.AddSugar(0, 0, 0, 0);
+    const int s1 = f.AddSugar(10, 0, 0, 1);
+    f.AddHexBase("A", s0, FPoint3D(2.15, 0, 0), kX, kZ);
+    if (flipped) f.AddHexBase("T", s1, FPoint3D(10, 0, 12), FPoint3D(0, 0, 1), kX);
+    else f.AddHexBase("T", s1, FPoint3D(7.85, 0, 0), FPoint3D(-1, 0, 0), kZ);
+    const std::vector<TAtom> atoms = f.Atoms();
+    EXPECT_EQ(dnaBasePairGroupsFromRecord(f.record, atoms.data()).size(), flipped ? 0 : 1) << flipped;
   }
 }
 
