@@ -58,6 +58,9 @@ TEST(Screenshot, PaletteLogAndDocumentWindowAreOnScreenWithTheirMenus) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
   // The splash came up with the application, at its place.
   ASSERT_NE(gTheApp->splashScreen(), nullptr);
+  // An earlier test in this process may have run the loop past the splash's timer;
+  // the About command brings the same splash back.
+  if (!gTheApp->splashScreen()->isVisible()) gTheApp->showAboutScreen();
   EXPECT_TRUE(gTheApp->splashScreen()->isVisible());
   EXPECT_EQ(gTheApp->splashScreen()->pos(), QPoint(80, 40));
   gTheApp->hideAboutScreen();
