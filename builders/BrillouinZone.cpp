@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "builders/PointHash.h"
 #include "core/Colors.h"
 #include "core/PlaneGeometry.h"
 #include "core/TShape.h"
@@ -186,21 +187,115 @@ TShape* createBrillouinZone(TCrystal* crystal) {
   return shape;
 }
 
+namespace {
+
+bool Whole(double v) { return std::abs(v - std::round(v)) < 1e-4; }
+
+void AddCentring(std::vector<TVector>& out, const TVector& t) {
+  if (Whole(t.x) && Whole(t.y) && Whole(t.z)) return;
+  const TVector wrapped(t.x - std::floor(t.x), t.y - std::floor(t.y), t.z - std::floor(t.z));
+  if (std::none_of(out.begin(), out.end(), [&](const TVector& q) {
+        return Whole(q.x - wrapped.x) && Whole(q.y - wrapped.y) && Whole(q.z - wrapped.z);
+      }))
+    out.push_back(wrapped);
+}
+
+// The unit-cell atoms by element and occupancy, wrapped into the cell, for
+// "is there such an atom here" tests modulo whole cells.
+class CellAtoms {
+ public:
+  static constexpr double kTolerance = 2e-3;  // fractional
+
+  explicit CellAtoms(const TCrystal& crystal) {
+    const long n = crystal.viewAtoms ? std::min<long>(crystal.numCellAtoms, crystal.cellAtomCapacity) : 0;
+    for (long i = 0; i < n; ++i) {
+      const TAtom& atom = crystal.viewAtoms[i];
+      if (!(atom.occupancy > 0)) continue;  // a marked duplicate
+      const Key key{atom.atomicNumber, std::lround(atom.occupancy * 100)};
+      auto it = std::find_if(kinds.begin(), kinds.end(), [&](const Kind& k) { return k.key == key; });
+      if (it == kinds.end()) it = kinds.insert(kinds.end(), Kind{key, TPointHash(kTolerance), {}});
+      const TVector p(Wrap(atom.x), Wrap(atom.y), Wrap(atom.z));
+      it->hash.Add(p.x, p.y, p.z);
+      it->positions.push_back(p);
+    }
+  }
+
+  bool Empty() const { return kinds.empty(); }
+
+  // True when every atom moved by t lands on an atom of its kind.
+  bool RepeatUnder(const TVector& t) const {
+    // The rarest kind first: a wrong translation fails on its first atom.
+    std::vector<const Kind*> order;
+    for (const Kind& k : kinds) order.push_back(&k);
+    std::sort(order.begin(), order.end(),
+              [](const Kind* x, const Kind* y) { return x->positions.size() < y->positions.size(); });
+    for (const Kind* k : order)
+      for (const TVector& p : k->positions)
+        if (!Holds(k->hash, TVector(p.x + t.x, p.y + t.y, p.z + t.z))) return false;
+    return true;
+  }
+
+ private:
+  struct Key {
+    int element;
+    long occupancy;
+    bool operator==(const Key& o) const { return element == o.element && occupancy == o.occupancy; }
+  };
+  struct Kind {
+    Key key;
+    TPointHash hash;
+    std::vector<TVector> positions;
+  };
+
+  static double Wrap(double v) { return v - std::floor(v); }
+
+  // Positions within the tolerance of a cell wall are looked for on both sides.
+  static bool Holds(const TPointHash& hash, const TVector& q) {
+    const double c[3] = {Wrap(q.x), Wrap(q.y), Wrap(q.z)};
+    double alt[3][2];
+    int count[3];
+    for (int i = 0; i < 3; ++i) {
+      alt[i][0] = c[i];
+      count[i] = 1;
+      if (c[i] < kTolerance) alt[i][count[i]++] = c[i] + 1;
+      else if (c[i] > 1 - kTolerance) alt[i][count[i]++] = c[i] - 1;
+    }
+    for (int i = 0; i < count[0]; ++i)
+      for (int j = 0; j < count[1]; ++j)
+        for (int k = 0; k < count[2]; ++k)
+          if (hash.AnyWithin(alt[0][i], alt[1][j], alt[2][k], kTolerance, false)) return true;
+    return false;
+  }
+
+  std::vector<Kind> kinds;
+};
+
+}  // namespace
+
 std::vector<TVector> LatticeCentrings(TCrystal* crystal) {
   std::vector<TVector> out;
-  if (!crystal || !crystal->symops) return out;
-  auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-4; };
-  for (int i = 0; i < crystal->numSymops; ++i) {
-    const TMatrix& m = crystal->symops[i];
-    bool identity = true;
-    for (int row = 0; row < 3; ++row)
-      for (int col = 0; col < 3; ++col) identity = identity && std::abs(m(row, col) - (row == col)) < 1e-6;
-    if (!identity || (whole(m(0, 3)) && whole(m(1, 3)) && whole(m(2, 3)))) continue;
-    TVector t(m(0, 3) - std::floor(m(0, 3)), m(1, 3) - std::floor(m(1, 3)), m(2, 3) - std::floor(m(2, 3)));
-    if (std::none_of(out.begin(), out.end(), [&](const TVector& q) {
-          return whole(q.x - t.x) && whole(q.y - t.y) && whole(q.z - t.z);
-        }))
-      out.push_back(t);
+  if (!crystal) return out;
+  if (crystal->symops)
+    for (int i = 0; i < crystal->numSymops; ++i) {
+      const TMatrix& m = crystal->symops[i];
+      bool identity = true;
+      for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) identity = identity && std::abs(m(row, col) - (row == col)) < 1e-6;
+      if (identity) AddCentring(out, TVector(m(0, 3), m(1, 3), m(2, 3)));
+    }
+  // A centred cell written out in P1 (a cut or edited block, a file without
+  // symmetry) keeps its centring only in its atoms: test the usual ones.
+  const CellAtoms atoms(*crystal);
+  if (atoms.Empty()) return out;
+  const double h = 0.5, t1 = 1.0 / 3, t2 = 2.0 / 3;
+  const TVector usual[] = {{0, h, h}, {h, 0, h}, {h, h, 0}, {h, h, h},   // A, B, C, I (A + B + C is F)
+                           {t2, t1, t1}, {t1, t2, t2},                   // R obverse, hexagonal axes
+                           {t1, t2, t1}, {t2, t1, t2}};                  // R reverse
+  for (const TVector& t : usual) {
+    const bool known = std::any_of(out.begin(), out.end(), [&](const TVector& q) {
+      return Whole(q.x - t.x) && Whole(q.y - t.y) && Whole(q.z - t.z);
+    });
+    if (!known && atoms.RepeatUnder(t)) AddCentring(out, t);
   }
   return out;
 }

@@ -20,8 +20,10 @@ class TShape;
 // the reciprocal lattice it is given. Null for a cell whose faces do not meet.
 TShape* createBrillouinZone(TCrystal* crystal);
 
-// The centring translations of the crystal's lattice (fractions of the cell,
-// from its operators with an identity rotation), without the null one.
+// The centring translations of the crystal's lattice (fractions of the cell),
+// without the null one: those of its operators with an identity rotation, and
+// the usual A, B, C, I and R (hexagonal axes) ones its unit-cell atoms repeat
+// under, for a centred cell that has lost its operators to a P1 rewrite.
 std::vector<TVector> LatticeCentrings(TCrystal* crystal);
 // True when (h, k, l) is a lattice vector of the reciprocal lattice, that is
 // h t1 + k t2 + l t3 is whole for every centring t.

@@ -17,7 +17,7 @@ void SetMovieRecorderMaker(TMovieRecorderMaker maker) { RecorderMaker() = std::m
 bool HasMovieRecorderMaker() { return static_cast<bool>(RecorderMaker()); }
 
 std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec) {
-  if (!RecorderMaker()) throw std::runtime_error("No movie encoder is installed.");
+  if (!RecorderMaker()) throw std::runtime_error(kNoMovieEncoderText);
   std::unique_ptr<TMovieFrameSink> recorder = RecorderMaker()(path, codec);
   if (!recorder) throw std::runtime_error("The movie encoder could not be created.");
   return recorder;

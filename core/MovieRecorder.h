@@ -36,6 +36,8 @@ using TMovieRecorderMaker = std::function<std::unique_ptr<TMovieFrameSink>(const
 // An empty maker restores the default, which has no encoder.
 void SetMovieRecorderMaker(TMovieRecorderMaker maker);
 bool HasMovieRecorderMaker();
+// Why MakeMovieRecorder fails while no maker is installed.
+inline constexpr const char* kNoMovieEncoderText = "No movie encoder is installed.";
 // Throws when no encoder is installed or the maker fails; never null.
 std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int codec);
 

@@ -190,6 +190,9 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   TCrystal& operator=(const TCrystal&) = delete;
   ~TCrystal() override;
   TObject* Copy() override { return new TCrystal(this); }
+  // From the residue names of the PDB records it keeps (DA, DC, DG, DT, A, C,
+  // G, U), not from its atoms: the same for one copy of an entry or its cell.
+  bool HoldsNucleotides() const override;
 
   // The crystal's own microscope: that of the structure file it was read from,
   // else the default one. The diffraction patterns made for the crystal use it.

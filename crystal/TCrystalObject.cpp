@@ -151,7 +151,7 @@ void TCrystalObject::SetName(QString text) {
 
 void TCrystalObject::SetName(char const* text) {
   CopyBounded(name, kNameSize, text);
-  isDNA = QString::fromLatin1(name).contains(QLatin1String("DNA"), Qt::CaseInsensitive);
+  isDNA = QString::fromLatin1(name).contains(QLatin1String("DNA"), Qt::CaseInsensitive) || HoldsNucleotides();
   drawUnitCellOutline = !isDNA;
 }
 

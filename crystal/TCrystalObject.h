@@ -87,7 +87,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   float rotationAngleX = 0, rotationAngleY = 0;  // degrees, remainder after whole turns
   bool showPolyhedra = false;
   AtomConnectorStyle connectorStyle;
-  bool isDNA = false;  // the name contains "DNA" in any case (SetName)
+  bool isDNA = false;  // the name contains "DNA" in any case, or HoldsNucleotides (SetName)
   bool drawBackbones = false, drawFuranoseRings = false, drawBasePairConnections = false;
   bool drawBaseGroups = false, drawBaseGroupsAsTubes = false;
   FRect fieldOfViewRect;  // top 0, left 0, bottom 1, right 1
@@ -259,6 +259,12 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   // Latin-1, at most 255 characters; sets isDNA and drawUnitCellOutline.
   void SetName(QString text);
   void SetName(char const* text);
+  // True when the structure's own records name nucleotide residues (a PDB
+  // entry of DNA or RNA, whatever its file is called); a bare object has none.
+  virtual bool HoldsNucleotides() const { return false; }
+  // Whether the DNA analysis is offered: isDNA, or nucleotide records that
+  // came after the name was set.
+  bool IsDNAStructure() const { return isDNA || HoldsNucleotides(); }
 
   // Overlay objects (connectors, measurements, planes).
   void AddObject(TObject* object);

@@ -12,6 +12,7 @@
 #include <exception>
 
 #include "app/TToolWindow.h"
+#include "core/MovieRecorder.h"
 #include "core/UserMessages.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TMovieFrameSink.h"
@@ -69,8 +70,21 @@ void TCrystalWindow::stopAnimating() {
   rotationAxis = kRotYAxis;
 }
 
+namespace {
+
+void SayVideoExportFailed(const QString& reason) {
+  PutMessage(QStringLiteral("Video Export Failed"), QStringLiteral("Failed to initialize video export:\n%1").arg(reason));
+}
+
+}  // namespace
+
 void TCrystalWindow::doCommandCreateMovie() {
   if (!IsFront() || !crystal || recording) return;
+  // Without an encoder the file and axis would be asked for nothing.
+  if (!HasMovieRecorderMaker()) {
+    SayVideoExportFailed(QString::fromLatin1(kNoMovieEncoderText));
+    return;
+  }
   const QString folder = QSettings().value("structurefile/opendirectory", QDir::homePath()).toString();
   const QString path = GetSaveFileName({"Save Movie File", folder + "/" + windowTitle(), "Movie File (*.mpg)", ""});
   if (path.isEmpty()) return;
@@ -105,8 +119,7 @@ void TCrystalWindow::startRecording(QString path) {
   try {
     made = MakeMovieRecorder(path, kMovieCodecMPEG2);
   } catch (const std::exception& e) {
-    PutMessage(QStringLiteral("Video Export Failed"),
-               QStringLiteral("Failed to initialize video export:\n%1").arg(QString::fromLocal8Bit(e.what())));
+    SayVideoExportFailed(QString::fromLocal8Bit(e.what()));
     crystal->drawZoneAxis = savedZoneAxisFlag;
     rotationAxis = kRotYAxis;
     return;

@@ -68,7 +68,7 @@ bool RunCrystalModelViewMenu(TCrystal& c, const TModelViewMenuSetup& setup, cons
   menu->addSeparator();
 
   QAction* analyse = nullptr;
-  if (c.isDNA) {
+  if (c.IsDNAStructure()) {
     analyse = AddWindowMenuItem(menu.get(), "Analyse DNA Structure", w, nullptr, -1,
                                 !setup.analyseOnce || c.baseGroups.isEmpty());
     menu->addSeparator();

@@ -32,6 +32,22 @@ std::unique_ptr<TCrystal> Iron() { return Cubic(2.8665, 229, {{26, 0, 0, 0}}); }
 std::unique_ptr<TCrystal> Magnesium() {
   return MakeCrystal(Cell{3.2094, 3.2094, 5.2108, 90, 90, 120}, 194, {{12, 1.0 / 3, 2.0 / 3, 0.25}});
 }
+// R -3 c on hexagonal axes: Ca 6b, C 6a, O 18e.
+std::unique_ptr<TCrystal> Calcite() {
+  return MakeCrystal(Cell{4.99, 4.99, 17.06, 90, 90, 120}, 167, {{20, 0, 0, 0}, {6, 0, 0, 0.25}, {8, 0.257, 0, 0.25}});
+}
+std::unique_ptr<TCrystal> Rutile() {
+  return MakeCrystal(Cell{4.594, 4.594, 2.959, 90, 90, 90}, 136, {{22, 0, 0, 0}, {8, 0.305, 0.305, 0}});
+}
+// Primitive cubic with two atoms: its body centre is no lattice vector.
+std::unique_ptr<TCrystal> CaesiumChloride() { return Cubic(4.12, 221, {{55, 0, 0, 0}, {17, 0.5, 0.5, 0.5}}); }
+
+// The same crystal written out as one P1 cell, as a cut or edited block is.
+std::unique_ptr<TCrystal> InP1(std::unique_ptr<TCrystal> crystal) {
+  crystal->viewAtomsEdited = true;
+  crystal->ConvertUnitCellToMonoClinic();
+  return crystal;
+}
 
 QStringList LogLines() { return ScriptedMessages().log.split('\n'); }
 
@@ -280,4 +296,62 @@ TEST(BrillouinZone, DisplayShowsTheFirstZoneAfterTheBoxLog) {
   for (int i = 0; i < zone->vertices.GetCount(); ++i)
     farthest = std::max(farthest, zone->vertices.GetItem(i)->position.length());
   EXPECT_NEAR(zone->magnification * farthest, 250, 1e-6);
+}
+TEST(BrillouinZone, FirstZoneIsThatOfThePrimitiveLatticeWithOrWithoutTheCentringOperators) {
+  // Zone volume 1 / V_primitive (1/A^3, no 2 pi); V_primitive is the cell
+  // volume over the lattice points per cell (F 4, I 2, R on hexagonal axes 3).
+  const double hex = std::sqrt(3.0) / 2;
+  const struct Case {
+    const char* name;
+    std::unique_ptr<TCrystal> (*make)();
+    int faces;
+    int pointsPerCell;
+  } cases[] = {
+      {"Si (F)", &Silicon, 14, 4},         {"Cu (F)", &Copper, 14, 4},
+      {"bcc Fe (I)", &Iron, 12, 2},        {"calcite (R, hexagonal axes)", &Calcite, 14, 3},
+      {"rutile (P tetragonal)", &Rutile, 6, 1}, {"Mg (P hexagonal)", &Magnesium, 8, 1},
+      {"CsCl (P cubic, atom at the body centre)", &CaesiumChloride, 6, 1},
+  };
+  for (const Case& c : cases) {
+    for (bool p1 : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (p1 ? " in P1" : ""));
+      auto crystal = p1 ? InP1(c.make()) : c.make();
+      ASSERT_EQ(crystal->spaceGroup == 1, p1);
+      const double cellVolume = crystal->a * crystal->b * crystal->c * (crystal->gamma > 2 ? hex : 1.0);
+      std::unique_ptr<TShape> zone(createFirstBrillouinZone(crystal.get()));
+      ASSERT_TRUE(zone);
+      const Solid s = Measure(zone.get());
+      EXPECT_EQ(zone->planes.GetCount(), c.faces);
+      EXPECT_EQ(s.vertices - s.edges + zone->planes.GetCount(), 2);
+      EXPECT_NEAR(s.volume * cellVolume / c.pointsPerCell, 1.0, 1e-6);
+    }
+  }
+}
+
+TEST(BrillouinZone, CalciteZoneCornersAreNoFartherThanAnyRhombohedralLatticePoint) {
+  // Reciprocal lattice of R obverse on hexagonal axes: -h + k + l = 3n.
+  auto crystal = InP1(Calcite());
+  const auto centrings = LatticeCentrings(crystal.get());
+  EXPECT_TRUE(AllowedByCentring(centrings, 0, 0, 6));
+  EXPECT_TRUE(AllowedByCentring(centrings, 1, 0, 4));
+  EXPECT_FALSE(AllowedByCentring(centrings, 0, 0, 2)) << "not a lattice vector of R";
+  EXPECT_FALSE(AllowedByCentring(centrings, 1, 0, 0));
+  std::unique_ptr<TShape> zone(createFirstBrillouinZone(crystal.get()));
+  ASSERT_TRUE(zone);
+  const double a = crystal->a, c = crystal->c;
+  int nearest = 0;  // corners equidistant from the origin and a lattice point
+  for (int v = 0; v < zone->vertices.GetCount(); ++v) {
+    const TVector& p = zone->vertices.GetItem(v)->position;
+    for (int h = -3; h <= 3; ++h)
+      for (int k = -3; k <= 3; ++k)
+        for (int l = -9; l <= 9; ++l) {
+          if ((h == 0 && k == 0 && l == 0) || ((-h + k + l) % 3 + 3) % 3 != 0) continue;
+          // g = h a* + k b* + l c* with a along x and b at 120 degrees.
+          const double gx = h / a, gy = (h + 2.0 * k) / (std::sqrt(3.0) * a), gz = l / c;
+          const double toG = std::hypot(p.x - gx, p.y - gy, p.z - gz);
+          EXPECT_LE(p.length(), toG + 1e-9);
+          nearest += std::abs(p.length() - toG) < 1e-9;
+        }
+  }
+  EXPECT_GE(nearest, 3 * zone->vertices.GetCount()) << "every corner lies on three Bragg planes";
 }

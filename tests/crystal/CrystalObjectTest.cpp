@@ -16,6 +16,7 @@
 
 #include "core/TObjectList.h"
 #include "core/TCoordinationShape.h"
+#include "crystal/TCrystalFromRecord.h"
 #include "crystal/TUnitCell.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
@@ -38,6 +39,48 @@ TEST(CrystalObject, NameSetsTheDnaFlagAndTheOutlineSwitch) {
     EXPECT_EQ(object.drawUnitCellOutline, !c.dna) << c.name;
     EXPECT_STREQ(object.name, c.name);
   }
+}
+
+// Nucleotide residues in the kept PDB records mark a structure as DNA whatever
+// its name, and hide its cell outline, however many atoms the crystal has.
+TEST(CrystalObject, NucleotideRecordsMarkTheCrystalAsDna) {
+  struct Case {
+    const char* residue;
+    bool dna;
+  };
+  const Case cases[] = {{"DA", true},   {"DC", true},   {"DG", true},   {"DT", true},  {"A", true},
+                        {"C", true},    {"G", true},    {"U", true},    {"ALA", false}, {"HOH", false},
+                        {"DAL", false}, {"MOL", false}, {"GLY", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.residue);
+    const QString line = QString("ATOM      1  P   %1 A   1       1.000   2.000   3.000  1.00 20.00           P  ")
+                             .arg(QString(c.residue), 3);
+    auto structure = std::make_unique<PDBStructure>();
+    structure->readText(("CRYST1   20.000   20.000   20.000  90.00  90.00  90.00 P 1           1\n" + line +
+                         "\nEND\n").toLatin1());
+    ASSERT_EQ(structure->atoms.size(), 1);
+    auto crystal = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}, {29, 0.5, 0.5, 0.5}});
+    EXPECT_FALSE(crystal->HoldsNucleotides()) << "no records";
+    crystal->pdbStructure = std::move(structure);
+    EXPECT_EQ(crystal->HoldsNucleotides(), c.dna);
+    EXPECT_EQ(crystal->IsDNAStructure(), c.dna) << "records attached after the name";
+    crystal->SetName("entry");
+    EXPECT_EQ(crystal->isDNA, c.dna);
+    EXPECT_EQ(crystal->drawUnitCellOutline, !c.dna);
+  }
+}
+
+TEST(CrystalObject, PdbEntriesOfDnaAreDnaStructuresByTheirResidues) {
+  // 1bna is the B-DNA dodecamer; its file name says nothing of DNA.
+  std::unique_ptr<TCrystal> dna(FromDocument(TestDataDir("crystal") + "/1bna.pdb"));
+  ASSERT_TRUE(dna);
+  EXPECT_STREQ(dna->name, "1bna");
+  EXPECT_TRUE(dna->isDNA);
+  EXPECT_FALSE(dna->drawUnitCellOutline);
+  std::unique_ptr<TCrystal> rutile(FromDocument(TestDataDir("crystal") + "/rutile.pdb"));
+  ASSERT_TRUE(rutile);
+  EXPECT_FALSE(rutile->IsDNAStructure());
+  EXPECT_TRUE(rutile->drawUnitCellOutline);
 }
 
 TEST(CrystalObject, LongNamesAreCutTo255Characters) {

@@ -7,6 +7,8 @@
 #include <QTimer>
 #include <functional>
 
+#include "crystal/TCrystalFromRecord.h"
+#include "tests/common/TestSupport.h"
 #include "tests/crystalwindow/CrystalWindowMenusTestSupport.h"
 
 using namespace crystalwindowtest;
@@ -151,6 +153,29 @@ TEST_F(CrystalWindowContextMenu, AnalyseDnaOnlyBeforeTheGroupsExist) {
   ASSERT_TRUE(Find(items, "Draw Basegroups"));
   EXPECT_TRUE(Find(items, "Draw Basegroups")->checked);
   EXPECT_FALSE(Find(items, "Draw BackBones")->checked);
+}
+
+// A PDB entry of DNA gets the analysis by its nucleotide residues, whatever
+// its file is called; a PDB file of an inorganic crystal does not.
+TEST_F(CrystalWindowContextMenu, AnalyseDnaForPdbEntriesOfNucleotides) {
+  const QString data = TestDataDir("crystal");
+  struct Case {
+    const char* file;
+    bool offered;
+  };
+  for (const Case& c : {Case{"1bna.pdb", true}, Case{"rutile.pdb", false}}) {
+    SCOPED_TRACE(c.file);
+    const QString path = data + "/" + c.file;
+    std::unique_ptr<TCrystal> crystal(FromDocument(path));
+    ASSERT_TRUE(crystal);
+    TCrystalWindow* w = Open(std::move(crystal), path);
+    auto items = RightClick(w);
+    ASSERT_FALSE(items.empty());
+    const Item* analyse = Find(items, "Analyse DNA Structure");
+    EXPECT_EQ(analyse != nullptr, c.offered);
+    if (analyse) EXPECT_TRUE(analyse->enabled);
+    EXPECT_EQ(Find(items, "Draw Unit Cell Outline")->checked, !c.offered);
+  }
 }
 
 TEST_F(CrystalWindowContextMenu, ItemsReachTheWindowsSlots) {

@@ -264,12 +264,16 @@ TEST_F(CrystalWindowMovie, FailuresLeaveTheWindowAsItWas) {
   EXPECT_TRUE(window_->crystal->drawZoneAxis);
   EXPECT_EQ(window_->rotationAxis, kRotYAxis);
 
-  // No encoder installed at all: the same message, with the reason.
+  // No encoder installed at all: the same message, with the reason, before
+  // the file is asked for.
   SetMovieRecorderMaker(nullptr);
+  const size_t asked = ScriptedMessages().texts(TUserMessageKind::SaveFile).size();
   CreateMovie("rotateX");
   EXPECT_FALSE(window_->recording);
   ASSERT_EQ(ScriptedMessages().messages().size(), 2u);
   EXPECT_TRUE(ScriptedMessages().messages()[1].startsWith("Failed to initialize video export:\n"));
+  EXPECT_EQ(ScriptedMessages().texts(TUserMessageKind::SaveFile).size(), asked);
+  ScriptedMessages().fileAnswers.clear();
 
   // The encoder refuses to start (it reports itself): the recorder is deleted.
   SetMovieRecorderMaker([this](const QString&, int) { return std::make_unique<FakeRecorder>(log_); });
@@ -281,6 +285,28 @@ TEST_F(CrystalWindowMovie, FailuresLeaveTheWindowAsItWas) {
   EXPECT_EQ(window_->recorder, nullptr);
   EXPECT_EQ(ScriptedMessages().messages().size(), 2u);
   EXPECT_TRUE(window_->crystal->drawZoneAxis);
+}
+
+TEST_F(CrystalWindowMovie, WithoutAnEncoderItSaysSoBeforeAskingAnything) {
+  window_->crystal->drawZoneAxis = true;
+  SetMovieRecorderMaker(nullptr);
+  int dialogs = 0;
+  SetCreateMovieDialogRunner([&dialogs](QWidget*, QStringList& checked) {
+    ++dialogs;
+    checked << "rotateX";
+    return true;
+  });
+  ScriptedMessages().fileAnswers.push_back("/tmp/quarvel-movie.mpg");
+  window_->doCommandCreateMovie();
+  ASSERT_EQ(ScriptedMessages().captured.size(), 1u) << "one message, no file question";
+  EXPECT_EQ(ScriptedMessages().messages().front(),
+            "Failed to initialize video export:\nNo movie encoder is installed.");
+  EXPECT_EQ(ScriptedMessages().fileAnswers.size(), 1u) << "the file was not asked for";
+  EXPECT_EQ(dialogs, 0) << "the axis was not asked for";
+  EXPECT_FALSE(window_->recording);
+  EXPECT_EQ(window_->timer, nullptr);
+  EXPECT_TRUE(window_->crystal->drawZoneAxis);
+  EXPECT_EQ(window_->rotationAxis, kRotYAxis);
 }
 
 TEST_F(CrystalWindowMovie, CancelOrBackWindowChangesNothing) {
