@@ -14,6 +14,7 @@
 #include "app/UnavailableCommands.h"
 #include "core/FourCC.h"
 #include "core/KeyState.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 
 namespace {
@@ -100,7 +101,8 @@ void TQuarvelApplication::openFile() {
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-    PutMessage(QStringLiteral("Unable to open file"), file.errorString());
+    const QString reason = UnreadableFileReason(path);
+    PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, reason.isEmpty() ? file.errorString() : reason));
     return;
   }
   QApplication::setOverrideCursor(Qt::WaitCursor);

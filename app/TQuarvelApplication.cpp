@@ -32,6 +32,7 @@
 #include "app/WindowsMenu.h"
 #include "core/FourCC.h"
 #include "core/KeyState.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
 #include "formats/CifImport.h"
@@ -255,7 +256,8 @@ void TQuarvelApplication::doCommandDumpCIFFile() {
   if (path.isEmpty()) return;
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    PutMessage(QStringLiteral("Unable to open file"), file.errorString());
+    const QString reason = UnreadableFileReason(path);
+    PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, reason.isEmpty() ? file.errorString() : reason));
     return;
   }
   file.close();

@@ -27,6 +27,7 @@ TAtom::TAtom(const TAtom& s)
       atomType(s.atomType),
       x(s.x), y(s.y), z(s.z),
       debyeWaller(s.debyeWaller),
+      debyeWallerGiven(s.debyeWallerGiven),
       occupancy(s.occupancy),
       radius(s.radius),
       coordinationShape(nullptr),
@@ -47,6 +48,7 @@ TAtom& TAtom::operator=(const TAtom& s) {
   y = s.y;
   z = s.z;
   debyeWaller = s.debyeWaller;
+  debyeWallerGiven = s.debyeWallerGiven;
   occupancy = s.occupancy;
   radius = s.radius;
   // The target keeps its own polyhedron: the copy never takes the source's.

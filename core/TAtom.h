@@ -40,6 +40,9 @@ struct TAtom {
   int32_t atomType = 1;
   double x = 0, y = 0, z = 0;
   double debyeWaller = 0.5;
+  // The source gave debyeWaller (a reader sets it); a default 0.5 that no file
+  // gave is not written out as if it had been measured.
+  bool debyeWallerGiven = false;
   double occupancy = 1.0;
   double radius;
   std::unique_ptr<TCoordinationShape> coordinationShape;  // never copied

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDataStream>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <limits>
@@ -13,9 +14,14 @@
 QString gTheScriptFilePath;
 
 namespace {
-void ShowOpenFailure(const QFile* f) {
-  PutMessage(QCoreApplication::translate("TFile", "Unable to open file"),
-             f ? f->errorString() : QStringLiteral("No file"));
+void ShowOpenFailure(const QFile* f, bool reading) {
+  QString text = QStringLiteral("No file");
+  if (f) {
+    QString reason = reading ? UnreadableFileReason(f->fileName()) : QString();
+    if (reason.isEmpty()) reason = f->errorString();
+    text = CannotOpenText(f->fileName(), reason);
+  }
+  PutMessage(QCoreApplication::translate("TFile", "Unable to open file"), text);
 }
 
 // The busy cursor, shown only where widgets exist and on their thread.
@@ -41,23 +47,50 @@ TFile::~TFile() {
   qfile = nullptr;
 }
 
+QString QuotedFileName(const QString& path) {
+  const QString name = QFileInfo(QDir::cleanPath(path)).fileName();
+  return QLatin1Char('"') + (name.isEmpty() ? path : name) + QLatin1Char('"');
+}
+
+QString UnreadableFileReason(const QString& path) {
+  const QFileInfo info(path);
+  if (!info.exists()) return info.isSymLink() ? QStringLiteral("it is a link to a file that does not exist")
+                                              : QStringLiteral("there is no such file");
+  if (info.isDir()) return QStringLiteral("it is a folder");
+  if (!info.isFile()) return QStringLiteral("it is not a regular file (a device or a pipe)");
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) return QString();
+  if (!info.isReadable() || file.error() == QFileDevice::PermissionsError)
+    return QStringLiteral("you do not have permission to read it");
+  return QStringLiteral("the system could not open it (%1)").arg(file.errorString());
+}
+
+QString CannotOpenText(const QString& path, const QString& reason) {
+  return QStringLiteral("Cannot open %1: %2").arg(QuotedFileName(path), reason);
+}
+
 bool OpenForReading(QFile& file) {
-  const QFileInfo info(file.fileName());
-  QString reason;
-  if (info.exists() && !info.isFile())
-    reason = info.isDir() ? QStringLiteral("Is a directory") : QStringLiteral("Not a regular file");
-  else if (file.open(QIODevice::ReadOnly))
-    return true;
-  else
-    reason = file.errorString();
-  PutMessage(QStringLiteral("Unable to open file"), reason);
+  const QString path = file.fileName();
+  // Asked before opening, so a folder or a pipe is never opened (a pipe would block).
+  QString reason = UnreadableFileReason(path);
+  if (reason.isEmpty()) {
+    if (!file.open(QIODevice::ReadOnly)) {
+      reason = file.errorString();
+    } else if (file.size() > 0) {
+      return true;
+    } else {
+      file.close();
+      reason = QStringLiteral("the file is empty");
+    }
+  }
+  PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, reason));
   return false;
 }
 
 bool TFile::open(FileOpenMode mode) {
   if (mode == kFileRead || mode == kFileWrite) {
     if (!qfile || !qfile->open(mode == kFileRead ? QIODevice::ReadOnly : QIODevice::WriteOnly)) {
-      ShowOpenFailure(qfile);
+      ShowOpenFailure(qfile, mode == kFileRead);
       return false;
     }
   }
@@ -91,7 +124,7 @@ void TFile::close() {
 
 char* TFile::readFile() {
   if (!qfile || !qfile->open(QIODevice::ReadOnly)) {
-    ShowOpenFailure(qfile);
+    ShowOpenFailure(qfile, true);
     return nullptr;
   }
   isOpen = true;

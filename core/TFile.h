@@ -48,10 +48,20 @@ class TFile {
   char* forkData = nullptr;
 };
 
-// Opens the file read-only. A file that cannot be read (a folder, a pipe, a
-// device, no permission) gives the "Unable to open file" box with the reason
-// and answers false.
+// Opens a document file read-only. A file that cannot be read (missing, a
+// folder, a pipe or device, no permission) or that is empty gives the
+// "Unable to open file" box whose text names the file and the reason
+// (CannotOpenText), and answers false.
 bool OpenForReading(QFile& file);
+
+// Why the file at path cannot be opened for reading, in plain words ("there is
+// no such file", "it is a folder", "you do not have permission to read it"...);
+// empty when it can be.
+QString UnreadableFileReason(const QString& path);
+// The file's name (without its folder) in double quotes.
+QString QuotedFileName(const QString& path);
+// "Cannot open \"name\": reason", the text of every failed open of a document.
+QString CannotOpenText(const QString& path, const QString& reason);
 
 // The application's default folder; ChooseSaveFile starts there when no path is
 // given. Defined in core; the application sets it at start-up.

@@ -17,6 +17,7 @@
 
 #include <QList>
 #include <QRect>
+#include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -92,6 +93,9 @@ struct TCrystalDefaults {
   std::unique_ptr<TMatrix[]> symops;    // kMaxSymops operators
   std::unique_ptr<TPlane> plane;        // lattice plane
   std::unique_ptr<PDBStructure> pdbStructure;
+  // The audit, publication and database items of the CIF file the crystal was
+  // read from, verbatim; the CIF writer carries them on.
+  QString cifDescription;
   std::unique_ptr<UCellFace[]> unitCellFaces;  // six records
   int screenAtomSlots = 0;  // SAtom records allocated in screenAtoms (CreateView)
   TVector planeHKL{1, 0, 0};

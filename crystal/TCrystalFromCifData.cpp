@@ -82,10 +82,13 @@ TCrystal* TCrystalStructureData::createCrystal() const {
     atom.z = site.z;
     atom.occupancy = site.occupancy;
     if (site.debyeWaller >= 0) atom.debyeWaller = site.debyeWaller;
+    atom.debyeWallerGiven = site.debyeWaller >= 0;
+    SetAtomLabel(&atom, site.label);
     SetCovalentRadiusAndColor(&atom);
   }
   crystal->SetBasisAtoms(atoms, n);
   delete[] atoms;
+  crystal->cifDescription = descriptiveItems;
 
   // Cell; the angles go to radians before anything measures distances.
   crystal->a = unitCell.a;

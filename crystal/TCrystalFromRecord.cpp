@@ -290,8 +290,15 @@ TCrystal* CrystalStructureData::createCrystal() const {
 TCrystal* ReadPdbCrystal(const QString& path) {
   auto structure = std::make_unique<PDBStructure>(path);
   if (!structure->errorString.isEmpty()) {
-    PutMessage(structure->errorString);
+    PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, structure->errorString));
     return nullptr;
   }
+  if (const auto unread = structure->unreadLines.size())
+    PutMessage(QStringLiteral("%1 atom line%2 of %3 could not be read (cut short, or coordinates that are not "
+                              "numbers) and %4 left out; the other atoms were read.")
+                   .arg(unread)
+                   .arg(unread == 1 ? "" : "s")
+                   .arg(QuotedFileName(path))
+                   .arg(unread == 1 ? "was" : "were"));
   return new TCrystal(structure.release());
 }

@@ -252,6 +252,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
   }
   if (source->plane) plane = std::make_unique<TPlane>(source->plane.get());
   if (source->pdbStructure) pdbStructure = std::make_unique<PDBStructure>(*source->pdbStructure);
+  cifDescription = source->cifDescription;
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
 
   if (numBasisAtoms > 0 && source->basisAtoms) {

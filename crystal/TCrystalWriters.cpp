@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
 #include <clocale>
 #include <cmath>
@@ -24,9 +25,11 @@
 #include <cstring>
 #include <locale.h>
 #include <memory>
+#include <vector>
 
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
@@ -88,6 +91,19 @@ class TextOut {
   locale_t cLocale;
 };
 
+// Why a file could not be written at path, in plain words; the system's text
+// when nothing simpler explains it.
+QString SaveFailureReason(const QString& path, const QString& systemText) {
+  const QFileInfo target(path);
+  const QFileInfo folder(target.absolutePath());
+  if (target.isDir()) return QStringLiteral("a folder of that name is in the way");
+  if (!folder.exists()) return QStringLiteral("the folder \"%1\" does not exist").arg(folder.absoluteFilePath());
+  if (!folder.isDir()) return QStringLiteral("\"%1\" is not a folder").arg(folder.absoluteFilePath());
+  if (!folder.isWritable()) return QStringLiteral("you do not have permission to write in its folder");
+  if (target.exists() && !target.isWritable()) return QStringLiteral("you do not have permission to change it");
+  return systemText;
+}
+
 // Writes the text through a temporary file renamed over the target.
 bool CommitFile(const QString& path, const QByteArray& text) {
   QSaveFile file(path);
@@ -103,7 +119,8 @@ bool CommitFile(const QString& path, const QByteArray& text) {
   } else {
     return true;
   }
-  PutMessage(QString("Unable to save the file %1: %2. The file on disk was not changed.").arg(path, reason));
+  PutMessage(QString("Unable to save the file %1: %2. The file on disk was not changed.")
+                 .arg(QuotedFileName(path), SaveFailureReason(path, reason)));
   return false;
 }
 
@@ -153,6 +170,54 @@ double Degrees(double radians) {
   return value;
 }
 
+// A data block name: the crystal's name (its file's own name when the name is
+// that file name narrowed to Latin-1), white space turned into "_". Never empty.
+QByteArray CifBlockName(const TCrystal& crystal) {
+  QString name = QString::fromLatin1(crystal.name, static_cast<int>(::strnlen(crystal.name, TCrystal::kNameSize - 1)));
+  if (crystal.hasFile) {
+    const QString fileName = crystal.fileInfo.completeBaseName();
+    if (QString::fromLatin1(fileName.toLatin1()) == name) name = fileName;
+  }
+  QString block;
+  for (QChar ch : name.trimmed()) block += ch.isSpace() || !ch.isPrint() ? QChar('_') : ch;
+  if (block.isEmpty()) block = QStringLiteral("crystal");
+  return block.toUtf8();
+}
+
+// The crystal holds a displacement for the atom: one a source gave, or one that
+// differs from the default of an atom no source gave one for.
+bool HoldsDisplacement(const TAtom& atom) {
+  constexpr double kDefaultDebyeWaller = 0.5;  // a new TAtom's
+  return atom.debyeWallerGiven || atom.debyeWaller != kDefaultDebyeWaller;
+}
+
+// One label per site: the symbol and the name the atom keeps ("Ti" and "1"),
+// and for an atom without a name, or one whose label is taken, the symbol and
+// the next free number. Labels are unique, as CIF requires.
+std::vector<QByteArray> SiteLabels(const std::vector<const TAtom*>& sites) {
+  std::vector<QByteArray> labels(sites.size());
+  QSet<QByteArray> taken;
+  for (size_t k = 0; k < sites.size(); ++k) {
+    const QByteArray name = AtomLabel(*sites[k]).trimmed();
+    if (name.isEmpty() || name.contains(' ')) continue;
+    const QByteArray label = QByteArray(AtomSymbol(*sites[k])) + name;
+    if (taken.contains(label)) continue;
+    taken.insert(label);
+    labels[k] = label;
+  }
+  for (size_t k = 0; k < sites.size(); ++k) {
+    if (!labels[k].isEmpty()) continue;
+    for (int number = 1;; ++number) {
+      const QByteArray label = QByteArray(AtomSymbol(*sites[k])) + QByteArray::number(number);
+      if (taken.contains(label)) continue;
+      taken.insert(label);
+      labels[k] = label;
+      break;
+    }
+  }
+  return labels;
+}
+
 }  // namespace
 
 // ---- entry points
@@ -171,7 +236,7 @@ bool TCrystal::SaveToOwnFile() {
   }
   PutMessage(QString("Unable to save the file %1: the suffix \"%2\" names no structure format this program "
                      "writes (.at, .cif, .xyz, .pdb).")
-                 .arg(path, fileInfo.suffix()));
+                 .arg(QuotedFileName(path), fileInfo.suffix()));
   return false;
 }
 
@@ -295,10 +360,13 @@ bool TCrystal::SaveAsStructureFile(QString& path) {
 bool TCrystal::SaveAsCIFFile(QString& path) {
   AdjustPath(path, "cif");
   TextOut out;
-  QByteArray block(name, static_cast<int>(::strnlen(name, kNameSize - 1)));
-  int blank = block.indexOf(' ');
-  if (blank >= 0) block.truncate(blank);
-  out.Add("data_%s\n\n", block.constData());
+  out.Add("data_%s\n\n", CifBlockName(*this).constData());
+  // What the source file said of its origin and publication goes on with it.
+  if (!cifDescription.isEmpty()) {
+    out.text += cifDescription.toUtf8();
+    if (!out.text.endsWith('\n')) out.text += '\n';
+    out.text += '\n';
+  }
   out.Add("_cell_length_a\t%.4f\n_cell_length_b\t%.4f\n_cell_length_c\t%.4f\n", a, b, c);
   out.Add("_cell_angle_alpha\t%.2f\n_cell_angle_beta\t%.2f\n_cell_angle_gamma\t%.2f\n", Degrees(alpha), Degrees(beta),
           Degrees(gamma));
@@ -309,17 +377,37 @@ bool TCrystal::SaveAsCIFFile(QString& path) {
   out.Add("loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n");
   for (int k = 0; k < numSymops && k < kMaxSymops; ++k)
     out.Add("%d  '%.*s'\n", k + 1, static_cast<int>(::strnlen(symopTexts[k], kSymopTextSize - 1)), symopTexts[k]);
-  // The isotropic displacement goes out as U = B / (8 pi^2): the crystal keeps B.
+
+  std::vector<const TAtom*> sites;
+  for (long i = 0; i < numBasisAtoms && basisAtoms; ++i)
+    if (basisAtoms[i].occupancy > 0) sites.push_back(&basisAtoms[i]);
+  const std::vector<QByteArray> labels = SiteLabels(sites);
+  // The isotropic displacement goes out as U = B / (8 pi^2) (the crystal keeps
+  // B), and only where the crystal holds one: "?" for a site without, no column
+  // at all when no site has one.
+  bool anyDisplacement = false;
+  for (const TAtom* atom : sites) anyDisplacement = anyDisplacement || HoldsDisplacement(*atom);
   out.Add("\n\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-          "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n_atom_site_thermal_displace_type\n_atom_site_occupancy\n");
-  long label = 0;
-  for (long i = 0; i < numBasisAtoms && basisAtoms; ++i) {
-    const TAtom& atom = basisAtoms[i];
-    if (!(atom.occupancy > 0)) continue;
-    out.Add("%ld  %s  %f  %f  %f  %f  Uiso  %.2f\n", ++label, AtomSymbol(atom), atom.x, atom.y, atom.z,
-            atom.debyeWaller / (8.0 * Pi * Pi), atom.occupancy);
+          "_atom_site_fract_z\n");
+  if (anyDisplacement) out.Add("_atom_site_U_iso_or_equiv\n_atom_site_thermal_displace_type\n");
+  out.Add("_atom_site_occupancy\n");
+  for (size_t k = 0; k < sites.size(); ++k) {
+    const TAtom& atom = *sites[k];
+    out.Add("%s  %s  %f  %f  %f", labels[k].constData(), AtomSymbol(atom), atom.x, atom.y, atom.z);
+    if (anyDisplacement) {
+      if (HoldsDisplacement(atom)) out.Add("  %f  Uiso", atom.debyeWaller / (8.0 * Pi * Pi));
+      else out.Add("  ?  ?");
+    }
+    out.Add("  %.2f\n", atom.occupancy);
   }
   out.Add("\n\n");
+  // Text beyond ASCII (a name, an author) makes the file a CIF 2 file, whose
+  // first line says so.
+  for (char ch : out.text)
+    if (static_cast<unsigned char>(ch) >= 0x80) {
+      out.text.prepend("#\\#CIF_2.0\n");
+      break;
+    }
   return CommitFile(path, out.text);
 }
 
@@ -396,7 +484,7 @@ bool TCrystal::UpdatePDBStructure(PDBStructure* pdb) {
 bool TCrystal::savePDBStructure(const QString& path) {
   if (!pdbStructure) return false;
   if (!basisAtoms || numBasisAtoms <= 0) {
-    PutMessage(QString("Unable to save the file %1: the crystal has no atoms.").arg(path));
+    PutMessage(QString("Unable to save the file %1: the crystal has no atoms.").arg(QuotedFileName(path)));
     return false;
   }
   if (!UpdatePDBStructure(&*pdbStructure)) return false;  // says why
@@ -405,7 +493,7 @@ bool TCrystal::savePDBStructure(const QString& path) {
 
 bool TCrystal::saveToPDBFIle(const QString& path) {
   if (!viewAtoms || numAtoms <= 0) {
-    PutMessage(QString("Unable to save the file %1: the crystal has no unit-cell atoms.").arg(path));
+    PutMessage(QString("Unable to save the file %1: the crystal has no unit-cell atoms.").arg(QuotedFileName(path)));
     return false;
   }
   PDBStructure pdb;
@@ -416,7 +504,10 @@ bool TCrystal::saveToPDBFIle(const QString& path) {
   pdb.cryst1.alpha = Degrees(alpha);
   pdb.cryst1.beta = Degrees(beta);
   pdb.cryst1.gamma = Degrees(gamma);
-  pdb.cryst1.sGroup = "P 1";
+  // The crystal's own group; once single atoms of the view were cut or deleted
+  // the cell atoms are all there is, in P 1.
+  const bool hexagonalCell = std::fabs(Degrees(gamma) - 120.0) < 0.01;
+  pdb.cryst1.sGroup = PDBStructure::spaceGroupSymbol(viewAtomsEdited ? 1 : spaceGroup, hexagonalCell);
   pdb.cryst1.z = 1;
   pdb.hasCryst1 = true;
   for (int i = 0; i < numAtoms; ++i) {

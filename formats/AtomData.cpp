@@ -381,6 +381,14 @@ const char* const gSpaceGroupSymbol[230] = {
     "F d -3 m", "F d -3 c", "I m -3 m", "I a -3 d",
 };
 
+void SetAtomLabel(TAtom* atom, const QString& label) {
+  if (!atom) return;
+  QString tag = label.trimmed();
+  const QString symbol = atom->symbol ? QString::fromLatin1(atom->symbol) : QString();
+  if (!symbol.isEmpty() && tag.startsWith(symbol, Qt::CaseInsensitive)) tag = tag.mid(symbol.size());
+  atom->SetName(tag.left(TAtom::kNameSize - 1).toLatin1().constData());
+}
+
 int GetSpacegroupFromHMSymbol(const char* symbol) {
   if (!symbol) return 1;
   for (int n = 1; n <= 230; ++n)

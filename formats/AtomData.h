@@ -87,6 +87,12 @@ float atomicRadius(int Z);
 // recognised, "Cu12" is copper with tag "12"). False leaves the atom unchanged.
 bool setChemicalSymbolAndTag(TAtom* atom, const char* label);
 
+// Keeps a site label as the atom's name, the way the writers put it back after
+// the element symbol: the label without the atom's symbol at its front (ignoring
+// case; "Ti1" of titanium gives "1", "Ow3" of oxygen "w3"), otherwise whole; cut
+// to the name field (5 characters, Latin-1).
+void SetAtomLabel(TAtom* atom, const QString& label);
+
 // Numbers the distinct atom types (same element entry and the same Debye-Waller
 // factor) 1, 2, ... in order of first appearance and stores them in atomType; an
 // atom without an element keeps its type. Returns the number of types (0 for none).

@@ -20,6 +20,7 @@
 
 #include "cif/CifFile.h"
 #include "core/TAtom.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
 #include "formats/CifSpaceGroup.h"
@@ -110,6 +111,7 @@ struct SiteRow {
   double cartn[3] = {0, 0, 0};
   int fractGiven = 0, cartnGiven = 0;  // bit per axis
   double debyeWaller = 0.5;
+  bool debyeWallerGiven = false;
   double occupancy = 1.0;
 };
 
@@ -278,10 +280,10 @@ void CifImporter::AtomSites(int category) {
     } else if (item == QLatin1String("u_iso_or_equiv")) {
       // A mean-square displacement U becomes the Debye-Waller factor B = 8 pi^2 U.
       bGiven_ = true;
-      eachNumber([](SiteRow& s, double v) { s.debyeWaller = 8.0 * M_PI * M_PI * v; });
+      eachNumber([](SiteRow& s, double v) { s.debyeWaller = 8.0 * M_PI * M_PI * v, s.debyeWallerGiven = true; });
     } else if (item == QLatin1String("b_iso_or_equiv")) {
       bGiven_ = true;
-      eachNumber([](SiteRow& s, double v) { s.debyeWaller = v; });
+      eachNumber([](SiteRow& s, double v) { s.debyeWaller = v, s.debyeWallerGiven = true; });
     } else if (item == QLatin1String("occupancy")) {
       occupancyGiven_ = true;
       eachNumber([](SiteRow& s, double v) { s.occupancy = v; });
@@ -332,10 +334,11 @@ bool CifImporter::FinishAtoms() {
       unknown.Add((site.label.isEmpty() ? elementText : site.label).toLatin1().constData());
       continue;
     }
-    atom.SetName(nullptr);  // the CIF label is not kept
+    SetAtomLabel(&atom, site.label);
     atom.atomType = 1;
     SetCovalentRadiusAndColor(&atom);
     atom.debyeWaller = bGiven_ ? site.debyeWaller : 0.5;
+    atom.debyeWallerGiven = bGiven_ && site.debyeWallerGiven;
     atom.occupancy = occupancyGiven_ ? site.occupancy : 1.0;
     const double* p = fract ? site.fract : site.cartn;
     atom.x = p[0], atom.y = p[1], atom.z = p[2];
@@ -511,7 +514,7 @@ void TStrandelDataRec::InitializeFromCIFFile(const QString& path, int) {
   QString error;
   if (!IsRegularFile(path, error)) {
     Initialize();
-    PutMessage(QStringLiteral("Unable to open file"), path + QStringLiteral("\n") + error);
+    PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, error));
     valid = false;
     return;
   }

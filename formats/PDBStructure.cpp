@@ -10,6 +10,8 @@
 #include <cmath>
 #include <sys/stat.h>
 
+#include "core/TFile.h"
+
 PDBStructure::PDBStructure() { clear(); }
 
 PDBStructure::PDBStructure(const QString& path) {
@@ -32,6 +34,7 @@ void PDBStructure::clear() {
   cellAlpha = cellBeta = cellGamma = 90;
   originShift = PDBVector3();
   errorString.clear();
+  unreadLines.clear();
 }
 
 // ---- fields
@@ -63,6 +66,14 @@ bool FieldNumber(QStringView field, T& value) {
   if (*begin == '+' && n > 1 && begin[1] != '-') ++begin;
   const std::from_chars_result r = std::from_chars(begin, buffer + n, value);
   return r.ec == std::errc() && r.ptr == buffer + n;
+}
+
+// The three coordinate fields (columns 31-54) all hold numbers.
+bool HasCoordinates(QStringView line) {
+  double v = 0;
+  for (int start : {31, 39, 47})
+    if (line.size() < start + 7 || !FieldNumber(line.mid(start - 1, 8), v)) return false;
+  return true;
 }
 
 }  // namespace
@@ -156,19 +167,15 @@ bool PDBStructure::read(const QString& path) {
   // Only a regular file: a folder or a FIFO is refused without blocking.
   struct stat info;
   const QByteArray name = QFile::encodeName(path);
-  if (::stat(name.constData(), &info) != 0) {
-    QFile probe(path);
-    probe.open(QIODevice::ReadOnly);
-    errorString = probe.errorString();
-    return false;
-  }
-  if (!S_ISREG(info.st_mode)) {
-    errorString = QString("%1 is not a regular file").arg(path);
+  if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
+    errorString = UnreadableFileReason(path);
+    if (errorString.isEmpty()) errorString = QStringLiteral("it is not a regular file");
     return false;
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
-    errorString = file.errorString();
+    errorString = UnreadableFileReason(path);
+    if (errorString.isEmpty()) errorString = file.errorString();
     return false;
   }
   return readText(file.readAll());
@@ -197,7 +204,11 @@ bool PDBStructure::readText(const QByteArray& bytes) {
     const QStringView n = view.left(6).trimmed();
     entry.recordName = n.toString();
     entry.line = line;
-    if (n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) {
+    if ((n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) && !HasCoordinates(view)) {
+      // A line cut short (a file that ends inside its last atom) or with fields
+      // that are no numbers would put an atom at a made-up place.
+      unreadLines.append(lineNumber);
+    } else if (n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) {
       entry.kind = PDBAtom;
       entry.index = static_cast<int>(atoms.size());
       atoms.append(parseAtomRecord(line, lineNumber));  // moved in

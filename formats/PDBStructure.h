@@ -91,7 +91,11 @@ class PDBStructure {
   bool hasCryst1 = false;
   bool hasEnd = false;
   PDBVector3 boundingSpace{2.0, 2.0, 2.0};
-  QString errorString;
+  QString errorString;  // why the file could not be read, in plain words
+  // 0-based numbers of the ATOM/HETATM lines whose coordinates could not be read
+  // (a line cut short, or fields that are not numbers). They are kept as plain
+  // lines, written back unchanged, and give no atom.
+  QList<int> unreadLines;
   bool cellValid = false;
   bool cellFromCryst1 = false;
   double cellA = 0, cellB = 0, cellC = 0;
@@ -138,5 +142,12 @@ class PDBStructure {
   static QString terRecordToLine(const PDBTerRecord& record);
   static QString conectRecordToLine(const PDBCONECTRecord& record);
   static QString fitField(QString text, int width, Qt::Alignment alignment);
+  // The CRYST1 symbol of space group 1..230 as PDB files write it: the full
+  // monoclinic symbol with b unique ("P 1 21/c 1"), "H" for a rhombohedral group
+  // on hexagonal axes ("H -3 m") and "R" on rhombohedral axes; "P 1" outside 1..230.
+  static QString spaceGroupSymbol(int number, bool hexagonalAxes);
+  // The group (1..230) of a CRYST1 symbol: the short table symbols, the full
+  // monoclinic form with b unique and the "H" lattice; 1 when none matches.
+  static int spaceGroupNumber(const QString& symbol);
   static QString formatAtomName(const PDBAtomRecord& record);
 };

@@ -61,7 +61,7 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
   beta = static_cast<float>(structure->cellBeta);
   gamma = static_cast<float>(structure->cellGamma);
   if (structure->hasCryst1 && structure->cryst1.present && !structure->cryst1.sGroup.isEmpty())
-    spaceGroup = static_cast<int16_t>(GetSpacegroupFromHMSymbol(structure->cryst1.sGroup.toLatin1().constData()));
+    spaceGroup = static_cast<int16_t>(PDBStructure::spaceGroupNumber(structure->cryst1.sGroup));
 
   const int n = static_cast<int>(structure->atoms.size());
   AllocateAtoms(n);
@@ -82,6 +82,7 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
     atom.symbol = ElementSymbol(Z);
     atom.occupancy = r.occupancy;
     atom.debyeWaller = r.tempFactor == 0.0 ? 0.5 : r.tempFactor;
+    atom.debyeWallerGiven = r.tempFactor != 0.0;
     QString tag;
     const QString name = r.name.trimmed();
     if (r.element.trimmed().isEmpty() && name.startsWith(element, Qt::CaseInsensitive)) tag = name.mid(element.size());

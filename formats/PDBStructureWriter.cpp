@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 
 namespace {
@@ -17,6 +18,34 @@ QString Real(double value, int width, int decimals) {
 QString PDBStructure::fitField(QString text, int width, Qt::Alignment alignment) {
   if (text.size() > width) text.truncate(width);
   return (alignment & Qt::AlignRight) ? text.rightJustified(width, ' ') : text.leftJustified(width, ' ');
+}
+
+namespace {
+
+bool IsRhombohedral(int number) {
+  for (int n : {146, 148, 155, 160, 161, 166, 167})
+    if (n == number) return true;
+  return false;
+}
+
+}  // namespace
+
+QString PDBStructure::spaceGroupSymbol(int number, bool hexagonalAxes) {
+  if (number < 1 || number > 230) return QStringLiteral("P 1");
+  QStringList parts = QString::fromLatin1(gSpaceGroupSymbol[number - 1]).split(' ');
+  if (number >= 3 && number <= 15 && parts.size() == 2) parts = {parts[0], "1", parts[1], "1"};
+  if (IsRhombohedral(number) && hexagonalAxes) parts[0] = "H";
+  return parts.join(' ');
+}
+
+int PDBStructure::spaceGroupNumber(const QString& symbol) {
+  QStringList parts = symbol.simplified().split(' ', Qt::SkipEmptyParts);
+  if (parts.isEmpty()) return 1;
+  if (parts.size() == 4 && parts[1] == "1" && parts[3] == "1" && parts[2] != "1") parts = {parts[0], parts[2]};
+  const bool hexagonal = parts[0].compare("H", Qt::CaseInsensitive) == 0;
+  if (hexagonal) parts[0] = "R";
+  const int number = GetSpacegroupFromHMSymbol(parts.join(' ').toLatin1().constData());
+  return hexagonal && !IsRhombohedral(number) ? 1 : number;
 }
 
 QString PDBStructure::formatAtomName(const PDBAtomRecord& r) {

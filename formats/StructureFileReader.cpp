@@ -232,6 +232,7 @@ bool StructureFileReader::ReadAtoms() {
     work.atomType = static_cast<int32_t>(type);
     work.x = xyz[0], work.y = xyz[1], work.z = xyz[2];
     work.debyeWaller = xyz[3];
+    if (n >= 6) work.debyeWallerGiven = true;
     work.occupancy = xyz[4];
     if (n >= 8) {
       work.color.red = rgb[0] * 65535.0f;

@@ -24,12 +24,15 @@ int OpenRegularFile(const QString& path, QString& error, struct stat& info) {
   const QByteArray name = QFile::encodeName(path);
   const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    error = QString::fromLocal8Bit(std::strerror(errno));
+    const int code = errno;
+    error = code == ENOENT                     ? QStringLiteral("there is no such file")
+            : code == EACCES || code == EPERM ? QStringLiteral("you do not have permission to read it")
+                                               : QString::fromLocal8Bit(std::strerror(code));
     return -1;
   }
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    error = S_ISDIR(info.st_mode) ? QStringLiteral("The path names a folder, not a file")
-                                  : QStringLiteral("The path does not name a regular file");
+    error = S_ISDIR(info.st_mode) ? QStringLiteral("it is a folder")
+                                  : QStringLiteral("it is not a regular file (a device or a pipe)");
     ::close(fd);
     return -1;
   }

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <sys/stat.h>
 
+#include "core/TFile.h"
+#include "formats/CifDescriptiveItems.h"
 #include "formats/CifSpaceGroup.h"
 #include "formats/HydrogenCalculator.h"
 
@@ -117,6 +119,7 @@ TCrystalStructureData::TCrystalStructureData(const TCrystalStructureData& o)
       allAtoms(o.allAtoms),
       symmetryOperations(o.symmetryOperations),
       creationTime(o.creationTime),
+      descriptiveItems(o.descriptiveItems),
       hallSymbol(o.hallSymbol),
       settingCode(o.settingCode),
       numberFromFile(o.numberFromFile),
@@ -137,6 +140,7 @@ TCrystalStructureData& TCrystalStructureData::operator=(const TCrystalStructureD
   allAtoms = o.allAtoms;
   symmetryOperations = o.symmetryOperations;
   creationTime = o.creationTime;
+  descriptiveItems = o.descriptiveItems;
   hallSymbol = o.hallSymbol;
   settingCode = o.settingCode;
   numberFromFile = o.numberFromFile;
@@ -187,17 +191,18 @@ bool TCrystalStructureData::parseCIFFile(const QString& path) {
   const QByteArray name = QFile::encodeName(path);
   if (::stat(name.constData(), &info) != 0 || !S_ISREG(info.st_mode)) {
     qDebug() << "Failed to open CIF file for parsing:" << path;
-    lastError = QString("Unable to open %1: it is not a readable file.").arg(path);
+    lastError = CannotOpenText(path, UnreadableFileReason(path));
     return false;
   }
   if (info.st_size > kMaxFileBytes) {
-    lastError = QString("Unable to open %1: the file is larger than 1 GB.").arg(path);
+    lastError = CannotOpenText(path, QStringLiteral("the file is larger than 1 GB"));
     return false;
   }
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     qDebug() << "Failed to open CIF file for parsing:" << path;
-    lastError = QString("Unable to open %1: %2").arg(path, file.errorString());
+    QString reason = UnreadableFileReason(path);
+    lastError = CannotOpenText(path, reason.isEmpty() ? file.errorString() : reason);
     return false;
   }
   const QByteArray text = file.readAll();  // its size was checked above
@@ -229,6 +234,7 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
   }
   keepFirstStructureBlock();
   clear();
+  descriptiveItems = CifDescriptiveItems(text);
   return parseKeptLines();
 }
 

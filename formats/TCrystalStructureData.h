@@ -74,6 +74,9 @@ class TCrystalStructureData {
   QList<SymmetryOperation> symmetryOperations;
   QDateTime creationTime;
   QStringList cifLines;
+  // The file's audit, publication, journal, citation and database items,
+  // verbatim (formats/CifDescriptiveItems.h); a crystal written as CIF keeps them.
+  QString descriptiveItems;
 
   // An empty record with the creation time set to now.
   TCrystalStructureData();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/KeyState.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "formats/StructureFileText.h"
 
@@ -46,7 +47,7 @@ TStrandelDataRec::TStrandelDataRec(const QString& path, CrystalInputFileType typ
   QByteArray text;
   QString error;
   if (!ReadStructureFileText(path, text, error)) {
-    PutMessage(QStringLiteral("Unable to open file"), path + QStringLiteral("\n") + error);
+    PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, error));
     valid = false;
     return;
   }

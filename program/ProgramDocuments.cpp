@@ -39,9 +39,8 @@ bool OpenStructure(const QString& path, bool fromDialog) {
   file.close();
   const TStructureFileKind kind = StructureFileKindOf(path);
   if (kind == TStructureFileKind::None) {
-    PutMessage(QStringLiteral("The file \"%1\" is not a structure file: its name does not end in .at, .xyz, "
-                              ".cif, .pdb or .ems.")
-                   .arg(QFileInfo(path).fileName()));
+    PutMessage(CannotOpenText(path, QStringLiteral("it is not a structure file (its name does not end in .at, "
+                                                   ".xyz, .cif, .pdb or .ems)")));
     StoreFolder(path);
     return false;
   }
@@ -90,7 +89,8 @@ void OpenCifStructures(const QString& path) {
         crystal->SetName(file._datablocks._data[b]._datablockName._text);
         crystals.push_back(std::move(crystal));
       } catch (...) {
-        PutMessage("Error Reading the file");
+        PutMessage(CannotOpenText(path, QStringLiteral("its data block \"%1\" holds no crystal that could be read")
+                                            .arg(QString::fromLatin1(file._datablocks._data[b]._datablockName._text))));
         return;
       }
     }

@@ -39,16 +39,16 @@ std::unique_ptr<TCrystal> Rutile() {
   return crystal;
 }
 
-TEST(CrystalPdbWriter, UnitCellInP1MatchesGoldenAndReadsBack) {
+TEST(CrystalPdbWriter, UnitCellWithItsGroupMatchesGoldenAndReadsBack) {
   auto crystal = Rutile();
   ASSERT_EQ(crystal->numAtoms, 6);
   QTemporaryDir dir;
   const QString path = dir.filePath("rutile.pdb");
   ASSERT_TRUE(crystal->saveToPDBFIle(path));
   const QByteArray text = Read(path);
-  QByteArray golden = Read(kData + "rutile.pdb");
+  QByteArray golden = Read(kData + "rutile-saved.pdb");
   if (golden.isEmpty() && qEnvironmentVariableIntValue("QUARVEL_WRITE_GOLDEN") == 1) {
-    QFile out(kData + "rutile.pdb");
+    QFile out(kData + "rutile-saved.pdb");
     if (out.open(QIODevice::WriteOnly)) out.write(text);
     golden = text;
   }
@@ -59,7 +59,7 @@ TEST(CrystalPdbWriter, UnitCellInP1MatchesGoldenAndReadsBack) {
   EXPECT_NEAR(back.cryst1.a, 4.594, 1e-3);
   EXPECT_NEAR(back.cryst1.c, 2.959, 1e-3);
   EXPECT_NEAR(back.cryst1.gamma, 90.0, 1e-2);
-  EXPECT_EQ(back.cryst1.sGroup.trimmed(), "P 1");
+  EXPECT_EQ(back.cryst1.sGroup.trimmed(), "P 42/m n m");
   ASSERT_EQ(back.atoms.size(), 6);
   back.updateCoordinateTransform();
   for (int i = 0; i < 6; ++i) {
@@ -72,6 +72,40 @@ TEST(CrystalPdbWriter, UnitCellInP1MatchesGoldenAndReadsBack) {
     back.pdbToFractionalCoordinates(record.x, record.y, record.z, fx, fy, fz);
     EXPECT_NEAR(WrappedDistance(fx, fy, fz, atom.x, atom.y, atom.z), 0, 1e-3);
     EXPECT_NEAR(record.tempFactor, atom.debyeWaller, 1e-2);
+  }
+}
+
+// CRYST1 names the crystal's group as PDB files write it (columns 56-66); a
+// crystal whose view lost single atoms is only its cell atoms, in P 1.
+TEST(CrystalPdbWriter, Cryst1NamesTheCrystalsGroup) {
+  const struct {
+    const char* what;
+    Cell cell;
+    int group;
+    bool edited;
+    const char* symbol;
+  } rows[] = {
+      {"rutile", {4.594, 4.594, 2.959, 90, 90, 90}, 136, false, "P 42/m n m"},
+      {"silicon", {5.4307, 5.4307, 5.4307, 90, 90, 90}, 227, false, "F d -3 m"},
+      {"monoclinic", {5.1, 6.2, 7.3, 90, 101.2, 90}, 14, false, "P 1 21/c 1"},
+      {"corundum, hexagonal axes", {4.7589, 4.7589, 12.991, 90, 90, 120}, 167, false, "H -3 c"},
+      {"magnesium", {3.209, 3.209, 5.211, 90, 90, 120}, 194, false, "P 63/m m c"},
+      {"triclinic", {5, 6, 7, 80, 85, 95}, 1, false, "P 1"},
+      {"rutile, view edited", {4.594, 4.594, 2.959, 90, 90, 90}, 136, true, "P 1"},
+  };
+  QTemporaryDir dir;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    auto crystal = MakeCrystal(row.cell, row.group, {{22, 0.1, 0.2, 0.3, 0.35}});
+    crystal->viewAtomsEdited = row.edited;
+    const QString path = dir.filePath("out.pdb");
+    ASSERT_TRUE(crystal->saveToPDBFIle(path));
+    const QByteArray text = Read(path);
+    ASSERT_TRUE(text.startsWith("CRYST1"));
+    EXPECT_EQ(text.mid(55, 11).trimmed().toStdString(), row.symbol);
+    PDBStructure back(path);
+    EXPECT_EQ(PDBStructure::spaceGroupNumber(back.cryst1.sGroup), row.edited ? 1 : row.group);
+    EXPECT_EQ(back.atoms.size(), crystal->numAtoms);
   }
 }
 

@@ -15,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "crystal/TCrystalFromRecord.h"
 #include "formats/AtomData.h"
+#include "formats/CifImport.h"
+#include "formats/TCrystalStructureData.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
+#include "tests/formats/CifFixtures.h"
 
 using namespace crystaltest;
 
@@ -65,7 +69,7 @@ struct ReadBack {
   double cell[6] = {};
   std::vector<std::string> operators;
   struct Atom {
-    std::string symbol;
+    std::string symbol, label;
     double x, y, z, debyeWaller, occupancy;
   };
   std::vector<Atom> atoms;
@@ -109,12 +113,13 @@ ReadBack ReadCif(const QByteArray& text) {
     char quoted[128];
     int id;
     if (std::sscanf(line.c_str(), "%d '%127[^']'", &id, quoted) == 2) r.operators.push_back(quoted);
-    char symbol[16];
+    char label[32], symbol[16];
     ReadBack::Atom a;
     double u;
-    if (std::sscanf(line.c_str(), "%d %15s %lf %lf %lf %lf Uiso %lf", &id, symbol, &a.x, &a.y, &a.z, &u,
+    if (std::sscanf(line.c_str(), "%31s %15s %lf %lf %lf %lf Uiso %lf", label, symbol, &a.x, &a.y, &a.z, &u,
                     &a.occupancy) == 7) {
       a.symbol = symbol;
+      a.label = label;
       a.debyeWaller = u * 8 * M_PI * M_PI;
       r.atoms.push_back(a);
     }
@@ -222,11 +227,140 @@ TEST(CrystalWriters, CifMatchesGoldenWithUFromBAndElementTypeSymbols) {
   EXPECT_EQ(path, dir.filePath("silicon.cif"));
   const QByteArray text = Read(path);
   ExpectGolden(text, "silicon.cif");
-  EXPECT_TRUE(text.startsWith("data_Silicon\n\n"));
+  // "Silicon test": a block name has no blank, so it becomes "_".
+  EXPECT_TRUE(text.startsWith("data_Silicon_test\n\n"));
   ReadBack r = ReadCif(text);
   ExpectSameCrystal(r, *crystal, false);
   // B = 0.4 A^2 is U = 0.4 / (8 pi^2) = 0.005066 A^2.
-  EXPECT_TRUE(text.contains("  Si  0.125000  0.125000  0.125000  0.005066  Uiso  1.00\n"));
+  EXPECT_TRUE(text.contains("\nSi1  Si  0.125000  0.125000  0.125000  0.005066  Uiso  1.00\n"));
+  // The name the atom keeps makes its label; one without gets the next number.
+  ASSERT_EQ(r.atoms.size(), 2u);
+  EXPECT_EQ(r.atoms[0].label, "Si1");
+  EXPECT_EQ(r.atoms[1].label, "O1");
+}
+
+// A CIF read from a file and written back keeps its labels, a block name made
+// of the file's name, its group and cell and what the file said of its source,
+// and reads back through both CIF readers to the same atoms.
+TEST(CrystalWriters, CifReadAndWrittenBackKeepsWhatTheFileHeld) {
+  QTemporaryDir dir;
+  const QString source = dir.filePath(QString::fromUtf8("Rutil \u00e9 \u00fc \u03a9mega.cif"));
+  {
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kRutileCod);
+  }
+  std::unique_ptr<TCrystal> crystal(FromDocument(source));
+  ASSERT_TRUE(crystal);
+  QString path = dir.filePath("saved.cif");
+  ASSERT_TRUE(crystal->SaveAsCIFFile(path));
+  const QByteArray text = Read(path);
+  EXPECT_TRUE(text.startsWith("#\\#CIF_2.0\ndata_Rutil_\xc3\xa9_\xc3\xbc_\xce\xa9mega\n\n")) << text.left(60).toStdString();
+  for (const char* kept : {"_publ_author_name\n'Burdett, J. K.'\n'Hughbanks, T.'\n",
+                           "\n at 15 and 295 K\n_atom_site_label this line is prose, not a tag\nloop_\n;\n",
+                           "_journal_name_full               'Journal of the American Chemical Society'\n",
+                           "_symmetry_space_group_name_H-M\t'P 42/m n m'\n_symmetry_Int_Tables_number\t136\n",
+                           "_cell_length_a\t4.5937\n", "_cell_length_c\t2.9587\n",
+                           // U as the file gave it: 0.00380 and 0.00510 A^2.
+                           "\nTi1  Ti  0.000000  0.000000  0.000000  0.003800  Uiso  1.00\n",
+                           "\nO1  O  0.304780  0.304780  0.000000  0.005100  Uiso  1.00\n"})
+    EXPECT_TRUE(text.contains(kept)) << kept;
+  EXPECT_FALSE(text.contains("_chemical_formula_sum"));  // the structure's own, not its source's
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+
+  // Both readers give the same atoms back: element, label, position, B, occupancy.
+  auto expectSame = [&](const TCrystal& back, const char* road) {
+    SCOPED_TRACE(road);
+    EXPECT_EQ(back.spaceGroup, 136);
+    EXPECT_NEAR(back.a, 4.5937, 1e-4);
+    EXPECT_NEAR(back.c, 2.9587, 1e-4);
+    EXPECT_EQ(back.numAtoms, 6);  // Ti 2a + O 4f
+    ASSERT_EQ(back.numBasisAtoms, crystal->numBasisAtoms);
+    for (long i = 0; i < crystal->numBasisAtoms; ++i) {
+      const TAtom& want = crystal->basisAtoms[i];
+      const TAtom* got = nullptr;
+      for (long k = 0; k < back.numBasisAtoms; ++k)
+        if (back.basisAtoms[k].symbol == want.symbol && std::strcmp(back.basisAtoms[k].name, want.name) == 0)
+          got = &back.basisAtoms[k];
+      ASSERT_NE(got, nullptr) << want.symbol << want.name;
+      EXPECT_STREQ(got->name, "1");
+      EXPECT_NEAR(got->x, want.x, 1e-6);
+      EXPECT_NEAR(got->y, want.y, 1e-6);
+      EXPECT_NEAR(got->z, want.z, 1e-6);
+      EXPECT_NEAR(got->debyeWaller, want.debyeWaller, 1e-4);
+      EXPECT_TRUE(got->debyeWallerGiven);
+      EXPECT_NEAR(got->occupancy, want.occupancy, 1e-6);
+    }
+  };
+  std::unique_ptr<TCrystal> lineRoad(TCrystalStructureData(path).createCrystal());
+  ASSERT_TRUE(lineRoad);
+  expectSame(*lineRoad, "line reader");
+  EXPECT_EQ(lineRoad->cifDescription, crystal->cifDescription);
+  SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
+  TStrandelDataRec record(path, kCIFFile);
+  ASSERT_TRUE(record.valid) << (ScriptedMessages().messages().empty() ? std::string()
+                                                                       : ScriptedMessages().messages()[0].toStdString());
+  TCrystal importRoad(&record);
+  expectSame(importRoad, "CIF import");
+}
+
+// The writer gives a displacement only where the crystal holds one: none read,
+// no column; some read, "?" for the others.
+TEST(CrystalWriters, CifWritesNoDisplacementTheFileDidNotGive) {
+  const char* const cell = "_cell_length_a 5.64\n_cell_length_b 5.64\n_cell_length_c 5.64\n_cell_angle_alpha 90\n"
+                           "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_Int_Tables_number 225\n";
+  const struct {
+    const char* what;
+    QByteArray sites;
+    bool column;
+    const char* rows[2];
+  } cases[] = {
+      {"no displacement",
+       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "_atom_site_fract_z\nNa1 Na 0 0 0\nCl1 Cl 0.5 0.5 0.5\n",
+       false,
+       {"\nNa1  Na  0.000000  0.000000  0.000000  1.00\n", "\nCl1  Cl  0.500000  0.500000  0.500000  1.00\n"}},
+      {"one of two",
+       "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\nNa1 Na 0 0 0 0.0125\nCl1 Cl 0.5 0.5 0.5 ?\n",
+       true,
+       {"\nNa1  Na  0.000000  0.000000  0.000000  0.012500  Uiso  1.00\n",
+        "\nCl1  Cl  0.500000  0.500000  0.500000  ?  ?  1.00\n"}},
+  };
+  QTemporaryDir dir;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<TCrystal> crystal(
+        TCrystalStructureData(QByteArray("data_rocksalt\n") + cell + c.sites, "rocksalt.cif").createCrystal());
+    ASSERT_TRUE(crystal);
+    QString path = dir.filePath("rocksalt.cif");
+    ASSERT_TRUE(crystal->SaveAsCIFFile(path));
+    const QByteArray text = Read(path);
+    EXPECT_EQ(text.contains("_atom_site_U_iso_or_equiv"), c.column);
+    EXPECT_FALSE(text.contains("0.006333"));  // B = 0.5, the default, as U
+    for (const char* row : c.rows) EXPECT_TRUE(text.contains(row)) << row << "\n" << text.toStdString();
+    std::unique_ptr<TCrystal> back(TCrystalStructureData(path).createCrystal());
+    ASSERT_TRUE(back);
+    ASSERT_EQ(back->numBasisAtoms, 2);
+    for (long i = 0; i < 2; ++i)
+      EXPECT_EQ(back->basisAtoms[i].debyeWallerGiven, crystal->basisAtoms[i].debyeWallerGiven) << i;
+  }
+}
+
+// Labels stay unique: a repeated or missing name takes the next free number.
+TEST(CrystalWriters, CifLabelsAreUnique) {
+  auto crystal = MakeCrystal(Cell{4, 4, 4, 90, 90, 90}, 1,
+                             {{14, 0.1, 0, 0, 0.4}, {14, 0.2, 0, 0, 0.4}, {14, 0.3, 0, 0, 0.4}, {14, 0.4, 0, 0, 0.4},
+                              {8, 0.5, 0, 0, 0.4}});
+  const char* names[] = {"1", "1", "", "a", ""};
+  for (int i = 0; i < 5; ++i) std::strcpy(crystal->basisAtoms[i].name, names[i]);
+  QTemporaryDir dir;
+  QString path = dir.filePath("labels.cif");
+  ASSERT_TRUE(crystal->SaveAsCIFFile(path));
+  ReadBack r = ReadCif(Read(path));
+  std::vector<std::string> labels;
+  for (const auto& a : r.atoms) labels.push_back(a.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"Si1", "Si2", "Si3", "Sia", "O1"}));
 }
 
 TEST(CrystalWriters, XyzMatchesGoldenAndHoldsTheShownAtoms) {
@@ -282,7 +416,7 @@ TEST(CrystalWriters, SavePicksTheWriterByTheSuffixItself) {
   crystal->hasFile = true;
   crystal->fileInfo = QFileInfo(dir.filePath("s.cif"));
   ASSERT_TRUE(crystal->SaveToOwnFile());
-  EXPECT_TRUE(Read(dir.filePath("s.cif")).startsWith("data_Silicon"));
+  EXPECT_TRUE(Read(dir.filePath("s.cif")).startsWith("data_Silicon_test\n"));
   crystal->fileInfo = QFileInfo(dir.filePath("s.dat"));  // contains "at" but is not ".at"
   EXPECT_FALSE(crystal->SaveToOwnFile());
   EXPECT_FALSE(QFileInfo::exists(dir.filePath("s.dat")));
@@ -299,7 +433,9 @@ TEST(CrystalWriters, FailedSaveKeepsTheOldFileAndTellsTheUser) {
   QString missing = dir.filePath("no/such/folder/s.at");
   EXPECT_FALSE(crystal->SaveAsStructureFile(missing));
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("Unable to save the file"));
+  EXPECT_TRUE(ScriptedMessages().messages()[0].startsWith("Unable to save the file \"s.at\": the folder \""))
+      << ScriptedMessages().messages()[0].toStdString();
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("/no/such/folder\" does not exist"));
   // A target that cannot be replaced (a folder of that name): it stays as it was.
   QString folder = dir.filePath("taken.cif");
   ASSERT_TRUE(QDir(dir.path()).mkdir("taken.cif"));
@@ -307,7 +443,9 @@ TEST(CrystalWriters, FailedSaveKeepsTheOldFileAndTellsTheUser) {
   EXPECT_FALSE(crystal->SaveAsCIFFile(folder));
   EXPECT_TRUE(QFileInfo(folder).isDir());
   EXPECT_TRUE(QFileInfo(folder + "/inside").isDir());
-  EXPECT_EQ(ScriptedMessages().messages().size(), 2u);
+  ASSERT_EQ(ScriptedMessages().messages().size(), 2u);
+  EXPECT_TRUE(ScriptedMessages().messages()[1].startsWith(
+      "Unable to save the file \"taken.cif\": a folder of that name is in the way"));
   // No temporary file is left behind.
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
 }

@@ -180,7 +180,7 @@ TEST_F(CifImportTest, MissingDictionaryAndNonRegularFilesAreRefused) {
   ASSERT_TRUE(QDir().mkdir(folder));
   TStrandelDataRec fromFolder(folder, kCIFFile);
   EXPECT_FALSE(fromFolder.valid);
-  EXPECT_TRUE(FirstMessage().startsWith(folder)) << FirstMessage().toStdString();
+  EXPECT_TRUE(FirstMessage().startsWith("Cannot open \"folder.cif\": it is a folder")) << FirstMessage().toStdString();
 }
 
 TEST_F(CifImportTest, OptionHeldStillImportsTheFile) {

@@ -90,7 +90,8 @@ TEST(PDBStructure, ShortAndOddLines) {
   EXPECT_EQ(PDBStructure::pdbField("abc", 5, 9), "");
 
   PDBStructure s = FromText("atom      1\nENDMDL\nEND   \nENDX\nCRYST1    1.000    2.000    3.000  90.00  90.00  90.00 P 1\n"
-                            "CRYST1    4.000    5.000    6.000  90.00  90.00  90.00 P 1\nATOM      1  C\n");
+                            "CRYST1    4.000    5.000    6.000  90.00  90.00  90.00 P 1\n"
+                            "ATOM      1  C   MOL A   1       1.000   2.000   3.000\n");
   EXPECT_EQ(s.records[0].kind, PDBOther);
   EXPECT_EQ(s.records[1].kind, PDBOther);
   EXPECT_EQ(s.records[2].kind, PDBEnd);
@@ -99,6 +100,62 @@ TEST(PDBStructure, ShortAndOddLines) {
   EXPECT_EQ(s.records[5].index, 0);
   EXPECT_DOUBLE_EQ(s.cellA, 4.0);
   EXPECT_EQ(s.atoms.size(), 1);  // read after END
+  EXPECT_TRUE(s.unreadLines.isEmpty());
+}
+
+// Atom lines whose coordinates cannot be read (a file cut off inside its last
+// line, fields that are not numbers) give no atom; they are counted, and kept
+// as plain lines that the writer puts back unchanged.
+TEST(PDBStructure, AtomLinesWithoutCoordinatesAreCountedNotRead) {
+  const QByteArray whole = "ATOM      1  N   THR A   1      17.047  14.099   3.625  1.00 13.79           N  ";
+  const struct {
+    QByteArray line;
+    bool read;
+  } rows[] = {
+      {whole, true},
+      {whole.left(54), true},   // ends after z: occupancy and the rest default
+      {whole.left(53), false},  // z cut short
+      {whole.left(45), false},  // cut inside y
+      {"ATOM      1  C", false},
+      {whole.left(38) + "     abc" + whole.mid(46), false},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.line.toStdString());
+    PDBStructure s;
+    s.readText("CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1\n" + whole + "\n" + row.line);
+    EXPECT_EQ(s.atoms.size(), row.read ? 2 : 1);
+    EXPECT_EQ(s.unreadLines, row.read ? QList<int>() : QList<int>{2});
+    EXPECT_EQ(s.records.size(), 3);
+    if (!row.read) {
+      EXPECT_EQ(s.records[2].kind, PDBOther);
+      EXPECT_TRUE(s.toText().contains(row.line + "\nEND\n"));
+    }
+  }
+}
+
+// The CRYST1 symbol of every group reads back as that group; the full
+// monoclinic form and the "H" lattice are the ones PDB files use.
+TEST(PDBStructure, SpaceGroupSymbolsReadBack) {
+  const struct {
+    int number;
+    bool hexagonal;
+    const char* symbol;
+  } rows[] = {
+      {1, false, "P 1"},         {4, false, "P 1 21 1"},     {14, false, "P 1 21/c 1"},
+      {15, false, "C 1 2/c 1"},  {19, false, "P 21 21 21"},  {136, false, "P 42/m n m"},
+      {146, true, "H 3"},        {146, false, "R 3"},        {166, true, "H -3 m"},
+      {194, true, "P 63/m m c"}, {227, false, "F d -3 m"},   {0, false, "P 1"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(PDBStructure::spaceGroupSymbol(row.number, row.hexagonal), row.symbol);
+  for (int n = 1; n <= 230; ++n)
+    for (bool hexagonal : {false, true}) {
+      const QString symbol = PDBStructure::spaceGroupSymbol(n, hexagonal);
+      EXPECT_LE(symbol.size(), 11) << n;  // the CRYST1 field
+      EXPECT_EQ(PDBStructure::spaceGroupNumber(symbol), n) << symbol.toStdString();
+    }
+  EXPECT_EQ(PDBStructure::spaceGroupNumber("H 21"), 1);  // "H" is only the rhombohedral lattice
+  EXPECT_EQ(PDBStructure::spaceGroupNumber("  p 21 21 21 "), 19);
+  EXPECT_EQ(PDBStructure::spaceGroupNumber(""), 1);
 }
 
 TEST(PDBStructure, CellFromCryst1OrFromTheAtoms) {
@@ -183,7 +240,7 @@ TEST(PDBStructure, WriterLayout) {
   EXPECT_EQ(FromText("REMARK x\n").toText(), QByteArray("REMARK x\nEND\n"));
   EXPECT_EQ(FromText("END\nREMARK after\n").toText(), QByteArray("END\nREMARK after\n"));
   // A CRYST1 given afterwards goes before the first atom line.
-  PDBStructure late = FromText("REMARK a\nATOM      1  C\n");
+  PDBStructure late = FromText("REMARK a\nATOM      1  C   MOL A   1       1.000   2.000   3.000\n");
   late.cryst1.present = true;
   late.cryst1.a = late.cryst1.b = late.cryst1.c = 5;
   late.cryst1.alpha = late.cryst1.beta = late.cryst1.gamma = 90;

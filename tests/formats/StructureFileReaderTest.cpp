@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <clocale>
@@ -323,12 +324,16 @@ TEST_F(StructureFileTest, FilesThatAreNotRegularAreRefusedWithoutBlocking) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(AtFile("1", "0 0 1", "1 1", kSiliconAtoms, "x,y,z\n").c_str());
   }
-  for (const QString& path : {dir.path(), fifo, dir.filePath("missing.at")}) {
+  const std::pair<QString, QString> rows[] = {
+      {dir.path(), "Cannot open \"" + QFileInfo(dir.path()).fileName() + "\": it is a folder"},
+      {fifo, "Cannot open \"pipe.at\": it is not a regular file"},
+      {dir.filePath("missing.at"), "Cannot open \"missing.at\": there is no such file"}};
+  for (const auto& [path, message] : rows) {
     ScriptedMessages().clear();
     TStrandelDataRec r(path, kStructureFile);
     EXPECT_FALSE(r.valid) << path.toStdString();
     ASSERT_EQ(Messages().size(), 1u);
-    EXPECT_TRUE(Messages()[0].startsWith(path)) << Messages()[0].toStdString();
+    EXPECT_TRUE(Messages()[0].startsWith(message)) << Messages()[0].toStdString();
   }
   ScriptedMessages().clear();
   TStrandelDataRec fromFile(regular, kStructureFile);

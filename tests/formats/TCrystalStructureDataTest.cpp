@@ -227,7 +227,8 @@ TEST(CifReader, OnlyRegularFilesAreOpened) {
   ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
   TCrystalStructureData pipe(fifo);
   EXPECT_FALSE(pipe.isValid());
-  EXPECT_TRUE(pipe.errorMessage().contains("not a readable file"));
+  EXPECT_TRUE(pipe.errorMessage().startsWith("Cannot open \"pipe.cif\": it is not a regular file"))
+      << pipe.errorMessage().toStdString();
 
   TCrystalStructureData missing(dir.filePath("none.cif"));
   EXPECT_FALSE(missing.isValid());

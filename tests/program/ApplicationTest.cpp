@@ -24,6 +24,7 @@
 #include <QToolButton>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -374,28 +375,42 @@ TEST_F(ApplicationTest, NinthFileDropsTheOldestAndReopeningMovesToTop) {
   EXPECT_EQ(Recent().size(), 8);
 }
 
-// Files that do not open never enter the recent list, and the user is told why.
+// Files that do not open never enter the recent list, and the user is told
+// which file and why, in plain words.
 TEST_F(ApplicationTest, FilesThatDoNotOpenSayWhyAndStayOutOfTheRecentList) {
+  const QString folder = dir.filePath("structures.cif");
+  ASSERT_TRUE(QDir().mkdir(folder));
+  const QString locked = Write("locked.cif", "data_x\n");
+  ASSERT_TRUE(QFile::setPermissions(locked, QFileDevice::WriteOwner));
+  // Root reads a file whatever its permissions say: that row cannot fail there.
+  const bool lockedReadable = QFile(locked).open(QIODevice::ReadOnly);
   const struct {
     QString path;
-    const char* message;
+    QString message;  // the start of the first message; empty: the reader's own
   } rows[] = {
-      {dir.filePath("missing.cif"), "No such file"},
-      {dir.path(), "Is a directory"},
-      {Write("notes.txt", "Si 0 0 0\n"), "is not a structure file"},
-      {Write("broken.cif", "this is not CIF at all\n"), ""},  // the reader gives the reason
+      {dir.filePath("missing.cif"), "Cannot open \"missing.cif\": there is no such file"},
+      {folder, "Cannot open \"structures.cif\": it is a folder"},
+      {locked, "Cannot open \"locked.cif\": you do not have permission to read it"},
+      {Write("empty.pdb", ""), "Cannot open \"empty.pdb\": the file is empty"},
+      {Write("notes.txt", "Si 0 0 0\n"), "Cannot open \"notes.txt\": it is not a structure file"},
+      {Write("broken.cif", "this is not CIF at all\n"), ""},
       {Write("broken.at", "Pellum Structure File\nnot a number\n"), ""},
   };
   for (const auto& row : rows) {
+    SCOPED_TRACE(row.path.toStdString());
+    if (row.path == locked && lockedReadable) continue;
     ScriptedMessages().clear();
     const int windows = qWindowList.size();
-    EXPECT_FALSE(gTheApp->loadFile(row.path)) << row.path.toStdString();
-    EXPECT_EQ(qWindowList.size(), windows) << row.path.toStdString();
-    EXPECT_TRUE(Recent().isEmpty()) << row.path.toStdString();
+    EXPECT_FALSE(gTheApp->loadFile(row.path));
+    EXPECT_EQ(qWindowList.size(), windows);
+    EXPECT_TRUE(Recent().isEmpty());
     const std::vector<QString> messages = ScriptedMessages().messages();
-    ASSERT_FALSE(messages.empty()) << row.path.toStdString();
-    EXPECT_TRUE(messages[0].contains(QLatin1String(row.message))) << messages[0].toStdString();
+    ASSERT_FALSE(messages.empty());
+    if (row.message.isEmpty()) continue;
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].startsWith(row.message)) << messages[0].toStdString();
   }
+  QFile::setPermissions(locked, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
   // An empty path does nothing at all.
   ScriptedMessages().clear();
   EXPECT_FALSE(gTheApp->loadFile(QString()));
@@ -816,14 +831,14 @@ TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
   auto* opened = qobject_cast<TCrystalWindow*>(qWindowList.last());
   ASSERT_NE(opened, nullptr);
   EXPECT_NEAR(opened->crystal->a, 5.4307, 1e-3);
-  EXPECT_STREQ(opened->crystal->name, "Silicon");
+  EXPECT_STREQ(opened->crystal->name, "Silicon_test");
   EXPECT_EQ(Recent().value(0), single);
 
   windows = qWindowList.size();
   gTheApp->readCifFile(pair);
   EXPECT_EQ(qWindowList.size(), windows + 2);
 
-  EXPECT_STREQ(qobject_cast<TCrystalWindow*>(qWindowList.last())->crystal->name, "Again");
+  EXPECT_STREQ(qobject_cast<TCrystalWindow*>(qWindowList.last())->crystal->name, "Again_test");
 
   ScriptedMessages().clear();
   QString missing = dir.filePath("missing.cif");
@@ -906,4 +921,30 @@ TEST_F(ApplicationTest, OpeningAStructureSetsTheParticleBuildersElement) {
   // A crystal made by a command takes the builders' element as well.
   gTheApp->handleCommand(int(FourCC("new ")));
   EXPECT_EQ(gIcosahedralParticleRecord.element, 29);  // the new crystal's copper atom
+}
+
+// A PDB file that ends inside its last atom line, without END, still opens:
+// the other atoms are read and one message counts the line that was not.
+TEST_F(ApplicationTest, TruncatedPdbOpensWithTheOtherAtomsAndOneMessage) {
+  QFile source(Fixture("rutile.pdb"));
+  ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+  QByteArray text = source.readAll();
+  const qsizetype last = text.lastIndexOf("HETATM");
+  ASSERT_GT(last, 0);
+  text.truncate(last + 44);  // "HETATM    6  O   MOL A   1       3.700   0.89"
+  const QString path = Write("cut off.pdb", text);
+  ScriptedMessages().clear();
+  ASSERT_TRUE(gTheApp->loadFile(path));
+  const std::vector<QString> messages = ScriptedMessages().messages();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_TRUE(messages[0].startsWith("1 atom line of \"cut off.pdb\" could not be read")) << messages[0].toStdString();
+  auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(window, nullptr);
+  // Two Ti and the three whole O lines; none at a made-up place.
+  ASSERT_EQ(window->crystal->numBasisAtoms, 5);
+  int oxygens = 0;
+  for (long i = 0; i < window->crystal->numBasisAtoms; ++i)
+    oxygens += std::strcmp(window->crystal->basisAtoms[i].symbol, "O") == 0;
+  EXPECT_EQ(oxygens, 3);
+  EXPECT_EQ(Recent().value(0), path);
 }
