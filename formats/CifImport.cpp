@@ -159,6 +159,7 @@ class CifImporter {
   void Transform(int category);
   bool FinishSpaceGroup();
   bool FinishAtoms();
+  bool CheckCell();
 
   TStrandelDataRec& r;
   CifFile& f;
@@ -205,7 +206,23 @@ bool CifImporter::Import() {
       if (!Operations(c, "operation_xyz")) return false;
     }
   }
-  return FinishAtoms() && FinishSpaceGroup();
+  return FinishAtoms() && FinishSpaceGroup() && CheckCell();
+}
+
+bool CifImporter::CheckCell() {
+  const float edges[3] = {r.a, r.b, r.c}, angles[3] = {r.alpha, r.beta, r.gamma};
+  bool usable = true;
+  for (int k = 0; k < 3; ++k) usable = usable && edges[k] > 0 && angles[k] > 0 && angles[k] < 180;
+  if (usable) return true;
+  return Fail(QStringLiteral("The unit cell of the file %1 cannot hold atoms: a = %2, b = %3, c = %4, alpha = %5, "
+                             "beta = %6, gamma = %7.")
+                  .arg(name_)
+                  .arg(r.a)
+                  .arg(r.b)
+                  .arg(r.c)
+                  .arg(r.alpha)
+                  .arg(r.beta)
+                  .arg(r.gamma));
 }
 
 void CifImporter::Cell(int category) {

@@ -242,6 +242,10 @@ TEST_F(CifImportTest, FailuresAreMessagesAndAnInvalidRecord) {
       {"data_unknown\n_symmetry_space_group_name_H-M 'Q 7 7'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
        "_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n",
        "The space group \"Q 7 7\""},
+      // A negative edge would give a crystal without a single atom in its cell.
+      {"data_negative\n_cell_length_a -5.2\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "_atom_site_fract_z\nSi1 0 0 0\n",
+       "The unit cell of the file"},
   };
   for (const Case& c : cases) {
     ScriptedMessages().clear();
