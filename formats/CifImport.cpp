@@ -1,7 +1,8 @@
 // TStrandelDataRec::InitializeFromCIFFile: a CIF file read through the CIF
 // library against the mmCIF dictionary, the data block that holds the atom
-// sites taken into the record. Core-CIF names reach us under their mmCIF names (_atom_site_label as
-// _atom_site.id, _symmetry_equiv_pos_as_xyz as _symmetry_equiv.pos_as_xyz).
+// sites taken into the record. Core-CIF names reach us under their mmCIF names
+// (_atom_site_label as _atom_site.id, _symmetry_equiv_pos_as_xyz as
+// _symmetry_equiv.pos_as_xyz).
 //
 // Every failure is a message and `valid` false; nothing is thrown, and a
 // C-string exception of the library is caught here.
@@ -193,14 +194,16 @@ bool CifImporter::Import() {
       } else {
         AtomSites(f, block_, c);
       }
-    }
-    else if (category == QLatin1String("cell")) Cell(c);
-    else if (category == QLatin1String("atom_sites")) Transform(c);
-    else if (category == QLatin1String("symmetry")) SpaceGroupItems(c, true);
-    else if (category == QLatin1String("space_group") || category == QLatin1String("space_group_it_number") ||
-             category == QLatin1String("space_group_name_h-m_alt"))
+    } else if (category == QLatin1String("cell")) {
+      Cell(c);
+    } else if (category == QLatin1String("atom_sites")) {
+      Transform(c);
+    } else if (category == QLatin1String("symmetry")) {
+      SpaceGroupItems(c, true);
+    } else if (category == QLatin1String("space_group") || category == QLatin1String("space_group_it_number") ||
+               category == QLatin1String("space_group_name_h-m_alt")) {
       SpaceGroupItems(c, false);
-    else if (category == QLatin1String("symmetry_equiv")) {
+    } else if (category == QLatin1String("symmetry_equiv")) {
       if (!Operations(c, "pos_as_xyz")) return false;
     } else if (category == QLatin1String("space_group_symop")) {
       if (!Operations(c, "operation_xyz")) return false;

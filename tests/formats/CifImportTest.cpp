@@ -221,6 +221,16 @@ TEST_F(CifImportTest, RowsThatRepeatALabelAreAllSitesWithAWarning) {
     EXPECT_EQ(Messages().size(), 1u) << "pass " << pass;
   }
 
+  // The loop of anisotropic displacements that most files carry adds no sites.
+  ScriptedMessages().clear();
+  const std::string withAniso = std::string(ciftest::kRepeatedLabels) +
+                                "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                                "_atom_site_aniso_U_33\nM1 0.02 0.02 0.02\nM1 0.03 0.03 0.03\n";
+  TStrandelDataRec aniso(withAniso.c_str(), kCIFFile);
+  ASSERT_TRUE(aniso.valid) << FirstMessage().toStdString();
+  EXPECT_EQ(aniso.atomCount, 2);
+  EXPECT_EQ(Messages().size(), 1u) << FirstMessage().toStdString();
+
   // Distinct labels give no warning and the same sites.
   ScriptedMessages().clear();
   std::string distinct = ciftest::kRepeatedLabels;
