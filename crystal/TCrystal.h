@@ -496,8 +496,8 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
 
   // Supercell of na x nb x nc cells (of the packed cell for a deposited model),
   // and the cell scaled by three factors about its centre; both leave P1 with
-  // a one-cell view. Counts below 1 and factors
-  // not above 0 are refused with a message (false), the crystal untouched.
+  // a one-cell view. Counts below 1 and factors not above 0 are refused with a
+  // message (false), the crystal untouched.
   bool Extend(short na, short nb, short nc);
   bool ChangeBoundingVolume(float* factors);
 
