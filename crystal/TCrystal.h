@@ -123,6 +123,10 @@ struct TCrystalDefaults {
   float fieldOfView[6] = {0, 0, 0, 0, 0, 0};
   TMatrix settingMatrix;
   TVector settingOrigin;
+  // A deposited model (a PDB entry): the unit-cell atoms are the basis atoms
+  // where the file put them, neither moved into the cell nor repeated by the
+  // operators, which stay for display and export. PackUnitCell ends it.
+  bool asDeposited = false;
 };
 
 class TCrystal : public TCrystalObject, public TCrystalDefaults {
@@ -249,6 +253,10 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
 
   // Symmetry expansion, atom types and view atoms.
   void ApplySymmops();
+  // Ends the deposited model: the operators fill the unit cell (symmetry mates,
+  // every atom moved into the cell) and the view shows one cell. False, and
+  // nothing changed, when the crystal was not a deposited model.
+  bool PackUnitCell();
   // 1.01 times the smallest distance between two unit-cell atoms (10000 for
   // fewer than two), worked out on first use after each expansion and kept in
   // nearestAtomDistance.
@@ -493,9 +501,10 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void DrawZoneAxis(QWidget* widget);
   void DrawAtom(SAtom* atom);
 
-  // Supercell of na x nb x nc cells, and the cell scaled by three factors about
-  // its centre; both leave P1 with a one-cell view. Counts below 1 and factors
-  // not above 0 are refused with a message (false), the crystal untouched.
+  // Supercell of na x nb x nc cells (of the packed cell for a deposited model),
+  // and the cell scaled by three factors about its centre; both leave P1 with
+  // a one-cell view. Counts below 1 and factors not above 0 are refused with a
+  // message (false), the crystal untouched.
   bool Extend(short na, short nb, short nc);
   bool ChangeBoundingVolume(float* factors);
 
@@ -594,6 +603,9 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // The shared end of the constructors (typing, operators, expansion, cell,
   // view, flags, info text, bonds), with CompletionVariant bits.
   void CompleteFromSource(int variant);
+  // The structure-file constructor's work; a deposited model keeps its atoms
+  // as the record gives them (see asDeposited).
+  void BuildFromRecord(TStrandelDataRec* record, bool deposited);
   // The start of a constructor that fills everything itself: the default
   // crystal's arrays go, the fields are reset, a fresh operator array waits.
   void StartFromNothing();

@@ -91,6 +91,8 @@ bool TCrystal::Extend(short blockA, short blockB, short blockC) {
     PutMessage("The number of unit cells must be at least 1 along each axis.");
     return false;
   }
+  // The supercell repeats the packed cell, symmetry mates included.
+  PackUnitCell();
   const long cellAtoms = viewAtoms ? numAtoms : 0;
   const int64_t total = int64_t(cellAtoms) * blockA * blockB * blockC;
   // The cell and its view are indexed by int: a larger supercell cannot be shown.

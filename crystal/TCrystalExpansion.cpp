@@ -114,7 +114,8 @@ int64_t TCrystal::ClosedBlockAtomCount(short blockA, short blockB, short blockC)
     const TAtom& atom = viewAtoms[i];
     const double p[3] = {atom.x, atom.y, atom.z};
     int64_t copies = 1;
-    for (int axis = 0; axis < 3; ++axis) copies *= n[axis] + (n[axis] > 0 && std::fabs(p[axis]) < 0.001 ? 1 : 0);
+    for (int axis = 0; axis < 3; ++axis)
+      copies *= n[axis] + (!asDeposited && n[axis] > 0 && std::fabs(p[axis]) < 0.001 ? 1 : 0);
     total += copies;
   }
   return total;

@@ -106,10 +106,13 @@ void TCrystal::CompleteFromSource(int variant) {
   if (!(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms) CreateBonds();
 }
 
-TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() {
+TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() { BuildFromRecord(record, false); }
+
+void TCrystal::BuildFromRecord(TStrandelDataRec* record, bool deposited) {
   TStrandelDataRec defaults;
   TStrandelDataRec& r = record ? *record : defaults;
   StartFromNothing();
+  asDeposited = deposited;
 
   a = r.a, b = r.b, c = r.c;
   alpha = r.alpha, beta = r.beta, gamma = r.gamma;
@@ -224,7 +227,11 @@ TCrystal* FromDocument(const QString& path) {
   return crystal.release();
 }
 
-TCrystal::TCrystal(PDBStructure* structure) : TCrystal(std::make_unique<TStrandelDataRec>(structure).get()) {
+// A PDB entry opens as deposited: its atoms once, where the file has them. The
+// CRYST1 cell and group stay for display and the writers; the symmetry mates
+// come when the user asks for them (PackUnitCell).
+TCrystal::TCrystal(PDBStructure* structure) : TCrystal() {
+  BuildFromRecord(std::make_unique<TStrandelDataRec>(structure).get(), true);
   pdbStructure.reset(structure);
 }
 

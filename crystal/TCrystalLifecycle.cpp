@@ -161,6 +161,7 @@ TCrystal::TCrystal(TCrystal* source) : TCrystalObject(source) {
 
   secondSetting = source->secondSetting;
   hexagonalAxes = source->hexagonalAxes;
+  asDeposited = source->asDeposited;
   hasSettingTransform = source->hasSettingTransform;
   centrosymmetric = source->centrosymmetric;
   showPlane = source->showPlane;
@@ -376,7 +377,8 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
     float X = static_cast<float>(s.atom.x) * A / blockA;
     float Y = static_cast<float>(s.atom.y) * B / blockB;
     float Z = static_cast<float>(s.atom.z) * C / blockC;
-    if (std::fabs(X - A) < 0.01f || std::fabs(Y - B) < 0.01f || std::fabs(Z - C) < 0.01f) continue;
+    // Far-face copies close a packed block; a deposited model has none.
+    if (!asDeposited && (std::fabs(X - A) < 0.01f || std::fabs(Y - B) < 0.01f || std::fabs(Z - C) < 0.01f)) continue;
     TAtom atom(s.atom);
     atom.x = X / A;
     atom.y = Y / B;

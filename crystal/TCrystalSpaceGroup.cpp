@@ -58,6 +58,7 @@ short TCrystal::GenerateSpcgrp(char* line) {
 void TCrystal::SetSpacegroup(short number, bool second) {
   spaceGroup = number;
   secondSetting = second;
+  asDeposited = false;  // a group chosen by the user fills the cell
   AssembleSpacegroup(number);
   ApplySymmops();
   CreateView(1, 1, 1);

@@ -279,6 +279,15 @@ struct Expansion {
 
 }  // namespace
 
+bool TCrystal::PackUnitCell() {
+  if (!asDeposited) return false;
+  asDeposited = false;
+  ApplySymmops();
+  CreateView(1, 1, 1);
+  CreateUnitCellViewAtoms();
+  return true;
+}
+
 long TCrystal::CellCapacityFor(long basisCount) const {
   if (basisCount <= 0) return 0;
   return basisCount * std::max<long>(1, numSymops);
@@ -338,6 +347,16 @@ void TCrystal::ApplySymmops() {
     screenAtomCount = 0;  // screen atoms name records of the old array
     viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(needed));
     cellAtomCapacity = needed;
+  }
+
+  if (asDeposited) {
+    // The model as the file has it: each atom once, where it stands.
+    for (long i = 0; i < numBasisAtoms; ++i) {
+      viewAtoms[i] = basisAtoms[i];
+      viewAtoms[i].basisIndex = static_cast<int32_t>(i);
+    }
+    numCellAtoms = numAtoms = static_cast<int>(numBasisAtoms);
+    return;
   }
 
   Expansion expansion{basisAtoms.get(), numBasisAtoms, std::vector<Operator>(static_cast<size_t>(numSymops)), a, b, c,

@@ -21,6 +21,7 @@ constexpr double kFaceTolerance = 0.001;  // cell coordinates on a near face
 
 int TCrystal::CalculateNumFaceAtoms() {
   int extra = 0;
+  if (asDeposited) return 0;  // a deposited model's atoms are not closed on faces
   for (int i = 0; i < numAtoms && viewAtoms; ++i) {
     const TAtom& atom = viewAtoms[i];
     int zeros = (std::fabs(atom.x) < kFaceTolerance) + (std::fabs(atom.y) < kFaceTolerance) +
@@ -131,6 +132,7 @@ void TCrystal::CreateUnitCellViewAtoms() {
           float z = clean(static_cast<float>(entry.z + i));
           double r = static_cast<float>(entry.radius);
           AddViewAtom(x, y, z, 0, scale, l, r, nullptr);
+          if (asDeposited) continue;
           ForEachFarFaceCopy(x, y, z, na, nb, nc, [&](double fx, double fy, double fz) {
             AddViewAtom(fx, fy, fz, 0, scale, l, r, nullptr);
           });
@@ -157,7 +159,7 @@ void TCrystal::ShowSelectedAtom(TAtom* atom) {
         const float y = clean(static_cast<float>(atom->y + j));
         const float z = clean(static_cast<float>(atom->z + i));
         hilite(x, y, z);
-        ForEachFarFaceCopy(x, y, z, na, nb, nc, hilite);
+        if (!asDeposited) ForEachFarFaceCopy(x, y, z, na, nb, nc, hilite);
       }
 }
 

@@ -166,6 +166,8 @@ void TCrystalWindow::applyViewRecord() {
   crystal->hideAtomsOutside = record.hideOutside;
   for (short* n : {&record.na, &record.nb, &record.nc})
     if (*n < 1) *n = 1;
+  // More cells of a deposited model show its symmetry mates, cell by cell.
+  if (record.na > 1 || record.nb > 1 || record.nc > 1) crystal->PackUnitCell();
   crystal->CreateView(record.na, record.nb, record.nc);
   crystal->SetScale();
   crystal->SetCenter();

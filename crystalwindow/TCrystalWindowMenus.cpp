@@ -429,6 +429,8 @@ void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
   int counts[3];
   for (int i = 0; i < 3; ++i) counts[i] = std::clamp(asked[i], 1, 32767);
   if (counts[0] == crystal->na && counts[1] == crystal->nb && counts[2] == crystal->nc) return;
+  // More cells of a deposited model show its symmetry mates, cell by cell.
+  if (counts[0] > 1 || counts[1] > 1 || counts[2] > 1) crystal->PackUnitCell();
   crystal->CreateView(short(counts[0]), short(counts[1]), short(counts[2]));
   crystal->SetScale();
   crystal->SetCenter();

@@ -1,7 +1,8 @@
 // TStrandelDataRec::InitializeFromCIFFile: a CIF file read through the CIF
-// library against the mmCIF dictionary, its last data block taken into the
-// record. Core-CIF names reach us under their mmCIF names (_atom_site_label as
-// _atom_site.id, _symmetry_equiv_pos_as_xyz as _symmetry_equiv.pos_as_xyz).
+// library against the mmCIF dictionary, the data block that holds the atom
+// sites taken into the record. Core-CIF names reach us under their mmCIF names
+// (_atom_site_label as _atom_site.id, _symmetry_equiv_pos_as_xyz as
+// _symmetry_equiv.pos_as_xyz).
 //
 // Every failure is a message and `valid` false; nothing is thrown, and a
 // C-string exception of the library is caught here.
@@ -11,10 +12,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QStringList>
 #include <QStandardPaths>
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -43,6 +47,23 @@ QString ItemPart(const CifString& name) {
   const int dot = full.indexOf(QLatin1Char('.'));
   return (dot >= 0 ? full.mid(dot + 1) : full).toLower();
 }
+
+// The item name of an atom_site column, read with or without the dictionary:
+// "_atom_site_fract_x" (no dictionary) and "fract_x" both give "fract_x".
+QString AtomSiteItem(const CifString& name) {
+  const QString item = ItemPart(name);
+  return item.startsWith(QLatin1String("_atom_site_")) ? item.mid(11) : item;
+}
+
+// The leading letters of a type symbol or label.
+QString LeadingLetters(const QString& text) {
+  int n = 0;
+  while (n < text.size() && text.at(n).isLetter()) ++n;
+  return text.left(n);
+}
+
+// Deuterium, written D (type symbol "D", label "D1"), is hydrogen.
+bool IsDeuterium(const QString& elementText) { return LeadingLetters(elementText.trimmed()) == QLatin1String("D"); }
 
 QString CategoryName(const CifCategory& category) {
   const CifString& name = category._categoryName;
@@ -120,6 +141,11 @@ class CifImporter {
   CifImporter(TStrandelDataRec& record, CifFile& file, int block, const QString& name)
       : r(record), f(file), block_(block), name_(name) {}
 
+  // The atom_site rows are to come from this read of the same text without the
+  // dictionary (its block `block`): the dictionary makes the label a key and
+  // merges the rows that repeat one.
+  void TakeAtomSitesFrom(CifFile* raw, int block) { raw_ = raw, rawBlock_ = block; }
+
   bool Import();
 
  private:
@@ -132,15 +158,18 @@ class CifImporter {
   void Cell(int category);
   void SpaceGroupItems(int category, bool symmetryCategory);
   bool Operations(int category, const char* itemName);
-  void AtomSites(int category);
+  void AtomSites(CifFile& file, int block, int category);
   void Transform(int category);
   bool FinishSpaceGroup();
   bool FinishAtoms();
+  bool CheckCell();
 
   TStrandelDataRec& r;
   CifFile& f;
   int block_;
   QString name_;
+  CifFile* raw_ = nullptr;
+  int rawBlock_ = -1;
 
   bool numberKnown_ = false;
   QString hmText_, hallText_;
@@ -159,20 +188,46 @@ bool CifImporter::Import() {
   if (categories == 0) return Fail(QStringLiteral("The file %1 holds no data.").arg(name_));
   for (int c = 0; c < categories; ++c) {
     const QString category = CategoryName(block._categories._data[c]);
-    if (category == QLatin1String("atom_site")) AtomSites(c);
-    else if (category == QLatin1String("cell")) Cell(c);
-    else if (category == QLatin1String("atom_sites")) Transform(c);
-    else if (category == QLatin1String("symmetry")) SpaceGroupItems(c, true);
-    else if (category == QLatin1String("space_group") || category == QLatin1String("space_group_it_number") ||
-             category == QLatin1String("space_group_name_h-m_alt"))
+    if (category == QLatin1String("atom_site")) {
+      if (raw_) {
+        const CifDataBlock& rawBlock = raw_->_datablocks._data[rawBlock_];
+        for (int k = 0; k < static_cast<int>(rawBlock._categories._count); ++k)
+          if (CategoryName(rawBlock._categories._data[k]) == QLatin1String("atom_site")) AtomSites(*raw_, rawBlock_, k);
+      } else {
+        AtomSites(f, block_, c);
+      }
+    } else if (category == QLatin1String("cell")) {
+      Cell(c);
+    } else if (category == QLatin1String("atom_sites")) {
+      Transform(c);
+    } else if (category == QLatin1String("symmetry")) {
+      SpaceGroupItems(c, true);
+    } else if (category == QLatin1String("space_group") || category == QLatin1String("space_group_it_number") ||
+               category == QLatin1String("space_group_name_h-m_alt")) {
       SpaceGroupItems(c, false);
-    else if (category == QLatin1String("symmetry_equiv")) {
+    } else if (category == QLatin1String("symmetry_equiv")) {
       if (!Operations(c, "pos_as_xyz")) return false;
     } else if (category == QLatin1String("space_group_symop")) {
       if (!Operations(c, "operation_xyz")) return false;
     }
   }
-  return FinishAtoms() && FinishSpaceGroup();
+  return FinishAtoms() && FinishSpaceGroup() && CheckCell();
+}
+
+bool CifImporter::CheckCell() {
+  const float edges[3] = {r.a, r.b, r.c}, angles[3] = {r.alpha, r.beta, r.gamma};
+  bool usable = true;
+  for (int k = 0; k < 3; ++k) usable = usable && edges[k] > 0 && angles[k] > 0 && angles[k] < 180;
+  if (usable) return true;
+  return Fail(QStringLiteral("The unit cell of the file %1 cannot hold atoms: a = %2, b = %3, c = %4, alpha = %5, "
+                             "beta = %6, gamma = %7.")
+                  .arg(name_)
+                  .arg(r.a)
+                  .arg(r.b)
+                  .arg(r.c)
+                  .arg(r.alpha)
+                  .arg(r.beta)
+                  .arg(r.gamma));
 }
 
 void CifImporter::Cell(int category) {
@@ -245,21 +300,21 @@ bool CifImporter::Operations(int category, const char* itemName) {
   return true;
 }
 
-void CifImporter::AtomSites(int category) {
-  const CifCategory& cat = f._datablocks._data[block_]._categories._data[category];
+void CifImporter::AtomSites(CifFile& file, int block, int category) {
+  const CifCategory& cat = file._datablocks._data[block]._categories._data[category];
   const int items = static_cast<int>(cat._items._count);
   int rows = 0;
   bool hasTypeSymbol = false;
   for (int i = 0; i < items; ++i) {
-    rows = std::max(rows, Column(f, block_, category, i).Rows());
-    if (ItemPart(cat._items._data[i]._name) == QLatin1String("type_symbol")) hasTypeSymbol = true;
+    rows = std::max(rows, Column(file, block, category, i).Rows());
+    if (AtomSiteItem(cat._items._data[i]._name) == QLatin1String("type_symbol")) hasTypeSymbol = true;
   }
   // The rows are sized here, from the category, before any item writes into them.
   sites_.assign(static_cast<size_t>(rows), SiteRow());
   fromLabels_ = !hasTypeSymbol;
   for (int i = 0; i < items; ++i) {
-    const QString item = ItemPart(cat._items._data[i]._name);
-    Column column(f, block_, category, i);
+    const QString item = AtomSiteItem(cat._items._data[i]._name);
+    Column column(file, block, category, i);
     const int n = std::min(rows, column.Rows());
     auto eachNumber = [&](auto&& store) {
       for (int row = 0; row < n; ++row) {
@@ -322,6 +377,10 @@ bool CifImporter::FinishAtoms() {
   bool cartesian = false;
   double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
   long withoutPosition = 0;
+  QStringList repeated;
+  QHash<QString, int> labelUses;
+  for (const SiteRow& site : sites_)
+    if (!site.label.isEmpty() && ++labelUses[site.label] == 2) repeated.append(site.label);
   for (const SiteRow& site : sites_) {
     const QString& elementText = fromLabels_ ? site.label : site.typeSymbol;
     const bool fract = site.fractGiven == 7, cartn = site.cartnGiven == 7;
@@ -330,7 +389,9 @@ bool CifImporter::FinishAtoms() {
       continue;
     }
     TAtom atom;
-    if (!SetAtomElementFromName(&atom, elementText.toLatin1().constData())) {
+    if (IsDeuterium(elementText)) {
+      SetAtomElementFromName(&atom, "H");  // the label keeps D apart from H
+    } else if (!SetAtomElementFromName(&atom, elementText.toLatin1().constData())) {
       unknown.Add((site.label.isEmpty() ? elementText : site.label).toLatin1().constData());
       continue;
     }
@@ -349,6 +410,9 @@ bool CifImporter::FinishAtoms() {
     atoms.push_back(atom);
   }
   unknown.Report();
+  if (!repeated.isEmpty())
+    PutMessage(QStringLiteral("More than one atom site of the file %1 has the label %2; each is kept as a site.")
+                   .arg(name_, repeated.join(QStringLiteral(", "))));
   if (withoutPosition > 0)
     PutMessage(QStringLiteral("%1 atom sites of the file %2 have no complete position; they were skipped.")
                    .arg(withoutPosition)
@@ -437,8 +501,8 @@ bool CifImporter::FinishSpaceGroup() {
 }
 
 // Reads the dictionaries, then the data through readData (given the file and
-// the dictionary block's name); the index of the data's last block, or -1 after a
-// message.
+// the dictionary block's name); the index of the data's first block, or -1
+// after a message.
 template <class ReadData>
 int ReadWithDictionaries(CifFile& file, const QString& name, ReadData&& readData) {
   const QString folder = CifDictionaryFolder();
@@ -470,22 +534,79 @@ int ReadWithDictionaries(CifFile& file, const QString& name, ReadData&& readData
     PutMessage(QStringLiteral("The file %1 holds no data block.").arg(name));
     return -1;
   }
-  return static_cast<int>(file._datablocks._count) - 1;
+  return static_cast<int>(before);
+}
+
+QString BlockName(const CifDataBlock& block) {
+  const CifString& name = block._datablockName;
+  return QString::fromLatin1(name._text ? name._text : "", static_cast<int>(name._length));
+}
+
+bool HoldsAtomSites(const CifDataBlock& block) {
+  for (unsigned c = 0; c < block._categories._count; ++c)
+    if (CategoryName(block._categories._data[c]) == QLatin1String("atom_site") &&
+        block._categories._data[c].CountRows() > 0)
+      return true;
+  return false;
+}
+
+// The block to import: the first that holds atom sites (the others are named
+// in a message), else the last.
+int ChooseBlock(CifFile& file, int first, const QString& name) {
+  const int count = static_cast<int>(file._datablocks._count);
+  QList<int> withAtoms;
+  for (int b = first; b < count; ++b)
+    if (HoldsAtomSites(file._datablocks._data[b])) withAtoms.append(b);
+  if (withAtoms.isEmpty()) return count - 1;
+  if (withAtoms.size() > 1) {
+    QStringList others;
+    for (int k = 1; k < withAtoms.size(); ++k) others.append(BlockName(file._datablocks._data[withAtoms[k]]));
+    PutMessage(QStringLiteral("The file %1 holds atom sites in more than one data block. The block %2 was read; "
+                              "not read: %3.")
+                   .arg(name, BlockName(file._datablocks._data[withAtoms[0]]), others.join(QStringLiteral(", "))));
+  }
+  return withAtoms[0];
+}
+
+// The dictionary read merges atom_site rows that repeat a label (its key) and
+// says so with a warning of the block.
+bool MergedRepeatedLabels(const CifDataBlock& block) {
+  for (unsigned k = 0; k < block._warnings._count; ++k) {
+    const CifString& w = block._warnings._data[k];
+    const QByteArray text = QByteArray(w._text ? w._text : "", static_cast<int>(w._length));
+    if (text.contains("Duplicate key values") && text.contains("'_atom_site.")) return true;
+  }
+  return false;
 }
 
 template <class ReadData>
-void ImportCif(TStrandelDataRec& r, const QString& name, ReadData&& readData) {
+void ImportCif(TStrandelDataRec& r, const QString& name, ReadData&& readData, const std::function<QByteArray()>& text) {
   r.Initialize();
   CifFile file;
   try {
-    const int block = ReadWithDictionaries(file, name, readData);
-    if (block < 0) {
+    const int first = ReadWithDictionaries(file, name, readData);
+    if (first < 0) {
       r.valid = false;
       return;
     }
-    CifImporter(r, file, block, name).Import();
-  } catch (const char* text) {
-    PutMessage(text ? text : "Error Debug");
+    const int block = ChooseBlock(file, first, name);
+    CifImporter importer(r, file, block, name);
+    // The rows of repeated labels come from a second read without the
+    // dictionary, whose blocks are the file's in the same order.
+    CifFile raw;
+    if (MergedRepeatedLabels(file._datablocks._data[block])) {
+      const QByteArray bytes = text();
+      const QByteArray label = name.toLatin1();
+      const int rawBlock = block - first;
+      if (raw.ReadBuffer(bytes.constData(), static_cast<std::size_t>(bytes.size()), label.constData(), nullptr, 0) ==
+              1 &&
+          rawBlock < static_cast<int>(raw._datablocks._count) &&
+          BlockName(raw._datablocks._data[rawBlock]) == BlockName(file._datablocks._data[block]))
+        importer.TakeAtomSitesFrom(&raw, rawBlock);
+    }
+    importer.Import();
+  } catch (const char* message) {
+    PutMessage(message ? message : "Error Debug");
     r.AllocateAtoms(0);
     r.valid = false;
   }
@@ -519,14 +640,21 @@ void TStrandelDataRec::InitializeFromCIFFile(const QString& path, int) {
     return;
   }
   const QByteArray name = QFile::encodeName(path);
-  ImportCif(*this, path, [&](CifFile& file, const char* dictionary) {
-    return file.ReadFile(name.constData(), dictionary, 0);
-  });
+  ImportCif(
+      *this, path,
+      [&](CifFile& file, const char* dictionary) { return file.ReadFile(name.constData(), dictionary, 0); },
+      [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+      });
 }
 
 void TStrandelDataRec::InitializeFromCIFText(const QByteArray& text, const QString& name) {
   const QByteArray label = name.toLatin1();
-  ImportCif(*this, name, [&](CifFile& file, const char* dictionary) {
-    return file.ReadBuffer(text.constData(), static_cast<std::size_t>(text.size()), label.constData(), dictionary, 0);
-  });
+  ImportCif(
+      *this, name,
+      [&](CifFile& file, const char* dictionary) {
+        return file.ReadBuffer(text.constData(), static_cast<std::size_t>(text.size()), label.constData(), dictionary, 0);
+      },
+      [&] { return text; });
 }

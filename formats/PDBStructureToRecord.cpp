@@ -83,6 +83,7 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
     atom.occupancy = r.occupancy;
     atom.debyeWaller = r.tempFactor == 0.0 ? 0.5 : r.tempFactor;
     atom.debyeWallerGiven = r.tempFactor != 0.0;
+    atom.basisIndex = j;  // its record, where the PDB writer puts it back
     QString tag;
     const QString name = r.name.trimmed();
     if (r.element.trimmed().isEmpty() && name.startsWith(element, Qt::CaseInsensitive)) tag = name.mid(element.size());

@@ -147,7 +147,8 @@ class TStrandelDataRec {
   void InitializeFromXYZFile(const QList<QString>& lines);
   void InitializeFromEMSFile(const char* text);
   void InitializeFromEMSFile(const QList<QString>& lines);
-  // Imports the last data block of a CIF file through the CIF library.
+  // Imports the data block of a CIF file that holds the atom sites (the first
+  // of several) through the CIF library.
   void InitializeFromCIFFile(const QString& path, int flag = 0);
   // The same from CIF text in memory (`name` names it in messages).
   void InitializeFromCIFText(const QByteArray& text, const QString& name);

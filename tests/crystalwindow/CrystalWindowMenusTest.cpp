@@ -16,6 +16,7 @@
 #include "app/WindowCommands.h"
 #include "core/TCoordinationShape.h"
 #include "core/TObjectList.h"
+#include "formats/PDBStructure.h"
 #include "tests/crystalwindow/CrystalWindowMenusTestSupport.h"
 #include "drawing/TCrystalDrawingArea.h"
 
@@ -394,6 +395,26 @@ TEST_F(CrystalWindowMenus, NumberOfUnitCellsClampsAndSkipsEqualCounts) {
   const int huge[3] = {70000, 1, 1};
   w->drawNumberOfUnitCells(huge);
   EXPECT_EQ(w->crystal->na, 32767);
+}
+
+TEST_F(CrystalWindowMenus, MoreUnitCellsOfADepositedEntryShowItsSymmetryMates) {
+  // A two-atom entry in P 21 21 21 opens as deposited: the atoms once, unmoved.
+  auto* structure = new PDBStructure;
+  ASSERT_TRUE(structure->readText(
+      "CRYST1   10.000   12.000   14.000  90.00  90.00  90.00 P 21 21 21    4\n"
+      "ATOM      1  C   MOL A   1       1.000   2.000  -3.000  1.00  0.00           C\n"
+      "ATOM      2  O   MOL A   1       2.200   2.000  -3.000  1.00  0.00           O\n"
+      "END\n"));
+  TCrystalWindow* w = Open(std::make_unique<TCrystal>(structure));
+  EXPECT_EQ(w->crystal->numCellAtoms, 2);
+  EXPECT_NEAR(w->crystal->viewAtoms[0].z * 14.0, -3.0, 1e-6);
+  const int two[3] = {2, 1, 1};
+  w->drawNumberOfUnitCells(two);
+  // The four operators fill the cell; the block shows it twice.
+  EXPECT_FALSE(w->crystal->asDeposited);
+  EXPECT_EQ(w->crystal->numCellAtoms, 8);
+  EXPECT_EQ(w->crystal->na, 2);
+  EXPECT_EQ(w->crystal->screenAtomCount, 16);
 }
 
 // The editors come with the crystal editing dialogs: until then their commands say so.

@@ -136,12 +136,108 @@ _atom_site.Cartn_z
   EXPECT_NEAR(centred.atoms[0].y, 0.5, 1e-12);
 }
 
-TEST_F(CifImportTest, OnlyTheLastDataBlockCounts) {
+TEST_F(CifImportTest, TheBlockWithTheAtomSitesIsRead) {
+  // A closing block without atoms does not hide the structure before it.
+  TStrandelDataRec global(ciftest::kAtomsBeforeGlobalBlock, kCIFFile);
+  ASSERT_TRUE(global.valid) << FirstMessage().toStdString();
+  EXPECT_EQ(global.spaceGroup, 225);
+  EXPECT_FLOAT_EQ(global.a, 5.6402f);
+  EXPECT_EQ(global.atomCount, 2);
+  EXPECT_TRUE(Messages().empty()) << FirstMessage().toStdString();
+
+  // Of two blocks with atoms the first is read, and the user hears of the other.
+  ScriptedMessages().clear();
   const std::string two = std::string(ciftest::kRockSalt) + ciftest::kOrganicP21c;
   TStrandelDataRec r(two.c_str(), kCIFFile);
   ASSERT_TRUE(r.valid) << FirstMessage().toStdString();
-  EXPECT_EQ(r.spaceGroup, 14);
-  EXPECT_EQ(r.atomCount, 6);
+  EXPECT_EQ(r.spaceGroup, 225);
+  EXPECT_FLOAT_EQ(r.a, 5.6402f);
+  EXPECT_EQ(r.atomCount, 2);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].contains("test_p21c")) << Messages()[0].toStdString();
+  EXPECT_TRUE(Messages()[0].contains("NaCl")) << Messages()[0].toStdString();
+}
+
+TEST_F(CifImportTest, DeuteriumIsHydrogenAndKeepsItsLabel) {
+  TStrandelDataRec r(ciftest::kDeuteratedAmmoniumChloride, kCIFFile);
+  ASSERT_TRUE(r.valid) << FirstMessage().toStdString();
+  EXPECT_TRUE(Messages().empty()) << FirstMessage().toStdString();
+  ASSERT_EQ(r.atomCount, 3);
+  const TAtom* d = nullptr;
+  for (int i = 0; i < r.atomCount; ++i)
+    if (r.atoms[i].atomicNumber == 1) d = &r.atoms[i];
+  ASSERT_NE(d, nullptr);
+  EXPECT_STREQ(d->symbol, "H");
+  EXPECT_STREQ(d->name, "D1");
+  EXPECT_DOUBLE_EQ(d->x, 0.1557);
+
+  // Without a type symbol the label says D as well.
+  ScriptedMessages().clear();
+  const char* labelsOnly = R"(data_labels
+_cell_length_a 5
+_cell_length_b 5
+_cell_length_c 5
+loop_
+_atom_site_label
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+O1 0.5 0.5 0.5
+D1 0.5 0.5 0.69
+D2 0.68 0.5 0.45
+)";
+  TStrandelDataRec water(labelsOnly, kCIFFile);
+  ASSERT_TRUE(water.valid) << FirstMessage().toStdString();
+  EXPECT_TRUE(Messages().empty()) << FirstMessage().toStdString();
+  ASSERT_EQ(water.atomCount, 3);
+  EXPECT_EQ(water.atoms[1].atomicNumber, 1);
+  EXPECT_EQ(water.atoms[2].atomicNumber, 1);
+  EXPECT_STREQ(water.atoms[2].name, "D2");
+}
+
+TEST_F(CifImportTest, RowsThatRepeatALabelAreAllSitesWithAWarning) {
+  TStrandelDataRec r(ciftest::kRepeatedLabels, kCIFFile);
+  ASSERT_TRUE(r.valid) << FirstMessage().toStdString();
+  ASSERT_EQ(r.atomCount, 2);
+  EXPECT_STREQ(r.atoms[0].symbol, "Cs");
+  EXPECT_STREQ(r.atoms[1].symbol, "Cl");
+  EXPECT_DOUBLE_EQ(r.atoms[1].x, 0.5);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].contains("M1")) << Messages()[0].toStdString();
+
+  // The same from a file on disk (read through the library's cache the second time).
+  QTemporaryDir dir;
+  const QString path = dir.filePath("CsCl.cif");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(ciftest::kRepeatedLabels);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    ScriptedMessages().clear();
+    TStrandelDataRec fromFile(path, kCIFFile);
+    ASSERT_TRUE(fromFile.valid) << FirstMessage().toStdString();
+    EXPECT_EQ(fromFile.atomCount, 2) << "pass " << pass;
+    EXPECT_EQ(Messages().size(), 1u) << "pass " << pass;
+  }
+
+  // The loop of anisotropic displacements that most files carry adds no sites.
+  ScriptedMessages().clear();
+  const std::string withAniso = std::string(ciftest::kRepeatedLabels) +
+                                "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                                "_atom_site_aniso_U_33\nM1 0.02 0.02 0.02\nM1 0.03 0.03 0.03\n";
+  TStrandelDataRec aniso(withAniso.c_str(), kCIFFile);
+  ASSERT_TRUE(aniso.valid) << FirstMessage().toStdString();
+  EXPECT_EQ(aniso.atomCount, 2);
+  EXPECT_EQ(Messages().size(), 1u) << FirstMessage().toStdString();
+
+  // Distinct labels give no warning and the same sites.
+  ScriptedMessages().clear();
+  std::string distinct = ciftest::kRepeatedLabels;
+  distinct.replace(distinct.rfind("M1"), 2, "M2");
+  TStrandelDataRec plain(distinct.c_str(), kCIFFile);
+  EXPECT_EQ(plain.atomCount, 2);
+  EXPECT_TRUE(Messages().empty()) << FirstMessage().toStdString();
 }
 
 TEST_F(CifImportTest, FailuresAreMessagesAndAnInvalidRecord) {
@@ -156,6 +252,10 @@ TEST_F(CifImportTest, FailuresAreMessagesAndAnInvalidRecord) {
       {"data_unknown\n_symmetry_space_group_name_H-M 'Q 7 7'\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
        "_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n",
        "The space group \"Q 7 7\""},
+      // A negative edge would give a crystal without a single atom in its cell.
+      {"data_negative\n_cell_length_a -5.2\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+       "_atom_site_fract_z\nSi1 0 0 0\n",
+       "The unit cell of the file"},
   };
   for (const Case& c : cases) {
     ScriptedMessages().clear();

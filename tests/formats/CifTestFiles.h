@@ -166,4 +166,83 @@ _atom_site_fract_z
 S1 S 0.1 0.2 0.3
 )";
 
+// Ordered ammonium chloride with deuterium, ND4Cl in P -4 3 m: N at the corner,
+// Cl at the body centre, D on the body diagonals at x = 0.1557 so that
+// N-D = x sqrt(3) a = 1.03 A. Deuterium is written D, as neutron studies give
+// it. 1 + 1 + 4 = 6 atoms in the cell.
+inline const char* const kDeuteratedAmmoniumChloride = R"(data_ND4Cl
+_chemical_formula_sum 'Cl D4 N'
+_cell_length_a 3.82
+_cell_length_b 3.82
+_cell_length_c 3.82
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'P -4 3 m'
+_symmetry_Int_Tables_number 215
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+N1 N 0 0 0
+Cl1 Cl 0.5 0.5 0.5
+D1 D 0.1557 0.1557 0.1557
+)";
+
+// Caesium chloride, P m -3 m, a = 4.123 A (Cs-Cl = a sqrt(3)/2 = 3.571 A),
+// with both sites under one label, as hand-edited files have them. 2 atoms.
+inline const char* const kRepeatedLabels = R"(data_CsCl
+_cell_length_a 4.123
+_cell_length_b 4.123
+_cell_length_c 4.123
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'P m -3 m'
+_symmetry_Int_Tables_number 221
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+M1 Cs 0 0 0
+M1 Cl 0.5 0.5 0.5
+)";
+
+// The structure in the first data block and a closing "global" block of
+// publication data without atoms, as journals' files have them. Rock salt:
+// 8 atoms in the cell.
+inline const char* const kAtomsBeforeGlobalBlock = R"(data_NaCl
+_cell_length_a 5.6402
+_cell_length_b 5.6402
+_cell_length_c 5.6402
+_cell_angle_alpha 90
+_cell_angle_beta 90
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'F m -3 m'
+_symmetry_Int_Tables_number 225
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+Na1 Na 0 0 0
+Cl1 Cl 0.5 0.5 0.5
+
+data_global
+_journal_name_full 'Test Journal'
+_publ_section_title
+;
+Rock salt, written for a test
+;
+loop_
+_publ_author_name
+'Author, A.'
+'Author, B.'
+)";
+
 }  // namespace ciftest
