@@ -1,7 +1,9 @@
 #pragma once
 // Shared test helpers: a scripted user-message handler and small utilities.
 
+#include <QByteArray>
 #include <QColor>
+#include <QFile>
 #include <QString>
 #include <clocale>
 #include <deque>
@@ -118,3 +120,9 @@ class LocaleScope {
   std::string saved_;
   bool ok_;
 };
+
+// A file's bytes, empty when it cannot be read.
+inline QByteArray FileBytes(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}

@@ -3,6 +3,7 @@
 // group and basis sites, and comparing fractional positions modulo the lattice.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -109,6 +110,18 @@ inline std::vector<Position> CellPositions(const TCrystal& crystal) {
     out.push_back({a.atomicNumber, a.x, a.y, a.z});
   }
   return out;
+}
+
+// The unit-cell atoms as sorted (Z, x, y, z), for comparing two crystals whatever
+// order their atoms were built in.
+inline std::vector<std::array<double, 4>> SortedCellAtoms(const TCrystal& crystal) {
+  std::vector<std::array<double, 4>> atoms;
+  for (int i = 0; i < crystal.numAtoms; ++i) {
+    const TAtom& a = crystal.viewAtoms[i];
+    atoms.push_back({double(a.atomicNumber), a.x, a.y, a.z});
+  }
+  std::sort(atoms.begin(), atoms.end());
+  return atoms;
 }
 
 // True when both lists hold the same (element, position) entries modulo 1, each

@@ -20,28 +20,14 @@
 #include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "drawing/TCrystalDrawingArea.h"
+#include "tests/crystal/CrystalTestSupport.h"
 #include "tests/crystalwindow/CrystalWindowTestFixture.h"
 
 using namespace crystalwindowtest;
 
 namespace {
 
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-// Fractional positions of the unit-cell atoms, sorted, for comparing two crystals
-// whatever order their atoms were built in.
-std::vector<std::array<double, 4>> CellAtoms(const TCrystal& crystal) {
-  std::vector<std::array<double, 4>> atoms;
-  for (int i = 0; i < crystal.numAtoms; ++i) {
-    const TAtom& a = crystal.viewAtoms[i];
-    atoms.push_back({double(a.atomicNumber), a.x, a.y, a.z});
-  }
-  std::sort(atoms.begin(), atoms.end());
-  return atoms;
-}
 
 // The window's crystal holds what a fresh open of the file gives.
 void ExpectSameAsFreshOpen(const TCrystal& shown, const QString& path) {
@@ -53,7 +39,7 @@ void ExpectSameAsFreshOpen(const TCrystal& shown, const QString& path) {
   EXPECT_EQ(shown.spaceGroup, fresh->spaceGroup);
   EXPECT_DOUBLE_EQ(shown.a, fresh->a);
   EXPECT_DOUBLE_EQ(shown.c, fresh->c);
-  const auto mine = CellAtoms(shown), theirs = CellAtoms(*fresh);
+  const auto mine = crystaltest::SortedCellAtoms(shown), theirs = crystaltest::SortedCellAtoms(*fresh);
   ASSERT_EQ(mine.size(), theirs.size());
   for (size_t i = 0; i < mine.size(); ++i)
     for (int k = 0; k < 4; ++k) EXPECT_NEAR(mine[i][k], theirs[i][k], 1e-9) << "atom " << i;
@@ -127,10 +113,10 @@ TEST_F(CrystalWindowDocument, RevertAfterRandomizeGivesBackTheFilesAtoms) {
     const QString path = Copy(folder, name);
     TCrystalWindow* w = OpenFile(path);
     ASSERT_TRUE(w);
-    const auto before = CellAtoms(*w->crystal);
+    const auto before = crystaltest::SortedCellAtoms(*w->crystal);
     Randomize(w);
     ASSERT_TRUE(w->crystal->modified);
-    ASSERT_NE(CellAtoms(*w->crystal), before) << "randomizing moved the atoms";
+    ASSERT_NE(crystaltest::SortedCellAtoms(*w->crystal), before) << "randomizing moved the atoms";
     messages.captured.clear();
     w->doCommandRevertToSaved();
     EXPECT_TRUE(messages.messages().empty()) << messages.messages().front().toStdString();
@@ -167,7 +153,7 @@ TEST_F(CrystalWindowDocument, RevertOfAVanishedFileSaysWhyAndKeepsTheAtoms) {
   TCrystalWindow* w = OpenFile(path);
   ASSERT_TRUE(w);
   Randomize(w);
-  const auto edited = CellAtoms(*w->crystal);
+  const auto edited = crystaltest::SortedCellAtoms(*w->crystal);
   const int shown = w->crystal->screenAtomCount;
   ASSERT_TRUE(QFile::remove(path));
   messages.captured.clear();
@@ -176,7 +162,7 @@ TEST_F(CrystalWindowDocument, RevertOfAVanishedFileSaysWhyAndKeepsTheAtoms) {
   ASSERT_EQ(said.size(), 1u);
   EXPECT_TRUE(said[0].contains(path)) << said[0].toStdString();
   EXPECT_TRUE(said[0].contains(QStringLiteral("No such file"), Qt::CaseInsensitive)) << said[0].toStdString();
-  EXPECT_EQ(CellAtoms(*w->crystal), edited);
+  EXPECT_EQ(crystaltest::SortedCellAtoms(*w->crystal), edited);
   EXPECT_EQ(w->crystal->screenAtomCount, shown);
   EXPECT_TRUE(w->crystal->modified);
   EXPECT_TRUE(w->isWindowModified());
@@ -257,7 +243,7 @@ TEST_F(CrystalWindowDocument, SaveOfAForeignFileGoesThroughSaveAsAndKeepsTheSour
     const QString path = Copy(c.folder, c.name);
     QFile::remove(dir.filePath("rutile.at"));
     QFile::remove(dir.filePath("silicon.at"));
-    const QByteArray source = Bytes(path);
+    const QByteArray source = FileBytes(path);
     TCrystalWindow* w = OpenFile(path);
     ASSERT_TRUE(w);
     Randomize(w);
@@ -272,12 +258,12 @@ TEST_F(CrystalWindowDocument, SaveOfAForeignFileGoesThroughSaveAsAndKeepsTheSour
     EXPECT_EQ(messages.fileRequests[0].caption, QStringLiteral("Save File As"));
     EXPECT_EQ(messages.fileRequests[0].directory, dir.filePath(QFileInfo(path).completeBaseName() + ".at"))
         << "the native name is proposed";
-    EXPECT_EQ(Bytes(path) != source, c.sourceChanges);
+    EXPECT_EQ(FileBytes(path) != source, c.sourceChanges);
     EXPECT_EQ(w->crystal->modified, answer.isEmpty());
     if (!answer.isEmpty()) {
       EXPECT_EQ(w->crystal->fileInfo.absoluteFilePath(), QFileInfo(answer).absoluteFilePath());
       ASSERT_TRUE(QFile::exists(answer));
-      if (answer.endsWith(".at")) EXPECT_TRUE(Bytes(answer).startsWith("Pellum Structure File\n"));
+      if (answer.endsWith(".at")) EXPECT_TRUE(FileBytes(answer).startsWith("Pellum Structure File\n"));
       // Bound to the file it wrote, a later Save writes there without asking.
       Randomize(w);
       messages.fileRequests.clear();
@@ -291,7 +277,7 @@ TEST_F(CrystalWindowDocument, SaveOfAForeignFileGoesThroughSaveAsAndKeepsTheSour
 
 TEST_F(CrystalWindowDocument, SaveAnsweredOnCloseStillAsksForTheNativeFile) {
   const QString path = Copy("crystalwindow", "rutile.cif");
-  const QByteArray source = Bytes(path);
+  const QByteArray source = FileBytes(path);
   TCrystalWindow* w = OpenFile(path);
   ASSERT_TRUE(w);
   Randomize(w);
@@ -301,7 +287,7 @@ TEST_F(CrystalWindowDocument, SaveAnsweredOnCloseStillAsksForTheNativeFile) {
   ASSERT_TRUE(alive);
   ASSERT_EQ(messages.fileRequests.size(), 1u);
   EXPECT_EQ(messages.fileRequests[0].directory, dir.filePath("rutile.at"));
-  EXPECT_EQ(Bytes(path), source);
+  EXPECT_EQ(FileBytes(path), source);
   EXPECT_TRUE(w->crystal->modified);
 }
 
@@ -309,7 +295,7 @@ TEST_F(CrystalWindowDocument, SaveAsNeverReplacesAnotherFileThroughTheSuffixChan
   // The dialog answered "rutile.at" (its proposal) but the CIF type was picked:
   // the CIF written would be the source itself, which the user never named.
   const QString path = Copy("crystalwindow", "rutile.cif");
-  const QByteArray source = Bytes(path);
+  const QByteArray source = FileBytes(path);
   TCrystalWindow* w = OpenFile(path);
   ASSERT_TRUE(w);
   Randomize(w);
@@ -323,7 +309,7 @@ TEST_F(CrystalWindowDocument, SaveAsNeverReplacesAnotherFileThroughTheSuffixChan
     const auto asked = messages.texts(TUserMessageKind::Question);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_TRUE(asked[0].contains("rutile.cif")) << asked[0].toStdString();
-    EXPECT_EQ(Bytes(path) != source, replace);
+    EXPECT_EQ(FileBytes(path) != source, replace);
     EXPECT_EQ(w->crystal->modified, !replace);
   }
 }

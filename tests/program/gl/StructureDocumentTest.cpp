@@ -25,6 +25,7 @@
 #include "crystalwindow/TOpenGLWidget.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/common/TestSupport.h"
+#include "tests/crystal/CrystalTestSupport.h"
 #include "tests/program/ProgramTestApplication.h"
 
 namespace {
@@ -44,20 +45,7 @@ class Answers : public TScriptedMessages {
   }
 };
 
-QByteArray Bytes(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
-std::vector<std::array<double, 4>> CellAtoms(const TCrystal& crystal) {
-  std::vector<std::array<double, 4>> atoms;
-  for (int i = 0; i < crystal.numAtoms; ++i) {
-    const TAtom& a = crystal.viewAtoms[i];
-    atoms.push_back({double(a.atomicNumber), a.x, a.y, a.z});
-  }
-  std::sort(atoms.begin(), atoms.end());
-  return atoms;
-}
 
 void Settle() {
   for (int i = 0; i < 5; ++i) {
@@ -168,13 +156,13 @@ TEST_F(DocumentState, ChangedForeignFileIsSavedAsNativeAndRevertsToTheFile) {
     SCOPED_TRACE(name);
     const QString path = Copy(folder, name);
     QSettings().setValue("structurefile/opendirectory", dir.path());
-    const QByteArray source = Bytes(path);
+    const QByteArray source = FileBytes(path);
     TAdvancedCrystalWindow* w = Open(path);
     ASSERT_NE(w, nullptr);
-    const auto fileAtoms = CellAtoms(*w->crystal);
+    const auto fileAtoms = crystaltest::SortedCellAtoms(*w->crystal);
     answers.floatAnswers = {0.3};
     ASSERT_TRUE(Choose("menuCommands", "actionRandomize_Atoms"));
-    ASSERT_NE(CellAtoms(*w->crystal), fileAtoms);
+    ASSERT_NE(crystaltest::SortedCellAtoms(*w->crystal), fileAtoms);
     EXPECT_TRUE(w->isWindowModified());
     EXPECT_EQ(static_cast<QWidget*>(w)->windowTitle(), QStringLiteral("rutile[*]"));
 
@@ -185,18 +173,18 @@ TEST_F(DocumentState, ChangedForeignFileIsSavedAsNativeAndRevertsToTheFile) {
     ASSERT_EQ(answers.saveDialogs.size(), 1u) << "Save As is offered";
     EXPECT_EQ(answers.saveDialogs[0].caption, QStringLiteral("Save File As"));
     EXPECT_EQ(answers.saveDialogs[0].directory, dir.filePath("rutile.at"));
-    EXPECT_EQ(Bytes(path), source);
+    EXPECT_EQ(FileBytes(path), source);
     EXPECT_TRUE(w->isWindowModified());
 
     // File > Revert To Saved: the file's atoms, as a fresh open gives them.
     ASSERT_TRUE(Choose("menuFILE", "actionRevert_to_Saved"));
     std::unique_ptr<TCrystal> fresh(FromDocument(path));
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(CellAtoms(*w->crystal), CellAtoms(*fresh));
+    EXPECT_EQ(crystaltest::SortedCellAtoms(*w->crystal), crystaltest::SortedCellAtoms(*fresh));
     EXPECT_EQ(w->crystal->screenAtomCount, fresh->screenAtomCount);
     EXPECT_GT(w->crystal->screenAtomCount, 0);
     EXPECT_FALSE(w->isWindowModified());
-    EXPECT_EQ(Bytes(path), source);
+    EXPECT_EQ(FileBytes(path), source);
     delete w;
     QFile::remove(path);
   }
