@@ -19,18 +19,37 @@ function(quarvel_library folder)
   target_compile_options(quarvel_${folder} PRIVATE -Wall -Wextra -Wno-unused-parameter)
 endfunction()
 
-# quarvel_tests(<folder> [DEPS lib...])
+# quarvel_tests(<folder> [DEPS lib...] [ALONE Suite.Case...] [GL_ALONE Suite.Case...])
 # tests/<folder>/*.cpp become test_<folder> (offscreen Qt platform);
 # tests/<folder>/gl/*.cpp become test_<folder>_gl, which needs a display (xvfb-run).
+# One ctest per program: the cases of a program share one process (starting one
+# sanitized Qt process per case cost more than most cases take). To run a single
+# case: ./tests/<folder>/test_<folder> --gtest_filter='Suite.Case'. A case that must
+# start in a fresh process is named in ALONE (GL_ALONE for the display program): it
+# becomes its own ctest and the program's run leaves it out.
+function(quarvel_add_test_program name alone)
+  set(tests "")
+  if(alone)
+    list(JOIN alone ":" cases)
+    add_test(NAME ${name} COMMAND ${name} "--gtest_filter=-${cases}")
+    foreach(c IN LISTS alone)
+      add_test(NAME ${name}.${c} COMMAND ${name} "--gtest_filter=${c}")
+      list(APPEND tests ${name}.${c})
+    endforeach()
+  else()
+    add_test(NAME ${name} COMMAND ${name})
+  endif()
+  set(tests ${name} ${tests} PARENT_SCOPE)
+endfunction()
+
 function(quarvel_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;ALONE;GL_ALONE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp")
   if(sources)
     add_executable(test_${folder} ${sources})
     target_link_libraries(test_${folder} PRIVATE ${ARG_DEPS} quarvel_testmain GTest::gtest)
-    gtest_discover_tests(test_${folder} DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder}
-      DISCOVERY_TIMEOUT 60)
+    quarvel_add_test_program(test_${folder} "${ARG_ALONE}")
+    set_tests_properties(${tests} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${folder})
   endif()
   file(GLOB gl_sources CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/tests/${folder}/gl/*.cpp")
   if(gl_sources)
@@ -38,7 +57,8 @@ function(quarvel_tests folder)
     target_link_libraries(test_${folder}_gl PRIVATE ${ARG_DEPS} quarvel_testmain GTest::gtest
                           OpenGL::GL ${GLU_LIBRARY})
     # The OpenGL driver keeps allocations past exit: no leak check there.
-    gtest_discover_tests(test_${folder}_gl DISCOVERY_MODE PRE_TEST
-      PROPERTIES LABELS gl ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0" DISCOVERY_TIMEOUT 60)
+    quarvel_add_test_program(test_${folder}_gl "${ARG_GL_ALONE}")
+    set_tests_properties(${tests} PROPERTIES LABELS gl
+      ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:detect_stack_use_after_return=1")
   endif()
 endfunction()

@@ -473,11 +473,17 @@ bool ExtractSubArray(TArray& source, float x, float y, TArray& destination) {
       const int c = static_cast<int>(sxp), r = static_cast<int>(syp);
       const float fx = sxp - static_cast<float>(c), fy = syp - static_cast<float>(r);
       const int c1 = c + 1 < W ? c + 1 : c, r1 = r + 1 < H ? r + 1 : r;
-      for (int p = 0; p < per; ++p) {
-        auto s = [&](int cc, int rr) { return source.data[(static_cast<long>(rr) * W + cc) * per + p]; };
-        destination.data[(static_cast<long>(i) * dw + j) * per + p] =
-            (1 - fy) * ((1 - fx) * s(c, r) + fx * s(c1, r)) + fy * ((1 - fx) * s(c, r1) + fx * s(c1, r1));
-      }
+      // Each part written out rather than a loop over `per`: GCC 12's loop vectoriser
+      // (-O3) turned that one-or-two-step loop into pair loads past the end of real rows.
+      const float* s = source.data;
+      const long i00 = (static_cast<long>(r) * W + c) * per, i10 = (static_cast<long>(r) * W + c1) * per;
+      const long i01 = (static_cast<long>(r1) * W + c) * per, i11 = (static_cast<long>(r1) * W + c1) * per;
+      auto mix = [&](int p) {
+        return (1 - fy) * ((1 - fx) * s[i00 + p] + fx * s[i10 + p]) + fy * ((1 - fx) * s[i01 + p] + fx * s[i11 + p]);
+      };
+      float* out = destination.data + (static_cast<long>(i) * dw + j) * per;
+      out[0] = mix(0);
+      if (per == 2) out[1] = mix(1);
     }
   return true;
 }

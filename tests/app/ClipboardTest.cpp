@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <cmath>
+#include <deque>
 
 #include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
@@ -65,6 +66,10 @@ class ClipboardTest : public ::testing::Test {
     gAtomClipboard.Clear();
     gClipBoardIsConverted = false;
   }
+  // A deletion counter that outlives the copy TearDown's clearing deletes: a
+  // test's own local is gone by then.
+  int& Counter() { return counters.emplace_back(0); }
+  std::deque<int> counters;
 };
 
 }  // namespace
@@ -72,7 +77,7 @@ class ClipboardTest : public ::testing::Test {
 // The clipboard owns its copies: each one it replaces is deleted, a crystal
 // too (the object list alone would keep a crystal alive and leak it).
 TEST_F(ClipboardTest, HoldsOnlyTheLastObjectAndDeletesEveryReplacedCopy) {
-  int deleted = 0;
+  int& deleted = Counter();
   auto* first = new Patch(TRect(0, 0, 10, 10), Qt::red, &deleted);
   gClipBoard->AddObjectToClipBoard(first);
   EXPECT_EQ(gClipBoard->ClipObject(), first);

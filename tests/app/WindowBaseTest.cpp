@@ -112,8 +112,14 @@ class WindowBaseTest : public ::testing::Test {
     return w;
   }
 
+  // A deletion counter that outlives the windows TearDown deletes: a test's own
+  // local is gone by then, and an object deleted with its window would write into
+  // a dead stack frame.
+  int& Counter() { return counters.emplace_back(0); }
+
   std::unique_ptr<TToolWindow> palette;
   std::vector<QPointer<TWindow>> made;
+  std::deque<int> counters;
 };
 
 }  // namespace
@@ -209,7 +215,7 @@ TEST_F(WindowBaseTest, WheelNotchZoomsBySquareRootOf1Point2) {
   EXPECT_NEAR(WheelZoomFactor(120), std::sqrt(1.2), 1e-15);
   EXPECT_NEAR(WheelZoomFactor(-240), 1.0 / 1.2, 1e-15);
   auto* w = Make<TWindow>();
-  int deleted = 0;
+  int& deleted = Counter();
   auto* obj = new CountedObject(TRect(0, 0, 10, 10), &deleted);
   w->AddObject(obj);
   obj->Select(true);
@@ -297,7 +303,7 @@ TEST_F(WindowBaseTest, CommandWClosesThisWindowShiftAlsoTheOthersOfItsKind) {
 TEST_F(WindowBaseTest, DeleteKeysRemoveSelectedObjectsOrTheSelectedSelection) {
   for (int key : {int(Qt::Key_X), int(Qt::Key_Backspace), int(Qt::Key_Delete)}) {
     auto* w = Make<TWindow>();
-    int deleted = 0;
+    int& deleted = Counter();
     auto* kept = new CountedObject(TRect(0, 0, 5, 5), &deleted);
     auto* gone = new CountedObject(TRect(10, 10, 20, 20), &deleted);
     w->AddObject(kept);
@@ -327,7 +333,7 @@ TEST_F(WindowBaseTest, ArrowKeysShiftEverySelectedObjectByOnePixel) {
     int key, dx, dy;
   } cases[] = {{Qt::Key_Left, -1, 0}, {Qt::Key_Up, 0, -1}, {Qt::Key_Right, 1, 0}, {Qt::Key_Down, 0, 1}};
   auto* w = Make<TWindow>();
-  int deleted = 0;
+  int& deleted = Counter();
   auto* a = new CountedObject(TRect(0, 0, 5, 5), &deleted);
   auto* b = new CountedObject(TRect(10, 10, 20, 20), &deleted);
   auto* still = new CountedObject(TRect(30, 30, 40, 40), &deleted);
@@ -377,7 +383,7 @@ TEST_F(WindowBaseTest, SelectionOperationsOnTheDisplayList) {
   auto* w = Make<TWindow>();
   w->SelectAllObjects();  // no list yet: nothing
   EXPECT_FALSE(w->IsAnyObjectSelected());
-  int deleted = 0;
+  int& deleted = Counter();
   auto* oldest = new CountedObject(TRect(0, 0, 10, 10), &deleted);
   auto* newest = new CountedObject(TRect(100, 100, 110, 110), &deleted);
   w->AddObject(oldest);

@@ -34,7 +34,13 @@ class CountedObject : public TObject {
   int* deletions_;
 };
 
-class CrystalWindowMenus : public MenuWindowTest {};
+class CrystalWindowMenus : public MenuWindowTest {
+ protected:
+  // A deletion counter that outlives the windows TearDown deletes (with their
+  // annotations): a test's own local is gone by then.
+  int& Counter() { return counters.emplace_back(0); }
+  std::deque<int> counters;
+};
 
 TEST_F(CrystalWindowMenus, FileMenuLabelsFollowTheTitleAndTheFileState) {
   TCrystalWindow* w = Open(Silicon());
@@ -83,7 +89,7 @@ TEST_F(CrystalWindowMenus, EditMenuFollowsAnnotationsSelectionsAndTheOptionKey) 
   EXPECT_EQ(Action("actionSelect_All")->text(), "Select Visible Atoms");
   EXPECT_EQ(Action("actionCut_Atoms")->text(), "Cut Atoms inside of Selection");
 
-  int deletions = 0;
+  int& deletions = Counter();
   auto* note = new CountedObject(&deletions);
   w->crystal->AddObject(note);
   note->Select(true);
@@ -118,7 +124,7 @@ TEST_F(CrystalWindowMenus, ViewMenuChecksTheLatticeModeAndOnlyEverEnablesTheOpti
     EXPECT_EQ(Action("actionReciprocal_Lattice_Options")->isEnabled(), c.options);
   }
   EXPECT_FALSE(Action("actionRemove_Annotations")->isEnabled());
-  int deletions = 0;
+  int& deletions = Counter();
   w->crystal->AddObject(new CountedObject(&deletions));
   w->on_actionViewMenuAboutToShow();
   EXPECT_TRUE(Action("actionRemove_Annotations")->isEnabled());
@@ -435,7 +441,7 @@ TEST_F(CrystalWindowMenus, EditorsOfTheEditingDialogsSaySoAndAreDisabled) {
 
 TEST_F(CrystalWindowMenus, UndoRemovesAndDeletesTheNewestAnnotationInAnyWindow) {
   TCrystalWindow* w = Open(Silicon());
-  int deletions = 0;
+  int& deletions = Counter();
   auto* oldest = new CountedObject(&deletions);
   auto* newest = new CountedObject(&deletions);
   w->crystal->AddObject(oldest);

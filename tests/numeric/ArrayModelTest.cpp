@@ -282,6 +282,14 @@ TEST(ArrayModel, ExtractSubArray) {
   // Fractional centre: origin (1.5 - 1, 1.5 - 1) = (0.5, 0.5), interpolated.
   EXPECT_TRUE(ExtractSubArray(a, 1.5f, 1.5f, d));
   EXPECT_EQ(Floats(d), (std::vector<float>{2.5f, 3.5f, 6.5f, 7.5f}));
+
+  // Complex source: each part interpolated on its own (element i = (i, -i)).
+  std::vector<float> cv(32);
+  for (int i = 0; i < 16; ++i) cv[2 * i] = static_cast<float>(i), cv[2 * i + 1] = -static_cast<float>(i);
+  TArray ca(4, 4, kComplexArray, cv.data());
+  TArray cd(2, 2, kComplexArray, nullptr);
+  EXPECT_TRUE(ExtractSubArray(ca, 1.5f, 1.5f, cd));
+  EXPECT_EQ(Floats(cd), (std::vector<float>{2.5f, -2.5f, 3.5f, -3.5f, 6.5f, -6.5f, 7.5f, -7.5f}));
 }
 
 TEST(ArrayModel, RectangleOperatorWraps) {
