@@ -246,11 +246,13 @@ void TCrystalWindow::doCommandRevertToSaved() {
   const TCrystalFileType type = StructureFileKindOf(path);
   if (type == TCrystalFileType::None) return;
   {
-    // Which file could not be read matters here: the window may be old.
+    // Which file could not be read matters here: the window may be old. The
+    // reason is asked first, so a pipe now at that path is never opened.
+    QString reason = UnreadableFileReason(path);
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-      PutMessage(QStringLiteral("Unable to open file"),
-                 QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), file.errorString()));
+    if (reason.isEmpty() && !file.open(QIODevice::ReadOnly)) reason = file.errorString();
+    if (!reason.isEmpty()) {
+      PutMessage(QStringLiteral("Unable to open file"), QStringLiteral("%1\n%2").arg(QDir::toNativeSeparators(path), reason));
       return;
     }
   }
