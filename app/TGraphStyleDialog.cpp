@@ -9,14 +9,14 @@
 #include <QRadioButton>
 #include <type_traits>
 
-#include "app/TColorSwatchButton.h"
+#include "app/TColorButton.h"
 #include "core/Colors.h"
 
 struct TGraphOptionsWindow::Form {
   QLabel *label, *label_2, *label_3, *label_4, *label_5, *label_6;
   QLineEdit *xMin, *xMax, *yMin, *yMax, *markerSize;
   QCheckBox *drawGrid, *drawFilledMarkers;
-  TColorSwatchButton* lineColor;
+  TColorButton* lineColor;
   QGroupBox* groupBox;
   QRadioButton *drawSquares, *drawCrosses, *drawCircles;
   QRadioButton *drawPoints, *drawLine, *drawFilledLine, *drawFilled, *drawPointsLine;
@@ -49,7 +49,7 @@ struct TGraphOptionsWindow::Form {
     yMin = Make<QLineEdit>(d, "yMin", 80, 54, 70, 21, "0");
     yMax = Make<QLineEdit>(d, "yMax", 160, 54, 70, 21, "0");
     drawGrid = Make<QCheckBox>(d, "drawGrid", 10, 82, 100, 21, "Draw Grid");
-    lineColor = Make<TColorSwatchButton>(d, "lineColor", 120, 82, 40, 22);
+    lineColor = Make<TColorButton>(d, "lineColor", 120, 82, 40, 22);
     label_5 = Make<QLabel>(d, "label_5", 166, 82, 90, 21, "Fill/Line Color");
     groupBox = Make<QGroupBox>(d, "groupBox", 10, 110, 238, 150);
     groupBox->setTitle("Graph Style");
@@ -83,7 +83,7 @@ TGraphOptionsWindow::TGraphOptionsWindow(TGraphStyleHost* window)
   connect(ui->markerSize, &QLineEdit::textEdited, this, &TGraphOptionsWindow::spotSizeEdited);
   connect(ui->drawGrid, &QCheckBox::clicked, this, &TGraphOptionsWindow::drawGridChanged);
   connect(ui->drawFilledMarkers, &QCheckBox::clicked, this, &TGraphOptionsWindow::drawFilledChanged);
-  connect(ui->lineColor, &TColorSwatchButton::modified, this, &TGraphOptionsWindow::changeColor);
+  connect(ui->lineColor, &TColorButton::modified, this, &TGraphOptionsWindow::changeColor);
   connect(ui->drawPoints, &QRadioButton::clicked, this, &TGraphOptionsWindow::drawPointsClicked);
   connect(ui->drawPointsLine, &QRadioButton::clicked, this, &TGraphOptionsWindow::drawPointsLineClicked);
   connect(ui->drawLine, &QRadioButton::clicked, this, &TGraphOptionsWindow::drawLineClicked);

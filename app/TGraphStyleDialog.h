@@ -15,7 +15,7 @@
 #include "core/RGBColor.h"
 
 class TGraphOptionsWindow;
-class TColorSwatchButton;
+class TColorButton;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;

@@ -5,7 +5,7 @@
 #include <QSlider>
 #include <QWidget>
 
-#include "app/TColorSwatchButton.h"
+#include "app/TColorButton.h"
 #include "core/Colors.h"
 
 void TGridInspectorDialog::Form::setupUi(TGridInspectorDialog* d) {
@@ -17,7 +17,7 @@ void TGridInspectorDialog::Form::setupUi(TGridInspectorDialog* d) {
   groupBox->setObjectName("groupBox");
   groupBox->setGeometry(QRect(10, 10, 181, 46));
   groupBox->setTitle(QString());
-  colorButton = new TColorSwatchButton(groupBox);
+  colorButton = new TColorButton(groupBox);
   colorButton->setObjectName("colorButton");
   colorButton->setGeometry(QRect(70, 10, 91, 26));
   colorButton->setText(QString());
@@ -45,7 +45,7 @@ TGridInspectorDialog::TGridInspectorDialog(TGrid* g, QWidget* parent) : QDialog(
   TGridInspector::current = this;
   if (grid) {
     LoadGrid();
-    connect(ui->colorButton, &TColorSwatchButton::modified, this, &TGridInspectorDialog::colorChangeRequested);
+    connect(ui->colorButton, &TColorButton::modified, this, &TGridInspectorDialog::colorChangeRequested);
   }
 }
 

@@ -10,7 +10,7 @@
 #include "core/TGrid.h"
 
 class TGridInspectorDialog;
-class TColorSwatchButton;
+class TColorButton;
 class QGroupBox;
 class QLabel;
 class QSlider;
@@ -44,7 +44,7 @@ class TGridInspectorDialog : public QDialog, public TGridInspector {
  private:
   struct Form {
     QGroupBox* groupBox;
-    TColorSwatchButton* colorButton;
+    TColorButton* colorButton;
     QLabel* label;
     QGroupBox* groupBox_2;
     QSlider* slider;

@@ -114,7 +114,7 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
 
 QList<SymmetryOperation> HydrogenCalculator::siteSymmetry(const AtomSite& site) const {
   QList<SymmetryOperation> out;
-  const QVector3D p(float(site.x), float(site.y), float(site.z));
+  const QVector3D p{float(site.x), float(site.y), float(site.z)};
   for (const SymmetryOperation& op : symmetryOperations) {
     QVector3D d = applySymmetryOperation(p, op) - p;
     d = QVector3D(d.x() - std::round(d.x()), d.y() - std::round(d.y()), d.z() - std::round(d.z()));
@@ -185,7 +185,7 @@ QList<HydrogenCalculator::BondInfo> HydrogenCalculator::findBonds(const AtomSite
   const double r[3] = {site.x - std::floor(site.x), site.y - std::floor(site.y), site.z - std::floor(site.z)};
   const QVector3D centre = fractionalToCartesian(QVector3D(float(r[0]), float(r[1]), float(r[2])));
   grid->ForEachNear(centre.x(), centre.y(), centre.z(), kMaxNeighbour, [&](int j) {
-    const QVector3D p(float(imageXYZ[3 * j]), float(imageXYZ[3 * j + 1]), float(imageXYZ[3 * j + 2]));
+    const QVector3D p{float(imageXYZ[3 * j]), float(imageXYZ[3 * j + 1]), float(imageXYZ[3 * j + 2])};
     const float d = (p - centre).length();
     if (d > kMinNeighbour && d < kMaxNeighbour) bonds.append({atomSites[imageSite[j]], d, Normalised(p - centre)});
   });

@@ -8,7 +8,7 @@
 #include <QSlider>
 #include <QWidget>
 
-#include "app/TColorSwatchButton.h"
+#include "app/TColorButton.h"
 #include "app/TGetTwoNumbersDialog.h"
 #include "app/TGraphStyleDialog.h"
 #include "app/TGridInspectorDialog.h"
@@ -91,7 +91,7 @@ TEST(GridInspector, LoadsTheGridAndOnlyADraggedSliderWritesBack) {
   TGridInspectorDialog dialog(&grid, nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Grid Inspector");
   auto* slider = dialog.findChild<QSlider*>("slider");
-  auto* button = dialog.findChild<TColorSwatchButton*>("colorButton");
+  auto* button = dialog.findChild<TColorButton*>("colorButton");
   ASSERT_TRUE(slider && button);
   EXPECT_EQ(slider->value(), 20);
   EXPECT_EQ(slider->maximum(), 99);
@@ -110,7 +110,7 @@ TEST(GridInspector, ColourPickedGoesToTheGridAndNowhereWithoutOne) {
   TGrid grid(&area);
   grid.spacing = 150.0f;
   TGridInspectorDialog dialog(&grid, nullptr);
-  auto* button = dialog.findChild<TColorSwatchButton*>("colorButton");
+  auto* button = dialog.findChild<TColorButton*>("colorButton");
   EXPECT_EQ(dialog.findChild<QSlider*>("slider")->value(), 99) << "shown at the slider's end";
   ScriptedMessages().colourAnswers = {QColor(255, 0, 0)};
   button->click();
@@ -208,7 +208,7 @@ TEST(GraphStyleDialog, FlagsAndColourReachTheCurve) {
   EXPECT_TRUE(graph.curveStyles[1].grid);
   EXPECT_TRUE(graph.curveStyles[1].filledMarkers);
   ScriptedMessages().colourAnswers = {QColor(255, 0, 0)};
-  d.findChild<TColorSwatchButton*>("lineColor")->click();
+  d.findChild<TColorButton*>("lineColor")->click();
   EXPECT_FLOAT_EQ(graph.curveStyles[1].color.red, 65535.0f);
   EXPECT_FLOAT_EQ(graph.curveColors[1].red, 65535.0f);
   EXPECT_FLOAT_EQ(graph.curveColors[1].green, 0.0f);

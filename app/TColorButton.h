@@ -1,5 +1,5 @@
 #pragma once
-// TColorSwatchButton: a tool button that paints a colour swatch. A click asks for
+// TColorButton: a tool button that paints a colour swatch. A click asks for
 // a colour through the message seam (ChooseColor); a chosen colour becomes the
 // swatch and is sent with modified(QColor).
 
@@ -8,11 +8,11 @@
 
 #include "core/RGBColor.h"
 
-class TColorSwatchButton : public QToolButton {
+class TColorButton : public QToolButton {
   Q_OBJECT
 
  public:
-  explicit TColorSwatchButton(QWidget* parent = nullptr);
+  explicit TColorButton(QWidget* parent = nullptr);
   void setColor(const RGBColorF& color);
   void setColor(const QColor& color);
   QColor color() const { return swatch; }

@@ -1,0 +1,3 @@
+#include "selection/AreaShapes.h"
+
+TAreaSelection* MakeAreaShape(int, QPoint, Qt::KeyboardModifiers&, TDrawingArea*) { return nullptr; }
