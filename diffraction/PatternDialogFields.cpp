@@ -1,0 +1,62 @@
+#include "diffraction/PatternDialogFields.h"
+
+#include <QDoubleValidator>
+#include <QLineEdit>
+#include <QLocale>
+#include <cmath>
+
+#include "core/UserMessages.h"
+
+namespace {
+
+QLocale NumberLocale() {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator | QLocale::OmitGroupSeparator);
+  return c;
+}
+
+}  // namespace
+
+void SetNumberValidator(QLineEdit* edit) {
+  if (!edit) return;
+  auto* validator = new QDoubleValidator(edit);
+  validator->setLocale(NumberLocale());
+  edit->setValidator(validator);
+}
+
+bool ParseNumberField(const QLineEdit* edit, double& value) {
+  if (!edit) return false;
+  bool ok = false;
+  const double v = NumberLocale().toDouble(edit->text().trimmed(), &ok);
+  if (!ok || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool ReadNumberField(QLineEdit* edit, const QString& label, FieldRange range, double& value) {
+  const QString name = label.trimmed();
+  double v = 0;
+  QString problem;
+  if (!ParseNumberField(edit, v))
+    problem = QString("Please enter a number for %1.").arg(name);
+  else if (range == FieldRange::Positive && !(v > 0))
+    problem = QString("%1 must be greater than 0.").arg(name);
+  else if (range == FieldRange::NotNegative && v < 0)
+    problem = QString("%1 must not be negative.").arg(name);
+  if (!problem.isEmpty()) {
+    PutMessage(problem);
+    if (edit) {
+      edit->setFocus();
+      edit->selectAll();
+    }
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+float ElectronWavelength(double kV) {
+  return static_cast<float>(12.263652 / std::sqrt((0.0009785025 * kV * kV + kV) * 1000.0));
+}
+
+QString GeneralNumber(double value, int digits) { return QString::number(value, 'g', digits); }

@@ -1,0 +1,171 @@
+#include "diffraction/TReciprocalPatternOptionsDialog.h"
+
+#include <QCheckBox>
+#include <cmath>
+
+#include "core/Colors.h"
+#include "diffraction/PatternDialogFields.h"
+#include "diffraction/PatternDialogs.h"
+#include "diffraction/TRecipLattice.h"
+#include "ui_TReciprocalPatternOptionsDialog.h"
+
+namespace {
+
+// Differs in a component, a component that is not a number counting as different.
+bool ColourDiffers(const RGBColorF& a, const RGBColorF& b) {
+  return !(a.red == b.red) || !(a.green == b.green) || !(a.blue == b.blue);
+}
+
+}  // namespace
+
+TReciprocalPatternOptionsDialog::TReciprocalPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
+    : QDialog(parent), ui(new Ui::TReciprocalPatternOptionsDialog), mLattice(lattice) {
+  ui->setupUi(this);
+  for (QLineEdit* edit : {ui->diskRadius, ui->maxExcitationError, ui->maxGVector, ui->minStructureFactor})
+    SetNumberValidator(edit);
+  initialize();
+}
+
+TReciprocalPatternOptionsDialog::~TReciprocalPatternOptionsDialog() { delete ui; }
+
+void TReciprocalPatternOptionsDialog::initialize() {
+  TRecipLattice& l = *mLattice;
+  mNewSpotColor = l.mSpotColor;
+  mNewLineColor = l.mLineColor;
+  mNewTextColor = l.mTextColor;
+  const float r = l.mDiskRadiusReciprocal / l.mCameraLength;
+
+  // The disc radius is a fraction of 1/A: shown with its digits, not rounded to
+  // an integer (which showed the default 0.1 as 0 and stored 0 on a plain OK).
+  mShownDiskRadius = GeneralNumber(l.mDiskRadiusReciprocal, 6);
+  mShownMaxExcitationError = GeneralNumber(l.mMaxExcitationError, 6);
+  mShownMaxGVector = GeneralNumber(l.mMaxGVector, 6);
+  mShownMinStructureFactor = GeneralNumber(l.mMinStructureFactor, 6);
+  ui->diskRadius->setText(mShownDiskRadius);
+  ui->diskRadius2->setText(GeneralNumber(r, 3));
+  ui->maxExcitationError->setText(mShownMaxExcitationError);
+  ui->maxGVector->setText(mShownMaxGVector);
+  ui->minStructureFactor->setText(mShownMinStructureFactor);
+
+  ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
+  ui->showDSpacings->setChecked(l.mShowDSpacings);
+  ui->includeStructureFactors->setChecked(l.mIncludeStructureFactors);
+
+  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
+  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
+  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
+  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+
+  ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
+  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
+  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
+  ui->includeHOLZLines->setEnabled(l.mDrawKikuchiLines);
+  ui->indexKikuchiLines->setEnabled(l.mDrawKikuchiLines);
+
+  if (auto* lock = findChild<QCheckBox*>("lockCameraLength")) lock->setChecked(l.mLockCameraLength);
+  ui->lockDiskRadius->setChecked(l.mLockDiskRadius);
+
+  ui->spotColor->setColor(mNewSpotColor);
+  ui->lineColor->setColor(mNewLineColor);
+  ui->textColor->setColor(mNewTextColor);
+  connect(ui->spotColor, &TColorButton::modified, this, &TReciprocalPatternOptionsDialog::changeSpotColor,
+          Qt::UniqueConnection);
+  connect(ui->lineColor, &TColorButton::modified, this, &TReciprocalPatternOptionsDialog::changeLineColor,
+          Qt::UniqueConnection);
+  connect(ui->textColor, &TColorButton::modified, this, &TReciprocalPatternOptionsDialog::changeTextColor,
+          Qt::UniqueConnection);
+}
+
+void TReciprocalPatternOptionsDialog::changeLineColor(QColor color) {
+  ConvertQColorToRGBColor(&color, &mNewLineColor);
+}
+void TReciprocalPatternOptionsDialog::changeTextColor(QColor color) {
+  ConvertQColorToRGBColor(&color, &mNewTextColor);
+}
+void TReciprocalPatternOptionsDialog::changeSpotColor(QColor color) {
+  ConvertQColorToRGBColor(&color, &mNewSpotColor);
+}
+
+void TReciprocalPatternOptionsDialog::drawKikuchiLinesToggled(bool on) {
+  mLattice->mDrawKikuchiLines = on;
+  ui->includeHOLZLines->setEnabled(on);
+  ui->indexKikuchiLines->setEnabled(on);
+}
+
+void TReciprocalPatternOptionsDialog::showDSpacingsToggled(bool on) {
+  mLattice->mShowDSpacings = on;
+  ui->dspacingRealUnits->setEnabled(on);
+  ui->dspacingReciprocaUnits->setEnabled(on);
+}
+
+void TReciprocalPatternOptionsDialog::accept() {
+  TRecipLattice& l = *mLattice;
+  // Everything is read before anything is written: a refused field leaves the
+  // lattice as it was and the dialog open. An unedited field keeps its value.
+  struct Field {
+    QLineEdit* edit;
+    const QString& shown;
+    QLabel* label;
+    FieldRange range;
+    double value;
+  };
+  Field fields[] = {
+      {ui->diskRadius, mShownDiskRadius, ui->label_13, FieldRange::Positive, l.mDiskRadiusReciprocal},
+      {ui->maxExcitationError, mShownMaxExcitationError, ui->label_14, FieldRange::NotNegative,
+       l.mMaxExcitationError},
+      {ui->maxGVector, mShownMaxGVector, ui->label_15, FieldRange::Positive, l.mMaxGVector},
+      {ui->minStructureFactor, mShownMinStructureFactor, ui->label_16, FieldRange::NotNegative,
+       l.mMinStructureFactor},
+  };
+  bool edited[4];
+  for (int i = 0; i < 4; ++i) {
+    Field& f = fields[i];
+    edited[i] = f.edit->text() != f.shown;
+    if (edited[i] && !ReadNumberField(f.edit, f.label->text(), f.range, f.value)) return;
+  }
+
+  const float oldGMax = l.mMaxGVector;
+  if (edited[0]) {
+    // The disc keeps its angular size in proportion; a ratio that is not defined
+    // (no old radius) leaves the angle alone.
+    const float d = static_cast<float>(fields[0].value);
+    const float scaled = d / l.mDiskRadiusReciprocal * l.mDiskRadius;
+    if (std::isfinite(scaled)) l.mDiskRadius = scaled;
+    l.mDiskRadiusReciprocal = d;
+  }
+  if (edited[1]) l.mMaxExcitationError = static_cast<float>(fields[1].value);
+  if (edited[2]) l.mMaxGVector = static_cast<float>(fields[2].value);
+  if (edited[3]) l.mMinStructureFactor = static_cast<float>(fields[3].value);
+
+  l.mIndexDiffractionSpots = ui->indexDiffractionSpots->isChecked();
+  l.mShowDSpacings = ui->showDSpacings->isChecked();
+  l.mIncludeStructureFactors = ui->includeStructureFactors->isChecked();
+  l.mDSpacingReciprocalUnits = ui->dspacingReciprocaUnits->isChecked();
+  l.mDrawKikuchiLines = ui->drawKikuchiLines->isChecked();
+  l.mIncludeHOLZLines = ui->includeHOLZLines->isChecked();
+  l.mIndexKikuchiLines = ui->indexKikuchiLines->isChecked();
+  if (auto* lock = findChild<QCheckBox*>("lockCameraLength")) l.mLockCameraLength = lock->isChecked();
+  l.mLockDiskRadius = ui->lockDiskRadius->isChecked();
+
+  if (ColourDiffers(mNewSpotColor, l.mSpotColor)) {
+    l.mSpotColorChanged = true;
+    l.mSpotColor = mNewSpotColor;
+  }
+  if (ColourDiffers(mNewLineColor, l.mLineColor)) {
+    l.mLineColorChanged = true;
+    l.mLineColor = mNewLineColor;
+  }
+  if (ColourDiffers(mNewTextColor, l.mTextColor)) {
+    l.mTextColorChanged = true;
+    l.mTextColor = mNewTextColor;
+  }
+  l.mShowValues = l.mShowDSpacings ? true : l.mIncludeStructureFactors;
+  if (!(l.mMaxGVector == oldGMax)) l.ReCalculate();
+  QDialog::accept();
+}
+
+bool RunReciprocalPatternOptions(TRecipLattice& lattice, QWidget* parent, const QString& title) {
+  TReciprocalPatternOptionsDialog dialog(&lattice, parent);
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
+  return dialog.exec() == QDialog::Accepted;
+}
