@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <cmath>
 
+#include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "diffraction/PatternDialogFields.h"
 #include "diffraction/PatternDialogs.h"

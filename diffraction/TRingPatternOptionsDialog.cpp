@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "diffraction/PatternDialogFields.h"
 #include "diffraction/PatternDialogs.h"
@@ -43,18 +44,14 @@ void TRingPatternOptionsDialog::initialize() {
 
   ui->drawRightSideCircles->setChecked(l.mDrawRightSideCircles);
   ui->drawLeftSideCircles->setChecked(!l.mDrawRightSideCircles);
-  if (!l.mDrawPartialRings) {
-    ui->drawArcs->setEnabled(false);
-    ui->drawSemiCircles->setEnabled(false);
-    ui->drawRightSideCircles->setEnabled(false);
-    ui->drawLeftSideCircles->setEnabled(false);
-  }
   ui->drawArcs->setChecked(l.mDrawArcs);
   ui->drawSemiCircles->setChecked(!l.mDrawArcs);
-  if (l.mDrawArcs) {
-    ui->drawRightSideCircles->setEnabled(false);
-    ui->drawLeftSideCircles->setEnabled(false);
-  }
+  // The partial-rings toggle ran while the ring type was not loaded yet: settle
+  // the enabled states from the lattice.
+  ui->drawArcs->setEnabled(l.mDrawPartialRings);
+  ui->drawSemiCircles->setEnabled(l.mDrawPartialRings);
+  ui->drawRightSideCircles->setEnabled(l.mDrawPartialRings && !l.mDrawArcs);
+  ui->drawLeftSideCircles->setEnabled(l.mDrawPartialRings && !l.mDrawArcs);
 
   ui->lineColor->setColor(mNewLineColor);
   ui->textColor->setColor(mNewTextColor);

@@ -237,6 +237,33 @@ TEST(RingPatternOptions, CopperRingsReadTheirDSpacings) {
             (std::vector<QString>{"2.09", "1.81", "1.28"}));
 }
 
+TEST(RingPatternOptions, RingTypeControlsOpenEnabledAsTheLatticeDraws) {
+  struct Case {
+    bool partial, arcs;
+    bool typeEnabled, sidesEnabled;
+  };
+  for (const Case& c : {Case{false, false, false, false}, Case{false, true, false, false},
+                        Case{true, true, true, false}, Case{true, false, true, true}}) {
+    auto lattice = MakeCrystalPatternLattice(Cubic(4.0), kRingPattern);
+    lattice->mDrawPartialRings = c.partial;
+    lattice->mDrawArcs = c.arcs;
+    lattice->mDrawRightSideCircles = false;
+    TRingPatternOptionsDialog d(lattice.get(), nullptr);
+    const std::string what = std::string("partial ") + (c.partial ? "on" : "off") + ", arcs " + (c.arcs ? "on" : "off");
+    EXPECT_EQ(Button(d, "drawArcs")->isEnabled(), c.typeEnabled) << what;
+    EXPECT_EQ(Button(d, "drawSemiCircles")->isEnabled(), c.typeEnabled) << what;
+    EXPECT_EQ(Button(d, "drawRightSideCircles")->isEnabled(), c.sidesEnabled) << what;
+    EXPECT_EQ(Button(d, "drawLeftSideCircles")->isEnabled(), c.sidesEnabled) << what;
+    EXPECT_EQ(Button(d, "drawArcs")->isChecked(), c.arcs) << what;
+    EXPECT_EQ(Button(d, "drawSemiCircles")->isChecked(), !c.arcs) << what;
+    EXPECT_TRUE(Button(d, "drawLeftSideCircles")->isChecked()) << what;
+    PressOk(d);
+    EXPECT_EQ(lattice->mDrawPartialRings, c.partial) << what;
+    EXPECT_EQ(lattice->mDrawArcs, c.arcs) << what;
+    EXPECT_FALSE(lattice->mDrawRightSideCircles) << what;
+  }
+}
+
 TEST(RingPatternOptions, PartialRingControlsFollowTheChoices) {
   auto lattice = MakeCrystalPatternLattice(Cubic(4.0), kRingPattern);
   lattice->mDrawPartialRings = false;
