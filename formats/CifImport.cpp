@@ -236,18 +236,19 @@ bool CifImporter::Import() {
 bool CifImporter::CheckCell() {
   // A cell the file does not give, or gives unreadably, is not replaced by a default one.
   if (!cellFault_.isEmpty()) return Fail(cellFault_);
-  static const char* const names[6] = {"_cell.length_a",    "_cell.length_b",   "_cell.length_c",
-                                       "_cell.angle_alpha", "_cell.angle_beta", "_cell.angle_gamma"};
-  QStringList missing;
-  for (int k = 0; k < 6; ++k)
-    if (!cellGiven_[k]) missing.append(QLatin1String(names[k]));
-  if (!missing.isEmpty())
-    return Fail(QStringLiteral("The file %1 gives no value for %2; its unit cell cannot be read.")
-                    .arg(name_, missing.join(QStringLiteral(", "))));
   const float edges[3] = {r.a, r.b, r.c}, angles[3] = {r.alpha, r.beta, r.gamma};
   bool usable = true;
   for (int k = 0; k < 3; ++k) usable = usable && edges[k] > 0 && angles[k] > 0 && angles[k] < 180;
-  if (usable) return true;
+  if (usable) {
+    // An angle not given is 90 degrees, as the dictionary has it; an edge has no such default.
+    static const char* const edgeNames[3] = {"_cell.length_a", "_cell.length_b", "_cell.length_c"};
+    QStringList missing;
+    for (int k = 0; k < 3; ++k)
+      if (!cellGiven_[k]) missing.append(QLatin1String(edgeNames[k]));
+    if (missing.isEmpty()) return true;
+    return Fail(QStringLiteral("The file %1 gives no value for %2; its unit cell cannot be read.")
+                    .arg(name_, missing.join(QStringLiteral(", "))));
+  }
   return Fail(QStringLiteral("The unit cell of the file %1 cannot hold atoms: a = %2, b = %3, c = %4, alpha = %5, "
                              "beta = %6, gamma = %7.")
                   .arg(name_)

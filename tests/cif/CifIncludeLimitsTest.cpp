@@ -3,6 +3,7 @@
 // of a file whose included files change.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -177,7 +178,11 @@ TEST(CifIncludeLimits, LargeHeadersReadWhole) {
     std::snprintf(line, sizeof line, "c%05d", i);
     EXPECT_EQ(ValueOf(file, 0, line, "v"), std::to_string(i)) << i;
   }
-  EXPECT_EQ(ValueOf(file, 0, "c00005", "w"), "x");
+  // Met again: a second row, its new item null in the first.
+  ReVarCifArray<CifItemValue>* w5 = b.GetColumnItemValues(CifString("c00005"), CifString("w"));
+  ASSERT_NE(w5, nullptr);
+  ASSERT_EQ(w5->_count, 2u);
+  EXPECT_EQ(Text(w5->_data[1]._valueText), "x");
   // Each category keeps the place in which the text introduced it.
   EXPECT_EQ(b._categories._data[b.GetIndex("c00000")]._order, 0);
   EXPECT_EQ(b._categories._data[b.GetIndex("c07919")]._order, 1);

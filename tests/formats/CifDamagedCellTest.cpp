@@ -32,6 +32,13 @@ std::string RockSaltWith(const std::string& line, const std::string& replacement
   return text;
 }
 
+// The rock salt file without any cell item.
+std::string NoCell() {
+  std::string text = ciftest::kRockSalt;
+  for (std::size_t at; (at = text.find("_cell_")) != std::string::npos;) text.erase(at, text.find('\n', at) + 1 - at);
+  return text;
+}
+
 }  // namespace
 
 TEST_F(CifDamagedCellTest, EachDamagedCellIsRefusedNamingItsItem) {
@@ -48,7 +55,7 @@ TEST_F(CifDamagedCellTest, EachDamagedCellIsRefusedNamingItsItem) {
       {"a cut uncertainty", RockSaltWith("_cell_length_a", "_cell_length_a 5.6402(3"), "\"5.6402(3\"", "length_a"},
       {"missing length", RockSaltWith("_cell_length_c", ""), "gives no value for", "_cell.length_c"},
       {"unknown length", RockSaltWith("_cell_length_a", "_cell_length_a ?"), "gives no value for", "_cell.length_a"},
-      {"missing angle", RockSaltWith("_cell_angle_gamma", ""), "gives no value for", "_cell.angle_gamma"},
+      {"no cell at all", NoCell(), "gives no value for", "_cell.length_a, _cell.length_b, _cell.length_c"},
   };
   for (const Case& c : cases) {
     ASSERT_FALSE(c.text.empty()) << c.name;
@@ -69,4 +76,10 @@ TEST_F(CifDamagedCellTest, AWholeCellWithUncertaintiesStillReads) {
   EXPECT_FLOAT_EQ(r.a, 5.6402f);
   EXPECT_FLOAT_EQ(r.gamma, 90.0f);
   EXPECT_TRUE(ScriptedMessages().messages().empty());
+
+  // An angle left out is the dictionary's 90 degrees, not a fault.
+  const std::string noGamma = RockSaltWith("_cell_angle_gamma", "");
+  TStrandelDataRec g(noGamma.c_str(), kCIFFile);
+  ASSERT_TRUE(g.valid);
+  EXPECT_FLOAT_EQ(g.gamma, 90.0f);
 }
