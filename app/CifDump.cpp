@@ -46,6 +46,28 @@ void DumpBlock(CifFile& file, int b) {
   }
 }
 
+// A checked read merges rows that repeat a category key into the row before
+// them; the warnings that say so would stay in the blocks unseen.
+void TellMergedRows(const CifFile& file, const QString& path) {
+  int merged = 0;
+  for (unsigned int b = 2; b < file._datablocks._count; ++b) {
+    const CifDataBlock& block = file._datablocks._data[b];
+    for (unsigned int k = 0; k < block._warnings._count; ++k) {
+      const CifString& w = block._warnings._data[k];
+      const QString line = QString::fromLatin1(w._text ? w._text : "", static_cast<int>(w._length));
+      if (!line.contains(QLatin1String("Duplicate key values"))) continue;
+      ++merged;
+      ReportLine(line + QLatin1Char('\n'));
+    }
+  }
+  if (merged)
+    PutMessage(QStringLiteral("Rows of the file %1 repeat the key of an earlier row and were merged into it; the log "
+                              "lists the %2 warnings.")
+                   .arg(path)
+                   .arg(merged)
+                   .left(511));
+}
+
 }  // namespace
 
 bool ReadCifAgainstDictionaries(CifFile& file, const QString& path, bool openLog, int check) {
@@ -83,6 +105,7 @@ bool ReadCifAgainstDictionaries(CifFile& file, const QString& path, bool openLog
     file.PrintDiagnostics();
     return false;
   }
+  if (check) TellMergedRows(file, path);
   return true;
 }
 

@@ -3,13 +3,16 @@
 // writes beside the user's file.
 //
 // Layout of a cache file:
-//   "#cifsav 3\n"
+//   "#cifsav 5\n"
 //   CIF file path         string record (absolute)
 //   check flag            "%d\n"
 //   CIF file stamp        "%lld %lld %ld\n"  (size, seconds, nanoseconds)
 //   dictionary path       string record (empty: none)
 //   dictionary block name string record (empty: none)
 //   dictionary stamp      "%lld %lld %ld\n"  (-1 -1 -1: none)
+//   included file count   "%d\n", then for each file met through "include_"
+//                         its path (string record) and its stamp (-1 -1 -1:
+//                         it did not exist)
 //   block count           "%d\n", then the block records (the values of
 //                         each item in one binary block: CifCacheColumns.cpp)
 //   "#end\n"
@@ -42,7 +45,7 @@
 #include "cif/CifMessages.h"
 
 namespace {
-const char* const kMagic = "#cifsav 4";
+const char* const kMagic = "#cifsav 5";
 const char* const kEndMark = "#end";
 
 QString AbsolutePath(const CifString& path) {
@@ -338,6 +341,15 @@ int CifFile::PermanentRead(const char* path, const char* dictionaryPath, const c
     ok = ok && Compare(recordedDictionaryPath, dictionary) == 0;
     ok = ok && CompareNoCase(recordedBlockName._text, dictionaryBlockName ? dictionaryBlockName : "") == 0;
     ok = ok && (dictionaryBlockName ? recordedDictionary == dictionaryStamp : !recordedDictionary.Exists());
+    // Every file the text included must be as it was (and one that was
+    // missing must still be missing).
+    int includedCount = -1;
+    ok = ok && std::fscanf(f, "%d", &includedCount) == 1 && CifCacheCountOk(includedCount);
+    for (int i = 0; ok && i < includedCount; ++i) {
+      CifString includedPath;
+      CifFileStamp recorded;
+      ok = includedPath.PermanentRead(f) && ReadStamp(f, &recorded) && recorded == CifStampOf(includedPath._text);
+    }
     ok = ok && ReadBlocks(f, &loaded);
   }
   std::fclose(f);
@@ -444,6 +456,16 @@ void CifFile::WriteCache(const char* path, const CifFileStamp& sourceStamp, int 
     dictionaryFile.PermanentWrite(f);
     dictionaryBlock.PermanentWrite(f);
     WriteStamp(f, CifStampOf(dictionaryFile._text));
+  }
+  auto included = _includedFiles.find(path);
+  if (included == _includedFiles.end()) {
+    std::fprintf(f, "0\n");
+  } else {
+    std::fprintf(f, "%d\n", static_cast<int>(included->second.size()));
+    for (const CifIncludedFile& file : included->second) {
+      CifString(file.path.c_str(), 1).PermanentWrite(f);
+      WriteStamp(f, file.stamp);
+    }
   }
   std::fprintf(f, "%d\n", count);
   for (unsigned int i = 0; i < _datablocks._count; ++i)

@@ -20,7 +20,10 @@ CifDataBlock::CifDataBlock(const CifDataBlock& source) : _verbose(0), _dictionar
   Copy(source);
 }
 
-CifDataBlock::~CifDataBlock() { DeleteElement(); }
+CifDataBlock::~CifDataBlock() {
+  DeleteElement();
+  delete _placedAsideNames;
+}
 
 CifDataBlock& CifDataBlock::Copy(const CifDataBlock& source) {
   if (&source == this) return *this;

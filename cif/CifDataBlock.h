@@ -10,6 +10,8 @@
 //   checks, relations, editing and joins), with placeholders in CifPending.cpp.
 
 #include <cstdint>
+#include <string>
+#include <unordered_set>
 #include <cstdio>
 
 #include "cif/CifArray.h"
@@ -44,6 +46,14 @@ class CifDataBlock {
   // While the rows of a category read from a file are placed: the lines of
   // its values, for the messages of the checks (null otherwise; never copied).
   CifValueLines* _valueLines = nullptr;
+  // While a block's text is read without checks: the new categories, kept
+  // aside and put into their name order once at the end (inserting each at
+  // its place would move the whole list per category); their names lower-cased.
+  // Empty at any other time.
+  bool _deferPlacing = false;
+  ReVarCifArray<CifCategory> _placedAside;
+  // (Held through a pointer: the block moves as raw bytes, which a set does not survive.)
+  std::unordered_set<std::string>* _placedAsideNames = nullptr;
 
   CifDataBlock();
   CifDataBlock(const CifDataBlock& source);
@@ -162,5 +172,7 @@ class CifDataBlock {
   // InsertRows; with takeOver a category of a new name is moved into the block
   // instead of copied, and the caller's category is left empty.
   void PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver);
+  // Puts the categories kept aside into _categories, in name order.
+  void PlaceAsideCategories();
 };
 CIF_RELOCATABLE(CifDataBlock);

@@ -5,7 +5,12 @@
 // The look-up tables a block keeps as a dictionary notice added and removed
 // rows themselves; edits that change a value in place drop them.
 
+#include <algorithm>
+#include <cctype>
 #include <memory>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "cif/CifChecksInternal.h"
 #include "cif/CifFileIo.h"
@@ -71,17 +76,63 @@ void CifDataBlock::InsertRows(CifDataBlock* dictionary, CifCategory* category, i
   PlaceRows(dictionary, category, verify, line, false);
 }
 
+namespace {
+std::string LowerName(const CifString& name) {
+  std::string s(name._text, name._length);
+  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return s;
+}
+}  // namespace
+
+void CifDataBlock::PlaceAsideCategories() {
+  delete _placedAsideNames;
+  _placedAsideNames = nullptr;
+  const unsigned int k = _placedAside._count;
+  if (k == 0) return;
+  std::vector<unsigned int> order(k);
+  for (unsigned int i = 0; i < k; ++i) order[i] = i;
+  auto before = [](const CifCategory& a, const CifCategory& b) {
+    return CompareNoCase(a._categoryName, b._categoryName) < 0;
+  };
+  std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) {
+    return before(_placedAside._data[a], _placedAside._data[b]);
+  });
+  // One merge of two lists in name order.
+  const unsigned int n = _categories._count;
+  ReVarCifArray<CifCategory> merged;
+  merged.Reserve(n + k);
+  unsigned int i = 0, j = 0;
+  while (i < n || j < k) {
+    if (j == k || (i < n && !before(_placedAside._data[order[j]], _categories._data[i])))
+      merged.Adopt(_categories._data[i++]);
+    else
+      merged.Adopt(_placedAside._data[order[j++]]);
+  }
+  _placedAside.DeleteAt(0, k);
+  _categories.DeleteAt(0, n);
+  _categories.Reserve(n + k);
+  for (unsigned int m = 0; m < merged._count; ++m) _categories.Adopt(merged._data[m]);
+}
+
 void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver) {
   if (!category || category->_items._count == 0) return;
+  const bool deferring = _deferPlacing && !(verify && dictionary);
+  std::string lowerName;
+  if (deferring) {
+    lowerName = LowerName(category->_categoryName);
+    // A category kept aside meets more rows: the list is put in order first.
+    if (_placedAsideNames && _placedAsideNames->count(lowerName)) PlaceAsideCategories();
+  }
   int p = GetInsertIndex(category->_categoryName._text);
   bool existing = static_cast<unsigned int>(p) < _categories._count &&
                   CompareNoCase(_categories._data[p]._categoryName, category->_categoryName) == 0;
   const bool ownDictionary = dictionary == this;
-  if (existing && !ownDictionary) {
+  const bool checking = verify && dictionary;
+  // Rows that repeat a key are merged (and said to be) only when the read checks.
+  if (existing && !ownDictionary && checking) {
     category->CheckKeys(category, &_categories._data[p]._keys, this, line);
     category->CheckKeys(&_categories._data[p], &_categories._data[p]._keys, this, line);
   }
-  const bool checking = verify && dictionary;
 
   if (existing) {
     CifCategory& target = _categories._data[p];
@@ -135,7 +186,19 @@ void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, in
         for (unsigned int k = 0; k < keys->_count; ++k) category->_keys.Append(keys->_data[k]);
       }
     }
-    category->CheckKeys(category, &category->_keys, this, line);
+    if (checking) category->CheckKeys(category, &category->_keys, this, line);
+  }
+  if (deferring) {
+    category->_order += static_cast<int>(_placedAside._count);
+    if (!_placedAsideNames) _placedAsideNames = new std::unordered_set<std::string>;
+    _placedAsideNames->insert(lowerName);
+    if (takeOver) {
+      _placedAside.Adopt(*category);
+    } else {
+      CifCategory copy(*category);
+      _placedAside.Adopt(copy);
+    }
+    return;
   }
   if (takeOver)
     _categories.AdoptAt(static_cast<unsigned int>(p), *category);

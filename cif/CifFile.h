@@ -7,6 +7,9 @@
 // early; PrintDiagnostics(); then walk _datablocks.
 
 #include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "cif/CifArray.h"
 #include "cif/CifCategory.h"
@@ -36,10 +39,20 @@ CifFileStamp CifStampOf(const char* path);
 
 class CifFileIo;
 
+// A file that a read met through "include_", and its stamp then (none when it
+// could not be examined).
+struct CifIncludedFile {
+  std::string path;
+  CifFileStamp stamp;
+};
+
 class CifFile {
  public:
   CifDataBlock _globals;
   ReVarCifArray<CifDataBlock> _datablocks;
+  // The included files of each file read from its text, by the path as read:
+  // the cache of that file records their stamps.
+  std::map<std::string, std::vector<CifIncludedFile>> _includedFiles;
 
   CifFile();
   ~CifFile();

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <cctype>
@@ -52,15 +53,29 @@ bool IsDottedNameOf(const CifString& name, const CifString& category) {
   return CompareNoCase(head, category) == 0;
 }
 
-int IndexOfItemName(const CifCategory& c, const CifString& name) {
-  for (unsigned int i = 0; i < c._items._count; ++i) {
-    const CifDataItem& item = c._items._data[i];
+// The names of a category's items as read, lower-cased, so that a loop of many
+// names finds a repeated one without a pass over those before it.
+class ItemNameIndex {
+ public:
+  explicit ItemNameIndex(const CifCategory& c) {
+    for (unsigned int i = 0; i < c._items._count; ++i) Add(c._items._data[i]);
+  }
+  void Add(const CifDataItem& item) {
     // A name without a full stop is kept whole in the keyword.
     const CifString& whole = item._keyword._length && item._keyword._text[0] == '_' ? item._keyword : item._name;
-    if (CompareNoCase(whole, name) == 0) return static_cast<int>(i);
+    _names.insert(Key(whole));
   }
-  return -1;
-}
+  bool Has(const CifString& name) const { return _names.count(Key(name)) != 0; }
+
+ private:
+  // Zero bytes at the end compare as the end of the text.
+  static std::string Key(const CifString& s) {
+    unsigned int n = s._length;
+    while (n && s._text[n - 1] == 0) --n;
+    return LowerKey(s._text, n);
+  }
+  std::unordered_set<std::string> _names;
+};
 
 bool HasFullStop(const CifString& name) { return std::memchr(name._text, '.', name._length) != nullptr; }
 
@@ -113,6 +128,7 @@ CifFileIo::CifFileIo(CifString path, char mode) : CifFileIo() {
 CifFileIo::~CifFileIo() {}
 
 void CifFileIo::InitIncludeChain() {
+  _includeBudget = std::make_shared<CifIncludeBudget>();
   QFileInfo info(QString::fromUtf8(_fileName->_text));
   QString canonical = info.canonicalFilePath();
   if (canonical.isEmpty()) return;
@@ -369,6 +385,7 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
   unsigned int n = c._categoryName._length;
   bool tested = false;
   CifDataItem scratch;
+  ItemNameIndex known(c);
   _valueLines.Clear();
   _valueLines.perItem = true;
   bool first = true;
@@ -402,13 +419,14 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
       tested = true;
     }
     CifDataItem* appended = nullptr;
-    if (IndexOfItemName(c, _token) >= 0) {
+    if (known.Has(_token)) {
       SetSyntaxError(block, "Duplicate item names");
     } else {
       NameItem(scratch, c, _token, _tokenAsWritten);
       if (lookup) lookup->GetItemInfo(&scratch);
       c._items.Append(scratch);
       appended = &c._items[c._items._count - 1];
+      known.Add(*appended);
     }
     Mark mark = GetMark();
     GetNextCifToken(block, lookup);
@@ -464,6 +482,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
   columns.Reserve(names);
   bool tested = false;
   CifDataItem scratch;
+  ItemNameIndex known(c);
   for (unsigned int k = 0; k < names; ++k) {
     GetNextCifToken(block, lookup);
     scratch.DeleteElement();
@@ -479,7 +498,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       tested = true;
     }
     bool belongs = cif1 ? IsCif1NameOf(_token, c._categoryName) : IsDottedNameOf(_token, c._categoryName);
-    if (IndexOfItemName(c, _token) >= 0) {
+    if (known.Has(_token)) {
       SetSyntaxError(block, "Duplicate item names");
     } else if (!belongs) {
       CifString m("Item name '", 1);
@@ -493,6 +512,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       if (lookup) lookup->GetItemInfo(&scratch);
       c._items.Append(scratch);
       index = static_cast<int>(c._items._count) - 1;
+      known.Add(c._items[static_cast<unsigned int>(index)]);
     }
     columns.Append(index);
   }
@@ -612,6 +632,7 @@ CifFileIo* CifFileIo::OpenIncluded(const CifString& name, CifDataBlock* block) {
     SetSyntaxError(block, m);
     return nullptr;
   };
+  if (_includeBudget && _includeBudget->exhausted) return nullptr;  // already said
   if (_includeRoot._length == 0 || name._length == 0) return refuse("can not be opened");
   QString root = QString::fromUtf8(_includeRoot._text);
   QString wanted = QString::fromUtf8(name._text, static_cast<int>(name._length));
@@ -619,6 +640,12 @@ CifFileIo* CifFileIo::OpenIncluded(const CifString& name, CifDataBlock* block) {
   QString base = _includeChain._count ? QFileInfo(QString::fromUtf8(_includeChain[_includeChain._count - 1]._text)).absolutePath()
                                       : root;
   QFileInfo info(QDir(base), wanted);
+  // Every name met is remembered, also one that does not open now: the cache
+  // must notice when it comes to exist.
+  if (_includeBudget) {
+    std::string met = QFile::encodeName(info.absoluteFilePath()).toStdString();
+    if (_includeBudget->metIndex.insert(met).second) _includeBudget->met.push_back(met);
+  }
   QString canonical = info.canonicalFilePath();  // symbolic links resolved
   if (canonical.isEmpty()) return refuse("can not be opened");
   if (!canonical.startsWith(root + QLatin1Char('/'))) return refuse("is outside the folder of the file");
@@ -627,13 +654,34 @@ CifFileIo* CifFileIo::OpenIncluded(const CifString& name, CifDataBlock* block) {
   if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode)) return refuse("is not a regular file");
   for (unsigned int i = 0; i < _includeChain._count; ++i)
     if (std::strcmp(_includeChain[i]._text, path.constData()) == 0) return refuse("is already being read");
+  if (_includeBudget) {
+    CifIncludeBudget& budget = *_includeBudget;
+    if (budget.files + 1 > CifIncludeBudget::kMaxFiles ||
+        budget.bytes + static_cast<int64_t>(st.st_size) > CifIncludeBudget::kMaxBytes) {
+      budget.exhausted = true;
+      CifString m("Include file '", 1);
+      m += name;
+      m += "' is not read: one file may include at most ";
+      m += static_cast<int>(CifIncludeBudget::kMaxFiles);
+      m += " files and ";
+      m += static_cast<int>(CifIncludeBudget::kMaxBytes >> 20);
+      m += " MB in all; the include_ lines after it are passed over";
+      SetSyntaxError(block, m);
+      return nullptr;
+    }
+  }
   CifFileIo* io = new CifFileIo;
   if (io->OpenFile(path.constData(), 'r') != 1) {
     delete io;
     return refuse("can not be opened");
   }
+  if (_includeBudget) {
+    _includeBudget->files += 1;
+    _includeBudget->bytes += io->Size();
+  }
   for (unsigned int i = 0; i < _includeChain._count; ++i) io->_includeChain.Append(_includeChain[i]);
   io->_includeChain.Append(CifString(path.constData(), 1));
   io->_includeRoot = _includeRoot;
+  io->_includeBudget = _includeBudget;
   return io;
 }

@@ -3,6 +3,7 @@
 // of one non-looped category or one loop into a scratch category.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -16,6 +17,21 @@ class CifItemValue;
 
 class CifCategory;
 class CifDataBlock;
+
+// What one read has taken in through "include_", shared by the readers of the
+// top file and of every file it includes: a bounded total, so that files that
+// include each other many times over cannot multiply the work without end,
+// and the files met, for the parse cache to tell when one of them changes.
+struct CifIncludeBudget {
+  static const unsigned int kMaxFiles = 256;
+  static const int64_t kMaxBytes = int64_t(64) << 20;
+  unsigned int files = 0;
+  int64_t bytes = 0;
+  bool exhausted = false;  // said once; later includes are passed over
+  // Absolute paths the names met resolved to, each once, in order.
+  std::vector<std::string> met;
+  std::unordered_set<std::string> metIndex;
+};
 
 // The line of each value of the category just read, for the messages of its
 // checks: one per row of a loop, one per item of a non-looped category.
@@ -62,6 +78,8 @@ class CifFileIo : public FileIo {
   ReVarCifArray<CifString> _includeChain;
   // Canonical folder of the top file; included files must lie inside it.
   CifString _includeRoot;
+  // The include total of the read this reader belongs to.
+  std::shared_ptr<CifIncludeBudget> _includeBudget;
   // Lower-cased names of _categoriesSeen, for a look-up that stays constant-time.
   std::unordered_set<std::string> _categoriesSeenIndex;
   // The line on which the last token began.
@@ -87,7 +105,8 @@ class CifFileIo : public FileIo {
 
   // Opens the file that an "include_" token names, for reading as part of the
   // current block. Refused (null, with an error on block) when the name leaves
-  // the top file's folder, is not a regular file, or is already being read.
+  // the top file's folder, is not a regular file, is already being read, or
+  // would pass the read's include total (that error is recorded once).
   CifFileIo* OpenIncluded(const CifString& name, CifDataBlock* block);
   // Records the opened file as the top of its include chain (done by the path constructors).
   void InitIncludeChain();

@@ -37,6 +37,9 @@ int CifFile::ReadFile(const char* path, const char* dictionaryBlockName, int che
   }
   io.InitIncludeChain();
   int result = ReadText(&io, dictionaryIndex, check);
+  std::vector<CifIncludedFile>& included = _includedFiles[io.GetFileName()._text];
+  included.clear();
+  for (const std::string& met : io._includeBudget->met) included.push_back(CifIncludedFile{met, CifStampOf(met.c_str())});
   // Only a read that reached the end of the text is cached.
   if (result == 1) PermanentWrite(io.GetFileName()._text, check);
   return result;
@@ -124,7 +127,10 @@ void CifDataBlock::ReadDatablock(CifFileIo* io, CifDataBlock* globals, CifDataBl
       InsertRows(dictionary, &globals->_categories[i], check, io->GetCurrLineNo());
   }
   int progressLine = 5000;
+  _deferPlacing = true;
   ReadDatablockBody(io, dictionary, check, &progressLine);
+  _deferPlacing = false;
+  PlaceAsideCategories();
   RefineDataBlock(dictionary, check);
   FreeExtra();
 }
@@ -151,7 +157,9 @@ void CifDataBlock::ReadDatablockBody(CifFileIo* io, CifDataBlock* dictionary, in
       io->GetNextCifToken(this, lookup);
       CifString name(io->_token._text, io->_token._length, 1);
       CifFileIo* included = nullptr;
-      if (io->_includeChain._count >= kMaxIncludeDepth) {
+      if (io->_includeBudget && io->_includeBudget->exhausted) {
+        // Past the read's include total: said once already.
+      } else if (io->_includeChain._count >= kMaxIncludeDepth) {
         CifString m("Include file '", 1);
         m += name;
         m += "' is nested too deeply";

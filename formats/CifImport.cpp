@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QStandardPaths>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -180,7 +181,25 @@ class CifImporter {
   bool bGiven_ = false, occupancyGiven_ = false;
   TMatrix transform_;
   bool transformGiven_ = false;
+  bool cellGiven_[6] = {false, false, false, false, false, false};
+  QString cellFault_;  // the first cell value that is no number
 };
+
+// A cell value as the file writes it: a number in the C locale's form, with
+// an optional standard uncertainty in parentheses, and nothing else; finite.
+bool CellNumber(const QString& text, double& number) {
+  QByteArray t = text.trimmed().toLatin1();
+  const int open = t.indexOf('(');
+  if (open >= 0) {
+    if (!t.endsWith(')')) return false;
+    for (int k = open + 1; k < t.size() - 1; ++k)
+      if (!std::isdigit(static_cast<unsigned char>(t[k]))) return false;
+    t.truncate(open);
+  }
+  bool ok = false;
+  number = t.toDouble(&ok);  // the C locale's form whatever the user's locale
+  return ok && std::isfinite(number);
+}
 
 bool CifImporter::Import() {
   CifDataBlock& block = f._datablocks._data[block_];
@@ -215,10 +234,21 @@ bool CifImporter::Import() {
 }
 
 bool CifImporter::CheckCell() {
+  // A cell the file does not give, or gives unreadably, is not replaced by a default one.
+  if (!cellFault_.isEmpty()) return Fail(cellFault_);
   const float edges[3] = {r.a, r.b, r.c}, angles[3] = {r.alpha, r.beta, r.gamma};
   bool usable = true;
   for (int k = 0; k < 3; ++k) usable = usable && edges[k] > 0 && angles[k] > 0 && angles[k] < 180;
-  if (usable) return true;
+  if (usable) {
+    // An angle not given is 90 degrees, as the dictionary has it; an edge has no such default.
+    static const char* const edgeNames[3] = {"_cell.length_a", "_cell.length_b", "_cell.length_c"};
+    QStringList missing;
+    for (int k = 0; k < 3; ++k)
+      if (!cellGiven_[k]) missing.append(QLatin1String(edgeNames[k]));
+    if (missing.isEmpty()) return true;
+    return Fail(QStringLiteral("The file %1 gives no value for %2; its unit cell cannot be read.")
+                    .arg(name_, missing.join(QStringLiteral(", "))));
+  }
   return Fail(QStringLiteral("The unit cell of the file %1 cannot hold atoms: a = %2, b = %3, c = %4, alpha = %5, "
                              "beta = %6, gamma = %7.")
                   .arg(name_)
@@ -241,7 +271,17 @@ void CifImporter::Cell(int category) {
       Column column(f, block_, category, i);
       double v;
       const int row = column.FirstPresentRow();
-      if (row >= 0 && column.Number(row, v)) *fields[k] = static_cast<float>(v);
+      if (row < 0) continue;  // "?" or "." gives no cell
+      const QString text = column.Text(row);
+      if (!CellNumber(text, v)) {
+        if (cellFault_.isEmpty())
+          cellFault_ = QStringLiteral("The value \"%1\" of _cell.%2 in the file %3 is not a number; its unit cell "
+                                      "cannot be read.")
+                           .arg(text, QLatin1String(names[k]), name_);
+        continue;
+      }
+      *fields[k] = static_cast<float>(v);
+      cellGiven_[k] = true;
     }
   }
 }

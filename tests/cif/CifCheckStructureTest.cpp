@@ -3,6 +3,7 @@
 // items of save frames, and the dictionaries of a category's items.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,8 @@ TEST(CifCheckStructure, RowsThatRepeatAKey) {
        {"ABC", "abc"}, {"C", "C"}, {"1.0", "1.0"}, {}, {}},
   };
   for (const Case& c : cases) {
-    Road road(Fixture("dict_mini.dic"),
-              std::string("data_x\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.cartn_x\n") + c.loop, 0);
+    const std::string text = std::string("data_x\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.cartn_x\n") + c.loop;
+    Road road(Fixture("dict_mini.dic"), text, 1);
     ASSERT_EQ(road.data, 1) << c.name;
     CifDataBlock& b = road.Data();
     EXPECT_EQ(Column(b, "atom_site", "id"), c.ids) << c.name;
@@ -54,6 +55,15 @@ TEST(CifCheckStructure, RowsThatRepeatAKey) {
     EXPECT_EQ(Column(b, "atom_site", "cartn_x"), c.xs) << c.name;
     EXPECT_EQ(Messages(b._warnings), c.warnings) << c.name;
     EXPECT_EQ(Messages(b._errors), c.errors) << c.name;
+
+    // Without the check every row stays as written, and nothing is said of keys.
+    Road unchecked(Fixture("dict_mini.dic"), text, 0);
+    ASSERT_EQ(unchecked.data, 1) << c.name;
+    CifDataBlock& u = unchecked.Data();
+    const int rows = static_cast<int>(std::count(text.begin() + static_cast<long>(text.find("cartn_x\n") + 8), text.end(), '\n'));
+    EXPECT_EQ(static_cast<int>(Column(u, "atom_site", "id").size()), rows) << c.name;
+    EXPECT_EQ(Messages(u._warnings), Strings{}) << c.name;
+    EXPECT_EQ(Messages(u._errors), Strings{}) << c.name;
   }
 }
 
@@ -83,7 +93,7 @@ TEST(CifCheckStructure, RowsOfASecondLoopMeetTheFirst) {
   Road road(Fixture("dict_mini.dic"),
             "data_x\nloop_\n_atom_site.id\n_atom_site.cartn_x\na1 1.0\na2 ?\n"
             "loop_\n_atom_site.id\n_atom_site.cartn_x\n_atom_site.type_symbol\na2 2.0 N\na3 3.0 O\n",
-            0);
+            1);
   CifDataBlock& b = road.Data();
   EXPECT_EQ(Column(b, "atom_site", "id"), (Strings{"a1", "a2", "a3"}));
   EXPECT_EQ(Column(b, "atom_site", "cartn_x"), (Strings{"1.0", "2.0", "3.0"}));
@@ -99,7 +109,7 @@ TEST(CifCheckStructure, KeysOfALargeCategoryTakeLinearTime) {
   const int n = 100000;
   for (int copy = 0; copy < 2; ++copy)
     for (int i = 0; i < n; ++i) text += "s" + std::to_string(i) + " C " + std::to_string(i % 97) + ".5\n";
-  Road road(Fixture("dict_mini.dic"), text, 0);
+  Road road(Fixture("dict_mini.dic"), text, 1);
   CifDataBlock& b = road.Data();
   ASSERT_EQ(ItemOf(b, "atom_site", "id")->_itemValues._count, static_cast<unsigned int>(n));
   EXPECT_EQ(Text(ItemOf(b, "atom_site", "id")->_itemValues._data[n - 1]._valueText), "s" + std::to_string(n - 1));
@@ -253,13 +263,14 @@ TEST(CifCheckStructure, RowsOfACategoryWithoutKeysAllStay) {
     CifDataBlock& b = road.Data();
     EXPECT_EQ(Column(b, "note", "line"), (Strings{"first", "second", "first", "third", "first", "fourth"})) << check;
     EXPECT_EQ(Column(b, "note", "mark"), (Strings{"1", "2", "1", "?", "1", "4"})) << check;
-    // The category the dictionary does key still merges its repeated row.
-    EXPECT_EQ(Column(b, "atom_site", "id"), Strings{"a1"}) << check;
+    // The category the dictionary does key still merges its repeated row, when checking.
+    EXPECT_EQ(Column(b, "atom_site", "id"), check ? Strings{"a1"} : (Strings{"a1", "a1"})) << check;
     Strings duplicates;
     for (const std::string& w : Messages(b._warnings))
       if (w.find("Duplicate key values") != std::string::npos) duplicates.push_back(w);
-    EXPECT_EQ(duplicates, (Strings{"Duplicate key values 'a1' of item 'id' are detected",
-                                   "Duplicate key values 'x' of item 'datablock_id' are detected"}))
+    EXPECT_EQ(duplicates, check ? (Strings{"Duplicate key values 'a1' of item 'id' are detected",
+                                           "Duplicate key values 'x' of item 'datablock_id' are detected"})
+                                : Strings{})
         << check;
   }
 }

@@ -185,11 +185,12 @@ TEST(CifRoad, PlantedFaultsWithTheirLinesAndTexts) {
   EXPECT_EQ(Statuses(b, "atom_site", "label_entity_id")[22], kCifParentMissing);
   EXPECT_EQ(Column(b, "atom_site", "label_entity_id")[22], "7");
 
-  // Without the check flag only the key checks speak.
+  // Without the check flag nothing speaks, and the repeated rows stay.
   Dictionaries unchecked;
   ASSERT_EQ(unchecked.Read("road_faults.cif", 0), 1);
   CifDataBlock& u = unchecked.file._datablocks._data[2];
-  EXPECT_EQ(Messages(u._errors), Strings{"Category key '_struct_asym.id' is missing"});
-  EXPECT_EQ(u._warnings._count, 3u);
+  EXPECT_EQ(Messages(u._errors), Strings{});
+  EXPECT_EQ(u._warnings._count, 0u);
+  EXPECT_EQ(CategoryOf(u, "atom_site")->CountRows(), 26);
   EXPECT_EQ(Statuses(u, "cell", "length_a"), std::vector<int>{kCifPresent});
 }
