@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QSettings>
 #include <QToolButton>
@@ -243,6 +246,14 @@ TEST_F(MatrixPrecipitateTest, ReplacingTheSelectedCrystalForgetsItsLattice) {
   auto pattern = AlWithAl3Sc();
   pattern->mSelectedLattice = pattern->LatticeAt(Pattern::kPrecipitate1);
   TMatrixPrecipitateDialog dialog(pattern.get(), nullptr);
+  EXPECT_EQ(dialog.windowTitle(), "Matrix / Precipitate Orientation Relationship");
+  EXPECT_EQ(dialog.minimumSize(), QSize(735, 428));
+  EXPECT_EQ(dialog.maximumSize(), QSize(735, 428));
+  // Matched from the pattern: Al3Sc is item 1, precipitate 2 is "None" and off.
+  EXPECT_EQ(Picker(dialog, "choosePrecipitate1")->currentIndex(), 1);
+  EXPECT_EQ(Picker(dialog, "choosePrecipitate2")->currentText(), "None");
+  EXPECT_FALSE(dialog.findChild<QLineEdit*>("precipitateTwoH")->isEnabled());
+  EXPECT_FALSE(dialog.mModified);
   Picker(dialog, "choosePrecipitate1")->setCurrentIndex(0);  // Al instead of Al3Sc
   dialog.accept();
   ASSERT_EQ(dialog.result(), QDialog::Accepted);
@@ -360,6 +371,85 @@ TEST_F(MatrixPrecipitateTest, TheWindowZoomsByToolAndWheelUnlessLocked) {
     if (!a->isSeparator()) texts << a->text();
   EXPECT_EQ(texts, QStringList({"Edit Common Diffraction Parameters...", "Edit Matrix Diffraction Parameters...",
                                 "Edit Precipitate 1 Diffraction Parameters..."}));
+  delete window;
+}
+
+TEST_F(MatrixPrecipitateTest, TheRotateToolTurnsThePressedPatternAndWithOptionAllOfThem) {
+  auto* window = new TMatrixPrecipitateWindow(AlWithAl3Sc().release());
+  Pattern* pattern = window->mPattern;
+  TRecipLattice* matrix = pattern->LatticeAt(Pattern::kMatrix);
+  TRecipLattice* precipitate = pattern->LatticeAt(Pattern::kPrecipitate1);
+  window->qImage();
+  TToolWindow palette;
+  gToolWindow = &palette;
+  window->SetToolButtons();
+  SetCurrentTool(8);
+  const QPoint c((window->width() - 1) / 2, (window->height() - 1) / 2);  // the turn's centre
+  const TReflection& spot = precipitate->reflection(1, 0, 0);
+  const QPoint press(spot.x, spot.y);
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, press);
+  ASSERT_EQ(pattern->mSelectedLattice, precipitate);
+  auto move = [&](QPoint to, Qt::KeyboardModifiers modifiers) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(to), window->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                  modifiers);
+    QCoreApplication::sendEvent(window, &e);
+  };
+  // The angle swept about the centre, clockwise on the screen positive.
+  auto swept = [&](QPoint from, QPoint to) {
+    const QPoint a = from - c, b = to - c;
+    return std::atan2(double(a.x()) * b.y() - double(a.y()) * b.x(), double(a.x()) * b.x() + double(a.y()) * b.y());
+  };
+  const QPoint to(c.x() + 20, c.y() + 30);
+  const double t = swept(press, to);
+  move(to, Qt::NoModifier);
+  EXPECT_NEAR(pattern->mPrecipitate1Rotation, t * 180 / M_PI, 1e-4);
+  EXPECT_EQ(pattern->mMatrixRotation, 0);
+  window->qImage();
+  const double g = kCameraLength / 4.103;
+  QPointF p = Offset(precipitate, 1, 0, 0);
+  EXPECT_NEAR(p.x(), g * std::cos(t), 0.6);
+  EXPECT_NEAR(p.y(), g * std::sin(t), 0.6);
+  p = Offset(matrix, 0, 2, 0);
+  EXPECT_NEAR(p.x(), 0, 0.6);
+
+  // With Option everything turns and the stored angles stay.
+  const double stored = pattern->mPrecipitate1Rotation;
+  const QPoint further(c.x() - 10, c.y() + 30);
+  const double u = swept(to, further);
+  move(further, Qt::AltModifier);
+  EXPECT_EQ(pattern->mPrecipitate1Rotation, stored);
+  EXPECT_EQ(pattern->mMatrixRotation, 0);
+  window->qImage();
+  p = Offset(matrix, 0, 2, 0);  // 020 was straight up
+  const double al020 = kCameraLength * 2 / 4.0495;
+  EXPECT_NEAR(p.x(), al020 * std::sin(u), 0.6);
+  EXPECT_NEAR(p.y(), -al020 * std::cos(u), 0.6);
+  p = Offset(precipitate, 1, 0, 0);
+  EXPECT_NEAR(p.x(), g * std::cos(t + u), 0.6);
+  EXPECT_NEAR(p.y(), g * std::sin(t + u), 0.6);
+  // The next recomputation goes back to the stored angles.
+  ASSERT_TRUE(pattern->SetMatrixPrecipitateRotationMatrices());
+  window->qImage();
+  p = Offset(matrix, 0, 2, 0);
+  EXPECT_NEAR(p.x(), 0, 0.6);
+  gToolWindow = nullptr;
+  delete window;
+}
+
+TEST_F(MatrixPrecipitateTest, CopyPutsThePictureOnWhiteOnTheDesktopClipboard) {
+  auto* window = new TMatrixPrecipitateWindow(AlWithAl3Sc().release());
+  QGuiApplication::clipboard()->clear();
+  gFrontWindow = nullptr;
+  window->doCommandCopy();  // only the front window copies
+  EXPECT_TRUE(QGuiApplication::clipboard()->image().isNull());
+  gFrontWindow = window;
+  window->doCommandCopy();
+  const QImage copied = QGuiApplication::clipboard()->image();
+  ASSERT_EQ(copied.size(), window->size());
+  EXPECT_EQ(QColor(copied.pixel(0, 0)), QColor(Qt::white));
+  // The centre spot of the matrix (black by default) is drawn at the centre.
+  const QPoint centre = window->mPattern->LatticeAt(Pattern::kMatrix)->mCenter;
+  EXPECT_NE(QColor(copied.pixel(centre)), QColor(Qt::white));
   delete window;
 }
 
