@@ -325,6 +325,8 @@ void TMatrixPrecipitateDialog::accept() {
     const TCrystalWindowEntry& e = mCrystalWindows[chosen[i]];
     DialogCrystal(i) = e.crystal;
     if (!held || QString::fromLatin1(held->name) != e.title) {
+      // A new copy has no orientation yet: the caller must compute it.
+      mModified = true;
       mPattern->ForgetLatticeOf(held);
       delete held;
       held = new TCrystal(e.crystal);

@@ -74,7 +74,7 @@ void TMatrixPrecipitateWindow::paintEvent(QPaintEvent*) {
   if (!mPattern) return;
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
-  painter.fillRect(QRect(0, 0, width() - 1, height() - 1), ToQColor(RGBwhite));
+  painter.fillRect(rect(), ToQColor(RGBwhite));
   mPattern->Draw(painter);
 }
 

@@ -262,6 +262,19 @@ TEST_F(MatrixPrecipitateTest, ReplacingTheSelectedCrystalForgetsItsLattice) {
   EXPECT_TRUE(dialog.mModified);
 }
 
+TEST_F(MatrixPrecipitateTest, AMatrixWhoseWindowWasRenamedIsReplacedAndReoriented) {
+  auto pattern = AlWithAl3Sc();
+  al->setWindowTitle("Aluminium");
+  TMatrixPrecipitateDialog dialog(pattern.get(), nullptr);
+  EXPECT_EQ(dialog.mMatrixCrystal, nullptr);
+  EXPECT_EQ(dialog.mPrecipitate1Crystal, pattern->mPrecipitate1);
+  dialog.accept();
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(QString(pattern->mMatrix->name), "Aluminium");
+  // The new copy needs its orientation computed, so Edit recomputes it.
+  EXPECT_TRUE(dialog.mModified);
+}
+
 TEST_F(MatrixPrecipitateTest, SettingsHoldTheWindowTitlesAndReadAtMostThreeComponents) {
   { auto pattern = AlWithAl3Sc(); }
   {
