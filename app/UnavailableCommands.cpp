@@ -19,7 +19,6 @@ const std::vector<TUnavailableCommand>& UnavailableCommands() {
       {"actionKinematical_SAD_Pattern", kPatternWindows},
       {"actionPowder_Diffraction_Pattern", kPatternWindows},
       {"actionKinematical_CBED_Pattern", kPatternWindows},
-      {"actionCreate_Precipitate", kPatternWindows},
       {"actionReciprocal_Lattice_Options", "the diffraction pattern option dialogs"},
       {"actionShow_Crystal_Data", kEditingDialogs},
       {"actionDraw_Crystal", kEditingDialogs},

@@ -13,6 +13,7 @@
 #include "core/TShape.h"
 #include "core/UserMessages.h"
 #include "diffraction/CrystalWindowPatterns.h"
+#include "diffraction/TMatrixPrecipitateDiffractionPattern.h"
 #include "diffraction/TRecipLattice.h"
 #include "crystalwindow/CrystalWindowCommands.h"
 #include "crystalwindow/CrystalWindows.h"
@@ -84,7 +85,10 @@ void TCrystalWindow::doCommandCreatePowderDiffractionPattern() {
 
 void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { OpenPattern(*this, "actionKinematical_CBED_Pattern"); }
 
-void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() { OpenPattern(*this, "actionCreate_Precipitate"); }
+void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() {
+  if (!IsFront() || !crystal) return;
+  OpenMatrixPrecipitatePattern(crystal, this);
+}
 
 TCrystal* TCrystalWindow::patternCrystal() {
   if (!crystal) return nullptr;

@@ -10,7 +10,9 @@
 #include "crystal/TCrystalViewHooks.h"
 #include "crystal/TSelectionArea.h"
 #include "crystalwindow/CrystalWindows.h"
+#include "crystalwindow/TCrystalWindow.h"
 #include "diffraction/CrystalLatticeInstall.h"
+#include "diffraction/TMatrixPrecipitateDiffractionPattern.h"
 #include "diffraction/TRecipLattice.h"
 #include "dna/DnaAnalysisInstall.h"
 #include "dna/DnaPairing.h"
@@ -55,6 +57,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"drawing: oval solids", HasOvalSolidMaker, kSelectionShapes},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
+      {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},
       {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; },
        "the diffraction pattern windows"},
   };
@@ -71,6 +74,10 @@ void InstallProgramHooks() {
   InstallDnaPairAndStrandHooks();
   InstallCifDiagnosticDump();
   SetLatticeZoomHook(&ZoomCrystalLattice);
+  SetCrystalWindowCrystalReader([](QWidget* window) -> TCrystal* {
+    auto* crystalWindow = dynamic_cast<TCrystalWindow*>(window);
+    return crystalWindow ? crystalWindow->crystal : nullptr;
+  });
 }
 
 QStringList MissingProgramHooks() {

@@ -51,7 +51,7 @@ TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
 TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly) {
   const std::vector<void (TCrystalWindow::*)()> commands = {
       &TCrystalWindow::doCommandCreateKinematicalSADPattern, &TCrystalWindow::doCommandCreatePowderDiffractionPattern,
-      &TCrystalWindow::doCommandCreateKinematicalCBEDPattern, &TCrystalWindow::doCommandMatrixPrecipitateDiffraction,
+      &TCrystalWindow::doCommandCreateKinematicalCBEDPattern,
       &TCrystalWindow::doCommandExtendCrystal, &TCrystalWindow::doCommandDrawCrystal,
       &TCrystalWindow::doCommandScaleUnitCellVolume, &TCrystalWindow::doCommandShowCrystalData,
       &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,

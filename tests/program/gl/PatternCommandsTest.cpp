@@ -62,3 +62,40 @@ TEST(PatternCommands, AStructureFileAt120kVGivesItsPatternsThe120kVWavelength) {
 }
 
 }  // namespace
+
+#include <QApplication>
+#include <QTimer>
+
+#include "diffraction/TMatrixPrecipitateDialog.h"
+#include "diffraction/TMatrixPrecipitateWindow.h"
+
+namespace {
+
+// Commands > Matrix / Precipitate Diffraction... in the crystal window's menu
+// opens the orientation dialog over the window, then on OK the pattern window.
+TEST(PatternCommands, TheMatrixPrecipitateMenuItemOpensTheDialogThenThePatternWindow) {
+  ASSERT_TRUE(gTheApp->loadFile(TestDataDir("crystal") + "/silicon.at"));
+  auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(window, nullptr);
+  window->SetMenuItems();
+  QAction* action = FindSharedAction("actionCreate_Precipitate");
+  ASSERT_NE(action, nullptr);
+  EXPECT_TRUE(action->isEnabled());
+  QWidget* dialogParent = nullptr;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<TMatrixPrecipitateDialog*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    dialogParent = dialog->parentWidget();
+    dialog->accept();
+  });
+  action->trigger();
+  EXPECT_EQ(dialogParent, window);
+  auto* made = dynamic_cast<TMatrixPrecipitateWindow*>(gFrontWindow);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(made->windowTitle(), "Matrix silicon - Precipitate silicon");
+  made->CloseWindow();
+  window->crystal->modified = false;
+  window->CloseWindow();
+}
+
+}  // namespace
