@@ -19,6 +19,7 @@
 #include "formats/TStrandelDataRec.h"
 #include "interface/TSectionModel.h"
 #include "selection/T3DSelection.h"
+#include "selection/TSelection.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ void InstallProgramHooks() {
   SetCrystalDisplayer(&DisplayCrystalInNewWindow);
   InstallCrystalLatticeMaker();
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
-  SetSelectionAreaOf(&SelectionAreaOfWindowShape);
+  SetSelectionAreaOf([](TSelection* selection) -> TSelectionArea* { return selection->CrystalArea(); });
   InstallDnaAnalysisHooks();
   InstallDnaPairAndStrandHooks();
   InstallCifDiagnosticDump();
