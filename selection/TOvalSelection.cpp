@@ -16,6 +16,16 @@ FPoint Middle(const FRect& r) { return FPoint((r.left + r.right) / 2, (r.top + r
 
 }  // namespace
 
+double TOvalSelection::ScreenScale() {
+  // Pixels per object unit as the owner maps them: a crystal area scales by
+  // its view, not by the area's magnification.
+  FRect unit;
+  unit.right = 1;
+  ObjectToScreen(unit);
+  const double m = std::hypot(unit.right - unit.left, unit.bottom - unit.top);
+  return m > 0 && std::isfinite(m) ? m : GetMagnification();
+}
+
 void TOvalSelection::StartOval(QPoint point) {
   objectType = FourCC("osel");
   partCode = 2;
@@ -62,7 +72,7 @@ void TOvalSelection::SetDefined(bool on) {
 void TOvalSelection::SetEnclosingRectangle() {
   center = objectCenter;
   ObjectToScreen(center);
-  const double m = GetMagnification();
+  const double m = ScreenScale();
   const double A = radiusX * m, B = radiusY * m;
   const double theta = rotation * Pi / 180;
   const double ct = std::cos(theta), st = std::sin(theta);
@@ -92,7 +102,7 @@ void TOvalSelection::SetEnclosingRectangle() {
 }
 
 FPoint TOvalSelection::AxisEnd(double phi) {
-  const double m = GetMagnification();
+  const double m = ScreenScale();
   const double A = radiusX * m, B = radiusY * m;
   const double theta = rotation * Pi / 180;
   const double c = std::cos(phi), s = std::sin(phi);
@@ -146,13 +156,15 @@ bool TOvalSelection::IsInSelection(QPointF& point, bool inScreen) {
       if (PtInRect(p, &handles[order[i]]))
         return hit(codes[i], defined ? HandleCenter(handles[order[i]]) : opposite[i], order[i] != kBottomRight);
   }
+  // An edge drag works from the far end of the axis itself, not from its
+  // handle's truncated centre, so that end stays exactly where it is.
   const int mids[4] = {kTopMid, kLeftMid, kBottomMid, kRightMid};
   const int midCodes[4] = {3, 9, 7, 5};
-  const int across[4] = {kBottomMid, kRightMid, kTopMid, kLeftMid};
+  const double across[4] = {PiHalf, 0, -PiHalf, Pi};
   for (int i = 0; i < 4; ++i)
-    if (PtInRect(p, &handles[mids[i]])) return hit(midCodes[i], HandleCenter(handles[across[i]]), true);
+    if (PtInRect(p, &handles[mids[i]])) return hit(midCodes[i], AxisEnd(across[i]), true);
 
-  const double m = GetMagnification();
+  const double m = ScreenScale();
   const double A = radiusX * m, Bs = radiusY * m;
   if (A != 0 && Bs != 0) {
     const double theta = rotation * Pi / 180;
@@ -213,7 +225,7 @@ void TOvalSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modifiers) {
       const double theta = rotation * Pi / 180 + (partCode == 3 || partCode == 7 ? PiHalf : 0);
       const double wx = std::cos(theta), wy = std::sin(theta);
       const double s = dx * wx + dy * wy;
-      const float radius = float(s / 2 / GetMagnification());
+      const float radius = float(s / 2 / ScreenScale());
       if (partCode == 5 || partCode == 9) radiusX = radius;
       else radiusY = radius;
       if (shift || locked) radiusX = radiusY = radius;
@@ -261,7 +273,7 @@ void TOvalSelection::Draw(QPainter& painter) {
     frameOval(painter, &frame, &RGBred, 2);
   } else {
     const RGBColorF* colour = selected ? &selectedColor : &deselectedColor;
-    const double m = GetMagnification();
+    const double m = ScreenScale();
     const double A = radiusX * m, B = radiusY * m, theta = rotation * Pi / 180;
     const double ct = std::cos(theta), st = std::sin(theta);
     auto at = [&](double t) {

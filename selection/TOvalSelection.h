@@ -54,6 +54,8 @@ class TOvalSelection : public TSelection {
 
  private:
   void StartOval(QPoint point);
+  // Screen pixels per object unit.
+  double ScreenScale();
   // The end of the axis at angle phi of the ellipse about `center`, in screen pixels.
   FPoint AxisEnd(double phi);
 };

@@ -626,7 +626,7 @@ TEST(OvalObject, ShapesDrawWithThePainter) {
   EXPECT_TRUE(ColourNear(picture, 60, 30, drawn));
   EXPECT_EQ(picture.pixelColor(60, 60), QColor(Qt::white));
   EXPECT_EQ(picture.pixelColor(75, 60), QColor(Qt::white));
-  EXPECT_TRUE(ColourNear(picture, 60, 50, drawn));  // the oval's top
+  EXPECT_TRUE(ColourNear(picture, 95, 53, drawn));  // the oval at 45 degrees
   EXPECT_EQ(picture.pixelColor(10, 60), QColor(Qt::black));  // its left handle
 }
 
