@@ -11,6 +11,7 @@
 #include "core/Colors.h"
 #include "core/FourCC.h"
 #include "core/Painter.h"
+#include "core/TCoordinateMapper.h"
 #include "core/TObjectWindow.h"
 #include "drawing/TDrawingArea.h"
 
@@ -154,8 +155,16 @@ void TSelection::setBoundsRect() {
   limitRect = w ? MakeFRect(0, 0, w->width() - 1, w->height() - 1) : Unlimited();
 }
 
+// Given a drawing area (as the areas' AddObject does), the area's own window
+// stays the owner: an image window's kind decides the power-of-two square.
 void TSelection::SetWindow(QWidget* w) {
-  TAreaSelection::SetWindow(w);
+  TCoordinateMapper* m = CoordinateMapperOf(w);
+  if (m && m->IsDrawingArea()) {
+    drawingArea = w;
+    window = w->window();
+  } else {
+    TAreaSelection::SetWindow(w);
+  }
   limitRect = boundsRect();
 }
 

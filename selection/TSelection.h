@@ -92,6 +92,7 @@ class TSelection : public TAreaSelection {
   bool mousePressEvent(QMouseEvent* event, int tool) override;
   bool mouseMoveEvent(QMouseEvent* event, int tool) override;
   void ShowInfo() override;
+  // A drawing area becomes the drawing area, its window the owner.
   void SetWindow(QWidget* window) override;
   // "Selection: \nW=%d H=%d\nRect(T,L,B,R):\n%d,%d,%d,%d" of selectionRect.
   void GetObjectInfoText(char* buffer) override;

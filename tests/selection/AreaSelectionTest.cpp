@@ -277,6 +277,20 @@ TEST(RectangleSelection, OptionInAnImageWindowSnapsToAPowerOfTwoSquare) {
   }
 }
 
+TEST(RectangleSelection, AnAreasAddObjectKeepsTheWindowAsOwner) {
+  AreaInWindow scene(FourCC("iwnd"), 600, 500);
+  Qt::KeyboardModifiers m = kOption;
+  auto* selection = new TSelection(QPoint(10, 10), m, scene.area);
+  selection->deleteWithList = false;
+  std::unique_ptr<TSelection> owned(selection);
+  scene.area->AddObject(selection);  // binds it to the area again
+  EXPECT_EQ(selection->drawingArea, scene.area);
+  EXPECT_EQ(selection->window, scene.window);
+  Move(*selection, QPoint(310, 210), kOption);
+  ExpectRect(selection->selectionRect, {10, 10, 266, 266});
+  scene.area->displayList.reset();
+}
+
 TEST(RectangleSelection, OnlyThePlainRectangleSnaps) {
   AreaInWindow scene(FourCC("iwnd"), 600, 500);
   Qt::KeyboardModifiers m = kOption;
