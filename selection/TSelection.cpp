@@ -233,7 +233,8 @@ bool TSelection::IsInSelection(QPointF& point, bool inScreen) {
 }
 
 bool TSelection::IsInside(QPointF& point, bool inScreen) {
-  const FRect& r = inScreen ? screenRect : selectionRect;
+  // The screen form is taken afresh: the view may have moved since it was last drawn.
+  const FRect r = inScreen ? ToScreen(selectionRect) : selectionRect;
   float l = float(r.left), t = float(r.top), rr = float(r.right), b = float(r.bottom);
   if (l > rr) std::swap(l, rr);
   if (t > b) std::swap(t, b);

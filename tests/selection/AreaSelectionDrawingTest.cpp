@@ -52,8 +52,11 @@ bool RedNear(const QImage& picture, int x, int y) {
 
 TEST(AreaSelectionsInADrawingArea, TheImageWidgetsZoomRectangleIsDrawnPaintedAndZoomedInto) {
   ScopedMaker maker;
-  TToolWindow palette;
-  gToolWindow = &palette;
+  struct ScopedPalette {
+    TToolWindow palette;
+    ScopedPalette() { gToolWindow = &palette; }
+    ~ScopedPalette() { gToolWindow = nullptr; }
+  } tools;
   TImageWidget widget;
   widget.resize(400, 400);
   widget.SetImage(new TImage(400, 400), true);  // magnification 1, no offset
@@ -74,7 +77,6 @@ TEST(AreaSelectionsInADrawingArea, TheImageWidgetsZoomRectangleIsDrawnPaintedAnd
   // The 100 x 100 square now fills the widget.
   EXPECT_FLOAT_EQ(float(widget.magnification), 4.0f);
   EXPECT_FALSE(widget.currentSelection);
-  gToolWindow = nullptr;
 }
 
 // A selection the crystal area holds as its current one, made as its tools

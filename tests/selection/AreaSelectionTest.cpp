@@ -588,6 +588,11 @@ TEST(AreaSelections, TheCrystalAsksInItsViewsPixels) {
   EXPECT_TRUE(crystalView->IsInside(screenPoint, false));
   EXPECT_FALSE(crystalView->IsInside(objectOnly, false));
   EXPECT_TRUE(crystalView->IsInside(objectOnly, true));
+  // A pan since the last drawing: the view's pixels follow it.
+  scene.area->xOffset = 100;
+  QPointF panned(180, 50), left(90, 50);
+  EXPECT_TRUE(crystalView->IsInside(panned, false));
+  EXPECT_FALSE(crystalView->IsInside(left, false));
 }
 
 // ---- the oval drawing object
