@@ -225,7 +225,9 @@ void TOvalSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modifiers) {
       const double theta = rotation * Pi / 180 + (partCode == 3 || partCode == 7 ? PiHalf : 0);
       const double wx = std::cos(theta), wy = std::sin(theta);
       const double s = dx * wx + dy * wy;
-      const float radius = float(s / 2 / ScreenScale());
+      // Dragged across the far end the oval lies on the other side; its
+      // semi-axis stays positive.
+      const float radius = float(std::fabs(s) / 2 / ScreenScale());
       if (partCode == 5 || partCode == 9) radiusX = radius;
       else radiusY = radius;
       if (shift || locked) radiusX = radiusY = radius;

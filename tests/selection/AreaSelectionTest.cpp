@@ -348,6 +348,20 @@ TEST(OvalSelection, RightHandleDraggedFortyPixelsFromTheLeftGivesRadiusTwenty) {
   ExpectRect(oval->selectionRect, {100, 100, 140, 160}, 1e-6);
 }
 
+TEST(OvalSelection, AnEdgeDraggedAcrossTheFarEndTurnsTheOvalOver) {
+  AreaInWindow scene;
+  auto oval = DrawnOval(scene.area);
+  QPoint right(200, 130);
+  ASSERT_TRUE(oval->InObject(right));
+  Move(*oval, QPoint(60, 130));  // 40 pixels left of the left handle
+  EXPECT_FLOAT_EQ(oval->radiusX, 20);
+  EXPECT_DOUBLE_EQ(oval->objectCenter.x, 80);
+  ExpectRect(oval->selectionRect, {60, 100, 100, 160}, 1e-6);
+  QPointF centre(80, 130), old(150, 130);
+  EXPECT_TRUE(oval->IsInside(centre, true));
+  EXPECT_FALSE(oval->IsInside(old, true));
+}
+
 TEST(OvalSelection, ShortEdgeDragsAndCentredEdgeDragsChangeNothing) {
   struct Case {
     QPoint to;
