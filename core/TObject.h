@@ -70,6 +70,7 @@ class TObject {
   double magnification = 1.0;
   uint32_t objectType = FourCC("tobj");
   ObjectPartCode partCode = 0;
+  bool finished = false;  // creation by the mouse has ended (set by the owner on release)
   bool deleteWithList = true;
   bool complete = false;
   MouseHook mouseMoveHook = nullptr;

@@ -8,8 +8,6 @@
 class TCrystal;
 class TCrystalWindow;
 class TImage;
-class TSelection;
-class TSelectionArea;
 
 // The (not yet shown) document window of a crystal read from `path` ("" for a
 // new crystal): a TAdvancedCrystalWindow with a black background; it owns the
@@ -29,6 +27,3 @@ TCrystal* FromDocumentWithDialog(bool openWindow);
 
 // A picture file as a grey float image (0 .. 255); null when unreadable.
 TImage* ImageFromFile(const QString& path);
-
-// The crystal's view of a window's 2D selection shape, for its atom operations.
-TSelectionArea* SelectionAreaOfWindowShape(TSelection* selection);

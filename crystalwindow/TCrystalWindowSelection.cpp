@@ -12,7 +12,6 @@
 #include "core/Colors.h"
 #include "core/TImage.h"
 #include "core/UserMessages.h"
-#include "crystal/TSelectionArea.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
@@ -34,23 +33,7 @@ TImage* ReadImageWithDialog() {
   return ImageFromFile(path);
 }
 
-// The window's 2D selection as the crystal's opaque selection handle.
-class AreaSelectionAdapter : public TSelectionArea {
- public:
-  TAreaSelection* shape = nullptr;
-  bool IsInside(QPointF& point, bool convert) override { return shape && shape->IsInside(point, convert); }
-};
-
-TSelectionArea* AdapterOf(TSelection* selection) {
-  static AreaSelectionAdapter adapter;
-  if (!selection) return nullptr;
-  adapter.shape = reinterpret_cast<TAreaSelection*>(selection);
-  return &adapter;
-}
-
 }  // namespace
-
-TSelectionArea* SelectionAreaOfWindowShape(TSelection* selection) { return AdapterOf(selection); }
 
 TImage* ImageFromFile(const QString& path) {
   QImage picture;
@@ -136,11 +119,12 @@ void TCrystalWindow::doCommandRandomizeAtoms() {
   // A cancelled dialog moves no atom.
   if (!accepted) return;
   gRandomizeData = options;
-  TAreaSelection* area2D = crystalArea ? crystalArea->currentSelection.get() : nullptr;
+  TSelection* area2D =
+      crystalArea && crystalArea->currentSelection ? crystalArea->currentSelection->CrystalSelection() : nullptr;
   T3DSelection* area3D =
       crystalArea && crystalArea->current3DSelection ? crystalArea->current3DSelection->CrystalSelection() : nullptr;
   if (area3D) crystal->RandomizeAtoms(gRandomizeData, area3D);
-  else if (area2D) crystal->RandomizeAtoms(gRandomizeData, reinterpret_cast<TSelection*>(area2D));
+  else if (area2D) crystal->RandomizeAtoms(gRandomizeData, area2D);
   else crystal->RandomizeAtoms(gRandomizeData, false);
   if (crystalArea) crystalArea->update();
   update();

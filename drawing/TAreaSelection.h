@@ -15,6 +15,7 @@
 class TDrawingArea;
 class TCrystalObject;
 class T3DSelection;
+class TSelection;
 
 // A 2D rectangle, oval or polygon over the area.
 class TAreaSelection : public TObject {
@@ -28,6 +29,9 @@ class TAreaSelection : public TObject {
   virtual FRect SelectionRect() = 0;
   // Polygons: adds a vertex; true when that closed the polygon. Others: false.
   virtual bool DoMouseDown(QPoint& point) { return false; }
+  // The same selection as the crystal's atom operations take it; null when it
+  // is not one of the selection library's shapes.
+  virtual TSelection* CrystalSelection() { return nullptr; }
   // True for a polygon ("psel").
   bool IsPolygon() { return GetObjectType() == FourCC("psel"); }
 };

@@ -21,6 +21,7 @@
 #include "formats/TStrandelDataRec.h"
 #include "interface/TSectionModel.h"
 #include "selection/T3DSelection.h"
+#include "selection/TSelection.h"
 
 namespace {
 
@@ -69,7 +70,7 @@ void InstallProgramHooks() {
   SetCrystalDisplayer(&DisplayCrystalInNewWindow);
   InstallCrystalLatticeMaker();
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
-  SetSelectionAreaOf(&SelectionAreaOfWindowShape);
+  SetSelectionAreaOf([](TSelection* selection) -> TSelectionArea* { return selection->CrystalArea(); });
   InstallDnaAnalysisHooks();
   InstallDnaPairAndStrandHooks();
   InstallCifDiagnosticDump();
