@@ -64,7 +64,8 @@ TEST_F(StructureFileTest, DefaultRecordIsValidP1CubeWithMicroscope) {
   EXPECT_EQ(r.orientationMatrix(0, 1), 0.5);
   EXPECT_EQ(r.orientationMatrix(3, 3), 1.0);
 
-  TStrandelDataRec ems("anything at all", kEMSFile);
+  // (Text without a line of numbers is refused: see DamagedFilesAreRefusedWithTheirLine.)
+  TStrandelDataRec ems("anything at all\n225\n4.05 4.05 4.05 90 90 90\n", kEMSFile);
   EXPECT_TRUE(ems.valid);
   EXPECT_EQ(ems.atomCount, 0);
   EXPECT_EQ(std::memcmp(ems.symmetryOperators, r.symmetryOperators, sizeof r.symmetryOperators), 0);
@@ -150,13 +151,13 @@ TEST_F(StructureFileTest, SpaceGroupLineAndZoneAxis) {
   EXPECT_EQ(Messages().back(), "Error interpreting the spacegroup number");
 }
 
-TEST_F(StructureFileTest, AtomLinesKeepValuesDropNegativeOccupancyAndZeroPlaneDuplicates) {
+// (A negative occupancy refuses the file: see DamagedFilesAreRefusedWithTheirLine.)
+TEST_F(StructureFileTest, AtomLinesKeepValuesAndDropZeroPlaneDuplicates) {
   const char* atoms =
-      "4 1\n"
+      "3 1\n"
       "1 O1 0.1 0.2 0 0.7 0.5\n"
       "1 O2 0.3 0.2 0.4\n"       // keeps B 0.7 and occupancy 0.5
-      "1 O3 0.1 0.2 0\n"         // same x, y and element on z = 0: dropped
-      "1 C10 0.5 0.5 0.5 1 -1\n";  // negative occupancy: dropped
+      "1 O3 0.1 0.2 0\n";        // same x, y and element on z = 0: dropped
   TStrandelDataRec r(AtFile("1", "0 0 1", "1 1", atoms, "x,y,z\n").c_str(), kStructureFile);
   ASSERT_TRUE(r.valid);
   ASSERT_EQ(r.atomCount, 2);
