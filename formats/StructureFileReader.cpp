@@ -394,7 +394,7 @@ bool StructureFileReader::ReadOperators() {
     std::string why;
     if (!DecodeGeneralSymop(r.symmetryOperators[i], &op, &why))
       return FailLine("the symmetry operator \"" + std::string(r.symmetryOperators[i]) + "\" cannot be read" +
-                      (why.empty() ? std::string() : " (" + why + ")"));
+                      (why.empty() ? std::string() : ": " + why));
   }
   return true;
 }
