@@ -2,6 +2,8 @@
 // placeholder. An XYZ file has no cell: the record gets a P1 box 2 A larger
 // than the atoms on every side and fractional coordinates in it.
 
+#include <QStringList>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -240,4 +242,7 @@ void TStrandelDataRec::InitializeFromEMSFile(const char* text) {
   if (!numbers) Fail(*this, "The file holds no EMS structure records (no line of numbers)");
 }
 
-void TStrandelDataRec::InitializeFromEMSFile(const QList<QString>&) { Initialize(); }
+void TStrandelDataRec::InitializeFromEMSFile(const QList<QString>& lines) {
+  const QByteArray text = QStringList(lines).join(QLatin1Char('\n')).toLatin1();
+  InitializeFromEMSFile(text.constData());
+}
