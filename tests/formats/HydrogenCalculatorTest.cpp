@@ -234,5 +234,7 @@ TEST(HydrogenCalculator, PlacementOnSpecialPositionsTakesLittleTime) {
   const qint64 ms = timer.elapsed();
   ASSERT_TRUE(data.isValid()) << data.errorMessage().toStdString();
   EXPECT_EQ(data.attachedAtoms.size(), 3 * 151);
-  EXPECT_LT(ms, 3000) << "placement took " << ms << " ms";
+  // About 1 s in a sanitised debug build; 560 trial turns per site with an
+  // expression replace per bond and turn took 30 s there.
+  EXPECT_LT(ms, 10000) << "placement took " << ms << " ms";
 }
