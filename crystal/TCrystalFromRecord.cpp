@@ -300,12 +300,18 @@ TCrystal* ReadPdbCrystal(const QString& path) {
     PutMessage(QStringLiteral("Unable to open file"), CannotOpenText(path, structure->errorString));
     return nullptr;
   }
-  if (const auto unread = structure->unreadLines.size())
+  if (const auto unread = structure->unreadLines.size()) {
+    // The lines by their 1-based numbers, the first ten of them.
+    QStringList numbers;
+    for (qsizetype i = 0; i < unread && i < 10; ++i) numbers.append(QString::number(structure->unreadLines[i] + 1));
+    if (unread > 10) numbers.append(QStringLiteral("..."));
     PutMessage(QStringLiteral("%1 atom line%2 of %3 could not be read (cut short, or coordinates that are not "
-                              "numbers) and %4 left out; the other atoms were read.")
+                              "finite numbers) and %4 left out (line%2 %5); the other atoms were read.")
                    .arg(unread)
                    .arg(unread == 1 ? "" : "s")
                    .arg(QuotedFileName(path))
-                   .arg(unread == 1 ? "was" : "were"));
+                   .arg(unread == 1 ? "was" : "were")
+                   .arg(numbers.join(QStringLiteral(", "))));
+  }
   return new TCrystal(structure.release());
 }

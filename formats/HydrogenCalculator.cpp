@@ -1,7 +1,6 @@
 #include "formats/HydrogenCalculator.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <unordered_set>
@@ -64,7 +63,12 @@ QList<QVector3D> Cone(const QVector3D& axis, double theta, int count, double azi
 
 HydrogenCalculator::HydrogenCalculator(const QList<AtomSite>& sites, const QList<SymmetryOperation>& operations,
                                        const UnitCell& cell)
-    : atomSites(sites), symmetryOperations(operations), unitCell(cell) {}
+    : atomSites(sites), symmetryOperations(operations), unitCell(cell) {
+  const CellGeometry g = Geometry(cell);
+  frame = {g.ca, g.cb, g.cg, g.sg, g.t};
+  siteWeight.reserve(static_cast<size_t>(sites.size()));
+  for (const AtomSite& site : sites) siteWeight.push_back(ElementWeight(site.typeSymbol));
+}
 
 HydrogenCalculator::~HydrogenCalculator() = default;
 
@@ -83,25 +87,44 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
     count = TCrystalStructureData::kMaxAttachedHydrogens;
   }
   const QList<BondInfo> bonds = findBonds(site);
-  QList<QVector3D> directions = hydrogenDirections(bonds, count);
+  // The free direction does not change as the hydrogens turn about it.
+  const QVector3D away = calculateHydrogenDirection(site, bonds);
+  QList<QVector3D> directions = directionsAbout(away, bonds, count, 0);
   // On a special position the hydrogens must be a set that the site's own
   // symmetry maps onto itself, or the expansion would multiply them: turn them
   // about their axis until it is.
-  const QList<SymmetryOperation> siteOps = siteSymmetry(site);
+  QList<SymmetryOperation> siteOps;
+  if (count > 1) {
+    // Operations that differ only in translation turn directions alike: one of each.
+    for (const SymmetryOperation& op : siteSymmetry(site)) {
+      bool known = false;
+      for (const SymmetryOperation& k : siteOps)
+        known = known || std::equal(&op.rotation[0][0], &op.rotation[0][0] + 9, &k.rotation[0][0]);
+      if (!known) siteOps.append(op);
+    }
+  }
   if (siteOps.size() > 1 && count > 1 && asymmetry(directions, siteOps) > 1e-4) {
-    // The turn with the least mismatch, in whole degrees and then in hundredths.
     double best = 0, bestMismatch = asymmetry(directions, siteOps);
     auto tryTurn = [&](double degrees) {
-      const double mismatch = asymmetry(hydrogenDirections(bonds, count, degrees * M_PI / 180), siteOps);
+      const double mismatch = asymmetry(directionsAbout(away, bonds, count, degrees * M_PI / 180), siteOps);
       if (mismatch < bestMismatch) {
         bestMismatch = mismatch;
         best = degrees;
       }
     };
-    for (int degree = 1; degree < 360; ++degree) tryTurn(degree);
-    const double coarse = best;
-    for (int step = -100; step <= 100; ++step) tryTurn(coarse + step * 0.01);
-    if (bestMismatch * kBondLength < 0.05) directions = hydrogenDirections(bonds, count, best * M_PI / 180);
+    // Every 5 degrees, then closer about the best turn so far: a few dozen
+    // trials whatever the group (the mismatch changes slowly with the turn).
+    for (int degree = 5; degree < 360; degree += 5) tryTurn(degree);
+    const struct {
+      double step;
+      int reach;
+    } passes[] = {{1.0, 4}, {0.1, 9}, {0.01, 9}};
+    for (const auto& pass : passes) {
+      const double centre = best;
+      for (int k = -pass.reach; k <= pass.reach; ++k)
+        if (k != 0) tryTurn(centre + k * pass.step);
+    }
+    if (bestMismatch * kBondLength < 0.05) directions = directionsAbout(away, bonds, count, best * M_PI / 180);
   }
   QList<AtomSite> out;
   for (int i = 0; i < directions.size(); ++i) {
@@ -187,7 +210,8 @@ QList<HydrogenCalculator::BondInfo> HydrogenCalculator::findBonds(const AtomSite
   grid->ForEachNear(centre.x(), centre.y(), centre.z(), kMaxNeighbour, [&](int j) {
     const QVector3D p{float(imageXYZ[3 * j]), float(imageXYZ[3 * j + 1]), float(imageXYZ[3 * j + 2])};
     const float d = (p - centre).length();
-    if (d > kMinNeighbour && d < kMaxNeighbour) bonds.append({atomSites[imageSite[j]], d, Normalised(p - centre)});
+    if (d > kMinNeighbour && d < kMaxNeighbour)
+      bonds.append({atomSites[imageSite[j]], d, Normalised(p - centre), imageSite[j]});
   });
   std::sort(bonds.begin(), bonds.end(), [](const BondInfo& p, const BondInfo& q) { return p.distance < q.distance; });
   return bonds;
@@ -198,10 +222,9 @@ QVector3D HydrogenCalculator::calculateHydrogenDirection(const AtomSite&, const 
   QVector3D sum(0, 0, 0);
   double total = 0;
   for (const BondInfo& bond : bonds) {
-    double w = 1.0 / (bond.distance * bond.distance);
-    const QString element = getElementSymbol(bond.atom.typeSymbol);
-    if (element == "Si") w *= 3;
-    else if (element == "Mg") w *= 2;
+    const bool known = bond.site >= 0 && bond.site < static_cast<int>(siteWeight.size());
+    const double w = (known ? siteWeight[static_cast<size_t>(bond.site)] : ElementWeight(bond.atom.typeSymbol)) /
+                     (bond.distance * bond.distance);
     sum += bond.direction * float(w);
     total += w;
   }
@@ -213,7 +236,12 @@ QVector3D HydrogenCalculator::calculateHydrogenDirection(const AtomSite&, const 
 
 QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& bonds, int count, double azimuth) {
   if (count < 1) return {};
-  const QVector3D away = calculateHydrogenDirection(AtomSite(), bonds);
+  return directionsAbout(calculateHydrogenDirection(AtomSite(), bonds), bonds, count, azimuth);
+}
+
+QList<QVector3D> HydrogenCalculator::directionsAbout(const QVector3D& away, const QList<BondInfo>& bonds, int count,
+                                                     double azimuth) const {
+  if (count < 1) return {};
   if (count == 1) return {away};
   QList<QVector3D> out;
   if (bonds.isEmpty()) {
@@ -262,7 +290,7 @@ AtomSite HydrogenCalculator::createHydrogenAtom(const AtomSite& parent, const QV
 }
 
 QVector3D HydrogenCalculator::fractionalToCartesian(const QVector3D& f) const {
-  const CellGeometry g = Geometry(unitCell);
+  const CellGeometry g{false, unitCell.a, unitCell.b, unitCell.c, frame.ca, frame.cb, frame.cg, frame.sg, frame.t};
   if (!(unitCell.a > 0 && unitCell.b > 0 && unitCell.c > 0)) {
     qDebug() << "Invalid unit cell parameters in fractionalToCartesian";
     return QVector3D(0, 0, 0);
@@ -286,7 +314,7 @@ QVector3D HydrogenCalculator::fractionalToCartesian(const QVector3D& f) const {
 }
 
 QVector3D HydrogenCalculator::cartesianToFractional(const QVector3D& p) const {
-  const CellGeometry g = Geometry(unitCell);
+  const CellGeometry g{false, unitCell.a, unitCell.b, unitCell.c, frame.ca, frame.cb, frame.cg, frame.sg, frame.t};
   if (!(unitCell.a > 0 && unitCell.b > 0 && unitCell.c > 0)) {
     qDebug() << "Invalid unit cell parameters in cartesianToFractional";
     return QVector3D(0, 0, 0);
@@ -310,7 +338,16 @@ QVector3D HydrogenCalculator::applySymmetryOperation(const QVector3D& p, const S
 }
 
 QString HydrogenCalculator::getElementSymbol(const QString& typeSymbol) {
-  QString s = typeSymbol;
-  static const QRegularExpression strip("[0-9+-]");
-  return s.remove(strip);
+  QString s;
+  s.reserve(typeSymbol.size());
+  for (const QChar c : typeSymbol)
+    if (!(c >= '0' && c <= '9') && c != '+' && c != '-') s.append(c);
+  return s;
+}
+
+double HydrogenCalculator::ElementWeight(const QString& typeSymbol) {
+  const QString element = getElementSymbol(typeSymbol);
+  if (element == QLatin1String("Si")) return 3;
+  if (element == QLatin1String("Mg")) return 2;
+  return 1;
 }

@@ -27,6 +27,7 @@ class HydrogenCalculator {
     AtomSite atom;         // the neighbouring site as listed
     double distance = 0;   // Angstrom
     QVector3D direction;   // unit vector from the site to the neighbour
+    int site = -1;         // index of the neighbour in the calculator's sites, when known
   };
 
   HydrogenCalculator(const QList<AtomSite>& sites, const QList<SymmetryOperation>& operations,
@@ -66,6 +67,17 @@ class HydrogenCalculator {
 
  private:
   void buildImages();
+  // The directions of count hydrogens about the free direction `away`.
+  QList<QVector3D> directionsAbout(const QVector3D& away, const QList<BondInfo>& bonds, int count,
+                                   double azimuth) const;
+  // Weight of a neighbour in the mean bond direction, by its element.
+  static double ElementWeight(const QString& typeSymbol);
+
+  // The cell's cosines and sines, worked out once.
+  struct Frame {
+    double ca = 0, cb = 0, cg = 0, sg = 0, t = 0;
+  } frame;
+  std::vector<double> siteWeight;  // ElementWeight of each site, looked up once
 
   QList<AtomSite> atomSites;
   QList<SymmetryOperation> symmetryOperations;

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <sys/stat.h>
+#include <type_traits>
 
 #include "core/TFile.h"
 
@@ -65,7 +66,10 @@ bool FieldNumber(QStringView field, T& value) {
   const char* begin = buffer;
   if (*begin == '+' && n > 1 && begin[1] != '-') ++begin;
   const std::from_chars_result r = std::from_chars(begin, buffer + n, value);
-  return r.ec == std::errc() && r.ptr == buffer + n;
+  if (r.ec != std::errc() || r.ptr != buffer + n) return false;
+  // "nan" and "inf" convert, but place nothing anywhere.
+  if constexpr (std::is_floating_point_v<T>) return std::isfinite(value);
+  return true;
 }
 
 // The three coordinate fields (columns 31-54) all hold numbers.

@@ -3,6 +3,7 @@
 // field is filled with a bounded copy, and a file that breaks a limit gets a
 // message instead of an overrun.
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -13,6 +14,7 @@
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
 #include "formats/StructureFileText.h"
+#include "formats/SymopText.h"
 #include "formats/TStrandelDataRec.h"
 #include "formats/TextScan.h"
 
@@ -72,6 +74,9 @@ void ReadTriple(const std::string& line, float* triple) {
 
 int16_t Short(long v) { return static_cast<int16_t>(v); }
 
+// Largest atom radius a file may give, in Angstrom.
+constexpr float kMostAtomRadius = 10.0f;
+
 class StructureFileReader {
  public:
   StructureFileReader(TStrandelDataRec& record, TStructureLines& lines) : r(record), in(lines) {}
@@ -87,6 +92,12 @@ class StructureFileReader {
   bool Failf(const char* format, long n) {
     char message[256];
     std::snprintf(message, sizeof message, format, n);
+    return Fail(message);
+  }
+  // A message about the line read last, as "Line 12: ...".
+  bool FailLine(const std::string& what) {
+    char message[512];
+    std::snprintf(message, sizeof message, "Line %ld: %s", in.LineNumber(), what.c_str());
     return Fail(message);
   }
   bool Next() { return in.Next(line); }
@@ -240,7 +251,22 @@ bool StructureFileReader::ReadAtoms() {
       work.color.blue = rgb[2] * 65535.0f;
     }
     if (n >= 11) work.radius = radius;
-    if (work.occupancy < 0) continue;
+    // Values no structure has: refused with the line rather than dropped or
+    // expanded into hundreds of copies of one atom.
+    for (int k = 0; k < 5 && k < n - 2; ++k)
+      if (!std::isfinite(xyz[k])) {
+        r.atomCount = static_cast<int32_t>(stored);
+        return FailLine("the atom \"" + std::string(name) + "\" has a coordinate, Debye-Waller factor or occupancy "
+                        "that is not a finite number");
+      }
+    if (n >= 7 && work.occupancy < 0) {
+      r.atomCount = static_cast<int32_t>(stored);
+      return FailLine("the atom \"" + std::string(name) + "\" has a negative occupancy");
+    }
+    if (n >= 11 && !(radius > 0 && radius <= kMostAtomRadius)) {
+      r.atomCount = static_cast<int32_t>(stored);
+      return FailLine("the radius of the atom \"" + std::string(name) + "\" is not between 0 and 10 A");
+    }
 
     TAtom& atom = atoms[stored];
     atom = work;
@@ -362,6 +388,13 @@ bool StructureFileReader::ReadOperators() {
     if (!Next()) return Failf("Error reading symmetry operator # %ld", i + 1);
     if (!r.AddSymmetryOperator(line.c_str()))
       return Failf("Symmetry operator # %ld is longer than 63 characters", i + 1);
+    // An operator that does not decode would be skipped by the crystal, which
+    // then keeps the atoms it should have merged.
+    TMatrix op;
+    std::string why;
+    if (!DecodeGeneralSymop(r.symmetryOperators[i], &op, &why))
+      return FailLine("the symmetry operator \"" + std::string(r.symmetryOperators[i]) + "\" cannot be read" +
+                      (why.empty() ? std::string() : ": " + why));
   }
   return true;
 }

@@ -80,8 +80,15 @@ bool TStructureLines::Next(std::string& line) {
     line = list_->at(index_++).toLatin1().left(kLineSize - 1).toStdString();
     return true;
   }
+  // Where the line will start once ReadLine skips blanks and empty lines; the
+  // line breaks since the last line's start give its number (CR LF counts once).
+  const char* start = cursor_;
+  while (*start == '\r' || *start == '\n' || *start == ' ') ++start;
   char buffer[kLineSize];
   if (!ReadLine(buffer, kLineSize, &cursor_)) return false;
+  for (const char* p = lineStart_; p < start; ++p)
+    if (*p == '\n' || (*p == '\r' && p[1] != '\n')) ++lineNumber_;
+  lineStart_ = start;
   line = buffer;
   return true;
 }

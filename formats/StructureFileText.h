@@ -29,7 +29,7 @@ class TStructureLines {
  public:
   static constexpr int kLineSize = 256;
 
-  explicit TStructureLines(const char* text) : cursor_(text ? text : "") {}
+  explicit TStructureLines(const char* text) : cursor_(text ? text : ""), lineStart_(cursor_) {}
   explicit TStructureLines(const QList<QString>& lines) : list_(&lines) {}
 
   // The next line into line; false when none is left.
@@ -37,11 +37,15 @@ class TStructureLines {
   // True when at least count more lines are left (counted without reading them).
   bool HasAtLeast(long count) const;
   bool FromList() const { return list_ != nullptr; }
+  // The 1-based line of the file (empty lines counted) that Next gave last.
+  long LineNumber() const { return list_ ? index_ : lineNumber_; }
 
  private:
   const char* cursor_ = nullptr;
   const QList<QString>* list_ = nullptr;
   int index_ = 0;
+  const char* lineStart_ = nullptr;  // start of the line Next gave last
+  long lineNumber_ = 1;              // its number
 };
 
 // The element and tag of an atom name: the leading letters name the element

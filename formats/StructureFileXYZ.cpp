@@ -2,7 +2,10 @@
 // placeholder. An XYZ file has no cell: the record gets a P1 box 2 A larger
 // than the atoms on every side and fractional coordinates in it.
 
+#include <QStringList>
+
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -78,12 +81,16 @@ bool ReadXYZText(TStrandelDataRec& r, TStructureLines& in) {
     const char* p = line.c_str();
     if (!ScanInt(p, declared)) declared = 0;
   }
+  const long countLine = in.LineNumber();
   if (!in.Next(line)) return Fail(r, "Error reading the File. EOF found");
   char name[256];
   double xyz[3];
-  const bool secondIsAtom = ScanAtomLine(line, name, sizeof name, xyz, nullptr) == 4;
   if (declared == 0) return Fail(r, "The file contains no atoms");
   if (declared < 0 || declared > kMostXYZAtoms) return Fail(r, "Error reading number of atoms");
+  // The line after the count is the comment, whatever it holds ("Frame 1 2.0
+  // 3.0" is no atom). Only when it was empty (skipped here), or when the file
+  // has no line to spare for it, does the second line read begin the atoms.
+  const bool secondIsAtom = in.LineNumber() > countLine + 1 || !in.HasAtLeast(declared);
   if (!in.HasAtLeast(declared - (secondIsAtom ? 1 : 0)))
     return Fail(r, "The file holds fewer atom lines than its atom count");
 
@@ -95,6 +102,13 @@ bool ReadXYZText(TStrandelDataRec& r, TStructureLines& in) {
     if (ScanAtomLine(line, name, sizeof name, xyz, nullptr) < 4) {
       char message[256];
       std::snprintf(message, sizeof message, "Error reading atom coordinates for atom # %ld", i + 1);
+      StoreAtoms(r, atoms);
+      return Fail(r, message);
+    }
+    if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
+      char message[256];
+      std::snprintf(message, sizeof message, "Line %ld: the coordinates of atom # %ld are not finite numbers",
+                    in.LineNumber(), i + 1);
       StoreAtoms(r, atoms);
       return Fail(r, message);
     }
@@ -127,15 +141,23 @@ bool ReadXYZList(TStrandelDataRec& r, TStructureLines& in) {
   std::vector<TAtom> atoms;
   TUnknownElements unknown;
   long extra = 0;
-  bool first = true;
+  // The second element is the comment unless the list has no element to spare.
+  bool first = in.HasAtLeast(declared + 1);
   while (in.Next(line)) {
     char name[256];
     double xyz[3];
     float rgb[3];
     const int n = ScanAtomLine(line, name, sizeof name, xyz, rgb);
-    const bool comment = first && n < 4;
+    const bool comment = first;
     first = false;
     if (comment || n < 4) continue;
+    if (!std::isfinite(xyz[0]) || !std::isfinite(xyz[1]) || !std::isfinite(xyz[2])) {
+      char message[256];
+      std::snprintf(message, sizeof message, "Line %ld: the coordinates of atom # %ld are not finite numbers",
+                    in.LineNumber(), static_cast<long>(atoms.size()) + 1);
+      StoreAtoms(r, atoms);
+      return Fail(r, message);
+    }
     if (static_cast<long>(atoms.size()) >= declared) {
       ++extra;
       continue;
@@ -182,6 +204,45 @@ void TStrandelDataRec::InitializeFromXYZFile(const QList<QString>& list) {
   ReadXYZList(*this, lines);
 }
 
-void TStrandelDataRec::InitializeFromEMSFile(const char*) { Initialize(); }
+// The contents are not read (the record keeps its defaults), but a file that
+// is no structure text at all - random bytes, or text without a single line of
+// numbers - is refused rather than opened as an empty default crystal.
+void TStrandelDataRec::InitializeFromEMSFile(const char* text) {
+  Initialize();
+  if (!text || !*text) {
+    Fail(*this, "The file is empty: it holds no EMS structure records");
+    return;
+  }
+  long lineNumber = 1;
+  bool numbers = false;
+  const char* lineStart = text;
+  for (const char* p = text;; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\0' || c == '\n' || c == '\r') {
+      // A record is a line of at least three numbers (a cell, an atom, a setting).
+      const std::string record(lineStart, p);
+      const char* q = record.c_str();
+      int count = 0;
+      double v;
+      while (ScanDouble(q, v)) ++count;
+      numbers = numbers || count >= 3;
+      if (c == '\0') break;
+      if (!(c == '\r' && p[1] == '\n')) ++lineNumber;
+      lineStart = p + 1;
+      continue;
+    }
+    if ((c < 0x20 && c != '\t' && c != '\f') || c == 0x7f) {
+      char message[256];
+      std::snprintf(message, sizeof message,
+                    "Line %ld: the file holds bytes that are not text; it is not an EMS structure file", lineNumber);
+      Fail(*this, message);
+      return;
+    }
+  }
+  if (!numbers) Fail(*this, "The file holds no EMS structure records (no line of numbers)");
+}
 
-void TStrandelDataRec::InitializeFromEMSFile(const QList<QString>&) { Initialize(); }
+void TStrandelDataRec::InitializeFromEMSFile(const QList<QString>& lines) {
+  const QByteArray text = QStringList(lines).join(QLatin1Char('\n')).toLatin1();
+  InitializeFromEMSFile(text.constData());
+}

@@ -214,7 +214,10 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
   lastError.clear();
   const QString text = QString::fromUtf8(bytes);
   bool inTextField = false;
+  if (lineNumbers.size() != cifLines.size()) lineNumbers.clear();
+  int number = 0;
   for (QStringView raw : QStringView(text).split(QChar('\n'))) {
+    ++number;
     // Lines of a text field (between lines that begin with ";") are prose, not tags.
     if (raw.startsWith(QChar(';'))) {
       inTextField = !inTextField;
@@ -231,6 +234,7 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
       if (dot > 0 && (blank < 0 || dot < blank)) line[dot] = '_';
     }
     cifLines.append(line);
+    lineNumbers.append(number);
   }
   keepFirstStructureBlock();
   clear();
@@ -253,6 +257,7 @@ void TCrystalStructureData::keepFirstStructureBlock() {
           cifLines[i].startsWith(QLatin1String("_atom_site_Cartn_x"), Qt::CaseInsensitive)) {
         qDebug() << "Reading" << cifLines[starts[k]] << "of" << starts.size() - 1 << "data blocks";
         cifLines = cifLines.mid(starts[k], starts[k + 1] - starts[k]);
+        if (lineNumbers.size() > starts[k]) lineNumbers = lineNumbers.mid(starts[k], starts[k + 1] - starts[k]);
         return;
       }
 }
@@ -276,6 +281,22 @@ bool TCrystalStructureData::parseKeptLines() {
   static const QRegularExpression matrixTag("^_atom_sites_fract_tran?sf?_matrix_?\\[([1-4])\\]\\[([1-4])\\]",
                                             QRegularExpression::CaseInsensitiveOption);
   static const QRegularExpression numberedRow("^\\s*(-?\\d+)\\s+(.+)$");
+
+  // A row whose values do not fill the loop's items would shift every later
+  // column (or lose its site at the end of the loop): the file is refused.
+  int pendingLine = 0;  // kept line where the unfinished row began
+  QString rowError;
+  auto badRow = [&](int kept, int count) {
+    if (rowError.isEmpty())
+      rowError = QString("Line %1: the atom-site row holds %2 values, but the loop has %3 items.")
+                     .arg(fileLineNumber(kept))
+                     .arg(count)
+                     .arg(atomHeaders.size());
+  };
+  auto endAtomLoop = [&]() {
+    if (!pending.isEmpty()) badRow(pendingLine, static_cast<int>(pending.size()));
+    pending.clear();
+  };
 
   auto takeAtomRow = [&](const QStringList& values) {
     if (basisAtoms.size() >= kMaxAtomSites) return;
@@ -304,9 +325,9 @@ bool TCrystalStructureData::parseKeptLines() {
       continue;
     }
     if (line.startsWith(QLatin1String("loop_"), Qt::CaseInsensitive)) {
+      endAtomLoop();
       atomHeaders.clear();
       symmetryHeaders.clear();
-      pending.clear();
       atomLoop = symmetryLoop = false;
       continue;
     }
@@ -325,8 +346,8 @@ bool TCrystalStructureData::parseKeptLines() {
       continue;
     }
     if (line.startsWith('_') || line.startsWith(QLatin1String("data_"), Qt::CaseInsensitive)) {
+      endAtomLoop();
       atomLoop = symmetryLoop = false;
-      pending.clear();
       continue;
     }
     if (atomLoop) {
@@ -338,8 +359,22 @@ bool TCrystalStructureData::parseKeptLines() {
         takeAtomRow(values);
         continue;
       }
+      // A row may run over several lines and a line may hold several rows, but
+      // rows end where lines end: an unfinished row followed by a full one, or a
+      // line that leaves part of a row over, is a row of the wrong length.
+      if (width == 0) continue;
+      if (!pending.isEmpty() && values.size() >= width) {
+        badRow(pendingLine, static_cast<int>(pending.size()));
+        pending.clear();
+      }
+      if (pending.isEmpty()) pendingLine = i;
       pending += values;
-      while (width > 0 && pending.size() >= width) {
+      if (pending.size() > width && pending.size() % width != 0) {
+        badRow(pendingLine, static_cast<int>(pending.size()));
+        pending.clear();
+        continue;
+      }
+      while (pending.size() >= width) {
         ++sitesSeen;
         takeAtomRow(pending.mid(0, width));
         pending = pending.mid(width);
@@ -371,11 +406,14 @@ bool TCrystalStructureData::parseKeptLines() {
     }
   }
 
+  if (atomLoop) endAtomLoop();
+
   // Completion.
   spaceGroupNumber = 1;
   parseSpaceGroup();
   parseChemicalFormula();
   if (!symmetryError.isEmpty()) return fail(symmetryError);
+  if (!rowError.isEmpty()) return fail(rowError);
   if (sitesSeen > kMaxAtomSites)
     return fail(QString("The file lists %1 atom sites; at most %2 can be read.").arg(sitesSeen).arg(kMaxAtomSites));
   if (symmetryOperations.isEmpty() && rejectedOperations > 0)
@@ -421,6 +459,10 @@ bool TCrystalStructureData::parseKeptLines() {
   if (!hasUnitCell() || unitCell.alpha >= 180 || unitCell.beta >= 180 || unitCell.gamma >= 180)
     return fail(QString("The cell angles %1, %2, %3 close no cell.").arg(unitCell.alpha).arg(unitCell.beta).arg(unitCell.gamma));
   return true;
+}
+
+int TCrystalStructureData::fileLineNumber(int kept) const {
+  return lineNumbers.size() == cifLines.size() && kept >= 0 && kept < lineNumbers.size() ? lineNumbers[kept] : kept + 1;
 }
 
 // ---- one atom-site row

@@ -158,9 +158,12 @@ class TCrystalStructureData {
   // alone, the next line unless that is a tag, a loop or a block.
   static QString tagValue(const QStringList& lines, int i);
   void finishConstruction();
+  // The 1-based line of the file that kept line `kept` came from.
+  int fileLineNumber(int kept) const;
 
   QString hallSymbol;           // _space_group_name_Hall as read
   QString settingCode;          // ":2", ":1", ":H", ":R" from the H-M symbol or coordinate-system code
   bool numberFromFile = false;  // the file gave a readable IT number
   QString lastError;
+  QList<int> lineNumbers;  // file line of each entry of cifLines
 };

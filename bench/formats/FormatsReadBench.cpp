@@ -1,6 +1,7 @@
 // Reading structure files: a generated P 1 CIF of 20,000 atom sites through the
 // line-oriented reader, riding hydrogens on 20,000 sites (the neighbour search
-// goes through a spatial grid, so the time grows linearly), and a generated PDB
+// goes through a spatial grid, so the time grows linearly) and on sites of a
+// mirror (a bounded search per site for the turn the mirror keeps), and a generated PDB
 // file of 100,000 atoms read, saved and turned into a structure-file record.
 // Files are written once into a temporary folder and read from disk each time.
 #include <benchmark/benchmark.h>
@@ -130,6 +131,39 @@ void BM_RidingHydrogens(benchmark::State& state) {
   state.SetComplexityN(sites);
 }
 BENCHMARK(BM_RidingHydrogens)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Methyl carbons on the mirrors y = 0 and y = 1/2 of P m, three hydrogens each:
+// every site turns its hydrogens until the mirror keeps them. One site per
+// 20 A^2 of mirror, so the neighbours per site stay the same as the cell grows
+// and the time should grow linearly with the sites.
+void BM_RidingHydrogensOnMirrors(benchmark::State& state) {
+  const int sites = static_cast<int>(state.range(0));
+  const double edge = std::sqrt(20.0 * sites / 2);
+  const UnitCell cell{edge, 5.0, edge, 90, 90, 90};
+  std::mt19937 random(4242);
+  std::uniform_real_distribution<double> u(0.0, 1.0);
+  QList<AtomSite> atoms;
+  for (int i = 0; i < sites; ++i) {
+    AtomSite s;
+    s.label = QString("C%1").arg(i + 1);
+    s.typeSymbol = "C";
+    s.x = u(random);
+    s.y = i % 2 ? 0.5 : 0.0;
+    s.z = u(random);
+    s.attachedHydrogens = 3;
+    atoms.append(s);
+  }
+  const QList<SymmetryOperation> pm{TCrystalStructureData::parseSymmetryOperation("x,y,z"),
+                                    TCrystalStructureData::parseSymmetryOperation("x,-y,z")};
+  for (auto _ : state) {
+    HydrogenCalculator calculator(atoms, pm, cell);
+    QList<AtomSite> h = calculator.calculateHydrogens();
+    if (h.size() != 3 * sites) state.SkipWithError("wrong number of hydrogens");
+    benchmark::DoNotOptimize(h.size());
+  }
+  state.SetComplexityN(sites);
+}
+BENCHMARK(BM_RidingHydrogensOnMirrors)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_ReadPdb(benchmark::State& state) {
   const QString path = ProteinPdb(static_cast<int>(state.range(0)));

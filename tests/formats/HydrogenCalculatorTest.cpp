@@ -2,7 +2,9 @@
 // asked for, neighbours through symmetry and across cell faces.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <cmath>
+#include <algorithm>
 
 #include "formats/HydrogenCalculator.h"
 
@@ -174,4 +176,65 @@ TEST(HydrogenCalculator, HydrogensOnAMirrorAreMirrorImagesOfEachOther) {
       EXPECT_NEAR(AngleDegrees(d, QVector3D(1, 0, 0)), 109.47, 0.05);
     }
   }
+}
+
+namespace {
+
+// A methyl group on a threefold axis of P m -3 m, read through the CIF reader:
+// C at (x, x, x) with its N neighbour further along the same axis.
+QByteArray MethylOnThreefoldAxis(int extraSites) {
+  QByteArray text =
+      "data_methyl\n_cell_length_a 12\n_cell_length_b 12\n_cell_length_c 12\n_cell_angle_alpha 90\n"
+      "_cell_angle_beta 90\n_cell_angle_gamma 90\n_space_group_IT_number 221\n"
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_attached_hydrogens\n"
+      "C1 C 0.2 0.2 0.2 3\nN1 N 0.27 0.27 0.27 0\n";
+  // More methyl groups on the other axes and mirrors, each with a neighbour.
+  for (int i = 0; i < extraSites; ++i) {
+    const double x = 0.02 + 0.4 * i / std::max(1, extraSites);
+    text += QByteArray("C") + QByteArray::number(i + 2) + " C " + QByteArray::number(x, 'f', 4) + " " +
+            QByteArray::number(x, 'f', 4) + " 0 3\n";
+  }
+  return text;
+}
+
+}  // namespace
+
+TEST(HydrogenCalculator, MethylOnAThreefoldAxisIsTetrahedralAndSymmetric) {
+  TCrystalStructureData data(MethylOnThreefoldAxis(0), "methyl.cif");
+  ASSERT_TRUE(data.isValid()) << data.errorMessage().toStdString();
+  ASSERT_EQ(data.attachedAtoms.size(), 3);
+  HydrogenCalculator calc({}, {}, data.unitCell);
+  const QVector3D c = calc.fractionalToCartesian(QVector3D(0.2f, 0.2f, 0.2f));
+  const QVector3D n = calc.fractionalToCartesian(QVector3D(0.27f, 0.27f, 0.27f));
+  QList<QVector3D> h;
+  for (const AtomSite& s : data.attachedAtoms)
+    h.append(calc.fractionalToCartesian(QVector3D(float(s.x), float(s.y), float(s.z))));
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_NEAR((h[i] - c).length(), 0.96, 1e-3);                 // C-H
+    EXPECT_NEAR(AngleDegrees(h[i] - c, n - c), 109.47, 0.1);      // H-C-N, tetrahedral
+    EXPECT_NEAR(AngleDegrees(h[i] - c, h[(i + 1) % 3] - c), 109.47, 0.1);  // H-C-H
+  }
+  // The threefold axis (x, y, z) -> (z, x, y) maps the hydrogens onto each other.
+  for (const AtomSite& s : data.attachedAtoms) {
+    bool mapped = false;
+    for (const AtomSite& t : data.attachedAtoms)
+      mapped = mapped || (std::fabs(s.z - t.x) < 1e-3 && std::fabs(s.x - t.y) < 1e-3 && std::fabs(s.y - t.z) < 1e-3);
+    EXPECT_TRUE(mapped) << s.label.toStdString();
+  }
+}
+
+TEST(HydrogenCalculator, PlacementOnSpecialPositionsTakesLittleTime) {
+  // Some 150 methyl carbons on mirrors of P m -3 m (about 4.7 kB of CIF): each
+  // turns its hydrogens until the mirror keeps them.
+  const QByteArray text = MethylOnThreefoldAxis(150);
+  QElapsedTimer timer;
+  timer.start();
+  TCrystalStructureData data(text, "many.cif");
+  const qint64 ms = timer.elapsed();
+  ASSERT_TRUE(data.isValid()) << data.errorMessage().toStdString();
+  EXPECT_EQ(data.attachedAtoms.size(), 3 * 151);
+  // About 1 s in a sanitised debug build; 560 trial turns per site with an
+  // expression replace per bond and turn took 30 s there.
+  EXPECT_LT(ms, 10000) << "placement took " << ms << " ms";
 }

@@ -118,6 +118,10 @@ TEST(PDBStructure, AtomLinesWithoutCoordinatesAreCountedNotRead) {
       {whole.left(45), false},  // cut inside y
       {"ATOM      1  C", false},
       {whole.left(38) + "     abc" + whole.mid(46), false},
+      {whole.left(30) + "********" + whole.mid(38), false},  // an overflowing x
+      {whole.left(38) + "     nan" + whole.mid(46), false},
+      {whole.left(46) + "     inf" + whole.mid(54), false},
+      {whole.left(30) + "    -inf" + whole.mid(38), false},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.line.toStdString());

@@ -64,7 +64,8 @@ TEST_F(StructureFileTest, DefaultRecordIsValidP1CubeWithMicroscope) {
   EXPECT_EQ(r.orientationMatrix(0, 1), 0.5);
   EXPECT_EQ(r.orientationMatrix(3, 3), 1.0);
 
-  TStrandelDataRec ems("anything at all", kEMSFile);
+  // (Text without a line of numbers is refused: see DamagedFilesAreRefusedWithTheirLine.)
+  TStrandelDataRec ems("anything at all\n225\n4.05 4.05 4.05 90 90 90\n", kEMSFile);
   EXPECT_TRUE(ems.valid);
   EXPECT_EQ(ems.atomCount, 0);
   EXPECT_EQ(std::memcmp(ems.symmetryOperators, r.symmetryOperators, sizeof r.symmetryOperators), 0);
@@ -150,13 +151,13 @@ TEST_F(StructureFileTest, SpaceGroupLineAndZoneAxis) {
   EXPECT_EQ(Messages().back(), "Error interpreting the spacegroup number");
 }
 
-TEST_F(StructureFileTest, AtomLinesKeepValuesDropNegativeOccupancyAndZeroPlaneDuplicates) {
+// (A negative occupancy refuses the file: see DamagedFilesAreRefusedWithTheirLine.)
+TEST_F(StructureFileTest, AtomLinesKeepValuesAndDropZeroPlaneDuplicates) {
   const char* atoms =
-      "4 1\n"
+      "3 1\n"
       "1 O1 0.1 0.2 0 0.7 0.5\n"
       "1 O2 0.3 0.2 0.4\n"       // keeps B 0.7 and occupancy 0.5
-      "1 O3 0.1 0.2 0\n"         // same x, y and element on z = 0: dropped
-      "1 C10 0.5 0.5 0.5 1 -1\n";  // negative occupancy: dropped
+      "1 O3 0.1 0.2 0\n";        // same x, y and element on z = 0: dropped
   TStrandelDataRec r(AtFile("1", "0 0 1", "1 1", atoms, "x,y,z\n").c_str(), kStructureFile);
   ASSERT_TRUE(r.valid);
   ASSERT_EQ(r.atomCount, 2);
@@ -342,3 +343,73 @@ TEST_F(StructureFileTest, FilesThatAreNotRegularAreRefusedWithoutBlocking) {
 }
 
 }  // namespace
+
+// Values no structure has are refused with the line of the file they stand on,
+// counted with empty lines and any line ending; the list form counts elements.
+TEST_F(StructureFileTest, DamagedFilesAreRefusedWithTheirLine) {
+  const struct {
+    const char* name;
+    std::string text;
+    CrystalInputFileType type;
+    const char* message;
+  } cases[] = {
+      {"undecodable operator", AtFile("1", "0 0 1", "2 1", kSiliconAtoms, "x,y,z\nq,r,s\n"), kStructureFile,
+       "Line 19: the symmetry operator \"q,r,s\" cannot be read"},
+      {"nan coordinate", AtFile("1", "0 0 1", "1 1", "2 1\n1 Si1 0 0 0 0.45 1\n1 Si2 0.25 nan 0.25 0.45 1\n", "x,y,z\n"),
+       kStructureFile, "Line 9: the atom \"Si2\" has a coordinate"},
+      {"infinite Debye-Waller factor", AtFile("1", "0 0 1", "1 1", "1 1\n1 Si1 0 0 0 inf 1\n", "x,y,z\n"),
+       kStructureFile, "Line 8: the atom \"Si1\" has a coordinate, Debye-Waller factor"},
+      {"negative occupancy", AtFile("1", "0 0 1", "1 1", "2 1\n1 Si1 0 0 0 0.45 1\n1 Si2 0.5 0.5 0.5 1 -1\n", "x,y,z\n"),
+       kStructureFile, "Line 9: the atom \"Si2\" has a negative occupancy"},
+      {"radius 1e30", AtFile("1", "0 0 1", "1 1", "1 1\n1 Si1 0 0 0 0.4 1 0.5 0.5 0.5 1e30\n", "x,y,z\n"),
+       kStructureFile, "Line 8: the radius of the atom \"Si1\" is not between 0 and 10 A"},
+      // Empty lines and carriage returns, alone or before line feeds, count as the file has them.
+      {"line breaks", "Test\r\n\r\n1\r5.431 5.431 5.431 90 90 90\n\n\n2.5\r\n0 0 1\n1 1\n1 1\n1 Si1 0 0 0 0.45 -1\n",
+       kStructureFile, "Line 11: the atom \"Si1\" has a negative occupancy"},
+      {"xyz nan", "3\nwater\n\nO 0 0 0\nH 0.96 0 0\nH nan 0 0\n", kXYZFile,
+       "Line 6: the coordinates of atom # 3 are not finite numbers"},
+      {"ems bytes", std::string("EMS\n1 2 3\n\x01\x02\x03\n"), kEMSFile,
+       "Line 3: the file holds bytes that are not text; it is not an EMS structure file"},
+      {"ems words", "Silicon\nno numbers here\n", kEMSFile, "The file holds no EMS structure records (no line of numbers)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessages().clear();
+    TStrandelDataRec r(c.text.c_str(), c.type);
+    EXPECT_FALSE(r.valid);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_TRUE(Messages()[0].startsWith(c.message)) << Messages()[0].toStdString();
+  }
+
+  // The list form names the element by its number.
+  QList<QString> lines = QString::fromStdString(AtFile("1", "0 0 1", "2 1", kSiliconAtoms, "x,y,z\nx,y,w\n")).split('\n');
+  ScriptedMessages().clear();
+  TStrandelDataRec listed(lines, kStructureFile);
+  EXPECT_FALSE(listed.valid);
+  ASSERT_EQ(Messages().size(), 1u);
+  EXPECT_TRUE(Messages()[0].startsWith("Line 19: the symmetry operator \"x,y,w\"")) << Messages()[0].toStdString();
+  ScriptedMessages().clear();
+  TStrandelDataRec ems(QList<QString>{"random", "words"}, kEMSFile);
+  EXPECT_FALSE(ems.valid);
+}
+
+// The line after the count is the comment even when it reads like an atom:
+// "Frame 1 2.0 3.0" is no francium, and the last atom is kept.
+TEST_F(StructureFileTest, XYZCommentLineThatLooksLikeAnAtom) {
+  const std::string text = "3\nFrame 1 2.0 3.0\nO 0 0 0\nH 0.96 0 0\nH -0.24 0.93 0\n";
+  TStrandelDataRec r(text.c_str(), kXYZFile);
+  ASSERT_TRUE(r.valid);
+  ASSERT_EQ(r.atomCount, 3);
+  int hydrogens = 0;
+  for (int i = 0; i < r.atomCount; ++i) {
+    EXPECT_NE(r.atoms[i].atomicNumber, 87);
+    hydrogens += r.atoms[i].atomicNumber == 1;
+  }
+  EXPECT_EQ(hydrogens, 2);
+  EXPECT_FLOAT_EQ(r.a, 0.96f + 0.24f + 4.0f);  // the box of the three real atoms
+  QList<QString> lines = QString::fromStdString(text).split('\n');
+  TStrandelDataRec listed(lines, kXYZFile);
+  ASSERT_TRUE(listed.valid);
+  EXPECT_EQ(listed.atomCount, 3);
+  EXPECT_FLOAT_EQ(listed.a, r.a);
+}

@@ -196,6 +196,37 @@ TEST(CifReader, UndeterminedRowsRefuseTheFile) {
             "This CIF file cannot be used to create a valid crystal structure");
 }
 
+// A row whose values do not fill the loop would shift the columns of every
+// later row, or lose its site at the end of the loop: the file is refused with
+// the line where the row begins (comments and empty lines counted).
+TEST(CifReader, RowsOfTheWrongLengthRefuseTheFileWithTheirLine) {
+  const struct {
+    const char* name;
+    const char* rows;
+    const char* message;
+  } cases[] = {
+      {"cut-off last row", "Fe1 Fe 0 0 0\nO1 O 0.25 0.25", "Line 16: the atom-site row holds 4 values, but the loop has 5"},
+      {"one value missing in a middle row", "Fe1 Fe 0 0 0\nO1 O 0.25 0.25\nO2 O 0.5 0.5 0.5\n",
+       "Line 16: the atom-site row holds 4 values"},
+      {"one value too many", "Fe1 Fe 0 0 0 0\nO1 O 0.25 0.25 0.25\n", "Line 15: the atom-site row holds 6 values"},
+      {"cut before the next loop", "Fe1 Fe 0 0 0\nO1 O 0.25\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n",
+       "Line 16: the atom-site row holds 3 values"},
+      {"after a comment and an empty line", "# sites\n\nFe1 Fe 0 0\n", "Line 17: the atom-site row holds 4 values"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TCrystalStructureData d(SimpleCif("", QString(kAtomLoop) + c.rows), "f");
+    EXPECT_TRUE(d.filePath.isEmpty());
+    EXPECT_TRUE(d.errorMessage().startsWith(c.message)) << d.errorMessage().toStdString();
+  }
+  // Rows over several lines, and several rows on one line, still read.
+  TCrystalStructureData d(SimpleCif("", QString(kAtomLoop) + "Fe1 Fe\n0 0 0\nO1 O 0.25 0.25 0.25 O2 O 0.5 0.5 0.5\n"), "f");
+  ASSERT_TRUE(d.isValid()) << d.errorMessage().toStdString();
+  ASSERT_EQ(d.basisAtoms.size(), 3);
+  EXPECT_EQ(d.basisAtoms[2].typeSymbol, "O");
+  EXPECT_DOUBLE_EQ(d.basisAtoms[2].z, 0.5);
+}
+
 TEST(CifReader, MissingCellRefusesTheFile) {
   TCrystalStructureData d(QByteArray("data_x\n") + kAtomLoop + "Fe1 Fe 0 0 0\n", "f");
   EXPECT_TRUE(d.filePath.isEmpty());

@@ -319,7 +319,7 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
 // File > Open of every structure kind opens a window titled after the file,
 // with the published cell of the structure, and puts the file in Open Recent.
 TEST_F(ApplicationTest, OpenEveryStructureKind) {
-  const QString ems = Write("defaults.ems", "EMS file\n");
+  const QString ems = Write("defaults.ems", "EMS file\n1\n4 4 4 90 90 90\n");
   const struct {
     QString path;
     double a, c;  // Angstrom
