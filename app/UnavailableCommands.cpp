@@ -16,7 +16,6 @@ constexpr const char* kSectionWindows = "the interface and cross-section windows
 
 const std::vector<TUnavailableCommand>& UnavailableCommands() {
   static const std::vector<TUnavailableCommand> commands = {
-      {"actionKinematical_SAD_Pattern", kPatternWindows},
       {"actionPowder_Diffraction_Pattern", kPatternWindows},
       {"actionKinematical_CBED_Pattern", kPatternWindows},
       {"actionCreate_Precipitate", kPatternWindows},

@@ -76,13 +76,16 @@ TCrystalVolume CrystalSurfaceVolume(TCrystal& crystal) {
 
 // ---- diffraction
 
-void TCrystalWindow::doCommandCreateKinematicalSADPattern() { OpenPattern(*this, "actionKinematical_SAD_Pattern"); }
+void TCrystalWindow::doCommandCreateKinematicalSADPattern() { openPatternWindow(kSADPattern); }
 
-void TCrystalWindow::doCommandCreatePowderDiffractionPattern() {
-  OpenPattern(*this, "actionPowder_Diffraction_Pattern");
+void TCrystalWindow::doCommandCreatePowderDiffractionPattern() { openPatternWindow(kRingPattern); }
+
+void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { openPatternWindow(kKCBEDPattern); }
+
+void TCrystalWindow::openPatternWindow(int kind) {
+  if (!IsFront() || !crystal) return;
+  if (OpenCrystalDiffractionPattern(patternCrystal(), kind, this, patternTitle(kind))) SetCurrentTool(kPointerTool);
 }
-
-void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { OpenPattern(*this, "actionKinematical_CBED_Pattern"); }
 
 void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() { OpenPattern(*this, "actionCreate_Precipitate"); }
 

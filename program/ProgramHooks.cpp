@@ -55,8 +55,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"drawing: oval solids", HasOvalSolidMaker, kSelectionShapes},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
-      {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; },
-       "the diffraction pattern windows"},
+      {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; }, nullptr},
   };
   return hooks;
 }
@@ -65,6 +64,7 @@ void InstallProgramHooks() {
   SetCrystalToolAccess(&GetCurrentTool, &SetCurrentTool);
   SetCrystalDisplayer(&DisplayCrystalInNewWindow);
   InstallCrystalLatticeMaker();
+  InstallDiffractionWindows();
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
   SetSelectionAreaOf(&SelectionAreaOfWindowShape);
   InstallDnaAnalysisHooks();

@@ -1,6 +1,6 @@
-// A structure file's microscope reaches the patterns of its crystal window,
-// and the pattern commands wait, disabled with their tip, for the pattern
-// windows.
+// A structure file's microscope reaches the patterns of its crystal window;
+// the SAD pattern command is on, the others wait, disabled with their tip,
+// for their dialogs.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -48,10 +48,14 @@ TEST(PatternCommands, AStructureFileAt120kVGivesItsPatternsThe120kVWavelength) {
     ASSERT_TRUE(lattice) << kind;
     EXPECT_NEAR(lattice->mWavelength, kLambda120kV, 1e-4 * kLambda120kV) << kind;
   }
-  // The pattern commands wait for the pattern windows: disabled, with their tip.
+  // The SAD pattern has its window and dialog; the others wait for their
+  // dialogs: disabled, with their tip.
   window->SetMenuItems();
-  for (const char* name :
-       {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern", "actionKinematical_CBED_Pattern"}) {
+  QAction* sad = FindSharedAction("actionKinematical_SAD_Pattern");
+  ASSERT_NE(sad, nullptr);
+  EXPECT_TRUE(sad->isEnabled());
+  EXPECT_TRUE(sad->statusTip().isEmpty());
+  for (const char* name : {"actionPowder_Diffraction_Pattern", "actionKinematical_CBED_Pattern"}) {
     QAction* action = FindSharedAction(name);
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;
