@@ -106,8 +106,14 @@ void TDiffractionWindow::scaleImageToModel() {
   if (unit != kImageReciprocalAngstrom && unit != kImageReciprocalNanometre) return;
   float s = mBackgroundImage->calibrationScale;
   if (unit == kImageReciprocalNanometre) s /= 10;
-  const float r = s / mLattice->mReciprocalPerPixel;
+  // Before the first painting the scale is that of the camera length.
+  float perPixel = mLattice->mReciprocalPerPixel;
+  if (!(perPixel > 0) && mLattice->mCameraLength > 0) perPixel = 1.0f / mLattice->mCameraLength;
+  if (!(perPixel > 0)) return;
+  const float r = s / perPixel;
   const float sw = r * mBackgroundImage->Width(), sh = r * mBackgroundImage->Height();
+  // Bounds are 16-bit: a size past them leaves the image as it is.
+  if (!(sw >= 0 && sh >= 0 && sw < 32767 && sh < 32767)) return;
   const int left = int(mBackgroundCenter.x() - 0.5f * sw), top = int(mBackgroundCenter.y() - 0.5f * sh);
   mBackgroundImage->SetRect(short(left), short(top), short(left + int(sw) - 1), short(top + int(sh) - 1));
 }

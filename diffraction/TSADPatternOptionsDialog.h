@@ -24,7 +24,7 @@ class TSADPatternOptionsDialog : public QDialog {
   ~TSADPatternOptionsDialog() override;
   void initialize();
 
-  Ui::TSADPatternOptionsDialog* ui;
+  Ui::TSADPatternOptionsDialog* ui;  // the form; its widgets are also found by object name
 
  public slots:
   void zoneAxisChanged(QString);
