@@ -150,10 +150,15 @@ TEST_F(SADPattern, SiliconAlong011ShowsFour111SpotsAndAClickIndexesOne) {
   EXPECT_NEAR(gaps[3], 109.47, 0.5);
 
   ASSERT_NE(first, nullptr);
-  QTest::mouseClick(pattern, Qt::LeftButton, Qt::NoModifier, QPoint(first->x, first->y));
+  // The press picks the spot; the release then names the Kikuchi line that
+  // passes through it (a {111} spot lies on a {022} Kikuchi line).
+  const QPoint spot(first->x, first->y);
   const QString expected =
       QString::asprintf("Info:  g = [%d,%d,%d] V=5.51V g=0.32 A-1", first->h, first->k, first->l);
+  QTest::mousePress(pattern, Qt::LeftButton, Qt::NoModifier, spot);
   EXPECT_EQ(pattern->statusBar()->currentMessage(), expected);
+  QTest::mouseRelease(pattern, Qt::LeftButton, Qt::NoModifier, spot);
+  EXPECT_TRUE(pattern->statusBar()->currentMessage().startsWith("Info: Kikuchi Line ["));
 }
 
 TEST_F(SADPattern, CancelOpensNoWindow) {
