@@ -84,6 +84,10 @@ void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { openPatternWindow
 
 void TCrystalWindow::openPatternWindow(int kind) {
   if (!IsFront() || !crystal) return;
+  static const char* const actions[] = {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
+                                        "actionKinematical_CBED_Pattern"};
+  // A pattern whose dialog is still missing says so.
+  if (SayUnavailable(actions[kind])) return;
   if (OpenCrystalDiffractionPattern(patternCrystal(), kind, this, patternTitle(kind))) SetCurrentTool(kPointerTool);
 }
 

@@ -176,8 +176,10 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionKinematical_SAD_Pattern"})
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionPowder_Diffraction_Pattern"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
+  // The SAD pattern has its dialog and window.
+  EXPECT_FALSE(Action("actionKinematical_SAD_Pattern")->toolTip().contains("which this version does not have yet"));
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
   // Every binding of the standard Quit key; Ctrl+Q where the platform has none (offscreen).
   const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
