@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/SharedMenus.h"
+#include "app/TClipboard.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "crystalwindow/CrystalWindows.h"
@@ -171,6 +173,51 @@ TEST_F(SADPattern, CancelOpensNoWindow) {
   EXPECT_TRUE(DiffractionWindows().empty());
   EXPECT_EQ(int(qWindowList.size()), before);
   EXPECT_EQ(gFrontWindow, window);
+}
+
+TEST(DiffractionWindowMenus, EditMenuNamesThePatternAndCopyPasteAndDuplicateOpenWindows) {
+  struct Case {
+    DiffractionPatternType type;
+    const char* copy;
+    const char* duplicate;
+  };
+  for (const Case& c : {Case{kSADPattern, "Copy SAD Pattern", "Duplicate SAD Pattern"},
+                        Case{kRingPattern, "Copy Ring Pattern", "Duplicate Ring Pattern"},
+                        Case{kKCBEDPattern, "Copy Kinematical CBED Pattern", "Duplicate Kinematical CBED Pattern"},
+                        Case{kUnnamedPattern, "Copy", "Duplicate"}}) {
+    auto lattice = patterntest::MakePattern(patterntest::Silicon(), c.type == kUnnamedPattern ? kSADPattern : c.type,
+                                            TVector(0, 0, 1, 0), nullptr);
+    lattice->mPatternType = c.type;
+    auto* window = new TDiffractionWindow(lattice.release(), nullptr);
+    MakeFrontWindow(window);
+    window->on_actionEditMenuAboutToShow();
+    EXPECT_EQ(FindSharedAction("actionCopy")->text(), c.copy);
+    EXPECT_TRUE(FindSharedAction("actionCopy")->isEnabled());
+    EXPECT_EQ(FindSharedAction("actionDuplicate")->text(), c.duplicate);
+    EXPECT_TRUE(FindSharedAction("actionLoad_Background_Image")->isEnabled());
+    EXPECT_FALSE(FindSharedAction("actionRemove_Background_Image")->isEnabled());
+    delete window;
+  }
+
+  auto* window = new TDiffractionWindow(
+      patterntest::MakePattern(patterntest::Silicon(), kSADPattern, TVector(0, 1, 1, 0), nullptr).release(), nullptr);
+  window->setWindowTitle("SAD Pattern of Si");
+  MakeFrontWindow(window);
+  window->doCommandDuplicate();
+  std::vector<TDiffractionWindow*> opened = DiffractionWindows();
+  ASSERT_EQ(opened.size(), 2u);
+  TDiffractionWindow* duplicate = opened[0] == window ? opened[1] : opened[0];
+  EXPECT_EQ(duplicate->windowTitle(), "Duplicate of SAD Pattern of Si");
+  EXPECT_DOUBLE_EQ(duplicate->mLattice->mZoneAxis.y, 1);
+  EXPECT_NE(duplicate->mLattice->mCrystal, window->mLattice->mCrystal) << "a copy of its own";
+
+  MakeFrontWindow(window);
+  window->doCommandCopy();
+  ASSERT_NE(gClipBoard->ClipObject(), nullptr);
+  EXPECT_EQ(gClipBoard->ClipObject()->GetObjectType(), FourCC("diff"));
+  window->doCommandPaste();
+  EXPECT_EQ(DiffractionWindows().size(), 3u);
+  for (TDiffractionWindow* d : DiffractionWindows()) delete d;
 }
 
 }  // namespace
