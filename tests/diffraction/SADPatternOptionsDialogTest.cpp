@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/TColorButton.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "diffraction/CrystalWindowPatterns.h"
 #include "diffraction/PatternDialogs.h"
@@ -155,6 +156,23 @@ TEST(SADPatternOptionsDialog, KikuchiAndDSpacingBoxesAndResetSurviveCancel) {
   lattice->GetCurrentZoneAxis(zone);
   EXPECT_DOUBLE_EQ(zone.z, 1);
   EXPECT_DOUBLE_EQ(zone.x, 0);
+}
+
+TEST(SADPatternOptionsDialog, OnlyAColourThatDiffersCountsAsChosen) {
+  struct Case {
+    QColor answer;  // invalid: the chooser is cancelled
+    bool changed;
+  };
+  for (const Case& c : {Case{QColor(0, 0, 0), false}, Case{QColor(), false}, Case{QColor(255, 0, 0), true}}) {
+    ScriptedMessages().clear();
+    if (c.answer.isValid()) ScriptedMessages().colourAnswers = {c.answer};
+    auto lattice = SiliconPattern();  // black spots
+    TSADPatternOptionsDialog d(lattice.get(), nullptr);
+    QTest::mouseClick(d.findChild<TColorButton*>("spotColor"), Qt::LeftButton);
+    d.accept();
+    EXPECT_EQ(lattice->mSpotColorChanged, c.changed) << c.answer.name().toStdString();
+    if (c.changed) EXPECT_EQ(lattice->mSpotColor, RGBColorF({65535, 0, 0}));
+  }
 }
 
 // Runs `act` on the dialog once the modal loop shows it.
