@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr const char* kPatternWindows = "the diffraction pattern windows";
 constexpr const char* kEditingDialogs = "the crystal editing dialogs";
 constexpr const char* kSurfaceWindows = "the volume and iso-surface windows";
 constexpr const char* kSectionWindows = "the interface and cross-section windows";
@@ -16,10 +15,6 @@ constexpr const char* kSectionWindows = "the interface and cross-section windows
 
 const std::vector<TUnavailableCommand>& UnavailableCommands() {
   static const std::vector<TUnavailableCommand> commands = {
-      {"actionKinematical_SAD_Pattern", kPatternWindows},
-      {"actionPowder_Diffraction_Pattern", kPatternWindows},
-      {"actionKinematical_CBED_Pattern", kPatternWindows},
-      {"actionReciprocal_Lattice_Options", "the diffraction pattern option dialogs"},
       {"actionShow_Crystal_Data", kEditingDialogs},
       {"actionDraw_Crystal", kEditingDialogs},
       {"actionScale_Unit_Cell_Volume", kEditingDialogs},

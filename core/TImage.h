@@ -21,7 +21,13 @@ class QPainter;
 enum ImageDataType : int { kImageFloat = 7 };
 
 // Calibration unit kinds.
-enum ImageUnitKind : int { kImagePixels = 0, kImageAngstrom = 1, kImageNanometre = 2 };
+enum ImageUnitKind : int {
+  kImagePixels = 0,
+  kImageAngstrom = 1,
+  kImageNanometre = 2,
+  kImageReciprocalAngstrom = 4,   // "1/A"
+  kImageReciprocalNanometre = 5,  // "1/nm"
+};
 
 class TImage : public TObject {
  public:

@@ -347,6 +347,9 @@ class TCrystalWindow : public TWindow,
   // The lattice of that pattern, with the crystal's own microscope (owned by
   // the caller).
   TRecipLattice* patternLattice(int kind);
+  // The pattern command of that kind: options dialog, then the pattern's
+  // window and the pointer tool; Cancel opens nothing.
+  void openPatternWindow(int kind);
 
  protected:
   // What both constructors share before the renderer exists.

@@ -77,13 +77,20 @@ TCrystalVolume CrystalSurfaceVolume(TCrystal& crystal) {
 
 // ---- diffraction
 
-void TCrystalWindow::doCommandCreateKinematicalSADPattern() { OpenPattern(*this, "actionKinematical_SAD_Pattern"); }
+void TCrystalWindow::doCommandCreateKinematicalSADPattern() { openPatternWindow(kSADPattern); }
 
-void TCrystalWindow::doCommandCreatePowderDiffractionPattern() {
-  OpenPattern(*this, "actionPowder_Diffraction_Pattern");
+void TCrystalWindow::doCommandCreatePowderDiffractionPattern() { openPatternWindow(kRingPattern); }
+
+void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { openPatternWindow(kKCBEDPattern); }
+
+void TCrystalWindow::openPatternWindow(int kind) {
+  if (!IsFront() || !crystal) return;
+  static const char* const actions[] = {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
+                                        "actionKinematical_CBED_Pattern"};
+  // A pattern whose dialog is still missing says so.
+  if (SayUnavailable(actions[kind])) return;
+  if (OpenCrystalDiffractionPattern(patternCrystal(), kind, this, patternTitle(kind))) SetCurrentTool(kPointerTool);
 }
-
-void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { OpenPattern(*this, "actionKinematical_CBED_Pattern"); }
 
 void TCrystalWindow::doCommandMatrixPrecipitateDiffraction() {
   if (!IsFront() || !crystal) return;

@@ -19,6 +19,8 @@
 #include "core/UserMessages.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "diffraction/CrystalLatticeInstall.h"
+#include "diffraction/TRecipLattice.h"
 #include "drawing/TCrystalDrawingArea.h"
 
 namespace {
@@ -411,7 +413,10 @@ void TCrystalWindow::doCommandViewRealAndReciprocalLattice() { ViewLatticeMode(t
 
 void TCrystalWindow::doSetReciprocalLatticeOptions() {
   if (!IsFront() || !crystal || crystal->latticeView == 0) return;
-  SayUnavailable("actionReciprocal_Lattice_Options");
+  TRecipLattice* lattice = CrystalRecipLattice(crystal);
+  if (!lattice) return;
+  lattice->SetOptions();
+  update();
 }
 
 // ---- number of unit cells

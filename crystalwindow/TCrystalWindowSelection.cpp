@@ -15,41 +15,11 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "drawing/BackgroundImage.h"
 #include "drawing/TAreaSelection.h"
 #include "drawing/TCrystalDrawingArea.h"
 
-namespace {
-
-// The least image reader: a picture file through the open dialog, as grey
-// float pixels (luminance 0 .. 255).
-TImage* ReadImageWithDialog() {
-  QSettings settings;
-  TFileDialogRequest request;
-  request.caption = QStringLiteral("Open Image");
-  request.directory = settings.value(QStringLiteral("images/opendirectory"), QDir::homePath()).toString();
-  request.filter = QStringLiteral("Images (*.png *.jpg *.jpeg *.tif *.tiff *.bmp *.gif)");
-  const QString path = GetOpenFileName(request);
-  if (path.isEmpty()) return nullptr;
-  return ImageFromFile(path);
-}
-
-}  // namespace
-
-TImage* ImageFromFile(const QString& path) {
-  QImage picture;
-  if (!picture.load(path)) return nullptr;
-  if (picture.width() > TImage::kMaxSide || picture.height() > TImage::kMaxSide) return nullptr;
-  picture = picture.convertToFormat(QImage::Format_Grayscale8);
-  auto* image = new TImage(picture.width(), picture.height());
-  for (int y = 0; y < picture.height(); ++y) {
-    const uchar* row = picture.constScanLine(y);
-    for (int x = 0; x < picture.width(); ++x) image->SetPixel(x, y, row[x]);
-  }
-  image->Update(true);
-  image->SetName(QFileInfo(path).fileName());
-  return image;
-}
-
+TImage* ImageFromFile(const QString& path) { return ReadPictureAsImage(path); }
 
 void TCrystalWindow::doCommandSelectAll() {
   if (!IsFront() || !crystal) return;
@@ -79,23 +49,13 @@ void TCrystalWindow::doCommandCustomBackground() {
 void TCrystalWindow::doCommandLoadBackgroundImage() {
   if (!IsFront() || !crystalArea) return;
   if (crystalArea->backgroundImage) crystalArea->removeBackgroundImage();
-  TImage* image = ReadImageWithDialog();
+  TImage* image = ReadBackgroundImage();
   if (!image) {
     update();
     return;
   }
   crystalArea->setBackgroundImage(image);
-  const short W = static_cast<short>(crystalArea->width()), H = static_cast<short>(crystalArea->height());
-  short w = image->Width(), h = image->Height();
-  const float rx = float(w) / W, ry = float(h) / H;
-  if (rx > 1 || ry > 1) {
-    const float r = std::max(rx, ry);
-    w = static_cast<short>(w / r);
-    h = static_cast<short>(h / r);
-  }
-  const short mx = static_cast<short>(std::max(0, int((W - w) / 2))), my = static_cast<short>(std::max(0, int((H - h) / 2)));
-  image->SetRect(mx, my, static_cast<short>(mx + w), static_cast<short>(my + h));
-  crystalArea->imageCenter = QPoint(mx + w / 2, my + h / 2);
+  crystalArea->imageCenter = PlaceBackgroundImage(*image, crystalArea->width(), crystalArea->height());
   crystalArea->imageScaled = false;
   update();
 }

@@ -2,7 +2,10 @@
 
 #include <QWidget>
 
+#include "app/WindowsMenu.h"
 #include "crystal/TCrystalView.h"
+#include "diffraction/PatternDialogs.h"
+#include "diffraction/TDiffractionWindow.h"
 #include "diffraction/TRecipLattice.h"
 
 namespace {
@@ -33,6 +36,28 @@ class TCrystalRecipLatticeView : public TRecipLattice, public TCrystalLatticeVie
   void Draw(QWidget*) override {}
 };
 
+// Each pattern type's dialog; a window titled with the lattice's name.
+class TPatternWindows : public TDiffractionDialogs {
+ public:
+  void DisplayPattern(TRecipLattice* lattice) override {
+    if (!lattice) return;
+    auto* window = new TDiffractionWindow(lattice, nullptr);
+    window->setWindowTitle(QString::fromLatin1(lattice->mName));
+    AddWindowToWindowsMenu(window);
+  }
+  bool EditPattern(TRecipLattice& lattice, QWidget* parent) override {
+    switch (lattice.mPatternType) {
+      case kSADPattern: return RunSADPatternOptions(lattice, parent);
+      case kRingPattern: return RunRingPatternOptions(lattice, parent);
+      case kKCBEDPattern: return RunKCBEDPatternOptions(lattice, parent);
+      default: return false;
+    }
+  }
+  void EditLatticeOptions(TRecipLattice& lattice, QWidget* parent, const QString& title) override {
+    RunReciprocalPatternOptions(lattice, parent, title);
+  }
+};
+
 TCrystalLatticeView* MakeLatticeView(TCrystal* crystal) {
   return crystal ? new TCrystalRecipLatticeView(crystal) : nullptr;
 }
@@ -40,6 +65,11 @@ TCrystalLatticeView* MakeLatticeView(TCrystal* crystal) {
 }  // namespace
 
 void InstallCrystalLatticeMaker() { SetCrystalLatticeMaker(&MakeLatticeView); }
+
+void InstallDiffractionWindows() {
+  static TPatternWindows windows;
+  SetDiffractionDialogs(&windows);
+}
 
 TRecipLattice* CrystalRecipLattice(TCrystal* crystal) {
   return crystal ? dynamic_cast<TRecipLattice*>(crystal->recipLattice.get()) : nullptr;

@@ -8,5 +8,8 @@ class TRecipLattice;
 
 // Makes crystals' lattice views spot-pattern lattices of this library.
 void InstallCrystalLatticeMaker();
+// Lattices open their windows and option dialogs through this library's
+// diffraction window and dialogs.
+void InstallDiffractionWindows();
 // The lattice behind a crystal's lattice view; null when it has none.
 TRecipLattice* CrystalRecipLattice(TCrystal* crystal);

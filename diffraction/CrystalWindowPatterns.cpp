@@ -29,7 +29,8 @@ bool OpenCrystalDiffractionPattern(TCrystal* copy, int kind, QWidget* parent, co
   if (!lattice) return false;
   TDiffractionDialogs* dialogs = GetDiffractionDialogs();
   if (!dialogs) return false;
-  dialogs->EditPattern(*lattice, parent);
+  // Cancelled: no window; the lattice goes with its copy.
+  if (!dialogs->EditPattern(*lattice, parent)) return false;
   lattice->SetName(title);
   dialogs->DisplayPattern(lattice.release());
   return true;

@@ -18,6 +18,6 @@ std::unique_ptr<TRecipLattice> MakeCrystalPatternLattice(TCrystal* copy, int kin
 
 // Builds the pattern with MakeCrystalPatternLattice, runs its options dialog
 // over `parent`, then opens it in its window titled `title`. Without the
-// pattern windows installed nothing opens, the lattice and the copy are deleted
-// and the answer is false.
+// pattern windows installed, or when the dialog is cancelled, nothing opens,
+// the lattice and the copy are deleted and the answer is false.
 bool OpenCrystalDiffractionPattern(TCrystal* copy, int kind, QWidget* parent, const QString& title);

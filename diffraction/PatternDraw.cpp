@@ -19,6 +19,7 @@
 #include "diffraction/HolzLines.h"
 #include "diffraction/KikuchiLines.h"
 #include "diffraction/PatternDrawMath.h"
+#include "diffraction/TDiffractionWindow.h"
 
 bool gPatternDarkMode = false;
 
@@ -348,7 +349,7 @@ void TRecipLattice::Draw(QPainter& p) {
     magnification = 1.0;
   }
   mCenterHandle = CenterHandleAround(mCenter);
-  if (inDiffractionWindow && !mDrawWhiteOnBlack) {
+  if (inDiffractionWindow && !mDrawWhiteOnBlack && !DiffractionWindowShowsBackgroundImage(window)) {
     QRect all(QPoint(0, 0), QPoint(w - 1, h - 1));
     paintRect(p, &all, &mWindowColor);
   }

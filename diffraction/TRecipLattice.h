@@ -91,8 +91,8 @@ class TDiffractionDialogs {
   virtual ~TDiffractionDialogs() = default;
   // A diffraction window on the lattice (which it then owns), shown and listed.
   virtual void DisplayPattern(TRecipLattice* lattice) = 0;
-  // The options dialog of the lattice's pattern type, modal over parent.
-  virtual void EditPattern(TRecipLattice& lattice, QWidget* parent) = 0;
+  // The options dialog of the lattice's pattern type, modal over parent; true on OK.
+  virtual bool EditPattern(TRecipLattice& lattice, QWidget* parent) = 0;
   // The reciprocal-lattice options dialog of a lattice view, modal, with its title.
   virtual void EditLatticeOptions(TRecipLattice& lattice, QWidget* parent, const QString& title) = 0;
 };

@@ -887,13 +887,14 @@ QAction* TSectionDrawingAreaBase::AddCommand(QMenu* menu, const QString& text, c
   return action;
 }
 
-namespace {
-// Runs the menu and fires the chosen action's triggered() as a click would.
-QAction* RunPopup(QMenu* menu, QPoint at) {
+QAction* RunPopupMenu(QMenu* menu, QPoint at) {
   QAction* chosen = gPopupRunner(menu, at);
   if (chosen && gPopupRunner != RunMenuModally) chosen->trigger();
   return chosen;
 }
+
+namespace {
+QAction* RunPopup(QMenu* menu, QPoint at) { return RunPopupMenu(menu, at); }
 }  // namespace
 
 void TSectionDrawingAreaBase::contextMenuEvent(QContextMenuEvent* event) {

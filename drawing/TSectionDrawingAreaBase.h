@@ -60,6 +60,9 @@ bool HasOvalSolidMaker();
 // (null when dismissed). The default runs the menu's own modal loop.
 typedef QAction* (*PopupMenuRunner)(QMenu* menu, QPoint globalPosition);
 void SetPopupMenuRunner(PopupMenuRunner runner);
+// Runs a pop-up menu through the installed runner; a runner's choice is
+// triggered as a click would trigger it.
+QAction* RunPopupMenu(QMenu* menu, QPoint globalPosition);
 
 class TSectionDrawingAreaBase : public TDrawingArea {
   Q_OBJECT

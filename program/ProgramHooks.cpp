@@ -59,8 +59,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},
-      {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; },
-       "the diffraction pattern windows"},
+      {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; }, nullptr},
   };
   return hooks;
 }
@@ -69,6 +68,7 @@ void InstallProgramHooks() {
   SetCrystalToolAccess(&GetCurrentTool, &SetCurrentTool);
   SetCrystalDisplayer(&DisplayCrystalInNewWindow);
   InstallCrystalLatticeMaker();
+  InstallDiffractionWindows();
   SetSelectionVolumeOf([](T3DSelection* selection) -> TSelectionVolume* { return selection; });
   SetSelectionAreaOf([](TSelection* selection) -> TSelectionArea* { return selection->CrystalArea(); });
   InstallDnaAnalysisHooks();

@@ -49,9 +49,8 @@ TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
 // Until the pattern windows, editing dialogs and volume windows exist their
 // commands say so, and only in the front window.
 TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly) {
+  // The pattern commands have their windows (tests/program/gl/SADPatternTest.cpp).
   const std::vector<void (TCrystalWindow::*)()> commands = {
-      &TCrystalWindow::doCommandCreateKinematicalSADPattern, &TCrystalWindow::doCommandCreatePowderDiffractionPattern,
-      &TCrystalWindow::doCommandCreateKinematicalCBEDPattern,
       &TCrystalWindow::doCommandExtendCrystal, &TCrystalWindow::doCommandDrawCrystal,
       &TCrystalWindow::doCommandScaleUnitCellVolume, &TCrystalWindow::doCommandShowCrystalData,
       &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
@@ -60,6 +59,7 @@ TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly)
   behind->crystal->viewAtomsEdited = true;
   TCrystalWindow* front = Open(Silicon());
   for (auto command : commands) (behind->*command)();
+  behind->doCommandCreateKinematicalSADPattern();
   behind->doCommandCreateOctahedralParticle();
   behind->doCommandCreateBrillouinZone();
   EXPECT_TRUE(messages.captured.empty()) << "the particle's prompt was not asked";

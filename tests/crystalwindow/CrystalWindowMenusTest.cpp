@@ -11,7 +11,13 @@
 #include <functional>
 #include <string>
 
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+
 #include "app/TClipboard.h"
+#include "diffraction/CrystalLatticeInstall.h"
+#include "diffraction/TRecipLattice.h"
 #include "app/TDisplayObjectList.h"
 #include "app/WindowCommands.h"
 #include "core/TCoordinationShape.h"
@@ -560,14 +566,34 @@ TEST_F(CrystalWindowMenus, ReciprocalLatticeIsMadeOnceAndColouredForTheWindow) {
 
 TEST_F(CrystalWindowMenus, LatticeOptionsRunOnlyInALatticeView) {
   TCrystalWindow* w = Open(Silicon());
-  SetCrystalLatticeMaker([](TCrystal*) -> TCrystalLatticeView* { return new FakeLattice; });
-  w->doSetReciprocalLatticeOptions();
-  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  InstallCrystalLatticeMaker();
+  InstallDiffractionWindows();
+  int dialogs = 0;
+  QString title;
+  auto closeNextDialog = [&] {
+    QTimer::singleShot(0, [&] {
+      if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+        ++dialogs;
+        title = dialog->windowTitle();
+        dialog->reject();
+      }
+    });
+  };
+  closeNextDialog();
+  w->doSetReciprocalLatticeOptions();  // the real lattice is shown: no dialog
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dialogs, 0);
   w->doCommandViewReciprocalLattice();
+  const float gMax = CrystalRecipLattice(w->crystal)->mMaxGVector;
+  closeNextDialog();
   w->doSetReciprocalLatticeOptions();
-  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("option dialogs"));
+  EXPECT_EQ(dialogs, 1);
+  EXPECT_EQ(title, "Settings for Reciprocal Lattice of Si");
+  EXPECT_EQ(CrystalRecipLattice(w->crystal)->mMaxGVector, gMax);  // cancelled
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  w->doCommandViewRealLattice();
   SetCrystalLatticeMaker(nullptr);
+  SetDiffractionDialogs(nullptr);
 }
 
 TEST_F(CrystalWindowMenus, NewInterfaceFromABackWindowOnlyWhenItIsTheOnlyCrystalWindow) {

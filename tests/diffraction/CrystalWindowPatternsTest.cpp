@@ -13,10 +13,14 @@ namespace {
 class FakeDialogs : public TDiffractionDialogs {
  public:
   void DisplayPattern(TRecipLattice* lattice) override { shown.emplace_back(lattice); }
-  void EditPattern(TRecipLattice& lattice, QWidget*) override { edited = &lattice; }
+  bool EditPattern(TRecipLattice& lattice, QWidget*) override {
+    edited = &lattice;
+    return answer;
+  }
   void EditLatticeOptions(TRecipLattice&, QWidget*, const QString&) override {}
   std::vector<std::unique_ptr<TRecipLattice>> shown;
   TRecipLattice* edited = nullptr;
+  bool answer = true;  // OK
 };
 
 struct DialogsInstalled {
@@ -57,6 +61,19 @@ TEST(CrystalWindowPatterns, EachKindIsOrientedTitledAndShown) {
     // 300 kV: lambda = 0.01969 A (the ring pattern too, not 200 kV).
     EXPECT_NEAR(lattice->mWavelength, 0.01969, 1e-5) << c.kind;
     EXPECT_FLOAT_EQ(lattice->mVoltage, 300.0f) << c.kind;
+  }
+}
+
+TEST(CrystalWindowPatterns, CancelOpensNothingAndTheCopyGoes) {
+  FakeDialogs dialogs;
+  dialogs.answer = false;
+  DialogsInstalled installed(&dialogs);
+  // ASan reports the lattice or the copy if either were left behind.
+  for (int kind : {kSADPattern, kRingPattern, kKCBEDPattern}) {
+    dialogs.edited = nullptr;
+    EXPECT_FALSE(OpenCrystalDiffractionPattern(patterntest::Silicon(), kind, nullptr, QStringLiteral("x"))) << kind;
+    EXPECT_NE(dialogs.edited, nullptr) << "the dialog ran";
+    EXPECT_TRUE(dialogs.shown.empty()) << kind;
   }
 }
 

@@ -176,8 +176,12 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionKinematical_SAD_Pattern"})
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionShow_Crystal_Data"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
+  // The pattern commands have their dialogs and window.
+  for (const char* name :
+       {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern", "actionKinematical_CBED_Pattern"})
+    EXPECT_FALSE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
   // Every binding of the standard Quit key; Ctrl+Q where the platform has none (offscreen).
   const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);

@@ -1,6 +1,6 @@
-// A structure file's microscope reaches the patterns of its crystal window,
-// and the pattern commands wait, disabled with their tip, for the pattern
-// windows.
+// A structure file's microscope reaches the patterns of its crystal window;
+// the SAD pattern command is on, the others wait, disabled with their tip,
+// for their dialogs.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -48,14 +48,14 @@ TEST(PatternCommands, AStructureFileAt120kVGivesItsPatternsThe120kVWavelength) {
     ASSERT_TRUE(lattice) << kind;
     EXPECT_NEAR(lattice->mWavelength, kLambda120kV, 1e-4 * kLambda120kV) << kind;
   }
-  // The pattern commands wait for the pattern windows: disabled, with their tip.
+  // The pattern commands have their dialogs and window.
   window->SetMenuItems();
   for (const char* name :
        {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern", "actionKinematical_CBED_Pattern"}) {
     QAction* action = FindSharedAction(name);
     ASSERT_NE(action, nullptr) << name;
-    EXPECT_FALSE(action->isEnabled()) << name;
-    EXPECT_EQ(action->statusTip(), "Needs the diffraction pattern windows, which this version does not have yet.");
+    EXPECT_TRUE(action->isEnabled()) << name;
+    EXPECT_TRUE(action->statusTip().isEmpty()) << name;
   }
   window->crystal->modified = false;
   window->CloseWindow();
