@@ -18,6 +18,7 @@
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
 #include "interface/TSectionModel.h"
+#include "selection/SelectionShapes.h"
 #include "selection/T3DSelection.h"
 
 namespace {
@@ -29,7 +30,6 @@ bool ZoomCrystalLattice(TCrystal* crystal, double factor) {
   return true;
 }
 
-constexpr const char* kSelectionShapes = "the 2D selection shapes";
 constexpr const char* kEditingDialogs = "the crystal editing dialogs";
 
 }  // namespace
@@ -51,8 +51,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"interface: zooming a crystal's lattice", HasLatticeZoomHook, nullptr},
       {"crystal: the group dialog", HasGroupDialogRunner, kEditingDialogs},
       {"crystal: the atom info dialog", HasAtomInfoDialogRunner, kEditingDialogs},
-      {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, kSelectionShapes},
-      {"drawing: oval solids", HasOvalSolidMaker, kSelectionShapes},
+      {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, nullptr},
+      {"drawing: oval solids", HasOvalSolidMaker, nullptr},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; },
@@ -71,6 +71,7 @@ void InstallProgramHooks() {
   InstallDnaPairAndStrandHooks();
   InstallCifDiagnosticDump();
   SetLatticeZoomHook(&ZoomCrystalLattice);
+  InstallSelectionShapes();
 }
 
 QStringList MissingProgramHooks() {
