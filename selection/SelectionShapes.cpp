@@ -21,6 +21,8 @@ class TShapeMaker : public TSelectionMaker {
   }
 };
 
+}  // namespace
+
 // The oval drawn in an interface or cross-section view becomes the prism or the
 // ellipsoid; the drawing area completes it (SetDefined) right after.
 TArea3DSelection* MakeOvalSolid(int tool, TCrystalObject* object, TAreaSelection* oval, bool circular) {
@@ -34,8 +36,6 @@ TArea3DSelection* MakeOvalSolid(int tool, TCrystalObject* object, TAreaSelection
     default: return nullptr;
   }
 }
-
-}  // namespace
 
 T3DSelection* Make3DShape(int tool, QPoint point, Qt::KeyboardModifiers& modifiers, TCrystalObject* object) {
   switch (tool) {

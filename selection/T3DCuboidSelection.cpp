@@ -156,33 +156,30 @@ double T3DCuboidSelection::Orientation() const {
 void T3DCuboidSelection::RecordOrientation() {
   const double s = selectionVolume ? Orientation() : 0;
   orientationSign = s > 0 ? 1 : s < 0 ? -1 : 0;
+  shape.Forget();
 }
 
 // ---- the atom test
 
 bool T3DCuboidSelection::IsInside(FPoint3D& point, bool convert) {
   if (!selectionVolume) return false;
-  const FPoint3D p = convert ? ScreenToSelection(point) : point;
   const TVolume& v = *selectionVolume;
-  const FPoint3D c = v.center();
-  FPoint3D w[6];
-  double w2[6], largest = 0;
-  for (int i = 0; i < 6; ++i) {
-    w[i] = Sub(v.faceCenter(i), c);
-    w2[i] = Dot(w[i], w[i]);
-    largest = std::max(largest, w2[i]);
+  if (shape.Changed(v)) {
+    const FPoint3D o = v.corner(0);
+    edges.Set(Sub(v.corner(1), o), Sub(v.corner(3), o), Sub(v.corner(4), o));
+    const double turn = Orientation();
+    insideOut = orientationSign != 0 && (turn > 0 ? 1 : turn < 0 ? -1 : 0) != orientationSign;
   }
-  // A flat box, or one turned inside out by a drag, holds nothing.
-  if (!(largest > 0) || !std::isfinite(largest)) return false;
-  for (double x : w2)
-    if (x <= largest * 1e-14) return false;
-  const double turn = Orientation();
-  if (orientationSign != 0 && (turn > 0 ? 1 : turn < 0 ? -1 : 0) != orientationSign) return false;
-  const FPoint3D r = Sub(p, c);
-  // On a face counts as inside: the distance along the face normal may reach the
-  // face's own, within rounding.
-  for (int i = 0; i < 6; ++i)
-    if (Dot(r, w[i]) > w2[i] * (1 + 1e-12)) return false;
+  // A flat box, or one a drag turned inside out, holds nothing.
+  if (!edges.usable || insideOut) return false;
+  const FPoint3D p = convert ? ScreenToSelection(point) : point;
+  const FPoint3D r = Sub(p, v.corner(0));
+  // Faces included, within rounding.
+  constexpr double lo = -1e-12, hi = 1 + 1e-12;
+  for (const FPoint3D& n : edges.n) {
+    const double x = Dot(r, n);
+    if (!(x >= lo && x <= hi)) return false;
+  }
   return true;
 }
 

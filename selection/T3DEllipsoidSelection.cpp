@@ -95,17 +95,17 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(T3DEllipsoidSelection* other) : T3D
 
 bool T3DEllipsoidSelection::IsInside(FPoint3D& point, bool convert) {
   if (!selectionVolume) return false;
-  const FPoint3D q = convert ? ScreenToSelection(point) : point;
   const TVolume& v = *selectionVolume;
   const FPoint3D& C = selectionCentre;
-  const FPoint3D e1 = Sub(v.corner(2), C), e2 = Sub(v.corner(1), C), e3 = Sub(v.corner(4), C);
-  const double a2 = Dot(e1, e1), b2 = Dot(e2, e2), c2 = Dot(e3, e3);
+  if (shape.Changed(v) || !(shapeCentre.x == C.x && shapeCentre.y == C.y && shapeCentre.z == C.z)) {
+    shapeCentre = C;
+    frame.Set(Sub(v.corner(2), C), Sub(v.corner(1), C), Sub(v.corner(4), C));
+  }
   // A zero semi-axis holds nothing.
-  if (!(a2 > 0) || !(b2 > 0) || !(c2 > 0) || !std::isfinite(a2 + b2 + c2)) return false;
-  const FPoint3D d = Sub(q, C);
-  // (d.e / |e|)^2 / |e|^2 for each axis.
-  const double x = Dot(d, e1), y = Dot(d, e2), z = Dot(d, e3);
-  return z * z / (c2 * c2) + (y * y / (b2 * b2) + x * x / (a2 * a2)) <= 1 + 1e-12;
+  if (!frame.usable) return false;
+  const FPoint3D d = Sub(convert ? ScreenToSelection(point) : point, C);
+  const double x = Dot(d, frame.n[0]), y = Dot(d, frame.n[1]), z = Dot(d, frame.n[2]);
+  return z * z + (y * y + x * x) <= 1 + 1e-12;
 }
 
 // ---- hit test

@@ -93,23 +93,21 @@ T3DOvalSelection::T3DOvalSelection(T3DOvalSelection* other) : T3DSelection(other
 
 bool T3DOvalSelection::IsInside(FPoint3D& point, bool convert) {
   if (!selectionVolume) return false;
-  const FPoint3D q = convert ? ScreenToSelection(point) : point;
   const TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
-  selectionCentre = Mid(F, B);
-  const FPoint3D axis = Sub(B, F);
-  const double axis2 = Dot(axis, axis);
-  const FPoint3D u = Sub(v.corner(2), F), w = Sub(v.corner(1), F);
-  const double la = Length(u), lb = Length(w);
+  if (shape.Changed(v)) {
+    frontCentre = Mean(v, 0, 4);
+    backCentre = Mean(v, 4, 4);
+    frame.Set(Sub(backCentre, frontCentre), Sub(v.corner(2), frontCentre), Sub(v.corner(1), frontCentre));
+  }
+  selectionCentre = Mid(frontCentre, backCentre);
   // A flat prism, or one of no width, holds nothing.
-  if (!(axis2 > 0) || !(la > 0) || !(lb > 0) || !std::isfinite(axis2 + la + lb)) return false;
-  // Between the faces, faces included.
-  const FPoint3D r = Sub(q, F);
-  const double t = Dot(r, axis) / axis2;
-  if (t < -1e-12 || t > 1 + 1e-12) return false;
-  const FPoint3D d = Sub(r, Mul(axis, t));
-  const double x = Dot(d, u) / la, y = Dot(d, w) / lb;
-  return (x * x) / (la * la) + (y * y) / (lb * lb) <= 1 + 1e-12;
+  if (!frame.usable) return false;
+  const FPoint3D r = Sub(convert ? ScreenToSelection(point) : point, frontCentre);
+  // Between the faces, and inside the ellipse; the boundary within rounding.
+  const double t = Dot(r, frame.n[0]);
+  if (!(t >= -1e-12 && t <= 1 + 1e-12)) return false;
+  const double x = Dot(r, frame.n[1]), y = Dot(r, frame.n[2]);
+  return x * x + y * y <= 1 + 1e-12;
 }
 
 // ---- hit test

@@ -61,6 +61,10 @@ class T3DOvalSelection : public T3DSelection {
 
  private:
   bool shaped = false;  // SetDefined(true) has built the axis ends
+  // The front face centre with the axis and the two semi-axes as a basis.
+  selgeom::CornerSnapshot shape;
+  selgeom::Basis frame;
+  FPoint3D frontCentre, backCentre;
 };
 
 class T3DEllipsoidSelection : public T3DSelection {
@@ -98,4 +102,8 @@ class T3DEllipsoidSelection : public T3DSelection {
   bool fromOval = false;  // the axes are known in the object's frame
   bool shaped = false;    // SetDefined(true) has built the axis ends
   TOvalOutline oval;
+  // The three semi-axes about the centre as a basis.
+  selgeom::CornerSnapshot shape;
+  FPoint3D shapeCentre;
+  selgeom::Basis frame;
 };

@@ -23,12 +23,6 @@ namespace {
 
 TRect VertexSquare(const FPoint3D& c) { return TRect(inear(c.x - 6), inear(c.y - 6), inear(c.x + 6), inear(c.y + 6)); }
 
-bool SameCorners(const QList<FPoint3D>& a, const QList<FPoint3D>& b) {
-  if (a.size() != b.size()) return false;
-  if (a.constData() == b.constData()) return true;
-  return std::memcmp(a.constData(), b.constData(), sizeof(FPoint3D) * static_cast<size_t>(a.size())) == 0;
-}
-
 // The odd-even rule; points on an edge count as inside.
 bool InPolygon(const std::vector<double>& xs, const std::vector<double>& ys, double x, double y, double tolerance2) {
   const size_t n = xs.size();
@@ -123,8 +117,7 @@ void T3DPolygonSelection::ReplaceScreenPoints(const QList<FPoint3D>& points) {
 // ---- the atom test
 
 const T3DPolygonSelection::Frame& T3DPolygonSelection::CurrentFrame() {
-  if (SameCorners(frame.corners, selectionVolume->corners)) return frame;
-  frame.corners = selectionVolume->corners;
+  if (!frame.corners.Changed(*selectionVolume)) return frame;
   frame.usable = false;
   const TVolume& v = *selectionVolume;
   const int n = v.countCorners() / 2;
@@ -137,30 +130,31 @@ const T3DPolygonSelection::Frame& T3DPolygonSelection::CurrentFrame() {
   F = Mul(F, 1.0 / n);
   B = Mul(B, 1.0 / n);
   frame.F = F;
-  frame.axis = Sub(B, F);
-  frame.axis2 = Dot(frame.axis, frame.axis);
-  if (!(frame.axis2 > 0) || !std::isfinite(frame.axis2)) return frame;
-  // A face frame perpendicular to the axis: from the first vertex off the axis.
-  double best = 0;
+  // The front face's plane (Newell's normal) and a frame in it.
+  FPoint3D normal, farthest;
+  double far2 = 0;
   for (int i = 0; i < n; ++i) {
-    const FPoint3D r = Sub(v.corner(i), F);
-    const FPoint3D perpendicular = Sub(r, Mul(frame.axis, Dot(r, frame.axis) / frame.axis2));
-    const double l = Length(perpendicular);
-    frame.radius2 = std::max(frame.radius2, Dot(r, r));
-    if (l > best) {
-      best = l;
-      frame.e1 = Mul(perpendicular, 1 / l);
+    const FPoint3D a = Sub(v.corner(i), F), b = Sub(v.corner((i + 1) % n), F);
+    normal = Add(normal, Cross(a, b));
+    if (Dot(a, a) > far2) {
+      far2 = Dot(a, a);
+      farthest = a;
     }
   }
-  if (!(best > 0)) return frame;
-  const FPoint3D e2 = Cross(frame.axis, frame.e1);
-  frame.e2 = Mul(e2, 1 / Length(e2));
+  const double nl = Length(normal);
+  if (!(nl > 0) || !(far2 > 0)) return frame;
+  normal = Mul(normal, 1 / nl);
+  const FPoint3D e1 = Sub(farthest, Mul(normal, Dot(farthest, normal)));
+  const FPoint3D e2 = Cross(normal, e1);
+  if (!frame.basis.Set(Sub(B, F), e1, e2)) return frame;
   frame.xs.resize(n);
   frame.ys.resize(n);
+  frame.extent2 = 0;
   for (int i = 0; i < n; ++i) {
     const FPoint3D r = Sub(v.corner(i), F);
-    frame.xs[i] = Dot(r, frame.e1);
-    frame.ys[i] = Dot(r, frame.e2);
+    frame.xs[i] = Dot(r, frame.basis.n[1]);
+    frame.ys[i] = Dot(r, frame.basis.n[2]);
+    frame.extent2 = std::max(frame.extent2, frame.xs[i] * frame.xs[i] + frame.ys[i] * frame.ys[i]);
   }
   frame.usable = true;
   return frame;
@@ -170,14 +164,13 @@ bool T3DPolygonSelection::IsInside(FPoint3D& point, bool convert) {
   if (!selectionVolume || !defined) return false;
   const Frame& f = CurrentFrame();
   if (!f.usable) return false;
-  const FPoint3D q = convert ? ScreenToSelection(point) : point;
-  const FPoint3D r = Sub(q, f.F);
-  const double t = Dot(r, f.axis) / f.axis2;
-  if (t < -1e-12 || t > 1 + 1e-12) return false;
-  // Onto the front face along the axis.
-  const FPoint3D d = Sub(r, Mul(f.axis, t));
-  if (Dot(d, d) > f.radius2 * (1 + 1e-12)) return false;
-  return InPolygon(f.xs, f.ys, Dot(d, f.e1), Dot(d, f.e2), f.radius2 * 1e-24);
+  const FPoint3D r = Sub(convert ? ScreenToSelection(point) : point, f.F);
+  const double t = Dot(r, f.basis.n[0]);
+  if (!(t >= -1e-12 && t <= 1 + 1e-12)) return false;
+  // Along the axis onto the front face.
+  const double x = Dot(r, f.basis.n[1]), y = Dot(r, f.basis.n[2]);
+  if (x * x + y * y > f.extent2 * (1 + 1e-12)) return false;
+  return InPolygon(f.xs, f.ys, x, y, f.extent2 * 1e-24);
 }
 
 // ---- hit test

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QPointF>
+#include <vector>
 
 #include "selection/T3DSelection.h"
 
@@ -51,10 +52,11 @@ class T3DPolygonSelection : public T3DSelection {
 
   // The face frame and the projected polygon, kept while the volume is unchanged.
   struct Frame {
-    QList<FPoint3D> corners;  // what it was built from
+    selgeom::CornerSnapshot corners;  // what it was built from
     bool usable = false;
-    FPoint3D F, axis, e1, e2;
-    double axis2 = 0, radius2 = 0, scale2 = 0;
+    FPoint3D F;
+    selgeom::Basis basis;  // the axis and two directions of the front face
+    double extent2 = 0;    // squared size of the polygon in face coordinates
     std::vector<double> xs, ys;
   };
   const Frame& CurrentFrame();

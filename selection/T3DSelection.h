@@ -21,6 +21,7 @@
 #include "core/TObject.h"
 #include "core/TVolume.h"
 #include "drawing/TAreaSelection.h"
+#include "selection/SelectionGeometry.h"
 
 class QPainter;
 class TCrystalObject;
@@ -168,4 +169,8 @@ class T3DCuboidSelection : public T3DSelection {
   void RecordOrientation();
   double Orientation() const;
   int orientationSign = 0;
+  // The box as corner 0 and its three edges from there, for the atom test.
+  selgeom::CornerSnapshot shape;
+  selgeom::Basis edges;
+  bool insideOut = false;
 };
