@@ -174,13 +174,11 @@ bool T3DCuboidSelection::IsInside(FPoint3D& point, bool convert) {
   if (!edges.usable || insideOut) return false;
   const FPoint3D p = convert ? ScreenToSelection(point) : point;
   const FPoint3D r = Sub(p, v.corner(0));
-  // Faces included, within rounding.
+  // Faces included, within rounding. Without branches: whether an atom is
+  // inside is as good as random to the processor.
   constexpr double lo = -1e-12, hi = 1 + 1e-12;
-  for (const FPoint3D& n : edges.n) {
-    const double x = Dot(r, n);
-    if (!(x >= lo && x <= hi)) return false;
-  }
-  return true;
+  const double x = Dot(r, edges.n[0]), y = Dot(r, edges.n[1]), z = Dot(r, edges.n[2]);
+  return (x >= lo) & (x <= hi) & (y >= lo) & (y <= hi) & (z >= lo) & (z <= hi);
 }
 
 // ---- hit tests

@@ -104,10 +104,8 @@ bool T3DOvalSelection::IsInside(FPoint3D& point, bool convert) {
   if (!frame.usable) return false;
   const FPoint3D r = Sub(convert ? ScreenToSelection(point) : point, frontCentre);
   // Between the faces, and inside the ellipse; the boundary within rounding.
-  const double t = Dot(r, frame.n[0]);
-  if (!(t >= -1e-12 && t <= 1 + 1e-12)) return false;
-  const double x = Dot(r, frame.n[1]), y = Dot(r, frame.n[2]);
-  return x * x + y * y <= 1 + 1e-12;
+  const double t = Dot(r, frame.n[0]), x = Dot(r, frame.n[1]), y = Dot(r, frame.n[2]);
+  return (t >= -1e-12) & (t <= 1 + 1e-12) & (x * x + y * y <= 1 + 1e-12);
 }
 
 // ---- hit test

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "core/Colors.h"
 #include "core/FourCC.h"
@@ -23,19 +24,35 @@ namespace {
 
 TRect VertexSquare(const FPoint3D& c) { return TRect(inear(c.x - 6), inear(c.y - 6), inear(c.x + 6), inear(c.y + 6)); }
 
-// The odd-even rule; points on an edge count as inside.
-bool InPolygon(const std::vector<double>& xs, const std::vector<double>& ys, double x, double y, double tolerance2) {
-  const size_t n = xs.size();
-  bool inside = false;
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    const double xi = xs[i], yi = ys[i], xj = xs[j], yj = ys[j];
-    const double ex = xj - xi, ey = yj - yi, l2 = ex * ex + ey * ey;
-    const double t = l2 > 0 ? std::clamp(((x - xi) * ex + (y - yi) * ey) / l2, 0.0, 1.0) : 0.0;
-    const double dx = x - (xi + t * ex), dy = y - (yi + t * ey);
-    if (dx * dx + dy * dy <= tolerance2) return true;
-    if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) inside = !inside;
+// The odd-even rule; points within the tolerance of an edge count as inside.
+// Without branches on the point: inside or not is as good as random to the processor.
+bool InPolygon(const std::vector<PolygonEdge>& edges, double x, double y, double tolerance2) {
+  int odd = 0, onEdge = 0;
+  for (const PolygonEdge& e : edges) {
+    const double px = x - e.x, py = y - e.y;
+    const double along = px * e.ex + py * e.ey, across = px * e.ey - e.ex * py;
+    onEdge |= int(across * across <= tolerance2 * e.length2) & int(along >= 0) & int(along <= e.length2) & e.real;
+    // The edge straddles y and passes to the right of the point.
+    const int straddles = int(e.y > y) ^ int(e.y + e.ey > y);
+    odd ^= straddles & (int(across < 0) ^ e.down);
   }
-  return inside;
+  return odd | onEdge;
+}
+
+std::vector<PolygonEdge> Edges(const std::vector<double>& xs, const std::vector<double>& ys) {
+  std::vector<PolygonEdge> edges;
+  for (size_t i = 0, j = xs.size() - 1; i < xs.size(); j = i++) {
+    PolygonEdge e;
+    e.x = xs[i];
+    e.y = ys[i];
+    e.ex = xs[j] - xs[i];
+    e.ey = ys[j] - ys[i];
+    e.length2 = e.ex * e.ex + e.ey * e.ey;
+    e.real = e.length2 > 0 ? 1 : 0;
+    e.down = e.ey > 0 ? 0 : 1;
+    edges.push_back(e);
+  }
+  return edges;
 }
 
 }  // namespace
@@ -156,6 +173,7 @@ const T3DPolygonSelection::Frame& T3DPolygonSelection::CurrentFrame() {
     frame.ys[i] = Dot(r, frame.basis.n[2]);
     frame.extent2 = std::max(frame.extent2, frame.xs[i] * frame.xs[i] + frame.ys[i] * frame.ys[i]);
   }
+  frame.edges = Edges(frame.xs, frame.ys);
   frame.usable = true;
   return frame;
 }
@@ -166,11 +184,9 @@ bool T3DPolygonSelection::IsInside(FPoint3D& point, bool convert) {
   if (!f.usable) return false;
   const FPoint3D r = Sub(convert ? ScreenToSelection(point) : point, f.F);
   const double t = Dot(r, f.basis.n[0]);
-  if (!(t >= -1e-12 && t <= 1 + 1e-12)) return false;
   // Along the axis onto the front face.
   const double x = Dot(r, f.basis.n[1]), y = Dot(r, f.basis.n[2]);
-  if (x * x + y * y > f.extent2 * (1 + 1e-12)) return false;
-  return InPolygon(f.xs, f.ys, x, y, f.extent2 * 1e-24);
+  return (t >= -1e-12) & (t <= 1 + 1e-12) & InPolygon(f.edges, x, y, f.extent2 * 1e-24);
 }
 
 // ---- hit test
@@ -203,7 +219,7 @@ bool T3DPolygonSelection::IsInSelection(QPointF& point, bool screen) {
       xs[i] = s.corner(i).x;
       ys[i] = s.corner(i).y;
     }
-    if (selected && InPolygon(xs, ys, q.x, q.y, 0)) {
+    if (selected && InPolygon(Edges(xs, ys), q.x, q.y, 0)) {
       anchorPoint = FPoint3D(q.x, q.y, 0);
       partCode = 1;
       return true;

@@ -11,6 +11,14 @@
 
 #include "selection/T3DSelection.h"
 
+// An edge of the polygon in face coordinates, from (x, y) by (ex, ey).
+struct PolygonEdge {
+  double x = 0, y = 0, ex = 0, ey = 0;
+  double length2 = 0;
+  int real = 0;  // of some length
+  int down = 0;  // ey <= 0
+};
+
 class T3DPolygonSelection : public T3DSelection {
  public:
   // The first vertex of a polygon drawn with clicks.
@@ -58,6 +66,7 @@ class T3DPolygonSelection : public T3DSelection {
     selgeom::Basis basis;  // the axis and two directions of the front face
     double extent2 = 0;    // squared size of the polygon in face coordinates
     std::vector<double> xs, ys;
+    std::vector<PolygonEdge> edges;
   };
   const Frame& CurrentFrame();
   Frame frame;
