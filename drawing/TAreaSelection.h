@@ -32,6 +32,16 @@ class TAreaSelection : public TObject {
   // The same selection as the crystal's atom operations take it; null when it
   // is not one of the selection library's shapes.
   virtual TSelection* CrystalSelection() { return nullptr; }
+  // Ovals: the centre and radii in the shape's own coordinates and the turn in
+  // degrees, as the 3D solids made from an oval take them. This default reads
+  // the bounding rectangle, unturned; a turned oval answers with its own.
+  virtual void OvalOutline(FPoint& centre, double& radiusX, double& radiusY, double& rotation) {
+    const FRect r = SelectionRect();
+    centre = FPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    radiusX = (r.right - r.left) / 2;
+    radiusY = (r.bottom - r.top) / 2;
+    rotation = 0;
+  }
   // True for a polygon ("psel").
   bool IsPolygon() { return GetObjectType() == FourCC("psel"); }
 };

@@ -20,6 +20,7 @@
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
 #include "interface/TSectionModel.h"
+#include "selection/SelectionShapes.h"
 #include "selection/T3DSelection.h"
 #include "selection/TSelection.h"
 
@@ -32,7 +33,6 @@ bool ZoomCrystalLattice(TCrystal* crystal, double factor) {
   return true;
 }
 
-constexpr const char* kSelectionShapes = "the 2D selection shapes";
 constexpr const char* kEditingDialogs = "the crystal editing dialogs";
 
 }  // namespace
@@ -54,8 +54,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"interface: zooming a crystal's lattice", HasLatticeZoomHook, nullptr},
       {"crystal: the group dialog", HasGroupDialogRunner, kEditingDialogs},
       {"crystal: the atom info dialog", HasAtomInfoDialogRunner, kEditingDialogs},
-      {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, kSelectionShapes},
-      {"drawing: oval solids", HasOvalSolidMaker, kSelectionShapes},
+      {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, nullptr},
+      {"drawing: oval solids", HasOvalSolidMaker, nullptr},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},
@@ -79,6 +79,7 @@ void InstallProgramHooks() {
     auto* crystalWindow = dynamic_cast<TCrystalWindow*>(window);
     return crystalWindow ? crystalWindow->crystal : nullptr;
   });
+  InstallSelectionShapes();
 }
 
 QStringList MissingProgramHooks() {

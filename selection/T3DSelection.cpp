@@ -1,18 +1,28 @@
 #include "selection/T3DSelection.h"
 
+#include <QPainter>
+#include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "core/FourCC.h"
+#include "core/Painter.h"
 #include "crystal/TCrystalObject.h"
 
-T3DSelection::T3DSelection(TCrystalObject* object) : TObject(object ? object->window : nullptr), crystal(object) {
+T3DSelection::T3DSelection(TCrystalObject* object) : crystal(object) {
+  window = object ? object->window : nullptr;
   objectType = FourCC("sel3");
   SetInfo("Selection 3D");
   selected = false;
   complete = true;
+  defined = true;
+  boundsRect.left = boundsRect.top = -32767;
+  boundsRect.right = boundsRect.bottom = 32767;
 }
 
 T3DSelection::~T3DSelection() = default;
+
+void CopyVolume(TVolume& to, const TVolume& from) { to.corners = from.corners; }
 
 bool T3DSelection::IsNullSelection() {
   if (!selectionVolume || !screenVolume) return true;
@@ -25,35 +35,154 @@ void T3DSelection::SetDefined(bool on) {
   if (on) selected = true;
 }
 
+bool T3DSelection::IsInside(QPoint& p, bool screen) {
+  QPointF f(p);
+  return IsInside(f, screen);
+}
+
+bool T3DSelection::IsInSelection(QPoint& p, bool screen) {
+  QPointF f(p);
+  return IsInSelection(f, screen);
+}
+
 FPoint3D T3DSelection::SelectionToScreen(FPoint3D p) { return CrystalObjectToView(crystal, p); }
 FPoint3D T3DSelection::ScreenToSelection(FPoint3D p) { return ViewToCrystalObject(crystal, p); }
-void T3DSelection::SelectionToScreen(TVolume* v) { CrystalObjectToView(crystal, v); }
-void T3DSelection::ScreenToSelection(TVolume* v) { ViewToCrystalObject(crystal, v); }
+
+void T3DSelection::SelectionToScreen(TVolume* v) {
+  if (!v) return;
+  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, SelectionToScreen(v->corner(i)));
+}
+
+void T3DSelection::ScreenToSelection(TVolume* v) {
+  if (!v) return;
+  for (int i = 0; i < v->countCorners(); ++i) v->setCorner(i, ScreenToSelection(v->corner(i)));
+}
+
+namespace {
+void BoundingRect(FRect& r, const FPoint3D& a, const FPoint3D& b) {
+  r.left = std::min(a.x, b.x);
+  r.right = std::max(a.x, b.x);
+  r.top = std::min(a.y, b.y);
+  r.bottom = std::max(a.y, b.y);
+}
+}  // namespace
+
+void T3DSelection::SelectionToScreen(FRect& r) {
+  BoundingRect(r, SelectionToScreen(FPoint3D(r.left, r.top, 0)), SelectionToScreen(FPoint3D(r.right, r.bottom, 0)));
+}
+
+void T3DSelection::ScreenToSelection(FRect& r) {
+  BoundingRect(r, ScreenToSelection(FPoint3D(r.left, r.top, 0)), ScreenToSelection(FPoint3D(r.right, r.bottom, 0)));
+}
+
+void T3DSelection::GetSelectionVolume(TVolume* v) {
+  if (v && selectionVolume) CopyVolume(*v, *selectionVolume);
+}
+
+void T3DSelection::SetSelectionVolume(TVolume* v) {
+  if (!v || !selectionVolume || !screenVolume) return;
+  CopyVolume(*selectionVolume, *v);
+  SetActiveHandles(false);
+  SetScreenSelectionVolume();
+}
+
+void T3DSelection::SetScreenSelectionVolume(TVolume* v) {
+  if (!v || !selectionVolume || !screenVolume) return;
+  CopyVolume(*selectionVolume, *v);
+  CopyVolume(*screenVolume, *selectionVolume);
+  ScreenToSelection(selectionVolume.get());
+}
+
+void T3DSelection::GetScreenSelectionVolume(TVolume* v) {
+  SetScreenSelectionVolume();
+  if (v && screenVolume) CopyVolume(*v, *screenVolume);
+}
 
 void T3DSelection::SetScreenSelectionVolume() {
   if (!selectionVolume || !screenVolume) return;
-  *screenVolume = *selectionVolume;
+  CopyVolume(*screenVolume, *selectionVolume);
   SelectionToScreen(screenVolume.get());
 }
 
 void T3DSelection::SetSelectionVolume() {
   if (!selectionVolume || !screenVolume) return;
-  *selectionVolume = *screenVolume;
+  CopyVolume(*selectionVolume, *screenVolume);
   ScreenToSelection(selectionVolume.get());
 }
 
-T3DCuboidSelection::T3DCuboidSelection(FVolume& box, TCrystalObject* object) : T3DSelection(object) {
-  objectType = FourCC("tsel");
-  SetInfo("Selection");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
-  for (int i = 0; i < 8; ++i) selectionVolume->setCorner(i, box.corner(i));
-  SetScreenSelectionVolume();
-  defined = true;
+QWidget* T3DSelection::HostWidget() const {
+  if (drawingArea) return drawingArea;
+  if (window) return window;
+  if (crystal) return crystal->drawingArea ? crystal->drawingArea : crystal->window;
+  return nullptr;
 }
 
-bool T3DCuboidSelection::IsInside(FPoint3D& point, bool convert) {
-  if (!selectionVolume) return false;
-  FPoint3D p = convert ? ScreenToSelection(point) : point;
-  return selectionVolume->PointInVolume(p);
+void T3DSelection::setBoundsRect() {
+  if (QWidget* w = HostWidget()) {
+    boundsRect.left = boundsRect.top = 0;
+    boundsRect.right = w->width();
+    boundsRect.bottom = w->height();
+  } else {
+    boundsRect.left = boundsRect.top = -32767;
+    boundsRect.right = boundsRect.bottom = 32767;
+  }
+}
+
+bool T3DSelection::CrystalAxisStep(const FPoint3D& d, FPoint3D* step) {
+  const FPoint3D o = SelectionToScreen(FPoint3D(0, 0, 0));
+  const FPoint3D ends[3] = {FPoint3D(5, 0, 0), FPoint3D(0, 5, 0), FPoint3D(0, 0, 5)};
+  FPoint3D e[3];
+  double k[3] = {0, 0, 0}, len[3], largest = 0;
+  for (int i = 0; i < 3; ++i) {
+    const FPoint3D s = SelectionToScreen(ends[i]);
+    e[i] = FPoint3D(s.x - o.x, s.y - o.y, s.z - o.z);
+    len[i] = std::hypot(e[i].x, e[i].y);
+    if (len[i] > 12.0) k[i] = static_cast<float>((d.x * e[i].x + d.y * e[i].y) / len[i]);
+    largest = std::max(largest, std::fabs(k[i]));
+  }
+  if (largest == 0) return false;
+  *step = FPoint3D();
+  for (int i = 0; i < 3; ++i) {
+    if (std::fabs(k[i]) < largest) continue;
+    const double f = static_cast<float>(k[i] / len[i]);
+    step->x += f * e[i].x;
+    step->y += f * e[i].y;
+    step->z += f * e[i].z;
+  }
+  return true;
+}
+
+// ---- volume functions
+
+namespace {
+const int kEdges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+template <class Box>
+void FrameEdges(QPainter& painter, const Box& box, float width) {
+  QPen pen = painter.pen();
+  pen.setWidthF(width);
+  painter.save();
+  painter.setPen(pen);
+  for (const auto& e : kEdges) {
+    const FPoint3D a = box.corner(e[0]), b = box.corner(e[1]);
+    painter.drawLine(QPointF(float(a.x), float(a.y)), QPointF(float(b.x), float(b.y)));
+  }
+  painter.restore();
+}
+}  // namespace
+
+void FrameVolume(QPainter& painter, TCuboid& box, float width) { FrameEdges(painter, box, width); }
+void FrameVolume(QPainter& painter, FVolume& box, float width) { FrameEdges(painter, box, width); }
+
+void OffsetVolume(TCuboid* box, float dx, float dy, float dz) {
+  if (box) box->Offset(dx, dy, dz);
+}
+
+void OffsetVolume(FVolume* box, float dx, float dy, float dz) {
+  if (!box) return;
+  for (int k = 0; k < 8; ++k) {
+    box->x[k] += dx;
+    box->y[k] += dy;
+    box->z[k] += dz;
+  }
 }

@@ -101,6 +101,18 @@ void TOvalSelection::SetEnclosingRectangle() {
                  short(Trunc(selectionRect.bottom)));
 }
 
+void TOvalSelection::OvalOutline(FPoint& centre, double& rx, double& ry, double& turn) {
+  centre = objectCenter;
+  rx = radiusX;
+  ry = radiusY;
+  turn = 0;
+  if (!outlineBuilt || objectOutline.isEmpty()) return;
+  // The first outline point ends the x semi-axis.
+  const QPointF end = objectOutline[0];
+  if (end.x() == centre.x && end.y() == centre.y) return;
+  turn = std::atan2(end.y() - centre.y, end.x() - centre.x) * 180 / Pi;
+}
+
 FPoint TOvalSelection::AxisEnd(double phi) {
   const double m = ScreenScale();
   const double A = radiusX * m, B = radiusY * m;

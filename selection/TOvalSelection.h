@@ -46,6 +46,9 @@ class TOvalSelection : public TSelection {
   void Drag(TPoint& p) override;
   void SetActiveHandles() override;
 
+  // The turn in object coordinates, read from the outline: views whose y runs
+  // up see the screen's clockwise turn the other way round.
+  void OvalOutline(FPoint& centre, double& rx, double& ry, double& turn) override;
   bool IsCircle() const { return radiusX == radiusY; }
   // Turns by the angle p has swept about the centre since dragOrigin.
   void Rotate(TPoint& p);

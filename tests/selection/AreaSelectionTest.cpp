@@ -431,6 +431,33 @@ TEST(OvalSelection, ARotatedOvalIsInsideByItsOutlineNotItsBoundingBox) {
   EXPECT_NEAR((box.bottom - box.top) / 2, std::sqrt(3600 * s * s + 400 * c * c), 0.05);
 }
 
+// The solids made from a finished oval take its centre, semi-axes and turn in
+// object coordinates: the ellipse they describe holds what the oval holds.
+TEST(OvalSelection, ItsOutlineForSolidsDescribesTheSameEllipse) {
+  AreaInWindow scene;
+  auto oval = DrawnOval(scene.area, QPoint(220, 140));
+  oval->rotation = 30;
+  oval->SetEnclosingRectangle();
+  FPoint c;
+  double rx = 0, ry = 0, turn = 0;
+  oval->OvalOutline(c, rx, ry, turn);
+  EXPECT_NEAR(rx, oval->radiusX, 1e-6);
+  EXPECT_NEAR(ry, oval->radiusY, 1e-6);
+  const double t = turn * Pi / 180;
+  int checked = 0;
+  for (double x = c.x - 70; x <= c.x + 70; x += 3.7)
+    for (double y = c.y - 70; y <= c.y + 70; y += 3.7) {
+      const double dx = x - c.x, dy = y - c.y;
+      const double u = dx * std::cos(t) + dy * std::sin(t), v = -dx * std::sin(t) + dy * std::cos(t);
+      const double s = u * u / (rx * rx) + v * v / (ry * ry);
+      if (std::abs(s - 1) < 0.05) continue;  // the outline is a polygon of 180 sides
+      QPointF p(x, y);
+      EXPECT_EQ(oval->IsInside(p, false), s < 1) << x << "," << y;
+      ++checked;
+    }
+  EXPECT_GT(checked, 1000);
+}
+
 TEST(OvalSelection, ACornerHandleOfADefinedOvalTurnsIt) {
   AreaInWindow scene;
   auto oval = DrawnOval(scene.area);

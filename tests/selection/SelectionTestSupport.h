@@ -1,7 +1,10 @@
 #pragma once
 // Helpers of the selection tests.
 
+#include <cmath>
+
 #include "core/Geometry.h"
+#include "core/TVolume.h"
 
 namespace selectiontest {
 
@@ -19,3 +22,22 @@ inline FVolume Box(FPoint3D lo, FPoint3D hi) {
 }
 
 }  // namespace selectiontest
+
+// Vector arithmetic on points for the selection tests.
+namespace selgeomtest {
+
+inline FPoint3D Add(const FPoint3D& a, const FPoint3D& b) { return FPoint3D(a.x + b.x, a.y + b.y, a.z + b.z); }
+inline FPoint3D Sub(const FPoint3D& a, const FPoint3D& b) { return FPoint3D(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline FPoint3D Mul(const FPoint3D& a, double s) { return FPoint3D(a.x * s, a.y * s, a.z * s); }
+inline FPoint3D Mid(const FPoint3D& a, const FPoint3D& b) { return Mul(Add(a, b), 0.5); }
+inline double Dot(const FPoint3D& a, const FPoint3D& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+inline double Length(const FPoint3D& a) { return std::sqrt(Dot(a, a)); }
+inline FPoint3D Unit(const FPoint3D& a) { return Mul(a, 1 / Length(a)); }
+// The mean of `count` points of a volume from `first`.
+inline FPoint3D Mean(const TVolume& v, int first, int count) {
+  FPoint3D m;
+  for (int i = first; i < first + count; ++i) m = Add(m, v.corner(i));
+  return Mul(m, 1.0 / count);
+}
+
+}  // namespace selgeomtest
