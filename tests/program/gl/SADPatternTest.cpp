@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,6 +26,8 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "diffraction/TDiffractionWindow.h"
 #include "diffraction/TRecipLattice.h"
+#include "diffraction/TKCBEDPatternOptionsDialog.h"
+#include "diffraction/TRingPatternOptionsDialog.h"
 #include "diffraction/TSADPatternOptionsDialog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/diffraction/PatternTestSupport.h"
@@ -173,6 +176,52 @@ TEST_F(SADPattern, CancelOpensNoWindow) {
   EXPECT_TRUE(DiffractionWindows().empty());
   EXPECT_EQ(int(qWindowList.size()), before);
   EXPECT_EQ(gFrontWindow, window);
+}
+
+// Powder and CBED open their own options dialog, then their window on OK;
+// Cancel opens nothing.
+TEST_F(SADPattern, RingAndCBEDOpenTheirDialogThenTheirWindow) {
+  struct Case {
+    void (TCrystalWindow::*command)();
+    const char* title;
+    DiffractionPatternType type;
+    bool ok;
+  };
+  for (const Case& c : {Case{&TCrystalWindow::doCommandCreatePowderDiffractionPattern,
+                             "Powder Diffraction Pattern of Si", kRingPattern, true},
+                        Case{&TCrystalWindow::doCommandCreateKinematicalCBEDPattern, "Kinematical CBED Pattern of Si",
+                             kKCBEDPattern, true},
+                        Case{&TCrystalWindow::doCommandCreatePowderDiffractionPattern, "", kRingPattern, false},
+                        Case{&TCrystalWindow::doCommandCreateKinematicalCBEDPattern, "", kKCBEDPattern, false}}) {
+    SCOPED_TRACE(c.title);
+    int dialogs = 0;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      timer->stop();
+      timer->deleteLater();
+      if (c.type == kRingPattern ? qobject_cast<TRingPatternOptionsDialog*>(d) != nullptr
+                                 : qobject_cast<TKCBEDPatternOptionsDialog*>(d) != nullptr)
+        ++dialogs;
+      c.ok ? d->accept() : d->reject();
+    });
+    timer->start(20);
+    (window->*c.command)();
+    EXPECT_EQ(dialogs, 1);
+    const std::vector<TDiffractionWindow*> opened = DiffractionWindows();
+    if (!c.ok) {
+      EXPECT_TRUE(opened.empty());
+      continue;
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0]->windowTitle(), c.title);
+    EXPECT_EQ(opened[0]->mLattice->mPatternType, c.type);
+    EXPECT_EQ(GetCurrentTool(), kPointerTool);
+    opened[0]->grab();
+    delete opened[0];
+    MakeFrontWindow(window);
+  }
 }
 
 TEST(DiffractionWindowMenus, EditMenuNamesThePatternAndCopyPasteAndDuplicateOpenWindows) {
