@@ -8,17 +8,12 @@
 #include "formats/CifImport.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/formats/CifImportFixture.h"
 
 namespace {
 
-class CifDumpTest : public ::testing::Test {
+class CifDumpTest : public CifImportFixture {
  protected:
-  void SetUp() override {
-    saved_ = CifDictionaryFolder();
-    SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
-    ScriptedMessages().clear();
-  }
-  void TearDown() override { SetCifDictionaryFolder(saved_); }
   QString Write(const char* name, const char* text) {
     const QString path = dir_.filePath(QString::fromLatin1(name));
     QFile f(path);
@@ -27,7 +22,6 @@ class CifDumpTest : public ::testing::Test {
   }
 
   QTemporaryDir dir_;
-  QString saved_;
 };
 
 TEST_F(CifDumpTest, WritesBlocksCategoriesItemsAndTypedValues) {

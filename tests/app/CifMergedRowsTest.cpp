@@ -9,20 +9,13 @@
 #include "cif/CifFile.h"
 #include "formats/CifImport.h"
 #include "tests/common/TestSupport.h"
+#include "tests/formats/CifImportFixture.h"
 
 namespace {
 
-class CifMergedRowsTest : public ::testing::Test {
+class CifMergedRowsTest : public CifImportFixture {
  protected:
-  void SetUp() override {
-    saved_ = CifDictionaryFolder();
-    SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
-    ScriptedMessages().clear();
-  }
-  void TearDown() override { SetCifDictionaryFolder(saved_); }
-
   QTemporaryDir dir_;
-  QString saved_;
 };
 
 int AtomSiteRows(CifFile& file) {

@@ -21,6 +21,7 @@
 #include "formats/TCrystalStructureData.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/formats/CifImportFixture.h"
 #include "tests/formats/CifFixtures.h"
 #include "tests/formats/CifTestFiles.h"
 
@@ -99,14 +100,7 @@ std::string CellAtomDifference(const TCrystal& p, const TCrystal& q) {
   return std::string();
 }
 
-class CifRoadsTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static bool loaded = false;
-    if (!loaded) LoadAtomData(), loaded = true;
-    SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
-    ScriptedMessages().clear();
-  }
+class CifRoadsTest : public CifImportFixture {
 };
 
 TEST_F(CifRoadsTest, EveryFixtureGivesTheSameCrystalOnBothRoads) {

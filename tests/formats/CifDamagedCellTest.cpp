@@ -8,18 +8,12 @@
 #include "formats/CifImport.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/formats/CifImportFixture.h"
 #include "tests/formats/CifTestFiles.h"
 
 namespace {
 
-class CifDamagedCellTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    static bool loaded = false;
-    if (!loaded) LoadAtomData(), loaded = true;
-    SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
-    ScriptedMessages().clear();
-  }
+class CifDamagedCellTest : public CifImportFixture {
 };
 
 // The rock salt file with one line replaced (or removed, for an empty replacement).

@@ -15,19 +15,17 @@
 #include "formats/CifImport.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
+#include "tests/formats/CifImportFixture.h"
 #include "tests/formats/CifTestFiles.h"
 
 namespace {
 
-class CifImportTest : public ::testing::Test {
+class CifImportTest : public CifImportFixture {
  protected:
-  void SetUp() override {
-    static bool loaded = false;
-    if (!loaded) LoadAtomData(), loaded = true;
-    SetCifDictionaryFolder(QString::fromLatin1(QUARVEL_CIF_DICT_DIR));
-    ScriptedMessages().clear();
+  void TearDown() override {
+    SetOptionKeyDown(false);
+    CifImportFixture::TearDown();
   }
-  void TearDown() override { SetOptionKeyDown(false); }
   static std::vector<QString> Messages() { return ScriptedMessages().messages(); }
   static QString FirstMessage() { return Messages().empty() ? QString() : Messages()[0]; }
 };
