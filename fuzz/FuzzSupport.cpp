@@ -1,0 +1,92 @@
+#include "fuzz/FuzzSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <clocale>
+#include <cstdlib>
+
+#include "cif/CifMessages.h"
+#include "core/UserMessages.h"
+#include "formats/CifImport.h"
+
+namespace {
+
+class SilentMessages : public TUserMessageHandler {
+ public:
+  void message(const QString&, const QString&) override {}
+  void report(const QString&) override {}
+  void status(const QString&) override {}
+  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
+  bool promptInteger(const QString&, int&) override { return false; }
+  bool promptFloat(const QString&, double&) override { return false; }
+  QString saveFileName(const TFileDialogRequest&) override { return QString(); }
+  QString openFileName(const TFileDialogRequest&) override { return QString(); }
+};
+
+void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+QTemporaryDir& Folder() {
+  static QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/quarvel-fuzz-XXXXXX"));
+  return folder;
+}
+
+}  // namespace
+
+void FuzzSetUp() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  const QByteArray root = QFile::encodeName(Folder().path());
+  for (const char* variable : {"XDG_CACHE_HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"}) {
+    const QByteArray path = root + '/' + variable;
+    QDir().mkpath(QFile::decodeName(path));
+    ::setenv(variable, path.constData(), 1);
+  }
+  static int argc = 1;
+  static char name[] = "quarvel-fuzz";
+  static char* argv[] = {name, nullptr};
+  static QCoreApplication app(argc, argv);
+  std::setlocale(LC_ALL, "C");
+  static SilentMessages silent;
+  SetUserMessageHandler(&silent);
+  qInstallMessageHandler(DropQtMessage);
+  CifSetMessageSink([](const char*) {});
+  SetCifDictionaryFolder(QStringLiteral(QUARVEL_CIF_DICT_DIR));
+}
+
+QString FuzzFolder() { return Folder().path(); }
+
+QString FuzzWriteFile(const QString& name, const uint8_t* data, std::size_t size) {
+  const QString path = QDir(FuzzFolder()).filePath(name);
+  QFile file(path);
+  if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    file.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+  return path;
+}
+
+QString FuzzWriteFile(const QString& name, const QByteArray& bytes) {
+  return FuzzWriteFile(name, reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<std::size_t>(bytes.size()));
+}
+
+QString FuzzSourcePath(const char* relative) {
+  return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QString::fromUtf8(relative));
+}
+
+QByteArray FuzzDamage(const QByteArray& genuine, const uint8_t* data, std::size_t size) {
+  QByteArray out = genuine;
+  if (size < 2) return out;
+  if (data[0] & 0x80) {
+    const qsizetype cut = (qsizetype(data[0] & 0x7f) << 8) | data[1];
+    if (cut < out.size()) out.truncate(cut);
+  }
+  for (std::size_t i = 2; i < size; ++i) {
+    const qsizetype at = static_cast<qsizetype>(i - 2);
+    if (at < out.size())
+      out[at] = static_cast<char>(out[at] ^ data[i]);
+    else
+      out.append(static_cast<char>(data[i]));
+  }
+  return out;
+}
