@@ -76,17 +76,15 @@ QString FuzzSourcePath(const char* relative) {
 
 QByteArray FuzzDamage(const QByteArray& genuine, const uint8_t* data, std::size_t size) {
   QByteArray out = genuine;
-  if (size < 2) return out;
-  if (data[0] & 0x80) {
-    const qsizetype cut = (qsizetype(data[0] & 0x7f) << 8) | data[1];
-    if (cut < out.size()) out.truncate(cut);
-  }
-  for (std::size_t i = 2; i < size; ++i) {
-    const qsizetype at = static_cast<qsizetype>(i - 2);
-    if (at < out.size())
-      out[at] = static_cast<char>(out[at] ^ data[i]);
+  for (std::size_t i = 0; i + 3 <= size; i += 3) {
+    const qsizetype at = ((qsizetype(data[i]) << 8) | data[i + 1]) % (out.size() + 1);
+    const char x = static_cast<char>(data[i + 2]);
+    if (at == out.size())
+      out.append(x);
+    else if (x == 0)
+      out.truncate(at);
     else
-      out.append(static_cast<char>(data[i]));
+      out[at] = static_cast<char>(out[at] ^ x);
   }
   return out;
 }

@@ -26,9 +26,9 @@ QString FuzzWriteFile(const QString& name, const QByteArray& bytes);
 QString FuzzSourcePath(const char* relative);
 
 // An input read as damage to a genuine file, for readers whose input is written
-// by the program itself and checked before use (caches): when the first byte has
-// its top bit set, its other bits and the second byte (15 bits, big-endian) cut
-// the file when smaller than its length; the rest is XORed onto
-// it from its start and extends it past its end. The empty input is the genuine
-// file, so the fuzzer starts deep in the reader; every byte string is reachable.
+// by the program itself and checked before use (caches): every three bytes are
+// one edit, a position (two bytes, big-endian, modulo the length + 1) and a byte:
+// XORed onto the file there, or appended at the end, or, when 0, cutting the
+// file there. The empty input is the genuine file, so the fuzzer starts deep in
+// the reader, a short input damages any part, and every byte string is reachable.
 QByteArray FuzzDamage(const QByteArray& genuine, const uint8_t* data, std::size_t size);
