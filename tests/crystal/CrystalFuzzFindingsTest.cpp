@@ -1,0 +1,26 @@
+// Inputs the fuzz harnesses (fuzz/) found faults with, opened as File > Open does,
+// under the suite's sanitizers.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "crystal/TCrystal.h"
+#include "crystal/TCrystalFromRecord.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+// An XYZ coordinate of 3e32 A: the crystal's view origin and screen positions were
+// converted to int out of range (undefined; UBSan stopped the process). Now the
+// file opens, or is refused with a message, and nothing undefined happens.
+TEST(CrystalFuzzFindings, AnAtomFarBeyondAnyCellOpensWithoutUndefinedConversions) {
+  std::unique_ptr<TCrystal> crystal(FromDocument(TestDataDir("crystal") + "/huge-coordinate.xyz"));
+  if (!crystal) {
+    EXPECT_FALSE(ScriptedMessages().messages().empty());
+    return;
+  }
+  crystal->SetCenter();
+  SUCCEED();
+}
+
+}  // namespace
