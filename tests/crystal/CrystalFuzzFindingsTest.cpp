@@ -11,8 +11,9 @@
 namespace {
 
 // An XYZ coordinate of 3e32 A: the crystal's view origin and screen positions were
-// converted to int out of range (undefined; UBSan stopped the process). Now the
-// file opens, or is refused with a message, and nothing undefined happens.
+// converted to int out of range, which is undefined (clang's UBSan stops there; the
+// file also seeds fuzz_open_xyz, whose build is clang's). Now the file opens, or is
+// refused with a message; the rounding itself is checked in CoreNumerics.
 TEST(CrystalFuzzFindings, AnAtomFarBeyondAnyCellOpensWithoutUndefinedConversions) {
   std::unique_ptr<TCrystal> crystal(FromDocument(TestDataDir("crystal") + "/huge-coordinate.xyz"));
   if (!crystal) {
