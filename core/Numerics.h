@@ -18,8 +18,20 @@ inline constexpr double PiHalf = Pi / 2.0;
 inline constexpr double gRadToDegree = 180.0 / Pi;  // = 90 / asin(1)
 
 // Rounds half away from zero: inear(2.5) = 3, inear(-2.5) = -3, inear(-0.4) = 0.
-inline int inear(double x) { return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5); }
-inline int inear(float x) { return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f); }
+// Values past int's range (a file's absurd coordinate seen on screen) give its
+// nearest limit and NaN gives 0: converting them as they are is undefined.
+inline int inear(double x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0) return INT32_MAX;
+  if (x <= -2147483648.0) return INT32_MIN;
+  return static_cast<int>(x < 0.0 ? x - 0.5 : x + 0.5);
+}
+inline int inear(float x) {
+  if (std::isnan(x)) return 0;
+  if (x >= 2147483647.0f) return INT32_MAX;
+  if (x <= -2147483648.0f) return INT32_MIN;
+  return static_cast<int>(x < 0.0f ? x - 0.5f : x + 0.5f);
+}
 inline int near(float x) { return inear(x); }
 
 // Fractional part folded into [0, 1); results within 1e-9 of 0 or 1 become 0.

@@ -1,6 +1,7 @@
 #include "numeric/FFTPlans.h"
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -76,6 +77,56 @@ const QString& WisdomPath(Wisdom& w) {
   return w.path;
 }
 
+// The file holds FFTW's text and then one line of ours naming the FFTW build and
+// precision that wrote it and the SHA-256 of everything before the digest. FFTW
+// aborts the whole process on some damaged wisdom (a flag value that does not fit
+// its field fails an assertion), and it cannot be asked not to: so no text reaches
+// FFTW unless that line vouches for it.
+QByteArray SealPrefix() {
+  return QByteArrayLiteral("quarvel-fftw-wisdom ") + QByteArray(fftwf_version) + QByteArrayLiteral(" float sha256:");
+}
+
+QByteArray Digest(const QByteArray& bytes) {
+  return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// "(fftw-3.3.10 fftwf_wisdom": how the text of this FFTW in single precision begins.
+QByteArray WisdomHead() {
+  QByteArray version(fftwf_version);  // "fftw-3.3.10-sse2-avx"
+  const int cut = version.indexOf('-', 5);
+  if (cut > 0) version.truncate(cut);
+  return '(' + version + QByteArrayLiteral(" fftwf_wisdom");
+}
+
+// The FFTW text of a sealed file, or false with the reason it is not trusted.
+bool Unseal(const QByteArray& file, QByteArray& body, const char*& reason) {
+  if (file.isEmpty()) return reason = "empty", false;
+  if (!file.endsWith('\n')) return reason = "cut short", false;
+  const qsizetype start = file.lastIndexOf('\n', file.size() - 2) + 1;
+  const QByteArray line = file.mid(start, file.size() - 1 - start);
+  const QByteArray prefix = SealPrefix();
+  if (!line.startsWith("quarvel-fftw-wisdom ")) return reason = "no check line", false;
+  if (!line.startsWith(prefix)) return reason = "written by another FFTW build or precision", false;
+  const QByteArray sealed = file.left(start + prefix.size());
+  if (line.mid(prefix.size()) != Digest(sealed)) return reason = "digest does not match", false;
+  body = file.left(start);
+  if (!body.startsWith(WisdomHead()) || body.contains('\0')) return reason = "not this FFTW's single-precision wisdom", false;
+  return true;
+}
+
+QByteArray Seal(const QByteArray& body) {
+  const QByteArray sealed = body + SealPrefix();
+  return sealed + Digest(sealed) + '\n';
+}
+
+void IgnoreWisdomFile(Wisdom& w, const char* reason) {
+  // A cache file, rewritten after the next measured plan: a log line is enough.
+  qInfo("FFT wisdom file %s ignored (%s); it will be replaced", QFile::encodeName(w.path).constData(), reason);
+  fftwf_forget_wisdom();
+  w.result = FFTWisdomLoad::Ignored;
+  w.saved.clear();
+}
+
 void LoadWisdomOnce(Wisdom& w) {
   if (!w.loadDue) return;
   w.loadDue = false;
@@ -85,20 +136,14 @@ void LoadWisdomOnce(Wisdom& w) {
     return;
   }
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxWisdomBytes) {
-    w.result = FFTWisdomLoad::Ignored;
-    return;
-  }
-  const QByteArray text = file.readAll();
-  if (!text.isEmpty() && fftwf_import_wisdom_from_string(text.constData())) {
-    w.result = FFTWisdomLoad::Imported;
-    w.saved = text;
-    return;
-  }
-  // Not FFTW's or cut short: plan as if there were no file, and replace it later.
-  fftwf_forget_wisdom();
-  w.result = FFTWisdomLoad::Ignored;
-  w.saved.clear();
+  if (!file.open(QIODevice::ReadOnly)) return IgnoreWisdomFile(w, "unreadable");
+  if (file.size() > kMaxWisdomBytes) return IgnoreWisdomFile(w, "too large");
+  QByteArray body;
+  const char* reason = nullptr;
+  if (!Unseal(file.readAll(), body, reason)) return IgnoreWisdomFile(w, reason);
+  if (!fftwf_import_wisdom_from_string(body.constData())) return IgnoreWisdomFile(w, "refused by FFTW");
+  w.result = FFTWisdomLoad::Imported;
+  w.saved = body;
 }
 
 void SaveWisdom(Wisdom& w) {
@@ -114,7 +159,7 @@ void SaveWisdom(Wisdom& w) {
   // target on commit: a reader never sees half a file.
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(text);
+  file.write(Seal(text));
   if (file.commit()) w.saved = text;
 }
 

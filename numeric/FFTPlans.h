@@ -18,8 +18,11 @@
 // Measuring is slow (seconds for a large image), so what FFTW learns is kept in a
 // wisdom file in the user's cache folder: it is read once, before the first plan of
 // the process, and rewritten (a temporary file, then a rename) whenever a new plan
-// had to be measured. A file FFTW does not accept (damaged, cut short, from another
-// FFTW build or precision) is ignored and later replaced.
+// had to be measured. The file ends in a line naming the FFTW build and precision
+// that wrote it and a SHA-256 digest of the text: FFTW aborts the process on some
+// damaged wisdom, so a file that fails the check (damaged, cut short, from another
+// FFTW build or precision) never reaches FFTW; it is ignored with a log line and
+// later replaced.
 
 #include <fftw3.h>
 
@@ -76,7 +79,7 @@ enum class FFTWisdomLoad {
   NotYet,    // no plan has been made since the path was set
   NoFile,    // there was no file (or no path)
   Imported,  // FFTW accepted the file
-  Ignored,   // the file was unreadable or FFTW refused it; planning went on without it
+  Ignored,   // the file failed its check or FFTW refused it; planning went on without it
 };
 FFTWisdomLoad FFTWisdomLoadResult();
 

@@ -3,6 +3,8 @@
 // against the standard library's special functions).
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QPoint>
 #include <cmath>
 #include <cstring>
@@ -29,6 +31,21 @@ TEST(CoreNumerics, InearRoundsHalfAwayFromZero) {
     EXPECT_EQ(inear(c.in), c.out) << c.in;
     EXPECT_EQ(inear(static_cast<float>(c.in)), c.out) << c.in;
     EXPECT_EQ(near(static_cast<float>(c.in)), c.out) << c.in;
+  }
+}
+
+// Coordinates of a damaged file reach the screen conversions: beyond int's range
+// they saturate instead of being undefined (the sanitizers of the suite would stop).
+TEST(CoreNumerics, InearSaturatesOutsideIntsRange) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct {
+    double in;
+    int out;
+  } cases[] = {{3.3e32, INT32_MAX}, {-3.3e32, INT32_MIN}, {inf, INT32_MAX}, {-inf, INT32_MIN},
+               {std::nan(""), 0}, {2147483646.4, 2147483646}, {-2147483647.4, -2147483647}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(inear(c.in), c.out) << c.in;
+    if (std::fabs(c.in) > 3e9 || std::isnan(c.in)) EXPECT_EQ(inear(static_cast<float>(c.in)), c.out) << c.in;
   }
 }
 

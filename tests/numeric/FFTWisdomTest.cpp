@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@
 
 #include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
+#include "tests/common/TestSupport.h"
 #include "tests/numeric/NumericTestSupport.h"
 
 extern char** environ;
@@ -147,13 +150,14 @@ void PlanSharedShapes() {
 
 // Runs this test program again with one test selected and the wisdom file named in
 // the environment; returns its exit status.
-int RunChild(const QString& wisdom, std::string* output) {
+int RunChild(const QString& wisdom, std::string* output,
+             const char* test = "FFTWisdomChild.ReusesTheSavedWisdom") {
   char exe[4096];
   const ssize_t len = readlink("/proc/self/exe", exe, sizeof exe - 1);
   if (len <= 0) return -1;
   exe[len] = '\0';
   const std::string log = (QDir::tempPath() + QStringLiteral("/quarvel-wisdom-child-%1.txt").arg(getpid())).toStdString();
-  std::string filter = "--gtest_filter=FFTWisdomChild.ReusesTheSavedWisdom";
+  std::string filter = std::string("--gtest_filter=") + test;
   std::string variable = std::string(kChildWisdomVariable) + "=" + QFile::encodeName(wisdom).toStdString();
   std::vector<char*> env;
   for (char** e = environ; *e; ++e)
@@ -197,6 +201,103 @@ TEST(FFTWisdomChild, ReusesTheSavedWisdom) {
   PlanSharedShapes();
   EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::Imported);
   EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "plans were measured again";
+}
+
+// ---- damaged files ------------------------------------------------------------------------
+
+// A file with its check line's digest made anew over the (changed) text before it.
+QByteArray Reseal(QByteArray file) {
+  file.truncate(file.lastIndexOf("sha256:") + 7);
+  return file + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex() + '\n';
+}
+
+// One byte FFTW itself dies on: the blank after the first flag field of the first
+// solver line becomes '0', so the flags no longer fit their bits and FFTW's planner
+// fails an assertion and aborts inside fftwf_import_wisdom_from_string.
+QByteArray AbortingFlip(QByteArray file) {
+  const qsizetype line = file.indexOf("\n  (");
+  const qsizetype flags = file.indexOf(" #x", line);
+  const qsizetype blank = file.indexOf(' ', flags + 1);
+  if (line < 0 || flags < 0 || blank < 0) return QByteArray();
+  file[blank] = '0';
+  return file;
+}
+
+// Every damage a cache file may come to, each opened by a fresh process (FFTW
+// aborting would end this one): the process plans normally, says nothing worse
+// than one log line, and leaves a good file in place of the damaged one.
+TEST_F(FFTWisdom, ADamagedFileNeverReachesFFTWAndIsReplaced) {
+  EXPECT_LT(TransformError(25, 12, 12u), 2e-6);
+  const QByteArray genuine = ReadAll(path_);
+  ASSERT_TRUE(genuine.contains("\nquarvel-fftw-wisdom ")) << genuine.toStdString();
+  const QByteArray version(fftwf_version);
+  std::mt19937 random(77);
+  QByteArray noise(4096, '\0');
+  for (char& c : noise) c = static_cast<char>(random());
+  QByteArray digestFlip = genuine;
+  digestFlip[digestFlip.size() - 5] = digestFlip[digestFlip.size() - 5] == 'a' ? 'b' : 'a';
+  QByteArray otherBuild = genuine;
+  otherBuild.replace(otherBuild.lastIndexOf(version), version.size(), "fftw-3.3.8-sse2");
+  QByteArray doublePrecision = genuine;
+  doublePrecision.replace("fftwf_", "fftw_");
+
+  struct Case {
+    const char* name;
+    QByteArray bytes;
+  };
+  const Case cases[] = {
+      {"flipped byte FFTW aborts on", AbortingFlip(genuine)},
+      {"flipped byte in the digest", digestFlip},
+      {"truncated", genuine.left(genuine.size() / 2)},
+      {"without its check line", genuine.left(genuine.indexOf("quarvel-fftw-wisdom "))},
+      {"other FFTW build", Reseal(otherBuild)},
+      {"double precision", Reseal(doublePrecision)},
+      {"empty", QByteArray()},
+      {"random bytes", noise},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NE(c.bytes, genuine);
+    const QString damaged = dir_.filePath(QStringLiteral("damaged"));
+    WriteAll(damaged, c.bytes);
+    std::string output;
+    EXPECT_EQ(RunChild(damaged, &output, "FFTWisdomChild.IgnoresADamagedFile"), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    const QByteArray now = ReadAll(damaged);
+    EXPECT_NE(now, c.bytes);
+    EXPECT_TRUE(now.startsWith("(fftw-3")) << now.left(40).toStdString();
+  }
+}
+
+QtMessageHandler gPreviousHandler = nullptr;
+std::vector<std::pair<QtMsgType, QString>>* gLogged = nullptr;
+
+void CollectLog(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+  if (gLogged) gLogged->emplace_back(type, text);
+  if (gPreviousHandler) gPreviousHandler(type, context, text);
+}
+
+// The child of the test above; skipped when run on its own.
+TEST(FFTWisdomChild, IgnoresADamagedFile) {
+  const char* wisdom = std::getenv(kChildWisdomVariable);
+  if (!wisdom) GTEST_SKIP() << "run by ADamagedFileNeverReachesFFTWAndIsReplaced";
+  std::vector<std::pair<QtMsgType, QString>> logged;
+  gLogged = &logged;
+  gPreviousHandler = qInstallMessageHandler(CollectLog);
+  const QString path = QFile::decodeName(wisdom);
+  SetFFTWisdomPath(path);
+  EXPECT_LT(TransformError(26, 18, 13u), 2e-6);
+  qInstallMessageHandler(gPreviousHandler);
+  gLogged = nullptr;
+  EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::Ignored);
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].first, QtInfoMsg);
+  EXPECT_TRUE(logged[0].second.contains(QStringLiteral("ignored"))) << logged[0].second.toStdString();
+  EXPECT_TRUE(ScriptedMessages().captured.empty());
+  // What replaced it is trusted by the next reader.
+  SetFFTWisdomPath(path);
+  EXPECT_LT(TransformError(15, 9, 14u), 2e-6);
+  EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::Imported);
 }
 
 // ---- planning on scratch buffers --------------------------------------------------------

@@ -1,0 +1,34 @@
+// A structure file opened as File > Open does: the reader the suffix picks
+// (FUZZ_SUFFIX: ".at", ".xyz", ".ems" through the structure-file record, ".cif"
+// through the line-oriented CIF reader, ".pdb" through the PDB model), then the
+// crystal built from it. The record readers also get the bytes as a list of lines.
+#include "crystal/TCrystal.h"
+#include "crystal/TCrystalFromRecord.h"
+#include "formats/TStrandelDataRec.h"
+#include "fuzz/FuzzSupport.h"
+
+#include <QList>
+#include <QString>
+#include <cstring>
+#include <memory>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzSetUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const QString path = FuzzWriteFile(QStringLiteral("fuzz") + QStringLiteral(FUZZ_SUFFIX), data, size);
+  std::unique_ptr<TCrystal> crystal(FromDocument(path));
+  const char* suffix = FUZZ_SUFFIX;
+  const CrystalInputFileType type = std::strcmp(suffix, ".at") == 0    ? kStructureFile
+                                    : std::strcmp(suffix, ".xyz") == 0 ? kXYZFile
+                                    : std::strcmp(suffix, ".ems") == 0 ? kEMSFile
+                                                                       : kCIFFile;
+  if (type != kCIFFile) {
+    const QList<QString> lines =
+        QString::fromLatin1(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)).split(QLatin1Char('\n'));
+    TStrandelDataRec record(lines, type);
+  }
+  return 0;
+}
