@@ -343,18 +343,7 @@ bool T3DCuboidSelection::mousePressEvent(QMouseEvent* event, int) {
   return true;
 }
 
-bool T3DCuboidSelection::mouseMoveEvent(QMouseEvent* event, int) {
-  TPoint p(TDrawingArea::RoundedPosition(event));
-  Qt::KeyboardModifiers modifiers = event->modifiers();
-  setBoundsRect();
-  switch (partCode) {
-    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
-    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
-    case 1: Drag(p); break;
-    default: break;
-  }
-  return true;
-}
+bool T3DCuboidSelection::mouseMoveEvent(QMouseEvent* event, int) { return DragByPart(event); }
 
 // ---- drags
 

@@ -285,18 +285,7 @@ void T3DOvalSelection::DrawHandles(QPainter& painter) {
 
 // ---- mouse
 
-bool T3DOvalSelection::mouseMoveEvent(QMouseEvent* event, int) {
-  TPoint p(TDrawingArea::RoundedPosition(event));
-  Qt::KeyboardModifiers modifiers = event->modifiers();
-  setBoundsRect();
-  switch (partCode) {
-    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
-    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
-    case 1: Drag(p); break;
-    default: break;
-  }
-  return true;
-}
+bool T3DOvalSelection::mouseMoveEvent(QMouseEvent* event, int) { return DragByPart(event); }
 
 void T3DOvalSelection::DragCorner(TPoint& p, Qt::KeyboardModifiers& modifiers) {
   if (!screenVolume || !selectionVolume) return;

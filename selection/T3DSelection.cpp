@@ -1,5 +1,6 @@
 #include "selection/T3DSelection.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "core/FourCC.h"
 #include "core/Painter.h"
 #include "crystal/TCrystalObject.h"
+#include "drawing/TDrawingArea.h"
 
 T3DSelection::T3DSelection(TCrystalObject* object) : crystal(object) {
   window = object ? object->window : nullptr;
@@ -43,6 +45,19 @@ bool T3DSelection::IsInside(QPoint& p, bool screen) {
 bool T3DSelection::IsInSelection(QPoint& p, bool screen) {
   QPointF f(p);
   return IsInSelection(f, screen);
+}
+
+bool T3DSelection::DragByPart(QMouseEvent* event) {
+  TPoint p(TDrawingArea::RoundedPosition(event));
+  Qt::KeyboardModifiers modifiers = event->modifiers();
+  setBoundsRect();
+  switch (partCode) {
+    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
+    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
+    case 1: Drag(p); break;
+    default: break;
+  }
+  return true;
 }
 
 FPoint3D T3DSelection::SelectionToScreen(FPoint3D p) { return CrystalObjectToView(crystal, p); }

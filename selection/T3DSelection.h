@@ -23,6 +23,7 @@
 #include "drawing/TAreaSelection.h"
 #include "selection/SelectionGeometry.h"
 
+class QMouseEvent;
 class QPainter;
 class TCrystalObject;
 
@@ -98,6 +99,11 @@ class T3DSelection : public TArea3DSelection {
   // The widget the selection is drawn in: its drawing area, else its window,
   // else the crystal object's.
   QWidget* HostWidget() const;
+
+  // ---- shared by the shapes
+  // The mouse move of a drag, sent to the corner, mid-point or whole-shape drag
+  // by partCode. The shapes' mouseMoveEvent.
+  bool DragByPart(QMouseEvent* event);
 
   FPoint3D centrePoint;                      // screen coordinates
   std::unique_ptr<TVolume> selectionVolume;  // the crystal object's coordinates
