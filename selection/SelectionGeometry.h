@@ -23,6 +23,16 @@ inline double Length2D(const FPoint3D& a) { return std::hypot(a.x, a.y); }
 inline FPoint3D Cross(const FPoint3D& a, const FPoint3D& b) {
   return FPoint3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
+// The mean of `count` corners of a volume from `first` on.
+inline FPoint3D MeanCorner(const TVolume& v, int first, int count) {
+  FPoint3D m;
+  for (int i = first; i < first + count; ++i) m = Add(m, v.corner(i));
+  return Mul(m, 1.0 / count);
+}
+// The point at angle t on the ellipse about c with semi-axes a and b.
+inline FPoint3D EllipsePoint(const FPoint3D& c, const FPoint3D& a, const FPoint3D& b, double t) {
+  return Add(c, Add(Mul(a, std::cos(t)), Mul(b, std::sin(t))));
+}
 inline bool Finite(const FPoint3D& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 // The handle square around a screen point: 13 by 13 pixels, edges truncated.

@@ -22,12 +22,6 @@ const int kHandleCorner[6] = {1, 0, 3, 2, 4, 5};
 const int kHandlePart[6] = {3, 9, 7, 5, 3, 7};
 const int kOpposite[6] = {2, 3, 0, 1, 5, 4};  // by corner
 
-FPoint3D Mean(const TVolume& v, int count) {
-  FPoint3D m;
-  for (int i = 0; i < count; ++i) m = Add(m, v.corner(i));
-  return Mul(m, 1.0 / count);
-}
-
 constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
@@ -145,12 +139,12 @@ bool T3DEllipsoidSelection::IsInSelection(QPointF& point, bool screen) {
     return true;
   }
   const TVolume& v = *selectionVolume;
-  const FPoint3D C = Mean(v, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
+  const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
   const FPoint3D pairs[3][2] = {{u, w}, {u, n}, {w, n}};
   const double step = kPi / 90;
   for (const auto& pr : pairs) {
     for (int k = 0; k < 180; ++k) {
-      const FPoint3D p = SelectionToScreen(Add(C, Add(Mul(pr[0], std::cos(k * step)), Mul(pr[1], std::sin(k * step)))));
+      const FPoint3D p = SelectionToScreen(EllipsePoint(C, pr[0], pr[1], k * step));
       if (static_cast<float>((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)) < 26.0f) {
         anchorPoint.x = q.x;
         anchorPoint.y = q.y;
@@ -198,7 +192,7 @@ void T3DEllipsoidSelection::SetDefined(bool on) {
     v.setCorner(4, ScreenToSelection(FPoint3D(centrePoint.x, centrePoint.y, centrePoint.z + h)));
     v.setCorner(5, ScreenToSelection(FPoint3D(centrePoint.x, centrePoint.y, centrePoint.z - h)));
   }
-  const FPoint3D C = Mean(v, 6);
+  const FPoint3D C = MeanCorner(v, 0, 6);
   radiusA = static_cast<float>(Length(Sub(v.corner(2), C)));
   radiusB = static_cast<float>(Length(Sub(v.corner(1), C)));
   radiusC = static_cast<float>(Length(Sub(v.corner(4), C)));
@@ -227,13 +221,13 @@ void T3DEllipsoidSelection::Draw(QPainter& painter) {
             static_cast<int>(s.bottom()));
     frameOval(painter, r, 2);
   } else {
-    const FPoint3D C = Mean(v, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
+    const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
     const FPoint3D pairs[3][2] = {{u, w}, {u, n}, {w, n}};
     const double step = kPi / 100;
     for (const auto& pr : pairs) {
       FPoint3D prev = SelectionToScreen(Add(C, pr[0]));
       for (int k = 1; k <= 200; ++k) {
-        const FPoint3D p = SelectionToScreen(Add(C, Add(Mul(pr[0], std::cos(k * step)), Mul(pr[1], std::sin(k * step)))));
+        const FPoint3D p = SelectionToScreen(EllipsePoint(C, pr[0], pr[1], k * step));
         drawLine(painter, float(prev.x), float(prev.y), float(p.x), float(p.y), 2.0f, &RGBred);
         prev = p;
       }
@@ -281,7 +275,7 @@ void T3DEllipsoidSelection::Rotate(TPoint& p) {
   const float ax = static_cast<float>(anchorPoint.x), ay = static_cast<float>(anchorPoint.y);
   const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
   TVolume& v = *selectionVolume;
-  const FPoint3D C = Mean(v, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
+  const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
   const float la = static_cast<float>(Length(u)), lb = static_cast<float>(Length(w));
   const float delta = std::atan2(py - sy, px - sx) - std::atan2(ay - sy, ax - sx);
   if (delta != 0 && la > 0 && lb > 0) {
@@ -344,7 +338,7 @@ void T3DEllipsoidSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modif
   }
   SetSelectionVolume();
   TVolume& v = *selectionVolume;
-  const FPoint3D C = Mean(v, 6);
+  const FPoint3D C = MeanCorner(v, 0, 6);
   selectionCentre = C;
   radiusA = static_cast<float>(Length(Sub(v.corner(2), C)));
   radiusB = static_cast<float>(Length(Sub(v.corner(1), C)));

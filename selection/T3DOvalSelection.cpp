@@ -25,12 +25,6 @@ const int kHandlePart[8] = {3, 9, 7, 5, 3, 9, 7, 5};
 int Opposite(int corner) { return corner < 4 ? (corner + 2) % 4 : 4 + (corner + 2) % 4; }
 int Partner(int corner) { return corner < 4 ? corner + 4 : corner - 4; }
 
-FPoint3D Mean(const TVolume& v, int first, int count) {
-  FPoint3D m;
-  for (int i = first; i < first + count; ++i) m = Add(m, v.corner(i));
-  return Mul(m, 1.0 / count);
-}
-
 constexpr double kStep = 3.14159265358979323846 / 100;
 
 }  // namespace
@@ -95,8 +89,8 @@ bool T3DOvalSelection::IsInside(FPoint3D& point, bool convert) {
   if (!selectionVolume) return false;
   const TVolume& v = *selectionVolume;
   if (shape.Changed(v)) {
-    frontCentre = Mean(v, 0, 4);
-    backCentre = Mean(v, 4, 4);
+    frontCentre = MeanCorner(v, 0, 4);
+    backCentre = MeanCorner(v, 4, 4);
     frame.Set(Sub(backCentre, frontCentre), Sub(v.corner(2), frontCentre), Sub(v.corner(1), frontCentre));
   }
   selectionCentre = Mid(frontCentre, backCentre);
@@ -146,14 +140,14 @@ bool T3DOvalSelection::IsInSelection(QPointF& point, bool screen) {
     return true;
   }
   const TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
+  const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
   const FPoint3D faces[2][3] = {{F, Sub(v.corner(2), F), Sub(v.corner(1), F)},
                                 {B, Sub(v.corner(6), B), Sub(v.corner(5), B)}};
   bool hit = false;
   for (int f = 0; f < 2 && !hit; ++f) {
     for (int k = 0; k < 200 && !hit; ++k) {
       const FPoint3D p =
-          SelectionToScreen(Add(faces[f][0], Add(Mul(faces[f][1], std::cos(k * kStep)), Mul(faces[f][2], std::sin(k * kStep)))));
+          SelectionToScreen(EllipsePoint(faces[f][0], faces[f][1], faces[f][2], k * kStep));
       hit = static_cast<float>((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)) < 26.0f;
     }
   }
@@ -254,13 +248,13 @@ void T3DOvalSelection::Draw(QPainter& painter) {
             static_cast<int>(s.bottom()));
     frameOval(painter, r, 2);
   } else {
-    const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
+    const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
     const FPoint3D faces[2][3] = {{F, Sub(v.corner(2), F), Sub(v.corner(1), F)},
                                   {B, Sub(v.corner(6), B), Sub(v.corner(5), B)}};
     for (const auto& f : faces) {
       QPolygonF outline;
       for (int k = 0; k < 200; ++k) {
-        const FPoint3D p = SelectionToScreen(Add(f[0], Add(Mul(f[1], std::cos(k * kStep)), Mul(f[2], std::sin(k * kStep)))));
+        const FPoint3D p = SelectionToScreen(EllipsePoint(f[0], f[1], f[2], k * kStep));
         outline << QPointF(p.x, p.y);
       }
       for (int k = 0; k < 200; ++k) {
@@ -314,7 +308,7 @@ void T3DOvalSelection::Rotate(TPoint& p) {
   const float ax = static_cast<float>(anchorPoint.x), ay = static_cast<float>(anchorPoint.y);
   const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
   TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), u = Sub(v.corner(2), F), w = Sub(v.corner(1), F), n = Sub(v.corner(4), v.corner(0));
+  const FPoint3D F = MeanCorner(v, 0, 4), u = Sub(v.corner(2), F), w = Sub(v.corner(1), F), n = Sub(v.corner(4), v.corner(0));
   const float la = static_cast<float>(Length(u)), lb = static_cast<float>(Length(w));
   const float delta = std::atan2(py - sy, px - sx) - std::atan2(ay - sy, ax - sx);
   if (delta != 0 && la > 0 && lb > 0) {
@@ -395,7 +389,7 @@ void T3DOvalSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modifiers)
   }
   SetSelectionVolume();
   TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
+  const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
   selectionCentre = Mid(F, B);
   radiusA = static_cast<float>(Length(Sub(v.corner(2), F)));
   radiusB = static_cast<float>(Length(Sub(v.corner(1), F)));
