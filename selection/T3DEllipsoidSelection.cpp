@@ -33,8 +33,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(QPoint point, Qt::KeyboardModifiers
   complete = false;
   selected = false;
   partCode = 2;
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   const double front = object ? object->GetMinimumViewDepth() : 0;
   const double back = object ? object->GetMaximumViewDepth() : 0;
   centrePoint = FPoint3D(point.x(), point.y(), (front + back) / 2);
@@ -54,8 +53,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(TCrystalObject* object, const TOval
   const float half = object ? object->GetViewDepth() / 2 : 0;
   radiusC = radiusA == radiusB ? radiusA : half;
   selectionCentre = FPoint3D(o.centre.x, o.centre.y, half);
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   // The enclosing box, turned with the oval.
   const double theta = radians(rotation);
   const FPoint3D e1(std::cos(theta), std::sin(theta), 0), e2(-std::sin(theta), std::cos(theta), 0);
@@ -72,10 +70,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(TCrystalObject* object, const TOval
 
 T3DEllipsoidSelection::T3DEllipsoidSelection(T3DEllipsoidSelection* other) : T3DSelection(other->crystal) {
   objectType = FourCC("esl3");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
-  CopyVolume(*selectionVolume, *other->selectionVolume);
-  CopyVolume(*screenVolume, *other->screenVolume);
+  NewBoxVolumes(other);
   selectionCentre = other->selectionCentre;
   centrePoint = other->centrePoint;
   rotation = other->rotation;

@@ -35,8 +35,7 @@ T3DOvalSelection::T3DOvalSelection(QPoint point, Qt::KeyboardModifiers&, TCrysta
   defined = false;
   complete = false;
   partCode = 2;
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   centrePoint = FPoint3D(point.x(), point.y(), 0);
   const double front = object ? object->GetMinimumViewDepth() : 0;
   const double back = object ? object->GetMaximumViewDepth() : 0;
@@ -54,8 +53,7 @@ T3DOvalSelection::T3DOvalSelection(TCrystalObject* object, const TOvalOutline& o
   rotation = static_cast<float>(oval.rotation);
   depth = object ? object->GetViewDepth() : 0;
   selectionCentre = FPoint3D(oval.centre.x, oval.centre.y, depth / 2);
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   const float cx = static_cast<float>(oval.centre.x), cy = static_cast<float>(oval.centre.y);
   const FPoint3D ends[4] = {FPoint3D(cx - radiusA, cy, 0), FPoint3D(cx, cy - radiusB, 0), FPoint3D(cx + radiusA, cy, 0),
                             FPoint3D(cx, cy + radiusB, 0)};
@@ -71,10 +69,7 @@ T3DOvalSelection::T3DOvalSelection(TCrystalObject* object, const TOvalOutline& o
 
 T3DOvalSelection::T3DOvalSelection(T3DOvalSelection* other) : T3DSelection(other->crystal) {
   objectType = FourCC("osl3");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
-  CopyVolume(*selectionVolume, *other->selectionVolume);
-  CopyVolume(*screenVolume, *other->screenVolume);
+  NewBoxVolumes(other);
   selectionCentre = other->selectionCentre;
   radiusA = other->radiusA;
   radiusB = other->radiusB;

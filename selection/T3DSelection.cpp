@@ -47,6 +47,14 @@ bool T3DSelection::IsInSelection(QPoint& p, bool screen) {
   return IsInSelection(f, screen);
 }
 
+void T3DSelection::NewBoxVolumes(const T3DSelection* from) {
+  selectionVolume = std::make_unique<TCuboid>();
+  screenVolume = std::make_unique<TCuboid>();
+  if (!from) return;
+  CopyVolume(*selectionVolume, *from->selectionVolume);
+  CopyVolume(*screenVolume, *from->screenVolume);
+}
+
 bool T3DSelection::DragByPart(QMouseEvent* event) {
   TPoint p(TDrawingArea::RoundedPosition(event));
   Qt::KeyboardModifiers modifiers = event->modifiers();

@@ -101,6 +101,8 @@ class T3DSelection : public TArea3DSelection {
   QWidget* HostWidget() const;
 
   // ---- shared by the shapes
+  // Two new boxes for the selection and screen volumes, copies of `from`'s if given.
+  void NewBoxVolumes(const T3DSelection* from = nullptr);
   // The mouse move of a drag, sent to the corner, mid-point or whole-shape drag
   // by partCode. The shapes' mouseMoveEvent.
   bool DragByPart(QMouseEvent* event);
