@@ -110,29 +110,7 @@ bool T3DEllipsoidSelection::IsInSelection(QPointF& point, bool screen) {
     q.z = 0;
   }
   QPointF flat(q.x, q.y);
-  for (int h = 0; h < 6; ++h) {
-    if (!PtInRect(flat, &handles[h])) continue;
-    handlePoint = anchorPoint = screenVolume->corner(kHandleCorner[h]);
-    partCode = kHandlePart[h];
-    activeHandle = static_cast<short>(h);
-    return true;
-  }
-  const TVolume& s = *screenVolume;
-  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    const FPoint3D c = s.corner(i);
-    l = std::min<double>(l, static_cast<int>(c.x));
-    r = std::max<double>(r, static_cast<int>(c.x));
-    t = std::min<double>(t, static_cast<int>(c.y));
-    b = std::max<double>(b, static_cast<int>(c.y));
-  }
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (selected && rx > 0 && ry > 0 &&
-      (q.x - cx) * (q.x - cx) / (rx * rx) + (q.y - cy) * (q.y - cy) / (ry * ry) <= 1) {
-    anchorPoint = FPoint3D(q.x, q.y, 0);
-    partCode = 1;
-    return true;
-  }
+  if (HitHandle(flat, handles, 6, kHandleCorner, kHandlePart) || HitScreenOval(q)) return true;
   const TVolume& v = *selectionVolume;
   const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
   const FPoint3D pairs[3][2] = {{u, w}, {u, n}, {w, n}};
@@ -187,11 +165,17 @@ void T3DEllipsoidSelection::SetDefined(bool on) {
     v.setCorner(4, ScreenToSelection(FPoint3D(centrePoint.x, centrePoint.y, centrePoint.z + h)));
     v.setCorner(5, ScreenToSelection(FPoint3D(centrePoint.x, centrePoint.y, centrePoint.z - h)));
   }
+  MeasureRadii();
+  SetActiveHandles();
+}
+
+FPoint3D T3DEllipsoidSelection::MeasureRadii() {
+  const TVolume& v = *selectionVolume;
   const FPoint3D C = MeanCorner(v, 0, 6);
   radiusA = static_cast<float>(Length(Sub(v.corner(2), C)));
   radiusB = static_cast<float>(Length(Sub(v.corner(1), C)));
   radiusC = static_cast<float>(Length(Sub(v.corner(4), C)));
-  SetActiveHandles();
+  return C;
 }
 
 void T3DEllipsoidSelection::SetActiveHandles() {
@@ -208,14 +192,7 @@ void T3DEllipsoidSelection::Draw(QPainter& painter) {
   centrePoint = SelectionToScreen(selectionCentre);
   RGBForeColor(painter, &RGBred);
   const TVolume& v = *selectionVolume;
-  bounds = TRect(static_cast<int>(v.left()), static_cast<int>(v.top()), static_cast<int>(v.right()),
-                 static_cast<int>(v.bottom()));
-  if (!defined) {
-    const TVolume& s = *screenVolume;
-    TRect r(static_cast<int>(s.left()), static_cast<int>(s.top()), static_cast<int>(s.right()),
-            static_cast<int>(s.bottom()));
-    frameOval(painter, r, 2);
-  } else {
+  if (!DrawDraggedOval(painter)) {
     const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
     const FPoint3D pairs[3][2] = {{u, w}, {u, n}, {w, n}};
     const double step = kPi / 100;
@@ -333,11 +310,8 @@ void T3DEllipsoidSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modif
   }
   SetSelectionVolume();
   TVolume& v = *selectionVolume;
-  const FPoint3D C = MeanCorner(v, 0, 6);
+  const FPoint3D C = MeasureRadii();
   selectionCentre = C;
-  radiusA = static_cast<float>(Length(Sub(v.corner(2), C)));
-  radiusB = static_cast<float>(Length(Sub(v.corner(1), C)));
-  radiusC = static_cast<float>(Length(Sub(v.corner(4), C)));
   if (shift && !option) {
     const float r = axis == 0 ? radiusA : axis == 1 ? radiusB : radiusC;
     const FPoint3D u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);

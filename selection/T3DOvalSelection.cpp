@@ -111,29 +111,7 @@ bool T3DOvalSelection::IsInSelection(QPointF& point, bool screen) {
     q.z = 0;
   }
   QPointF flat(q.x, q.y);
-  for (int h = 0; h < 8; ++h) {
-    if (!PtInRect(flat, &handles[h])) continue;
-    handlePoint = anchorPoint = screenVolume->corner(kHandleCorner[h]);
-    partCode = kHandlePart[h];
-    activeHandle = static_cast<short>(h);
-    return true;
-  }
-  const TVolume& s = *screenVolume;
-  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    const FPoint3D c = s.corner(i);
-    l = std::min<double>(l, static_cast<int>(c.x));
-    r = std::max<double>(r, static_cast<int>(c.x));
-    t = std::min<double>(t, static_cast<int>(c.y));
-    b = std::max<double>(b, static_cast<int>(c.y));
-  }
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (selected && rx > 0 && ry > 0 &&
-      (q.x - cx) * (q.x - cx) / (rx * rx) + (q.y - cy) * (q.y - cy) / (ry * ry) <= 1) {
-    anchorPoint = FPoint3D(q.x, q.y, 0);
-    partCode = 1;
-    return true;
-  }
+  if (HitHandle(flat, handles, 8, kHandleCorner, kHandlePart) || HitScreenOval(q)) return true;
   const TVolume& v = *selectionVolume;
   const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
   const FPoint3D faces[2][3] = {{F, Sub(v.corner(2), F), Sub(v.corner(1), F)},
@@ -146,6 +124,7 @@ bool T3DOvalSelection::IsInSelection(QPointF& point, bool screen) {
       hit = static_cast<float>((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)) < 26.0f;
     }
   }
+  const TVolume& s = *screenVolume;
   for (int i = 0; i < 4 && !hit; ++i) {
     FPoint3D a = s.corner(i), c = s.corner(i + 4);
     a.z = c.z = 0;
@@ -235,14 +214,7 @@ void T3DOvalSelection::Draw(QPainter& painter) {
   centrePoint = SelectionToScreen(selectionCentre);
   RGBForeColor(painter, &RGBred);
   const TVolume& v = *selectionVolume;
-  bounds = TRect(static_cast<int>(v.left()), static_cast<int>(v.top()), static_cast<int>(v.right()),
-                 static_cast<int>(v.bottom()));
-  if (!defined) {
-    const TVolume& s = *screenVolume;
-    TRect r(static_cast<int>(s.left()), static_cast<int>(s.top()), static_cast<int>(s.right()),
-            static_cast<int>(s.bottom()));
-    frameOval(painter, r, 2);
-  } else {
+  if (!DrawDraggedOval(painter)) {
     const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
     const FPoint3D faces[2][3] = {{F, Sub(v.corner(2), F), Sub(v.corner(1), F)},
                                   {B, Sub(v.corner(6), B), Sub(v.corner(5), B)}};

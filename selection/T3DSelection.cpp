@@ -68,6 +68,48 @@ bool T3DSelection::DragByPart(QMouseEvent* event) {
   return true;
 }
 
+bool T3DSelection::HitHandle(QPointF& flat, TRect* squares, int count, const int* corners, const int* parts) {
+  for (int h = 0; h < count; ++h) {
+    if (!PtInRect(flat, &squares[h])) continue;
+    handlePoint = anchorPoint = screenVolume->corner(corners[h]);
+    partCode = parts[h];
+    activeHandle = static_cast<short>(h);
+    return true;
+  }
+  return false;
+}
+
+bool T3DSelection::HitScreenOval(const FPoint3D& q) {
+  const TVolume& s = *screenVolume;
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const FPoint3D c = s.corner(i);
+    l = std::min<double>(l, static_cast<int>(c.x));
+    r = std::max<double>(r, static_cast<int>(c.x));
+    t = std::min<double>(t, static_cast<int>(c.y));
+    b = std::max<double>(b, static_cast<int>(c.y));
+  }
+  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+  if (!(selected && rx > 0 && ry > 0 &&
+        (q.x - cx) * (q.x - cx) / (rx * rx) + (q.y - cy) * (q.y - cy) / (ry * ry) <= 1))
+    return false;
+  anchorPoint = FPoint3D(q.x, q.y, 0);
+  partCode = 1;
+  return true;
+}
+
+bool T3DSelection::DrawDraggedOval(QPainter& painter) {
+  const TVolume& v = *selectionVolume;
+  bounds = TRect(static_cast<int>(v.left()), static_cast<int>(v.top()), static_cast<int>(v.right()),
+                 static_cast<int>(v.bottom()));
+  if (defined) return false;
+  const TVolume& s = *screenVolume;
+  TRect r(static_cast<int>(s.left()), static_cast<int>(s.top()), static_cast<int>(s.right()),
+          static_cast<int>(s.bottom()));
+  frameOval(painter, r, 2);
+  return true;
+}
+
 FPoint3D T3DSelection::SelectionToScreen(FPoint3D p) { return CrystalObjectToView(crystal, p); }
 FPoint3D T3DSelection::ScreenToSelection(FPoint3D p) { return ViewToCrystalObject(crystal, p); }
 
