@@ -33,6 +33,14 @@ inline FPoint3D MeanCorner(const TVolume& v, int first, int count) {
 inline FPoint3D EllipsePoint(const FPoint3D& c, const FPoint3D& a, const FPoint3D& b, double t) {
   return Add(c, Add(Mul(a, std::cos(t)), Mul(b, std::sin(t))));
 }
+// The ends of an ellipse's two axes about c, from corner `first` on: c - a,
+// c + b, c + a, c - b (left, top, right, bottom on a shape not turned).
+inline void SetAxisEnds(TVolume& v, int first, const FPoint3D& c, const FPoint3D& a, const FPoint3D& b) {
+  v.setCorner(first + 0, Sub(c, a));
+  v.setCorner(first + 1, Add(c, b));
+  v.setCorner(first + 2, Add(c, a));
+  v.setCorner(first + 3, Sub(c, b));
+}
 inline bool Finite(const FPoint3D& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 // The handle square around a screen point: 13 by 13 pixels, edges truncated.

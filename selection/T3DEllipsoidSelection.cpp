@@ -144,10 +144,7 @@ void T3DEllipsoidSelection::SetDefined(bool on) {
     const double theta = radians(rotation);
     const FPoint3D e1(std::cos(theta), std::sin(theta), 0), e2(-std::sin(theta), std::cos(theta), 0), e3(0, 0, 1);
     const FPoint3D& C = selectionCentre;
-    v.setCorner(0, Sub(C, Mul(e1, radiusA)));
-    v.setCorner(1, Sub(C, Mul(e2, radiusB)));
-    v.setCorner(2, Add(C, Mul(e1, radiusA)));
-    v.setCorner(3, Add(C, Mul(e2, radiusB)));
+    SetAxisEnds(v, 0, C, Mul(e1, radiusA), Mul(e2, -radiusB));
     v.setCorner(4, Add(C, Mul(e3, radiusC)));
     v.setCorner(5, Sub(C, Mul(e3, radiusC)));
     fromOval = false;
@@ -255,10 +252,7 @@ void T3DEllipsoidSelection::Rotate(TPoint& p) {
     rotation = static_cast<float>(mod360(rotation + degrees(delta)));
     const double c = std::cos(delta), s = std::sin(delta);
     const FPoint3D a = Add(Mul(uh, c), Mul(vh, s)), b = Sub(Mul(vh, c), Mul(uh, s));
-    v.setCorner(2, Add(C, Mul(a, la)));
-    v.setCorner(1, Add(C, Mul(b, lb)));
-    v.setCorner(0, Sub(C, Mul(a, la)));
-    v.setCorner(3, Sub(C, Mul(b, lb)));
+    SetAxisEnds(v, 0, C, Mul(a, la), Mul(b, lb));
     v.setCorner(4, Add(C, n));
     v.setCorner(5, Sub(C, n));
     SetScreenSelectionVolume();
@@ -318,10 +312,7 @@ void T3DEllipsoidSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modif
     if (Length(u) > 0 && Length(w) > 0 && Length(n) > 0) {
       radiusA = radiusB = radiusC = r;
       const FPoint3D uh = Mul(u, 1 / Length(u)), vh = Mul(w, 1 / Length(w)), nh = Mul(n, 1 / Length(n));
-      v.setCorner(2, Add(C, Mul(uh, r)));
-      v.setCorner(0, Sub(C, Mul(uh, r)));
-      v.setCorner(1, Add(C, Mul(vh, r)));
-      v.setCorner(3, Sub(C, Mul(vh, r)));
+      SetAxisEnds(v, 0, C, Mul(uh, r), Mul(vh, r));
       v.setCorner(4, Add(C, Mul(nh, r)));
       v.setCorner(5, Sub(C, Mul(nh, r)));
       SetScreenSelectionVolume();

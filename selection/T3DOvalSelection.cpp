@@ -284,10 +284,7 @@ void T3DOvalSelection::Rotate(TPoint& p) {
     rotation = static_cast<float>(mod360(rotation + degrees(psi)));
     const double c = std::cos(psi), s = std::sin(psi);
     const FPoint3D a = Add(Mul(uh, c), Mul(vh, s)), b = Sub(Mul(vh, c), Mul(uh, s));
-    v.setCorner(2, Add(F, Mul(a, la)));
-    v.setCorner(1, Add(F, Mul(b, lb)));
-    v.setCorner(0, Sub(F, Mul(a, la)));
-    v.setCorner(3, Sub(F, Mul(b, lb)));
+    SetAxisEnds(v, 0, F, Mul(a, la), Mul(b, lb));
     for (int i = 0; i < 4; ++i) v.setCorner(i + 4, Add(v.corner(i), n));
     SetScreenSelectionVolume();
   }
@@ -369,11 +366,7 @@ void T3DOvalSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modifiers)
       const FPoint3D uh = Mul(u, 1 / Length(u)), vh = Mul(w, 1 / Length(w));
       for (int face = 0; face < 2; ++face) {
         const FPoint3D C = face ? B : F;
-        const int b = face * 4;
-        v.setCorner(b + 2, Add(C, Mul(uh, radiusA)));
-        v.setCorner(b + 0, Sub(C, Mul(uh, radiusA)));
-        v.setCorner(b + 1, Add(C, Mul(vh, radiusB)));
-        v.setCorner(b + 3, Sub(C, Mul(vh, radiusB)));
+        SetAxisEnds(v, face * 4, C, Mul(uh, radiusA), Mul(vh, radiusB));
       }
       SetScreenSelectionVolume();
     }
