@@ -23,6 +23,24 @@ inline double Length2D(const FPoint3D& a) { return std::hypot(a.x, a.y); }
 inline FPoint3D Cross(const FPoint3D& a, const FPoint3D& b) {
   return FPoint3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
 }
+// The mean of `count` corners of a volume from `first` on.
+inline FPoint3D MeanCorner(const TVolume& v, int first, int count) {
+  FPoint3D m;
+  for (int i = first; i < first + count; ++i) m = Add(m, v.corner(i));
+  return Mul(m, 1.0 / count);
+}
+// The point at angle t on the ellipse about c with semi-axes a and b.
+inline FPoint3D EllipsePoint(const FPoint3D& c, const FPoint3D& a, const FPoint3D& b, double t) {
+  return Add(c, Add(Mul(a, std::cos(t)), Mul(b, std::sin(t))));
+}
+// The ends of an ellipse's two axes about c, from corner `first` on: c - a,
+// c + b, c + a, c - b (left, top, right, bottom on a shape not turned).
+inline void SetAxisEnds(TVolume& v, int first, const FPoint3D& c, const FPoint3D& a, const FPoint3D& b) {
+  v.setCorner(first + 0, Sub(c, a));
+  v.setCorner(first + 1, Add(c, b));
+  v.setCorner(first + 2, Add(c, a));
+  v.setCorner(first + 3, Sub(c, b));
+}
 inline bool Finite(const FPoint3D& a) { return std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z); }
 
 // The handle square around a screen point: 13 by 13 pixels, edges truncated.

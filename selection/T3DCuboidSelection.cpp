@@ -89,8 +89,7 @@ int Truncated(double x) { return static_cast<int>(x); }
 T3DCuboidSelection::T3DCuboidSelection(QPoint p, Qt::KeyboardModifiers&, TCrystalObject* object)
     : T3DSelection(object) {
   objectType = FourCC("tsel");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   const double front = object ? object->GetMinimumViewDepth() : 0;
   const double back = object ? object->GetMaximumViewDepth() : 0;
   for (int i = 0; i < 8; ++i) screenVolume->setCorner(i, FPoint3D(p.x(), p.y(), i < 4 ? front : back));
@@ -106,8 +105,7 @@ T3DCuboidSelection::T3DCuboidSelection(QPoint p, Qt::KeyboardModifiers&, TCrysta
 
 T3DCuboidSelection::T3DCuboidSelection(TCrystalObject* object, const FRect& r) : T3DSelection(object) {
   objectType = FourCC("tsel");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   const float depth = object ? object->GetViewDepth() : 0;
   const float xs[4] = {float(r.left), float(r.right), float(r.right), float(r.left)};
   const float ys[4] = {float(r.top), float(r.top), float(r.bottom), float(r.bottom)};
@@ -122,8 +120,7 @@ T3DCuboidSelection::T3DCuboidSelection(TCrystalObject* object, const FRect& r) :
 T3DCuboidSelection::T3DCuboidSelection(FVolume& box, TCrystalObject* object) : T3DSelection(object) {
   objectType = FourCC("tsel");
   SetInfo("Selection");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   for (int i = 0; i < 8; ++i) selectionVolume->setCorner(i, box.corner(i));
   SetScreenSelectionVolume();
   SetActiveHandles(false);
@@ -132,10 +129,7 @@ T3DCuboidSelection::T3DCuboidSelection(FVolume& box, TCrystalObject* object) : T
 
 T3DCuboidSelection::T3DCuboidSelection(T3DCuboidSelection* other) : T3DSelection(other->crystal) {
   objectType = FourCC("tsel");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
-  CopyVolume(*selectionVolume, *other->selectionVolume);
-  CopyVolume(*screenVolume, *other->screenVolume);
+  NewBoxVolumes(other);
   orientationSign = other->orientationSign;
   SetActiveHandles(false);
   selected = false;
@@ -343,18 +337,7 @@ bool T3DCuboidSelection::mousePressEvent(QMouseEvent* event, int) {
   return true;
 }
 
-bool T3DCuboidSelection::mouseMoveEvent(QMouseEvent* event, int) {
-  TPoint p(TDrawingArea::RoundedPosition(event));
-  Qt::KeyboardModifiers modifiers = event->modifiers();
-  setBoundsRect();
-  switch (partCode) {
-    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
-    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
-    case 1: Drag(p); break;
-    default: break;
-  }
-  return true;
-}
+bool T3DCuboidSelection::mouseMoveEvent(QMouseEvent* event, int) { return DragByPart(event); }
 
 // ---- drags
 

@@ -22,12 +22,6 @@ const int kHandleCorner[6] = {1, 0, 3, 2, 4, 5};
 const int kHandlePart[6] = {3, 9, 7, 5, 3, 7};
 const int kOpposite[6] = {2, 3, 0, 1, 5, 4};  // by corner
 
-FPoint3D Mean(const TVolume& v, int count) {
-  FPoint3D m;
-  for (int i = 0; i < count; ++i) m = Add(m, v.corner(i));
-  return Mul(m, 1.0 / count);
-}
-
 constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
@@ -39,8 +33,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(QPoint point, Qt::KeyboardModifiers
   complete = false;
   selected = false;
   partCode = 2;
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   const double front = object ? object->GetMinimumViewDepth() : 0;
   const double back = object ? object->GetMaximumViewDepth() : 0;
   centrePoint = FPoint3D(point.x(), point.y(), (front + back) / 2);
@@ -60,8 +53,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(TCrystalObject* object, const TOval
   const float half = object ? object->GetViewDepth() / 2 : 0;
   radiusC = radiusA == radiusB ? radiusA : half;
   selectionCentre = FPoint3D(o.centre.x, o.centre.y, half);
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   // The enclosing box, turned with the oval.
   const double theta = radians(rotation);
   const FPoint3D e1(std::cos(theta), std::sin(theta), 0), e2(-std::sin(theta), std::cos(theta), 0);
@@ -78,10 +70,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(TCrystalObject* object, const TOval
 
 T3DEllipsoidSelection::T3DEllipsoidSelection(T3DEllipsoidSelection* other) : T3DSelection(other->crystal) {
   objectType = FourCC("esl3");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
-  CopyVolume(*selectionVolume, *other->selectionVolume);
-  CopyVolume(*screenVolume, *other->screenVolume);
+  NewBoxVolumes(other);
   selectionCentre = other->selectionCentre;
   centrePoint = other->centrePoint;
   rotation = other->rotation;
@@ -121,36 +110,14 @@ bool T3DEllipsoidSelection::IsInSelection(QPointF& point, bool screen) {
     q.z = 0;
   }
   QPointF flat(q.x, q.y);
-  for (int h = 0; h < 6; ++h) {
-    if (!PtInRect(flat, &handles[h])) continue;
-    handlePoint = anchorPoint = screenVolume->corner(kHandleCorner[h]);
-    partCode = kHandlePart[h];
-    activeHandle = static_cast<short>(h);
-    return true;
-  }
-  const TVolume& s = *screenVolume;
-  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    const FPoint3D c = s.corner(i);
-    l = std::min<double>(l, static_cast<int>(c.x));
-    r = std::max<double>(r, static_cast<int>(c.x));
-    t = std::min<double>(t, static_cast<int>(c.y));
-    b = std::max<double>(b, static_cast<int>(c.y));
-  }
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (selected && rx > 0 && ry > 0 &&
-      (q.x - cx) * (q.x - cx) / (rx * rx) + (q.y - cy) * (q.y - cy) / (ry * ry) <= 1) {
-    anchorPoint = FPoint3D(q.x, q.y, 0);
-    partCode = 1;
-    return true;
-  }
+  if (HitHandle(flat, handles, 6, kHandleCorner, kHandlePart) || HitScreenOval(q)) return true;
   const TVolume& v = *selectionVolume;
-  const FPoint3D C = Mean(v, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
+  const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
   const FPoint3D pairs[3][2] = {{u, w}, {u, n}, {w, n}};
   const double step = kPi / 90;
   for (const auto& pr : pairs) {
     for (int k = 0; k < 180; ++k) {
-      const FPoint3D p = SelectionToScreen(Add(C, Add(Mul(pr[0], std::cos(k * step)), Mul(pr[1], std::sin(k * step)))));
+      const FPoint3D p = SelectionToScreen(EllipsePoint(C, pr[0], pr[1], k * step));
       if (static_cast<float>((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)) < 26.0f) {
         anchorPoint.x = q.x;
         anchorPoint.y = q.y;
@@ -177,10 +144,7 @@ void T3DEllipsoidSelection::SetDefined(bool on) {
     const double theta = radians(rotation);
     const FPoint3D e1(std::cos(theta), std::sin(theta), 0), e2(-std::sin(theta), std::cos(theta), 0), e3(0, 0, 1);
     const FPoint3D& C = selectionCentre;
-    v.setCorner(0, Sub(C, Mul(e1, radiusA)));
-    v.setCorner(1, Sub(C, Mul(e2, radiusB)));
-    v.setCorner(2, Add(C, Mul(e1, radiusA)));
-    v.setCorner(3, Add(C, Mul(e2, radiusB)));
+    SetAxisEnds(v, 0, C, Mul(e1, radiusA), Mul(e2, -radiusB));
     v.setCorner(4, Add(C, Mul(e3, radiusC)));
     v.setCorner(5, Sub(C, Mul(e3, radiusC)));
     fromOval = false;
@@ -198,11 +162,17 @@ void T3DEllipsoidSelection::SetDefined(bool on) {
     v.setCorner(4, ScreenToSelection(FPoint3D(centrePoint.x, centrePoint.y, centrePoint.z + h)));
     v.setCorner(5, ScreenToSelection(FPoint3D(centrePoint.x, centrePoint.y, centrePoint.z - h)));
   }
-  const FPoint3D C = Mean(v, 6);
+  MeasureRadii();
+  SetActiveHandles();
+}
+
+FPoint3D T3DEllipsoidSelection::MeasureRadii() {
+  const TVolume& v = *selectionVolume;
+  const FPoint3D C = MeanCorner(v, 0, 6);
   radiusA = static_cast<float>(Length(Sub(v.corner(2), C)));
   radiusB = static_cast<float>(Length(Sub(v.corner(1), C)));
   radiusC = static_cast<float>(Length(Sub(v.corner(4), C)));
-  SetActiveHandles();
+  return C;
 }
 
 void T3DEllipsoidSelection::SetActiveHandles() {
@@ -219,21 +189,14 @@ void T3DEllipsoidSelection::Draw(QPainter& painter) {
   centrePoint = SelectionToScreen(selectionCentre);
   RGBForeColor(painter, &RGBred);
   const TVolume& v = *selectionVolume;
-  bounds = TRect(static_cast<int>(v.left()), static_cast<int>(v.top()), static_cast<int>(v.right()),
-                 static_cast<int>(v.bottom()));
-  if (!defined) {
-    const TVolume& s = *screenVolume;
-    TRect r(static_cast<int>(s.left()), static_cast<int>(s.top()), static_cast<int>(s.right()),
-            static_cast<int>(s.bottom()));
-    frameOval(painter, r, 2);
-  } else {
-    const FPoint3D C = Mean(v, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
+  if (!DrawDraggedOval(painter)) {
+    const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
     const FPoint3D pairs[3][2] = {{u, w}, {u, n}, {w, n}};
     const double step = kPi / 100;
     for (const auto& pr : pairs) {
       FPoint3D prev = SelectionToScreen(Add(C, pr[0]));
       for (int k = 1; k <= 200; ++k) {
-        const FPoint3D p = SelectionToScreen(Add(C, Add(Mul(pr[0], std::cos(k * step)), Mul(pr[1], std::sin(k * step)))));
+        const FPoint3D p = SelectionToScreen(EllipsePoint(C, pr[0], pr[1], k * step));
         drawLine(painter, float(prev.x), float(prev.y), float(p.x), float(p.y), 2.0f, &RGBred);
         prev = p;
       }
@@ -249,18 +212,7 @@ void T3DEllipsoidSelection::DrawHandles(QPainter& painter) {
 
 // ---- mouse
 
-bool T3DEllipsoidSelection::mouseMoveEvent(QMouseEvent* event, int) {
-  TPoint p(TDrawingArea::RoundedPosition(event));
-  Qt::KeyboardModifiers modifiers = event->modifiers();
-  setBoundsRect();
-  switch (partCode) {
-    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
-    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
-    case 1: Drag(p); break;
-    default: break;
-  }
-  return true;
-}
+bool T3DEllipsoidSelection::mouseMoveEvent(QMouseEvent* event, int) { return DragByPart(event); }
 
 void T3DEllipsoidSelection::DragCorner(TPoint& p, Qt::KeyboardModifiers& modifiers) {
   if (!screenVolume || !selectionVolume) return;
@@ -292,7 +244,7 @@ void T3DEllipsoidSelection::Rotate(TPoint& p) {
   const float ax = static_cast<float>(anchorPoint.x), ay = static_cast<float>(anchorPoint.y);
   const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
   TVolume& v = *selectionVolume;
-  const FPoint3D C = Mean(v, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
+  const FPoint3D C = MeanCorner(v, 0, 4), u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
   const float la = static_cast<float>(Length(u)), lb = static_cast<float>(Length(w));
   const float delta = std::atan2(py - sy, px - sx) - std::atan2(ay - sy, ax - sx);
   if (delta != 0 && la > 0 && lb > 0) {
@@ -300,10 +252,7 @@ void T3DEllipsoidSelection::Rotate(TPoint& p) {
     rotation = static_cast<float>(mod360(rotation + degrees(delta)));
     const double c = std::cos(delta), s = std::sin(delta);
     const FPoint3D a = Add(Mul(uh, c), Mul(vh, s)), b = Sub(Mul(vh, c), Mul(uh, s));
-    v.setCorner(2, Add(C, Mul(a, la)));
-    v.setCorner(1, Add(C, Mul(b, lb)));
-    v.setCorner(0, Sub(C, Mul(a, la)));
-    v.setCorner(3, Sub(C, Mul(b, lb)));
+    SetAxisEnds(v, 0, C, Mul(a, la), Mul(b, lb));
     v.setCorner(4, Add(C, n));
     v.setCorner(5, Sub(C, n));
     SetScreenSelectionVolume();
@@ -355,21 +304,15 @@ void T3DEllipsoidSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modif
   }
   SetSelectionVolume();
   TVolume& v = *selectionVolume;
-  const FPoint3D C = Mean(v, 6);
+  const FPoint3D C = MeasureRadii();
   selectionCentre = C;
-  radiusA = static_cast<float>(Length(Sub(v.corner(2), C)));
-  radiusB = static_cast<float>(Length(Sub(v.corner(1), C)));
-  radiusC = static_cast<float>(Length(Sub(v.corner(4), C)));
   if (shift && !option) {
     const float r = axis == 0 ? radiusA : axis == 1 ? radiusB : radiusC;
     const FPoint3D u = Sub(v.corner(2), C), w = Sub(v.corner(1), C), n = Sub(v.corner(4), C);
     if (Length(u) > 0 && Length(w) > 0 && Length(n) > 0) {
       radiusA = radiusB = radiusC = r;
       const FPoint3D uh = Mul(u, 1 / Length(u)), vh = Mul(w, 1 / Length(w)), nh = Mul(n, 1 / Length(n));
-      v.setCorner(2, Add(C, Mul(uh, r)));
-      v.setCorner(0, Sub(C, Mul(uh, r)));
-      v.setCorner(1, Add(C, Mul(vh, r)));
-      v.setCorner(3, Sub(C, Mul(vh, r)));
+      SetAxisEnds(v, 0, C, Mul(uh, r), Mul(vh, r));
       v.setCorner(4, Add(C, Mul(nh, r)));
       v.setCorner(5, Sub(C, Mul(nh, r)));
       SetScreenSelectionVolume();

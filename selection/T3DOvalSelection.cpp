@@ -25,12 +25,6 @@ const int kHandlePart[8] = {3, 9, 7, 5, 3, 9, 7, 5};
 int Opposite(int corner) { return corner < 4 ? (corner + 2) % 4 : 4 + (corner + 2) % 4; }
 int Partner(int corner) { return corner < 4 ? corner + 4 : corner - 4; }
 
-FPoint3D Mean(const TVolume& v, int first, int count) {
-  FPoint3D m;
-  for (int i = first; i < first + count; ++i) m = Add(m, v.corner(i));
-  return Mul(m, 1.0 / count);
-}
-
 constexpr double kStep = 3.14159265358979323846 / 100;
 
 }  // namespace
@@ -41,8 +35,7 @@ T3DOvalSelection::T3DOvalSelection(QPoint point, Qt::KeyboardModifiers&, TCrysta
   defined = false;
   complete = false;
   partCode = 2;
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   centrePoint = FPoint3D(point.x(), point.y(), 0);
   const double front = object ? object->GetMinimumViewDepth() : 0;
   const double back = object ? object->GetMaximumViewDepth() : 0;
@@ -60,8 +53,7 @@ T3DOvalSelection::T3DOvalSelection(TCrystalObject* object, const TOvalOutline& o
   rotation = static_cast<float>(oval.rotation);
   depth = object ? object->GetViewDepth() : 0;
   selectionCentre = FPoint3D(oval.centre.x, oval.centre.y, depth / 2);
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
+  NewBoxVolumes();
   const float cx = static_cast<float>(oval.centre.x), cy = static_cast<float>(oval.centre.y);
   const FPoint3D ends[4] = {FPoint3D(cx - radiusA, cy, 0), FPoint3D(cx, cy - radiusB, 0), FPoint3D(cx + radiusA, cy, 0),
                             FPoint3D(cx, cy + radiusB, 0)};
@@ -77,10 +69,7 @@ T3DOvalSelection::T3DOvalSelection(TCrystalObject* object, const TOvalOutline& o
 
 T3DOvalSelection::T3DOvalSelection(T3DOvalSelection* other) : T3DSelection(other->crystal) {
   objectType = FourCC("osl3");
-  selectionVolume = std::make_unique<TCuboid>();
-  screenVolume = std::make_unique<TCuboid>();
-  CopyVolume(*selectionVolume, *other->selectionVolume);
-  CopyVolume(*screenVolume, *other->screenVolume);
+  NewBoxVolumes(other);
   selectionCentre = other->selectionCentre;
   radiusA = other->radiusA;
   radiusB = other->radiusB;
@@ -95,8 +84,8 @@ bool T3DOvalSelection::IsInside(FPoint3D& point, bool convert) {
   if (!selectionVolume) return false;
   const TVolume& v = *selectionVolume;
   if (shape.Changed(v)) {
-    frontCentre = Mean(v, 0, 4);
-    backCentre = Mean(v, 4, 4);
+    frontCentre = MeanCorner(v, 0, 4);
+    backCentre = MeanCorner(v, 4, 4);
     frame.Set(Sub(backCentre, frontCentre), Sub(v.corner(2), frontCentre), Sub(v.corner(1), frontCentre));
   }
   selectionCentre = Mid(frontCentre, backCentre);
@@ -122,41 +111,20 @@ bool T3DOvalSelection::IsInSelection(QPointF& point, bool screen) {
     q.z = 0;
   }
   QPointF flat(q.x, q.y);
-  for (int h = 0; h < 8; ++h) {
-    if (!PtInRect(flat, &handles[h])) continue;
-    handlePoint = anchorPoint = screenVolume->corner(kHandleCorner[h]);
-    partCode = kHandlePart[h];
-    activeHandle = static_cast<short>(h);
-    return true;
-  }
-  const TVolume& s = *screenVolume;
-  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
-  for (int i = 0; i < 4; ++i) {
-    const FPoint3D c = s.corner(i);
-    l = std::min<double>(l, static_cast<int>(c.x));
-    r = std::max<double>(r, static_cast<int>(c.x));
-    t = std::min<double>(t, static_cast<int>(c.y));
-    b = std::max<double>(b, static_cast<int>(c.y));
-  }
-  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
-  if (selected && rx > 0 && ry > 0 &&
-      (q.x - cx) * (q.x - cx) / (rx * rx) + (q.y - cy) * (q.y - cy) / (ry * ry) <= 1) {
-    anchorPoint = FPoint3D(q.x, q.y, 0);
-    partCode = 1;
-    return true;
-  }
+  if (HitHandle(flat, handles, 8, kHandleCorner, kHandlePart) || HitScreenOval(q)) return true;
   const TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
+  const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
   const FPoint3D faces[2][3] = {{F, Sub(v.corner(2), F), Sub(v.corner(1), F)},
                                 {B, Sub(v.corner(6), B), Sub(v.corner(5), B)}};
   bool hit = false;
   for (int f = 0; f < 2 && !hit; ++f) {
     for (int k = 0; k < 200 && !hit; ++k) {
       const FPoint3D p =
-          SelectionToScreen(Add(faces[f][0], Add(Mul(faces[f][1], std::cos(k * kStep)), Mul(faces[f][2], std::sin(k * kStep)))));
+          SelectionToScreen(EllipsePoint(faces[f][0], faces[f][1], faces[f][2], k * kStep));
       hit = static_cast<float>((q.x - p.x) * (q.x - p.x) + (q.y - p.y) * (q.y - p.y)) < 26.0f;
     }
   }
+  const TVolume& s = *screenVolume;
   for (int i = 0; i < 4 && !hit; ++i) {
     FPoint3D a = s.corner(i), c = s.corner(i + 4);
     a.z = c.z = 0;
@@ -246,21 +214,14 @@ void T3DOvalSelection::Draw(QPainter& painter) {
   centrePoint = SelectionToScreen(selectionCentre);
   RGBForeColor(painter, &RGBred);
   const TVolume& v = *selectionVolume;
-  bounds = TRect(static_cast<int>(v.left()), static_cast<int>(v.top()), static_cast<int>(v.right()),
-                 static_cast<int>(v.bottom()));
-  if (!defined) {
-    const TVolume& s = *screenVolume;
-    TRect r(static_cast<int>(s.left()), static_cast<int>(s.top()), static_cast<int>(s.right()),
-            static_cast<int>(s.bottom()));
-    frameOval(painter, r, 2);
-  } else {
-    const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
+  if (!DrawDraggedOval(painter)) {
+    const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
     const FPoint3D faces[2][3] = {{F, Sub(v.corner(2), F), Sub(v.corner(1), F)},
                                   {B, Sub(v.corner(6), B), Sub(v.corner(5), B)}};
     for (const auto& f : faces) {
       QPolygonF outline;
       for (int k = 0; k < 200; ++k) {
-        const FPoint3D p = SelectionToScreen(Add(f[0], Add(Mul(f[1], std::cos(k * kStep)), Mul(f[2], std::sin(k * kStep)))));
+        const FPoint3D p = SelectionToScreen(EllipsePoint(f[0], f[1], f[2], k * kStep));
         outline << QPointF(p.x, p.y);
       }
       for (int k = 0; k < 200; ++k) {
@@ -285,18 +246,7 @@ void T3DOvalSelection::DrawHandles(QPainter& painter) {
 
 // ---- mouse
 
-bool T3DOvalSelection::mouseMoveEvent(QMouseEvent* event, int) {
-  TPoint p(TDrawingArea::RoundedPosition(event));
-  Qt::KeyboardModifiers modifiers = event->modifiers();
-  setBoundsRect();
-  switch (partCode) {
-    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
-    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
-    case 1: Drag(p); break;
-    default: break;
-  }
-  return true;
-}
+bool T3DOvalSelection::mouseMoveEvent(QMouseEvent* event, int) { return DragByPart(event); }
 
 void T3DOvalSelection::DragCorner(TPoint& p, Qt::KeyboardModifiers& modifiers) {
   if (!screenVolume || !selectionVolume) return;
@@ -325,7 +275,7 @@ void T3DOvalSelection::Rotate(TPoint& p) {
   const float ax = static_cast<float>(anchorPoint.x), ay = static_cast<float>(anchorPoint.y);
   const float px = static_cast<float>(p.x), py = static_cast<float>(p.y);
   TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), u = Sub(v.corner(2), F), w = Sub(v.corner(1), F), n = Sub(v.corner(4), v.corner(0));
+  const FPoint3D F = MeanCorner(v, 0, 4), u = Sub(v.corner(2), F), w = Sub(v.corner(1), F), n = Sub(v.corner(4), v.corner(0));
   const float la = static_cast<float>(Length(u)), lb = static_cast<float>(Length(w));
   const float delta = std::atan2(py - sy, px - sx) - std::atan2(ay - sy, ax - sx);
   if (delta != 0 && la > 0 && lb > 0) {
@@ -334,10 +284,7 @@ void T3DOvalSelection::Rotate(TPoint& p) {
     rotation = static_cast<float>(mod360(rotation + degrees(psi)));
     const double c = std::cos(psi), s = std::sin(psi);
     const FPoint3D a = Add(Mul(uh, c), Mul(vh, s)), b = Sub(Mul(vh, c), Mul(uh, s));
-    v.setCorner(2, Add(F, Mul(a, la)));
-    v.setCorner(1, Add(F, Mul(b, lb)));
-    v.setCorner(0, Sub(F, Mul(a, la)));
-    v.setCorner(3, Sub(F, Mul(b, lb)));
+    SetAxisEnds(v, 0, F, Mul(a, la), Mul(b, lb));
     for (int i = 0; i < 4; ++i) v.setCorner(i + 4, Add(v.corner(i), n));
     SetScreenSelectionVolume();
   }
@@ -406,7 +353,7 @@ void T3DOvalSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modifiers)
   }
   SetSelectionVolume();
   TVolume& v = *selectionVolume;
-  const FPoint3D F = Mean(v, 0, 4), B = Mean(v, 4, 4);
+  const FPoint3D F = MeanCorner(v, 0, 4), B = MeanCorner(v, 4, 4);
   selectionCentre = Mid(F, B);
   radiusA = static_cast<float>(Length(Sub(v.corner(2), F)));
   radiusB = static_cast<float>(Length(Sub(v.corner(1), F)));
@@ -419,11 +366,7 @@ void T3DOvalSelection::DragMidPoint(TPoint& p, Qt::KeyboardModifiers& modifiers)
       const FPoint3D uh = Mul(u, 1 / Length(u)), vh = Mul(w, 1 / Length(w));
       for (int face = 0; face < 2; ++face) {
         const FPoint3D C = face ? B : F;
-        const int b = face * 4;
-        v.setCorner(b + 2, Add(C, Mul(uh, radiusA)));
-        v.setCorner(b + 0, Sub(C, Mul(uh, radiusA)));
-        v.setCorner(b + 1, Add(C, Mul(vh, radiusB)));
-        v.setCorner(b + 3, Sub(C, Mul(vh, radiusB)));
+        SetAxisEnds(v, face * 4, C, Mul(uh, radiusA), Mul(vh, radiusB));
       }
       SetScreenSelectionVolume();
     }

@@ -99,6 +99,8 @@ class T3DEllipsoidSelection : public T3DSelection {
   TRect handles[6];
 
  private:
+  // The radii from the six axis ends about their mean, which it returns.
+  FPoint3D MeasureRadii();
   bool fromOval = false;  // the axes are known in the object's frame
   bool shaped = false;    // SetDefined(true) has built the axis ends
   TOvalOutline oval;

@@ -304,17 +304,7 @@ void T3DPolygonSelection::RemoveAnchorPoint(QPoint p) {
 
 // ---- drags
 
-bool T3DPolygonSelection::mouseMoveEvent(QMouseEvent* event, int) {
-  TPoint p(TDrawingArea::RoundedPosition(event));
-  Qt::KeyboardModifiers modifiers = event->modifiers();
-  setBoundsRect();
-  switch (partCode) {
-    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
-    case 1: Drag(p); break;
-    default: break;
-  }
-  return true;
-}
+bool T3DPolygonSelection::mouseMoveEvent(QMouseEvent* event, int) { return DragByPart(event); }
 
 void T3DPolygonSelection::Drag(TPoint& p) {
   if (!screenVolume) return;

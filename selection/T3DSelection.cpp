@@ -1,5 +1,6 @@
 #include "selection/T3DSelection.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "core/FourCC.h"
 #include "core/Painter.h"
 #include "crystal/TCrystalObject.h"
+#include "drawing/TDrawingArea.h"
 
 T3DSelection::T3DSelection(TCrystalObject* object) : crystal(object) {
   window = object ? object->window : nullptr;
@@ -43,6 +45,69 @@ bool T3DSelection::IsInside(QPoint& p, bool screen) {
 bool T3DSelection::IsInSelection(QPoint& p, bool screen) {
   QPointF f(p);
   return IsInSelection(f, screen);
+}
+
+void T3DSelection::NewBoxVolumes(const T3DSelection* from) {
+  selectionVolume = std::make_unique<TCuboid>();
+  screenVolume = std::make_unique<TCuboid>();
+  if (!from) return;
+  CopyVolume(*selectionVolume, *from->selectionVolume);
+  CopyVolume(*screenVolume, *from->screenVolume);
+}
+
+bool T3DSelection::DragByPart(QMouseEvent* event) {
+  TPoint p(TDrawingArea::RoundedPosition(event));
+  Qt::KeyboardModifiers modifiers = event->modifiers();
+  setBoundsRect();
+  switch (partCode) {
+    case 2: case 4: case 6: case 8: DragCorner(p, modifiers); break;
+    case 3: case 5: case 7: case 9: DragMidPoint(p, modifiers); break;
+    case 1: Drag(p); break;
+    default: break;
+  }
+  return true;
+}
+
+bool T3DSelection::HitHandle(QPointF& flat, TRect* squares, int count, const int* corners, const int* parts) {
+  for (int h = 0; h < count; ++h) {
+    if (!PtInRect(flat, &squares[h])) continue;
+    handlePoint = anchorPoint = screenVolume->corner(corners[h]);
+    partCode = parts[h];
+    activeHandle = static_cast<short>(h);
+    return true;
+  }
+  return false;
+}
+
+bool T3DSelection::HitScreenOval(const FPoint3D& q) {
+  const TVolume& s = *screenVolume;
+  double l = 1e300, t = 1e300, r = -1e300, b = -1e300;
+  for (int i = 0; i < 4; ++i) {
+    const FPoint3D c = s.corner(i);
+    l = std::min<double>(l, static_cast<int>(c.x));
+    r = std::max<double>(r, static_cast<int>(c.x));
+    t = std::min<double>(t, static_cast<int>(c.y));
+    b = std::max<double>(b, static_cast<int>(c.y));
+  }
+  const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+  if (!(selected && rx > 0 && ry > 0 &&
+        (q.x - cx) * (q.x - cx) / (rx * rx) + (q.y - cy) * (q.y - cy) / (ry * ry) <= 1))
+    return false;
+  anchorPoint = FPoint3D(q.x, q.y, 0);
+  partCode = 1;
+  return true;
+}
+
+bool T3DSelection::DrawDraggedOval(QPainter& painter) {
+  const TVolume& v = *selectionVolume;
+  bounds = TRect(static_cast<int>(v.left()), static_cast<int>(v.top()), static_cast<int>(v.right()),
+                 static_cast<int>(v.bottom()));
+  if (defined) return false;
+  const TVolume& s = *screenVolume;
+  TRect r(static_cast<int>(s.left()), static_cast<int>(s.top()), static_cast<int>(s.right()),
+          static_cast<int>(s.bottom()));
+  frameOval(painter, r, 2);
+  return true;
 }
 
 FPoint3D T3DSelection::SelectionToScreen(FPoint3D p) { return CrystalObjectToView(crystal, p); }

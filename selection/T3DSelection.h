@@ -23,6 +23,7 @@
 #include "drawing/TAreaSelection.h"
 #include "selection/SelectionGeometry.h"
 
+class QMouseEvent;
 class QPainter;
 class TCrystalObject;
 
@@ -98,6 +99,22 @@ class T3DSelection : public TArea3DSelection {
   // The widget the selection is drawn in: its drawing area, else its window,
   // else the crystal object's.
   QWidget* HostWidget() const;
+
+  // ---- shared by the shapes
+  // Two new boxes for the selection and screen volumes, copies of `from`'s if given.
+  void NewBoxVolumes(const T3DSelection* from = nullptr);
+  // The mouse move of a drag, sent to the corner, mid-point or whole-shape drag
+  // by partCode. The shapes' mouseMoveEvent.
+  bool DragByPart(QMouseEvent* event);
+  // The handle square `flat` (screen) lies in, if any: takes it up as the
+  // active handle, with the partCode and corner of the tables.
+  bool HitHandle(QPointF& flat, TRect* squares, int count, const int* corners, const int* parts);
+  // Inside the ellipse of the bounding rectangle of the screen corners 0 to 3
+  // (truncated), for a selected shape: a whole-shape drag from q.
+  bool HitScreenOval(const FPoint3D& q);
+  // Sets the bounds from the selection volume. While the shape is still being
+  // drawn out, frames the oval of the dragged screen rectangle and returns true.
+  bool DrawDraggedOval(QPainter& painter);
 
   FPoint3D centrePoint;                      // screen coordinates
   std::unique_ptr<TVolume> selectionVolume;  // the crystal object's coordinates

@@ -317,4 +317,54 @@ TEST(SelectionVolumes, AnOvalTurned30DegreesMakesSolidsThatPickWhatWasDrawn) {
   (void)th;
 }
 
+// Option on an axis end turns the ellipse about its centre and keeps its radii;
+// Shift on an end then makes it round.
+TEST(SelectionVolumes, OptionOnAnAxisEndTurnsTheOvalShapesAndShiftMakesThemRound) {
+  using namespace selgeomtest;
+  std::unique_ptr<TCrystal> crystal = CopperBlock(kViews[0]);
+  for (int tool : {27, 28}) {
+    SCOPED_TRACE(tool);
+    std::unique_ptr<T3DSelection> s = DrawOut(tool, crystal.get(), QPoint(170, 200), QPoint(330, 300));
+    auto* prism = dynamic_cast<T3DOvalSelection*>(s.get());
+    auto* ellipsoid = dynamic_cast<T3DEllipsoidSelection*>(s.get());
+    ASSERT_TRUE(prism || ellipsoid);
+    auto radius = [&](int i) { return prism ? (i ? prism->radiusB : prism->radiusA) : (i ? ellipsoid->radiusB : ellipsoid->radiusA); };
+    auto turn = [&] { return prism ? prism->rotation : ellipsoid->rotation; };
+    // 160 by 100 pixels.
+    const double ra = radius(0), rb = radius(1);
+    EXPECT_NEAR(ra / rb, 1.6, 1e-3);
+    const FPoint3D C = prism ? prism->selectionCentre : ellipsoid->selectionCentre;
+    const FPoint3D centre = s->SelectionToScreen(C);
+    s->SetScreenSelectionVolume();
+    const FPoint3D top = s->screenVolume->corner(1);
+    QPointF at(top.x, top.y);
+    ASSERT_TRUE(s->IsInSelection(at, true));
+    // 45 degrees about the centre.
+    const double r = centre.y - top.y;
+    MoveTo(s.get(), QPoint(qRound(centre.x + r * std::sqrt(0.5)), qRound(centre.y - r * std::sqrt(0.5))), Qt::AltModifier);
+    EXPECT_NEAR(radius(0), ra, 1e-3);
+    EXPECT_NEAR(radius(1), rb, 1e-3);
+    const double turned = std::fmod(turn() + 360, 360);
+    EXPECT_NEAR(std::min(turned, 360 - turned), 45, 0.5);
+    const TVolume& v = *s->selectionVolume;
+    const FPoint3D F = Mean(v, 0, 4), u = Sub(v.corner(2), F), w = Sub(v.corner(1), F);
+    EXPECT_NEAR(Length(u), ra, 1e-3);
+    EXPECT_NEAR(Length(w), rb, 1e-3);
+    EXPECT_NEAR(Dot(u, w), 0, 1e-3);
+    EXPECT_NEAR(std::fabs(u.x), ra * std::sqrt(0.5), 0.01 * ra);  // the first axis at 45 degrees
+
+    s->SetScreenSelectionVolume();
+    const FPoint3D end = s->screenVolume->corner(2);
+    QPointF atEnd(end.x, end.y);
+    ASSERT_TRUE(s->IsInSelection(atEnd, true));
+    MoveTo(s.get(), QPoint(qRound(end.x) + 12, qRound(end.y)), Qt::ShiftModifier);
+    EXPECT_GT(radius(0), 1.0);
+    EXPECT_FLOAT_EQ(radius(1), radius(0));
+    const TVolume& round = *s->selectionVolume;
+    const FPoint3D F2 = Mean(round, 0, 4);
+    EXPECT_NEAR(Length(Sub(round.corner(1), F2)), Length(Sub(round.corner(2), F2)), 1e-3);
+    if (ellipsoid) EXPECT_FLOAT_EQ(ellipsoid->radiusC, radius(0));
+  }
+}
+
 }  // namespace
