@@ -17,6 +17,13 @@
 
 namespace {
 
+// A colour actually chosen (a cancelled chooser sends none) marks the lattice's
+// colour changed at once.
+void TakeColor(QColor c, RGBColorF& color, bool& changed) {
+  ConvertQColorToRGBColor(&c, &color);
+  changed = true;
+}
+
 // A field read while the user types: what is not a number yet counts as 0.
 double FieldValue(const QLineEdit* edit) {
   double v = 0;
@@ -25,7 +32,6 @@ double FieldValue(const QLineEdit* edit) {
 
 QString Fixed2(double v) { return QString::asprintf("%.2f", v); }
 QString Fixed4(double v) { return QString::asprintf("%.4f", v); }
-QString Integer(double v) { return QString::number(inear(v)); }
 
 float RecipLength(TCrystal& crystal, TVector v) { return static_cast<float>(crystal.LengthOfRecipVector(v)); }
 
@@ -121,12 +127,8 @@ void TKCBEDPatternOptionsDialog::initialize() {
   mNewCBEDLineColor = l.mCBEDLineColor;
   mWorkingZoneAxis = l.mZoneAxis;
 
-  ui->zoneU->setText(Integer(l.mZoneAxis.x));
-  ui->zoneV->setText(Integer(l.mZoneAxis.y));
-  ui->zoneW->setText(Integer(l.mZoneAxis.z));
-  ui->xaxisH->setText(Integer(l.mXDirection.x));
-  ui->xaxisK->setText(Integer(l.mXDirection.y));
-  ui->xaxisL->setText(Integer(l.mXDirection.z));
+  SetIntegerFields(ui->zoneU, ui->zoneV, ui->zoneW, l.mZoneAxis);
+  SetIntegerFields(ui->xaxisH, ui->xaxisK, ui->xaxisL, l.mXDirection);
 
   mWorkingTiltDirection = l.mTiltDirection;
   mWorkingXDirection = l.mXDirection;
@@ -183,8 +185,7 @@ void TKCBEDPatternOptionsDialog::initialize() {
 
   TVector current;
   l.GetCurrentZoneAxis(current);
-  ui->currentZone->setText(
-      QString::asprintf("[ %d, %d, %d ]", inear(current.x), inear(current.y), inear(current.z)));
+  ui->currentZone->setText(ZoneAxisText(current));
   mReorientOnAccept = 0;
   mInitialZoneAxis = l.mZoneAxis;
 }
@@ -296,33 +297,25 @@ void TKCBEDPatternOptionsDialog::showDSpacingsToggled(bool state) {
   ui->dspacingReciprocaUnits->setEnabled(state);
 }
 
-// The buttons send a colour only for a colour actually chosen, so a cancelled
-// chooser leaves the changed flags alone.
 void TKCBEDPatternOptionsDialog::changeSpotColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewSpotColor);
-  mLattice->mSpotColorChanged = true;
+  TakeColor(c, mNewSpotColor, mLattice->mSpotColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeLineColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewLineColor);
-  mLattice->mLineColorChanged = true;
+  TakeColor(c, mNewLineColor, mLattice->mLineColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeTextColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewTextColor);
-  mLattice->mTextColorChanged = true;
+  TakeColor(c, mNewTextColor, mLattice->mTextColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeCBEDLineColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewCBEDLineColor);
-  mLattice->mCBEDLineColorChanged = true;
+  TakeColor(c, mNewCBEDLineColor, mLattice->mCBEDLineColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeWindowColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewWindowColor);
-  mLattice->mWindowColorChanged = true;
+  TakeColor(c, mNewWindowColor, mLattice->mWindowColorChanged);
 }
 
 void TKCBEDPatternOptionsDialog::resetZoneAxis() {
   TRecipLattice& l = *mLattice;
-  ui->currentZone->setText(QString::asprintf("[ %d, %d, %d ]", inear(mInitialZoneAxis.x),
-                                             inear(mInitialZoneAxis.y), inear(mInitialZoneAxis.z)));
+  ui->currentZone->setText(ZoneAxisText(mInitialZoneAxis));
   const TVector x = l.mXDirection;
   l.SetSpotPatternZoneAxis(l.mZoneAxis);
   if (static_cast<float>(l.mZoneAxis ^ x) == 0.0f) l.OrientSpotPattern(x);
@@ -358,14 +351,7 @@ bool TKCBEDPatternOptionsDialog::collectInput() {
       !ReadNumberField(ui->rotationX, "Rotation about X", FieldRange::Any, rx) ||
       !ReadNumberField(ui->rotationY, "Rotation about Y", FieldRange::Any, ry))
     return false;
-  struct Setting {
-    QLineEdit* edit;
-    const QString& shown;
-    QLabel* label;
-    FieldRange range;
-    double value;
-  };
-  Setting settings[] = {
+  ShownNumberField settings[] = {
       {ui->cameraLength, mShownCameraLength, ui->label_11, FieldRange::Positive, l.mCameraLength},
       {ui->voltage, mShownVoltage, ui->label_12, FieldRange::Positive, l.mVoltage},
       {ui->diskRadius, mShownDiskRadius, ui->label_13, FieldRange::Positive, l.mDiskRadiusReciprocal},
@@ -375,8 +361,7 @@ bool TKCBEDPatternOptionsDialog::collectInput() {
       {ui->minStructureFactor, mShownMinStructureFactor, ui->label_16, FieldRange::NotNegative,
        l.mMinStructureFactor},
   };
-  for (Setting& s : settings)
-    if (s.edit->text() != s.shown && !ReadNumberField(s.edit, s.label->text(), s.range, s.value)) return false;
+  if (!ReadShownFields(settings)) return false;
 
   const float oldGMax = l.mMaxGVector;
   const double oldRotationX = l.mRotationX, oldRotationY = l.mRotationY;
