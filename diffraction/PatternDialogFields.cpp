@@ -59,6 +59,11 @@ bool ReadNumberField(QLineEdit* edit, const QString& label, FieldRange range, do
   return true;
 }
 
+void ShowNumberField(QLineEdit* edit, QString& shown, double value) {
+  shown = GeneralNumber(value, 6);
+  edit->setText(shown);
+}
+
 bool ShownNumberField::edited() const { return edit->text() != shown; }
 
 bool ReadShownFields(ShownNumberField* fields, int count) {

@@ -25,6 +25,9 @@ bool ParseNumberField(const QLineEdit* edit, double& value);
 // text is not a number or the value lies outside `range`.
 bool ReadNumberField(QLineEdit* edit, const QString& label, FieldRange range, double& value);
 
+// The field shows `value` with six significant digits; `shown` keeps that text.
+void ShowNumberField(QLineEdit* edit, QString& shown, double value);
+
 // A field loaded with the text `shown`: an unedited one keeps `value`, the
 // lattice's own number, instead of reading back its rounded display.
 struct ShownNumberField {

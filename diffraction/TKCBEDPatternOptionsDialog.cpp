@@ -67,16 +67,26 @@ void TKCBEDPatternOptionsDialog::CalculateTiltPhiThetaAngles(TVector& t, double&
   if (Degrees(std::acos(std::clamp(cy, -1.0, 1.0))) > 90) phi = 360 - phi;
 }
 
-// The dialog's working axes.
+// The working x axis g and the y axis zone x g, with their reciprocal lengths.
+// False without a crystal, or without an x axis in the zone: there is no
+// direction to tilt along then.
+bool TKCBEDPatternOptionsDialog::WorkingTiltAxes(TVector& g, TVector& y, float& lg, float& ly) {
+  if (!mLattice->mCrystal) return false;
+  TCrystal& crystal = *mLattice->mCrystal;
+  g = mWorkingXDirection;
+  y = mWorkingZoneAxis * mWorkingXDirection;
+  g.t = y.t = 0;
+  lg = RecipLength(crystal, g);
+  ly = RecipLength(crystal, y);
+  return lg > 0 && ly > 0;
+}
+
+// The dialog's working axes; no tilt rather than 0/0 without them.
 void TKCBEDPatternOptionsDialog::CalculatePhiThetaTiltDirection(double theta, double phi, TVector& t) {
   t = TVector();
-  if (!mLattice->mCrystal) return;
-  TCrystal& crystal = *mLattice->mCrystal;
-  TVector g = mWorkingXDirection, y = mWorkingZoneAxis * mWorkingXDirection;
-  g.t = y.t = 0;
-  const float lg = RecipLength(crystal, g), ly = RecipLength(crystal, y);
-  // No direction to tilt along (no x axis in the zone): no tilt rather than 0/0.
-  if (!(lg > 0) || !(ly > 0)) return;
+  TVector g, y;
+  float lg = 0, ly = 0;
+  if (!WorkingTiltAxes(g, y, lg, ly)) return;
   const double k = std::sin(Radians(theta)) / mLattice->mWavelength;
   t = g * (k * std::cos(Radians(phi)) / lg) + y * (k * std::sin(Radians(phi)) / ly);
   t.t = 0;
@@ -104,12 +114,9 @@ void TKCBEDPatternOptionsDialog::CalculateTiltXYAngles(TVector& t, double& rx, d
 // The working axes, in single precision.
 void TKCBEDPatternOptionsDialog::CalculateXYTiltDirection(double rx, double ry, TVector& t) {
   t = TVector();
-  if (!mLattice->mCrystal) return;
-  TCrystal& crystal = *mLattice->mCrystal;
-  TVector g = mWorkingXDirection, y = mWorkingZoneAxis * mWorkingXDirection;
-  g.t = y.t = 0;
-  const float lg = RecipLength(crystal, g), ly = RecipLength(crystal, y);
-  if (!(lg > 0) || !(ly > 0)) return;
+  TVector g, y;
+  float lg = 0, ly = 0;
+  if (!WorkingTiltAxes(g, y, lg, ly)) return;
   const float lambda = mLattice->mWavelength;
   const float sx = std::sin(float(Radians(rx))) / lambda, sy = std::sin(float(Radians(ry))) / lambda;
   const float fg = sy / lg, fy = sx / ly;
@@ -139,18 +146,12 @@ void TKCBEDPatternOptionsDialog::initialize() {
   ShowRotations();
   ShowTiltDirection();
 
-  mShownCameraLength = GeneralNumber(l.mCameraLength, 6);
-  mShownVoltage = GeneralNumber(l.mVoltage, 6);
-  mShownDiskRadius = GeneralNumber(l.mDiskRadiusReciprocal, 6);
-  mShownMaxExcitationError = GeneralNumber(l.mMaxExcitationError, 6);
-  mShownMaxGVector = GeneralNumber(l.mMaxGVector, 6);
-  mShownMinStructureFactor = GeneralNumber(l.mMinStructureFactor, 6);
-  ui->cameraLength->setText(mShownCameraLength);
-  ui->voltage->setText(mShownVoltage);
-  ui->diskRadius->setText(mShownDiskRadius);
-  ui->maxExcitationError->setText(mShownMaxExcitationError);
-  ui->maxGVector->setText(mShownMaxGVector);
-  ui->minStructureFactor->setText(mShownMinStructureFactor);
+  ShowNumberField(ui->cameraLength, mShownCameraLength, l.mCameraLength);
+  ShowNumberField(ui->voltage, mShownVoltage, l.mVoltage);
+  ShowNumberField(ui->diskRadius, mShownDiskRadius, l.mDiskRadiusReciprocal);
+  ShowNumberField(ui->maxExcitationError, mShownMaxExcitationError, l.mMaxExcitationError);
+  ShowNumberField(ui->maxGVector, mShownMaxGVector, l.mMaxGVector);
+  ShowNumberField(ui->minStructureFactor, mShownMinStructureFactor, l.mMinStructureFactor);
 
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);

@@ -29,15 +29,11 @@ void TReciprocalPatternOptionsDialog::initialize() {
 
   // The disc radius is a fraction of 1/A: shown with its digits, not rounded to
   // an integer (which showed the default 0.1 as 0 and stored 0 on a plain OK).
-  mShownDiskRadius = GeneralNumber(l.mDiskRadiusReciprocal, 6);
-  mShownMaxExcitationError = GeneralNumber(l.mMaxExcitationError, 6);
-  mShownMaxGVector = GeneralNumber(l.mMaxGVector, 6);
-  mShownMinStructureFactor = GeneralNumber(l.mMinStructureFactor, 6);
-  ui->diskRadius->setText(mShownDiskRadius);
+  ShowNumberField(ui->diskRadius, mShownDiskRadius, l.mDiskRadiusReciprocal);
   ui->diskRadius2->setText(GeneralNumber(r, 3));
-  ui->maxExcitationError->setText(mShownMaxExcitationError);
-  ui->maxGVector->setText(mShownMaxGVector);
-  ui->minStructureFactor->setText(mShownMinStructureFactor);
+  ShowNumberField(ui->maxExcitationError, mShownMaxExcitationError, l.mMaxExcitationError);
+  ShowNumberField(ui->maxGVector, mShownMaxGVector, l.mMaxGVector);
+  ShowNumberField(ui->minStructureFactor, mShownMinStructureFactor, l.mMinStructureFactor);
 
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);
