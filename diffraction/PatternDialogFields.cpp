@@ -1,5 +1,6 @@
 #include "diffraction/PatternDialogFields.h"
 
+#include <QAbstractButton>
 #include <QDoubleValidator>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,13 @@ bool ReadNumberField(QLineEdit* edit, const QString& label, FieldRange range, do
 void ShowNumberField(QLineEdit* edit, QString& shown, double value) {
   shown = GeneralNumber(value, 6);
   edit->setText(shown);
+}
+
+void ShowDSpacingUnits(QAbstractButton* real, QAbstractButton* reciprocal, bool reciprocalUnits, bool shown) {
+  real->setChecked(!reciprocalUnits);
+  reciprocal->setChecked(reciprocalUnits);
+  real->setEnabled(shown);
+  reciprocal->setEnabled(shown);
 }
 
 bool ShownNumberField::edited() const { return edit->text() != shown; }

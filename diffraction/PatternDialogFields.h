@@ -8,6 +8,7 @@
 
 #include "core/RGBColor.h"
 
+class QAbstractButton;
 class QLabel;
 class QLineEdit;
 struct TVector;
@@ -27,6 +28,10 @@ bool ReadNumberField(QLineEdit* edit, const QString& label, FieldRange range, do
 
 // The field shows `value` with six significant digits; `shown` keeps that text.
 void ShowNumberField(QLineEdit* edit, QString& shown, double value);
+
+// The d-spacing unit buttons: the one for the lattice's units checked, both
+// usable only while d-spacings are shown.
+void ShowDSpacingUnits(QAbstractButton* real, QAbstractButton* reciprocal, bool reciprocalUnits, bool shown);
 
 // A field loaded with the text `shown`: an unedited one keeps `value`, the
 // lattice's own number, instead of reading back its rounded display.

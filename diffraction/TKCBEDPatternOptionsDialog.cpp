@@ -156,10 +156,7 @@ void TKCBEDPatternOptionsDialog::initialize() {
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);
   ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
-  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
   ui->indexHOLZLines->setChecked(l.mIndexHOLZLines);
   ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
   ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
@@ -277,13 +274,8 @@ void TKCBEDPatternOptionsDialog::voltageEdited(QString) {
   mLattice->mWavelength = ElectronWavelength(mLattice->mVoltage);
   const TVector& t = mWorkingTiltDirection;
   if (std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z) < 1e-4) return;
-  mWorkingTheta = FieldValue(ui->rotationTheta);
-  mWorkingPhi = FieldValue(ui->rotationPhi);
-  CalculatePhiThetaTiltDirection(mWorkingTheta, mWorkingPhi, mWorkingTiltDirection);
-  ShowTiltDirection();
-  CalculateTiltXYAngles(mWorkingTiltDirection, mWorkingRotationX, mWorkingRotationY);
-  ShowRotations();
-  mReorientOnAccept = 1;
+  // The angles stay; the tilt they stand for changes with the wavelength.
+  rotationEdited(QString());
 }
 
 void TKCBEDPatternOptionsDialog::drawKikuchiLinesToggled(bool state) {

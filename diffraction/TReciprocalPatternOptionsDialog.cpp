@@ -39,10 +39,7 @@ void TReciprocalPatternOptionsDialog::initialize() {
   ui->showDSpacings->setChecked(l.mShowDSpacings);
   ui->includeStructureFactors->setChecked(l.mIncludeStructureFactors);
 
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
-  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
 
   ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
   ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);

@@ -34,10 +34,7 @@ void TRingPatternOptionsDialog::initialize() {
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);
   ui->drawCenterSpot->setChecked(l.mDrawCenterSpot);
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
-  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
   ui->grayScale->setChecked(l.mGrayScale);
   ui->drawWhiteOnBlack->setChecked(l.mDrawWhiteOnBlack);
   ui->drawPartialRings->setChecked(l.mDrawPartialRings);

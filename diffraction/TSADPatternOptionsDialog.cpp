@@ -55,10 +55,7 @@ void TSADPatternOptionsDialog::initialize() {
   const bool showD = l.mShowDSpacings, kikuchi = l.mDrawKikuchiLines;
   ui->showDSpacings->setChecked(showD);
   ui->drawKikuchiLines->setChecked(kikuchi);
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(showD);
-  ui->dspacingReciprocaUnits->setEnabled(showD);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, showD);
   ui->includeStructureFactors->setChecked(l.mIncludeStructureFactors);
   ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
   ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
