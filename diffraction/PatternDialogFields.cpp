@@ -72,6 +72,14 @@ void ShowDSpacingUnits(QAbstractButton* real, QAbstractButton* reciprocal, bool 
   reciprocal->setEnabled(shown);
 }
 
+void ShowKikuchiOptions(QAbstractButton* includeHOLZ, QAbstractButton* index, bool includeHOLZLines,
+                        bool indexLines, bool drawn) {
+  includeHOLZ->setChecked(includeHOLZLines);
+  index->setChecked(indexLines);
+  includeHOLZ->setEnabled(drawn);
+  index->setEnabled(drawn);
+}
+
 bool ShownNumberField::edited() const { return edit->text() != shown; }
 
 bool ReadShownFields(ShownNumberField* fields, int count) {

@@ -33,6 +33,11 @@ void ShowNumberField(QLineEdit* edit, QString& shown, double value);
 // usable only while d-spacings are shown.
 void ShowDSpacingUnits(QAbstractButton* real, QAbstractButton* reciprocal, bool reciprocalUnits, bool shown);
 
+// The Kikuchi-line options (HOLZ lines, indices): checked as the lattice has
+// them, usable only while Kikuchi lines are drawn.
+void ShowKikuchiOptions(QAbstractButton* includeHOLZ, QAbstractButton* index, bool includeHOLZLines,
+                        bool indexLines, bool drawn);
+
 // A field loaded with the text `shown`: an unedited one keeps `value`, the
 // lattice's own number, instead of reading back its rounded display.
 struct ShownNumberField {

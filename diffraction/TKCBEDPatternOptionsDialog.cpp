@@ -158,10 +158,8 @@ void TKCBEDPatternOptionsDialog::initialize() {
   ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
   ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
   ui->indexHOLZLines->setChecked(l.mIndexHOLZLines);
-  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
-  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
-  ui->includeHOLZLines->setEnabled(l.mDrawKikuchiLines);
-  ui->indexKikuchiLines->setEnabled(l.mDrawKikuchiLines);
+  ShowKikuchiOptions(ui->includeHOLZLines, ui->indexKikuchiLines, l.mIncludeHOLZLines, l.mIndexKikuchiLines,
+                     l.mDrawKikuchiLines);
   ui->grayScale->setChecked(l.mGrayScale);
   ui->drawWhiteOnBlack->setChecked(l.mDrawWhiteOnBlack);
 

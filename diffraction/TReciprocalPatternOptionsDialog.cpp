@@ -42,10 +42,8 @@ void TReciprocalPatternOptionsDialog::initialize() {
   ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
 
   ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
-  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
-  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
-  ui->includeHOLZLines->setEnabled(l.mDrawKikuchiLines);
-  ui->indexKikuchiLines->setEnabled(l.mDrawKikuchiLines);
+  ShowKikuchiOptions(ui->includeHOLZLines, ui->indexKikuchiLines, l.mIncludeHOLZLines, l.mIndexKikuchiLines,
+                     l.mDrawKikuchiLines);
 
   if (auto* lock = findChild<QCheckBox*>("lockCameraLength")) lock->setChecked(l.mLockCameraLength);
   ui->lockDiskRadius->setChecked(l.mLockDiskRadius);

@@ -57,10 +57,8 @@ void TSADPatternOptionsDialog::initialize() {
   ui->drawKikuchiLines->setChecked(kikuchi);
   ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, showD);
   ui->includeStructureFactors->setChecked(l.mIncludeStructureFactors);
-  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
-  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
-  ui->includeHOLZLines->setEnabled(kikuchi);
-  ui->indexKikuchiLines->setEnabled(kikuchi);
+  ShowKikuchiOptions(ui->includeHOLZLines, ui->indexKikuchiLines, l.mIncludeHOLZLines, l.mIndexKikuchiLines,
+                     kikuchi);
   ui->doubleDiffraction->setChecked(l.mDoubleDiffraction);
   ui->grayScale->setChecked(l.mGrayScale);
   ui->drawWhiteOnBlack->setChecked(l.mDrawWhiteOnBlack);
