@@ -17,6 +17,13 @@
 
 namespace {
 
+// A colour actually chosen (a cancelled chooser sends none) marks the lattice's
+// colour changed at once.
+void TakeColor(QColor c, RGBColorF& color, bool& changed) {
+  ConvertQColorToRGBColor(&c, &color);
+  changed = true;
+}
+
 // A field read while the user types: what is not a number yet counts as 0.
 double FieldValue(const QLineEdit* edit) {
   double v = 0;
@@ -25,7 +32,6 @@ double FieldValue(const QLineEdit* edit) {
 
 QString Fixed2(double v) { return QString::asprintf("%.2f", v); }
 QString Fixed4(double v) { return QString::asprintf("%.4f", v); }
-QString Integer(double v) { return QString::number(inear(v)); }
 
 float RecipLength(TCrystal& crystal, TVector v) { return static_cast<float>(crystal.LengthOfRecipVector(v)); }
 
@@ -61,16 +67,26 @@ void TKCBEDPatternOptionsDialog::CalculateTiltPhiThetaAngles(TVector& t, double&
   if (Degrees(std::acos(std::clamp(cy, -1.0, 1.0))) > 90) phi = 360 - phi;
 }
 
-// The dialog's working axes.
+// The working x axis g and the y axis zone x g, with their reciprocal lengths.
+// False without a crystal, or without an x axis in the zone: there is no
+// direction to tilt along then.
+bool TKCBEDPatternOptionsDialog::WorkingTiltAxes(TVector& g, TVector& y, float& lg, float& ly) {
+  if (!mLattice->mCrystal) return false;
+  TCrystal& crystal = *mLattice->mCrystal;
+  g = mWorkingXDirection;
+  y = mWorkingZoneAxis * mWorkingXDirection;
+  g.t = y.t = 0;
+  lg = RecipLength(crystal, g);
+  ly = RecipLength(crystal, y);
+  return lg > 0 && ly > 0;
+}
+
+// The dialog's working axes; no tilt rather than 0/0 without them.
 void TKCBEDPatternOptionsDialog::CalculatePhiThetaTiltDirection(double theta, double phi, TVector& t) {
   t = TVector();
-  if (!mLattice->mCrystal) return;
-  TCrystal& crystal = *mLattice->mCrystal;
-  TVector g = mWorkingXDirection, y = mWorkingZoneAxis * mWorkingXDirection;
-  g.t = y.t = 0;
-  const float lg = RecipLength(crystal, g), ly = RecipLength(crystal, y);
-  // No direction to tilt along (no x axis in the zone): no tilt rather than 0/0.
-  if (!(lg > 0) || !(ly > 0)) return;
+  TVector g, y;
+  float lg = 0, ly = 0;
+  if (!WorkingTiltAxes(g, y, lg, ly)) return;
   const double k = std::sin(Radians(theta)) / mLattice->mWavelength;
   t = g * (k * std::cos(Radians(phi)) / lg) + y * (k * std::sin(Radians(phi)) / ly);
   t.t = 0;
@@ -98,12 +114,9 @@ void TKCBEDPatternOptionsDialog::CalculateTiltXYAngles(TVector& t, double& rx, d
 // The working axes, in single precision.
 void TKCBEDPatternOptionsDialog::CalculateXYTiltDirection(double rx, double ry, TVector& t) {
   t = TVector();
-  if (!mLattice->mCrystal) return;
-  TCrystal& crystal = *mLattice->mCrystal;
-  TVector g = mWorkingXDirection, y = mWorkingZoneAxis * mWorkingXDirection;
-  g.t = y.t = 0;
-  const float lg = RecipLength(crystal, g), ly = RecipLength(crystal, y);
-  if (!(lg > 0) || !(ly > 0)) return;
+  TVector g, y;
+  float lg = 0, ly = 0;
+  if (!WorkingTiltAxes(g, y, lg, ly)) return;
   const float lambda = mLattice->mWavelength;
   const float sx = std::sin(float(Radians(rx))) / lambda, sy = std::sin(float(Radians(ry))) / lambda;
   const float fg = sy / lg, fy = sx / ly;
@@ -121,12 +134,8 @@ void TKCBEDPatternOptionsDialog::initialize() {
   mNewCBEDLineColor = l.mCBEDLineColor;
   mWorkingZoneAxis = l.mZoneAxis;
 
-  ui->zoneU->setText(Integer(l.mZoneAxis.x));
-  ui->zoneV->setText(Integer(l.mZoneAxis.y));
-  ui->zoneW->setText(Integer(l.mZoneAxis.z));
-  ui->xaxisH->setText(Integer(l.mXDirection.x));
-  ui->xaxisK->setText(Integer(l.mXDirection.y));
-  ui->xaxisL->setText(Integer(l.mXDirection.z));
+  SetIntegerFields(ui->zoneU, ui->zoneV, ui->zoneW, l.mZoneAxis);
+  SetIntegerFields(ui->xaxisH, ui->xaxisK, ui->xaxisL, l.mXDirection);
 
   mWorkingTiltDirection = l.mTiltDirection;
   mWorkingXDirection = l.mXDirection;
@@ -137,31 +146,20 @@ void TKCBEDPatternOptionsDialog::initialize() {
   ShowRotations();
   ShowTiltDirection();
 
-  mShownCameraLength = GeneralNumber(l.mCameraLength, 6);
-  mShownVoltage = GeneralNumber(l.mVoltage, 6);
-  mShownDiskRadius = GeneralNumber(l.mDiskRadiusReciprocal, 6);
-  mShownMaxExcitationError = GeneralNumber(l.mMaxExcitationError, 6);
-  mShownMaxGVector = GeneralNumber(l.mMaxGVector, 6);
-  mShownMinStructureFactor = GeneralNumber(l.mMinStructureFactor, 6);
-  ui->cameraLength->setText(mShownCameraLength);
-  ui->voltage->setText(mShownVoltage);
-  ui->diskRadius->setText(mShownDiskRadius);
-  ui->maxExcitationError->setText(mShownMaxExcitationError);
-  ui->maxGVector->setText(mShownMaxGVector);
-  ui->minStructureFactor->setText(mShownMinStructureFactor);
+  ShowNumberField(ui->cameraLength, mShownCameraLength, l.mCameraLength);
+  ShowNumberField(ui->voltage, mShownVoltage, l.mVoltage);
+  ShowNumberField(ui->diskRadius, mShownDiskRadius, l.mDiskRadiusReciprocal);
+  ShowNumberField(ui->maxExcitationError, mShownMaxExcitationError, l.mMaxExcitationError);
+  ShowNumberField(ui->maxGVector, mShownMaxGVector, l.mMaxGVector);
+  ShowNumberField(ui->minStructureFactor, mShownMinStructureFactor, l.mMinStructureFactor);
 
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);
   ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
-  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
   ui->indexHOLZLines->setChecked(l.mIndexHOLZLines);
-  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
-  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
-  ui->includeHOLZLines->setEnabled(l.mDrawKikuchiLines);
-  ui->indexKikuchiLines->setEnabled(l.mDrawKikuchiLines);
+  ShowKikuchiOptions(ui->includeHOLZLines, ui->indexKikuchiLines, l.mIncludeHOLZLines, l.mIndexKikuchiLines,
+                     l.mDrawKikuchiLines);
   ui->grayScale->setChecked(l.mGrayScale);
   ui->drawWhiteOnBlack->setChecked(l.mDrawWhiteOnBlack);
 
@@ -183,8 +181,7 @@ void TKCBEDPatternOptionsDialog::initialize() {
 
   TVector current;
   l.GetCurrentZoneAxis(current);
-  ui->currentZone->setText(
-      QString::asprintf("[ %d, %d, %d ]", inear(current.x), inear(current.y), inear(current.z)));
+  ui->currentZone->setText(ZoneAxisText(current));
   mReorientOnAccept = 0;
   mInitialZoneAxis = l.mZoneAxis;
 }
@@ -275,13 +272,8 @@ void TKCBEDPatternOptionsDialog::voltageEdited(QString) {
   mLattice->mWavelength = ElectronWavelength(mLattice->mVoltage);
   const TVector& t = mWorkingTiltDirection;
   if (std::sqrt(t.x * t.x + t.y * t.y + t.z * t.z) < 1e-4) return;
-  mWorkingTheta = FieldValue(ui->rotationTheta);
-  mWorkingPhi = FieldValue(ui->rotationPhi);
-  CalculatePhiThetaTiltDirection(mWorkingTheta, mWorkingPhi, mWorkingTiltDirection);
-  ShowTiltDirection();
-  CalculateTiltXYAngles(mWorkingTiltDirection, mWorkingRotationX, mWorkingRotationY);
-  ShowRotations();
-  mReorientOnAccept = 1;
+  // The angles stay; the tilt they stand for changes with the wavelength.
+  rotationEdited(QString());
 }
 
 void TKCBEDPatternOptionsDialog::drawKikuchiLinesToggled(bool state) {
@@ -296,33 +288,25 @@ void TKCBEDPatternOptionsDialog::showDSpacingsToggled(bool state) {
   ui->dspacingReciprocaUnits->setEnabled(state);
 }
 
-// The buttons send a colour only for a colour actually chosen, so a cancelled
-// chooser leaves the changed flags alone.
 void TKCBEDPatternOptionsDialog::changeSpotColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewSpotColor);
-  mLattice->mSpotColorChanged = true;
+  TakeColor(c, mNewSpotColor, mLattice->mSpotColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeLineColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewLineColor);
-  mLattice->mLineColorChanged = true;
+  TakeColor(c, mNewLineColor, mLattice->mLineColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeTextColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewTextColor);
-  mLattice->mTextColorChanged = true;
+  TakeColor(c, mNewTextColor, mLattice->mTextColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeCBEDLineColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewCBEDLineColor);
-  mLattice->mCBEDLineColorChanged = true;
+  TakeColor(c, mNewCBEDLineColor, mLattice->mCBEDLineColorChanged);
 }
 void TKCBEDPatternOptionsDialog::changeWindowColor(QColor c) {
-  ConvertQColorToRGBColor(&c, &mNewWindowColor);
-  mLattice->mWindowColorChanged = true;
+  TakeColor(c, mNewWindowColor, mLattice->mWindowColorChanged);
 }
 
 void TKCBEDPatternOptionsDialog::resetZoneAxis() {
   TRecipLattice& l = *mLattice;
-  ui->currentZone->setText(QString::asprintf("[ %d, %d, %d ]", inear(mInitialZoneAxis.x),
-                                             inear(mInitialZoneAxis.y), inear(mInitialZoneAxis.z)));
+  ui->currentZone->setText(ZoneAxisText(mInitialZoneAxis));
   const TVector x = l.mXDirection;
   l.SetSpotPatternZoneAxis(l.mZoneAxis);
   if (static_cast<float>(l.mZoneAxis ^ x) == 0.0f) l.OrientSpotPattern(x);
@@ -358,14 +342,7 @@ bool TKCBEDPatternOptionsDialog::collectInput() {
       !ReadNumberField(ui->rotationX, "Rotation about X", FieldRange::Any, rx) ||
       !ReadNumberField(ui->rotationY, "Rotation about Y", FieldRange::Any, ry))
     return false;
-  struct Setting {
-    QLineEdit* edit;
-    const QString& shown;
-    QLabel* label;
-    FieldRange range;
-    double value;
-  };
-  Setting settings[] = {
+  ShownNumberField settings[] = {
       {ui->cameraLength, mShownCameraLength, ui->label_11, FieldRange::Positive, l.mCameraLength},
       {ui->voltage, mShownVoltage, ui->label_12, FieldRange::Positive, l.mVoltage},
       {ui->diskRadius, mShownDiskRadius, ui->label_13, FieldRange::Positive, l.mDiskRadiusReciprocal},
@@ -375,8 +352,7 @@ bool TKCBEDPatternOptionsDialog::collectInput() {
       {ui->minStructureFactor, mShownMinStructureFactor, ui->label_16, FieldRange::NotNegative,
        l.mMinStructureFactor},
   };
-  for (Setting& s : settings)
-    if (s.edit->text() != s.shown && !ReadNumberField(s.edit, s.label->text(), s.range, s.value)) return false;
+  if (!ReadShownFields(settings)) return false;
 
   const float oldGMax = l.mMaxGVector;
   const double oldRotationX = l.mRotationX, oldRotationY = l.mRotationY;

@@ -56,6 +56,7 @@ class TKCBEDPatternOptionsDialog : public QDialog {
   void accept() override;
 
  private:
+  bool WorkingTiltAxes(TVector& g, TVector& y, float& lg, float& ly);
   void ShowTiltDirection();
   void ShowThetaPhi();
   void ShowRotations();

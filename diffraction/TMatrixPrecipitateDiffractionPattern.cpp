@@ -250,6 +250,15 @@ bool IsPlaneArray(int i) { return i == 13 || (i < 12 && i % 2 == 0); }
 
 }  // namespace
 
+std::array<TVector*, 14> TMatrixPrecipitateDiffractionPattern::SettingsVectors() {
+  return {&mMatrixOrientation[0][0], &mMatrixOrientation[0][1], &mMatrixOrientation[1][0],
+          &mMatrixOrientation[1][1], &mMatrixOrientation[2][0], &mMatrixOrientation[2][1],
+          &mPrecipitateOrientation[0][0], &mPrecipitateOrientation[0][1],
+          &mPrecipitateOrientation[1][0], &mPrecipitateOrientation[1][1],
+          &mPrecipitateOrientation[2][0], &mPrecipitateOrientation[2][1],
+          &mMatrixZone, &mMatrixYNormal};
+}
+
 void TMatrixPrecipitateDiffractionPattern::readPersistentSettings() {
   QSettings settings;
   settings.beginGroup("MatrixPrecipitate");
@@ -257,12 +266,7 @@ void TMatrixPrecipitateDiffractionPattern::readPersistentSettings() {
   mPrecipitate1Name = settings.value("precipitate1Name").toString();
   mPrecipitate2Name = settings.value("precipitate2Name").toString();
   mPrecipitate3Name = settings.value("precipitate3Name").toString();
-  TVector* vectors[14] = {&mMatrixOrientation[0][0], &mMatrixOrientation[0][1], &mMatrixOrientation[1][0],
-                          &mMatrixOrientation[1][1], &mMatrixOrientation[2][0], &mMatrixOrientation[2][1],
-                          &mPrecipitateOrientation[0][0], &mPrecipitateOrientation[0][1],
-                          &mPrecipitateOrientation[1][0], &mPrecipitateOrientation[1][1],
-                          &mPrecipitateOrientation[2][0], &mPrecipitateOrientation[2][1],
-                          &mMatrixZone, &mMatrixYNormal};
+  const std::array<TVector*, 14> vectors = SettingsVectors();
   for (int a = 0; a < 14; ++a) {
     const bool plane = IsPlaneArray(a);
     const char* const keys[3] = {plane ? "H" : "U", plane ? "K" : "V", plane ? "L" : "W"};
@@ -299,12 +303,7 @@ void TMatrixPrecipitateDiffractionPattern::writePersistentSettings() {
   const char* const nameKeys[4] = {"matrixName", "precipitate1Name", "precipitate2Name", "precipitate3Name"};
   for (int i = 0; i < 4; ++i)
     settings.setValue(nameKeys[i], CrystalAt(i) ? QString::fromLatin1(CrystalAt(i)->name) : QString());
-  const TVector* vectors[14] = {&mMatrixOrientation[0][0], &mMatrixOrientation[0][1], &mMatrixOrientation[1][0],
-                                &mMatrixOrientation[1][1], &mMatrixOrientation[2][0], &mMatrixOrientation[2][1],
-                                &mPrecipitateOrientation[0][0], &mPrecipitateOrientation[0][1],
-                                &mPrecipitateOrientation[1][0], &mPrecipitateOrientation[1][1],
-                                &mPrecipitateOrientation[2][0], &mPrecipitateOrientation[2][1],
-                                &mMatrixZone, &mMatrixYNormal};
+  const std::array<TVector*, 14> vectors = SettingsVectors();
   for (int a = 0; a < 14; ++a) {
     const bool plane = IsPlaneArray(a);
     const char* const keys[3] = {plane ? "H" : "U", plane ? "K" : "V", plane ? "L" : "W"};

@@ -10,6 +10,7 @@
 // The last configuration lives in the settings group "MatrixPrecipitate".
 
 #include <QList>
+#include <array>
 #include <QString>
 
 #include "core/TMatrix.h"
@@ -128,6 +129,8 @@ class TMatrixPrecipitateDiffractionPattern : public TObject {
 
  private:
   QPoint WindowCentre() const;
+  // The orientation vectors kept in the settings, in the order of their arrays there.
+  std::array<TVector*, 14> SettingsVectors();
   // Puts the view matrix on the crystal (its lattice draws from it in this window).
   void SetViewMatrix(int i, const TMatrix& view);
 };

@@ -10,15 +10,6 @@
 #include "diffraction/TRecipLattice.h"
 #include "ui_TReciprocalPatternOptionsDialog.h"
 
-namespace {
-
-// Differs in a component, a component that is not a number counting as different.
-bool ColourDiffers(const RGBColorF& a, const RGBColorF& b) {
-  return !(a.red == b.red) || !(a.green == b.green) || !(a.blue == b.blue);
-}
-
-}  // namespace
-
 TReciprocalPatternOptionsDialog::TReciprocalPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
     : QDialog(parent), ui(new Ui::TReciprocalPatternOptionsDialog), mLattice(lattice) {
   ui->setupUi(this);
@@ -38,30 +29,21 @@ void TReciprocalPatternOptionsDialog::initialize() {
 
   // The disc radius is a fraction of 1/A: shown with its digits, not rounded to
   // an integer (which showed the default 0.1 as 0 and stored 0 on a plain OK).
-  mShownDiskRadius = GeneralNumber(l.mDiskRadiusReciprocal, 6);
-  mShownMaxExcitationError = GeneralNumber(l.mMaxExcitationError, 6);
-  mShownMaxGVector = GeneralNumber(l.mMaxGVector, 6);
-  mShownMinStructureFactor = GeneralNumber(l.mMinStructureFactor, 6);
-  ui->diskRadius->setText(mShownDiskRadius);
+  ShowNumberField(ui->diskRadius, mShownDiskRadius, l.mDiskRadiusReciprocal);
   ui->diskRadius2->setText(GeneralNumber(r, 3));
-  ui->maxExcitationError->setText(mShownMaxExcitationError);
-  ui->maxGVector->setText(mShownMaxGVector);
-  ui->minStructureFactor->setText(mShownMinStructureFactor);
+  ShowNumberField(ui->maxExcitationError, mShownMaxExcitationError, l.mMaxExcitationError);
+  ShowNumberField(ui->maxGVector, mShownMaxGVector, l.mMaxGVector);
+  ShowNumberField(ui->minStructureFactor, mShownMinStructureFactor, l.mMinStructureFactor);
 
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);
   ui->includeStructureFactors->setChecked(l.mIncludeStructureFactors);
 
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
-  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
 
   ui->drawKikuchiLines->setChecked(l.mDrawKikuchiLines);
-  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
-  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
-  ui->includeHOLZLines->setEnabled(l.mDrawKikuchiLines);
-  ui->indexKikuchiLines->setEnabled(l.mDrawKikuchiLines);
+  ShowKikuchiOptions(ui->includeHOLZLines, ui->indexKikuchiLines, l.mIncludeHOLZLines, l.mIndexKikuchiLines,
+                     l.mDrawKikuchiLines);
 
   if (auto* lock = findChild<QCheckBox*>("lockCameraLength")) lock->setChecked(l.mLockCameraLength);
   ui->lockDiskRadius->setChecked(l.mLockDiskRadius);
@@ -103,14 +85,7 @@ void TReciprocalPatternOptionsDialog::accept() {
   TRecipLattice& l = *mLattice;
   // Everything is read before anything is written: a refused field leaves the
   // lattice as it was and the dialog open. An unedited field keeps its value.
-  struct Field {
-    QLineEdit* edit;
-    const QString& shown;
-    QLabel* label;
-    FieldRange range;
-    double value;
-  };
-  Field fields[] = {
+  ShownNumberField fields[] = {
       {ui->diskRadius, mShownDiskRadius, ui->label_13, FieldRange::Positive, l.mDiskRadiusReciprocal},
       {ui->maxExcitationError, mShownMaxExcitationError, ui->label_14, FieldRange::NotNegative,
        l.mMaxExcitationError},
@@ -118,15 +93,10 @@ void TReciprocalPatternOptionsDialog::accept() {
       {ui->minStructureFactor, mShownMinStructureFactor, ui->label_16, FieldRange::NotNegative,
        l.mMinStructureFactor},
   };
-  bool edited[4];
-  for (int i = 0; i < 4; ++i) {
-    Field& f = fields[i];
-    edited[i] = f.edit->text() != f.shown;
-    if (edited[i] && !ReadNumberField(f.edit, f.label->text(), f.range, f.value)) return;
-  }
+  if (!ReadShownFields(fields)) return;
 
   const float oldGMax = l.mMaxGVector;
-  if (edited[0]) {
+  if (fields[0].edited()) {
     // The disc keeps its angular size in proportion; a ratio that is not defined
     // (no old radius) leaves the angle alone.
     const float d = static_cast<float>(fields[0].value);
@@ -134,9 +104,9 @@ void TReciprocalPatternOptionsDialog::accept() {
     if (std::isfinite(scaled)) l.mDiskRadius = scaled;
     l.mDiskRadiusReciprocal = d;
   }
-  if (edited[1]) l.mMaxExcitationError = static_cast<float>(fields[1].value);
-  if (edited[2]) l.mMaxGVector = static_cast<float>(fields[2].value);
-  if (edited[3]) l.mMinStructureFactor = static_cast<float>(fields[3].value);
+  if (fields[1].edited()) l.mMaxExcitationError = static_cast<float>(fields[1].value);
+  if (fields[2].edited()) l.mMaxGVector = static_cast<float>(fields[2].value);
+  if (fields[3].edited()) l.mMinStructureFactor = static_cast<float>(fields[3].value);
 
   l.mIndexDiffractionSpots = ui->indexDiffractionSpots->isChecked();
   l.mShowDSpacings = ui->showDSpacings->isChecked();
@@ -148,18 +118,9 @@ void TReciprocalPatternOptionsDialog::accept() {
   if (auto* lock = findChild<QCheckBox*>("lockCameraLength")) l.mLockCameraLength = lock->isChecked();
   l.mLockDiskRadius = ui->lockDiskRadius->isChecked();
 
-  if (ColourDiffers(mNewSpotColor, l.mSpotColor)) {
-    l.mSpotColorChanged = true;
-    l.mSpotColor = mNewSpotColor;
-  }
-  if (ColourDiffers(mNewLineColor, l.mLineColor)) {
-    l.mLineColorChanged = true;
-    l.mLineColor = mNewLineColor;
-  }
-  if (ColourDiffers(mNewTextColor, l.mTextColor)) {
-    l.mTextColorChanged = true;
-    l.mTextColor = mNewTextColor;
-  }
+  TakeChosenColor(mNewSpotColor, l.mSpotColor, l.mSpotColorChanged);
+  TakeChosenColor(mNewLineColor, l.mLineColor, l.mLineColorChanged);
+  TakeChosenColor(mNewTextColor, l.mTextColor, l.mTextColorChanged);
   l.mShowValues = l.mShowDSpacings ? true : l.mIncludeStructureFactors;
   if (!(l.mMaxGVector == oldGMax)) l.ReCalculate();
   QDialog::accept();

@@ -34,10 +34,7 @@ void TRingPatternOptionsDialog::initialize() {
   ui->indexDiffractionSpots->setChecked(l.mIndexDiffractionSpots);
   ui->showDSpacings->setChecked(l.mShowDSpacings);
   ui->drawCenterSpot->setChecked(l.mDrawCenterSpot);
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(l.mShowDSpacings);
-  ui->dspacingReciprocaUnits->setEnabled(l.mShowDSpacings);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, l.mShowDSpacings);
   ui->grayScale->setChecked(l.mGrayScale);
   ui->drawWhiteOnBlack->setChecked(l.mDrawWhiteOnBlack);
   ui->drawPartialRings->setChecked(l.mDrawPartialRings);
@@ -99,13 +96,13 @@ void TRingPatternOptionsDialog::accept() {
   TRecipLattice& l = *mLattice;
   // Everything is read before anything is written: a refused field leaves the
   // lattice as it was and the dialog open.
-  double gMax = l.mMaxGVector, minFactor = l.mMinStructureFactor;
-  if (ui->maxGVector->text() != mShownMaxGVector &&
-      !ReadNumberField(ui->maxGVector, ui->label_15->text(), FieldRange::Positive, gMax))
-    return;
-  if (ui->minStructureFactor->text() != mShownMinStructureFactor &&
-      !ReadNumberField(ui->minStructureFactor, ui->label_16->text(), FieldRange::NotNegative, minFactor))
-    return;
+  ShownNumberField fields[] = {
+      {ui->maxGVector, mShownMaxGVector, ui->label_15, FieldRange::Positive, l.mMaxGVector},
+      {ui->minStructureFactor, mShownMinStructureFactor, ui->label_16, FieldRange::NotNegative,
+       l.mMinStructureFactor},
+  };
+  if (!ReadShownFields(fields)) return;
+  const double gMax = fields[0].value, minFactor = fields[1].value;
 
   const float oldGMax = l.mMaxGVector;
   l.mMaxGVector = std::min(static_cast<float>(gMax), 8.0f);

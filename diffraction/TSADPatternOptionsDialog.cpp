@@ -1,45 +1,32 @@
 #include "diffraction/TSADPatternOptionsDialog.h"
 
 #include <QColor>
-#include <QDoubleValidator>
 #include <QLineEdit>
-#include <QLocale>
 #include <cmath>
 
 #include "core/Colors.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
+#include "diffraction/PatternDialogFields.h"
 #include "diffraction/PatternDialogs.h"
 #include "diffraction/TRecipLattice.h"
 #include "ui_TSADPatternOptionsDialog.h"
 
 namespace {
 
-QString General(double v) { return QString::number(v, 'g', 6); }
-QString Integer(double v) { return QString::number(inear(v)); }
+QString General(double v) { return GeneralNumber(v, 6); }
 float Read(const QLineEdit* field) { return field->text().toFloat(); }
-
-// Numbers are read with "." whatever the desktop's language; the validator
-// keeps other text out of the fields.
-void AcceptNumbersOnly(const QList<QLineEdit*>& fields) {
-  QLocale c = QLocale::c();
-  c.setNumberOptions(QLocale::RejectGroupSeparator);
-  for (QLineEdit* field : fields) {
-    auto* validator = new QDoubleValidator(field);
-    validator->setLocale(c);
-    validator->setNotation(QDoubleValidator::StandardNotation);
-    field->setValidator(validator);
-  }
-}
 
 }  // namespace
 
 TSADPatternOptionsDialog::TSADPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
     : QDialog(parent), ui(new Ui::TSADPatternOptionsDialog), mLattice(lattice) {
   ui->setupUi(this);
-  AcceptNumbersOnly({ui->zoneU, ui->zoneV, ui->zoneW, ui->xaxisH, ui->xaxisK, ui->xaxisL, ui->rotationX,
-                     ui->rotationY, ui->cameraLength, ui->voltage, ui->diskRadius, ui->maxExcitationError,
-                     ui->maxGVector, ui->minStructureFactor});
+  // Numbers are read with "." whatever the desktop's language.
+  for (QLineEdit* field : {ui->zoneU, ui->zoneV, ui->zoneW, ui->xaxisH, ui->xaxisK, ui->xaxisL, ui->rotationX,
+                           ui->rotationY, ui->cameraLength, ui->voltage, ui->diskRadius, ui->maxExcitationError,
+                           ui->maxGVector, ui->minStructureFactor})
+    SetNumberValidator(field, true);
   initialize();
 }
 
@@ -52,14 +39,10 @@ void TSADPatternOptionsDialog::initialize() {
   mNewTextColor = l.mTextColor;
   mNewWindowColor = l.mWindowColor;
   mInitialZoneAxis = l.mZoneAxis;
-  ui->zoneU->setText(Integer(l.mZoneAxis.x));
-  ui->zoneV->setText(Integer(l.mZoneAxis.y));
-  ui->zoneW->setText(Integer(l.mZoneAxis.z));
+  SetIntegerFields(ui->zoneU, ui->zoneV, ui->zoneW, l.mZoneAxis);
   ui->rotationX->setText(General(l.mRotationX));
   ui->rotationY->setText(General(l.mRotationY));
-  ui->xaxisH->setText(Integer(l.mXDirection.x));
-  ui->xaxisK->setText(Integer(l.mXDirection.y));
-  ui->xaxisL->setText(Integer(l.mXDirection.z));
+  SetIntegerFields(ui->xaxisH, ui->xaxisK, ui->xaxisL, l.mXDirection);
   ui->cameraLength->setText(General(l.mCameraLength));
   ui->voltage->setText(General(l.mVoltage));
   ui->diskRadius->setText(General(l.mDiskRadius));
@@ -72,15 +55,10 @@ void TSADPatternOptionsDialog::initialize() {
   const bool showD = l.mShowDSpacings, kikuchi = l.mDrawKikuchiLines;
   ui->showDSpacings->setChecked(showD);
   ui->drawKikuchiLines->setChecked(kikuchi);
-  ui->dspacingRealUnits->setChecked(!l.mDSpacingReciprocalUnits);
-  ui->dspacingReciprocaUnits->setChecked(l.mDSpacingReciprocalUnits);
-  ui->dspacingRealUnits->setEnabled(showD);
-  ui->dspacingReciprocaUnits->setEnabled(showD);
+  ShowDSpacingUnits(ui->dspacingRealUnits, ui->dspacingReciprocaUnits, l.mDSpacingReciprocalUnits, showD);
   ui->includeStructureFactors->setChecked(l.mIncludeStructureFactors);
-  ui->includeHOLZLines->setChecked(l.mIncludeHOLZLines);
-  ui->indexKikuchiLines->setChecked(l.mIndexKikuchiLines);
-  ui->includeHOLZLines->setEnabled(kikuchi);
-  ui->indexKikuchiLines->setEnabled(kikuchi);
+  ShowKikuchiOptions(ui->includeHOLZLines, ui->indexKikuchiLines, l.mIncludeHOLZLines, l.mIndexKikuchiLines,
+                     kikuchi);
   ui->doubleDiffraction->setChecked(l.mDoubleDiffraction);
   ui->grayScale->setChecked(l.mGrayScale);
   ui->drawWhiteOnBlack->setChecked(l.mDrawWhiteOnBlack);
@@ -104,7 +82,7 @@ void TSADPatternOptionsDialog::initialize() {
 
   TVector current;
   l.GetCurrentZoneAxis(current);
-  ui->currentZone->setText(QString::asprintf("[ %d, %d, %d ]", inear(current.x), inear(current.y), inear(current.z)));
+  ui->currentZone->setText(ZoneAxisText(current));
   mReorientOnAccept = false;
 }
 
@@ -141,8 +119,7 @@ void TSADPatternOptionsDialog::changeWindowColor(QColor c) { ConvertQColorToRGBC
 
 void TSADPatternOptionsDialog::resetZoneAxis() {
   TRecipLattice& l = *mLattice;
-  ui->currentZone->setText(QString::asprintf("[ %d, %d, %d ]", inear(mInitialZoneAxis.x), inear(mInitialZoneAxis.y),
-                                             inear(mInitialZoneAxis.z)));
+  ui->currentZone->setText(ZoneAxisText(mInitialZoneAxis));
   const TVector x = l.mXDirection;
   l.SetSpotPatternZoneAxis(l.mZoneAxis);
   const float dot = float(l.mZoneAxis.x * x.x + l.mZoneAxis.y * x.y + l.mZoneAxis.z * x.z);
@@ -207,18 +184,9 @@ void TSADPatternOptionsDialog::accept() {
   l.mLockCameraLength = ui->lockCameraLength->isChecked();
   l.mLockDiskRadius = ui->lockDiskRadius->isChecked();
 
-  if (mNewSpotColor != l.mSpotColor) {
-    l.mSpotColor = mNewSpotColor;
-    l.mSpotColorChanged = true;
-  }
-  if (mNewLineColor != l.mLineColor) {
-    l.mLineColor = mNewLineColor;
-    l.mLineColorChanged = true;
-  }
-  if (mNewTextColor != l.mTextColor) {
-    l.mTextColor = mNewTextColor;
-    l.mTextColorChanged = true;
-  }
+  TakeChosenColor(mNewSpotColor, l.mSpotColor, l.mSpotColorChanged);
+  TakeChosenColor(mNewLineColor, l.mLineColor, l.mLineColorChanged);
+  TakeChosenColor(mNewTextColor, l.mTextColor, l.mTextColorChanged);
   l.mWindowColor = mNewWindowColor;
   if (l.mDrawWhiteOnBlack) {
     l.mSpotColor = RGBwhite;
@@ -229,8 +197,7 @@ void TSADPatternOptionsDialog::accept() {
     l.mTextColorChanged = true;
   }
   l.mShowValues = l.mShowDSpacings ? true : l.mIncludeStructureFactors;
-  const double V = l.mVoltage;
-  l.mWavelength = float(12.263652 / std::sqrt((V + 0.0009785025 * V * V) * 1000.0));
+  l.mWavelength = ElectronWavelength(l.mVoltage);
   l.mOrientationChanged = true;
   if (l.mMaxGVector != oldGMax) l.ReCalculate();
 
