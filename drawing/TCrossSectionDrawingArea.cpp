@@ -176,7 +176,7 @@ void TCrossSectionDrawingArea::ReleaseTool(int tool, QMouseEvent* event) {
         if (s->IsNullSelection()) {
           current3DSelection.reset();
         } else {
-          s->complete = true;
+          s->finished = true;
           s->SetDefined(true);
           s->Select(true);
           ClearDimFlags();

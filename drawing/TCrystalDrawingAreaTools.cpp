@@ -423,7 +423,7 @@ void TCrystalDrawingArea::mouseMoveEvent(QMouseEvent* event) {
     case kTool3DRectangle:
     case kTool3DOval:
     case kTool3DEllipsoid:
-      if (current3DSelection && !current3DSelection->complete) current3DSelection->mouseMoveEvent(event, tool);
+      if (current3DSelection && !current3DSelection->finished) current3DSelection->mouseMoveEvent(event, tool);
       update();
       break;
     default: break;
@@ -467,7 +467,7 @@ void TCrystalDrawingArea::mouseReleaseEvent(QMouseEvent* event) {
         if (current3DSelection->IsNullSelection()) {
           current3DSelection.reset();
         } else {
-          current3DSelection->complete = true;
+          current3DSelection->finished = true;
           current3DSelection->SetDefined(true);
           current3DSelection->Select(true);
           dimInside = dimOutside = false;

@@ -626,13 +626,13 @@ bool TSectionDrawingAreaBase::MoveTool(int tool, QMouseEvent* event, float dx, f
       update();
       return true;
     case kCuboid:
-      if (current3DSelection && !current3DSelection->complete) current3DSelection->mouseMoveEvent(event, 0);
+      if (current3DSelection && !current3DSelection->finished) current3DSelection->mouseMoveEvent(event, 0);
       update();
       return true;
     case kOvalPrism:
     case kEllipsoid: {
       TObject* s = currentSelection ? static_cast<TObject*>(currentSelection.get()) : current3DSelection.get();
-      if (s && !s->complete) s->mouseMoveEvent(event, 0);
+      if (s && !s->finished) s->mouseMoveEvent(event, 0);
       update();
       return true;
     }
@@ -704,7 +704,7 @@ void TSectionDrawingAreaBase::ReleaseTool(int tool, QMouseEvent* event) {
     case kCuboid:
     case kOvalPrism:
       if (TArea3DSelection* s = current3DSelection.get(); s && !s->IsDefined()) {
-        s->complete = true;
+        s->finished = true;
         s->SetDefined(true);
         s->Select(true);
         ClearDimFlags();
@@ -740,7 +740,7 @@ void TSectionDrawingAreaBase::FinishOvalSolid(int tool, bool markComplete) {
   }
   if (oval->IsDefined()) return;
   if (markComplete) {
-    oval->complete = true;
+    oval->finished = true;
     oval->Select(true);
   }
   oval->SetDefined(true);

@@ -97,7 +97,7 @@ T3DCuboidSelection::T3DCuboidSelection(QPoint p, Qt::KeyboardModifiers&, TCrysta
   anchorPoint = FPoint3D(p.x(), p.y(), front);
   selected = false;
   defined = false;
-  complete = false;
+  finished = false;
   partCode = 6;
   SetActiveHandles(false);
   bounds = TRect(-1, -1, 1, 1);

@@ -30,7 +30,7 @@ T3DEllipsoidSelection::T3DEllipsoidSelection(QPoint point, Qt::KeyboardModifiers
     : T3DSelection(object) {
   objectType = FourCC("esl3");
   defined = false;
-  complete = false;
+  finished = false;
   selected = false;
   partCode = 2;
   NewBoxVolumes();
@@ -133,7 +133,7 @@ bool T3DEllipsoidSelection::IsInSelection(QPointF& point, bool screen) {
 
 void T3DEllipsoidSelection::SetDefined(bool on) {
   defined = on;
-  complete = true;
+  finished = true;
   selected = true;
   // Built once: a second completion would read the screen box that is gone.
   if (!selectionVolume || !screenVolume || shaped || !on) return;

@@ -33,7 +33,7 @@ T3DOvalSelection::T3DOvalSelection(QPoint point, Qt::KeyboardModifiers&, TCrysta
     : T3DSelection(object) {
   objectType = FourCC("osl3");
   defined = false;
-  complete = false;
+  finished = false;
   partCode = 2;
   NewBoxVolumes();
   centrePoint = FPoint3D(point.x(), point.y(), 0);
@@ -155,7 +155,7 @@ void T3DOvalSelection::SetDefined(bool on) {
   SetActiveHandles();
   SetEnclosingRectangle();
   defined = on;
-  complete = true;
+  finished = true;
   selected = true;
   shaped = true;
   SetActiveHandles();

@@ -16,7 +16,7 @@ T3DSelection::T3DSelection(TCrystalObject* object) : crystal(object) {
   objectType = FourCC("sel3");
   SetInfo("Selection 3D");
   selected = false;
-  complete = true;
+  finished = true;
   defined = true;
   boundsRect.left = boundsRect.top = -32767;
   boundsRect.right = boundsRect.bottom = 32767;

@@ -88,7 +88,7 @@ std::unique_ptr<T3DSelection> DrawOut(int tool, TCrystal* crystal, QPoint a, QPo
   MoveTo(s.get(), (a + b) / 2);
   MoveTo(s.get(), b);
   EXPECT_FALSE(s->IsNullSelection());
-  s->complete = true;
+  s->finished = true;
   s->SetDefined(true);
   s->Select(true);
   return s;
