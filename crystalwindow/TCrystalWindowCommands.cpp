@@ -29,13 +29,6 @@ void ConvertFirst(TCrystal* crystal) {
   if (crystal && crystal->viewAtomsEdited) crystal->ConvertUnitCellToMonoClinic();
 }
 
-// The pattern commands wait for the pattern windows; reached anyway (by their
-// code), they say so.
-void OpenPattern(TCrystalWindow& window, const char* action) {
-  if (!window.IsFront() || !window.crystal) return;
-  SayUnavailable(action);
-}
-
 // The largest half-height the octahedral particle takes: (4n + 4)^3 cell
 // offsets are visited per basis atom.
 constexpr int kMaxOctahedronPlanes = 50;
@@ -85,10 +78,6 @@ void TCrystalWindow::doCommandCreateKinematicalCBEDPattern() { openPatternWindow
 
 void TCrystalWindow::openPatternWindow(int kind) {
   if (!IsFront() || !crystal) return;
-  static const char* const actions[] = {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
-                                        "actionKinematical_CBED_Pattern"};
-  // A pattern whose dialog is still missing says so.
-  if (SayUnavailable(actions[kind])) return;
   if (OpenCrystalDiffractionPattern(patternCrystal(), kind, this, patternTitle(kind))) SetCurrentTool(kPointerTool);
 }
 
