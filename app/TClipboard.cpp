@@ -12,7 +12,6 @@
 #include "app/WindowsMenu.h"
 #include "core/Painter.h"
 #include "core/TAtom.h"
-#include "core/TImage.h"
 #include "core/TObjectList.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
@@ -162,17 +161,18 @@ void TransferClipboardToScrap() {
   if (gClipBoard->IsEmpty()) return;
   TObject* obj = gClipBoard->ClipObject();
   if (!obj || obj->GetObjectType() != FourCC("imag")) return;
-  auto* image = dynamic_cast<TImage*>(obj);
   QClipboard* clipboard = QGuiApplication::clipboard();
-  if (!image || !clipboard) return;
+  if (!clipboard) return;
   clipboard->clear();
-  if (!image->DisplayPicture().isNull()) {
-    clipboard->setImage(image->DisplayPicture(), QClipboard::Clipboard);
+  const QImage shown = obj->ScrapPicture();
+  if (!shown.isNull()) {
+    clipboard->setImage(shown, QClipboard::Clipboard);
     return;
   }
   // No display picture yet: draw the clipboard at the image's own size.
-  if (image->Width() <= 0 || image->Height() <= 0) return;
-  QImage drawn(image->Width(), image->Height(), QImage::Format_RGB32);
+  const QSize size = obj->ScrapPictureSize();
+  if (size.width() <= 0 || size.height() <= 0) return;
+  QImage drawn(size, QImage::Format_RGB32);
   drawn.fill(White());
   {
     QPainter p(&drawn);

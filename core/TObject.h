@@ -10,10 +10,12 @@
 // Windows and drawing areas are reached through virtual calls only
 // (core/TCoordinateMapper.h), so core links neither app nor drawing.
 
+#include <QImage>
 #include <QPoint>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
+#include <QSize>
 #include <cstdint>
 
 #include "core/FourCC.h"
@@ -136,6 +138,10 @@ class TObject {
   virtual bool InRect(TRect& r);
   virtual bool InHandles(QPoint&) { return false; }
   virtual bool IsSelected() { return selected; }
+  // What goes to the desktop clipboard for an image on the object clipboard:
+  // its shown picture, else (null picture) a drawing of it at this size.
+  virtual QImage ScrapPicture() const { return QImage(); }
+  virtual QSize ScrapPictureSize() const { return QSize(); }
   virtual TRect* GetBounds() { return &bounds; }
   virtual uint32_t GetObjectType() { return objectType; }
   // The pattern kind of a diffraction pattern (0 SAD, 1 ring, 2 CBED); -1 for other objects.

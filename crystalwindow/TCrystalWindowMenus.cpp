@@ -13,7 +13,7 @@
 #include "app/TClipboard.h"
 #include "app/WindowsMenu.h"
 #include "core/Colors.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/TObjectList.h"
 #include "app/UnavailableCommands.h"
 #include "core/UserMessages.h"

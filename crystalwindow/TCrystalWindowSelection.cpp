@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "core/Colors.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/UserMessages.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"

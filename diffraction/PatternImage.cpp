@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Numerics.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "diffraction/PatternDraw.h"
 #include "diffraction/PatternDrawMath.h"
 

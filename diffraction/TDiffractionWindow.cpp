@@ -21,7 +21,7 @@
 #include "app/TToolWindow.h"
 #include "core/Colors.h"
 #include "core/Numerics.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/UserMessages.h"
 #include "diffraction/PatternOverlay.h"
 #include "diffraction/TRecipLattice.h"

@@ -8,7 +8,7 @@
 #include <QSettings>
 #include <algorithm>
 
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/UserMessages.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cmath>
 
 #include "app/TToolWindow.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "crystal/TUnitCell.h"
 #include "interface/TInterface.h"
 

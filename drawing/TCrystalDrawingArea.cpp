@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "core/Colors.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "crystal/TCrystal.h"
 
 TCrystalDrawingArea::TCrystalDrawingArea(TCrystal* c, QWidget* window)

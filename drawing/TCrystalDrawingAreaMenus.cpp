@@ -6,7 +6,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "crystal/TCrystal.h"
 #include "drawing/CrystalModelViewMenu.h"
 #include "drawing/TCrystalDrawingArea.h"

@@ -11,7 +11,7 @@
 #include "app/TWindow.h"
 #include "core/Colors.h"
 #include "core/TCrystalSurfacePlane.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "drawing/PlaneTool.h"

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "app/TToolWindow.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/UserMessages.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "app/TToolWindow.h"
 #include "core/Colors.h"
 #include "core/TGrid.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/UserMessages.h"
 #include "crystal/TUnitCell.h"
 #include "drawing/TGuide.h"

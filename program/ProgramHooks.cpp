@@ -3,7 +3,7 @@
 #include "app/CifDump.h"
 #include "app/TToolWindow.h"
 #include "core/MovieRecorder.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "crystal/DnaAnalysisHooks.h"
 #include "crystal/RandomizeData.h"
 #include "crystal/TCrystalView.h"

@@ -9,7 +9,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "diffraction/TDiffractionWindow.h"
 #include "tests/diffraction/PatternTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "app/TWindowList.h"
 #include "core/ElementTables.h"
 #include "core/TAtom.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
 #include "tests/common/TestSupport.h"

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/crystalwindow/WindowCoreSupport.h"

@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "app/TToolWindow.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "diffraction/TDiffractionWindow.h"
 #include "drawing/TSectionDrawingAreaBase.h"

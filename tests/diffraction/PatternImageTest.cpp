@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "PatternTestSupport.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "diffraction/PatternImage.h"
 
 using namespace patterntest;

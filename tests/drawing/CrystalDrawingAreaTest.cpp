@@ -3,7 +3,7 @@
 
 #include <QImage>
 
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "tests/drawing/CrystalAreaTestSupport.h"
 
 using namespace crystalarea;

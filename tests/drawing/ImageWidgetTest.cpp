@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/TToolWindow.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "drawing/TImageWidget.h"
 #include "tests/common/TestSupport.h"
 #include "tests/drawing/DrawingEventSupport.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 
 #include "app/TToolWindow.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "crystal/TCrystal.h"
 #include "drawing/TInterfaceDrawingArea.h"
 #include "interface/TInterface.h"

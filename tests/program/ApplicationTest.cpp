@@ -43,7 +43,7 @@
 #include "app/VersionChecker.h"
 #include "app/WindowsMenu.h"
 #include "core/KeyState.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"

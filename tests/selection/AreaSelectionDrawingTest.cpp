@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/FourCC.h"
-#include "core/TImage.h"
+#include "image/TImage.h"
 #include "drawing/TImageWidget.h"
 #include "drawing/TAreaSelection.h"
 #include "selection/AreaShapes.h"

@@ -56,6 +56,8 @@ class TImage : public TObject {
   // grey range of the last update is kept.
   virtual void Update(bool rescale);
   const QImage& DisplayPicture() const { return picture; }
+  QImage ScrapPicture() const override { return picture; }
+  QSize ScrapPictureSize() const override { return QSize(width, height); }
 
   // Draws the display picture into the bounds.
   void Draw(QPainter& p) override;

@@ -1,4 +1,4 @@
-#include "core/TImage.h"
+#include "image/TImage.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/TImage.h"
+#include "image/TImage.h"
 
 namespace {
 // Pixel value = 10 * row + column, so every pixel says where it came from.
