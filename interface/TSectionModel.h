@@ -19,6 +19,13 @@ class QMouseEvent;
 class TCrystal;
 class TSelectionVolume;
 class TUnitCell;
+class TAtom;
+class TCrystalObject;
+
+// Puts copies of `count` records (positions in the view frame, Angstrom) in
+// place of the object's view atoms, with one screen atom each at the record's
+// position, in depth order. A null array or a count below 1 leaves none.
+void SetViewFrameAtoms(TCrystalObject& object, const TAtom* atoms, int count);
 
 class TSectionModel : public TCrystalViewSource {
  public:

@@ -12,6 +12,7 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "diffraction/CrystalLatticeInstall.h"
+#include "dialogs/CrystalDialogs.h"
 #include "diffraction/TMatrixPrecipitateDiffractionPattern.h"
 #include "diffraction/TRecipLattice.h"
 #include "dna/DnaAnalysisInstall.h"
@@ -20,6 +21,7 @@
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
 #include "interface/TSectionModel.h"
+#include "interface/UnitCellContent.h"
 #include "selection/SelectionShapes.h"
 #include "selection/T3DSelection.h"
 #include "selection/TSelection.h"
@@ -54,6 +56,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"interface: zooming a crystal's lattice", HasLatticeZoomHook, nullptr},
       {"crystal: the group dialog", HasGroupDialogRunner, kEditingDialogs},
       {"crystal: the atom info dialog", HasAtomInfoDialogRunner, kEditingDialogs},
+      {"interface: the unit-cell content question", HasUnitCellContentRunner, kEditingDialogs},
       {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, nullptr},
       {"drawing: oval solids", HasOvalSolidMaker, nullptr},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
@@ -80,6 +83,7 @@ void InstallProgramHooks() {
     return crystalWindow ? crystalWindow->crystal : nullptr;
   });
   InstallSelectionShapes();
+  InstallCrystalDialogs();
 }
 
 QStringList MissingProgramHooks() {

@@ -1,0 +1,8 @@
+#include "dialogs/CrystalDialogs.h"
+
+void InstallCrystalDialogs() {
+  InstallCellDialogs();
+  InstallPickerDialogs();
+  InstallViewDialogs();
+  InstallStructureDialogs();
+}

@@ -1,0 +1,3 @@
+#include "dialogs/CrystalDialogs.h"
+
+void InstallCellDialogs() {}

@@ -1,0 +1,5 @@
+#include "interface/TCrossSection.h"
+
+#include "core/FourCC.h"
+
+TCrossSection::TCrossSection() { objectType = FourCC("xsec"); }
