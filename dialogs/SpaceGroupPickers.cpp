@@ -1,0 +1,3 @@
+#include "dialogs/SpaceGroupPickers.h"
+
+bool RunSpaceGroupPicker(int, const QPoint&, int*, bool*, QWidget*) { return false; }
