@@ -424,7 +424,7 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
     } else {
       NameItem(scratch, c, _token, _tokenAsWritten);
       if (lookup) lookup->GetItemInfo(&scratch);
-      c._items.Append(scratch);
+      c._items.Adopt(scratch);  // moved in: copying its strings cost more than reading them
       appended = &c._items[c._items._count - 1];
       known.Add(*appended);
     }
@@ -510,7 +510,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
     } else {
       NameItem(scratch, c, _token, _tokenAsWritten);
       if (lookup) lookup->GetItemInfo(&scratch);
-      c._items.Append(scratch);
+      c._items.Adopt(scratch);  // moved in: copying its strings cost more than reading them
       index = static_cast<int>(c._items._count) - 1;
       known.Add(c._items[static_cast<unsigned int>(index)]);
     }
