@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSpacerItem>
@@ -309,6 +310,14 @@ void TTimeBar::Update(float fraction) {
 }
 
 void TClickableFrame::mousePressEvent(QMouseEvent*) { emit clicked(); }
+
+void TClickableFrame::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QPen pen = painter.pen();
+  pen.setColor(Qt::blue);
+  painter.setPen(pen);
+  painter.drawRect(0, 0, width(), height());
+}
 
 // --- number texts -----------------------------------------------------------
 

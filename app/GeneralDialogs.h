@@ -90,6 +90,7 @@ class TTimeBar : public QDialog {
   bool cancelled = false;
 };
 
+// Reports every press; draws a one-pixel blue outline round its rectangle.
 class TClickableFrame : public QFrame {
   Q_OBJECT
  public:
@@ -99,6 +100,7 @@ class TClickableFrame : public QFrame {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The answer, or value when cancelled; a field that is no number gives 0.

@@ -149,6 +149,16 @@ void TToolWindow::setToolEnabled(QToolButton* button, bool enabled) {
   update();
 }
 
+namespace {
+TToolWindow::ElementChooser& DefaultElementChooser() {
+  static TToolWindow::ElementChooser chooser;
+  return chooser;
+}
+}  // namespace
+
+void TToolWindow::setDefaultElementChooser(ElementChooser chooser) { DefaultElementChooser() = std::move(chooser); }
+bool TToolWindow::hasDefaultElementChooser() { return bool(DefaultElementChooser()); }
+
 void TToolWindow::enableTool(int tool) { setToolEnabled(buttonFor(tool), true); }
 void TToolWindow::disableTool(int tool) { setToolEnabled(buttonFor(tool), false); }
 void TToolWindow::enableAllTools() {
@@ -174,7 +184,8 @@ void TToolWindow::selectTool(int tool) {
     if (OptionKeyDown()) gAnimationFrameTime = PromptInteger("Frame Time Duration in msec:", gAnimationFrameTime);
   } else if (tool == kAddAtomTool) {
     int element = gCurrentElementToAdd;
-    if (elementChooser && IsGuiThread() && elementChooser(element, QCursor::pos())) gCurrentElementToAdd = element;
+    const ElementChooser& chooser = elementChooser ? elementChooser : DefaultElementChooser();
+    if (chooser && IsGuiThread() && chooser(element, QCursor::pos())) gCurrentElementToAdd = element;
   }
 
   if (tool == current) {

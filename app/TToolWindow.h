@@ -56,6 +56,10 @@ class TToolWindow : public QWidget {
   void enableAllTools();
   void disableAllTools();
   void setElementChooser(ElementChooser chooser) { elementChooser = std::move(chooser); }
+  // The chooser of every palette that was given none of its own; the editing
+  // dialogs install the periodic table here once.
+  static void setDefaultElementChooser(ElementChooser chooser);
+  static bool hasDefaultElementChooser();
 
   void setVisible(bool visible) override;
 

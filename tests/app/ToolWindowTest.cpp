@@ -155,6 +155,29 @@ TEST_F(ToolWindowTest, AddAtomAsksForTheElementEveryTime) {
   EXPECT_EQ(GetCurrentTool(), kAddAtomTool);
 }
 
+TEST_F(ToolWindowTest, PalettesWithoutAChooserOfTheirOwnAskTheDefaultOne) {
+  int defaultAsked = 0, ownAsked = 0;
+  TToolWindow::setDefaultElementChooser([&](int& z, const QPoint&) {
+    ++defaultAsked;
+    z = 14;
+    return true;
+  });
+  EXPECT_TRUE(TToolWindow::hasDefaultElementChooser());
+  click(kAddAtomTool);
+  EXPECT_EQ(defaultAsked, 1);
+  EXPECT_EQ(gCurrentElementToAdd, 14);
+  palette->setElementChooser([&](int&, const QPoint&) {
+    ++ownAsked;
+    return false;
+  });
+  click(kAddAtomTool);
+  EXPECT_EQ(defaultAsked, 1);
+  EXPECT_EQ(ownAsked, 1);
+  EXPECT_EQ(gCurrentElementToAdd, 14);
+  TToolWindow::setDefaultElementChooser(nullptr);
+  EXPECT_FALSE(TToolWindow::hasDefaultElementChooser());
+}
+
 TEST_F(ToolWindowTest, EnableAndDisableTools) {
   DisableAllTools();
   EXPECT_FALSE(palette->buttonFor(kLineTool)->isEnabled());
