@@ -103,10 +103,12 @@ void TInterface::DefineInterfaceSegment(QPoint const& p, bool constrain) {
     b.complete = 1;
     b.started = 0;
     // The generation uses the line up and deletes it.
-    SetXSectionRotationMatrices(true);
-    SetSegmentedInterfaceAtoms();
-    CreateLayers(0);
-    SetScreenPositions();
+    if (GeometryProblem().isEmpty()) {
+      SetXSectionRotationMatrices(true);
+      SetSegmentedInterfaceAtoms();
+      CreateLayers(0);
+      SetScreenPositions();
+    }
   }
   UpdateWindow();
 }
@@ -176,10 +178,12 @@ void TInterface::RotateInterfaceGrains(QPoint const&, float, float) {
 void TInterface::Draw2DScreenBalls(QPainter& painter) {
   if (screenAtomCount <= 0 || !screenAtoms) return;
   const bool wireframe = modelView == 1;
-  if ((showBonds || wireframe) && !bondsCreated) CreateBonds();
   displayWidth = short(displayRect.right() - displayRect.left() + 1);
   displayHeight = short(displayRect.bottom() - displayRect.top() + 1);
-  const bool bonds = (showBonds || wireframe) && bondList.GetNumberOfBonds() > 0;
+  // Each atom's bonds to the atoms drawn before it, found once.
+  EarlierBonds earlier;
+  if (showBonds || wireframe) CollectEarlierBonds(earlier);
+  const bool bonds = !earlier.empty();
   const DepthLayer* layer = nullptr;
   if (currentLayer >= 0) {
     const DepthLayer* l = layerList.get();
@@ -190,20 +194,32 @@ void TInterface::Draw2DScreenBalls(QPainter& painter) {
     SAtom& s = screenAtoms[i];
     TCrystal* owner = OwnerOf(s);
     if ((owner == crystalA && !showCrystalA) || (owner == crystalB && !showCrystalB)) continue;
-    const TAtom* rec = ViewAtom(s.viewIndex);
-    const int state = rec ? rec->drawingState : s.drawingState;
+    const TAtom* rec = RecordOf(s);
+    const int state = rec->drawingState;
     if (state == kDrawCut || (state == kDrawHidden && !showPolyhedra)) continue;
     double occupancy = s.atom.occupancy;
     if (layer) {
-      const float z = float(rec ? rec->z : s.viewZ);
+      const float z = float(rec->z);
       if (!(z >= layer->lowerDepth && z <= layer->upperDepth)) {
         if (outlineAtomsNotInLayer && s.atom.occupancy > 0 && !wireframe) DrawAtomOutline(painter, &s);
         continue;
       }
-      if (rec) occupancy = rec->occupancy;
+      occupancy = rec->occupancy;
     }
     if (!(occupancy > 0)) continue;
-    if (bonds) DoDrawBond(painter, s.atom.atomicNumber, i);
+    if (bonds) {
+      for (int b = earlier.first[size_t(i)]; b < earlier.first[size_t(i) + 1]; ++b) {
+        SAtom& o = screenAtoms[earlier.partner[size_t(b)]];
+        TCrystal* other = OwnerOf(o);
+        if ((other == crystalA && !showCrystalA) || (other == crystalB && !showCrystalB)) continue;
+        if (layer && !drawBondsNotInVisibleLayer && std::fabs(o.viewZ - s.viewZ) > 0.05) continue;
+        const double d = std::sqrt((o.viewX - s.viewX) * (o.viewX - s.viewX) +
+                                   (o.viewY - s.viewY) * (o.viewY - s.viewY) +
+                                   (o.viewZ - s.viewZ) * (o.viewZ - s.viewZ));
+        if (d > 0) DrawBondHalves(painter, s, o, earlier.thickness[size_t(b)], d);
+      }
+      painter.setPen(Qt::black);
+    }
     if (!wireframe) DrawAtom(painter, &s);
     else if (showPolyhedra) DrawShapeOf(painter, s, true);
   }

@@ -196,8 +196,10 @@ TInterface::TInterface(TCrystal* a, TCrystal* b, TInterfaceRecord& r) : TInterfa
 
 TInterface::TInterface(TCrystal* a, TCrystal* b) {
   InitialiseBase();
-  crystalA = new TCrystal(a);
-  crystalB = new TCrystal(b);
+  ownedA = std::make_unique<TCrystal>(a);
+  ownedB = std::make_unique<TCrystal>(b);
+  crystalA = ownedA.get();
+  crystalB = ownedB.get();
   record.crystalA = a;
   record.crystalB = b;
   TakeElementTables();
@@ -207,8 +209,17 @@ TInterface::TInterface(TCrystal* a, TCrystal* b) {
 
 TInterface::TInterface(TInterface* o) {
   InitialiseBase();
-  crystalA = new TCrystal(o->crystalA);
-  crystalB = new TCrystal(o->crystalB);
+  if (!o->crystalA || !o->crystalB) {
+    // A bare interface: its atoms as they are.
+    std::copy(o->viewExtent, o->viewExtent + 3, viewExtent);
+    SetName(QString::fromLatin1(o->name));
+    SetAtoms(o->viewAtoms.get(), o->ViewAtomCount());
+    return;
+  }
+  ownedA = std::make_unique<TCrystal>(o->crystalA);
+  ownedB = std::make_unique<TCrystal>(o->crystalB);
+  crystalA = ownedA.get();
+  crystalB = ownedB.get();
   showCrystalA = o->showCrystalA, showCrystalB = o->showCrystalB;
   penetratingLattices = o->penetratingLattices;
   translationA = o->translationA, translationB = o->translationB;
@@ -252,10 +263,7 @@ TInterface::TInterface(TInterface* o) {
   SetScreenPositions();
 }
 
-TInterface::~TInterface() {
-  delete crystalA;
-  delete crystalB;
-}
+TInterface::~TInterface() = default;
 
 void TInterface::SetAtoms(const TAtom* atoms, int count) {
   SetViewFrameAtoms(*this, atoms, count);

@@ -35,8 +35,9 @@ class TSelectionVolume;
 
 class TInterface : public TSectionModel {
  public:
-  // Owned deep copies; null only in a bare interface made by the default
-  // constructor, whose atoms are set from outside (SetAtoms).
+  // The grains: deep copies owned by the interface; a bare interface made by
+  // the default constructor has none of its own (its atoms are set from
+  // outside, SetAtoms, and a caller may lend it crystals here).
   TCrystal* crystalA = nullptr;
   TCrystal* crystalB = nullptr;
   int latticeDisplayMode = 3;  // how the atoms were last built: 3 bicrystal, 4 penetrating lattices
@@ -180,6 +181,7 @@ class TInterface : public TSectionModel {
   void WriteText(const char* text);
 
   std::vector<uint8_t> recordGrain;  // 0 A, 1 B, per atom record
+  std::unique_ptr<TCrystal> ownedA, ownedB;
   int basisCountA = 0;
 };
 

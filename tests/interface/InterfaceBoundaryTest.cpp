@@ -199,3 +199,53 @@ TEST(InterfaceBonds, KindsAreGroupedByElementOrientedAndSorted) {
 }
 
 }  // namespace
+
+namespace {
+
+// Counts the balls and outlines the interface draws, by grain.
+class CountingInterface : public TInterface {
+ public:
+  using TInterface::TInterface;
+  int ballsA = 0, ballsB = 0;
+  void DrawAtom(QPainter&, SAtom* s) override { (OwnerOf(*s) == crystalA ? ballsA : ballsB)++; }
+};
+
+TEST(InterfaceDrawing, HiddenGrainsAndAtomsAreLeftOut) {
+  auto cu = Copper();
+  TInterfaceRecord r;
+  r.view = {20, 20};
+  CountingInterface in(cu.get(), cu.get(), r);
+  const int a = int(Grain(in, 0).size()), b = int(Grain(in, 1).size());
+  QImage image(880, 657, QImage::Format_ARGB32);
+  QPainter painter(&image);
+  in.Draw2DScreenBalls(painter);
+  EXPECT_EQ(in.ballsA, a);
+  EXPECT_EQ(in.ballsB, b);
+  in.showCrystalB = false;
+  in.ballsA = in.ballsB = 0;
+  in.Draw2DScreenBalls(painter);
+  EXPECT_EQ(in.ballsA, a);
+  EXPECT_EQ(in.ballsB, 0);
+  // A hidden atom is drawn only while polyhedra are shown; a removed one never.
+  in.screenAtoms[0].SetDrawingState(kDrawHidden);
+  in.screenAtoms[1].SetDrawingState(kDrawCut);
+  in.showCrystalB = true;
+  in.ballsA = in.ballsB = 0;
+  in.Draw2DScreenBalls(painter);
+  EXPECT_EQ(in.ballsA + in.ballsB, a + b - 2);
+  in.showPolyhedra = true;
+  in.ballsA = in.ballsB = 0;
+  in.Draw2DScreenBalls(painter);
+  EXPECT_EQ(in.ballsA + in.ballsB, a + b - 1);
+}
+
+TEST(InterfaceBoundary, ABareInterfaceBuildsNothingUnderALine) {
+  TInterface in;
+  in.scale = 10;
+  in.viewExtent[0] = 5;
+  in.DefineInterfaceSegment(QPoint(0, 300), false);
+  in.DefineInterfaceSegment(QPoint(int(in.viewOrigin.x) + 100, 300), false);
+  EXPECT_EQ(in.screenAtomCount, 0);
+}
+
+}  // namespace
