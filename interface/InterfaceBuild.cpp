@@ -13,6 +13,7 @@
 
 #include "core/Numerics.h"
 #include "core/SpatialGrid.h"
+#include "core/TCoordinationShape.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "interface/TInterface.h"
@@ -165,37 +166,56 @@ void TInterface::GenerateGrain(int grain, float yLow, float yHigh, bool snapBoth
       }
 }
 
-void TInterface::StoreAtoms(const std::vector<Placed>& placed) {
+void TInterface::StoreAtoms(std::vector<Placed>& placed) {
+  // Stored in the depth order the screen atoms are drawn in (equal depths in
+  // the order made), so that the large screen atoms need not be moved again.
+  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.z < b.z; });
   const int count = int(placed.size());
   inquiredAtom = nullptr;
-  screenAtoms.reset();
-  viewAtoms.reset();
-  screenAtomCount = screenAtomCapacity = 0;
   recordGrain.assign(placed.size(), 0);
+  // The tables of the last build are kept when they hold the atoms and are not
+  // much larger: fresh memory is slow to touch the first time, and grain moves
+  // rebuild often.
+  const bool keep = screenAtoms && viewAtoms && count > 0 && screenAtomCapacity >= count &&
+                    screenAtomCapacity <= count + count / 2 + 64;
+  if (!keep) {
+    screenAtoms.reset();
+    viewAtoms.reset();
+    screenAtomCapacity = 0;
+  }
+  screenAtomCount = 0;
   if (count == 0) return;
   // The thinner slab is weighted up to the thicker one.
   double factor[2] = {1, 1};
   if (depthOfA < depthOfB) factor[0] = depthOfB / depthOfA;
   else if (depthOfA > depthOfB) factor[1] = depthOfA / depthOfB;
-  viewAtoms = std::make_unique<TAtom[]>(size_t(count));
-  screenAtoms = std::make_unique<SAtom[]>(size_t(count));
+  if (!keep) {
+    viewAtoms = std::make_unique<TAtom[]>(size_t(count));
+    screenAtoms = std::make_unique<SAtom[]>(size_t(count));
+    screenAtomCapacity = count;
+  }
   for (int i = 0; i < count; ++i) {
     const Placed& p = placed[size_t(i)];
     TCrystal* c = p.grain == 0 ? crystalA : crystalB;
     TAtom& rec = viewAtoms[i];
     rec = c->viewAtoms[p.cellAtom];
+    rec.coordinationShape.reset();
     rec.x = p.x, rec.y = p.y, rec.z = p.z;
     rec.drawingState = kDrawNormal;
     SAtom& s = screenAtoms[i];
     s.atom = rec;
+    s.atom.coordinationShape.reset();
     s.atom.occupancy = rec.occupancy * factor[p.grain];
     s.viewX = p.x, s.viewY = p.y, s.viewZ = p.z;
+    s.screenRadius = 0;
     s.viewIndex = i;
     s.crystal = this;
+    s.sourceAtom = nullptr;
+    s.selected = false;
     s.drawingState = kDrawNormal;
     recordGrain[size_t(i)] = uint8_t(p.grain);
   }
-  screenAtomCount = screenAtomCapacity = count;
+  screenAtomCount = count;
 }
 
 void TInterface::FinishBuild(int mode, bool update) {
@@ -287,24 +307,28 @@ void TInterface::RemoveTooCloseAtoms(float d) {
   const int n = screenAtomCount;
   const float d2 = d * d;
   if (n > 1 && d2 > 0) {
+    // Compact copies of what the search reads: the screen atoms are large and
+    // their neighbours lie anywhere in the table.
     std::vector<double> xyz(size_t(3 * n));
+    std::vector<float> at(size_t(3 * n));
+    std::vector<char> alive(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
-      xyz[size_t(3 * i)] = screenAtoms[i].viewX;
-      xyz[size_t(3 * i + 1)] = screenAtoms[i].viewY;
-      xyz[size_t(3 * i + 2)] = screenAtoms[i].viewZ;
+      const SAtom& s = screenAtoms[i];
+      xyz[size_t(3 * i)] = s.viewX, xyz[size_t(3 * i + 1)] = s.viewY, xyz[size_t(3 * i + 2)] = s.viewZ;
+      at[size_t(3 * i)] = float(s.viewX), at[size_t(3 * i + 1)] = float(s.viewY), at[size_t(3 * i + 2)] = float(s.viewZ);
+      alive[size_t(i)] = s.atom.occupancy > 0;
     }
     TSpatialGrid grid;
     grid.Build(xyz.data(), n, std::fabs(d));
     for (int i = 0; i < n; ++i) {
-      SAtom& a = screenAtoms[i];
-      if (!(a.atom.occupancy > 0)) continue;
-      const float ax = float(a.viewX), ay = float(a.viewY), az = float(a.viewZ);
-      grid.ForEachNear(a.viewX, a.viewY, a.viewZ, std::fabs(d), [&](int j) {
-        if (j <= i) return;
-        SAtom& b = screenAtoms[j];
-        if (!(b.atom.occupancy > 0)) return;
-        const float dx = float(b.viewX) - ax, dy = float(b.viewY) - ay, dz = float(b.viewZ) - az;
+      if (!alive[size_t(i)]) continue;
+      const float ax = at[size_t(3 * i)], ay = at[size_t(3 * i + 1)], az = at[size_t(3 * i + 2)];
+      grid.ForEachNear(ax, ay, az, std::fabs(d), [&](int j) {
+        if (j <= i || !alive[size_t(j)]) return;
+        const float dx = at[size_t(3 * j)] - ax, dy = at[size_t(3 * j + 1)] - ay, dz = at[size_t(3 * j + 2)] - az;
         if (d2 > dx * dx + dy * dy + dz * dz) {
+          alive[size_t(j)] = 0;
+          SAtom& b = screenAtoms[j];
           b.atom.occupancy = 0;
           if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
         }

@@ -171,7 +171,7 @@ class TInterface : public TSectionModel {
   void ForgetDefinedUnitCell();
   bool GrainMatrices(TMatrix& toFractional, int grain);
   void GenerateGrain(int grain, float yLow, float yHigh, bool snapBothEdges, float edge, std::vector<Placed>& out);
-  void StoreAtoms(const std::vector<Placed>& placed);
+  void StoreAtoms(std::vector<Placed>& placed);
   void FinishBuild(int mode, bool update);
   void Rebuild(bool wholeHeight);
   void Precipitate3D(TSelectionVolume* s, int keptInside);

@@ -11,7 +11,8 @@
 //   RemoveTooClose/L  TInterface::RemoveTooCloseAtoms(1.5) on that bicrystal
 //   PeerPairs/L       cKDTree of the same atoms and query_pairs(1.5)
 //
-// Run from a Release build: build-rel/bench/bench_interface
+// Run from a Release build: build-rel/bench/bench_interface (with the program's
+// allocator settings for large arrays, numeric/ArrayAllocator.h).
 // The peer runs when /usr/bin/python3 (or $QUARVEL_BENCH_PYTHON) has numpy and scipy.
 
 #include <benchmark/benchmark.h>
@@ -32,6 +33,7 @@
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 #include "interface/TInterface.h"
+#include "numeric/ArrayAllocator.h"
 
 extern char** environ;
 extern int qInitResources_Quarvel();
@@ -135,19 +137,42 @@ std::string Side(double L) {
   return text;
 }
 
+// Rebuilding an interface, as grain moves and option changes do: the tables
+// of the last build are reused.
 void Bicrystal(benchmark::State& state) {
   const double L = SideFor(state.range(0));
   TCrystal& cu = SharedCopper();
   TInterface in(&cu, &cu);
   IFViewRecord view{float(L), float(L)};
+  in.Create(view, false);
   for (auto _ : state) {
     in.Create(view, false);
     benchmark::DoNotOptimize(in.screenAtomCount);
   }
   state.counters["atoms"] = in.screenAtomCount;
-  state.counters["ns/atom"] = benchmark::Counter(double(in.screenAtomCount) * 1e-9,
+  state.counters["s/atom"] = benchmark::Counter(double(in.screenAtomCount),
                                                  benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
+}
+
+// A new interface built from its crystals: copies of both and fresh tables,
+// whose first touch the system pays for.
+void BicrystalFresh(benchmark::State& state) {
+  const double L = SideFor(state.range(0));
+  TCrystal& cu = SharedCopper();
+  TInterfaceRecord record;
+  record.view = {float(L), float(L)};
+  long atoms = 0;
+  for (auto _ : state) {
+    auto in = std::make_unique<TInterface>(&cu, &cu, record);
+    atoms = in->screenAtomCount;
+    state.PauseTiming();
+    in.reset();
+    state.ResumeTiming();
+  }
+  state.counters["atoms"] = double(atoms);
+  state.counters["s/atom"] = benchmark::Counter(double(atoms), benchmark::Counter::kIsIterationInvariantRate |
+                                                                   benchmark::Counter::kInvert);
 }
 
 void PeerBicrystal(benchmark::State& state) {
@@ -159,7 +184,7 @@ void PeerBicrystal(benchmark::State& state) {
   }
   for (auto _ : state) state.SetIterationTime(Peer::Get().Time(request, &count));
   state.counters["atoms"] = double(count);
-  state.counters["ns/atom"] = benchmark::Counter(double(count) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+  state.counters["s/atom"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate |
                                                                            benchmark::Counter::kInvert);
 }
 
@@ -171,7 +196,7 @@ void RemoveTooClose(benchmark::State& state) {
   in.Create(view, false);
   for (auto _ : state) in.RemoveTooCloseAtoms(1.5f);
   state.counters["atoms"] = in.screenAtomCount;
-  state.counters["ns/atom"] = benchmark::Counter(double(in.screenAtomCount) * 1e-9,
+  state.counters["s/atom"] = benchmark::Counter(double(in.screenAtomCount),
                                                  benchmark::Counter::kIsIterationInvariantRate |
                                                      benchmark::Counter::kInvert);
 }
@@ -186,18 +211,21 @@ void PeerPairs(benchmark::State& state) {
   const long atoms = count;
   for (auto _ : state) state.SetIterationTime(Peer::Get().Time("pairs " + side + " 1.5", &count));
   state.counters["atoms"] = double(atoms);
-  state.counters["ns/atom"] = benchmark::Counter(double(atoms) * 1e-9, benchmark::Counter::kIsIterationInvariantRate |
+  state.counters["s/atom"] = benchmark::Counter(double(atoms), benchmark::Counter::kIsIterationInvariantRate |
                                                                            benchmark::Counter::kInvert);
 }
 
 }  // namespace
 
 BENCHMARK(Bicrystal)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BicrystalFresh)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerBicrystal)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(RemoveTooClose)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(PeerPairs)->Arg(10000)->Arg(100000)->Arg(1000000)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // As the program's main does: large tables are reused from the heap.
+  UseAllocatorSettingsForLargeArrays();
   qInitResources_Quarvel();
   QCoreApplication app(argc, argv);
   LoadAtomData();
