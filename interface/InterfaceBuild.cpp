@@ -128,8 +128,10 @@ void TInterface::GenerateGrain(int grain, float yLow, float yHigh, bool snapBoth
   const TMatrix& m = grain == 0 ? transformA : transformB;
   const float W = viewExtent[0], H = viewExtent[1];
   const float depthX = grain == 0 ? depthOfA : depthOfB;
-  if (!c || !c->viewAtoms || c->numAtoms <= 0 || !(yLow <= yHigh)) return;
   const float* range = grain == 0 ? cellRangeA : cellRangeB;
+  if (!c || !c->viewAtoms || c->numAtoms <= 0 || !(yLow <= yHigh)) return;
+  for (int r = 0; r < 6; ++r)
+    if (!std::isfinite(range[r]) || std::fabs(range[r]) > 1e9f) return;
   const bool tilt = rotationOfInterface != 0;
   const int n = c->numAtoms;
   // Each cell atom's offset within the cell, then one cell origin at a time.
@@ -138,11 +140,14 @@ void TInterface::GenerateGrain(int grain, float yLow, float yHigh, bool snapBoth
     const TAtom& atom = c->viewAtoms[a];
     for (int r = 0; r < 3; ++r) offset[size_t(3 * a + r)] = m(r, 0) * atom.x + m(r, 1) * atom.y + m(r, 2) * atom.z;
   }
-  for (float i = range[0]; i <= range[3]; i += 1)
-    for (float j = range[1]; j <= range[4]; j += 1)
-      for (float k = range[2]; k <= range[5]; k += 1) {
+  const long long i0 = (long long)range[0], i1 = (long long)range[3];
+  const long long j0 = (long long)range[1], j1 = (long long)range[4];
+  const long long k0 = (long long)range[2], k1 = (long long)range[5];
+  for (long long i = i0; i <= i1; ++i)
+    for (long long j = j0; j <= j1; ++j)
+      for (long long k = k0; k <= k1; ++k) {
         double origin[3];
-        for (int r = 0; r < 3; ++r) origin[r] = m(r, 0) * i + m(r, 1) * j + m(r, 2) * k + m(r, 3);
+        for (int r = 0; r < 3; ++r) origin[r] = m(r, 0) * double(i) + m(r, 1) * double(j) + m(r, 2) * double(k) + m(r, 3);
         for (int a = 0; a < n; ++a) {
           float p[3] = {float(origin[0] + offset[size_t(3 * a)]), float(origin[1] + offset[size_t(3 * a + 1)]),
                         float(origin[2] + offset[size_t(3 * a + 2)])};

@@ -196,12 +196,13 @@ TInterface::TInterface(TCrystal* a, TCrystal* b, TInterfaceRecord& r) : TInterfa
 
 TInterface::TInterface(TCrystal* a, TCrystal* b) {
   InitialiseBase();
+  record.crystalA = a;
+  record.crystalB = b;
+  if (!a || !b) return;  // builds nothing: Create says why
   ownedA = std::make_unique<TCrystal>(a);
   ownedB = std::make_unique<TCrystal>(b);
   crystalA = ownedA.get();
   crystalB = ownedB.get();
-  record.crystalA = a;
-  record.crystalB = b;
   TakeElementTables();
   SetName(QString::asprintf("Interface %s-%s", a->name, b->name));
   SetRelationship(record.orientation, true);

@@ -77,7 +77,7 @@ class TInterface : public TSectionModel {
   TMatrix interfaceTilt;
 
   // Refused builds: an interface estimated above this many atoms is not made.
-  static constexpr int64_t kMaxAtoms = 40000000;
+  static constexpr int64_t kMaxAtoms = 10000000;
 
   TInterface();
   // Builds the interface of copies of a and b under the record.

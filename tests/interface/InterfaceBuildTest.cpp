@@ -38,6 +38,10 @@ TEST(InterfaceBuild, CopperWithItselfGives392And364Atoms) {
   EXPECT_EQ(b.size(), 364u);
   EXPECT_EQ(in->screenAtomCount, 756);
   EXPECT_EQ(in->latticeDisplayMode, 3);
+  // Fitted into 880 x 657 pixels with a margin: 0.9 x 657 / 50.
+  EXPECT_NEAR(in->scale, 11.826, 1e-3);
+  EXPECT_NEAR(in->viewOrigin.x, 440 - 25 * in->scale, 1e-3);
+  EXPECT_EQ(in->viewOrigin.y, 328);
   for (const Pos& p : a) EXPECT_GE(p.y, 0);
   for (const Pos& p : b) EXPECT_LT(p.y, 0);
   EXPECT_GE(Closest(a, b), 1.5);

@@ -219,6 +219,15 @@ TEST(InterfaceOrientation, DegenerateInputGivesAMessageAndNoAtoms) {
   }
 }
 
+TEST(InterfaceOrientation, ARecordWithoutCrystalsBuildsNothing) {
+  ScriptedMessages().clear();
+  auto cu = Copper();
+  TInterfaceRecord r;
+  TInterface in(cu.get(), nullptr, r);
+  EXPECT_EQ(in.screenAtomCount, 0);
+  EXPECT_EQ(ScriptedMessages().messages(), std::vector<QString>{"The interface has no crystals."});
+}
+
 TEST(InterfaceOrientation, ZoneGivenAsAPlaneOfBIsCarriedToA) {
   auto si = Silicon(), ge = Germanium();
   TInterfaceRecord r;
