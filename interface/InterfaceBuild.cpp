@@ -65,26 +65,33 @@ bool TInterface::CreateCrossSectionViewAtoms(bool penetrating) {
     PutMessage(problem);
     return false;
   }
-  // Estimated atoms of the visited cells, overflow and size checked before
-  // anything is allocated.
-  double total = 0;
+  // The atoms of the visited cells, checked before anything is allocated.
+  double total = 0, expected = 0;
+  const float W = viewExtent[0], H = viewExtent[1];
   for (int grain = 0; grain < 2; ++grain) {
     const float* r = grain == 0 ? cellRangeA : cellRangeB;
     TCrystal* c = grain == 0 ? crystalA : crystalB;
     const double cells = std::trunc(double(r[4] - r[1] + 1) * double(r[3] - r[0] + 1) * double(r[5] - r[2] + 1));
     total += std::max(0.0, cells) * double(std::max(0, c->numAtoms) + std::max(0, c->numFaceAtoms));
+    // What the box holds: its volume at the crystal's density.
+    const TMatrix& t = c->tMatrix;
+    const double cellVolume = std::fabs(t(0, 0) * (t(1, 1) * t(2, 2) - t(1, 2) * t(2, 1)) -
+                                        t(0, 1) * (t(1, 0) * t(2, 2) - t(1, 2) * t(2, 0)) +
+                                        t(0, 2) * (t(1, 0) * t(2, 1) - t(1, 1) * t(2, 0)));
+    const double height = penetrating ? H : H / 2;
+    const double depthX = grain == 0 ? depthOfA : depthOfB;
+    if (cellVolume > 0) expected += double(W) * height * depthX * std::max(0, c->numAtoms) / cellVolume;
   }
-  if (!std::isfinite(total) || total > 9.0e18) {
+  if (!std::isfinite(total) || total > 9.0e18 || !std::isfinite(expected)) {
     SetAtoms(nullptr, 0);
     PutMessage("Error in calculating the number of atoms to allocate");
     return false;
   }
-  const double capacity = std::trunc(1.1 * total);
-  if (capacity > double(kMaxAtoms)) {
+  if (expected > double(kMaxAtoms)) {
     SetAtoms(nullptr, 0);
-    PutMessage(QString::asprintf("The interface would need room for %.0f atoms, more than the %lld it may hold. "
+    PutMessage(QString::asprintf("The interface would hold about %.0f atoms, more than the %lld it may hold. "
                                  "Make it smaller.",
-                                 capacity, static_cast<long long>(kMaxAtoms)));
+                                 expected, static_cast<long long>(kMaxAtoms)));
     return false;
   }
   return true;

@@ -76,7 +76,7 @@ class TInterface : public TSectionModel {
   float minDistance = 1.5f;
   TMatrix interfaceTilt;
 
-  // Refused builds: an interface estimated above this many atoms is not made.
+  // Refused builds: an interface whose box would hold more atoms is not made.
   static constexpr int64_t kMaxAtoms = 10000000;
 
   TInterface();
