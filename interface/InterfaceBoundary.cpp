@@ -125,8 +125,8 @@ void TInterface::Rebuild(bool wholeHeight) {
 }
 
 void TInterface::ShiftGrain(QPoint const&, float dx, float dy) {
-  if (grabbedCrystal != crystalA && grabbedCrystal != crystalB) return;
-  if (!grabbedCrystal) return;
+  // Nothing grabbed: nothing moves, and nothing is rebuilt.
+  if (!grabbedCrystal || (grabbedCrystal != crystalA && grabbedCrystal != crystalB)) return;
   ForgetDefinedUnitCell();
   const double s = scale != 0 ? scale : 1.0;
   TMatrix back = disRotMatrix;
@@ -159,8 +159,8 @@ void TInterface::RotateInterfaceGrains(QPoint const&, float, float) {
     if (!(float(cross.z) < 0)) angle = -angle;
     RadToDegree(&angle);
   }
-  if (grabbedCrystal != crystalA && grabbedCrystal != crystalB) return;
-  if (!grabbedCrystal) return;
+  // Nothing grabbed: nothing moves, and nothing is rebuilt.
+  if (!grabbedCrystal || (grabbedCrystal != crystalA && grabbedCrystal != crystalB)) return;
   ForgetDefinedUnitCell();
   float& r = grabbedCrystal == crystalA ? rotationA : rotationB;
   const float turned = r + angle;

@@ -249,3 +249,38 @@ TEST(InterfaceBoundary, ABareInterfaceBuildsNothingUnderALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// A drag with no grain under the press changes nothing and keeps edits.
+TEST(InterfaceGrainMoves, NothingGrabbedMovesNothing) {
+  auto cu = Copper();
+  TInterfaceRecord r;
+  r.view = {20, 20};
+  TInterface in(cu.get(), cu.get(), r);
+  in.screenAtoms[3].SetDrawingState(kDrawCut);
+  in.grabbedCrystal = nullptr;
+  in.ShiftGrain(QPoint(), 40, 0);
+  in.rotationVector = TVector(0, 1, 0);
+  in.previousRotationVector = TVector(1, 0, 0);
+  in.RotateInterfaceGrains(QPoint(), 0, 0);
+  EXPECT_EQ(in.translationA.x, 0);
+  EXPECT_EQ(in.rotationA, 0);
+  EXPECT_EQ(in.screenAtoms[3].drawingState, kDrawCut);
+}
+
+TEST(InterfaceReadOut, CoordinatesOfTheAtomUnderThePoint) {
+  auto cu = Copper();
+  TInterfaceRecord r;
+  r.view = {20, 20};
+  TInterface in(cu.get(), cu.get(), r);
+  const SAtom& top = in.screenAtoms[in.screenAtomCount - 1];
+  ScriptedMessages().clear();
+  in.DisplayIFCoordinates(QPoint(int(std::lround(top.screenX)), int(std::lround(top.screenY))));
+  char expected[120];
+  std::snprintf(expected, sizeof expected, "Element: 'Cu', IF Coord.: x = %.2fA\ty = %.2fA\tz = %.2fA\n", top.viewX,
+                top.viewY, top.viewZ);
+  EXPECT_TRUE(ScriptedMessages().log.startsWith(expected)) << ScriptedMessages().log.toStdString();
+}
+
+}  // namespace
