@@ -15,10 +15,8 @@ using namespace interfacetest;
 
 namespace {
 
-// Penetrating copper lattices, 50 x 50, mapped 100 pixels per Angstrom with
-// the interface origin at pixel (1000, 3000): x = (px - 1000) / 100,
-// y = (3000 - py) / 100 in a display 657 high... set so whole pixels land on
-// whole hundredths of an Angstrom.
+// Penetrating copper lattices, 50 x 50, drawn at 100 pixels per Angstrom with
+// x = 0 at pixel 1000, so that whole pixels land on hundredths of an Angstrom.
 std::unique_ptr<TInterface> Penetrating(TCrystal* cu) {
   TInterfaceRecord r;
   r.orientation.drawPenetratingLattices = true;
