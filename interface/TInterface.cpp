@@ -2,4 +2,7 @@
 
 #include "core/FourCC.h"
 
-TInterface::TInterface() { objectType = FourCC("infc"); }
+TInterface::TInterface() {
+  objectType = FourCC("infc");
+  constrainClicksToAtoms = true;
+}

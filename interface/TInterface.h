@@ -36,4 +36,8 @@ class TInterface : public TSectionModel {
   // The pointer drag of the view: a pan, dy pointing up.
   virtual void Shift(QPoint const& at, float dx, float dy) { Pan(dx, dy); }
   using TObject::Shift;
+  // Marks the atom selected (the point is not read).
+  void HiliteAtom(SAtom* atom, QPoint) {
+    if (atom) atom->SetDrawingState(kDrawSelected);
+  }
 };
