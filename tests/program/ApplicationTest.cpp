@@ -909,7 +909,7 @@ TEST_F(ApplicationTest, SliceUnitCellFromTheFileMenuWritesTheSlices) {
     sectiontest::SliceDialogAnswer two(2);
     slice->trigger();
     EXPECT_EQ(two.seen, 1);
-X
+    EXPECT_EQ(two.offeredMax, 2);  // the basis at z = 1/8 and 1/2: c over the 3c/8 gap
   }
   EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::PromptIntegerInRange).empty());
   for (int j : {0, 1}) {
