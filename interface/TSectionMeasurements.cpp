@@ -274,8 +274,10 @@ void TSectionModel::Inquire(QPoint const& p, bool option) {
     atom->screenRadius = inear(double(scale) * atomSizeFactor * atom->atom.radius);
     atom->SetDrawingState(kDrawNormal);
     inquiredAtom = nullptr;
-    // The depth order of the screen atoms holds again.
+    // The depth order of the screen atoms holds again; the picked slots keep
+    // their copies, not the places in the array.
     SortScreenAtoms();
+    for (SAtom& slot : measureAtoms) slot.sourceAtom = nullptr;
   } else {
     atom->SetDrawingState(kDrawNormal);
     inquiredAtom = nullptr;

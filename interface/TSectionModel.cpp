@@ -220,6 +220,8 @@ void TSectionModel::WriteInfo(const QString& text) { WriteInfo(text.toUtf8().con
 void SetViewFrameAtoms(TCrystalObject& object, const TAtom* atoms, int count) {
   if (!atoms || count < 1) count = 0;
   object.inquiredAtom = nullptr;
+  // The picked slots keep their copies, not the screen atoms about to go.
+  for (SAtom& picked : object.measureAtoms) picked.sourceAtom = nullptr;
   object.screenAtoms.reset();
   object.viewAtoms.reset();
   object.screenAtomCount = object.screenAtomCapacity = 0;

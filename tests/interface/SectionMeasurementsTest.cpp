@@ -157,6 +157,20 @@ TEST(SectionMeasurements, ConnectorsShareTheDistanceClicksAndChainWithShift) {
   EXPECT_EQ(section.screenAtoms[1].drawingState, kDrawNormal);
 }
 
+TEST(SectionMeasurements, AChainGoesOnFromTheSlotAfterTheAtomsAreRebuilt) {
+  TCrossSection section;
+  const std::vector<Atom> atoms = {{29, 10, 10, 0}, {29, 14, 10, 0}, {29, 18, 10, 0}};
+  Fill(section, atoms);
+  section.connectAtoms(At(section, 10, 10), false);
+  section.connectAtoms(At(section, 14, 10), false);
+  Fill(section, atoms);  // new screen atoms: the old ones are gone
+  section.connectAtoms(At(section, 18, 10), true);
+  auto* chained = Newest<TLineConnect>(section, FourCC("LnCn"));
+  ASSERT_NE(chained, nullptr);
+  EXPECT_EQ(chained->firstAtom.viewX, 14);
+  EXPECT_EQ(chained->secondAtom.viewX, 18);
+}
+
 TEST(SectionMeasurements, InquiryShowsTheAtomAndASecondClickDeselectsIt) {
   TCrossSection section;
   Fill(section, {{29, 10, 10, 0}, {26, 14, 10, 3}});
