@@ -12,6 +12,7 @@
 
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "crystal/TCrystalViewHooks.h"
 #include "crystal/TMicroscope.h"
 
 namespace {
@@ -72,12 +73,7 @@ bool WriteSliceFile(const QString& path, TAtom* atoms, int count, int types, con
   return file.write(out) == out.size();
 }
 
-bool TCrystal::getNumberOfSlices(int& count) {
-  int value = std::max(count, 1);
-  if (!PromptIntegerInRange("Sice Crystal [001]", "Set the number of Slices", 1, value, &value)) return false;
-  count = value;
-  return true;
-}
+bool TCrystal::getNumberOfSlices(int& count) { return RunSliceCountDialog(static_cast<float>(c), count, nullptr); }
 
 void TCrystal::SliceUnitCell() {
   TCrystal copy(this);

@@ -1,6 +1,7 @@
 #include "crystal/TCrystalViewHooks.h"
 
 #include <QWidget>
+#include <algorithm>
 
 #include "core/UserMessages.h"
 
@@ -12,6 +13,7 @@ TToolSetter gToolSetter = nullptr;
 TGroupDialogRunner gGroupDialog = nullptr;
 TAtomInfoDialogRunner gAtomInfoDialog = nullptr;
 TCrystalDisplayer gDisplayer = nullptr;
+TSliceCountRunner gSliceCount = nullptr;
 constexpr int kRotateTool = 8;
 }  // namespace
 
@@ -41,6 +43,17 @@ void SetAtomInfoDialogRunner(TAtomInfoDialogRunner runner) { gAtomInfoDialog = r
 
 bool RunAtomInfoDialog(QWidget* parent, const QString& title, TAtom& atom, QPoint topLeft) {
   return gAtomInfoDialog ? gAtomInfoDialog(parent, title, atom, topLeft) : false;
+}
+
+void SetSliceCountRunner(TSliceCountRunner runner) { gSliceCount = runner; }
+bool HasSliceCountRunner() { return gSliceCount != nullptr; }
+
+bool RunSliceCountDialog(float c, int& count, QWidget* parent) {
+  if (gSliceCount) return gSliceCount(c, count, parent);
+  int value = std::max(count, 1);
+  if (!PromptIntegerInRange("Sice Crystal [001]", "Set the number of Slices", 1, value, &value)) return false;
+  count = value;
+  return true;
 }
 
 TSelectionDisplayFlags SelectionDisplayFlagsOf(QWidget* drawingArea, QWidget* window) {

@@ -51,6 +51,15 @@ bool HasAtomInfoDialogRunner();
 // Without an installed dialog nothing is edited (false).
 bool RunAtomInfoDialog(QWidget* parent, const QString& title, TAtom& atom, QPoint topLeft);
 
+// ---- number-of-slices dialog of the unit-cell slicing
+// Offers `count` slices of a cell `c` Angstrom long (at most count, at least 1);
+// true when accepted, with the chosen number in count (unchanged otherwise).
+using TSliceCountRunner = bool (*)(float c, int& count, QWidget* parent);
+void SetSliceCountRunner(TSliceCountRunner runner);
+bool HasSliceCountRunner();
+// Without an installed dialog the number is asked through PromptIntegerInRange.
+bool RunSliceCountDialog(float c, int& count, QWidget* parent);
+
 // ---- the drawing area's 3D selection display flags
 struct TSelectionDisplayFlags {
   bool dimInside = false, dimOutside = false;

@@ -984,7 +984,7 @@ void TSectionDrawingAreaBase::AddLayerAndCreateItems(QMenu* menu) {
   AddCommand(menu, "Draw Bonds not in visible Layer", "doCommandDrawBondsNotInVisibleLayer", true,
              model->drawBondsNotInVisibleLayer);
   menu->addSeparator();
-  AddCommand(menu, "Constrain Clicks to Atoms", "doCommandToggleConstrainClicks", true, model->constrainClicks);
+  AddCommand(menu, "Constrain Clicks to Atoms", "doCommandToggleConstrainClicks", true, model->constrainClicksToAtoms);
   menu->addSeparator();
   AddCommand(menu, "Create Crystal From View", "doCommandCreateCrystal");
 }

@@ -2,4 +2,7 @@
 
 #include "core/FourCC.h"
 
-TCrossSection::TCrossSection() { objectType = FourCC("xsec"); }
+TCrossSection::TCrossSection() {
+  objectType = FourCC("xsec");
+  constrainClicksToAtoms = true;
+}

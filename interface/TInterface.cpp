@@ -148,7 +148,10 @@ void FracVecToIntVec(TVector& v) {
 
 // ---- construction
 
-TInterface::TInterface() { objectType = FourCC("infc"); }
+TInterface::TInterface() {
+  objectType = FourCC("infc");
+  constrainClicksToAtoms = true;
+}
 
 void TInterface::InitialiseBase() {
   objectType = FourCC("infc");
@@ -277,7 +280,7 @@ TCrystal* TInterface::OwnerOf(const SAtom& s) const {
   return recordGrain[size_t(i)] ? crystalB : crystalA;
 }
 
-void TInterface::ForgetDefinedUnitCell() { definedUnitCell = nullptr; }
+void TInterface::ForgetDefinedUnitCell() { ClearDefinedUnitCell(); }
 
 void TInterface::WriteText(const char* text) {
   if (auto* w = dynamic_cast<TObjectWindow*>(window)) {
@@ -519,6 +522,13 @@ bool TInterface::GrainMatrices(TMatrix& toFractional, int grain) {
   toFractional = Transposed(orient) * Inverse(rz);
   ClearAffine(toFractional);
   return Finite3(toFractional);
+}
+
+TCrystal* TInterface::LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) {
+  const int grain = BelongsToA(atom) ? 0 : 1;
+  TCrystal* crystal = grain == 0 ? crystalA : crystalB;
+  if (!crystal || !GrainMatrices(modelToFractional, grain)) return nullptr;
+  return crystal;
 }
 
 QString TInterface::GeometryProblem() {

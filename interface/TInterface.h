@@ -164,6 +164,15 @@ class TInterface : public TSectionModel {
   virtual void Shift(QPoint const& at, float dx, float dy) { Pan(dx, dy); }
   using TObject::Shift;
 
+  // The grain of the atom and the linear map from the interface frame into
+  // its fractional coordinates.
+  TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) override;
+
+  // Marks the atom selected (the point is not read).
+  void HiliteAtom(SAtom* atom, QPoint) {
+    if (atom) atom->SetDrawingState(kDrawSelected);
+  }
+
  private:
   struct Placed;
   void InitialiseBase();

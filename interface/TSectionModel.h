@@ -10,8 +10,11 @@
 
 #include <QList>
 #include <QPoint>
+#include <QString>
+#include <cstdint>
 
 #include "core/Geometry.h"
+#include "core/TMatrix.h"
 #include "crystal/TCrystalViewSource.h"
 
 class QKeyEvent;
@@ -29,8 +32,16 @@ void SetViewFrameAtoms(TCrystalObject& object, const TAtom* atoms, int count);
 
 class TSectionModel : public TCrystalViewSource {
  public:
-  TUnitCell* definedUnitCell = nullptr;  // not owned here
   double rotationCentreX = 0, rotationCentreY = 0;  // screen pixels
+  // Clicks of the unit-cell tool snap to the atom under the cursor (the
+  // window's "Constrain Clicks to Atoms").
+  bool constrainClicksToAtoms = true;
+  // The unit cell drawn with three clicks of the unit-cell tool.
+  TUnitCell* definedUnitCell = nullptr;  // owned; null when there is none
+  int32_t unitCellClickState = 0;        // next click: 0 origin, 1 a-end, 2 b-end
+  bool unitCellDefined = false;          // the third click completed the cell
+
+  ~TSectionModel() override;
 
   // Screen <-> model (Angstrom), in place.
   void ModelToScreen(FPoint& p) const;
@@ -51,11 +62,60 @@ class TSectionModel : public TCrystalViewSource {
   // Identity rotation and a fresh fit.
   virtual void ResetView();
 
-  // Copies of the screen atoms under a screen point (all stacked ones with
-  // `all`, else the top one); the caller deletes them.
+  // The hit test of the picking tools. The screen atoms are tried from the
+  // top (the last) down; hidden and cut atoms, deleted ones (negative
+  // occupancy) and, while a layer is current, those whose z lies outside it
+  // are passed over. An atom is hit when the press lies within its screen
+  // radius (the offsets truncated to whole pixels).
+  // Copies of the atoms under a screen point (all stacked ones with `all`,
+  // else the top one), each naming its screen atom; the caller deletes them.
   virtual void findAtom(FPoint& p, QList<SAtom*>& found, bool all);
-  // The top atom under p copied into *atom; false when none.
+  // The top atom under p copied into *atom (naming its screen atom) and p
+  // moved onto it; false when none.
   virtual bool findAtom(FPoint& p, SAtom* atom);
+  // The top screen atom under p, p moved onto it; null when none.
+  virtual SAtom* findAtom(FPoint& p);
+  // A press turned into a point of model coordinates. With snap: the top atom
+  // under the press (its view position into viewPoint, a copy naming it into
+  // atom, its screen position into the point, or for an interface into
+  // snapped); the result is its index, or -1 with nothing written. Without:
+  // a new atom of element `element` at the press, at the middle depth of the
+  // current layer (the last layer when all are shown); the result is 1.
+  virtual long GetSectionClick(QPoint* point, FPoint3D* viewPoint, QPoint* snapped, SAtom* atom, bool snap,
+                               int element = 29);
+
+  // Info texts: to the window's info pane; a cross-section also copies each
+  // to the log, an interface without a window writes to the log instead.
+  virtual void WriteInfo(const char* text);
+  void WriteInfo(const QString& text);
+
+  // ---- the defined unit cell
+  // The next of the three clicks (origin, a-end, b-end) of the unit-cell tool;
+  // option and shift are the modifier keys of the press.
+  void DefineUCell(QPoint& p, bool option, bool shift) override;
+  // Gathers the atoms inside the defined cell into it, fractional in the cell.
+  void SetUnitCellAtoms();
+  // The cell as a crystal in a new crystal window.
+  void DisplayDefinedUnitCell();
+  // The cell as a crystal saved in a structure file.
+  void SaveDefinedUnitCell();
+  // The cell cut along c into slices, each written to base + "_%d.at".
+  void SliceDefinedUnitCell();
+  // Deletes the cell; the next click is an origin again.
+  void ClearDefinedUnitCell();
+
+  // ---- measurements and inquiry
+  void MeasureDistance(QPoint const& p, bool option) override;
+  void MeasureAngle(QPoint const& p, bool option) override;
+  void MeasurePlane(QPoint const& p, bool option) override;
+  void connectAtoms(QPoint const& p, bool shift) override;
+  void Inquire(QPoint const& p, bool option) override;
+  // The crystal whose lattice an atom of the model belongs to, with the matrix
+  // that takes model coordinates (Angstrom) to its fractional coordinates;
+  // null when the model has none (the plane tool then reports nothing). The
+  // cross-section answers with its crystal copy, the interface with the
+  // atom's grain.
+  virtual TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) { return nullptr; }
 
   // Tool actions of the model.
   virtual void MoveSelectedAtoms(float dX, float dY, float dZ) {}
@@ -66,6 +126,17 @@ class TSectionModel : public TCrystalViewSource {
   virtual void resetVisibility() {}
   // The reciprocal lattices the wheel zooms: one per crystal of the model.
   virtual QList<TCrystal*> LatticeCrystals() { return {}; }
+
+ protected:
+  bool IsCrossSection() const { return ViewSourceKind() == kCrossSectionView; }
+  // The layer shown, or null while all layers are.
+  const DepthLayer* CurrentDepthLayer() const;
+  // Index of the top pickable atom under (x, y), or -1.
+  int HitAtom(double x, double y, int below) const;
+  // The atom under the press (or, with `free`, a point at the press) copied
+  // into the slot; its screen atom, or null for a free point (then `picked`
+  // tells whether the slot was filled).
+  SAtom* PickInto(QPoint const& p, SAtom& slot, bool free, bool* picked);
 };
 
 // Zooms the reciprocal lattice of a crystal (the diffraction library installs

@@ -2,6 +2,7 @@
 
 #include "app/CifDump.h"
 #include "app/TToolWindow.h"
+#include "app/WindowsMenu.h"
 #include "core/MovieRecorder.h"
 #include "image/TImage.h"
 #include "crystal/DnaAnalysisHooks.h"
@@ -10,6 +11,7 @@
 #include "crystal/TCrystalViewHooks.h"
 #include "crystal/TSelectionArea.h"
 #include "crystalwindow/CrystalWindows.h"
+#include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "dialogs/CrystalDialogs.h"
@@ -20,8 +22,10 @@
 #include "drawing/TAreaSelection.h"
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
+#include "interface/DefinedCellWindow.h"
 #include "interface/TSectionModel.h"
 #include "interface/UnitCellContent.h"
+#include "interface/getNumberOfSlicesDialog.h"
 #include "selection/SelectionShapes.h"
 #include "selection/T3DSelection.h"
 #include "selection/TSelection.h"
@@ -32,6 +36,19 @@ bool ZoomCrystalLattice(TCrystal* crystal, double factor) {
   TRecipLattice* lattice = CrystalRecipLattice(crystal);
   if (!lattice) return false;
   lattice->ChangeMagnification(factor);
+  return true;
+}
+
+// The crystal of a cell defined on a cross-section (an interface: advanced)
+// in a white crystal window titled with its name.
+bool ShowDefinedCellInNewWindow(TCrystal* crystal, bool advanced) {
+  if (!crystal) return false;
+  TCrystalWindow* window =
+      advanced ? new TAdvancedCrystalWindow(crystal, QString()) : new TCrystalWindow(crystal, QString());
+  window->setWindowColor(kWindowColorWhite);
+  window->setWindowTitle(QString::fromLatin1(crystal->name));
+  window->show();
+  AddWindowToWindowsMenu(window);
   return true;
 }
 
@@ -54,6 +71,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"crystal: forgetting a DNA analysis", [] { return DnaHooks().invalidate != nullptr; }, nullptr},
       {"structure record: the CIF dump", [] { return gCifDiagnosticDump != nullptr; }, nullptr},
       {"interface: zooming a crystal's lattice", HasLatticeZoomHook, nullptr},
+      {"crystal: the number-of-slices dialog", HasSliceCountRunner, nullptr},
+      {"interface: windows for defined unit cells", HasDefinedCellWindowMaker, nullptr},
       {"crystal: the group dialog", HasGroupDialogRunner, nullptr},
       {"crystal: the atom info dialog", HasAtomInfoDialogRunner, nullptr},
       {"interface: the unit-cell content question", HasUnitCellContentRunner, nullptr},
@@ -79,6 +98,8 @@ void InstallProgramHooks() {
   InstallDnaPairAndStrandHooks();
   InstallCifDiagnosticDump();
   SetLatticeZoomHook(&ZoomCrystalLattice);
+  SetSliceCountRunner(&getNumberOfSlices);
+  SetDefinedCellWindowMaker(&ShowDefinedCellInNewWindow);
   SetCrystalWindowCrystalReader([](QWidget* window) -> TCrystal* {
     auto* crystalWindow = dynamic_cast<TCrystalWindow*>(window);
     return crystalWindow ? crystalWindow->crystal : nullptr;

@@ -502,7 +502,7 @@ TEST_F(InterfaceAreaTest, MainMenuListsTheViewStateAndTogglesTheCrystalsItself) 
       "  Show Site Properties Inspector", "  --", "Model View", "  Ball && Stick [ ]", "  Wireframe [x]",
       "  Space Filling [ ]", "--", "Show Crystal Cu (A) [x]", "Show Crystal Al2O3 (B) [x]", "--",
       "Outline Atoms not in Current Layer [x]", "Draw Bonds not in visible Layer [ ]", "--",
-      "Constrain Clicks to Atoms [ ]", "--", "Create Crystal From View"};
+      "Constrain Clicks to Atoms [x]", "--", "Create Crystal From View"};  // on from the start
   EXPECT_EQ(MenuScript::entries, expected);
   EXPECT_FALSE(model.showCrystalA);
   EXPECT_TRUE(window.log.isEmpty());

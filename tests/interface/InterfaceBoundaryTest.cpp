@@ -272,6 +272,8 @@ TEST(InterfaceReadOut, CoordinatesOfTheAtomUnderThePoint) {
   TInterfaceRecord r;
   r.view = {20, 20};
   TInterface in(cu.get(), cu.get(), r);
+  // Clicks reach atoms as drawn: give them the radius a drawing gives.
+  for (int i = 0; i < in.screenAtomCount; ++i) in.screenAtoms[i].screenRadius = 5;
   const SAtom& top = in.screenAtoms[in.screenAtomCount - 1];
   ScriptedMessages().clear();
   in.DisplayIFCoordinates(QPoint(int(std::lround(top.screenX)), int(std::lround(top.screenY))));

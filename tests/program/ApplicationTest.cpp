@@ -48,6 +48,7 @@
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
 #include "formats/CifImport.h"
+#include "tests/interface/SectionTestSupport.h"
 #include "tests/program/ProgramTestApplication.h"
 #include "tests/common/TestSupport.h"
 
@@ -902,9 +903,15 @@ TEST_F(ApplicationTest, SliceUnitCellFromTheFileMenuWritesTheSlices) {
   QAction* slice = Action("actionSlice_Unit_Cell_to_File");
   ASSERT_TRUE(slice->isEnabled());
   ScriptedMessages().clear();
-  ScriptedMessages().rangeAnswers = {2};
   ScriptedMessages().fileAnswers = {dir.filePath("Si_")};
-  slice->trigger();
+  {
+    // The number of slices comes from the program's own dialog.
+    sectiontest::SliceDialogAnswer two(2);
+    slice->trigger();
+    EXPECT_EQ(two.seen, 1);
+    EXPECT_EQ(two.offeredMax, 2);  // the basis at z = 1/8 and 1/2: c over the 3c/8 gap
+  }
+  EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::PromptIntegerInRange).empty());
   for (int j : {0, 1}) {
     QFile file(dir.filePath(QStringLiteral("Si_%1.at").arg(j)));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << j;

@@ -31,6 +31,7 @@
 #include "app/TTextWindow.h"
 #include "app/TToolWindow.h"
 #include "app/TUpdateApplicationDialog.h"
+#include "interface/getNumberOfSlicesDialog.h"
 #include "app/WindowsMenu.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalFromRecord.h"
@@ -279,6 +280,12 @@ TEST_F(ScreenFit, DialogsOpenInsideTheScreenWithTheirLabelsWhole) {
   WithModalDialog([] { PromptInteger("Frame Time Duration in msec:", 20); },
                   [](QDialog* d) { CheckDialog(d, "frame-time"); });
   WithModalDialog([] { PutMessage("Unable to open file"); }, [](QDialog* d) { CheckDialog(d, "message"); });
+  WithModalDialog(
+      [] {
+        int slices = 4;
+        getNumberOfSlices(8, slices, nullptr);
+      },
+      [](QDialog* d) { CheckDialog(d, "number-of-slices"); });
   WithModalDialog(
       [] {
         TUpdateApplicationDialog update(QStringLiteral("2.0.0"), QStringLiteral("2.1.0"));
