@@ -12,6 +12,7 @@
 #include "core/Colors.h"
 #include "image/TImage.h"
 #include "core/UserMessages.h"
+#include "dialogs/TRandomizeDialog.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
@@ -71,14 +72,9 @@ void TCrystalWindow::doCommandRemoveBackgroundImage() {
 
 void TCrystalWindow::doCommandRandomizeAtoms() {
   if (!IsFront() || !crystal) return;
-  RandomizeData options = gRandomizeData;
-  // Until the randomize dialog exists the amplitude alone is asked.
-  double amplitude = options.amplitude;
-  const bool accepted = GetFloat("Maximum displacement of the atoms (Angstrom):", &amplitude) && amplitude > 0;
-  options.amplitude = static_cast<float>(amplitude);
+  const bool selection = crystalArea && (crystalArea->currentSelection || crystalArea->current3DSelection);
   // A cancelled dialog moves no atom.
-  if (!accepted) return;
-  gRandomizeData = options;
+  if (!RunRandomizeDialog(crystal, selection, this)) return;
   TSelection* area2D =
       crystalArea && crystalArea->currentSelection ? crystalArea->currentSelection->CrystalSelection() : nullptr;
   T3DSelection* area3D =

@@ -17,9 +17,20 @@
 #include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "dialogs/TChooseFromMultipleCIFStructuresDialog.h"
 #include "formats/StructureFileKind.h"
 
 namespace {
+
+// The crystals of a multi-block CIF file while its chooser is open.
+class TChooserCrystals : public QObject {
+ public:
+  explicit TChooserCrystals(std::vector<std::unique_ptr<TCrystal>> crystals) : owned(std::move(crystals)) {
+    for (auto& c : owned) array.push_back(c.get());
+  }
+  std::vector<std::unique_ptr<TCrystal>> owned;
+  std::vector<TCrystal*> array;
+};
 
 const char* kStructureFolderKey = "structurefile/opendirectory";
 
@@ -96,11 +107,19 @@ void OpenCifStructures(const QString& path) {
     }
   }
   if (crystals.empty()) return;
-  for (auto& crystal : crystals) {
+  if (crystals.size() == 1) {
     // Named after its data block, not the file.
-    TCrystalWindow* window = MakeCrystalDocumentWindow(crystal.release(), QString());
+    TCrystalWindow* window = MakeCrystalDocumentWindow(crystals.front().release(), QString());
     window->show();
     AddWindowToWindowsMenu(window);
+  } else {
+    // Several structures: the chooser opens the ones wanted, each as a copy.
+    // It keeps the crystals until it is closed, then goes with them.
+    auto* held = new TChooserCrystals(std::move(crystals));
+    auto* chooser = new TChooseFromMultipleCIFStructuresDialog(held->array.data(), static_cast<int>(held->array.size()));
+    held->setParent(chooser);
+    QObject::connect(chooser, &QDialog::finished, chooser, &QObject::deleteLater);
+    chooser->show();
   }
   RememberFile(path);
 }

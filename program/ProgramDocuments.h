@@ -11,6 +11,7 @@ void OpenStructureWithDialog();
 // A path from the recent list, the desktop or the command line; with Option
 // held a CIF file is dumped to the log instead. True when a window opened.
 bool OpenStructurePath(const QString& path);
-// Every structure of a CIF file read against the dictionaries, each in a
-// window of its own; the file joins the recent files.
+// The structures of a CIF file read against the dictionaries: one opens in a
+// window; several open the chooser (not waited for), which opens each one
+// wanted in a window of its own. The file joins the recent files.
 void OpenCifStructures(const QString& path);

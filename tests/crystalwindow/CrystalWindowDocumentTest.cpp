@@ -3,7 +3,10 @@
 // file the writer cannot carry whole, and only real changes mark the document
 // modified (shown in the title the Linux way).
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +22,7 @@
 #include "core/TObjectList.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindows.h"
+#include "dialogs/TRandomizeDialog.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/crystal/CrystalTestSupport.h"
 #include "tests/crystalwindow/CrystalWindowTestFixture.h"
@@ -79,7 +83,12 @@ class CrystalWindowDocument : public CrystalWindowTest {
   }
   // Commands > Randomize Atoms with a maximum displacement of 0.3 A.
   void Randomize(TCrystalWindow* w) {
-    messages.floatAnswers = {0.3};
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<TRandomizeDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QLineEdit*>("maxDisplacementAmplitude")->setText("0.3");
+      dialog->accept();
+    });
     w->doCommandRandomizeAtoms();
     QCoreApplication::processEvents();
   }

@@ -1,5 +1,8 @@
 // Select all, background colour and image, randomize and save the window as an image.
+#include <QApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QTimer>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QStatusBar>
@@ -8,6 +11,7 @@
 
 #include "image/TImage.h"
 #include "crystalwindow/CrystalWindows.h"
+#include "dialogs/TRandomizeDialog.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/crystalwindow/WindowCoreSupport.h"
 
@@ -166,14 +170,28 @@ TEST_F(CrystalWindowSelection, SelectAllWithoutSelectionTakesEveryAtom) {
 TEST_F(CrystalWindowSelection, RandomizeMovesAtomsOnlyWhenAccepted) {
   auto positions = [&] { return crystaltest::CellPositions(*w->crystal); };
   const auto before = positions();
-  w->doCommandRandomizeAtoms();  // amplitude prompt cancelled
+  const RandomizeOptions saved = gRandomizeOptions;
+  // The randomise dialog, answered once it runs: Cancel, then OK with 0.2 A.
+  auto answer = [](const char* amplitude) {
+    QTimer::singleShot(0, [amplitude] {
+      auto* dialog = qobject_cast<TRandomizeDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      if (!amplitude) return dialog->reject();
+      dialog->findChild<QLineEdit*>("maxDisplacementAmplitude")->setText(amplitude);
+      dialog->accept();
+    });
+  };
+  answer(nullptr);
+  w->doCommandRandomizeAtoms();
   EXPECT_TRUE(crystaltest::SamePositions(positions(), before));
 
-  ScriptedMessages().floatAnswers.push_back(0.2);
+  answer("0.2");
   w->doCommandRandomizeAtoms();
   EXPECT_FALSE(crystaltest::SamePositions(positions(), before));
   EXPECT_FLOAT_EQ(gRandomizeData.amplitude, 0.2f);
+  EXPECT_DOUBLE_EQ(gRandomizeOptions.maxDisplacementAmplitude, 0.2);
   gRandomizeData = RandomizeData();
+  gRandomizeOptions = saved;
 }
 
 TEST_F(CrystalWindowSelection, CommandsOfAWindowBehindDoNothing) {

@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/TChooseFromMultipleCIFStructuresDialog.h"
 #include "app/GeneralDialogs.h"
 #include "app/OpenDocuments.h"
 #include "app/ScreenFit.h"
@@ -839,11 +840,28 @@ TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
   EXPECT_STREQ(opened->crystal->name, "Silicon_test");
   EXPECT_EQ(Recent().value(0), single);
 
+  // Two blocks: the chooser opens, without waiting, and no window yet; each
+  // Choose opens a copy of the structure on show.
   windows = qWindowList.size();
   gTheApp->readCifFile(pair);
+  EXPECT_EQ(qWindowList.size(), windows);
+  QPointer<TChooseFromMultipleCIFStructuresDialog> chooser;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = qobject_cast<TChooseFromMultipleCIFStructuresDialog*>(w)) chooser = c;
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(chooser->isVisible());
+  EXPECT_FALSE(chooser->isModal());
+  EXPECT_EQ(Recent().value(0), pair);
+  chooser->nextCrystal();
+  chooser->selectCrystal();
+  chooser->selectCrystal();
   EXPECT_EQ(qWindowList.size(), windows + 2);
-
   EXPECT_STREQ(qobject_cast<TCrystalWindow*>(qWindowList.last())->crystal->name, "Again_test");
+  // Closing the chooser lets it and its crystals go; the windows keep their copies.
+  chooser->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(chooser.isNull());
+  EXPECT_NEAR(qobject_cast<TCrystalWindow*>(qWindowList.last())->crystal->a, 5.4307, 1e-3);
 
   ScriptedMessages().clear();
   QString missing = dir.filePath("missing.cif");

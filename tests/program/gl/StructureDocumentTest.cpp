@@ -4,6 +4,9 @@
 // saved with Ctrl+S through Save As (the source file untouched) and reverted
 // through the File menu to what the file holds.
 #include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,6 +26,7 @@
 #include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "dialogs/TRandomizeDialog.h"
 #include "drawing/TCrystalDrawingArea.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -160,7 +164,13 @@ TEST_F(DocumentState, ChangedForeignFileIsSavedAsNativeAndRevertsToTheFile) {
     TAdvancedCrystalWindow* w = Open(path);
     ASSERT_NE(w, nullptr);
     const auto fileAtoms = crystaltest::SortedCellAtoms(*w->crystal);
-    answers.floatAnswers = {0.3};
+    // The randomise dialog, answered with 0.3 A once it runs.
+    QTimer::singleShot(0, [] {
+      auto* dialog = qobject_cast<TRandomizeDialog*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      dialog->findChild<QLineEdit*>("maxDisplacementAmplitude")->setText("0.3");
+      dialog->accept();
+    });
     ASSERT_TRUE(Choose("menuCommands", "actionRandomize_Atoms"));
     ASSERT_NE(crystaltest::SortedCellAtoms(*w->crystal), fileAtoms);
     EXPECT_TRUE(w->isWindowModified());
