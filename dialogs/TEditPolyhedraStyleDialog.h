@@ -96,10 +96,10 @@ class TEditPolyhedraStyleDialog : public QDialog {
 
   // True when the crystal's polyhedron types are no longer the ones of the rows.
   bool isStale() const;
-  // Builds the rows from the crystal's list anew.
-  void rebuild();
 
  public slots:
+  // Builds the rows from the crystal's list anew.
+  void rebuild();
   void itemClicked(QTreeWidgetItem* clickedItem, int columnClicked);
   void opacityChanged(int value);
   void updatePolyhedra();

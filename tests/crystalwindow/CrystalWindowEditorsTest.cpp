@@ -119,6 +119,14 @@ TEST_F(CrystalWindowEditors, PolyhedraEditorIsKeptAndDismissHidesIt) {
   EXPECT_EQ(dialog->sites->topLevelItem(0)->text(4), "0.40");  // as it was left
   w->doCommandViewPolyhedraProperties();
   EXPECT_FALSE(dialog->isVisible());
+  // New crystal data drop the crystal's polyhedron types: the rows go at once.
+  w->doCommandViewPolyhedraProperties();
+  TCrystal edited(w->crystal);
+  w->takeCrystalData(&edited);
+  EXPECT_EQ(w->crystal->coordinationShapes.count, 0);
+  EXPECT_EQ(dialog->sites->topLevelItemCount(), 0);
+  EXPECT_EQ(dialog->polyhedra->polyhedron, nullptr);
+  dialog->grab();
 }
 
 TEST_F(CrystalWindowEditors, PlaneControlIsRefilledOnEveryRequest) {
