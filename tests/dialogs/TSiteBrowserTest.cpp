@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "dialogs/TSiteBrowser.h"
+#include "interface/TCrossSection.h"
 #include "interface/TInterface.h"
 #include "tests/dialogs/EditorTestSupport.h"
 
@@ -263,6 +264,19 @@ TEST(TSiteBrowser, InterfaceShowsBothCrystalsUnderHeaders) {
   }
   EXPECT_TRUE(ScriptedMessages().colourStarts.empty());
   EXPECT_EQ(browser.lastClicked, nullptr);
+}
+
+TEST(TSiteBrowser, CrossSectionShowsTheSitesOfItsCrystal) {
+  auto crystal = IronOxide();
+  TCrossSection section;
+  section.SetName("Cut");
+  section.sourceCrystal = crystal.get();
+  TSiteBrowser browser(&section, nullptr);
+  EXPECT_EQ(browser.windowTitle(), "Site Properties: Cut");
+  EXPECT_EQ(ChildTexts(browser.treeWidget), QStringList({"Fe", "O"}));
+  ClickShow(browser, Top(browser, "O"));
+  for (int i = 0; i < crystal->numBasisAtoms; ++i)
+    EXPECT_EQ(crystal->basisAtoms[i].drawingState, crystal->basisAtoms[i].atomicNumber == 8 ? kDrawHidden : kDrawNormal);
 }
 
 TEST(TSiteBrowser, EmptyCrystalGivesAnEmptyTree) {
