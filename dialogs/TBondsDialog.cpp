@@ -196,6 +196,7 @@ void TBondsDialog::addBond() {
   const int from = fromAtom->currentIndex(), to = toAtom->currentIndex();
   // Without an element in either list there is nothing to bond.
   if (from < 0 || to < 0 || from >= int(elementList.size()) || to >= int(elementList.size())) return;
+  if (!IsElement(elementList[from]) || !IsElement(elementList[to])) return;
   const float minimum = TypedNumber(minBondLength->text());
   const float maximum = TypedNumber(maxBondLength->text());
   // A window that no distance fits would never draw a bond.
