@@ -257,7 +257,8 @@ void TCrystal::Update() {
     bondsCreated = false;
     DeleteBondsDialog();
   }
-  DeleteSiteBrowser();
+  // The browser's rows point into the basis array just replaced.
+  RenewSiteBrowser();
   RemoveAllObjects();
   if (hasCoordinationShapes) {
     ClearCoordinationShapeList(&coordinationShapes);

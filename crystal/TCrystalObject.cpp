@@ -250,6 +250,16 @@ void TCrystalObject::DeleteSiteBrowser() {
   siteBrowser = nullptr;
 }
 
+void TCrystalObject::RenewSiteBrowser() {
+  if (!siteBrowser) return;
+  const bool visible = siteBrowser->isVisible();
+  const QRect geometry = siteBrowser->geometry();
+  DeleteSiteBrowser();
+  if (!visible) return;
+  ShowSiteBrowser();
+  if (siteBrowser) siteBrowser->setGeometry(geometry);
+}
+
 void TCrystalObject::DeleteBondsDialog() {
   delete bondsDialog.data();
   bondsDialog = nullptr;

@@ -303,6 +303,9 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   void ShowSiteBrowser();
   // Deletes the site browser (if any).
   void DeleteSiteBrowser();
+  // After the atoms the browser lists were rebuilt: a visible browser is made
+  // anew in the same place, a hidden one is only deleted.
+  void RenewSiteBrowser();
   // Deletes the bonds dialog (if any).
   void DeleteBondsDialog();
   // Screen radius = trunc(radius x scale x atomSizeFactor), factor in float.

@@ -187,6 +187,8 @@ void TCrystalWindow::takeCrystalData(TCrystal* edited) {
   if (!crystal || !edited) return;
   crystal->update(edited);
   crystal->modified = true;
+  // The polyhedron types the editor lists went with the old data.
+  if (polyhedraDialog) QMetaObject::invokeMethod(polyhedraDialog, "rebuild");
   update();
 }
 

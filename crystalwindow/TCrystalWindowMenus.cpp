@@ -19,6 +19,10 @@
 #include "core/UserMessages.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "dialogs/TBondsDialog.h"
+#include "dialogs/TEditPlaneDialog.h"
+#include "dialogs/TEditPolyhedraStyleDialog.h"
+#include "dialogs/TSiteBrowser.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "diffraction/TRecipLattice.h"
 #include "drawing/TCrystalDrawingArea.h"
@@ -421,8 +425,7 @@ void TCrystalWindow::doSetReciprocalLatticeOptions() {
 
 // ---- number of unit cells
 
-// The cell-count, bonds, site, plane and polyhedra editors come with the
-// crystal editing dialogs.
+// The cell-count dialog comes with the crystal editing dialogs.
 void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
   if (IsFront() && crystal) SayUnavailable("actionDrawNumberOfUnitCells");
 }
@@ -444,19 +447,36 @@ void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
 }
 
 void TCrystalWindow::doCommandEditBonds() {
-  if (IsFront() && crystal) SayUnavailable("actionDefine_Bonds");
+  if (IsFront() && crystal) crystal->editBonds();
 }
 
-QWidget* TCrystalWindow::createBondsDialog(TCrystalObject*) { return nullptr; }
+QWidget* TCrystalWindow::createBondsDialog(TCrystalObject* object) { return new TBondsDialog(object, this); }
 
-QWidget* TCrystalWindow::createSiteBrowser(TCrystalObject*) { return nullptr; }
+QWidget* TCrystalWindow::createSiteBrowser(TCrystalObject* object) { return new TSiteBrowser(object, this); }
+
+namespace {
+
+void ShowRaiseActivate(QWidget* dialog) {
+  if (!dialog) return;
+  dialog->show();
+  dialog->raise();
+  dialog->activateWindow();
+}
+
+}  // namespace
 
 void TCrystalWindow::doCommandEditPlane() {
-  if (IsFront() && crystal) SayUnavailable("actionPlaneControl");
+  if (!IsFront() || !crystal) return;
+  ConvertPending(crystal);
+  if (auto* dialog = qobject_cast<TEditPlaneDialog*>(planeDialog.data())) dialog->Update();
+  else planeDialog = new TEditPlaneDialog(crystal, this);
+  ShowRaiseActivate(planeDialog);
 }
 
 void TCrystalWindow::doCommandEditPolyhedra() {
-  if (IsFront() && crystal) SayUnavailable("actionEditPolyhedra");
+  if (!IsFront() || !crystal) return;
+  if (!polyhedraDialog) polyhedraDialog = new TEditPolyhedraStyleDialog(crystal, this);
+  ShowRaiseActivate(polyhedraDialog);
 }
 
 void TCrystalWindow::dismissEditPolyhedra() {
@@ -471,15 +491,19 @@ void TCrystalWindow::doCommandShowPolyhedra() {
 }
 
 void TCrystalWindow::doCommandEditSiteProperties() {
-  if (IsFront() && crystal) SayUnavailable("actionEditSiteProperties");
+  if (IsFront() && crystal) crystal->ShowSiteBrowser();
 }
 
 void TCrystalWindow::doCommandViewSiteProperties() {
-  if (IsFront() && crystal) SayUnavailable("actionViewSiteProperties");
+  if (!IsFront() || !crystal) return;
+  if (crystal->siteBrowser && crystal->siteBrowser->isVisible()) crystal->siteBrowser->hide();
+  else crystal->ShowSiteBrowser();
 }
 
 void TCrystalWindow::doCommandViewPolyhedraProperties() {
-  if (IsFront() && crystal) SayUnavailable("actionViewPolyhedraProperties");
+  if (!IsFront() || !crystal || crystal->coordinationShapes.count == 0) return;
+  if (polyhedraDialog && polyhedraDialog->isVisible()) polyhedraDialog->hide();
+  else doCommandEditPolyhedra();
 }
 
 // ---- background colours

@@ -429,20 +429,14 @@ TEST_F(CrystalWindowMenus, MoreUnitCellsOfADepositedEntryShowItsSymmetryMates) {
   EXPECT_EQ(w->crystal->screenAtomCount, 16);
 }
 
-// The editors come with the crystal editing dialogs: until then their commands say so.
+// The cell-count editor comes with the crystal editing dialogs: until then its command says so.
 TEST_F(CrystalWindowMenus, EditorsOfTheEditingDialogsSaySoAndAreDisabled) {
   TCrystalWindow* w = Open(Silicon());
-  for (auto command : {&TCrystalWindow::doCommandEditPlane, &TCrystalWindow::doCommandEditPolyhedra,
-                       &TCrystalWindow::doCommandViewPolyhedraProperties, &TCrystalWindow::doCommandEditSiteProperties,
-                       &TCrystalWindow::doCommandViewSiteProperties, &TCrystalWindow::doCommandEditBonds,
-                       &TCrystalWindow::doCommandDrawNumberOfUnitCells})
+  for (auto command : {&TCrystalWindow::doCommandDrawNumberOfUnitCells})
     (w->*command)();
   const std::vector<QString> said = ScriptedMessages().messages();
-  ASSERT_EQ(said.size(), 7u);
+  ASSERT_EQ(said.size(), 1u);
   for (const QString& text : said) EXPECT_EQ(text, "Needs the crystal editing dialogs, which this version does not have yet.");
-  EXPECT_EQ(w->planeDialog, nullptr);
-  EXPECT_EQ(w->polyhedraDialog, nullptr);
-  EXPECT_EQ(w->crystal->siteBrowser, nullptr);
 }
 
 TEST_F(CrystalWindowMenus, UndoRemovesAndDeletesTheNewestAnnotationInAnyWindow) {
