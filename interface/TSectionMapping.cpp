@@ -6,7 +6,6 @@
 // floats, so that screen positions, conversions and fits agree to the pixel
 // with each other whichever path computed them.
 
-#include <QWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -26,22 +25,19 @@ void Turn(const TMatrix& V, float a, float b, float c, float out[3]) {
 
 }  // namespace
 
-double TSectionModel::FlipHeight() const {
-  if (drawingArea) return drawingArea->height();
-  if (window) return window->height();
-  return displayHeight;
-}
+// The drawing area keeps displayHeight at its own height (on every resize and
+// paint), and SetScale sets it for a window without one.
+double TSectionModel::FlipHeight() const { return displayHeight; }
 
+// The plane maps, for points of the drawing area's objects, in double precision.
 void TSectionModel::ModelToScreen(FPoint& p) const {
-  const float s = scale;
-  const float x = float(p.x) * s + viewShift[0] + float(viewOrigin.x);
-  const float y = s * float(p.y) + viewShift[1] + float(viewOrigin.y);
-  p.x = x;
-  p.y = FlipHeight() - y;
+  const double s = scale;
+  p.x = p.x * s + viewShift[0] + viewOrigin.x;
+  p.y = FlipHeight() - (s * p.y + viewShift[1] + viewOrigin.y);
 }
 
 void TSectionModel::ScreenToModel(FPoint& p) const {
-  const float s = scale != 0 ? scale : 1.0f;
+  const double s = scale != 0 ? scale : 1.0;
   const double y = FlipHeight() - p.y;
   p.x = (p.x - (viewShift[0] + viewOrigin.x)) / s;
   p.y = (y - (viewShift[1] + viewOrigin.y)) / s;
@@ -74,6 +70,8 @@ FPoint3D TSectionModel::ConvertFromViewToModelPoint(FPoint3D p) {
 void TSectionModel::SetScale(float width, float height) {
   if (width != 0 && height != 0) {
     displayWidth = short(width), displayHeight = short(height);
+    // The 2D drawing takes the display size from the rectangle.
+    displayRect = QRect(0, 0, displayWidth, displayHeight);
     magnification = 1.0;
     viewShift[0] = viewShift[1] = 0;
     for (TCrystal* crystal : LatticeCrystals())
@@ -93,9 +91,8 @@ void TSectionModel::SetScale(float width, float height) {
 
 void TSectionModel::ChangeMagnification(double f) {
   if (!(f > 0) || !std::isfinite(f)) return;
-  const QWidget* area = drawingArea ? drawingArea : window;
-  const int w = area ? area->width() : displayWidth, h = area ? area->height() : displayHeight;
-  FPoint3D P = ConvertFromViewToModelPoint(FPoint3D(w / 2, h / 2, 0));
+  // The centre of the drawing area, whose size displayWidth and displayHeight keep.
+  FPoint3D P = ConvertFromViewToModelPoint(FPoint3D(displayWidth / 2, displayHeight / 2, 0));
   FPoint3D q1(P.x, P.y, 0);
   ModelToScreen3D(q1);
   scale = float(scale * f);

@@ -45,8 +45,8 @@ class TSectionModel : public TCrystalViewSource {
   FPoint3D ModelToScreen3D(FPoint3D& p) const;
   // A screen point (x, y pixels and a depth) back in slab coordinates.
   virtual FPoint3D ConvertFromViewToModelPoint(FPoint3D p);
-  // The height the screen y is flipped against: the drawing area's, else the
-  // window's, else displayHeight.
+  // The height the screen y is flipped against: displayHeight, the height of
+  // the drawing area or window the view was last fitted or painted into.
   double FlipHeight() const;
 
   // Fits the slab into a widget of width x height pixels: 0.9 of the smaller
