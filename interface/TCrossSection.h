@@ -64,7 +64,8 @@ class TCrossSection : public TSectionModel {
   void SetXtalToXSection(TVector& zone, TVector& g, TMatrix& M, TVector& X, TVector& Y);
   // The depth D (viewExtent[2]) and the cell range; false when D is not positive.
   bool SetFieldOfViewAxes(TVector& zone, TMatrix& M);
-  // Room for `count` atom records and screen atoms (the old ones dropped).
+  // Room for `count` atom records and screen atoms; arrays that hold them
+  // without wasting much are kept, else new ones take their place.
   void CreateCrossSectionViewAtoms(int count);
 
   // ---- the view

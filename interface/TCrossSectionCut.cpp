@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/TCoordinationShape.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "interface/TCrossSection.h"
@@ -57,9 +58,15 @@ bool TCrossSection::SetFieldOfViewAxes(TVector& zone, TMatrix& M) {
 void TCrossSection::CreateCrossSectionViewAtoms(int count) {
   inquiredAtom = nullptr;
   selectedAtoms.clear();
+  screenAtomCount = 0;
+  // Arrays that hold the new cut without wasting much are kept: a recut of
+  // about the same size then neither frees nor touches fresh memory.
+  const bool fits = screenAtoms && viewAtoms && screenAtomCapacity >= count &&
+                    screenAtomCapacity <= 2 * int64_t(count) + 4096;
+  if (fits) return;
   screenAtoms.reset();
   viewAtoms.reset();
-  screenAtomCount = screenAtomCapacity = 0;
+  screenAtomCapacity = 0;
   if (count <= 0) return;
   viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(count));
   screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(count));
@@ -115,14 +122,14 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
   }
   const int cellAtoms = crystal->viewAtoms ? std::max(0, crystal->numAtoms) : 0;
   const float* r = cellRange;
-  const double na = double(r[3]) - r[0] + 1, nb = double(r[4]) - r[1] + 1, nc = double(r[5]) - r[2] + 1;
-  const double candidates = na * nb * nc * cellAtoms;
-  const double expected = crystal->volume > 0 ? double(W) * H * D / crystal->volume * cellAtoms : candidates;
-  // Far more cells than atoms kept only for slabs the range cannot frame well;
-  // refused as well, since the visit alone would take minutes.
-  if (!(expected <= double(kMaxAtoms)) || !(candidates <= 200.0 * double(kMaxAtoms))) {
+  const double na = double(r[3]) - r[0] + 1, nb = double(r[4]) - r[1] + 1;
+  const double columns = na * nb * cellAtoms;
+  const double expected = crystal->volume > 0 ? double(W) * H * D / crystal->volume * cellAtoms : columns;
+  // Far more columns of cells than atoms kept only for slabs the range cannot
+  // frame well; refused as well, since the visit alone would take minutes.
+  if (!(expected <= double(kMaxAtoms)) || !(columns <= 200.0 * double(kMaxAtoms))) {
     restore();
-    RefuseSize(W, H, D, std::isfinite(expected) ? expected : candidates);
+    RefuseSize(W, H, D, std::isfinite(expected) ? expected : columns);
     return false;
   }
 
@@ -141,13 +148,43 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
     for (int col = 0; col < 3; ++col) f32[row][col] = float(F(row, col));
   const float t[3] = {float(offset[0]), float(offset[1]), float(offset[2])};
 
+  // For each column of cells (a, b) and each unit-cell atom, only the c
+  // indices whose copy can lie in the slab (with a cell and a little to spare
+  // each way) are visited: a wide slab down a tilted zone then costs the atoms
+  // it keeps, not the cells of its box. The visit keeps the order a, b, c, atom
+  // and the single-precision test of every candidate.
+  const double lo[3] = {0, -H / 2.0, 0}, hi[3] = {W, H / 2.0, D};
+  double tolerance[3];
+  for (int row = 0; row < 3; ++row) tolerance[row] = 1e-3 * std::max({std::fabs(lo[row]), hi[row], 1.0});
   std::vector<KeptAtom> kept;
   kept.reserve(size_t(std::min(expected * 1.1 + 64, double(kMaxAtoms) + 1)));
   const TAtom* cell = crystal->viewAtoms.get();
+  std::vector<int> first(size_t(std::max(cellAtoms, 1))), last(size_t(std::max(cellAtoms, 1)));
   for (float i = r[0]; r[3] >= i; i += 1) {
     for (float j = r[1]; r[4] >= j; j += 1) {
-      for (float k = r[2]; r[5] >= k; k += 1) {
+      int kFirst = INT32_MAX, kLast = INT32_MIN;
+      for (int n = 0; n < cellAtoms; ++n) {
+        double kMin = r[2], kMax = r[5];
+        for (int row = 0; row < 3 && kMin <= kMax; ++row) {
+          const double base = F(row, 0) * (cell[n].x + i) + F(row, 1) * (cell[n].y + j) + F(row, 2) * cell[n].z +
+                              offset[row];
+          const double step = F(row, 2);
+          const double low = lo[row] - tolerance[row], high = hi[row] + tolerance[row];
+          if (std::fabs(step) < 1e-12) {
+            if (base < low || base > high) kMax = kMin - 1;
+            continue;
+          }
+          double a = (low - base) / step, b = (high - base) / step;
+          if (a > b) std::swap(a, b);
+          kMin = std::max(kMin, std::floor(a) - 1);
+          kMax = std::min(kMax, std::ceil(b) + 1);
+        }
+        first[n] = int(kMin), last[n] = int(kMax);
+        if (kMin <= kMax) kFirst = std::min(kFirst, first[n]), kLast = std::max(kLast, last[n]);
+      }
+      for (float k = float(kFirst); float(kLast) >= k; k += 1) {
         for (int n = 0; n < cellAtoms; ++n) {
+          if (k < first[n] || k > last[n]) continue;
           const float f[3] = {float(cell[n].x + i), float(cell[n].y + j), float(cell[n].z + k)};
           KeptAtom a;
           for (int row = 0; row < 3; ++row)
@@ -184,11 +221,15 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
     const KeptAtom& a = kept[m];
     TAtom& record = viewAtoms[m];
     record = cell[a.cellAtom];
+    record.coordinationShape.reset();  // a kept slot may hold one of the last cut
     record.x = a.s[0], record.y = a.s[1], record.z = a.s[2];
     record.drawingState = kDrawNormal;
     SAtom& s = screenAtoms[m];
     s.viewIndex = m;
     s.atom = record;
+    s.atom.coordinationShape.reset();
+    s.sourceAtom = nullptr;
+    s.selected = false;
     s.crystal = this;
     s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
     s.drawingState = kDrawNormal;
@@ -212,8 +253,8 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
   crystal->disRotMatrix = disRotMatrix;
   abcToXYZMatrix = TMatrix();
 
-  RemoveAllObjects();
-  SortScreenAtoms();
+  // The atoms are new and already in depth order: only the overlay objects go.
+  if (objectList) objectList->RemoveAllObjects();
   CreateLayers(0);
   SetScreenPositions();
   UpdateWindow();

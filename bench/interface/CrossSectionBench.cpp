@@ -7,11 +7,16 @@
 // to 10^6.
 //
 // Run from a Release build: build-folder/bench/interface/bench_interface_cut
+// A new cross-section pays for the first touch of its records (about 450 bytes
+// an atom), which costs far more on some machines than the cut itself; with
+// QUARVEL_BENCH_KEEP_HEAP=1 in the environment freed memory stays in the heap
+// of both sides, which shows the cost of the work alone.
 // The numpy side is bench/interface/cross_section_peer.py, started once and
 // asked for one timed cut per iteration; it runs when /usr/bin/python3 (or
 // $QUARVEL_BENCH_PYTHON) has numpy.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QCoreApplication>
 #include <chrono>
@@ -38,6 +43,11 @@ extern char** environ;
 extern int qInitResources_Quarvel();
 
 namespace {
+
+bool KeepHeap() {
+  const char* keep = std::getenv("QUARVEL_BENCH_KEEP_HEAP");
+  return keep && *keep == '1';
+}
 
 // ---- the numpy peer
 
@@ -90,6 +100,8 @@ class Peer {
     posix_spawn_file_actions_addclose(&actions, toChild[1]);
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
+    if (KeepHeap())
+      settings.push_back("GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295");
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     for (auto& s : settings) env.push_back(s.data());
@@ -158,6 +170,7 @@ double Seconds(Op op) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The cut again into the same cross-section (as an edit of it does).
 void BM_CrossSectionCut(benchmark::State& state) {
   const Case& c = kCases[state.range(0)];
   auto crystal = Cubic(c.a, c.spaceGroup, c.z);
@@ -169,6 +182,25 @@ void BM_CrossSectionCut(benchmark::State& state) {
   state.counters["ns_per_atom"] = benchmark::Counter(double(section.screenAtomCount),
                                                      benchmark::Counter::kIsIterationInvariantRate |
                                                          benchmark::Counter::kInvert);
+}
+
+// A new cross-section each time: the crystal copied, the cut into fresh
+// memory, the bond types; the old one is deleted outside the timing.
+void BM_NewCrossSection(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  auto crystal = Cubic(c.a, c.spaceGroup, c.z);
+  CrossSectionViewRecord r = RecordFor(crystal.get(), c.zone, double(state.range(1)));
+  std::unique_ptr<TCrossSection> section;
+  long atoms = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] { section = std::make_unique<TCrossSection>(crystal.get(), r); }));
+    atoms = section->screenAtomCount;
+    section.reset();
+  }
+  state.SetLabel(c.name);
+  state.counters["atoms"] = double(atoms);
+  state.counters["ns_per_atom"] =
+      benchmark::Counter(double(atoms), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 // The same cut as numpy does it, with the cross-section's frame and cells.
@@ -210,6 +242,7 @@ void BM_NumpyCut(benchmark::State& state) {
   ->Args({0, 100000})->Args({0, 1000000})->Args({1, 100000})->Args({1, 1000000})->UseManualTime()      \
       ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CrossSectionCut) CUT_SIZES;
+BENCHMARK(BM_NewCrossSection) CUT_SIZES;
 BENCHMARK(BM_NumpyCut) CUT_SIZES;
 
 // Messages go nowhere: a benchmark shows no dialogs.
@@ -228,6 +261,11 @@ class SilentMessages : public TUserMessageHandler {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (KeepHeap()) {
+    // Large blocks from the heap too (mmap's threshold cannot be raised past 32 MiB).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+  }
   qInitResources_Quarvel();
   QCoreApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");

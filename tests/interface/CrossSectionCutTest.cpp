@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cmath>
+#include <array>
 #include <set>
 
 #include "interface/TCrossSection.h"
@@ -197,6 +198,61 @@ TEST(CrossSectionCut, ADuplicateIsRegeneratedFromTheCrystalCopy) {
   EXPECT_TRUE(copy.bondsCreated);
   EXPECT_EQ(copy.bondList.GetNumberOfBonds(), s->bondList.GetNumberOfBonds());
   EXPECT_GT(copy.bondList.GetNumberOfBonds(), 0);
+}
+
+// Every atom of every cell of the range, taken into the slab and boxed, the
+// plain way: the cut must keep the same atoms in the same order.
+std::vector<std::array<float, 3>> EveryCellCut(TCrossSection& s) {
+  TMatrix F;
+  InvertMatrix(s.slabToFractional, F);
+  float f32[3][3], t[3];
+  for (int r = 0; r < 3; ++r) {
+    t[r] = float(s.latticeOffset[r]);
+    for (int c = 0; c < 3; ++c) f32[r][c] = float(F(r, c));
+  }
+  const float W = s.viewExtent[0], H = s.viewExtent[1], D = s.viewExtent[2];
+  const float* r = s.cellRange;
+  std::vector<std::array<float, 3>> kept;
+  for (float i = r[0]; r[3] >= i; i += 1)
+    for (float j = r[1]; r[4] >= j; j += 1)
+      for (float k = r[2]; r[5] >= k; k += 1)
+        for (int n = 0; n < s.crystal->numAtoms; ++n) {
+          const TAtom& a = s.crystal->viewAtoms[n];
+          const float f[3] = {float(a.x + i), float(a.y + j), float(a.z + k)};
+          std::array<float, 3> p;
+          for (int row = 0; row < 3; ++row) p[row] = f32[row][0] * f[0] + f32[row][1] * f[1] + f32[row][2] * f[2] + t[row];
+          checkBoundary(&p[0], W);
+          checkBoundary(&p[1], H / 2);
+          checkBoundary(&p[2], D);
+          if (p[0] >= 0 && p[0] <= W && p[1] >= -H / 2 && p[1] <= H / 2 && p[2] >= 0 && p[2] <= D) kept.push_back(p);
+        }
+  std::stable_sort(kept.begin(), kept.end(), [](auto& p, auto& q) { return p[2] < q[2]; });
+  return kept;
+}
+
+TEST(CrossSectionCut, OnlyTheCellsThatReachTheSlabAreVisitedButNoAtomIsMissed) {
+  struct Tilted {
+    std::unique_ptr<TCrystal> crystal;
+    Cut cut;
+  };
+  Tilted cases[] = {
+      {Silicon(), {{1, 2, 3, 0}, 40, 25}},
+      {Copper(), {{1, 1, 0, 0}, 30, 30, true, 17.3f}},
+      {crystaltest::MakeCrystal({4.1, 5.3, 6.2, 81, 97, 112}, 1, {{8, 0.1, 0.2, 0.3}, {26, 0.5, 0.45, 0.7}}),
+       {{2, -1, 1, 0}, 35, 20}},
+  };
+  for (Tilted& c : cases) {
+    auto s = MakeSection(c.crystal.get(), c.cut);
+    const auto expected = EveryCellCut(*s);
+    ASSERT_GT(expected.size(), 100u);
+    ASSERT_EQ(size_t(s->screenAtomCount), expected.size());
+    for (int m = 0; m < s->screenAtomCount; ++m) {
+      const TAtom& a = s->viewAtoms[s->screenAtoms[m].viewIndex];
+      ASSERT_EQ(float(a.x), expected[m][0]) << m;
+      ASSERT_EQ(float(a.y), expected[m][1]) << m;
+      ASSERT_EQ(float(a.z), expected[m][2]) << m;
+    }
+  }
 }
 
 struct Refusal {
