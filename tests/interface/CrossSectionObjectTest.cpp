@@ -81,3 +81,24 @@ TEST(CrossSectionObject, InfoTextsGoToTheWindowAndTheLog) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CrossSectionObject, TheCrystalWindowsRecordLooksDownZeroZeroOneOneRepeatDeep) {
+  auto crystal = crystaltest::MakeCrystal({3, 4, 5.5, 90, 100, 90}, 1, {{29, 0, 0, 0}});
+  const CrossSectionViewRecord r = DefaultCrossSectionViewRecord(crystal.get());
+  EXPECT_EQ(r.crystal, crystal.get());
+  EXPECT_EQ(r.zoneAxis, TVector(0, 0, 1, 0));
+  EXPECT_EQ(r.width, 50);
+  EXPECT_EQ(r.height, 50);
+  EXPECT_EQ(r.depth, 10);
+  EXPECT_EQ(r.specifiedDepth, 10);
+  EXPECT_FLOAT_EQ(r.integralDepth, 5.5f);
+  EXPECT_FLOAT_EQ(r.zoneAxisLength, 5.5f);
+  EXPECT_TRUE(r.useIntegralDepth);
+  EXPECT_FALSE(r.useFixedDepth);
+  EXPECT_EQ(r.repeatCount, 1);
+  EXPECT_FALSE(r.viewDirectionIsHKL);
+}
+
+}  // namespace
