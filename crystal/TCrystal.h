@@ -636,6 +636,13 @@ void SortAtoms(TAtom* atoms, int count);
 void SortVectors(TVector* vectors, float* keys, int count);
 // Snaps *value to 0 or to limit when it lies within 1e-4 (relative) of either.
 void checkBoundary(float* value, float limit);
+// The repeat distance of the zone [uvw] in Angstrom, in single precision (the
+// cosines and the sum rounded before the root); 0 for the zero vector.
+float ZoneRepeatDistance(const TCrystal& crystal, const TVector& zone);
+// The cells a slab W x H x D overlaps (x 0..W, y -H/2..H/2, z 0..D; M^T takes
+// it to fractional coordinates), one cell more each way: the lowest a, b, c
+// cell index, then the highest, whole numbers.
+void SlabCellRange(const TMatrix& M, float W, float H, float D, float range[6]);
 // A Catmull-Rom curve through the points, samples points per segment.
 QList<FPoint3D> smoothCurve(QList<FPoint3D>& points, int samples);
 // Euclidean distance (sum of squares in double, root in float).

@@ -21,8 +21,9 @@ TVector Unit(TVector v) {
   return v;
 }
 
-// Repeat distance of [uvw] in single precision (cosines and the sum rounded).
-float RepeatDistance(const TCrystal& c, const TVector& z) {
+}  // namespace
+
+float ZoneRepeatDistance(const TCrystal& c, const TVector& z) {
   const float ca = static_cast<float>(std::cos(c.alpha)), cb = static_cast<float>(std::cos(c.beta)),
               cg = static_cast<float>(std::cos(c.gamma));
   const double u = z.x, v = z.y, w = z.z;
@@ -32,7 +33,24 @@ float RepeatDistance(const TCrystal& c, const TVector& z) {
   return sum > 0 ? std::sqrt(sum) : 0.0f;
 }
 
-}  // namespace
+void SlabCellRange(const TMatrix& M, float W, float H, float D, float range[6]) {
+  const float corners[8][3] = {{0, -H / 2, 0}, {0, -H / 2, D}, {W, -H / 2, 0}, {W, -H / 2, D},
+                               {W, H / 2, 0},  {W, H / 2, D},  {0, H / 2, 0},  {0, H / 2, D}};
+  float low[3] = {1000, 1000, 1000}, high[3] = {-1000, -1000, -1000};
+  for (const auto& p : corners) {
+    for (int k = 0; k < 3; ++k) {
+      // Fractional coordinate k: column k of M (row k of its transpose).
+      float f = 0;
+      for (int j = 0; j < 3; ++j) f += static_cast<float>(M(j, k)) * p[j];
+      low[k] = std::min(low[k], f);
+      high[k] = std::max(high[k], f);
+    }
+  }
+  for (int k = 0; k < 3; ++k) {
+    range[k] = std::trunc(low[k] - 1);
+    range[k + 3] = std::trunc(high[k] + 1);
+  }
+}
 
 void TCrystal::RecipToCartVector(TVector& h, TVector& out) {
   TMatrix inverse;
@@ -68,25 +86,9 @@ void TCrystal::SetXtalToXSection(TVector& zone, TVector& g, TMatrix& M, TVector&
 }
 
 void TCrystal::SetFieldOfViewAxes(TVector& zone, TMatrix& M) {
-  const float W = viewExtent[0], H = viewExtent[1];
-  const float D = RepeatDistance(*this, zone);
+  const float D = ZoneRepeatDistance(*this, zone);
   viewExtent[2] = D;
-  const float corners[8][3] = {{0, -H / 2, 0}, {0, -H / 2, D}, {W, -H / 2, 0}, {W, -H / 2, D},
-                               {W, H / 2, 0},  {W, H / 2, D},  {0, H / 2, 0},  {0, H / 2, D}};
-  float low[3] = {1000, 1000, 1000}, high[3] = {-1000, -1000, -1000};
-  for (const auto& p : corners) {
-    for (int k = 0; k < 3; ++k) {
-      // Fractional coordinate k: column k of M (row k of its transpose).
-      float f = 0;
-      for (int j = 0; j < 3; ++j) f += static_cast<float>(M(j, k)) * p[j];
-      low[k] = std::min(low[k], f);
-      high[k] = std::max(high[k], f);
-    }
-  }
-  for (int k = 0; k < 3; ++k) {
-    crossSectionCellRange[k] = std::trunc(low[k] - 1);
-    crossSectionCellRange[k + 3] = std::trunc(high[k] + 1);
-  }
+  SlabCellRange(M, viewExtent[0], viewExtent[1], D, crossSectionCellRange);
 }
 
 void TCrystal::CreateCrossSectionViewAtoms() {
@@ -128,7 +130,7 @@ void TCrystal::CreateXtalXSection(TVector zone, float width, float height) {
   const float tx = lx > 0 ? start - lx * std::trunc(start / lx) : 0.0f;
   crossSectionOffset[0] = tx;
   crossSectionOffset[1] = -LY / 2;
-  crossSectionOffset[2] = RepeatDistance(*this, zone) / 2.0;
+  crossSectionOffset[2] = ZoneRepeatDistance(*this, zone) / 2.0;
 
   // The view: the slab fitted to the display.
   const int cx = displayWidth / 2, cy = displayHeight / 2;

@@ -43,23 +43,41 @@ class TSectionModel : public TCrystalViewSource {
 
   ~TSectionModel() override;
 
-  // Screen <-> model (Angstrom), in place.
+  // The slab frame (Angstrom): x 0..W to the right, y -H/2..H/2 upwards, z 0..D
+  // towards the viewer, W, H, D = viewExtent. The display rotation R
+  // (disRotMatrix) turns it about the slab centre c = (W/2, 0, D/2); the view
+  // matrix V (abcToXYZMatrix) is always R transposed. Screen y is flipped
+  // against FlipHeight().
+  // Screen <-> slab (Angstrom) without the rotation, in place.
   void ModelToScreen(FPoint& p) const;
   void ScreenToModel(FPoint& p) const;
-  // A model point turned by the display rotation about the middle of the
-  // extents (the view point, returned) and its screen position (written to p).
+  // A slab point turned about c (the view point, returned) and its screen
+  // position (x, y pixels and the depth, written to p).
   FPoint3D ModelToScreen3D(FPoint3D& p) const;
-  // A view point (screen x, y; z 0) back in model coordinates.
+  // A screen point (x, y pixels and a depth) back in slab coordinates.
   virtual FPoint3D ConvertFromViewToModelPoint(FPoint3D p);
+  // The height the screen y is flipped against: displayHeight, the height of
+  // the drawing area or window the view was last fitted or painted into.
+  double FlipHeight() const;
 
-  // Fits the extents into a widget of width x height pixels, centred, pan 0.
+  // Fits the slab into a widget of width x height pixels: 0.9 of the smaller
+  // side for the larger of W and H, x centred, y = 0 on the middle line, pan 0,
+  // magnification 1. A zero size refits to the stored display size.
   virtual void SetScale(float width, float height);
-  // Multiplies the scale by f keeping the model point at the widget centre.
+  // Multiplies the scale by f keeping the slab point at the widget centre.
   void ChangeMagnification(double f) override;
   void Pan(float dx, float dy);  // dy points up
-  // Screen positions of the screen atoms from their view positions.
+  // View positions of all screen atoms from their records, V (p - c) + c; then
+  // the depth sort, the screen positions and the paste buffer's screen atoms.
+  virtual void UpdateViewAtoms();
+  // Screen positions, radii and the depth range from the view positions.
   virtual void SetScreenPositions();
-  // Identity rotation and a fresh fit.
+  // Turns the display by degrees about a screen axis or a given axis; the
+  // crystals of the model turn with it.
+  void Rotate(double angle, TypeRotAxis axis) override;
+  void Rotate(TVector& axis, double angle) override;
+  using TObject::Rotate;
+  // Identity rotation (scale and pan kept).
   virtual void ResetView();
 
   // The hit test of the picking tools. The screen atoms are tried from the
@@ -87,7 +105,7 @@ class TSectionModel : public TCrystalViewSource {
   // Info texts: to the window's info pane; a cross-section also copies each
   // to the log, an interface without a window writes to the log instead.
   virtual void WriteInfo(const char* text);
-  void WriteInfo(const QString& text);
+  virtual void WriteInfo(const QString& text);
 
   // ---- the defined unit cell
   // The next of the three clicks (origin, a-end, b-end) of the unit-cell tool;
@@ -137,6 +155,12 @@ class TSectionModel : public TCrystalViewSource {
   // into the slot; its screen atom, or null for a free point (then `picked`
   // tells whether the slot was filled).
   SAtom* PickInto(QPoint const& p, SAtom& slot, bool free, bool* picked);
+  // What a screen atom takes over from its record when the view is updated:
+  // here the drawing state.
+  virtual void TakeRecordStyle(SAtom& s, const TAtom& record);
+  // R and V after a change of R: V = R transposed, the crystals follow, the view
+  // atoms are updated.
+  void DisplayRotationChanged();
 };
 
 // Zooms the reciprocal lattice of a crystal (the diffraction library installs

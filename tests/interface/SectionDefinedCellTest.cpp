@@ -33,8 +33,10 @@ std::unique_ptr<TCrystal> gShown;
 bool gShownAdvanced = false;
 int gSelectedTool = -1;
 
-// Extents that give exactly 10 pixels per Angstrom in 880 x 657.
-constexpr double kX = 88, kY = 65.7;
+// Extents that the fit gives 10 pixels per Angstrom in 880 x 657
+// (0.9 x 657 / 59.13) and a whole-pixel origin (440 - 10 x 58 / 2), so that
+// clicks at model points come back exact.
+constexpr double kX = 58, kY = 59.13;
 
 class DefinedCell : public ::testing::Test {
  protected:

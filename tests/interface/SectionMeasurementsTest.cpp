@@ -20,7 +20,8 @@ using namespace sectiontest;
 
 namespace {
 
-constexpr double kX = 88, kY = 65.7;  // 10 pixels per Angstrom in 880 x 657
+// 10 pixels per Angstrom in 880 x 657 (0.9 x 657 / 59.13), whole-pixel origin.
+constexpr double kX = 58, kY = 59.13;
 
 struct Atom {
   int z;

@@ -1,0 +1,281 @@
+// The cut of a cross-section for about 10^5 and 10^6 atoms (fcc copper down
+// [001], diamond silicon down [111]) side by side with numpy doing the same cut:
+// the fractional positions of every atom of every cell in the range, taken into
+// the slab, and the box test. The cross-section does more (it keeps a record
+// and a screen atom per atom, in depth order, with layers and screen
+// positions); both rows report ns_per_atom, which should stay flat from 10^5
+// to 10^6.
+//
+// Run from a Release build: build-folder/bench/interface/bench_interface_cut
+// A new cross-section pays for the first touch of its records (about 450 bytes
+// an atom), which costs far more on some machines than the cut itself; with
+// QUARVEL_BENCH_KEEP_HEAP=1 in the environment freed memory stays in the heap
+// of both sides, which shows the cost of the work alone.
+// The numpy side is bench/interface/cross_section_peer.py, started once and
+// asked for one timed cut per iteration; it runs when /usr/bin/python3 (or
+// $QUARVEL_BENCH_PYTHON) has numpy.
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "core/ElementTables.h"
+#include "core/Numerics.h"
+#include "core/UserMessages.h"
+#include "crystal/TCrystal.h"
+#include "formats/AtomData.h"
+#include "interface/TCrossSection.h"
+
+extern char** environ;
+extern int qInitResources_Quarvel();
+
+namespace {
+
+bool KeepHeap() {
+  const char* keep = std::getenv("QUARVEL_BENCH_KEEP_HEAP");
+  return keep && *keep == '1';
+}
+
+// ---- the numpy peer
+
+class Peer {
+ public:
+  static Peer& Get() {
+    static Peer peer;
+    return peer;
+  }
+  bool available() const { return available_; }
+  const std::string& banner() const { return banner_; }
+  // Seconds of one cut (negative when it failed) and the atoms it kept.
+  double Time(const std::string& request, long* kept) {
+    if (!available_) return -1;
+    std::fprintf(to_, "%s\n", request.c_str());
+    std::fflush(to_);
+    std::string line;
+    for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line += char(c);
+    char* end = nullptr;
+    const double seconds = std::strtod(line.c_str(), &end);
+    if (end == line.c_str()) return -1;
+    if (kept) *kept = std::strtol(end, nullptr, 10);
+    return seconds;
+  }
+  ~Peer() {
+    if (!to_) return;
+    std::fprintf(to_, "quit\n");
+    std::fclose(to_);
+    std::fclose(from_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  Peer() {
+    const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
+    std::string interpreter = python ? python : "/usr/bin/python3";
+    std::string script = __FILE__;
+    script = script.substr(0, script.find_last_of('/') + 1) + "cross_section_peer.py";
+    if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) {
+      banner_ = "no " + interpreter + " or " + script;
+      return;
+    }
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
+    if (KeepHeap())
+      settings.push_back("GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295");
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (auto& s : settings) env.push_back(s.data());
+    env.push_back(nullptr);
+    char* argv[] = {interpreter.data(), script.data(), nullptr};
+    const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    to_ = fdopen(toChild[1], "w");
+    from_ = fdopen(fromChild[0], "r");
+    char line[256] = {};
+    if (spawned != 0 || !std::fgets(line, sizeof line, from_)) return;
+    banner_ = line;
+    if (!banner_.empty() && banner_.back() == '\n') banner_.pop_back();
+    available_ = banner_.rfind("ready", 0) == 0;
+  }
+  bool available_ = false;
+  std::string banner_ = "peer not started";
+  pid_t pid_ = 0;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+// ---- the crystals and the cuts
+
+std::unique_ptr<TCrystal> Cubic(double a, int spaceGroup, int z) {
+  auto crystal = std::make_unique<TCrystal>();
+  crystal->a = crystal->b = crystal->c = a;
+  crystal->alpha = crystal->beta = crystal->gamma = Pi / 2;
+  TAtom atom;
+  atom.atomicNumber = static_cast<int16_t>(z);
+  atom.symbol = ElementSymbol(z);
+  crystal->SetBasisAtoms(&atom, 1);
+  crystal->SetAtomTypes();
+  crystal->UpdateUnitCellParameters();
+  crystal->SetTMatrix();
+  crystal->SetSMatrix();
+  crystal->SetSpacegroup(static_cast<short>(spaceGroup), false);
+  return crystal;
+}
+
+struct Case {
+  const char* name;
+  double a;
+  int spaceGroup, z;
+  TVector zone;
+};
+
+const Case kCases[] = {{"Cu[001]", 3.615, 225, 29, {0, 0, 1, 0}}, {"Si[111]", 5.431, 227, 14, {1, 1, 1, 0}}};
+
+// A square slab one repeat deep that holds about `atoms` atoms.
+CrossSectionViewRecord RecordFor(TCrystal* crystal, const TVector& zone, double atoms) {
+  CrossSectionViewRecord r = DefaultCrossSectionViewRecord(crystal);
+  r.zoneAxis = zone;
+  const double depth = ZoneRepeatDistance(*crystal, zone);
+  const double density = crystal->numAtoms / crystal->volume;
+  r.width = r.height = float(std::sqrt(atoms / (depth * density)));
+  return r;
+}
+
+template <class Op>
+double Seconds(Op op) {
+  const auto start = std::chrono::steady_clock::now();
+  op();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The cut again into the same cross-section (as an edit of it does).
+void BM_CrossSectionCut(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  auto crystal = Cubic(c.a, c.spaceGroup, c.z);
+  CrossSectionViewRecord r = RecordFor(crystal.get(), c.zone, double(state.range(1)));
+  TCrossSection section(crystal.get(), r);  // the first cut, not timed
+  for (auto _ : state) state.SetIterationTime(Seconds([&] { section.CreateXtalXSection(c.zone, r.width, r.height); }));
+  state.SetLabel(c.name);
+  state.counters["atoms"] = section.screenAtomCount;
+  state.counters["ns_per_atom"] = benchmark::Counter(double(section.screenAtomCount),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+// A new cross-section each time: the crystal copied, the cut into fresh
+// memory, the bond types; the old one is deleted outside the timing.
+void BM_NewCrossSection(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  auto crystal = Cubic(c.a, c.spaceGroup, c.z);
+  CrossSectionViewRecord r = RecordFor(crystal.get(), c.zone, double(state.range(1)));
+  std::unique_ptr<TCrossSection> section;
+  long atoms = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] { section = std::make_unique<TCrossSection>(crystal.get(), r); }));
+    atoms = section->screenAtomCount;
+    section.reset();
+  }
+  state.SetLabel(c.name);
+  state.counters["atoms"] = double(atoms);
+  state.counters["ns_per_atom"] =
+      benchmark::Counter(double(atoms), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// The same cut as numpy does it, with the cross-section's frame and cells.
+void BM_NumpyCut(benchmark::State& state) {
+  const Case& c = kCases[state.range(0)];
+  auto crystal = Cubic(c.a, c.spaceGroup, c.z);
+  CrossSectionViewRecord r = RecordFor(crystal.get(), c.zone, double(state.range(1)));
+  TCrossSection section(crystal.get(), r);
+  TMatrix F;
+  InvertMatrix(section.slabToFractional, F);
+  std::string request = "cut";
+  auto add = [&request](double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, " %.9g", v);
+    request += text;
+  };
+  for (int k = 0; k < 3; ++k) add(section.viewExtent[k]);
+  for (float v : section.cellRange) add(v);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) add(F(i, j));
+  for (double v : section.latticeOffset) add(v);
+  for (int n = 0; n < crystal->numAtoms; ++n) {
+    const TAtom& a = crystal->viewAtoms[n];
+    add(a.x), add(a.y), add(a.z);
+  }
+  long kept = 0;
+  if (Peer::Get().Time(request, &kept) < 0) {
+    state.SkipWithError(("the numpy peer did not answer: " + Peer::Get().banner()).c_str());
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(Peer::Get().Time(request, &kept));
+  state.SetLabel(c.name);
+  state.counters["atoms"] = double(kept);
+  state.counters["ns_per_atom"] =
+      benchmark::Counter(double(kept), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+#define CUT_SIZES                                                                                        \
+  ->Args({0, 100000})->Args({0, 1000000})->Args({1, 100000})->Args({1, 1000000})->UseManualTime()      \
+      ->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_CrossSectionCut) CUT_SIZES;
+BENCHMARK(BM_NewCrossSection) CUT_SIZES;
+BENCHMARK(BM_NumpyCut) CUT_SIZES;
+
+// Messages go nowhere: a benchmark shows no dialogs.
+class SilentMessages : public TUserMessageHandler {
+ public:
+  void message(const QString&, const QString&) override {}
+  void report(const QString&) override {}
+  void status(const QString&) override {}
+  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
+  bool promptInteger(const QString&, int&) override { return false; }
+  bool promptFloat(const QString&, double&) override { return false; }
+  QString saveFileName(const TFileDialogRequest&) override { return QString(); }
+  QString openFileName(const TFileDialogRequest&) override { return QString(); }
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (KeepHeap()) {
+    // Large blocks from the heap too (mmap's threshold cannot be raised past 32 MiB).
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, -1);
+  }
+  qInitResources_Quarvel();
+  QCoreApplication app(argc, argv);
+  std::setlocale(LC_NUMERIC, "C");
+  SilentMessages silent;
+  SetUserMessageHandler(&silent);
+  LoadAtomData();
+  benchmark::Initialize(&argc, argv);
+  benchmark::AddCustomContext("numpy peer", Peer::Get().banner());
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  SetUserMessageHandler(nullptr);
+  return 0;
+}
