@@ -33,6 +33,7 @@
 #include "app/ScreenFit.h"
 #include "builders/Particles.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "dialogs/TViewCrystalDataDialog.h"
 #include "formats/StructureFileKind.h"
 #include "app/ShellUtilities.h"
 #include "app/TClipboard.h"
@@ -54,6 +55,14 @@
 QApplication* MakeTestApplication(int& argc, char** argv) { return MakeProgramTestApplication(argc, argv, false); }
 
 namespace {
+
+// A new document opens on its crystal data: the dialog is cancelled, as a
+// user may, once it is up.
+void CancelNextCrystalData() {
+  QTimer::singleShot(0, [] {
+    if (auto* data = qobject_cast<TViewCrystalDataDialog*>(QApplication::activeModalWidget())) data->reject();
+  });
+}
 
 int Code(const char* s) {
   return int((uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
@@ -270,7 +279,16 @@ TEST_F(ApplicationTest, WindowCodesGoToTheFrontWindowAndDoNothingWithoutOne) {
 
 TEST_F(ApplicationTest, NewDocumentWorksWithoutAWindowAndComesToTheFront) {
   CloseAllDocuments();
+  // A new document opens on its crystal data.
+  bool dataShown = false;
+  QTimer::singleShot(0, [&dataShown] {
+    if (auto* data = qobject_cast<TViewCrystalDataDialog*>(QApplication::activeModalWidget())) {
+      dataShown = true;
+      data->reject();
+    }
+  });
   gTheApp->handleCommand(Code("new "));
+  EXPECT_TRUE(dataShown);
   auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "untitled");
@@ -680,6 +698,7 @@ TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
     const int before = qWindowList.size();
+    CancelNextCrystalData();
     QTest::keySequence(w, QKeySequence(QKeySequence::New));
     EXPECT_EQ(qWindowList.size(), before + 1) << w->metaObject()->className();
     EXPECT_NE(qobject_cast<TCrystalWindow*>(gFrontWindow), nullptr);
@@ -923,6 +942,7 @@ TEST_F(ApplicationTest, OpeningAStructureSetsTheParticleBuildersElement) {
   EXPECT_TRUE(first == 22 || first == 8) << first;  // TiO2
   EXPECT_EQ(gIcosahedralParticleRecord.element, first);
   // A crystal made by a command takes the builders' element as well.
+  CancelNextCrystalData();
   gTheApp->handleCommand(int(FourCC("new ")));
   EXPECT_EQ(gIcosahedralParticleRecord.element, 29);  // the new crystal's copper atom
 }

@@ -1,0 +1,4 @@
+// The dialog benchmarks need a widget application and the element tables.
+#include "bench/common/WidgetBenchMain.h"
+
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }
