@@ -48,6 +48,8 @@ std::unique_ptr<TCrystal> Protein() {
   crystal->SetBasisAtoms(atoms.data(), kProteinAtoms);
   crystal->UpdateUnitCellParameters();
   crystal->cellAtomCapacity = crystal->CellCapacityFor(kProteinAtoms);
+  crystal->screenAtomCount = 0;
+  crystal->viewAtoms = std::make_unique<TAtom[]>(size_t(crystal->cellAtomCapacity));
   crystal->ApplySymmops();
   return crystal;
 }
