@@ -12,6 +12,7 @@
 #include "core/Numerics.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
+#include "dialogs/TViewCrystalDataDialog.h"
 #include "diffraction/CrystalWindowPatterns.h"
 #include "diffraction/TMatrixPrecipitateDiffractionPattern.h"
 #include "diffraction/TRecipLattice.h"
@@ -121,8 +122,7 @@ void TCrystalWindow::extendCrystal(const short counts[3], bool accepted) {
   update();
 }
 
-// The view, bounding-volume and crystal-data dialogs come with the crystal
-// editing dialogs.
+// The view and bounding-volume dialogs come with the crystal editing dialogs.
 void TCrystalWindow::doCommandDrawCrystal() {
   if (IsFront() && crystal) SayUnavailable("actionDraw_Crystal");
 }
@@ -131,8 +131,13 @@ void TCrystalWindow::doCommandScaleUnitCellVolume() {
   if (IsFront() && crystal) SayUnavailable("actionScale_Unit_Cell_Volume");
 }
 
+// The dialog edits a copy; the crystal takes it over only when something changed.
 void TCrystalWindow::doCommandShowCrystalData() {
-  if (IsFront() && crystal) SayUnavailable("actionShow_Crystal_Data");
+  if (!IsFront() || !crystal) return;
+  TViewCrystalDataDialog dialog(crystal, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  if (dialog.isChanged()) takeCrystalData(dialog.workingCopy());
+  else update();
 }
 
 void TCrystalWindow::refreshViewRecord() {

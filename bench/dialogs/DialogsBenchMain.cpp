@@ -1,5 +1,5 @@
-// The entry of bench_dialogs. Weak, so that another benchmark of this folder
-// may bring the same entry without a clash.
+// The entry of bench_dialogs: the dialog benchmarks need a widget application
+// and the element tables.
 #include "bench/common/WidgetBenchMain.h"
 
-__attribute__((weak)) int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }
+int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -52,8 +52,7 @@ TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly)
   // The pattern commands have their windows (tests/program/gl/SADPatternTest.cpp).
   const std::vector<void (TCrystalWindow::*)()> commands = {
       &TCrystalWindow::doCommandExtendCrystal, &TCrystalWindow::doCommandDrawCrystal,
-      &TCrystalWindow::doCommandScaleUnitCellVolume, &TCrystalWindow::doCommandShowCrystalData,
-      &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
+      &TCrystalWindow::doCommandScaleUnitCellVolume, &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
       &TCrystalWindow::toggleShowCrystalSurface};
   TCrystalWindow* behind = Open(Silicon());
   behind->crystal->viewAtomsEdited = true;

@@ -34,6 +34,7 @@
 #include "app/ScreenFit.h"
 #include "builders/Particles.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "dialogs/TViewCrystalDataDialog.h"
 #include "formats/StructureFileKind.h"
 #include "app/ShellUtilities.h"
 #include "app/TClipboard.h"
@@ -56,6 +57,14 @@
 QApplication* MakeTestApplication(int& argc, char** argv) { return MakeProgramTestApplication(argc, argv, false); }
 
 namespace {
+
+// A new document opens on its crystal data: the dialog is cancelled, as a
+// user may, once it is up.
+void CancelNextCrystalData() {
+  QTimer::singleShot(0, [] {
+    if (auto* data = qobject_cast<TViewCrystalDataDialog*>(QApplication::activeModalWidget())) data->reject();
+  });
+}
 
 int Code(const char* s) {
   return int((uint32_t(uint8_t(s[0])) << 24) | (uint32_t(uint8_t(s[1])) << 16) | (uint32_t(uint8_t(s[2])) << 8) |
@@ -178,11 +187,11 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionShow_Crystal_Data"})
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionCreateSurface"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
-  // The pattern commands have their dialogs and window.
-  for (const char* name :
-       {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern", "actionKinematical_CBED_Pattern"})
+  // The pattern commands have their dialogs and window, the crystal data its dialog.
+  for (const char* name : {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
+                           "actionKinematical_CBED_Pattern", "actionShow_Crystal_Data"})
     EXPECT_FALSE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
   // Every binding of the standard Quit key; Ctrl+Q where the platform has none (offscreen).
@@ -272,7 +281,16 @@ TEST_F(ApplicationTest, WindowCodesGoToTheFrontWindowAndDoNothingWithoutOne) {
 
 TEST_F(ApplicationTest, NewDocumentWorksWithoutAWindowAndComesToTheFront) {
   CloseAllDocuments();
+  // A new document opens on its crystal data.
+  bool dataShown = false;
+  QTimer::singleShot(0, [&dataShown] {
+    if (auto* data = qobject_cast<TViewCrystalDataDialog*>(QApplication::activeModalWidget())) {
+      dataShown = true;
+      data->reject();
+    }
+  });
   gTheApp->handleCommand(Code("new "));
+  EXPECT_TRUE(dataShown);
   auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->windowTitle(), "untitled");
@@ -682,6 +700,7 @@ TEST_F(ApplicationTest, ShortcutsWorkInEveryWindow) {
     QApplication::setActiveWindow(w);
     ASSERT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
     const int before = qWindowList.size();
+    CancelNextCrystalData();
     QTest::keySequence(w, QKeySequence(QKeySequence::New));
     EXPECT_EQ(qWindowList.size(), before + 1) << w->metaObject()->className();
     EXPECT_NE(qobject_cast<TCrystalWindow*>(gFrontWindow), nullptr);
@@ -948,6 +967,7 @@ TEST_F(ApplicationTest, OpeningAStructureSetsTheParticleBuildersElement) {
   EXPECT_TRUE(first == 22 || first == 8) << first;  // TiO2
   EXPECT_EQ(gIcosahedralParticleRecord.element, first);
   // A crystal made by a command takes the builders' element as well.
+  CancelNextCrystalData();
   gTheApp->handleCommand(int(FourCC("new ")));
   EXPECT_EQ(gIcosahedralParticleRecord.element, 29);  // the new crystal's copper atom
 }

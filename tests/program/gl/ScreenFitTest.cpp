@@ -270,6 +270,8 @@ TEST_F(ScreenFit, DialogsOpenInsideTheScreenWithTheirLabelsWhole) {
   // Randomize Atoms asks for the amplitude.
   WithModalDialog([crystal] { crystal->doCommandRandomizeAtoms(); },
                   [](QDialog* d) { CheckDialog(d, "randomize"); });
+  WithModalDialog([crystal] { crystal->doCommandShowCrystalData(); },
+                  [](QDialog* d) { CheckDialog(d, "crystal-data"); });
   WithModalDialog([] { gTheApp->doCommandCreateNanotube(); }, [](QDialog* d) { CheckDialog(d, "nanotube"); });
   WithModalDialog([] { gTheApp->doCommandCreateCubeOctahedralParticle(); },
                   [](QDialog* d) { CheckDialog(d, "cube-octahedral-particle"); });

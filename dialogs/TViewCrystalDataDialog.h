@@ -1,0 +1,76 @@
+#pragma once
+// TViewCrystalDataDialog: "Crystal Data", the lattice parameters and space group
+// of a crystal, its counts of basis atoms, unit-cell atoms and operators, and
+// the way to the basis, operator and unit-cell atom dialogs and the space-group
+// pickers. Everything is edited on a private copy of the crystal; the window
+// applies the copy (TCrystal::update) after OK when isChanged() says so. The
+// window's crystal itself is never written.
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+#include <memory>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class TCrystal;
+namespace Ui {
+class TViewCrystalDataDialog;
+}
+
+class TViewCrystalDataDialog : public QDialog {
+  Q_OBJECT
+
+ public:
+  TViewCrystalDataDialog(TCrystal* crystal, QWidget* parent);
+  ~TViewCrystalDataDialog() override;
+
+  // The edited copy (owned by the dialog) and whether anything was changed.
+  TCrystal* workingCopy() const { return mCopy.get(); }
+  bool isChanged() const { return mChanged; }
+
+  // Runs the space-group picker of a crystal-system index (0 to 5) with its
+  // corner at `where`; true with the chosen number (and, for the pickers with a
+  // setting box, the setting) when the user took one.
+  virtual bool getSpcgrpNumber(QPoint where, int* number, bool* secondSetting, int crystalSystem);
+
+  // The chooser's index of a space-group number: 0 monoclinic (and triclinic,
+  // and any number outside 1 to 230), 1 orthorhombic, 2 tetragonal, 3 trigonal,
+  // 4 hexagonal, 5 cubic.
+  static int CrystalSystemOf(int number);
+  // What a picker of the index starts at: the current number and setting when
+  // the number is of its system, else its first group and no setting. Pickers
+  // without a setting box (monoclinic, hexagonal) always start without one.
+  static void PickerStart(int crystalSystem, int number, bool secondSetting, int* start, bool* startSetting);
+  static bool PickerHasSetting(int crystalSystem);
+
+ public slots:
+  void showBasis();
+  void showSymmops();
+  void showAtoms();
+  void textHasChanged();
+  void textIsBeingEdited(QString string);
+  void accept() override;
+  void setSpacegroup(int groupSelection);
+
+ private:
+  void showCounts();
+  void showSpacegroup();
+  void lockFields();
+  // Makes the unit-cell array anew for the copy's basis and expands it.
+  void expandCopy();
+  void setLockedAngle(QLineEdit* field, double* radians, float degrees);
+
+  std::unique_ptr<TCrystal> mCopy;
+  TCrystal* mCrystal;
+  QLineEdit* aAxis = nullptr;
+  QLineEdit* bAxis = nullptr;
+  QLineEdit* cAxis = nullptr;
+  QLineEdit* alpha = nullptr;
+  QLineEdit* beta = nullptr;
+  QLineEdit* gamma = nullptr;
+  bool mReady = false;
+  bool mChanged = false;
+  Ui::TViewCrystalDataDialog* ui;
+};

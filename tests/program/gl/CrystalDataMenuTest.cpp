@@ -1,0 +1,69 @@
+// Commands > Show Crystal Data on a silicon file, as a user meets it on a
+// display: an operator added and then cancelled in "Symmetry Operators...",
+// a new a typed (b and c follow, the cell being cubic), OK. The crystal keeps
+// Fd-3m with its 192 operators and takes the new cell.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <cmath>
+
+#include "app/SharedMenus.h"
+#include "app/TQuarvelApplication.h"
+#include "crystalwindow/TCrystalWindow.h"
+#include "dialogs/TSymmopsDialog.h"
+#include "dialogs/TViewCrystalDataDialog.h"
+#include "tests/common/TestSupport.h"
+#include "tests/dialogs/CellDialogsTestSupport.h"
+
+namespace {
+
+using celldialogs::WhenModal;
+
+TEST(CrystalDataMenu, AnOperatorAddedAndCancelledLeavesSiliconInFd3m) {
+  ASSERT_TRUE(gTheApp->loadFile(TestDataDir("crystal") + "/silicon.at"));
+  auto* window = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(window, nullptr);
+  TCrystal* si = window->crystal;
+  ASSERT_EQ(si->spaceGroup, 227);
+  ASSERT_EQ(si->numSymops, 192);
+  const int cellAtoms = si->numAtoms;
+  window->SetMenuItems();
+  QAction* action = FindSharedAction("actionShow_Crystal_Data");
+  ASSERT_NE(action, nullptr);
+  ASSERT_TRUE(action->isEnabled());
+  EXPECT_TRUE(action->statusTip().isEmpty());
+
+  bool seen = false;
+  WhenModal<TViewCrystalDataDialog>(window, [&seen, window](TViewCrystalDataDialog* dialog) {
+    seen = true;
+    WhenModal<TSymmopsDialog>(window, [](TSymmopsDialog* symmops) {
+      symmops->table()->setCurrentCell(0, 0);
+      symmops->findChild<QPushButton*>("addSymmop")->click();
+      EXPECT_EQ(symmops->table()->rowCount(), 193);
+      symmops->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Cancel)->click();
+    });
+    dialog->findChild<QPushButton*>("symmopButton")->click();
+    celldialogs::Type(dialog->findChild<QLineEdit*>("aAxis"), "5.5");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("bAxis")->text(), "5.5");
+    EXPECT_EQ(dialog->findChild<QLineEdit*>("cAxis")->text(), "5.5");
+    dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+  });
+  action->trigger();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(si->spaceGroup, 227);
+  EXPECT_EQ(si->numSymops, 192);
+  EXPECT_EQ(si->numAtoms, cellAtoms);
+  EXPECT_DOUBLE_EQ(si->a, 5.5);
+  EXPECT_DOUBLE_EQ(si->b, 5.5);
+  EXPECT_DOUBLE_EQ(si->c, 5.5);
+  // The cubic cell's volume follows: a^3.
+  EXPECT_NEAR(si->volume, 5.5 * 5.5 * 5.5, 1e-6);
+  EXPECT_TRUE(si->modified);
+  si->modified = false;
+  window->CloseWindow();
+}
+
+}  // namespace
