@@ -16,10 +16,6 @@ constexpr const char* kSectionWindows = "the interface and cross-section windows
 const std::vector<TUnavailableCommand>& UnavailableCommands() {
   static const std::vector<TUnavailableCommand> commands = {
       {"actionShow_Crystal_Data", kEditingDialogs},
-      {"actionDraw_Crystal", kEditingDialogs},
-      {"actionScale_Unit_Cell_Volume", kEditingDialogs},
-      {"actionExtend_Crystal", kEditingDialogs},
-      {"actionDrawNumberOfUnitCells", kEditingDialogs},
       {"actionDefine_Bonds", kEditingDialogs},
       {"actionEditPolyhedra", kEditingDialogs},
       {"actionViewPolyhedraProperties", kEditingDialogs},

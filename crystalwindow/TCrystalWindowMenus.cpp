@@ -19,6 +19,7 @@
 #include "core/UserMessages.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
+#include "dialogs/TNumberOfUnitCellsDialog.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "diffraction/TRecipLattice.h"
 #include "drawing/TCrystalDrawingArea.h"
@@ -421,11 +422,17 @@ void TCrystalWindow::doSetReciprocalLatticeOptions() {
 
 // ---- number of unit cells
 
-// The cell-count, bonds, site, plane and polyhedra editors come with the
-// crystal editing dialogs.
 void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
-  if (IsFront() && crystal) SayUnavailable("actionDrawNumberOfUnitCells");
+  if (!IsFront() || !crystal) return;
+  // The dialog starts from the block as drawn once a cut block is one cell.
+  ConvertPending(crystal);
+  TNumberOfUnitCellsDialog dialog(crystal->na, crystal->nb, crystal->nc, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  drawNumberOfUnitCells(dialog.counts);
 }
+
+// The bonds, site, plane and polyhedra editors come with the crystal editing
+// dialogs.
 
 void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
   if (!crystal) return;
