@@ -5,8 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <QSignalSpy>
-#include <QTest>
+#include <vector>
 
 #include "app/TColorButton.h"
 #include "core/Colors.h"
@@ -27,19 +26,20 @@ TEST(ColorButton, IsRedUntilAColourIsLoaded) {
 TEST(ColorButton, OnlyAChosenColourIsSent) {
   TColorButton button(nullptr);
   button.setColor(QColor(0, 0, 255));
-  QSignalSpy sent(&button, &TColorButton::modified);
+  std::vector<QColor> sent;
+  QObject::connect(&button, &TColorButton::modified, [&sent](QColor c) { sent.push_back(c); });
 
   // Cancelled: no answer scripted.
-  QTest::mouseClick(&button, Qt::LeftButton);
-  EXPECT_EQ(sent.count(), 0);
+  button.click();
+  EXPECT_TRUE(sent.empty());
   EXPECT_EQ(button.color(), QColor(0, 0, 255));
   ASSERT_EQ(ScriptedMessages().colourStarts.size(), 1u);
   EXPECT_EQ(ScriptedMessages().colourStarts[0], QColor(0, 0, 255)) << "the chooser starts at the swatch";
 
   ScriptedMessages().colourAnswers = {QColor(12, 34, 56)};
-  QTest::mouseClick(&button, Qt::LeftButton);
-  ASSERT_EQ(sent.count(), 1);
-  EXPECT_EQ(sent[0][0].value<QColor>(), QColor(12, 34, 56));
+  button.click();
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(sent[0], QColor(12, 34, 56));
   EXPECT_EQ(button.color(), QColor(12, 34, 56));
 }
 
