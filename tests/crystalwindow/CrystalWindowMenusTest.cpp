@@ -434,11 +434,10 @@ TEST_F(CrystalWindowMenus, EditorsOfTheEditingDialogsSaySoAndAreDisabled) {
   TCrystalWindow* w = Open(Silicon());
   for (auto command : {&TCrystalWindow::doCommandEditPlane, &TCrystalWindow::doCommandEditPolyhedra,
                        &TCrystalWindow::doCommandViewPolyhedraProperties, &TCrystalWindow::doCommandEditSiteProperties,
-                       &TCrystalWindow::doCommandViewSiteProperties, &TCrystalWindow::doCommandEditBonds,
-                       &TCrystalWindow::doCommandDrawNumberOfUnitCells})
+                       &TCrystalWindow::doCommandViewSiteProperties, &TCrystalWindow::doCommandEditBonds})
     (w->*command)();
   const std::vector<QString> said = ScriptedMessages().messages();
-  ASSERT_EQ(said.size(), 7u);
+  ASSERT_EQ(said.size(), 6u);
   for (const QString& text : said) EXPECT_EQ(text, "Needs the crystal editing dialogs, which this version does not have yet.");
   EXPECT_EQ(w->planeDialog, nullptr);
   EXPECT_EQ(w->polyhedraDialog, nullptr);

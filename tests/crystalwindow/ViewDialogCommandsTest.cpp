@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTest>
 #include <QTimer>
 #include <functional>
 
@@ -45,11 +44,11 @@ class WhenShown {
 
 QLineEdit* Field(QWidget& d, const char* name) { return d.findChild<QLineEdit*>(name); }
 
+// Replaces the text as typing would, through the field's validator.
 void Retype(QLineEdit* field, const QString& text) {
-  field->setFocus();
   field->selectAll();
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
+  field->del();
+  for (QChar c : text) field->insert(QString(c));
 }
 
 // Magnesium on hexagonal axes: a = 3.2094 A, c = 5.2107 A, gamma = 120 deg.
@@ -144,10 +143,11 @@ TEST_F(ViewDialogCommands, ExtendRefusesAnEmptyCountAndBuildsTheSupercell) {
 TEST_F(ViewDialogCommands, NumberOfUnitCellsStartsAtTheDrawnBlock) {
   TCrystalWindow* w = Open(SimpleCubic(29, 3.61));
   w->crystal->CreateView(3, 1, 2);
-  w->crystal->scale = 1234.5f;
   {
-    // An emptied field is read as one cell: nothing changes, nothing is rebuilt.
-    WhenShown<TNumberOfUnitCellsDialog> user([](TNumberOfUnitCellsDialog& d) {
+    // An emptied field is read as one cell: nothing changes, nothing is rebuilt
+    // (a rebuild would refit the scale).
+    WhenShown<TNumberOfUnitCellsDialog> user([w](TNumberOfUnitCellsDialog& d) {
+      w->crystal->scale = 1234.5f;
       EXPECT_EQ(Field(d, "numCellsA")->text(), "3");
       EXPECT_EQ(Field(d, "numCellsB")->text(), "1");
       EXPECT_EQ(Field(d, "numCellsC")->text(), "2");
