@@ -158,7 +158,6 @@ void TCrystalWindow::doCommandScaleUnitCellVolume() {
 }
 
 // The crystal-data dialog comes with the crystal editing dialogs.
-
 void TCrystalWindow::doCommandShowCrystalData() {
   if (IsFront() && crystal) SayUnavailable("actionShow_Crystal_Data");
 }

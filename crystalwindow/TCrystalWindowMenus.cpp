@@ -431,9 +431,6 @@ void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
   drawNumberOfUnitCells(dialog.counts);
 }
 
-// The bonds, site, plane and polyhedra editors come with the crystal editing
-// dialogs.
-
 void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
   if (!crystal) return;
   ConvertPending(crystal);
@@ -450,6 +447,8 @@ void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
   update();
 }
 
+// The bonds, site, plane and polyhedra editors come with the crystal editing
+// dialogs.
 void TCrystalWindow::doCommandEditBonds() {
   if (IsFront() && crystal) SayUnavailable("actionDefine_Bonds");
 }
