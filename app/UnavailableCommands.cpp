@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr const char* kEditingDialogs = "the crystal editing dialogs";
 constexpr const char* kSurfaceWindows = "the volume and iso-surface windows";
 constexpr const char* kSectionWindows = "the interface and cross-section windows";
 
@@ -15,10 +14,6 @@ constexpr const char* kSectionWindows = "the interface and cross-section windows
 
 const std::vector<TUnavailableCommand>& UnavailableCommands() {
   static const std::vector<TUnavailableCommand> commands = {
-      {"actionDraw_Crystal", kEditingDialogs},
-      {"actionScale_Unit_Cell_Volume", kEditingDialogs},
-      {"actionExtend_Crystal", kEditingDialogs},
-      {"actionDrawNumberOfUnitCells", kEditingDialogs},
       {"actionCreateSurface", kSurfaceWindows},
       {"actionCrystalSurfaceDetermination", kSurfaceWindows},
       {"actionNew_Cross_Section", kSectionWindows},

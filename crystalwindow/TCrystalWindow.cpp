@@ -122,16 +122,14 @@ void TCrystalWindow::BindToPath(const QString& path) {
 void TCrystalWindow::InitViewRecord() {
   viewRecord = CrystalViewRecord();
   if (!crystal) return;
-  viewRecord.hexagonal = crystal->hexagonalAxes;
+  viewRecord.hexagonalAxes = crystal->hexagonalAxes;
   viewRecord.direction = crystal->zoneAxis;
   Convert3IndexNotationTo4(viewRecord.direction, viewRecord.direction4);
   viewRecord.showPlane = crystal->showPlane;
-  viewRecord.planeH = crystal->planeHKL.x;
-  viewRecord.planeK = crystal->planeHKL.y;
-  viewRecord.planeL = crystal->planeHKL.z;
+  viewRecord.planeIndices = crystal->planeHKL;
   viewRecord.planeDistance = crystal->planeDistance;
-  viewRecord.hideInside = crystal->hideAtomsInside;
-  viewRecord.hideOutside = crystal->hideAtomsOutside;
+  viewRecord.hideAtomsInside = crystal->hideAtomsInside;
+  viewRecord.hideAtomsOutside = crystal->hideAtomsOutside;
 }
 
 void TCrystalWindow::RegisterWindow() {

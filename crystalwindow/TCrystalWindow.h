@@ -29,7 +29,7 @@
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
-#include "crystalwindow/CrystalViewRecord.h"
+#include "dialogs/CrystalViewRecord.h"
 #include "drawing/TCrystalAreaWindow.h"
 
 class QTimer;

@@ -20,6 +20,10 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "dialogs/TChangeBoundingVolumeDialog.h"
+#include "dialogs/TExtendCrystalDialog.h"
+#include "dialogs/TEditPlaneDialog.h"
+#include "dialogs/TViewCrystalDialog.h"
 #include "drawing/TCrystalDrawingArea.h"
 
 namespace {
@@ -108,7 +112,14 @@ QString TCrystalWindow::patternTitle(int kind) const {
 
 void TCrystalWindow::doCommandExtendCrystal() {
   if (!IsFront() || !crystal) return;
-  SayUnavailable("actionExtend_Crystal");
+  short counts[3] = {1, 1, 1};
+  bool accepted = false;
+  {
+    TExtendCrystalDialog dialog(counts, this);
+    accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) dialog.collectInput();
+  }
+  extendCrystal(counts, accepted);
 }
 
 void TCrystalWindow::extendCrystal(const short counts[3], bool accepted) {
@@ -122,13 +133,32 @@ void TCrystalWindow::extendCrystal(const short counts[3], bool accepted) {
   update();
 }
 
-// The view and bounding-volume dialogs come with the crystal editing dialogs.
 void TCrystalWindow::doCommandDrawCrystal() {
-  if (IsFront() && crystal) SayUnavailable("actionDraw_Crystal");
+  if (!IsFront() || !crystal) return;
+  refreshViewRecord();
+  bool accepted = false;
+  {
+    TViewCrystalDialog dialog(&viewRecord, this);
+    accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) dialog.collectInput();
+  }
+  if (accepted) applyViewRecord();
+  else update();
+  // An open plane editor shows the planes of the view just drawn.
+  if (auto* planes = qobject_cast<TEditPlaneDialog*>(planeDialog.data())) planes->Update();
 }
 
 void TCrystalWindow::doCommandScaleUnitCellVolume() {
-  if (IsFront() && crystal) SayUnavailable("actionScale_Unit_Cell_Volume");
+  if (!IsFront() || !crystal) return;
+  float factors[3] = {1.0f, 1.0f, 1.0f};
+  bool accepted = false;
+  {
+    TChangeBoundingVolumeDialog dialog(crystal, factors, this);
+    accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) dialog.collectInput();
+  }
+  if (accepted) scaleBoundingVolume(factors);
+  else update();
 }
 
 // The dialog edits a copy; the crystal takes it over only when something changed.
@@ -146,14 +176,14 @@ void TCrystalWindow::refreshViewRecord() {
   CrystalViewRecord& record = viewRecord;
   const CrystalViewRecord kept = record;
   InitViewRecord();
-  record.fourIndex = kept.fourIndex;
-  record.hexagonal = kept.hexagonal;
+  record.useFourIndex = kept.useFourIndex;
+  record.hexagonalAxes = kept.hexagonalAxes;
   record.direction = kept.direction;
   record.direction4 = kept.direction4;
-  record.hkl = kept.hkl;
-  record.na = crystal->na;
-  record.nb = crystal->nb;
-  record.nc = crystal->nc;
+  record.directionIsHKL = kept.directionIsHKL;
+  record.cellsA = crystal->na;
+  record.cellsB = crystal->nb;
+  record.cellsC = crystal->nc;
 }
 
 void TCrystalWindow::applyViewRecord() {
@@ -161,19 +191,19 @@ void TCrystalWindow::applyViewRecord() {
   CrystalViewRecord& record = viewRecord;
   TVector direction = record.direction;
   // A plane normal is looked along through the real zone parallel to it.
-  if (record.hkl) crystal->CalculateRealZoneFromReciprocal(direction);
+  if (record.directionIsHKL) crystal->CalculateRealZoneFromReciprocal(direction);
   Convert3IndexNotationTo4(record.direction, record.direction4);
   crystal->SetViewingDirection(direction);
   crystal->showPlane = record.showPlane;
-  crystal->planeHKL = TVector(record.planeH, record.planeK, record.planeL);
+  crystal->planeHKL = TVector(record.planeIndices.x, record.planeIndices.y, record.planeIndices.z);
   crystal->planeDistance = static_cast<float>(record.planeDistance);
-  crystal->hideAtomsInside = record.hideInside;
-  crystal->hideAtomsOutside = record.hideOutside;
-  for (short* n : {&record.na, &record.nb, &record.nc})
+  crystal->hideAtomsInside = record.hideAtomsInside;
+  crystal->hideAtomsOutside = record.hideAtomsOutside;
+  for (short* n : {&record.cellsA, &record.cellsB, &record.cellsC})
     if (*n < 1) *n = 1;
   // More cells of a deposited model show its symmetry mates, cell by cell.
-  if (record.na > 1 || record.nb > 1 || record.nc > 1) crystal->PackUnitCell();
-  crystal->CreateView(record.na, record.nb, record.nc);
+  if (record.cellsA > 1 || record.cellsB > 1 || record.cellsC > 1) crystal->PackUnitCell();
+  crystal->CreateView(record.cellsA, record.cellsB, record.cellsC);
   crystal->SetScale();
   crystal->SetCenter();
   crystal->CreateUnitCellViewAtoms();

@@ -23,6 +23,7 @@
 #include "dialogs/TEditPlaneDialog.h"
 #include "dialogs/TEditPolyhedraStyleDialog.h"
 #include "dialogs/TSiteBrowser.h"
+#include "dialogs/TNumberOfUnitCellsDialog.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "diffraction/TRecipLattice.h"
 #include "drawing/TCrystalDrawingArea.h"
@@ -425,9 +426,13 @@ void TCrystalWindow::doSetReciprocalLatticeOptions() {
 
 // ---- number of unit cells
 
-// The cell-count dialog comes with the crystal editing dialogs.
 void TCrystalWindow::doCommandDrawNumberOfUnitCells() {
-  if (IsFront() && crystal) SayUnavailable("actionDrawNumberOfUnitCells");
+  if (!IsFront() || !crystal) return;
+  // The dialog starts from the block as drawn once a cut block is one cell.
+  ConvertPending(crystal);
+  TNumberOfUnitCellsDialog dialog(crystal->na, crystal->nb, crystal->nc, this);
+  if (dialog.exec() != QDialog::Accepted) return;
+  drawNumberOfUnitCells(dialog.counts);
 }
 
 void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
@@ -446,6 +451,8 @@ void TCrystalWindow::drawNumberOfUnitCells(const int asked[3]) {
   update();
 }
 
+// The bonds, site, plane and polyhedra editors come with the crystal editing
+// dialogs.
 void TCrystalWindow::doCommandEditBonds() {
   if (IsFront() && crystal) crystal->editBonds();
 }

@@ -52,7 +52,6 @@ bool ShowDefinedCellInNewWindow(TCrystal* crystal, bool advanced) {
   return true;
 }
 
-constexpr const char* kEditingDialogs = "the crystal editing dialogs";
 
 }  // namespace
 

@@ -46,13 +46,12 @@ TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
   EXPECT_EQ(w->patternTitle(2), QStringLiteral("Kinematical CBED Pattern of Si"));
 }
 
-// Until the pattern windows, editing dialogs and volume windows exist their
-// commands say so, and only in the front window.
+// Until the volume windows exist their commands say so, and only in the
+// front window.
 TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly) {
   // The pattern commands have their windows (tests/program/gl/SADPatternTest.cpp).
   const std::vector<void (TCrystalWindow::*)()> commands = {
-      &TCrystalWindow::doCommandExtendCrystal, &TCrystalWindow::doCommandDrawCrystal,
-      &TCrystalWindow::doCommandScaleUnitCellVolume, &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
+      &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
       &TCrystalWindow::toggleShowCrystalSurface};
   TCrystalWindow* behind = Open(Silicon());
   behind->crystal->viewAtomsEdited = true;
@@ -149,20 +148,20 @@ TEST_F(CrystalWindowCommands, DrawCrystalLooksAlongThePlaneNormalAndKeepsAtLeast
   TCrystalWindow* w = Open(Silicon());
   w->crystal->CreateView(3, 1, 1);
   w->refreshViewRecord();
-  EXPECT_EQ(w->viewRecord.na, 3) << "the record is refreshed from the crystal first";
+  EXPECT_EQ(w->viewRecord.cellsA, 3) << "the record is refreshed from the crystal first";
   CrystalViewRecord& record = w->viewRecord;
-  record.na = 0;
-  record.nb = 2;
-  record.nc = 1;
-  record.hkl = true;
+  record.cellsA = 0;
+  record.cellsB = 2;
+  record.cellsC = 1;
+  record.directionIsHKL = true;
   record.direction = TVector(1, 1, 0);
   record.showPlane = true;
-  record.planeH = 1, record.planeK = 1, record.planeL = 1;
+  record.planeIndices = TVector(1, 1, 1);
   w->applyViewRecord();
-  EXPECT_EQ(w->viewRecord.na, 1);
+  EXPECT_EQ(w->viewRecord.cellsA, 1);
   EXPECT_EQ(w->crystal->na, 1);
   EXPECT_EQ(w->crystal->nb, 2);
-  EXPECT_TRUE(w->viewRecord.hkl) << "the record keeps the typed normal";
+  EXPECT_TRUE(w->viewRecord.directionIsHKL) << "the record keeps the typed normal";
   EXPECT_DOUBLE_EQ(w->viewRecord.direction.x, 1);
   EXPECT_TRUE(w->crystal->showPlane);
   EXPECT_DOUBLE_EQ(w->crystal->planeHKL.z, 1);
@@ -173,7 +172,7 @@ TEST_F(CrystalWindowCommands, DrawCrystalLooksAlongThePlaneNormalAndKeepsAtLeast
   EXPECT_GT(zone.x, 0);
   // A new refresh keeps the direction the dialog left.
   w->refreshViewRecord();
-  EXPECT_TRUE(w->viewRecord.hkl);
+  EXPECT_TRUE(w->viewRecord.directionIsHKL);
   EXPECT_DOUBLE_EQ(w->viewRecord.direction.y, 1);
 }
 

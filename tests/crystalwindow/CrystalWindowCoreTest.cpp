@@ -75,9 +75,9 @@ TEST_F(CrystalWindowCore, ConstructionShowsTheDrawingArea) {
   EXPECT_TRUE(w->drawAntiAliased);
   EXPECT_EQ(w->statusBar()->currentMessage(), "Info:");
   // The view record starts from the crystal: one cell, looking down its zone axis.
-  EXPECT_EQ(w->viewRecord.na, 1);
+  EXPECT_EQ(w->viewRecord.cellsA, 1);
   EXPECT_EQ(w->viewRecord.direction, w->crystal->zoneAxis);
-  EXPECT_FALSE(w->viewRecord.hkl);
+  EXPECT_FALSE(w->viewRecord.directionIsHKL);
 }
 
 TEST_F(CrystalWindowCore, WindowColourSetsTheBackgroundOfTheNamedColours) {

@@ -429,16 +429,6 @@ TEST_F(CrystalWindowMenus, MoreUnitCellsOfADepositedEntryShowItsSymmetryMates) {
   EXPECT_EQ(w->crystal->screenAtomCount, 16);
 }
 
-// The cell-count editor comes with the crystal editing dialogs: until then its command says so.
-TEST_F(CrystalWindowMenus, EditorsOfTheEditingDialogsSaySoAndAreDisabled) {
-  TCrystalWindow* w = Open(Silicon());
-  for (auto command : {&TCrystalWindow::doCommandDrawNumberOfUnitCells})
-    (w->*command)();
-  const std::vector<QString> said = ScriptedMessages().messages();
-  ASSERT_EQ(said.size(), 1u);
-  for (const QString& text : said) EXPECT_EQ(text, "Needs the crystal editing dialogs, which this version does not have yet.");
-}
-
 TEST_F(CrystalWindowMenus, UndoRemovesAndDeletesTheNewestAnnotationInAnyWindow) {
   TCrystalWindow* w = Open(Silicon());
   int& deletions = Counter();

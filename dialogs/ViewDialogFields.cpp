@@ -1,0 +1,17 @@
+#include "dialogs/ViewDialogFields.h"
+
+#include <cmath>
+
+int FieldInteger(const QString& text) {
+  bool ok = false;
+  const int value = text.trimmed().toInt(&ok, 10);
+  return ok ? value : 0;
+}
+
+double FieldNumber(const QString& text) {
+  bool ok = false;
+  const double value = text.trimmed().toDouble(&ok);
+  return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString GeneralNumber(double value) { return QString::number(value, 'g', 6); }
