@@ -166,7 +166,7 @@ void RenderDiscs(TRecipLattice& lat, const TMatrix& m, const TVector& zone, Canv
 TImage* CreateImage(TRecipLattice& lat) {
   if (!lat.complete) return nullptr;
   if (!lat.mReflections && (!lat.CreateReciprocalLattice() || !lat.mReflections || !lat.complete)) return nullptr;
-  auto* image = new TImage(kSize, kSize, nullptr, 90.0f, kImageFloat);
+  auto* image = new TImage(kSize, kSize, nullptr, 90.0f, kFloatData);
   const QPoint previousCentre = lat.mCenter;
   lat.mCenter = QPoint(kMiddle, kMiddle);
   lat.mCenterHandle = CenterHandleAround(lat.mCenter);

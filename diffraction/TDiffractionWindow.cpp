@@ -104,7 +104,7 @@ void TDiffractionWindow::scaleImageToModel() {
   if (!mBackgroundImage || !mLattice) return;
   const int unit = mBackgroundImage->unitKind;
   if (unit != kImageReciprocalAngstrom && unit != kImageReciprocalNanometre) return;
-  float s = mBackgroundImage->calibrationScale;
+  float s = mBackgroundImage->scaleX;
   if (unit == kImageReciprocalNanometre) s /= 10;
   // Before the first painting the scale is that of the camera length.
   float perPixel = mLattice->mReciprocalPerPixel;

@@ -53,7 +53,7 @@ void TCrystalDrawingArea::removeBackgroundImage() {
 
 void TCrystalDrawingArea::scaleImageToModel() {
   if (!backgroundImage || !crystal) return;
-  float q = backgroundImage->calibrationScale;
+  float q = backgroundImage->scaleX;
   if (backgroundImage->unitKind == kImageNanometre) q *= 10;
   else if (backgroundImage->unitKind != kImageAngstrom) return;
   float s = crystal->scale;

@@ -92,7 +92,7 @@ void TSectionDrawingAreaBase::scaleImageToModel() {
   if (!backgroundImage || !model) return;
   const int unit = backgroundImage->unitKind;
   if (unit != kImageAngstrom && unit != kImageNanometre) return;
-  float k = backgroundImage->calibrationScale;
+  float k = backgroundImage->scaleX;
   if (unit == kImageNanometre) k *= 10.0f;
   const float s = model->scale;
   const float perPixel = k / (1.0f / s);

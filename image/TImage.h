@@ -1,100 +1,196 @@
 #pragma once
-// TImage: a 2D image of float pixels (row by row, width pixels a row) as a
-// drawable object of kind "imag", with its calibration (unit kind and units per
-// pixel), a name, a modified flag and an 8-bit grey display picture made from
-// the pixels by Update. Its bounds (the TObject bounds, right and bottom
-// exclusive) are where Draw puts it.
+// TImage: the 2D image, a drawable object (kind 'imag') owning a pixel array
+// (TArray, real or complex single precision) with its calibration, units, name,
+// file identity, palette and display state.
+//
+// The owner window is TObject::window (null while the image is not shown).
+// Operations that change pixels mark the array's cached statistics stale and
+// leave the display alone; the caller then calls Update(true).
+//
+// One thread at a time per image: stacks run per-slice operations on the
+// global pool, each task on its own image; nothing here is shared.
 //
 // Image windows live in a higher layer: Display reaches them through the hook
-// installed with SetImageDisplayHook.
+// installed with SetImageDisplayHook; Edit through SetImageEditRunner.
 
+#include <QFileInfo>
 #include <QImage>
 #include <QString>
 #include <cstdint>
-#include <vector>
 
+#include "core/RGBColor.h"
 #include "core/TObject.h"
+#include "numeric/TArray.h"
 
 class QPainter;
+class TPalette;
 
-// Pixel types of the raw-data constructor; only real float pixels are read.
-enum ImageDataType : int { kImageFloat = 7 };
-
-// Calibration unit kinds.
+// Calibration unit kinds (`unitKind`).
 enum ImageUnitKind : int {
   kImagePixels = 0,
   kImageAngstrom = 1,
   kImageNanometre = 2,
+  kImageReciprocalPixels = 3,
   kImageReciprocalAngstrom = 4,   // "1/A"
   kImageReciprocalNanometre = 5,  // "1/nm"
+  kImageElectronVolt = 6,         // spectra: "eV" / "Counts"
+};
+
+// What a complex image shows.
+using ComplexDisplayMode = int;
+constexpr ComplexDisplayMode kShowModulus = 1;
+constexpr ComplexDisplayMode kShowPhase = 2;
+constexpr ComplexDisplayMode kShowModulusSquare = 3;
+constexpr ComplexDisplayMode kShowRealPart = 4;
+constexpr ComplexDisplayMode kShowImaginaryPart = 5;
+
+// Which window shows an image.
+using ImageDisplayMode = int;
+constexpr ImageDisplayMode kDisplayImageWindow = 1;
+constexpr ImageDisplayMode kDisplayRealRowGraph = 4;
+constexpr ImageDisplayMode kDisplayTable = 5;
+constexpr ImageDisplayMode kDisplayGraph = 6;
+constexpr ImageDisplayMode kDisplayComplexRowGraph = 7;
+
+// File kind written by Save.
+using ImageFileType = int;
+
+// A line profile drawn over an image (the image window's line trace).
+class TLineTrace {
+ public:
+  virtual ~TLineTrace() = default;
+  // Recomputes the profile from the image's pixels.
+  virtual void SetTraceData() = 0;
 };
 
 class TImage : public TObject {
  public:
   static constexpr int kMaxSide = 32767;  // sizes are 16-bit
 
-  // A width x height image; null data gives zero pixels. The sizes must lie in
-  // 0 .. kMaxSide and the type must be kImageFloat, else std::invalid_argument.
-  // The angle between the axes (90: orthogonal) is kept; calibration in pixels.
-  TImage(int width, int height, const void* data = nullptr, float angle = 90.0f,
-         ImageDataType type = kImageFloat);
-  // A copy of the whole image (null rectangle) or of the part of `source`
-  // inside the rectangle (right and bottom exclusive), clipped to the image.
-  TImage(const TImage* source, const TRect* part);
-  TImage(const TImage&) = delete;
-  TImage& operator=(const TImage&) = delete;
-  ~TImage() override = default;
+  // ---- data (declaration order matters to nobody but readers of this file) ----
+  ComplexDisplayMode complexDisplayMode = kShowModulus;
+  int16_t width = 0;
+  int16_t height = 0;
+  float axisAngle = 90.0f;
+  float sizeX = 0.0f;
+  float sizeY = 0.0f;
+  float scaleX = 1.0f;
+  float scaleY = 1.0f;
+  char unitString[16] = "Pixels";
+  char valueUnitString[16] = "Pixels";
+  QString name;
+  float offsetX = 0.0f;
+  int32_t unitKind = kImagePixels;
+  bool isComplex = false;
+  bool logDisplay = false;
+  float minValue = 0.0f;
+  float blackLimit = 0.0f;
+  float whiteLimit = 0.0f;
+  float maxValue = 0.0f;
+  float contrast = 1.0f;
+  float brightness = 0.5f;
+  float displayMin = 0.0f, displayMax = 0.0f, displayLow = 0.0f, displayHigh = 0.0f;
+  double mean = TArray::kNotComputed;
+  double standardDeviation = TArray::kNotComputed;
+  int32_t displayHistogram[32] = {};
+  bool meanIsZero = false;
+  bool isDisplayed = false;
+  bool modified = true;
+  bool realSpace = true;
+  bool userLimits = false;
+  float* pixels = nullptr;          // pixelArray->data, refreshed whenever the array is replaced
+  QImage* displayImage = nullptr;   // owned, 8-bit indexed
+  TArray* pixelArray = nullptr;     // owned
+  TArray* displayArray = nullptr;   // owned when ownsDisplayArray
+  bool ownsDisplayArray = false;
+  bool realSourceTransform = false;
+  bool realSourceTransformPending = false;
+  QString filePath;
+  QFileInfo fileInfo;
+  ImageFileType fileType = 2;
+  int32_t sourceFormat = 0;
+  int32_t lookupTable[256] = {};
+  int32_t autoLimitsMode = 0;
+  ImageDisplayMode displayMode = kDisplayImageWindow;
+  int32_t paletteKind = 1;
+  TPalette* palette = nullptr;      // owned
+  TLineTrace* lineTrace = nullptr;  // owned
+  int16_t windowTag = -1;
+  int32_t displayPositionX = -1, displayPositionY = -1;
+  int32_t dragX = 0, dragY = 0;
+  bool sizeChanged = false;
+  bool hasFile = false;
 
+  // ---- construction ----
+  // The raw-data constructor: a zero w x h array (complex for types 9 and 10);
+  // data of types 1..10 is converted in row order and the statistics computed.
+  // Sizes outside 0..kMaxSide throw std::invalid_argument.
+  TImage(int w, int h, const void* data = nullptr, float angle = 90.0f, ImageDataType type = kFloatData);
+  // Whole copy (rect null) or region copy (array pixels, right and bottom exclusive).
+  TImage(const TImage* src, const TRect* rect);
+  TImage(const TImage& src, const TRect* rect);
+  TImage(const TArray* array, float angle);
+  TImage(const TArray& array, const TRect* rect);
+  TImage(QWidget* window, const TArray* array, float angle);
+  TImage(const TImage& re, const TImage& im);
+  explicit TImage(const QString&);
+  TImage(const QString& path, int w, int h, ImageDataType type, int offset, bool swap);
+  TImage(const TImage&) = delete;
+  TImage& operator=(const TImage& src);
+  ~TImage() override;
+
+  virtual TImage* Copy();
+
+  // ---- naming, file, statistics, refresh ----
+  void SetName(const char* name);
+  void SetName(const QString& name);
+  const QString& Name() const { return name; }
+  void SetFilePath(const QString& path);
+  void SetMeanAndStandardDeviation();
+  virtual void Update(bool recompute);
+  virtual void Edit();
+  virtual void GetObjectInfoText(char* text);
+  // The display rectangle for the current size and axis angle.
+  TRect DisplayRectangle() const;
+
+  // ---- raw pixel conversion ----
+  void SetData(void* data, ImageDataType type, bool columnMajor);
+
+  // ---- palettes ----
+  void SetPalette(const RGBColorF* colours, short n);
+  void SetPalette(const TPalette* other);
+
+  // ---- display image (grey mapping) ----
+  // Rebuilds displayImage from the pixels; with recompute the statistics are
+  // recomputed first.
+  void CreateQImage(bool recompute, bool keepLimits);
+
+  // ---- on screen ----
+  void Draw(QPainter& p) override;
+  virtual void Draw(QPainter& p, TRect& destination, bool smooth);
+  virtual void Draw(QPainter& p, TRect& source, TRect& destination, bool smooth);
+  using TObject::Draw;
+  bool InObject(QPoint& p) override;
+  bool mouseMoveEvent(QMouseEvent* e, int tool) override;
+  // Shows the image: with a null window, in a new window, which then owns it.
+  // False (image stays with the caller) when no window can be opened.
+  virtual bool Display(QWidget* window, TRect* part);
+
+  // The picture a copy to the desktop clipboard carries.
+  QImage ScrapPicture() const override;
+  QSize ScrapPictureSize() const override { return QSize(width, height); }
+
+  // ---- conveniences for real images in ordinary order ----
   int16_t Width() const { return width; }
   int16_t Height() const { return height; }
   float Pixel(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
   void SetPixel(int x, int y, float v) { pixels[size_t(y) * size_t(width) + size_t(x)] = v; }
-  const std::vector<float>& Pixels() const { return pixels; }
-
-  // Rebuilds the display picture from the pixels, black at the smallest value
-  // and white at the largest (a flat image is mid grey). With rescale false the
-  // grey range of the last update is kept.
-  virtual void Update(bool rescale);
-  const QImage& DisplayPicture() const { return picture; }
-  QImage ScrapPicture() const override { return picture; }
-  QSize ScrapPictureSize() const override { return QSize(width, height); }
-
-  // Draws the display picture into the bounds.
-  void Draw(QPainter& p) override;
-  // Draws the `source` part (image pixels, right and bottom exclusive) scaled
-  // into `destination` (widget pixels, right and bottom exclusive). With
-  // smooth the scaling is filtered.
-  virtual void Draw(QPainter& p, TRect& source, TRect& destination, bool smooth);
-  using TObject::Draw;
-
-  // With the pointer tool (0) or the hand (18), the image follows the pointer
-  // from where the last InObject hit it.
-  bool InObject(QPoint& p) override;
-  bool mouseMoveEvent(QMouseEvent* e, int tool) override;
-
-  // Shows the image: with a null window, in a new image window, which then owns
-  // it. Returns false (and keeps the image with the caller) when no image window
-  // can be opened.
-  virtual bool Display(QWidget* window, TRect* part);
-
-  void SetName(const char* name);
-  // Sets the name and retitles the window that shows the image, if any.
-  void SetName(const QString& name);
-  const QString& Name() const { return name; }
-
-  int unitKind = kImagePixels;
-  float calibrationScale = 1.0f;  // units per pixel
-  float axisAngle = 90.0f;
-  bool modified = false;
+  // Called after the array was replaced or resized: mirrors its data and sizes.
+  void SyncFromArray();
 
  private:
-  int16_t width = 0;
-  int16_t height = 0;
-  std::vector<float> pixels;
-  QImage picture;
-  float shownLow = 0.0f, shownHigh = 0.0f;
-  QPoint dragPoint;
-  QString name = QStringLiteral("untitled");
+  void InitDefaults(int w, int h, float angle);
+  void CopyFrom(const TImage& src, const TRect* rect, bool fromPointer);
 };
 
 // Opens an image window on an image it takes over; window is the requesting
@@ -103,3 +199,9 @@ class TImage : public TObject {
 typedef bool (*ImageDisplayHook)(TImage* image, QWidget* window, TRect* part);
 void SetImageDisplayHook(ImageDisplayHook hook);
 ImageDisplayHook GetImageDisplayHook();
+
+// Runs the image information dialog for an image shown in a window; true when
+// accepted. Installed by the image-window layer.
+typedef bool (*ImageEditRunner)(TImage* image);
+void SetImageEditRunner(ImageEditRunner runner);
+ImageEditRunner GetImageEditRunner();

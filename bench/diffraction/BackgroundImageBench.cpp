@@ -36,7 +36,7 @@ TDiffractionWindow* WindowWithScaledBackground() {
     for (int x = 0; x < 2048; ++x) image->SetPixel(x, y, float((x * 7 + y * 13) % 256));
   image->Update(true);
   image->unitKind = kImageReciprocalAngstrom;
-  image->calibrationScale = 0.005f;
+  image->scaleX = 0.005f;
   window->SetBackgroundImage(image);
   gFrontWindow = window;
   window->doCommandScaleBackgroundImage();
@@ -61,7 +61,7 @@ void BM_BareDrawImage(benchmark::State& state) {
   TDiffractionWindow* window = WindowWithScaledBackground();
   const TRect& b = window->mBackgroundImage->bounds;
   const QRectF to(b.left, b.top, b.right - b.left, b.bottom - b.top);
-  const QImage picture = window->mBackgroundImage->DisplayPicture();
+  const QImage picture = window->mBackgroundImage->ScrapPicture();
   QImage target(750, 620, QImage::Format_ARGB32_Premultiplied);
   for (auto _ : state) {
     QPainter painter(&target);

@@ -133,7 +133,7 @@ TEST_F(DiffractionWindowTest, ScaleToModelDrawsAReciprocallyCalibratedImageAtThe
                         Case{kImageAngstrom, 0.1f, 0}, Case{kImagePixels, 1.0f, 0}}) {
     auto* image = new TImage(200, 100);
     image->unitKind = c.unit;
-    image->calibrationScale = c.scale;
+    image->scaleX = c.scale;
     window->SetBackgroundImage(image);
     const TRect placed = image->bounds;
     window->mLattice->mReciprocalPerPixel = 1.0f / 150;
@@ -222,7 +222,7 @@ TEST_F(DiffractionWindowTest, ContextMenuScalesTheImageAndIsDisabledWithoutOne) 
   EXPECT_FALSE(imageOptionsEnabled);
   auto* image = new TImage(100, 100);
   image->unitKind = kImageReciprocalAngstrom;
-  image->calibrationScale = 0.01f;
+  image->scaleX = 0.01f;
   window->SetBackgroundImage(image);
   QCoreApplication::sendEvent(window, &event);
   EXPECT_TRUE(imageOptionsEnabled);

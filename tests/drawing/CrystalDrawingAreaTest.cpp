@@ -42,7 +42,7 @@ TEST(CrystalDrawingArea, BackgroundImageScalesToTheCrystalByItsCalibration) {
     Scene s;
     auto* image = new TImage(100, 50);
     image->unitKind = c.unitKind;
-    image->calibrationScale = c.perPixel;
+    image->scaleX = c.perPixel;
     TRect start(1, 2, 3, 4);
     image->SetRect(start);
     s.area->setBackgroundImage(image);

@@ -224,7 +224,8 @@ TEST_F(ImageWidgetTest, DoubleClickRefitsWithTheZoomToolAndShowsACopyOtherwise) 
   DoubleClick(&widget, QPoint(200, 200));
   ASSERT_TRUE(shown);
   EXPECT_NE(shown.get(), image);
-  EXPECT_EQ(shown->Pixels(), image->Pixels());
+  ASSERT_EQ(shown->pixelArray->count, image->pixelArray->count);
+  for (int i = 0; i < image->pixelArray->count; ++i) EXPECT_EQ(shown->pixels[i], image->pixels[i]);
   shown.reset();
   SetImageDisplayHook(nullptr);
 
@@ -284,7 +285,7 @@ TEST_F(ImageWidgetTest, ImagesLentToTheWidgetAreNeverDeleted) {
     w.SetImageSeries(owned, 1, true);  // freed with the widget
     EXPECT_EQ(w.currentImage, owned[0]);
   }
-  EXPECT_EQ(lent.Pixels().size(), 64u);
+  EXPECT_EQ(lent.pixelArray->count, 64);
 }
 
 TEST_F(ImageWidgetTest, PanAndZoomPersistAcrossImageChanges) {

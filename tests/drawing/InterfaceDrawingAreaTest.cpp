@@ -272,7 +272,7 @@ TEST_F(InterfaceAreaTest, BackgroundImageScalesOnlyWhenCalibratedInLengths) {
     SCOPED_TRACE(c.unit);
     auto* image = new TImage(10, 6);
     image->unitKind = c.unit;
-    image->calibrationScale = c.perPixel;
+    image->scaleX = c.perPixel;
     area->setBackgroundImage(image);
     area->imageCentre = QPoint(100, 100);
     area->scaleImageToModel();

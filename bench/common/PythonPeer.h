@@ -1,0 +1,107 @@
+#pragma once
+// A Python (numpy/scipy) peer for side-by-side benchmarks: a script started once
+// and sent one request per line; it runs the operation once and answers with
+// the seconds it took, so both sides are timed alternately in one run. Its
+// first line is "ready ..." or "unavailable ...". The interpreter is
+// /usr/bin/python3 or $QUARVEL_BENCH_PYTHON; the peer runs single-threaded.
+#include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+class PythonPeer {
+ public:
+  // The peer for a script path; started on first use, kept for the run.
+  static PythonPeer& For(const std::string& script) {
+    static std::map<std::string, std::unique_ptr<PythonPeer>> peers;
+    auto& p = peers[script];
+    if (!p) p.reset(new PythonPeer(script));
+    return *p;
+  }
+  // The script named `file` beside the source file `sourceFile` (pass __FILE__).
+  static std::string Beside(const char* sourceFile, const char* file) {
+    std::string s = sourceFile;
+    return s.substr(0, s.find_last_of('/') + 1) + file;
+  }
+  bool available() const { return available_; }
+  const std::string& banner() const { return banner_; }
+  // Seconds the peer took for one request; negative when it failed.
+  double Time(const std::string& request) {
+    if (!available_) return -1;
+    std::fprintf(to_, "%s\n", request.c_str());
+    std::fflush(to_);
+    char line[256];
+    if (!std::fgets(line, sizeof line, from_)) return -1;
+    char* end = nullptr;
+    const double seconds = std::strtod(line, &end);
+    return end == line ? -1 : seconds;
+  }
+  ~PythonPeer() {
+    if (!to_) return;
+    std::fprintf(to_, "quit\n");
+    std::fclose(to_);
+    std::fclose(from_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+
+ private:
+  explicit PythonPeer(std::string script) {
+    const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
+    std::string interpreter = python ? python : "/usr/bin/python3";
+    if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) {
+      banner_ = "no " + interpreter + " or " + script;
+      return;
+    }
+    int toChild[2], fromChild[2];
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
+    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
+    posix_spawn_file_actions_addclose(&actions, toChild[1]);
+    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
+    std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
+    std::vector<char*> env;
+    for (char** e = environ; *e; ++e) env.push_back(*e);
+    for (auto& s : settings) env.push_back(s.data());
+    env.push_back(nullptr);
+    char* argv[] = {interpreter.data(), script.data(), nullptr};
+    const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(toChild[0]);
+    close(fromChild[1]);
+    to_ = fdopen(toChild[1], "w");
+    from_ = fdopen(fromChild[0], "r");
+    char line[256] = {};
+    if (spawned != 0 || !std::fgets(line, sizeof line, from_)) return;
+    banner_ = line;
+    if (!banner_.empty() && banner_.back() == '\n') banner_.pop_back();
+    available_ = banner_.rfind("ready", 0) == 0;
+  }
+  bool available_ = false;
+  std::string banner_ = "peer not started";
+  pid_t pid_ = 0;
+  FILE* to_ = nullptr;
+  FILE* from_ = nullptr;
+};
+
+// Times `request` plus " N" (N = state.range(0)) on the peer; the first call
+// (data and plans) is not timed.
+inline void PeerBench(benchmark::State& state, PythonPeer& peer, const std::string& request) {
+  const std::string text = request + " " + std::to_string(state.range(0));
+  if (peer.Time(text) < 0) {
+    state.SkipWithError("the peer did not answer");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(peer.Time(text));
+}
