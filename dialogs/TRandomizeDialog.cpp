@@ -3,6 +3,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <algorithm>
 
 #include "core/ElementTables.h"
@@ -92,6 +94,10 @@ bool RunRandomizeDialog(TCrystalObject* object, bool selectionAvailable, QWidget
 TRandomizeDialog::TRandomizeDialog(TCrystalObject* crystal, RandomizeOptions* options, QWidget* parent)
     : QDialog(parent), ui(new Ui::TRandomizeDialog), options(options), crystal(crystal) {
   ui->setupUi(this);
+  // The body scrolls up and down on a low screen; it is never narrower than
+  // its contents with the scroll bar beside them, so no text is cut.
+  ui->scrollArea->setMinimumWidth(ui->scrollAreaContents->minimumSizeHint().width() +
+                                  ui->scrollArea->verticalScrollBar()->sizeHint().width());
   firstAtom = findChild<QListWidget*>(QStringLiteral("firstAtom"));
   secondAtom = findChild<QListWidget*>(QStringLiteral("secondAtom"));
   bondList = findChild<QListWidget*>(QStringLiteral("bondList"));

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QApplication>
@@ -149,6 +153,41 @@ TEST(RandomizeDialog, OpensOnTheOptionsWithOneRowPerElement) {
   EXPECT_EQ(rows->item(0)->text(), QStringLiteral("Cu - O : 1.750000"));
   for (const char* button : {"addBond", "deleteBond", "modifyBond"})
     EXPECT_FALSE(Child<QPushButton>(dialog, button)->isEnabled()) << button;
+}
+
+// On a low screen (640 x 400 logical pixels at scale 2) the body scrolls and
+// the dialog shrinks; its texts stay whole and OK stays in view.
+TEST(RandomizeDialog, FitsALowScreenWithItsTextsWhole) {
+  auto crystal = RockSaltCO();
+  RandomizeOptions options = Defaults();
+  TRandomizeDialog dialog(crystal.get(), &options, nullptr);
+  const int low = 300;
+  EXPECT_LE(dialog.minimumSizeHint().height(), low);
+  dialog.resize(dialog.width(), low);
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  ASSERT_EQ(dialog.height(), low);
+  auto* body = Child<QScrollArea>(dialog, "scrollArea");
+  EXPECT_TRUE(body->verticalScrollBar()->isVisible());
+  EXPECT_GT(body->verticalScrollBar()->maximum(), 0);
+  for (QLabel* label : dialog.findChildren<QLabel*>()) {
+    EXPECT_LE(label->sizeHint().width(), label->width()) << label->text().toStdString();
+    EXPECT_LE(label->minimumSizeHint().height(), label->height()) << label->text().toStdString();
+  }
+  for (QRadioButton* button : dialog.findChildren<QRadioButton*>())
+    EXPECT_LE(button->sizeHint().width(), button->width()) << button->text().toStdString();
+  // Nothing of the body hides under the scroll bar.
+  EXPECT_LE(body->widget()->width() + body->verticalScrollBar()->width(), body->width());
+  QPushButton* ok = Child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_TRUE(dialog.rect().contains(QRect(ok->mapTo(&dialog, QPoint(0, 0)), ok->size())));
+
+  // The form's own size has room for the whole body.
+  TRandomizeDialog roomy(crystal.get(), &options, nullptr);
+  roomy.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&roomy));
+  EXPECT_EQ(roomy.size(), QSize(503, 453));
+  EXPECT_EQ(Child<QScrollArea>(roomy, "scrollArea")->verticalScrollBar()->maximum(), 0);
 }
 
 TEST(RandomizeDialog, AddModifyDeleteAndOK) {
