@@ -1,15 +1,12 @@
 #include "image/TImage.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <stdexcept>
-
-#include <QFile>
 #include <new>
+#include <stdexcept>
 
 #include "core/Numerics.h"
 #include "core/TObjectWindow.h"
@@ -315,6 +312,11 @@ void TImage::SyncFromArray() {
   if (!pixelArray) return;
   pixels = pixelArray->data;
   isComplex = pixelArray->complex;
+  if (pixelArray->width > kMaxSide || pixelArray->height > kMaxSide) {
+    PutMessage(QString::asprintf("An image of %d x %d pixels cannot be shown: each side must be at most %d.",
+                                 pixelArray->width, pixelArray->height, kMaxSide));
+    return;  // 16-bit sizes would wrap
+  }
   if (width != pixelArray->width || height != pixelArray->height) {
     width = static_cast<int16_t>(pixelArray->width);
     height = static_cast<int16_t>(pixelArray->height);

@@ -11,7 +11,8 @@
 // global pool, each task on its own image; nothing here is shared.
 //
 // Image windows live in a higher layer: Display reaches them through the hook
-// installed with SetImageDisplayHook; Edit through SetImageEditRunner.
+// installed with SetImageDisplayHook; Edit through SetImageEditRunner; titles,
+// re-showing and closing through the windows' TImageWindowLink (image/ImageScreen.h).
 
 #include <QByteArray>
 #include <QFileInfo>

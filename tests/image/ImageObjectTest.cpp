@@ -2,7 +2,11 @@
 // naming and file identity, refresh, editing and refused inputs.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QWidget>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstring>
 #include <stdexcept>
@@ -14,6 +18,14 @@
 #include "image/TImage.h"
 #include "image/TPalette.h"
 #include "tests/common/TestSupport.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define IMAGE_TEST_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define IMAGE_TEST_UNDER_ASAN 1
+#endif
+#endif
 
 namespace {
 
@@ -336,4 +348,46 @@ TEST(ImageObject, ANullArrayOrOversizedSidesAreRefusedWithAMessage) {
   image.Update(true);
   EXPECT_EQ(image.Width(), 4);
   EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
+}
+
+TEST(ImageObject, AFailedAllocationLeavesTheImageAsItWasWithAMessage) {
+#ifdef IMAGE_TEST_UNDER_ASAN
+  GTEST_SKIP() << "the address sanitizer ends the process on a failed allocation";
+#else
+  TImage image(2048, 2048);  // 16 MB of floats
+  image.pixels[5] = 3.0f;
+  std::vector<float> complexData(size_t(2) * 2048 * 2048, 1.0f);  // 32 MB, made before the limit
+  TImage larger(4096, 2048);
+  TRect half(0, 0, 4096, 1024);
+
+  // Room for little more than what is mapped now: the next 32 MB buffer fails.
+  QFile statm("/proc/self/statm");
+  ASSERT_TRUE(statm.open(QIODevice::ReadOnly));
+  const long pages = statm.readAll().split(' ').value(0).toLong();
+  ASSERT_GT(pages, 0);
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_AS, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = rlim_t(pages) * rlim_t(getpagesize()) + (rlim_t(8) << 20);
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+  image.SetData(complexData.data(), kComplexFloatData, false);
+  image = larger;
+  bool regionThrew = false;
+  try {
+    TImage region(&larger, &half);
+  } catch (const std::bad_alloc&) {
+    regionThrew = true;
+  }
+  ASSERT_EQ(setrlimit(RLIMIT_AS, &old), 0);
+
+  EXPECT_TRUE(regionThrew);
+  EXPECT_FALSE(image.isComplex);
+  EXPECT_FALSE(image.pixelArray->complex);
+  EXPECT_EQ(image.Width(), 2048);
+  EXPECT_EQ(image.pixelArray->count, 2048 * 2048);
+  EXPECT_EQ(image.pixels[5], 3.0f);
+  const auto messages = ScriptedMessages().messages();
+  ASSERT_EQ(messages.size(), 3u);
+  for (const QString& m : messages) EXPECT_EQ(m, "Out of Memory");
+#endif
 }
