@@ -1,15 +1,17 @@
 #include "image/TImage.h"
 
-#include <QMouseEvent>
-#include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <stdexcept>
 
 #include "core/Numerics.h"
 #include "core/TObjectWindow.h"
+#include "core/UserMessages.h"
+#include "image/ImageScreen.h"
 #include "image/TPalette.h"
 
 namespace {
@@ -18,6 +20,20 @@ ImageEditRunner gImageEditRunner = nullptr;
 
 ImageDisplayMode DefaultDisplayMode(int h, bool complex) {
   return h == 1 ? kDisplayRealRowGraph + 3 * int(complex) : kDisplayImageWindow;
+}
+
+// Sizes are 16-bit: a side beyond that would be silently cut.
+void CheckSides(int w, int h) {
+  if (w >= 0 && h >= 0 && w <= TImage::kMaxSide && h <= TImage::kMaxSide) return;
+  PutMessage(QString::asprintf("An image of %d x %d pixels cannot be made: each side must lie between 0 and %d.", w,
+                               h, TImage::kMaxSide));
+  throw std::invalid_argument("image size out of range");
+}
+
+// A constructor that cannot get its pixel memory says so and gives up.
+[[noreturn]] void OutOfMemory() {
+  PutMessage("Out of Memory");
+  throw std::bad_alloc();
 }
 
 void InstallGreyPalette(TImage& image) {
@@ -42,7 +58,7 @@ TRect TImage::DisplayRectangle() const {
 }
 
 void TImage::InitDefaults(int w, int h, float angle) {
-  if (w < 0 || h < 0 || w > kMaxSide || h > kMaxSide) throw std::invalid_argument("image size out of range");
+  CheckSides(w, h);
   objectType = FourCC("imag");
   SetInfo("Image");
   width = static_cast<int16_t>(w);
@@ -56,7 +72,11 @@ void TImage::InitDefaults(int w, int h, float angle) {
 TImage::TImage(int w, int h, const void* data, float angle, ImageDataType type) {
   InitDefaults(w, h, angle);
   const bool complex = type == kComplexFloatData || type == kComplexDoubleData;
-  pixelArray = new TArray(w, h, complex ? kComplexArray : kRealArray, nullptr);
+  try {
+    pixelArray = new TArray(w, h, complex ? kComplexArray : kRealArray, nullptr);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
   isComplex = pixelArray->complex;
   pixels = pixelArray->data;
   displayMode = DefaultDisplayMode(h, isComplex);
@@ -69,9 +89,16 @@ TImage::TImage(int w, int h, const void* data, float angle, ImageDataType type) 
 }
 
 TImage::TImage(const TArray* array, float angle) {
-  if (!array) throw std::invalid_argument("image from a null array");
+  if (!array) {
+    PutMessage("An image cannot be made without its pixel array.");
+    throw std::invalid_argument("image from a null array");
+  }
   InitDefaults(array->width, array->height, angle);
-  pixelArray = new TArray(*array);
+  try {
+    pixelArray = new TArray(*array);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
   isComplex = pixelArray->complex;
   pixels = pixelArray->data;
   displayMode = DefaultDisplayMode(height, isComplex);
@@ -84,7 +111,13 @@ TImage::TImage(QWidget* w, const TArray* array, float angle) : TImage(array, ang
 }
 
 TImage::TImage(const TArray& array, const TRect* rect) {
-  pixelArray = new TArray(array, rect);
+  if (rect) CheckSides(rect->right - rect->left, rect->bottom - rect->top);
+  else CheckSides(array.width, array.height);
+  try {
+    pixelArray = new TArray(array, rect);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
   InitDefaults(pixelArray->width, pixelArray->height, 90.0f);
   isComplex = pixelArray->complex;
   pixels = pixelArray->data;
@@ -93,9 +126,17 @@ TImage::TImage(const TArray& array, const TRect* rect) {
 }
 
 TImage::TImage(const TImage& re, const TImage& im) {
+  if (!re.pixelArray || !im.pixelArray) {
+    PutMessage("An image cannot be made without its pixel array.");
+    throw std::invalid_argument("complex image from an image without pixels");
+  }
   objectType = FourCC("imag");
   SetInfo("Image");
-  pixelArray = new TArray(*re.pixelArray, *im.pixelArray);
+  try {
+    pixelArray = new TArray(*re.pixelArray, *im.pixelArray);
+  } catch (const std::bad_alloc&) {
+    OutOfMemory();
+  }
   width = re.width;
   height = re.height;
   axisAngle = re.axisAngle;
@@ -126,7 +167,6 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
   window = nullptr;
   drawingArea = nullptr;
   ownerList = nullptr;
-  info = nullptr;
   SetInfo("Image");
   complexDisplayMode = src.complexDisplayMode;
   scaleX = src.scaleX;
@@ -152,7 +192,11 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
     realSpace = src.realSpace;
     userLimits = src.userLimits;
     displayMode = fromPointer ? src.displayMode : kDisplayImageWindow;
-    pixelArray = src.pixelArray ? new TArray(*src.pixelArray) : new TArray(width, height, kRealArray, nullptr);
+    try {
+      pixelArray = src.pixelArray ? new TArray(*src.pixelArray) : new TArray(width, height, kRealArray, nullptr);
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
+    }
   } else {
     // Clip to the source so a stray rectangle never reads outside it.
     const int sw = src.width, sh = src.height;
@@ -169,27 +213,25 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
     userLimits = false;
     realSpace = src.realSpace;
     const TArray* a = src.pixelArray;
-    pixelArray = new TArray(width, height, a && a->complex ? kComplexArray : kRealArray, nullptr);
-    if (a) {
-      pixelArray->storageMode = a->storageMode;
-      if (a->storageMode == kRealSpaceStorage) {
-        const int n = a->complex ? 2 : 1;
-        for (int y = 0; y < height; ++y)
-          std::memcpy(pixelArray->data + size_t(y) * width * n, a->data + (size_t(y + t) * a->width + l) * n,
-                      sizeof(float) * size_t(width) * n);
+    try {
+      if (!a || !a->data) {
+        pixelArray = new TArray(width, height, kRealArray, nullptr);
+      } else if (width == 0 || height == 0) {
+        pixelArray = new TArray(width, height, a->complex ? kComplexArray : kRealArray, nullptr);
       } else if (a->storageMode == kReciprocalSpaceStorage) {
-        TArray* sa = const_cast<TArray*>(a);
-        pixelArray->storageMode = kRealSpaceStorage;
+        // As the window shows it: pixel (x, y) is element (x - w/2, y - h/2), wrapped.
+        const TRect shifted(l - sw / 2, t - sh / 2, r - sw / 2, b - sh / 2);
+        pixelArray = new TArray(*a, &shifted);
         realSpace = true;
-        const int hw = sw / 2, hh = sh / 2;
-        for (int y = t; y < b; ++y)
-          for (int x = l; x < r; ++x) {
-            const float* v = sa->GetDataHK(x - hw, y - hh);
-            float* d = pixelArray->data + (size_t(y - t) * width + (x - l)) * (a->complex ? 2 : 1);
-            d[0] = v[0];
-            if (a->complex) d[1] = v[1];
-          }
+      } else if (a->storageMode == kRealSpaceStorage) {
+        const TRect part(l, t, r, b);
+        pixelArray = new TArray(*a, &part);
+      } else {
+        pixelArray = new TArray(width, height, a->complex ? kComplexArray : kRealArray, nullptr);
+        pixelArray->storageMode = a->storageMode;
       }
+    } catch (const std::bad_alloc&) {
+      OutOfMemory();
     }
     displayMode = DefaultDisplayMode(height, pixelArray->complex);
   }
@@ -200,6 +242,18 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
 
 TImage& TImage::operator=(const TImage& src) {
   if (this == &src) return *this;
+  // The new pixels first: a failed allocation leaves this image as it was.
+  // An array of another element count is replaced, since the sizes follow src.
+  TArray* replacement = nullptr;
+  const TArray* from = src.pixelArray;
+  if (from && (!pixelArray || pixelArray->count != from->count || pixelArray->complex != from->complex)) {
+    try {
+      replacement = new TArray(*from);
+    } catch (const std::bad_alloc&) {
+      PutMessage("Out of Memory");
+      return *this;
+    }
+  }
   delete displayImage;
   displayImage = nullptr;
   delete lineTrace;
@@ -231,9 +285,11 @@ TImage& TImage::operator=(const TImage& src) {
   isDisplayed = false;
   modified = true;
   SetInfo("Image");
-  if (src.pixelArray) {
-    if (pixelArray) *pixelArray = *src.pixelArray;
-    else pixelArray = new TArray(*src.pixelArray);
+  if (replacement) {
+    delete pixelArray;
+    pixelArray = replacement;
+  } else if (src.pixelArray) {
+    *pixelArray = *src.pixelArray;
   }
   if (pixelArray) {
     isComplex = pixelArray->complex;
@@ -256,6 +312,11 @@ void TImage::SyncFromArray() {
   if (!pixelArray) return;
   pixels = pixelArray->data;
   isComplex = pixelArray->complex;
+  if (pixelArray->width > kMaxSide || pixelArray->height > kMaxSide) {
+    PutMessage(QString::asprintf("An image of %d x %d pixels cannot be shown: each side must be at most %d.",
+                                 pixelArray->width, pixelArray->height, kMaxSide));
+    return;  // 16-bit sizes would wrap
+  }
   if (width != pixelArray->width || height != pixelArray->height) {
     width = static_cast<int16_t>(pixelArray->width);
     height = static_cast<int16_t>(pixelArray->height);
@@ -263,14 +324,34 @@ void TImage::SyncFromArray() {
   }
 }
 
+namespace {
+// The tag text of an image or graph window showing the image; false for other windows.
+bool TitledWindowTag(QWidget* window, int16_t windowTag, QByteArray& tag) {
+  const uint32_t kind = WindowKindOf(window);
+  if (kind != FourCC("iwnd") && kind != FourCC("igrf")) return false;
+  if (TImageWindowLink* link = ImageWindowLinkOf(window)) tag = link->WindowTagText().toLatin1();
+  else tag = QByteArray("A") + QByteArray::number(windowTag);
+  return true;
+}
+}  // namespace
+
 void TImage::SetName(const QString& n) {
   name = n;
-  auto* w = dynamic_cast<TObjectWindow*>(window);
-  if (!w || (w->GetWindowKind() != FourCC("iwnd") && w->GetWindowKind() != FourCC("igrf"))) return;
-  window->setWindowTitle(QString::asprintf("%d : ", int(windowTag)) + name);
+  QByteArray tag;
+  if (!TitledWindowTag(window, windowTag, tag)) return;
+  char head[256];
+  std::snprintf(head, sizeof head, "%s : ", tag.constData());
+  window->setWindowTitle(QString::fromLatin1(head) + name);
 }
 
-void TImage::SetName(const char* n) { SetName(n ? QString::fromUtf8(n) : QString()); }
+void TImage::SetName(const char* n) {
+  name = n ? QString::fromUtf8(n) : QString();
+  QByteArray tag;
+  if (!TitledWindowTag(window, windowTag, tag)) return;
+  char title[256];
+  std::snprintf(title, sizeof title, "%s : %s", tag.constData(), n ? n : "");
+  window->setWindowTitle(QString::fromUtf8(title));
+}
 
 void TImage::SetFilePath(const QString& path) {
   filePath = path;
@@ -284,25 +365,8 @@ void TImage::SetMeanAndStandardDeviation() {
   standardDeviation = 0.0;
   minValue = 1e30f;
   maxValue = -1e30f;
-  if (!pixelArray || !pixelArray->data) return;
-  const size_t n = size_t(width) * size_t(height);
-  const float* d = pixelArray->data;
-  const bool c = pixelArray->complex;
-  auto value = [&](size_t i) { return c ? std::sqrt(d[2 * i] * d[2 * i] + d[2 * i + 1] * d[2 * i + 1]) : d[i]; };
-  double sum = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    const float v = value(i);
-    if (v > maxValue) maxValue = v;
-    if (v < minValue) minValue = v;
-    sum += v;
-  }
-  mean = sum / double(n);
-  double sq = 0.0;
-  for (size_t i = 0; i < n; ++i) {
-    const float dv = float(double(value(i)) - mean);
-    sq += double(dv * dv);
-  }
-  standardDeviation = std::sqrt(sq / double(n));
+  if (!pixelArray) return;
+  ValueStatistics(*pixelArray, minValue, maxValue, mean, standardDeviation);
   if (mean != 0.0) meanIsZero = false;
   pixelArray->min = minValue;
   pixelArray->max = maxValue;
@@ -311,16 +375,30 @@ void TImage::SetMeanAndStandardDeviation() {
 }
 
 void TImage::SetData(void* data, ImageDataType type, bool columnMajor) {
-  if (pixelArray) pixelArray->SetData(data, type, columnMajor);
-  if (pixelArray) {
-    pixels = pixelArray->data;
-    isComplex = pixelArray->complex;
+  if (!pixelArray) {
+    PutMessage("This image has no pixel array to take the data.");
+    return;
   }
+  try {
+    // The array makes itself complex or real before converting; a failed
+    // allocation there leaves it untouched.
+    pixelArray->SetData(data, type, columnMajor);
+  } catch (const std::bad_alloc&) {
+    PutMessage("Out of Memory");
+    return;
+  }
+  pixels = pixelArray->data;
+  isComplex = pixelArray->complex;
   SetMeanAndStandardDeviation();
 }
 
 void TImage::Update(bool recompute) {
   if (!isDisplayed || !pixelArray) return;
+  if (pixelArray->width > kMaxSide || pixelArray->height > kMaxSide) {
+    PutMessage(QString::asprintf("An image of %d x %d pixels cannot be shown: each side must be at most %d.",
+                                 pixelArray->width, pixelArray->height, kMaxSide));
+    return;
+  }
   if (width != pixelArray->width || height != pixelArray->height) {
     width = static_cast<int16_t>(pixelArray->width);
     height = static_cast<int16_t>(pixelArray->height);
@@ -328,17 +406,23 @@ void TImage::Update(bool recompute) {
     sizeChanged = true;
   }
   pixels = pixelArray->data;
+  isComplex = pixelArray->complex;
   if (displayImage) {
     delete displayImage;
     displayImage = nullptr;
     CreateQImage(recompute, false);
+    if (!palette) InstallGreyPalette(*this);
+    LoadPaletteIntoDisplayImage();
   }
   if (lineTrace) lineTrace->SetTraceData();
 }
 
 void TImage::Edit() {
-  if (!window || !gImageEditRunner) return;
-  if (gImageEditRunner(this)) window->update();
+  if (!window) {
+    PutMessage("The image information can be edited only while the image is shown in a window.");
+    return;
+  }
+  if (gImageEditRunner && gImageEditRunner(this)) window->update();
 }
 
 void TImage::GetObjectInfoText(char* text) {
@@ -348,14 +432,7 @@ void TImage::GetObjectInfoText(char* text) {
 void TImage::SetPalette(const RGBColorF* colours, short n) {
   delete palette;
   palette = new TPalette(colours, n);
-  if (displayImage && palette->list) {
-    if (displayImage->colorCount() > 0) {
-      for (int i = 0; i < displayImage->colorCount() && i < palette->list->size(); ++i)
-        displayImage->setColor(i, (*palette->list)[i]);
-    } else {
-      displayImage->setColorTable(*palette->list);
-    }
-  }
+  LoadPaletteIntoDisplayImage();
   if (window) window->update();
 }
 
@@ -363,65 +440,16 @@ void TImage::SetPalette(const TPalette* other) {
   TPalette copy(other);
   delete palette;
   palette = new TPalette(&copy);
-  if (displayImage && palette->list) {
-    if (displayImage->colorCount() > 0) {
-      for (int i = 0; i < displayImage->colorCount() && i < palette->list->size(); ++i)
-        displayImage->setColor(i, (*palette->list)[i]);
-    } else {
-      displayImage->setColorTable(*palette->list);
-    }
-  }
+  LoadPaletteIntoDisplayImage();
   if (window) window->update();
 }
 
-// ---- on screen (basic; the image window builds on these) ----
-
-void TImage::Draw(QPainter& p) {
-  TRect source(0, 0, width, height);
-  Draw(p, source, bounds, false);
-}
-
-void TImage::Draw(QPainter& p, TRect& destination, bool smooth) {
-  TRect source(0, 0, width, height);
-  Draw(p, source, destination, smooth);
-}
-
-void TImage::Draw(QPainter& p, TRect& source, TRect& destination, bool smooth) {
-  if (!displayImage) CreateQImage(true, false);
-  isDisplayed = true;
-  if (!displayImage || displayImage->isNull()) return;
-  QRectF to(destination.left, destination.top, destination.right - destination.left,
-            destination.bottom - destination.top);
-  QRectF from(source.left, source.top, source.right - source.left, source.bottom - source.top);
-  p.save();
-  p.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
-  p.drawImage(to, *displayImage, from);
-  p.restore();
-}
-
-QImage TImage::ScrapPicture() const {
-  if (displayImage) return *displayImage;
-  TImage* self = const_cast<TImage*>(this);
-  self->CreateQImage(true, false);
-  return displayImage ? *displayImage : QImage();
-}
-
-bool TImage::InObject(QPoint& p) {
-  dragX = p.x();
-  dragY = p.y();
-  return p.x() >= bounds.left && p.x() < bounds.right && p.y() >= bounds.top && p.y() < bounds.bottom;
-}
-
-bool TImage::mouseMoveEvent(QMouseEvent* e, int tool) {
-  if (tool != 0 && tool != 18) return false;
-  QPoint at = e->position().toPoint();
-  const int dx = at.x() - dragX, dy = at.y() - dragY;
-  dragX = at.x();
-  dragY = at.y();
-  Shift(static_cast<short>(dx), static_cast<short>(dy));
-  return true;
-}
-
-bool TImage::Display(QWidget* w, TRect* part) {
-  return gImageDisplayHook ? gImageDisplayHook(this, w, part) : false;
+void TImage::LoadPaletteIntoDisplayImage() {
+  if (!displayImage || !palette || !palette->list) return;
+  if (displayImage->colorCount() > 0) {
+    for (int i = 0; i < displayImage->colorCount() && i < palette->list->size(); ++i)
+      displayImage->setColor(i, (*palette->list)[i]);
+  } else {
+    displayImage->setColorTable(*palette->list);
+  }
 }

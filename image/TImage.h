@@ -11,8 +11,10 @@
 // global pool, each task on its own image; nothing here is shared.
 //
 // Image windows live in a higher layer: Display reaches them through the hook
-// installed with SetImageDisplayHook; Edit through SetImageEditRunner.
+// installed with SetImageDisplayHook; Edit through SetImageEditRunner; titles,
+// re-showing and closing through the windows' TImageWindowLink (image/ImageScreen.h).
 
+#include <QByteArray>
 #include <QFileInfo>
 #include <QImage>
 #include <QString>
@@ -55,12 +57,24 @@ constexpr ImageDisplayMode kDisplayComplexRowGraph = 7;
 // File kind written by Save.
 using ImageFileType = int;
 
-// A line profile drawn over an image (the image window's line trace).
+// A line profile drawn over an image (the image window's line trace). The
+// image owns the one attached to it and hands it paints, presses, moves and
+// arrow-key nudges.
 class TLineTrace {
  public:
   virtual ~TLineTrace() = default;
   // Recomputes the profile from the image's pixels.
   virtual void SetTraceData() = 0;
+  virtual void Draw(QPainter&) {}
+  virtual bool InObject(QPoint&) { return false; }
+  virtual void Select(bool s) { selected = s; }
+  virtual bool IsSelected() const { return selected; }
+  virtual bool mousePressEvent(QMouseEvent*) { return false; }
+  virtual bool mouseMoveEvent(QMouseEvent*) { return false; }
+  virtual void Shift(short, short) {}
+
+ protected:
+  bool selected = false;
 };
 
 class TImage : public TObject {
@@ -166,19 +180,57 @@ class TImage : public TObject {
   void CreateQImage(bool recompute, bool keepLimits);
 
   // ---- on screen ----
+  // Draws into the bounds (inclusive right and bottom), then the line trace,
+  // then the frame and corner handles of a selected image.
   void Draw(QPainter& p) override;
-  virtual void Draw(QPainter& p, TRect& destination, bool smooth);
-  virtual void Draw(QPainter& p, TRect& source, TRect& destination, bool smooth);
+  // The whole picture into the target (its proportions kept with keepAspect);
+  // the bounds become the drawn rectangle.
+  virtual void Draw(QPainter& p, TRect& target, bool keepAspect);
+  // A part of the picture (clipped to the image) into the target; bounds stay.
+  virtual void Draw(QPainter& p, TRect& source, TRect& target, bool keepAspect);
   using TObject::Draw;
   bool InObject(QPoint& p) override;
   bool mouseMoveEvent(QMouseEvent* e, int tool) override;
-  // Shows the image: with a null window, in a new window, which then owns it.
-  // False (image stays with the caller) when no window can be opened.
+  // Shows the image and marks it displayed. Shown already: its window is
+  // pointed at it again, repainted and raised. With a window: the image is
+  // drawn inside that window (background, clipboard picture). Otherwise a new
+  // window for displayMode opens through the display hook and owns the image.
+  // False (image stays with the caller) when no window took it.
   virtual bool Display(QWidget* window, TRect* part);
 
   // The picture a copy to the desktop clipboard carries.
   QImage ScrapPicture() const override;
   QSize ScrapPictureSize() const override { return QSize(width, height); }
+
+  // ---- image on screen ----
+  void SetDisplayType(ImageDisplayMode mode) { displayMode = mode; }
+  // Stores the position, then Display(window, part).
+  virtual bool DisplayAtPosition(int x, int y, QWidget* window, TRect* part);
+  // Detaches the image from its window and deletes the window.
+  void CloseWindow();
+  // The display rectangle as the window shows it: sheared for a real-space
+  // image whose angle is not exactly 90, else (0, 0, width, height).
+  void GetImageDisplayRect(TRect* rect) const;
+  TRect getImageRect() const;
+  // unitString and valueUnitString from unitKind; other kinds leave both.
+  void UpdateCalibrationUnitString();
+  // Zoom about the centre of the bounds.
+  void ChangeMagnification(double factor) override;
+  // Moves the bounds and the attached line trace.
+  void Shift(short dx, short dy) override;
+  bool InHandles(QPoint& p) override;
+  bool mousePressEvent(QMouseEvent* e, int tool) override;
+  bool mouseDoubleClickEvent(QMouseEvent* e, int tool) override;
+  bool keyPressEvent(QKeyEvent* e) override;
+  // The complex-display menu of an image window (see ImageScreen.h).
+  bool contextMenuEvent(QContextMenuEvent* e) override;
+  // The picture, ARGB32, with even sides; getPixels its bytes row by row.
+  QImage qImage();
+  QByteArray getPixels();
+  // Printing draws through the window; the image itself prints nothing.
+  virtual void Print(QPainter&) {}
+  // Loads the palette's colours into the display image.
+  void LoadPaletteIntoDisplayImage();
 
   // ---- conveniences for real images in ordinary order ----
   int16_t Width() const { return width; }

@@ -326,3 +326,9 @@ TArray atanh(const TArray& a);
 double DotProduct(TArray* a, TArray* b);
 
 #include "numeric/TKernel.h"
+
+// Extremes, mean and population deviation of the values (moduli of a complex
+// array) in two passes: each deviation is rounded to single precision and
+// squared there, sums are double. With no buffer: 0, 0, 1e30, -1e30; with no
+// elements the mean and deviation are NaN.
+void ValueStatistics(const TArray& a, float& minimum, float& maximum, double& mean, double& deviation);

@@ -109,7 +109,7 @@ TEST(Image, PointerDragMovesTheBoundsFromTheHitPoint) {
   EXPECT_TRUE(image.InObject(hit));
   QMouseEvent move(QEvent::MouseMove, QPointF(9, 5), QPointF(9, 5), Qt::NoButton, Qt::LeftButton,
                    Qt::NoModifier);
-  EXPECT_TRUE(image.mouseMoveEvent(&move, 0));
+  EXPECT_FALSE(image.mouseMoveEvent(&move, 0));  // moved; the window repaints
   EXPECT_EQ(image.bounds, TRect(8, 3, 18, 13));
   EXPECT_FALSE(image.mouseMoveEvent(&move, 1));  // the zoom tool leaves it
 }
