@@ -126,7 +126,6 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
   window = nullptr;
   drawingArea = nullptr;
   ownerList = nullptr;
-  info = nullptr;
   SetInfo("Image");
   complexDisplayMode = src.complexDisplayMode;
   scaleX = src.scaleX;
@@ -343,35 +342,6 @@ void TImage::Edit() {
 
 void TImage::GetObjectInfoText(char* text) {
   std::snprintf(text, 256, "Image: \n%s\nWidth=%d\nHeight=%d", name.toLatin1().constData(), int(width), int(height));
-}
-
-void TImage::SetPalette(const RGBColorF* colours, short n) {
-  delete palette;
-  palette = new TPalette(colours, n);
-  if (displayImage && palette->list) {
-    if (displayImage->colorCount() > 0) {
-      for (int i = 0; i < displayImage->colorCount() && i < palette->list->size(); ++i)
-        displayImage->setColor(i, (*palette->list)[i]);
-    } else {
-      displayImage->setColorTable(*palette->list);
-    }
-  }
-  if (window) window->update();
-}
-
-void TImage::SetPalette(const TPalette* other) {
-  TPalette copy(other);
-  delete palette;
-  palette = new TPalette(&copy);
-  if (displayImage && palette->list) {
-    if (displayImage->colorCount() > 0) {
-      for (int i = 0; i < displayImage->colorCount() && i < palette->list->size(); ++i)
-        displayImage->setColor(i, (*palette->list)[i]);
-    } else {
-      displayImage->setColorTable(*palette->list);
-    }
-  }
-  if (window) window->update();
 }
 
 // ---- on screen (basic; the image window builds on these) ----
