@@ -340,9 +340,10 @@ void TImage::CreateQImage(bool recompute, bool autoLog) {
 }
 
 void TImage::UpdateLUT(float c, float b, float black, float white) {
+  // A first picture chooses limits of its own: build it before storing the given ones.
+  if (!displayImage) CreateQImage(true, false);
   contrast = c, brightness = b;
   blackLimit = black, whiteLimit = white;
-  if (!displayImage) CreateQImage(true, false);
   GenerateLUT();
   RemapWithStoredLimits(*this);
 }

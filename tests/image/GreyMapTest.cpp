@@ -197,6 +197,12 @@ TEST(GreyMap, UpdateLUTRedrawsThroughTheNewTableAndApplyLUTThroughTheStoredLimit
   image.blackLimit = 2.0f, image.whiteLimit = 4.0f;
   image.ApplyLUT();
   EXPECT_EQ(ShownRow(image), (std::vector<int>{0, 0, 0, 128, 255}));
+
+  // Without a picture yet, the given limits still decide the first one.
+  TImage fresh(5, 1, v);
+  fresh.UpdateLUT(1.0f, 0.5f, 1.0f, 3.0f);
+  ASSERT_NE(fresh.displayImage, nullptr);
+  EXPECT_EQ(ShownRow(fresh), (std::vector<int>{0, 0, 128, 255, 255}));
 }
 
 TEST(GreyMap, DisplayHistogramCountsThePictureInBinsOfEightLevels) {
