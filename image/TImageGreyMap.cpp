@@ -202,8 +202,9 @@ TArray* MakeDisplayArray(TImage& im) {
 }
 
 void ScanLimits(TImage& im, const TArray& a) {
-  const TDisplayScan s = ScanDisplayLimits(a);
-  if (!im.realSpace || im.logDisplay) {
+  const bool spectrum = !im.realSpace || im.logDisplay;
+  const TDisplayScan s = ScanDisplayLimits(a, !spectrum);
+  if (spectrum) {
     const double mean = s.meanAboveNoise;
     im.displayMin = float(s.crossMeanAboveNoise);
     im.displayMax = im.displayHigh = s.maxOffCentre;

@@ -339,7 +339,8 @@ struct TDisplayScan {
   double meanAboveNoise = 0.0;                 // mean of the elements above 0.01
   double crossMeanAboveNoise = 0.0;            // the same over the centre cross
 };
-TDisplayScan ScanDisplayLimits(const TArray& a);
+// With extremesAndCrossOnly only min, max, crossMin and crossMax are filled.
+TDisplayScan ScanDisplayLimits(const TArray& a, bool extremesAndCrossOnly = false);
 
 // Smallest, largest and sum (in double) of the first n floats of the buffer (n is
 // limited to the floats it holds).

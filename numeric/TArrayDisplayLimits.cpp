@@ -13,10 +13,27 @@ inline float ValueOf(const TArray& a, long i) {
 }
 }  // namespace
 
-TDisplayScan ScanDisplayLimits(const TArray& a) {
+TDisplayScan ScanDisplayLimits(const TArray& a, bool extremesAndCrossOnly) {
   TDisplayScan s;
   if (!a.data || a.count <= 0 || a.width <= 0 || a.height <= 0) return s;
   const int cx = a.width / 2, cy = a.height / 2;
+  if (extremesAndCrossOnly && !a.complex) {
+    // Branch-free extremes over the buffer, then the cross alone.
+    float lo = s.min, hi = s.max;
+    for (long i = 0; i < a.count; ++i) {
+      lo = std::fmin(lo, a.data[i]);
+      hi = std::fmax(hi, a.data[i]);
+    }
+    s.min = lo, s.max = hi;
+    auto cross = [&](float v) {
+      if (v < s.crossMin) s.crossMin = v;
+      if (v > s.crossMax) s.crossMax = v;
+    };
+    for (int h = 0; h < a.width; ++h) cross(a.data[long(cy) * a.width + h]);
+    for (int k = 0; k < a.height; ++k)
+      if (k != cy) cross(a.data[long(k) * a.width + cx]);
+    return s;
+  }
   double sum = 0.0, crossSum = 0.0;
   long above = 0, crossAbove = 0;
   for (int k = 0; k < a.height; ++k) {
