@@ -429,21 +429,6 @@ void TImage::GetObjectInfoText(char* text) {
   std::snprintf(text, 256, "Image: \n%s\nWidth=%d\nHeight=%d", name.toLatin1().constData(), int(width), int(height));
 }
 
-void TImage::SetPalette(const RGBColorF* colours, short n) {
-  delete palette;
-  palette = new TPalette(colours, n);
-  LoadPaletteIntoDisplayImage();
-  if (window) window->update();
-}
-
-void TImage::SetPalette(const TPalette* other) {
-  TPalette copy(other);
-  delete palette;
-  palette = new TPalette(&copy);
-  LoadPaletteIntoDisplayImage();
-  if (window) window->update();
-}
-
 void TImage::LoadPaletteIntoDisplayImage() {
   if (!displayImage || !palette || !palette->list) return;
   if (displayImage->colorCount() > 0) {

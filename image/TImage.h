@@ -176,8 +176,9 @@ class TImage : public TObject {
 
   // ---- display image (grey mapping) ----
   // Rebuilds displayImage from the pixels; with recompute the statistics are
-  // recomputed first.
-  void CreateQImage(bool recompute, bool keepLimits);
+  // recomputed first, and with autoLog too a value range over 1e6 turns on the
+  // log scale.
+  void CreateQImage(bool recompute, bool autoLog);
 
   // ---- on screen ----
   // Draws into the bounds (inclusive right and bottom), then the line trace,
@@ -231,6 +232,26 @@ class TImage : public TObject {
   virtual void Print(QPainter&) {}
   // Loads the palette's colours into the display image.
   void LoadPaletteIntoDisplayImage();
+  // ---- grey mapping and palettes ----
+  // lookupTable from contrast and brightness: the identity by default.
+  void GenerateLUT();
+  // Stores the four values, regenerates the table and redraws the picture.
+  void UpdateLUT(float contrast, float brightness, float black, float white);
+  // Redraws the picture with the stored limits and the current table.
+  void ApplyLUT();
+  // Fixes the limits (userLimits) until cleared; redraws nothing.
+  void SetBlackAndWhiteLimits(float black, float white);
+  void SetContrastAndBrightness(float contrast, float brightness);
+  // Rewrites the pixel values in place as grey levels 0..levels (image export).
+  void SetGrayScaleContrast(int levels);
+  // The grey ramp as the indexed palette.
+  void ResetIndexedPalette();
+  // Installs n colours (1..256) as the indexed palette; more are refused with a
+  // message; none gives the grey ramp.
+  void SetIndexedPalette(const RGBColorF* colours, short n);
+  // Change the display picture's colour table only, until the next rebuild.
+  void InvertPalette();
+  void RotatePalette(short percent);
 
   // ---- conveniences for real images in ordinary order ----
   int16_t Width() const { return width; }

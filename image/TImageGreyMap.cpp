@@ -1,25 +1,433 @@
+// The display picture of an image: which quantity is shown, the log scale, the
+// black and white limits, the contrast/brightness lookup table, the oblique
+// layout, and the grey-level export of the pixel values.
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <new>
+#include <vector>
 
+#include "core/Numerics.h"
+#include "core/UserMessages.h"
 #include "image/TImage.h"
 #include "image/TPalette.h"
 
-// Provisional linear mapping: black at the smallest value, white at the largest.
-void TImage::CreateQImage(bool recompute, bool) {
-  if (recompute || mean == TArray::kNotComputed) SetMeanAndStandardDeviation();
+namespace {
+
+constexpr float kAutoLogRange = 1e6f;
+
+bool DefaultTransfer(const TImage& im) { return im.contrast == 1.0f && im.brightness == 0.5f; }
+
+// The transfer function f(e) of contrast c and brightness b.
+double Transfer(double c, double b, double e) { return c >= 0.0 ? c * (e - 1.0) + (c + 1.0) * b : c * e + (1.0 - c) * b; }
+
+// The range [lo, hi] of normalised values over which the transfer stays in 0..1.
+struct Window {
+  double lo = 0.0, hi = 1.0;
+};
+
+Window TransferWindow(float contrast, float brightness) {
+  const double c = contrast, b = brightness;
+  Window w;
+  if (c >= 0.0) {
+    const double t = (c + 1.0) * b;
+    w.lo = t - c < 0.0 ? 1.0 - t / c : 0.0;
+    const double hi = c == 0.0 ? 1.0 : (1.0 - b * (c + 1.0)) / c + 1.0;
+    w.hi = hi > 1.0 ? 1.0 : hi;
+  } else {
+    w.lo = (1.0 - c) * b > 1.0 ? ((c - 1.0) * b + 1.0) / c : 0.0;
+    const double hi = (c - 1.0) * b / c;
+    w.hi = hi > 1.0 ? 1.0 : hi;
+  }
+  return w;
+}
+
+// Clamps without assuming lo <= hi (odd brightness values invert the window).
+double Clamp(double v, double lo, double hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
+// Display picture size: the sheared rectangle for an oblique real-space image,
+// the array size otherwise.
+TRect DisplaySize(const TImage& im) {
+  return im.realSpace ? im.DisplayRectangle() : TRect(0, 0, im.width, im.height);
+}
+
+// Turns a complex display array into the real quantity the image shows. A mode
+// outside 1..5 shows the modulus, so the picture always comes from real values.
+void ConvertComplex(TArray& a, ComplexDisplayMode mode) {
+  switch (mode) {
+    case kShowPhase: a.Phase(false); break;
+    case kShowModulusSquare: a.Intensity(false); break;
+    case kShowRealPart: a.RealPart(false); break;
+    case kShowImaginaryPart: a.ImaginaryPart(false); break;
+    default: a.Modulus(false); break;
+  }
+  a.MarkStatisticsChanged();
+}
+
+// Visits every display pixel in rows, handing it the value the pixel shows and
+// copying each finished row into the display picture. A real-space array is read
+// in storage order, a Fourier-space one centred on its element (0, 0).
+template <class ByteOf>
+void MapRows(TImage& im, const TArray& a, int W, int H, ByteOf byteOf) {
+  std::fill(std::begin(im.displayHistogram), std::end(im.displayHistogram), 0);
+  std::vector<uchar> row(size_t(std::max(W, 0)));
+  std::vector<int> column(size_t(std::max(W, 0)));
+  const bool centred = !im.realSpace;
+  for (int x = 0; x < W; ++x) column[size_t(x)] = centred ? ((x - im.width / 2) % a.width + a.width) % a.width : x;
+  for (int y = 0; y < H; ++y) {
+    int k = y;
+    if (centred) k = ((y - im.height / 2) % a.height + a.height) % a.height;
+    const bool inside = k < a.height;
+    const float* line = inside ? const_cast<TArray&>(a).GetDataHK(0, k) : nullptr;
+    for (int x = 0; x < W; ++x) {
+      const int h = column[size_t(x)];
+      const float v = line && h < a.width ? line[h] : std::nanf("");
+      const uchar b = byteOf(v);
+      row[size_t(x)] = b;
+      ++im.displayHistogram[b >> 3];
+    }
+    std::copy(row.begin(), row.end(), im.displayImage->scanLine(y));
+  }
+}
+
+uchar LutByte(const TImage& im, float d) {
+  const int i = std::clamp(inear(255.0f * d), 0, 255);
+  return static_cast<uchar>(im.lookupTable[i] & 0xFF);
+}
+
+// Resamples a real-space display array into the sheared layout of its axis angle.
+TArray* Oblique(const TImage& im, const TArray& src, int W, int H, float black, float white) {
+  auto* out = new TArray(W, H, kRealArray, nullptr);
+  *out = im.maxValue;
+  double a = im.axisAngle;
+  DegreeToRad(&a);
+  const double s = std::sin(a), k = std::cos(a);
+  const double xOff = im.axisAngle > 90.0f ? -double(src.height) * k : 0.0;
+  const int w = src.width, h = src.height;
+  auto at = [&](int x, int y) {
+    const long i = long(y) * w + x;
+    return src.complex ? src.data[2 * i] : src.data[i];
+  };
+  if (!(s > 0.0)) return out;
+  for (int r = 0; r < H; ++r)
+    for (int c = 0; c < W; ++c) {
+      const double y = r / s, x = c - r * k / s - xOff;
+      if (!(y > -2.0 && y < h + 2.0 && x > -2.0 && x < w + 2.0)) continue;
+      const int y0 = int(y), x0 = int(x), y1 = y0 + 1, x1 = x0 + 1;
+      if (y1 < 0 || y1 > h || x1 < 0 || x1 > w) continue;
+      const float m = im.maxValue;
+      const float p00 = x0 < 0 || y0 < 0 ? m : at(x0, y0);
+      const float p10 = y0 < 0 || x1 == w ? m : at(x1, y0);
+      const float p01 = y1 == h || x0 < 0 ? m : at(x0, y1);
+      const float p11 = y1 == h || x1 == w ? m : at(x1, y1);
+      const double fx = x - x0, fy = y - y0;
+      const double v = ((1 - fx) * p00 + fx * p10) * (1 - fy) + ((1 - fx) * p01 + fx * p11) * fy;
+      out->data[long(r) * W + c] = float(Clamp(v, black, white));
+    }
+  return out;
+}
+
+// The same for a Fourier-space display array: the size stays, offsets from the
+// centre are sheared.
+TArray* ObliqueFourier(const TImage& im, TArray& src, float black, float white) {
+  const int w = src.width, h = src.height;
+  auto* out = new TArray(w, h, kRealArray, nullptr);
+  *out = im.blackLimit;
+  double a = im.axisAngle;
+  DegreeToRad(&a);
+  const double s = std::sin(a), k = std::cos(a);
+  if (!(std::fabs(s) > 1e-9)) return out;
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col) {
+      const int X = col - w / 2, Y = row - h / 2;
+      const double x = X / s, y = Y - X * (double(h) / w) * k / s;
+      if (!(std::fabs(x) < w + 2.0 && std::fabs(y) < h + 2.0)) continue;
+      const int x0 = x >= 0 ? int(x) : int(x - 1), y0 = y >= 0 ? int(y) : int(y - 1);
+      if (x0 <= -w / 2 || x0 + 1 > w / 2 || y0 <= -h / 2 || y0 + 1 > h / 2) continue;
+      const float p00 = *src.GetDataHK(x0, y0), p10 = *src.GetDataHK(x0 + 1, y0);
+      const float p01 = *src.GetDataHK(x0, y0 + 1), p11 = *src.GetDataHK(x0 + 1, y0 + 1);
+      const double fx = x - x0, fy = y - y0;
+      const double v = ((1 - fx) * p00 + fx * p10) * (1 - fy) + ((1 - fx) * p01 + fx * p11) * fy;
+      *out->GetDataHK(X, Y) = float(Clamp(v, black, white));
+    }
+  return out;
+}
+
+void LoadPalette(TImage& im) {
+  if (!im.displayImage || !im.palette || !im.palette->list) return;
+  const QList<unsigned int>& list = *im.palette->list;
+  if (im.displayImage->colorCount() > 0) {
+    for (int i = 0; i < im.displayImage->colorCount() && i < list.size(); ++i) im.displayImage->setColor(i, list[i]);
+  } else {
+    im.displayImage->setColorTable(list);
+  }
+}
+
+// The display array of the rebuild: null (after the message) when a copy fails.
+TArray* MakeDisplayArray(TImage& im) {
+  TArray& pix = *im.pixelArray;
+  const bool fourier = !im.realSpace;
+  if (!fourier && !im.logDisplay && !pix.complex) {
+    im.ownsDisplayArray = false;
+    return &pix;
+  }
+  TArray* d = nullptr;
+  try {
+    d = new TArray(pix);
+  } catch (const std::bad_alloc&) {
+    d = nullptr;
+  }
+  if (!d || !d->data) {
+    delete d;
+    PutMessage("Memory Allocation Error");
+    return nullptr;
+  }
+  im.ownsDisplayArray = true;
+  d->MarkStatisticsChanged();
+  if (d->complex) ConvertComplex(*d, im.complexDisplayMode);
+  if (im.logDisplay) {
+    const float m = d->Min(nullptr);
+    if (fourier) {
+      if (m < 0.0f) *d -= m;
+      *d += 1.0f;
+    } else if (m < 0.0f) {
+      *d += 1.0f - m;
+    } else if (m == 0.0f) {
+      *d += 1.0f;
+    }
+    d->log();
+    d->MarkStatisticsChanged();
+  }
+  return d;
+}
+
+void ScanLimits(TImage& im, const TArray& a) {
+  const bool spectrum = !im.realSpace || im.logDisplay;
+  const TDisplayScan s = ScanDisplayLimits(a, !spectrum);
+  if (spectrum) {
+    const double mean = s.meanAboveNoise;
+    im.displayMin = float(s.crossMeanAboveNoise);
+    im.displayMax = im.displayHigh = s.maxOffCentre;
+    im.displayLow = float(mean + 0.2 * (double(s.maxOffCentre) - mean));
+    im.minValue = s.min;
+    im.maxValue = s.maxOffCentre;
+  } else {
+    im.displayMin = s.crossMin;
+    im.displayMax = s.crossMax;
+    im.displayLow = s.min;
+    im.displayHigh = s.max;
+    im.minValue = im.displayLow;
+    im.maxValue = im.displayHigh;
+  }
+}
+
+// Rewrites the display picture from the display array with the stored limits
+// and the current table (UpdateLUT and ApplyLUT).
+void RemapWithStoredLimits(TImage& im) {
+  if (!im.displayImage || im.displayImage->isNull()) return;
+  // A display array that is not the image's own copy is the pixel array itself.
+  const TArray* a = im.ownsDisplayArray ? im.displayArray : im.pixelArray;
+  if (!a || !a->data || a->complex) return;
+  const float black = im.blackLimit, range = im.whiteLimit - im.blackLimit;
+  MapRows(im, *a, im.displayImage->width(), im.displayImage->height(), [&](float v) {
+    float d = (v - black) / range;
+    d = std::isnan(d) ? 0.0f : std::clamp(d, 0.0f, 1.0f);
+    return LutByte(im, d);
+  });
+  if (im.window) im.window->update();
+}
+
+}  // namespace
+
+void TImage::GenerateLUT() {
+  const float c = std::isnan(contrast) ? 0.0f : contrast, b = brightness;
+  for (int i = 0; i < 256; ++i) {
+    float v = 255.0f;
+    if (c > 0.0f) v = ((c + 1.0f) * b - c) * 255.0f + float(i) * c;
+    else if (c < 0.0f) v = float(i) * c + (1.0f - c) * (255.0f * b);
+    lookupTable[i] = inear(std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 255.0f));
+  }
+}
+
+void TImage::CreateQImage(bool recompute, bool autoLog) {
+  if (recompute) {
+    SetMeanAndStandardDeviation();
+    if (autoLog && double(maxValue) - double(minValue) > kAutoLogRange) logDisplay = true;
+    if (pixelArray) pixelArray->MarkStatisticsChanged();
+  }
+  if (ownsDisplayArray) delete displayArray;
+  displayArray = nullptr;
+  ownsDisplayArray = false;
   delete displayImage;
-  displayImage = new QImage(std::max<int>(width, 0), std::max<int>(height, 0), QImage::Format_Indexed8);
-  if (palette && palette->list) displayImage->setColorTable(*palette->list);
-  if (!pixelArray || width <= 0 || height <= 0) return;
-  const float lo = minValue, range = maxValue - minValue;
-  const bool c = pixelArray->complex;
-  for (int y = 0; y < height; ++y) {
-    uchar* line = displayImage->scanLine(y);
-    for (int x = 0; x < width; ++x) {
-      const size_t i = size_t(y) * width + x;
-      const float v = c ? std::hypot(pixels[2 * i], pixels[2 * i + 1]) : pixels[i];
-      const float t = range > 0.0f ? (v - lo) / range : 0.5f;
-      line[x] = static_cast<uchar>(std::clamp(t, 0.0f, 1.0f) * 255.0f + 0.5f);
+  displayImage = nullptr;
+  // Nothing to show without pixels (an empty image): no picture, no message, as
+  // this runs from paint events.
+  if (!pixelArray || !pixelArray->data || pixelArray->count <= 0) return;
+
+  TArray* shown = MakeDisplayArray(*this);
+  if (!shown) return;
+  displayArray = shown;
+
+  if (!realSpace || logDisplay || recompute) ScanLimits(*this, *displayArray);
+
+  float black, white;
+  if (userLimits) {
+    black = blackLimit, white = whiteLimit;
+  } else if (autoLimitsMode == 1) {
+    black = displayLow, white = displayHigh;
+  } else {
+    black = displayMin, white = displayMax;
+    if (autoLimitsMode == 0 && white - black < 0.0001f && displayHigh - displayLow > 0.001f) {
+      black = displayLow, white = displayHigh;
+      autoLimitsMode = 1;
     }
   }
+  blackLimit = black, whiteLimit = white;
+  float range = white - black;
+  if (range < 1e-5f) {
+    black = blackLimit = displayLow;
+    white = whiteLimit = displayHigh;
+    autoLimitsMode = 1;
+    range = displayHigh - displayLow;
+  }
+
+  const TRect size = DisplaySize(*this);
+  const int W = std::max(size.right - size.left, 0), H = std::max(size.bottom - size.top, 0);
+  displayImage = new QImage(W, H, QImage::Format_Indexed8);
+  if (W > 0 && H > 0 && displayImage->isNull()) {
+    delete displayImage;
+    displayImage = nullptr;
+    PutMessage("Memory Allocation Error");
+    return;
+  }
+  GenerateLUT();
+  std::fill(std::begin(displayHistogram), std::end(displayHistogram), 0);
+
+  if (realSpace && range == 0.0f) {
+    const uchar b = static_cast<uchar>(lookupTable[0] & 0xFF);
+    for (int y = 0; y < H; ++y) std::fill_n(displayImage->scanLine(y), W, b);
+    displayHistogram[b >> 3] = W * H;
+  } else if (W > 0 && H > 0) {
+    const Window win = TransferWindow(contrast, brightness);
+    if (axisAngle != 90.0f) {
+      TArray* old = displayArray;
+      TArray* sheared = realSpace ? Oblique(*this, *old, W, H, black, white) : ObliqueFourier(*this, *old, black, white);
+      if (ownsDisplayArray) delete old;
+      displayArray = sheared;
+      ownsDisplayArray = true;
+    }
+    const bool plain = DefaultTransfer(*this);
+    if (userLimits) {
+      const float b0 = blackLimit, r = whiteLimit - blackLimit;
+      MapRows(*this, *displayArray, W, H, [&](float v) {
+        float d = (v - b0) / r;
+        d = std::isnan(d) ? 1.0f : std::clamp(d, 0.0f, 1.0f);
+        return LutByte(*this, d);
+      });
+    } else if (plain) {
+      MapRows(*this, *displayArray, W, H, [&](float v) {
+        float d = (v - black) / range;
+        if (!(d >= 0.0f)) d = 0.0f;
+        return LutByte(*this, std::min(d, 1.0f));
+      });
+    } else {
+      MapRows(*this, *displayArray, W, H, [&](float v) {
+        const float d = (v - black) / range;
+        return LutByte(*this, float(std::isnan(d) ? win.lo : Clamp(d, win.lo, win.hi)));
+      });
+    }
+  }
+  LoadPalette(*this);
+}
+
+void TImage::UpdateLUT(float c, float b, float black, float white) {
+  // A first picture chooses limits of its own: build it before storing the given ones.
+  if (!displayImage) CreateQImage(true, false);
+  contrast = c, brightness = b;
+  blackLimit = black, whiteLimit = white;
+  GenerateLUT();
+  RemapWithStoredLimits(*this);
+}
+
+void TImage::ApplyLUT() {
+  if (!displayImage) CreateQImage(true, false);
+  RemapWithStoredLimits(*this);
+}
+
+void TImage::SetBlackAndWhiteLimits(float black, float white) {
+  blackLimit = black, whiteLimit = white;
+  userLimits = true;
+}
+
+void TImage::SetContrastAndBrightness(float c, float b) {
+  contrast = c, brightness = b;
+  if (!displayImage || displayImage->isNull() || !pixelArray || !pixelArray->data) return;
+  pixels = pixelArray->data;
+  const Window win = TransferWindow(c, b);
+  const bool plain = DefaultTransfer(*this);
+  const double range = double(maxValue) - double(minValue);
+  const int W = displayImage->width(), H = displayImage->height();
+  const long available = pixelArray->FloatCount();
+  double a = axisAngle <= 90.0f ? axisAngle : 180.0f - axisAngle;
+  DegreeToRad(&a);
+  for (int r = 0; r < height; ++r) {
+    int line = r, start = 0;
+    if (axisAngle != 90.0f) {
+      const int v = axisAngle < 90.0f ? r : height - 1 - r;
+      line = int(v * std::sin(a) + 0.5);
+      start = int(v * std::cos(a) + 0.5);
+    }
+    if (line < 0 || line >= H) continue;
+    uchar* out = displayImage->scanLine(line);
+    for (int x = 0; x < width; ++x) {
+      const long i = long(r) * width + x;
+      if (start + x < 0 || start + x >= W || i >= available) continue;
+      // A constant image has no range: it shows as its lowest value.
+      double e = range != 0.0 ? (double(pixels[i]) - minValue) / range : 0.0;
+      if (std::isnan(e)) e = 0.0;
+      double g = e;
+      if (!plain) g = e < win.lo ? 0.0 : (e > win.hi ? 1.0 : Transfer(c, b, e));
+      out[start + x] = static_cast<uchar>(std::clamp(std::trunc(127.0 - 127.0 * g), 0.0, 255.0));
+    }
+  }
+  blackLimit = minValue, whiteLimit = maxValue;
+}
+
+void TImage::SetGrayScaleContrast(int levels) {
+  if (!pixelArray || !pixelArray->data) return;
+  const long n = long(width) * long(height);
+  const TFloatRange s = ScanLeadingFloats(*pixelArray, n);
+  if (s.n <= 0) return;
+  minValue = s.min, maxValue = s.max;
+  mean = s.sum / double(s.n);
+  if (logDisplay) minValue = float(mean);
+  if (!userLimits) blackLimit = minValue, whiteLimit = maxValue;
+  const Window win = TransferWindow(contrast, brightness);
+  pixels = pixelArray->data;
+  float* v = pixels;
+  const double L = levels, c = contrast, b = brightness;
+  if (userLimits) {
+    const double b0 = blackLimit, r = double(whiteLimit) - double(blackLimit);
+    for (long i = 0; i < s.n; ++i) {
+      const double d = (v[i] - b0) / r;
+      v[i] = float((std::isnan(d) ? 0.0 : std::clamp(d, 0.0, 1.0)) * L);
+    }
+  } else {
+    const double lo = minValue, range = double(maxValue) - double(minValue);
+    if (!(range > 0.0) || !std::isfinite(range)) {
+      // No spread to map: every value shows as the black end does on screen.
+      const float flat = float(std::clamp(Transfer(c, b, 0.0), 0.0, 1.0) * L);
+      std::fill_n(v, s.n, flat);
+    } else if (DefaultTransfer(*this)) {
+      for (long i = 0; i < s.n; ++i) v[i] = v[i] < minValue ? 0.0f : float((v[i] - lo) * L / range);
+    } else {
+      // The same transfer as the lookup table, so an export matches the screen.
+      for (long i = 0; i < s.n; ++i) {
+        const double e = Clamp((v[i] - lo) / range, win.lo, win.hi);
+        v[i] = float(std::clamp(Transfer(c, b, e), 0.0, 1.0) * L);
+      }
+    }
+    blackLimit = minValue, whiteLimit = maxValue;
+  }
+  pixelArray->MarkStatisticsChanged();
 }

@@ -1,5 +1,7 @@
 #include "image/TPalette.h"
 
+#include <QColor>
+
 TPalette::TPalette(const QList<unsigned int>* table) {
   if (!table || table->size() > kSize) return;
   count = static_cast<short>(table->size());
@@ -38,4 +40,27 @@ TPalette::~TPalette() { delete list; }
 
 void FillGreyRamp(RGBColorF (&entries)[TPalette::kSize]) {
   for (int i = 0; i < TPalette::kSize; ++i) entries[i] = RGBColorF{257.0f * i, 257.0f * i, 257.0f * i};
+}
+
+void FillBlackBodyRamp(RGBColorF (&entries)[TPalette::kSize]) {
+  for (int i = 0; i < TPalette::kSize; ++i) {
+    RGBColorF& e = entries[i];
+    if (i <= 84) {
+      e = RGBColorF{float(65535 * i / 84), 0.0f, 0.0f};
+    } else if (i <= 169) {
+      e = RGBColorF{65535.0f, float(65535 * (i - 85) / 84), 0.0f};
+    } else {
+      e = RGBColorF{65535.0f, 65535.0f, float(65535 * (i - 170) / 85)};
+    }
+  }
+}
+
+void FillRainbowRamp(RGBColorF (&entries)[TPalette::kSize]) {
+  for (int i = 0; i < TPalette::kSize; ++i) {
+    QColor c;
+    c.setHsvF(float(double(i) / 255.0), 1.0f, 1.0f, 1.0f);
+    float r = 0, g = 0, b = 0;
+    c.getRgbF(&r, &g, &b);
+    entries[i] = RGBColorF{r * 65535.0f, g * 65535.0f, b * 65535.0f};
+  }
 }

@@ -332,3 +332,26 @@ double DotProduct(TArray* a, TArray* b);
 // squared there, sums are double. With no buffer: 0, 0, 1e30, -1e30; with no
 // elements the mean and deviation are NaN.
 void ValueStatistics(const TArray& a, float& minimum, float& maximum, double& mean, double& deviation);
+// ---- display limits (the grey-level mapping of images) ----
+// One pass over the array (complex elements by modulus). The centre cross is row
+// height/2 and column width/2; the centre element is where they meet. Extremes of
+// an empty set keep their start values (min 1e25, max -1e25); means of an empty
+// set are 0.
+struct TDisplayScan {
+  float min = 1e25f, max = -1e25f;             // over all elements
+  float maxOffCentre = -1e25f;                 // over all but the centre element
+  float crossMin = 1e25f, crossMax = -1e25f;   // over the centre cross
+  double meanAboveNoise = 0.0;                 // mean of the elements above 0.01
+  double crossMeanAboveNoise = 0.0;            // the same over the centre cross
+};
+// With extremesAndCrossOnly only min, max, crossMin and crossMax are filled.
+TDisplayScan ScanDisplayLimits(const TArray& a, bool extremesAndCrossOnly = false);
+
+// Smallest, largest and sum (in double) of the first n floats of the buffer (n is
+// limited to the floats it holds).
+struct TFloatRange {
+  float min = 1e30f, max = -1e30f;
+  double sum = 0.0;
+  long n = 0;
+};
+TFloatRange ScanLeadingFloats(const TArray& a, long n);

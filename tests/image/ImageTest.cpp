@@ -68,7 +68,7 @@ TEST(Image, CopyOfAPartKeepsThePixelsAndCalibrationAndClipsToTheImage) {
   for (int i = 0; i < 30; ++i) EXPECT_EQ(whole.pixels[i], image.pixels[i]);
 }
 
-TEST(Image, DisplayPictureSpansBlackToWhiteAndAFlatImageIsMidGrey) {
+TEST(Image, DisplayPictureSpansBlackToWhiteAndAFlatImageIsBlack) {
   const float data[] = {-2.0f, 0.0f, 2.0f, 6.0f};
   TImage image(4, 1, data);
   const QImage pic = image.ScrapPicture();
@@ -77,8 +77,9 @@ TEST(Image, DisplayPictureSpansBlackToWhiteAndAFlatImageIsMidGrey) {
   EXPECT_EQ(qGray(pic.pixel(2, 0)), 128);  // 4/8
   EXPECT_EQ(qGray(pic.pixel(3, 0)), 255);
 
+  // A flat image has no range: every pixel shows the first lookup entry.
   TImage flat(2, 2);
-  EXPECT_EQ(qGray(flat.ScrapPicture().pixel(1, 1)), 128);
+  EXPECT_EQ(qGray(flat.ScrapPicture().pixel(1, 1)), 0);
 }
 
 TEST(Image, DrawScalesTheSourcePartIntoTheDestination) {

@@ -1,0 +1,76 @@
+// TArray: the statistics a grey-level display chooses its black and white from.
+#include <cmath>
+
+#include "numeric/TArray.h"
+
+namespace {
+constexpr float kAboveNoise = 0.01f;  // elements at or below this are taken as empty
+
+inline float ValueOf(const TArray& a, long i) {
+  if (!a.complex) return a.data[i];
+  const float re = a.data[2 * i], im = a.data[2 * i + 1];
+  return std::sqrt(re * re + im * im);
+}
+}  // namespace
+
+TDisplayScan ScanDisplayLimits(const TArray& a, bool extremesAndCrossOnly) {
+  TDisplayScan s;
+  if (!a.data || a.count <= 0 || a.width <= 0 || a.height <= 0) return s;
+  const int cx = a.width / 2, cy = a.height / 2;
+  if (extremesAndCrossOnly && !a.complex) {
+    // Branch-free extremes over the buffer, then the cross alone.
+    float lo = s.min, hi = s.max;
+    for (long i = 0; i < a.count; ++i) {
+      lo = std::fmin(lo, a.data[i]);
+      hi = std::fmax(hi, a.data[i]);
+    }
+    s.min = lo, s.max = hi;
+    auto cross = [&](float v) {
+      if (v < s.crossMin) s.crossMin = v;
+      if (v > s.crossMax) s.crossMax = v;
+    };
+    for (int h = 0; h < a.width; ++h) cross(a.data[long(cy) * a.width + h]);
+    for (int k = 0; k < a.height; ++k)
+      if (k != cy) cross(a.data[long(k) * a.width + cx]);
+    return s;
+  }
+  double sum = 0.0, crossSum = 0.0;
+  long above = 0, crossAbove = 0;
+  for (int k = 0; k < a.height; ++k) {
+    const long row = static_cast<long>(k) * a.width;
+    const bool crossRow = k == cy;
+    for (int h = 0; h < a.width; ++h) {
+      const float v = ValueOf(a, row + h);
+      if (v < s.min) s.min = v;
+      if (v > s.max) s.max = v;
+      const bool big = v > kAboveNoise;
+      if (big) sum += v, ++above;
+      if (!crossRow && h != cx) {
+        if (v > s.maxOffCentre) s.maxOffCentre = v;
+        continue;
+      }
+      // On the centre cross.
+      if (v < s.crossMin) s.crossMin = v;
+      if (v > s.crossMax) s.crossMax = v;
+      if (big) crossSum += v, ++crossAbove;
+      if (!(crossRow && h == cx) && v > s.maxOffCentre) s.maxOffCentre = v;
+    }
+  }
+  s.meanAboveNoise = above ? sum / double(above) : 0.0;
+  s.crossMeanAboveNoise = crossAbove ? crossSum / double(crossAbove) : 0.0;
+  return s;
+}
+
+TFloatRange ScanLeadingFloats(const TArray& a, long n) {
+  TFloatRange r;
+  if (!a.data) return r;
+  if (n > a.FloatCount()) n = a.FloatCount();
+  for (long i = 0; i < n; ++i) {
+    const float v = a.data[i];
+    if (v < r.min) r.min = v;
+    if (v > r.max) r.max = v;
+    r.sum += v;
+  }
+  r.n = n > 0 ? n : 0;
+  return r;
+}
