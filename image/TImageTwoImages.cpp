@@ -26,6 +26,14 @@ void ReportNoMemory(long floats) { MemAssert(false, floats); }
 // The image around a result array (axis angle 90).
 TImage* ImageOf(const TArray& array) { return new TImage(&array, 90.0f); }
 
+// The normalised correlation as a new image, zero lag in the middle.
+TImage* CorrelationImage(const TArray& x, const TArray& y) {
+  std::unique_ptr<TImage> r(new TImage(x.width, x.height, nullptr, 90.0f, kFloatData));
+  CentredNormalisedCorrelation(x, y, *r->pixelArray);
+  r->pixels = r->pixelArray->data;
+  return r.release();
+}
+
 // The psf as an array of the image's size: centred in zeros when smaller, its middle
 // moved to (0, 0) when centred. Null after the message when it cannot be used.
 std::unique_ptr<TArray> PsfArray(TImage* image, TImage* psf, bool centred) {
@@ -180,9 +188,7 @@ TImage* CrossCorrelate(TImage* a, TImage* b, TRect* ra, TRect* rb) {
   }
   try {
     const TArray x(*a->pixelArray, &partA), y(*b->pixelArray, &partB);
-    TArray r = NormalisedCorrelation(x, y);
-    r.ConvertStorage(kReciprocalSpaceStorage);
-    return ImageOf(r);
+    return CorrelationImage(x, y);
   } catch (const std::bad_alloc&) {
     ReportNoMemory(2L * (partA.right - partA.left) * (partA.bottom - partA.top));
   }
@@ -192,9 +198,7 @@ TImage* CrossCorrelate(TImage* a, TImage* b, TRect* ra, TRect* rb) {
 TImage* Correlate(TImage* a, TImage* b) {
   if (!Usable(a) || !Usable(b) || !SameSizeAndReal(a, b)) return nullptr;
   try {
-    TArray r = NormalisedCorrelation(*a->pixelArray, *b->pixelArray);
-    r.ConvertStorage(kReciprocalSpaceStorage);
-    return ImageOf(r);
+    return CorrelationImage(*a->pixelArray, *b->pixelArray);
   } catch (const std::bad_alloc&) {
     ReportNoMemory(2L * a->width * a->height);
   }

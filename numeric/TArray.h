@@ -350,6 +350,10 @@ double DotProduct(TArray* a, TArray* b);
 // IFFT(conj(FFT a / |a|) FFT b / |b|), real parts, normalised by the element count:
 // a real array with the zero lag at (0, 0), 1 there for b = a. |a| is the vector length.
 TArray NormalisedCorrelation(const TArray& a, const TArray& b);
+// The same correlation written into result (real, of a's size) in the order that
+// ConvertStorage(kReciprocalSpaceStorage) gives it: zero lag at (width/2, height/2),
+// rows reversed; result's storage mode 1. Real inputs take half-spectrum transforms.
+void CentredNormalisedCorrelation(const TArray& a, const TArray& b, TArray& result);
 // For each shift s of the rows: sum over rows j and columns firstColumn..endColumn-1
 // of a(j, k) b((s + j) mod rows, k). Real arrays of equal height.
 std::vector<double> CyclicRowCorrelation(const TArray& a, const TArray& b, int firstColumn, int endColumn);

@@ -204,3 +204,58 @@ std::vector<double> CyclicRowCorrelation(const TArray& a, const TArray& b, int f
   }
   return sums;
 }
+
+// Real inputs: both half spectra, their product scaled once (the two lengths and the
+// inverse's 1/N together), the half-spectrum inverse, and the reordering written
+// straight into the result. The inputs are read, never copied.
+void CentredNormalisedCorrelation(const TArray& a, const TArray& b, TArray& result) {
+  const int W = a.width, H = a.height;
+  if (result.complex || result.count != a.count || b.count != a.count || !result.data) return;
+  auto fallback = [&] {
+    TArray r = NormalisedCorrelation(a, b);
+    r.ConvertStorage(kReciprocalSpaceStorage);
+    std::memcpy(result.data, r.data, sizeof(float) * static_cast<std::size_t>(r.count));
+  };
+  if (a.complex || b.complex || a.count <= 0) {
+    fallback();
+  } else {
+    const std::size_t half = static_cast<std::size_t>(W / 2 + 1) * H;
+    BufferGuard fa{TArray::NewBuffer(2 * half)}, fb{TArray::NewBuffer(2 * half)};
+    BufferGuard back{TArray::NewBuffer(static_cast<std::size_t>(a.count))};
+    auto* ca = reinterpret_cast<fftwf_complex*>(fa.p);
+    auto* cb = reinterpret_cast<fftwf_complex*>(fb.p);
+    fftwf_plan forward = AcquireCompactRealToComplexPlan(W, H, a.data, ca);
+    fftwf_plan inverse = forward ? AcquireComplexToRealPlan(W, H, cb, back.p) : nullptr;
+    if (!inverse) {
+      ReleasePlan(forward);
+      fallback();
+    } else {
+      fftwf_execute_dft_r2c(forward, a.data, ca);
+      fftwf_execute_dft_r2c(forward, b.data, cb);
+      const double nx = const_cast<TArray&>(a).VectorLength(), ny = const_cast<TArray&>(b).VectorLength();
+      // A zero image correlates to zero everywhere rather than to 0/0.
+      const float s = nx > 0.0 && ny > 0.0 ? static_cast<float>(1.0 / (nx * ny * double(W) * H)) : 0.0f;
+      const float* p = fa.p;
+      float* q = fb.p;
+      for (std::size_t i = 0; i < half; ++i) {
+        const float xr = p[2 * i], xi = p[2 * i + 1], yr = q[2 * i], yi = q[2 * i + 1];
+        q[2 * i] = (xr * yr + xi * yi) * s;
+        q[2 * i + 1] = (xr * yi - xi * yr) * s;
+      }
+      fftwf_execute_dft_c2r(inverse, cb, back.p);
+      ReleasePlan(forward);
+      ReleasePlan(inverse);
+      // ConvertStorage(kReciprocalSpaceStorage): row k from row (H/2 - k) mod H, column h
+      // from column (h - W/2) mod W.
+      const int hw = W / 2;
+      for (int k = 0; k < H; ++k) {
+        const float* from = back.p + static_cast<long>(((H / 2 - k) % H + H) % H) * W;
+        float* to = result.data + static_cast<long>(k) * W;
+        std::memcpy(to, from + (W - hw), sizeof(float) * static_cast<std::size_t>(hw));
+        std::memcpy(to + hw, from, sizeof(float) * static_cast<std::size_t>(W - hw));
+      }
+    }
+  }
+  result.storageMode = kReciprocalSpaceStorage;
+  result.MarkStatisticsChanged();
+}

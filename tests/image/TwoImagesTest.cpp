@@ -89,6 +89,26 @@ TEST(TwoImages, CorrelationOfAnImageWithItselfIsOneAtTheCentre) {
       }
 }
 
+TEST(TwoImages, CorrelateIsTheCrossCorrelationNormalisedWithTheZeroLagInTheMiddle) {
+  // Odd sizes too: the reordering moves (0, 0) to (w/2, h/2) and reverses the rows.
+  for (auto size : {std::pair<int, int>{64, 48}, std::pair<int, int>{45, 37}}) {
+    const int w = size.first, h = size.second;
+    SCOPED_TRACE(testing::Message() << w << "x" << h);
+    auto a = NoiseImage(w, h, 8), b = NoiseImage(w, h, 9);
+    std::unique_ptr<TImage> r(Correlate(a.get(), b.get())), c(CrossCorrelationImage(a.get(), b.get()));
+    ASSERT_TRUE(r && c);
+    EXPECT_EQ(r->pixelArray->storageMode, kReciprocalSpaceStorage);
+    double na = 0.0, nb = 0.0;
+    for (int i = 0; i < w * h; ++i) na += double(a->pixels[i]) * a->pixels[i], nb += double(b->pixels[i]) * b->pixels[i];
+    const double norm = std::sqrt(na * nb);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const float expected = float(c->Pixel((x - w / 2 + w) % w, (h / 2 - y + h) % h) / norm);
+        ASSERT_NEAR(r->Pixel(x, y), expected, 2e-6f) << x << "," << y;
+      }
+  }
+}
+
 TEST(TwoImages, CrossCorrelationImagePeaksAtTheShift) {
   const int w = 64, h = 48;
   std::vector<float> va = Noise(w, h, 11), vb(va.size());
