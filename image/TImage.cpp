@@ -30,11 +30,9 @@ void CheckSides(int w, int h) {
   throw std::invalid_argument("image size out of range");
 }
 
-// A constructor that cannot get its pixel memory says so and gives up.
-[[noreturn]] void OutOfMemory() {
-  PutMessage("Out of Memory");
-  throw std::bad_alloc();
-}
+// A constructor that cannot get its pixel memory gives up; whoever asked for
+// the image reports it once (an operation making several images says it once).
+[[noreturn]] void OutOfMemory() { throw std::bad_alloc(); }
 
 void InstallGreyPalette(TImage& image) {
   RGBColorF grey[TPalette::kSize];

@@ -252,6 +252,27 @@ class TImage : public TObject {
   // Change the display picture's colour table only, until the next rebuild.
   void InvertPalette();
   void RotatePalette(short percent);
+  // ---- Fourier transform, power spectrum, defect removal ----
+  // New images (the caller's) holding the forward or inverse transform of a copy;
+  // null, with a message, when memory runs out.
+  TImage* FourierTransform();
+  TImage* InverseFourierTransform();
+  // The pixels become their power spectrum, zero frequency in the middle, log display;
+  // unchanged, with a message, when memory runs out.
+  void PS();
+  // A new image with the power spectrum of this one (null when memory runs out).
+  TImage* PowerSpectrum();
+  // Moves the calibration between real and reciprocal units (kinds 0-2 <-> 3-5, scale
+  // 1/(scale x pixels)); other kinds keep kind and scale. Sizes recomputed always.
+  void UpdateTransformedCalibration();
+  // Pixels above k sigma + mean or below 0 become the mean of their nearest valid
+  // neighbours along the row and column.
+  void RemoveCCDDefects(float k);
+  // The forward and inverse transform in place with the flags, display settings,
+  // axis angle and calibration that go with them. False (image unchanged, message
+  // shown) when memory runs out.
+  bool ForwardTransform();
+  bool InverseTransform(bool keepComplex, ComplexDisplayMode mode);
 
   // ---- conveniences for real images in ordinary order ----
   int16_t Width() const { return width; }

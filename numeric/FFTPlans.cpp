@@ -316,3 +316,58 @@ std::size_t MeasuredFFTPlanCount() {
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
   return Cache().wisdom.measured;
 }
+
+// ---- compact half-spectrum plans --------------------------------------------------------
+
+namespace {
+constexpr int kCompactRealToComplexKind = 3;
+constexpr int kComplexToRealKind = 4;
+
+// Rank and dimensions of a height x width problem (one row: a 1-D transform).
+struct Shape {
+  int rank;
+  int n[2];
+  const int* dims() const { return rank == 1 ? n + 1 : n; }
+};
+Shape ShapeOf(int width, int height) { return Shape{height == 1 ? 1 : 2, {height, width}}; }
+}  // namespace
+
+fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out) {
+  if (width < 1 || height < 1) return nullptr;
+  float* fin = const_cast<float*>(in);
+  PlanKey key{kCompactRealToComplexKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(fin),
+              fftwf_alignment_of(reinterpret_cast<float*>(out))};
+  const Shape shape = ShapeOf(width, height);
+  const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch source(onScratch ? static_cast<std::size_t>(width) * height : 0, in);
+      const Scratch result(onScratch ? 2 * half : 0, out);
+      float* i = onScratch ? source.floats() : fin;
+      fftwf_complex* o = onScratch ? result.complex() : out;
+      if (!i || !o) return nullptr;
+      return fftwf_plan_many_dft_r2c(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0, flags);
+    });
+  });
+}
+
+fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out) {
+  if (width < 1 || height < 1) return nullptr;
+  PlanKey key{kComplexToRealKind, width, height, FFTW_BACKWARD, 0, 0, 0,
+              fftwf_alignment_of(reinterpret_cast<float*>(in)), fftwf_alignment_of(out)};
+  const Shape shape = ShapeOf(width, height);
+  const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch source(onScratch ? 2 * half : 0, in);
+      const Scratch result(onScratch ? static_cast<std::size_t>(width) * height : 0, out);
+      fftwf_complex* i = onScratch ? source.complex() : in;
+      float* o = onScratch ? result.floats() : out;
+      if (!i || !o) return nullptr;
+      return fftwf_plan_many_dft_c2r(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0,
+                                     flags | FFTW_DESTROY_INPUT);
+    });
+  });
+}

@@ -60,6 +60,14 @@ void FillHermitianHalf(float* data, int width, int height);
 // for separate part arrays is made for one use. Give it back with ReleasePlan.
 fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, float* ri, float* ii);
 
+// Out-of-place forward plan from height x width real values to the compact half of
+// their transform: height rows of width/2 + 1 complex elements. The input is kept.
+// Execute with fftwf_execute_dft_r2c on buffers of the same alignments.
+fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out);
+// Its inverse: the compact half spectrum to height x width real values, unnormalised.
+// The input is destroyed. Execute with fftwf_execute_dft_c2r.
+fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out);
+
 // Gives back a plan from the Acquire functions: cached plans are kept, one-use plans
 // are destroyed (under the planner lock).
 void ReleasePlan(fftwf_plan plan);

@@ -28,6 +28,7 @@
 #include <fftw3.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "core/Geometry.h"
 #include "numeric/Cmplx.h"
@@ -239,6 +240,26 @@ class TArray {
   float GetPixelPhase(float x, float y);
   float GetPixelIntensity(float x, float y);
 
+  // ---- spectra, windows, rectangle copies, polar sums, bad pixels (TArraySpectra.cpp) ----
+  // Replaces the array by the real |F|^2 of its forward transform with the zero
+  // frequency at (width/2, height/2): a whole cyclic shift of half the size, nothing
+  // left out; storage mode 0. Throws std::bad_alloc (array unchanged) out of memory.
+  void CentredPowerSpectrum();
+  // Subtracts the mean, weights (x, y) by sin(x pi/(w-1)) sin(y pi/(h-1)), adds the
+  // mean back (a complex array about its complex mean).
+  void SineWindow();
+  // Copies rect of source (same kind, inside source) to (left, top) here, times factor
+  // unless it is 1. False, nothing copied, when the kinds differ or a part falls outside.
+  bool CopyRect(const TArray& source, const TRect& rect, int left, int top, float factor);
+  // Sums of the values (moduli when complex) over angle rows and radius columns:
+  // width/2 columns by `angles` rows; origin at (width/2, height/2), or at (0, 0) with
+  // wrap-around in storage mode 1. halfPlane: offsets x >= 0 over pi, else 2 pi.
+  TArray PolarSums(int angles, bool halfPlane) const;
+  // Replaces every value (real part) above threshold or below 0 by the mean of the
+  // nearest valid values along its row and column (at least two when there are);
+  // with no valid value left in the row or column, by fallback. Returns the count.
+  int RemoveDefects(float threshold, float fallback);
+
  private:
   void ConvertRaw(const void* source, ImageDataType type, bool columnMajor);
   void VectorTransform(int direction, bool normalise);
@@ -324,6 +345,18 @@ TArray atanh(const TArray& a);
 // Real arrays: sum of products in double; complex: |sum a * conj(b)|; mixed kinds: 0.
 // Runs over the smaller of the two element counts.
 double DotProduct(TArray* a, TArray* b);
+
+// ---- correlation (TArraySpectra.cpp) ----
+// IFFT(conj(FFT a / |a|) FFT b / |b|), real parts, normalised by the element count:
+// a real array with the zero lag at (0, 0), 1 there for b = a. |a| is the vector length.
+TArray NormalisedCorrelation(const TArray& a, const TArray& b);
+// The same correlation written into result (real, of a's size) in the order that
+// ConvertStorage(kReciprocalSpaceStorage) gives it: zero lag at (width/2, height/2),
+// rows reversed; result's storage mode 1. Real inputs take half-spectrum transforms.
+void CentredNormalisedCorrelation(const TArray& a, const TArray& b, TArray& result);
+// For each shift s of the rows: sum over rows j and columns firstColumn..endColumn-1
+// of a(j, k) b((s + j) mod rows, k). Real arrays of equal height.
+std::vector<double> CyclicRowCorrelation(const TArray& a, const TArray& b, int firstColumn, int endColumn);
 
 #include "numeric/TKernel.h"
 

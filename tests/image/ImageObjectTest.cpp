@@ -386,8 +386,10 @@ TEST(ImageObject, AFailedAllocationLeavesTheImageAsItWasWithAMessage) {
   EXPECT_EQ(image.Width(), 2048);
   EXPECT_EQ(image.pixelArray->count, 2048 * 2048);
   EXPECT_EQ(image.pixels[5], 3.0f);
+  // SetData and the assignment say so; the constructor throws and leaves the
+  // message to its caller.
   const auto messages = ScriptedMessages().messages();
-  ASSERT_EQ(messages.size(), 3u);
+  ASSERT_EQ(messages.size(), 2u);
   for (const QString& m : messages) EXPECT_EQ(m, "Out of Memory");
 #endif
 }
