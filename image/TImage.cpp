@@ -126,7 +126,6 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
   window = nullptr;
   drawingArea = nullptr;
   ownerList = nullptr;
-  info = nullptr;
   SetInfo("Image");
   complexDisplayMode = src.complexDisplayMode;
   scaleX = src.scaleX;
