@@ -79,6 +79,28 @@ bool Filterable(const TImage& image) {
 void FilterInFourierSpace(TImage& image, TArray::FrequencyFilterKind kind, double p1, double p2, bool bandInPixels,
                           bool keepOrigin) {
   if (!Filterable(image)) return;
+  TArray& pixels = *image.pixelArray;
+  if (image.realSpace && !pixels.complex) {
+    // Real pixels in real space: the spectrum is Hermitian and every filter weighs
+    // f and -f alike, so the half spectrum of a real transform does the same work at
+    // half the cost; the flags end as after a transform there and back.
+    const double sx = 1.0 / (double(image.scaleX) * pixels.width);
+    const double sy = 1.0 / (double(image.scaleY) * pixels.height);
+    const double band = bandInPixels ? 4.0 * p2 * sx : p2;
+    if (pixels.FrequencyFilterReal(kind, p1, band, sx, sy, keepOrigin)) {
+      image.realSourceTransform = true;
+      image.axisAngle = 180.0f - (180.0f - image.axisAngle);
+      image.modified = true;
+      image.logDisplay = false;
+      image.realSpace = true;
+      image.complexDisplayMode = kShowModulus;
+      image.contrast = 1.0f;
+      image.brightness = 0.5f;
+      image.userLimits = false;
+      Stale(image);
+      return;
+    }
+  }
   FourierBracket bracket(image);
   TArray& a = *image.pixelArray;
   Origin origin;

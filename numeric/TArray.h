@@ -286,6 +286,12 @@ class TArray {
     kGaussianHighPass
   };
   bool FrequencyFilter(FrequencyFilterKind kind, double p1, double p2, double sx, double sy);
+  // The same filter of a real array in real space, through the half spectrum of its
+  // real-to-complex transform and back: forward transform, weights, normalised inverse
+  // in one, the array staying real. With keepOrigin the zero frequency is kept. False
+  // (nothing changed) for complex arrays, under 2 x 2 or when the size cannot be planned.
+  bool FrequencyFilterReal(FrequencyFilterKind kind, double p1, double p2, double sx, double sy,
+                           bool keepOrigin);
 
  private:
   void ConvertRaw(const void* source, ImageDataType type, bool columnMajor);

@@ -10,9 +10,13 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "core/Numerics.h"
+#include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
 
 namespace {
@@ -368,11 +372,34 @@ void TArray::AnnularMask(int r1, int r2, int edge, bool invert) {
 
 // ---- Fourier-space weights --------------------------------------------------------------
 
-bool TArray::FrequencyFilter(FrequencyFilterKind kind, double p1, double p2, double sx, double sy) {
-  if (!Usable(*this) || width < 2 || height < 2) return false;
-  const int w = width, h = height;
-  std::vector<double> tx(static_cast<size_t>(w)), ty(static_cast<size_t>(h));
-  for (int x = 0; x < w; ++x) {
+namespace {
+// A spectrum of w x h frequencies held as `columns` columns of complex (or real, per
+// 1) elements per row, rows `stride` elements apart; element (x, y) has the signed
+// frequency (x or x - w, y or y - h).
+struct Spectrum {
+  float* data;
+  int per, columns, stride, w, h;
+};
+
+template <class F>
+void WeighSpectrum(const Spectrum& s, F weightAt) {
+  for (int y = 0; y < s.h; ++y) {
+    float* row = s.data + static_cast<long>(y) * s.stride * s.per;
+    for (int x = 0; x < s.columns; ++x) {
+      const float w = weightAt(x, y);
+      if (w == 1.0f) continue;
+      float* e = row + static_cast<long>(x) * s.per;
+      for (int p = 0; p < s.per; ++p) e[p] = w == 0.0f ? 0.0f : e[p] * w;
+    }
+  }
+}
+
+// Multiplies by the filter's weights, each times `scale`.
+bool WeighFrequencies(const Spectrum& s, TArray::FrequencyFilterKind kind, double p1, double p2, double sx,
+                      double sy, double scale) {
+  const int w = s.w, h = s.h;
+  std::vector<double> tx(static_cast<size_t>(s.columns)), ty(static_cast<size_t>(h));
+  for (int x = 0; x < s.columns; ++x) {
     const double f = SignedFrequency(x, w) * sx;
     tx[x] = f * f;
   }
@@ -380,63 +407,139 @@ bool TArray::FrequencyFilter(FrequencyFilterKind kind, double p1, double p2, dou
     const double f = SignedFrequency(y, h) * sy;
     ty[y] = f * f;
   }
-  if (kind == kGaussianLowPass || kind == kGaussianHighPass) {
+  const auto scaled = [scale](double v) { return static_cast<float>(v * scale); };
+  if (kind == TArray::kGaussianLowPass || kind == TArray::kGaussianHighPass) {
     // exp(-t/s^2) = exp(-tx/s^2) exp(-ty/s^2): two short tables instead of one
     // exponential per element.
     const double s2 = p1 * p1;
-    std::vector<double> ex(static_cast<size_t>(w)), ey(static_cast<size_t>(h));
-    for (int x = 0; x < w; ++x) ex[x] = std::exp(-tx[x] / s2);
+    std::vector<double> ex(static_cast<size_t>(s.columns)), ey(static_cast<size_t>(h));
+    for (int x = 0; x < s.columns; ++x) ex[x] = std::exp(-tx[x] / s2);
     for (int y = 0; y < h; ++y) ey[y] = std::exp(-ty[y] / s2);
-    const bool high = kind == kGaussianHighPass;
-    const int per = complex ? 2 : 1;
-    std::vector<float> wrow(static_cast<size_t>(w) * per);
+    const bool high = kind == TArray::kGaussianHighPass;
+    std::vector<float> wrow(static_cast<size_t>(s.columns) * s.per);
     for (int y = 0; y < h; ++y) {
-      for (int x = 0; x < w; ++x) {
+      for (int x = 0; x < s.columns; ++x) {
         const double g = ex[x] * ey[y];
-        const float v = static_cast<float>(high ? 1.0 - g : g);
-        for (int p = 0; p < per; ++p) wrow[static_cast<size_t>(x) * per + p] = v;
+        const float v = scaled(high ? 1.0 - g : g);
+        for (int p = 0; p < s.per; ++p) wrow[static_cast<size_t>(x) * s.per + p] = v;
       }
-      float* row = data + static_cast<long>(y) * w * per;
-      for (long i = 0; i < static_cast<long>(w) * per; ++i) row[i] *= wrow[i];
+      float* row = s.data + static_cast<long>(y) * s.stride * s.per;
+      const long n = static_cast<long>(s.columns) * s.per;
+      for (long i = 0; i < n; ++i) row[i] *= wrow[i];
     }
     return true;
   }
   const double R = p1;
+  const float one = scaled(1.0);
   switch (kind) {
-    case kAnnularLowPass: {
+    case TArray::kAnnularLowPass: {
       const double W = p2;  // band width in frequency units; 0 for a hard edge
       const double outer = (R + W) * (R + W);
-      WeighElements(*this, [&](int x, int y) {
+      WeighSpectrum(s, [&](int x, int y) {
         const double t = tx[x] + ty[y];
-        if (W == 0.0) return t > R * R ? 0.0f : 1.0f;
+        if (W == 0.0) return t > R * R ? 0.0f : one;
         if (t > outer) return 0.0f;
-        if (t > R * R) return Cos2((std::sqrt(t) - R) * Pi / (2.0 * W));
-        return 1.0f;
+        if (t > R * R) return scaled(Cos2((std::sqrt(t) - R) * Pi / (2.0 * W)));
+        return one;
       });
-      break;
+      return true;
     }
-    case kAnnularHighPass: {
+    case TArray::kAnnularHighPass: {
       const double W = p2;
       const double inner = R - W > 0.0 ? (R - W) * (R - W) : 0.0;
-      WeighElements(*this, [&](int x, int y) {
+      WeighSpectrum(s, [&](int x, int y) {
         const double t = tx[x] + ty[y];
-        if (W == 0.0) return t < R * R ? 0.0f : 1.0f;
+        if (W == 0.0) return t < R * R ? 0.0f : one;
         if (t < inner) return 0.0f;
-        if (t < R * R) return Cos2((R - std::sqrt(t)) * Pi / (2.0 * W));
-        return 1.0f;
+        if (t < R * R) return scaled(Cos2((R - std::sqrt(t)) * Pi / (2.0 * W)));
+        return one;
       });
-      break;
+      return true;
     }
-    case kAnnularBandPass: {
+    case TArray::kAnnularBandPass: {
       const double lo = p1 * p1, hi = p2 * p2;
-      WeighElements(*this, [&](int x, int y) {
+      WeighSpectrum(s, [&](int x, int y) {
         const double t = tx[x] + ty[y];
-        return t < lo || t > hi ? 0.0f : 1.0f;
+        return t < lo || t > hi ? 0.0f : one;
       });
-      break;
+      return true;
     }
     default:
       return false;
   }
-  return true;
+}
+
+// Plans between a real w x h array and the non-redundant half of its transform
+// (h rows of w/2 + 1 complex values), measured once per shape and kept; made and
+// looked up under the planner lock, executed on the caller's buffers.
+struct HalfSpectrumPlans {
+  fftwf_plan forward = nullptr, inverse = nullptr;
+};
+
+struct HalfSpectrumPlanCache {
+  std::map<std::pair<int, int>, HalfSpectrumPlans> plans;
+  ~HalfSpectrumPlanCache() {
+    for (auto& entry : plans) {
+      if (entry.second.forward) fftwf_destroy_plan(entry.second.forward);
+      if (entry.second.inverse) fftwf_destroy_plan(entry.second.inverse);
+    }
+  }
+};
+
+// Null plans when the shape cannot be planned or the cache is full (a stream of odd
+// sizes must not grow it without bound): the caller then takes the general road.
+HalfSpectrumPlans PlansFor(int w, int h) {
+  static HalfSpectrumPlanCache cache;  // under FFTWPlannerMutex
+  constexpr std::size_t kMaxShapes = 64;
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  auto found = cache.plans.find({w, h});
+  if (found != cache.plans.end()) return found->second;
+  if (cache.plans.size() >= kMaxShapes) return HalfSpectrumPlans();
+  const std::size_t half = static_cast<std::size_t>(h) * (w / 2 + 1);
+  float* real = TArray::NewBuffer(static_cast<std::size_t>(w) * h);
+  float* spectrum = TArray::NewBuffer(2 * half);
+  auto* c = reinterpret_cast<fftwf_complex*>(spectrum);
+  HalfSpectrumPlans plans;
+  plans.forward = fftwf_plan_dft_r2c_2d(h, w, real, c, FFTW_MEASURE);
+  plans.inverse = fftwf_plan_dft_c2r_2d(h, w, c, real, FFTW_MEASURE);
+  TArray::DeleteBuffer(real);
+  TArray::DeleteBuffer(spectrum);
+  if (!plans.forward || !plans.inverse) {
+    if (plans.forward) fftwf_destroy_plan(plans.forward);
+    if (plans.inverse) fftwf_destroy_plan(plans.inverse);
+    plans = HalfSpectrumPlans();
+  }
+  cache.plans[{w, h}] = plans;
+  return plans;
+}
+}  // namespace
+
+bool TArray::FrequencyFilter(FrequencyFilterKind kind, double p1, double p2, double sx, double sy) {
+  if (!Usable(*this) || width < 2 || height < 2) return false;
+  const Spectrum s{data, complex ? 2 : 1, width, width, width, height};
+  return WeighFrequencies(s, kind, p1, p2, sx, sy, 1.0);
+}
+
+bool TArray::FrequencyFilterReal(FrequencyFilterKind kind, double p1, double p2, double sx, double sy,
+                                 bool keepOrigin) {
+  if (!Usable(*this) || complex || width < 2 || height < 2) return false;
+  const int w = width, h = height, columns = w / 2 + 1;
+  const HalfSpectrumPlans plans = PlansFor(w, h);
+  if (!plans.forward) return false;
+  float* half = NewBuffer(2 * static_cast<std::size_t>(h) * columns);
+  auto* c = reinterpret_cast<fftwf_complex*>(half);
+  fftwf_execute_dft_r2c(plans.forward, data, c);
+  const float origin[2] = {half[0], half[1]};
+  // The inverse's 1/(w h) rides on the weights.
+  const double scale = 1.0 / (static_cast<double>(w) * h);
+  const Spectrum s{half, 2, columns, columns, w, h};
+  const bool done = WeighFrequencies(s, kind, p1, p2, sx, sy, scale);
+  if (keepOrigin) {
+    half[0] = static_cast<float>(origin[0] * scale);
+    half[1] = static_cast<float>(origin[1] * scale);
+  }
+  if (done) fftwf_execute_dft_c2r(plans.inverse, c, data);
+  DeleteBuffer(half);
+  storageMode = kRealSpaceStorage;
+  return done;
 }

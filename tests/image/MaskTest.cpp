@@ -329,3 +329,33 @@ TEST(ImageFilterThreads, SixteenImagesFilteredOnThePoolEqualSerialRuns) {
     for (long k = 0; k < a.FloatCount(); ++k) ASSERT_EQ(a.data[k], b.data[k]) << i << " " << k;
   }
 }
+
+TEST(ImageFourierFilters, RealImagesFilteredThroughTheHalfSpectrumMatchTheFullTransform) {
+  struct Case {
+    TArray::FrequencyFilterKind kind;
+    double p1, p2;
+    bool keepOrigin;
+  };
+  const Case cases[] = {
+      {TArray::kAnnularLowPass, 0.2, 0.0, false},  {TArray::kAnnularLowPass, 0.2, 0.05, false},
+      {TArray::kAnnularHighPass, 0.1, 0.03, true}, {TArray::kAnnularHighPass, 0.1, 0.0, false},
+      {TArray::kAnnularBandPass, 0.05, 0.3, true}, {TArray::kGaussianLowPass, 0.08, 0.0, false},
+      {TArray::kGaussianHighPass, 0.08, 0.0, true},
+  };
+  for (int w : {64, 45}) {
+    const int h = 38;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << w << " kind " << c.kind << " keep " << c.keepOrigin);
+      TImage image = RandomImage(w, h, 21);
+      TArray full(*image.pixelArray);
+      full.FFT();
+      Cmplx origin{full.data[0], full.data[1]};
+      full.FrequencyFilter(c.kind, c.p1, c.p2, 1.0 / w, 1.0 / h);
+      if (c.keepOrigin) full.data[0] = origin.re, full.data[1] = origin.im;
+      full.IFFT(false, true);
+      ASSERT_TRUE(image.pixelArray->FrequencyFilterReal(c.kind, c.p1, c.p2, 1.0 / w, 1.0 / h, c.keepOrigin));
+      ASSERT_FALSE(image.pixelArray->complex);
+      for (int i = 0; i < w * h; ++i) ASSERT_NEAR(image.pixels[i], full.data[i], 2e-6f) << i;
+    }
+  }
+}
