@@ -242,7 +242,10 @@ void TArray::Inverse() {
 
 void TArray::RoundElements() {
   if (!data || complex) return;
-  for (long i = 0; i < count; ++i) data[i] = static_cast<float>(inear(data[i]));
+  // From 2^23 on every float is a whole number: kept as it is, where rounding through
+  // an int would clamp it.
+  for (long i = 0; i < count; ++i)
+    if (std::fabs(data[i]) < 8388608.0f) data[i] = static_cast<float>(inear(data[i]));
 }
 
 void TArray::TruncateElements() {

@@ -275,6 +275,13 @@ TEST(ImagePointwise, RealFunctions) {
   }
 }
 
+TEST(ImagePointwise, RoundingKeepsWholeNumbersBeyondTheIntRange) {
+  TImage image = FromRows(4, 1, {1e10f, -3e12f, 8388609.0f, std::numeric_limits<float>::infinity()});
+  const std::vector<float> before = PixelsOf(image);
+  image.round();
+  EXPECT_EQ(PixelsOf(image), before);
+}
+
 TEST(ImagePointwise, FactorialIsExactUpToTheFloatRangeThenInfinite) {
   EXPECT_EQ(FactorialOf(12), 479001600.0f);
   EXPECT_EQ(double(FactorialOf(13)), 6227020800.0);  // wrapped 32-bit arithmetic gave 1932053504
