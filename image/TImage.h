@@ -273,6 +273,43 @@ class TImage : public TObject {
   // shown) when memory runs out.
   bool ForwardTransform();
   bool InverseTransform(bool keepComplex, ComplexDisplayMode mode);
+  // ---- pointwise functions, arithmetic, kernel filters, masks, Fourier filters ----
+  // Element by element with another image of the same element count (else a message
+  // and the pixels unchanged). When exactly one of the two is a real-space image its
+  // array is moved to reciprocal-space storage first (the other image included); a
+  // complex other makes this image complex.
+  TImage& operator+=(const TImage& other);
+  TImage& operator-=(const TImage& other);
+  TImage& operator*=(const TImage& other);
+  TImage& operator/=(const TImage& other);
+  // Periodic convolution, divided by the kernel's sum when that is positive; complex
+  // images are filtered in their real parts.
+  TImage& operator*=(const TKernel& kernel);
+  // A copy of source filtered by kernel (image/ImageFilters.h: operator*).
+  TImage(const TImage& source, const TKernel& kernel);
+  void Sharpen();
+  void Laplacian();
+  void Sobel();   // gradient magnitude sqrt(Gx^2 + Gy^2)
+  void Smooth();  // (2 v + neighbours) / (n + 2) over the 3 x 3 window
+  void Invert();
+  void Negate();
+  void Inverse();
+  void round();
+  void trunc();
+  void factorial();  // exact n! of the rounded value, infinity past the float range
+  void BesselJ(int order, float x0, float x1);
+  void BesselY(int order, float x0, float x1);
+  // type: ImageMaskType (image/ImageFilters.h).
+  void Mask(int type, short radius, short edge);
+  void ApplyAnnularMask(short r1, short r2, short edge, bool invert, bool keepOrigin);
+  // Fourier-space filters: a real-space image is transformed, filtered and transformed
+  // back; a Fourier-space image is filtered where it is. Radii in reciprocal units.
+  void AnnularLowPassFilter(float radius, short edge);
+  void AnnularHighPassFilter(float radius, short edge, bool keepOrigin);
+  void AnnularLowHighPassFilter(float inner, float outer, bool keepOrigin);
+  void GaussianLowPassFilter(float s);
+  void GaussianHighPassFilter(float s, bool keepOrigin);
+  void ApplyMasksFromImage(TImage*) {}
 
   // ---- conveniences for real images in ordinary order ----
   int16_t Width() const { return width; }

@@ -259,6 +259,59 @@ class TArray {
   // nearest valid values along its row and column (at least two when there are);
   // with no valid value left in the row or column, by fallback. Returns the count.
   int RemoveDefects(float threshold, float fallback);
+  // ---- image filters (numeric/TArrayImageFilters.cpp) ----
+  // Periodic kernel filter in place from a copy, not normalised; a complex array is
+  // filtered in its real parts and keeps its imaginary parts.
+  void FilterRealParts(const TKernel& kernel);
+  // Every element becomes sqrt(Gx^2 + Gy^2) of the 3 x 3 Sobel kernels, periodic; a
+  // complex array is read in its real parts and gets zero imaginary parts.
+  void SobelMagnitude();
+  // Every element becomes (2 v + neighbours) / (n + 2) over its n neighbours of the
+  // 3 x 3 window that lie inside the array (a new buffer; parts of a complex element
+  // separately).
+  void WeightedSmooth();
+  void Invert();   // 0 - v for every float
+  void Negate();   // sign flipped for every float (-0 for 0)
+  void Inverse();  // 1/v; complex 1/z
+  // Real arrays only (complex ones are left alone): half away from zero, toward zero,
+  // and n! of the rounded value (0 for n <= 0, exact then rounded to float, infinity
+  // past the largest float).
+  void RoundElements();
+  void TruncateElements();
+  void FactorialElements();
+  // Spherical Bessel function of the first (second) kind, order 0..3, of the radius
+  // from element (width/2, height/2) scaled by (x1 - x0)/width plus x0, written to
+  // every element (real parts). False and nothing changed for other orders.
+  bool SphericalBesselPattern(bool secondKind, int order, float x0, float x1);
+  // Multiplies by a separable window: 0 sin(x pi/(w-1)) sin(y pi/(h-1)) (an axis of
+  // one element untapered), 1 von Hann (1 - cos 2 pi x/w)(1 - cos 2 pi y/h)/4.
+  // False for other types.
+  bool MultiplyWindow(int type);
+  // Positions for masks: offsets from element (0, 0), wrapped, in reciprocal-space
+  // storage; from (width/2, height/2) otherwise. Radius r keeps 1 up to `radius`,
+  // falls as cos^2 to 0 across `edge`, 0 beyond.
+  void CircularMask(float radius, float edge);
+  // Keeps (invert: blocks) the ring r1 <= r <= r2 with cos^2 bands `edge` wide on both
+  // sides; the band beyond r2 ends at width - 1 when it would reach the width.
+  void AnnularMask(int r1, int r2, int edge, bool invert);
+  // Weights of frequency filters on an array with the zero frequency at (0, 0): the
+  // element at (x, y) has the signed frequency (x or x - width, y or y - height) times
+  // (sx, sy), squared length t. p1, p2: low/high pass R and band width (0: hard edge);
+  // band pass R1, R2; Gaussian s. False (nothing changed) under 2 x 2.
+  enum FrequencyFilterKind {
+    kAnnularLowPass,
+    kAnnularHighPass,
+    kAnnularBandPass,
+    kGaussianLowPass,
+    kGaussianHighPass
+  };
+  bool FrequencyFilter(FrequencyFilterKind kind, double p1, double p2, double sx, double sy);
+  // The same filter of a real array in real space, through the half spectrum of its
+  // real-to-complex transform and back: forward transform, weights, normalised inverse
+  // in one, the array staying real. With keepOrigin the zero frequency is kept. False
+  // (nothing changed) for complex arrays, under 2 x 2 or when the size cannot be planned.
+  bool FrequencyFilterReal(FrequencyFilterKind kind, double p1, double p2, double sx, double sy,
+                           bool keepOrigin);
 
  private:
   void ConvertRaw(const void* source, ImageDataType type, bool columnMajor);
@@ -357,6 +410,14 @@ void CentredNormalisedCorrelation(const TArray& a, const TArray& b, TArray& resu
 // For each shift s of the rows: sum over rows j and columns firstColumn..endColumn-1
 // of a(j, k) b((s + j) mod rows, k). Real arrays of equal height.
 std::vector<double> CyclicRowCorrelation(const TArray& a, const TArray& b, int firstColumn, int endColumn);
+// ---- image filters (numeric/TArrayImageFilters.cpp) ----
+// A copy of source (caches not computed) filtered as FilterRealParts does.
+TArray FilteredRealParts(const TArray& source, const TKernel& kernel);
+// n! exactly, rounded once to float: 0 for n <= 0, infinity past the largest float.
+float FactorialOf(int n);
+// Spherical Bessel functions of order 0..3 (NaN for other orders).
+double SphericalBesselJ(int order, double x);
+double SphericalBesselY(int order, double x);
 
 #include "numeric/TKernel.h"
 
