@@ -126,8 +126,7 @@ void TImage::CopyFrom(const TImage& src, const TRect* rect, bool fromPointer) {
   window = nullptr;
   drawingArea = nullptr;
   ownerList = nullptr;
-  info = nullptr;
-  SetInfo("Image");
+  SetInfo("Image");  // replaces (and frees) the info record the TObject copy made
   complexDisplayMode = src.complexDisplayMode;
   scaleX = src.scaleX;
   scaleY = src.scaleY;
