@@ -143,7 +143,7 @@ void TImage::Oversample(int n) {
   const int w = pixelArray->width, h = pixelArray->height;
   const bool row = h == 1;
   const long W = static_cast<long>(n) * w, H = row ? 1 : static_cast<long>(n) * h;
-  if (n < 1 || !SizeFits(W, H, "The oversampling")) return;
+  if (!SizeFits(W, H, "The oversampling")) return;
   const float factor = row ? static_cast<float>(n) : static_cast<float>(n) * static_cast<float>(n);
   if (!pixelArray->FourierResample(static_cast<int>(W), static_cast<int>(H), factor, pixelArray->complex)) {
     OutOfMemory("TImage::Oversample");
@@ -208,11 +208,16 @@ bool TImage::AdjustSampling() {
 
 bool TImage::AdjustAngle() {
   if (std::fabs(axisAngle - 90.0f) < 0.005f || !HasPixels(*this)) return true;
-  scaleX = sizeX / static_cast<float>(width);
-  scaleY = sizeY / static_cast<float>(height);
+  const float sx = sizeX / static_cast<float>(width), sy = sizeY / static_cast<float>(height);
   const double gamma = static_cast<double>(axisAngle) * Pi / 180.0;
-  double a = -std::cos(gamma) * scaleY / scaleX;
+  double a = -std::cos(gamma) * sy / sx;
   if (std::fabs(a - 0.5) < 1e-5) a = 0.5;
+  if (!std::isfinite(a)) {
+    PutMessage("The image needs sizes above 0 to make its axes orthogonal.");
+    return false;
+  }
+  scaleX = sx;
+  scaleY = sy;
   pixelArray->ShearRows(a);
   axisAngle = 90.0f;
   sizeY = static_cast<float>(sizeY * std::sin(gamma));
@@ -225,6 +230,7 @@ void TImage::MakeOblique() {
   if (!(axisAngle > 90.0f) || !HasPixels(*this)) return;
   const double gamma = static_cast<double>(axisAngle) * Pi / 180.0;
   const double S = std::sin(gamma), C = std::cos(gamma);
+  const float oldSizeY = sizeY;
   // atan2 keeps the diagonal's angle right when the cell leans past the x axis.
   double g2 = std::atan2(sizeY * S, sizeY * C + sizeX);
   double degreesNew = g2 * 180.0 / Pi;
@@ -237,15 +243,19 @@ void TImage::MakeOblique() {
     if (s2 == 0.0) return;
     sizeY = static_cast<float>(S * sizeY / s2);
   }
-  axisAngle = static_cast<float>(degreesNew);
   const double d = (c2 * S / s2 - C) * ((static_cast<double>(sizeY) / height) / (static_cast<double>(sizeX) / width));
+  if (!std::isfinite(d) || !std::isfinite(sizeY)) {
+    sizeY = oldSizeY;
+    PutMessage("The image needs sizes above 0 to make its axes oblique.");
+    return;
+  }
+  axisAngle = static_cast<float>(degreesNew);
   pixelArray->ShearRows(d);
 }
 
 void TImage::Repeat(int nx, int ny) {
   if (!HasPixels(*this) || (nx == 1 && ny == 1)) return;
-  if (nx < 1 || ny < 1 ||
-      !SizeFits(static_cast<long>(nx) * pixelArray->width, static_cast<long>(ny) * pixelArray->height, "The tiling"))
+  if (!SizeFits(static_cast<long>(nx) * pixelArray->width, static_cast<long>(ny) * pixelArray->height, "The tiling"))
     return;
   try {
     pixelArray->Repeat(nx, ny);

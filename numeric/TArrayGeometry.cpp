@@ -306,7 +306,7 @@ bool TArray::ResampleAxis(bool rows, int newCount, double step) {
 }
 
 void TArray::ShearRows(double perRow) {
-  if (!data || count <= 0) return;
+  if (!data || count <= 0 || !std::isfinite(perRow)) return;
   const int per = complex ? 2 : 1;
   float* row = new float[static_cast<std::size_t>(width) * per];
   for (int i = 0; i < height; ++i) {

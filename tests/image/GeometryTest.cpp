@@ -3,6 +3,8 @@
 // image cannot have.
 #include <gtest/gtest.h>
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <cmath>
 #include <memory>
 #include <random>
@@ -379,4 +381,58 @@ TEST(Geometry, FillAddsAProfileThroughTheCentre) {
   EXPECT_EQ(image.Pixel(4, 4), 3.0f);
   EXPECT_EQ(image.Pixel(4, 6), 5.0f);
   EXPECT_EQ(image.Pixel(5, 4), 0.0f);
+}
+
+TEST(Geometry, ObliqueAndOrthogonalAxesShearTheRows) {
+  std::vector<float> v(16);
+  for (int i = 0; i < 16; ++i) v[size_t(i)] = float(i);
+  TImage image(4, 4, v.data(), 120.0f);
+  image.MakeOblique();  // equal sides at 120 degrees: the diagonal is at 60
+  EXPECT_EQ(image.axisAngle, 60.0f);
+  EXPECT_EQ(image.sizeY, 4.0f);
+  EXPECT_EQ(Row(image), (std::vector<float>{0, 1, 2, 3}));
+  EXPECT_FLOAT_EQ(image.Pixel(0, 1), 5.0f);  // row i moves i pixels
+  EXPECT_FLOAT_EQ(image.Pixel(3, 1), 4.0f);
+  EXPECT_FLOAT_EQ(image.Pixel(0, 3), 13.0f + 2.0f);  // (0 + 3) mod 4 in row 3
+
+  std::vector<float> w(64);
+  for (int i = 0; i < 64; ++i) w[size_t(i)] = float(i % 8);
+  TImage oblique(8, 8, w.data(), 60.0f);
+  EXPECT_TRUE(oblique.AdjustAngle());
+  EXPECT_EQ(oblique.axisAngle, 90.0f);
+  EXPECT_EQ(oblique.Height(), 7);  // 8 sin 60 rows of the x spacing
+  EXPECT_FLOAT_EQ(oblique.scaleY, oblique.scaleX);
+  EXPECT_EQ(Row(oblique), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7}));
+
+  TImage flat(8, 8, w.data(), 60.0f);
+  flat.sizeX = 0;
+  ScriptedMessages().clear();
+  EXPECT_FALSE(flat.AdjustAngle());
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_EQ(flat.Pixel(3, 5), 3.0f);
+}
+
+TEST(Geometry, SlicesTurnedTogetherOnThePoolEqualSerialTurns) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  std::vector<std::unique_ptr<TImage>> pooled, serial;
+  for (int k = 0; k < 16; ++k) {
+    std::vector<float> v(48 * 40);
+    for (float& x : v) x = u(rng);
+    pooled.push_back(std::make_unique<TImage>(48, 40, v.data()));
+    serial.push_back(std::make_unique<TImage>(48, 40, v.data()));
+  }
+  auto work = [](std::unique_ptr<TImage>& image) {
+    image->RotateClockWise(30.0f);
+    image->PadToPowersOf2();
+    image->ShiftOrigin(3.5f, -2.25f);
+    image->ZeroMean(nullptr);
+  };
+  QtConcurrent::blockingMap(pooled, work);
+  for (auto& image : serial) work(image);
+  for (int k = 0; k < 16; ++k) {
+    ASSERT_EQ(pooled[size_t(k)]->Width(), serial[size_t(k)]->Width());
+    const long n = pooled[size_t(k)]->pixelArray->count;
+    for (long i = 0; i < n; ++i) ASSERT_EQ(pooled[size_t(k)]->pixels[i], serial[size_t(k)]->pixels[i]) << k << " " << i;
+  }
 }
