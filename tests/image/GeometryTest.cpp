@@ -436,3 +436,24 @@ TEST(Geometry, SlicesTurnedTogetherOnThePoolEqualSerialTurns) {
     for (long i = 0; i < n; ++i) ASSERT_EQ(pooled[size_t(k)]->pixels[i], serial[size_t(k)]->pixels[i]) << k << " " << i;
   }
 }
+
+TEST(Geometry, FourierResamplingOfABandLimitedWaveIsExact) {
+  // cos(2 pi 2 x / L) + 0.5 sin(2 pi 3 y / L) over L = 16 units, sampled at 1 unit;
+  // resampled at 0.5 and at 2 units it is the same wave at the new points.
+  auto wave = [](double x, double y) { return std::cos(2 * M_PI * 2 * x / 16) + 0.5 * std::sin(2 * M_PI * 3 * y / 16); };
+  std::vector<float> v(16 * 16);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 16; ++x) v[size_t(y * 16 + x)] = float(wave(x, y));
+  struct Case { float s; int n; };
+  for (Case c : {Case{0.5f, 32}, Case{2.0f, 8}}) {
+    SCOPED_TRACE(c.s);
+    TImage image(16, 16, v.data());
+    ASSERT_TRUE(image.AdjustSampling(c.s));
+    ASSERT_EQ(image.Width(), c.n);
+    ASSERT_EQ(image.Height(), c.n);
+    EXPECT_EQ(image.scaleX, c.s);
+    EXPECT_FALSE(image.isComplex);
+    for (int y = 0; y < c.n; ++y)
+      for (int x = 0; x < c.n; ++x) ASSERT_NEAR(image.Pixel(x, y), wave(x * c.s, y * c.s), 1e-4) << x << "," << y;
+  }
+}
