@@ -11,6 +11,7 @@
 #include "core/Geometry.h"
 #include "core/TObject.h"
 #include "crystal/TSelectionVolume.h"
+#include "image/ImageGeometry.h"
 
 class TDrawingArea;
 class TCrystalObject;
@@ -18,7 +19,7 @@ class T3DSelection;
 class TSelection;
 
 // A 2D rectangle, oval or polygon over the area.
-class TAreaSelection : public TObject {
+class TAreaSelection : public TObject, public TImageSelection {
  public:
   // True when the widget point lies inside the shape (screen coordinates when
   // convert is true).

@@ -22,6 +22,7 @@
 
 #include "core/RGBColor.h"
 #include "core/TObject.h"
+#include "image/ImageGeometry.h"
 #include "numeric/TArray.h"
 
 class QPainter;
@@ -310,6 +311,60 @@ class TImage : public TObject {
   void GaussianLowPassFilter(float s);
   void GaussianHighPassFilter(float s, bool keepOrigin);
   void ApplyMasksFromImage(TImage*) {}
+  // ---- pixel access, histogram, centre of mass, mean removal ----
+  // Pixel (x, y) as shown: the value of a real image, the modulus of a complex one;
+  // 0 off the image.
+  virtual float GetPixelAmplitudeAt(int x, int y);
+  // Means over the disc of radius r around (x, y) (offsets with dx^2 + dy^2 <= r^2);
+  // NaN for a negative r or one past any image side. The integer forms average the
+  // disc pixels that lie on the image (0 when none does); the float forms count a
+  // sample off the image as 0.
+  float GetPixelAmplitude(int x, int y, int r);
+  float GetPixelReal(int x, int y, int r);
+  float GetPixelImag(int x, int y, int r);
+  float GetPixelPhase(int x, int y, int r);
+  float GetPixelReal(float x, float y, int r);
+  float GetPixelImag(float x, float y, int r);
+  // A one-row image of n + 1 counts of the real parts in [lo, hi] (lo = hi = -1: the
+  // array's extremes); null, with a message, for n < 1 or too many entries.
+  TImage* Histogram(int n, float lo, float hi);
+  // Real-part-weighted centre in storage columns and rows; an image whose values sum
+  // to 0 answers its geometric centre ((w - 1) / 2, (h - 1) / 2) and false.
+  bool CenterOfMass(float& cx, float& cy);
+  // Subtracts the mean of the region (fractions of the size) from the region, or the
+  // mean of the whole image from it once (meanIsZero). A complex image loses its
+  // complex mean.
+  void ZeroMean(FRect* region);
+
+  // ---- geometric operations ----
+  // Sizes that would leave 1..kMaxSide are refused with a message and change nothing.
+  void RotateRight();
+  void RotateLeft();
+  void Transpose();
+  void FlipVertical();
+  void FlipHorizontal();
+  void RotateClockWise(float degrees);
+  void ReSize(int w2, int h2);
+  void Scale(float percentX, float percentY);
+  virtual void AdjustZoom(float z);
+  void Oversample(int n);
+  bool AdjustSampling(float s);
+  bool AdjustSampling();
+  bool AdjustSamplingToEqualXY() { return true; }
+  bool AdjustAngle();
+  void MakeOblique();
+  void Repeat(int nx, int ny);
+  virtual void AdjustNumberOfUnits(short nx, short ny);
+  void PadToPowersOf2();
+  // A smaller size than the image's is refused with a message.
+  void PadWithConstant(int w2, int h2, PaddingOption option, float re, float im);
+  void ShiftOrigin(float dx, float dy);
+  // A w2 x h2 cut-out centred at (x, y); null when it does not fit.
+  TImage* Extract(float x, float y, short w2, short h2);
+  void ZeroOutsideSelection(TImageSelection* selection);
+  void ZeroInsideSelection(TImageSelection* selection);
+  void SetAmplitude(TImage& amplitude);
+  void Fill(TImage* profile, float degrees);
 
   // ---- conveniences for real images in ordinary order ----
   int16_t Width() const { return width; }

@@ -53,7 +53,7 @@ float KernelSum(const TKernel& kernel) {
   return s;
 }
 
-void Fill(TKernel& kernel, const float* weights) {
+void FillKernel(TKernel& kernel, const float* weights) {
   for (int k = 0; k < kernel.rows; ++k)
     for (int l = 0; l < kernel.columns; ++l) kernel.kernel[k][l] = weights[k * kernel.columns + l];
 }
@@ -99,20 +99,20 @@ void TImage::Sharpen() {
   if (height == 1) {
     TKernel row(3, 1);
     const float w[] = {-1, 3, -1};
-    Fill(row, w);
+    FillKernel(row, w);
     *this *= row;
     return;
   }
   TKernel k(3, 3);
   const float w[] = {-1, -1, -1, -1, 9, -1, -1, -1, -1};
-  Fill(k, w);
+  FillKernel(k, w);
   *this *= k;
 }
 
 void TImage::Laplacian() {
   TKernel k(3, 3);
   const float w[] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
-  Fill(k, w);
+  FillKernel(k, w);
   *this *= k;
 }
 

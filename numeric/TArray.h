@@ -29,6 +29,7 @@
 
 #include <cstddef>
 #include <vector>
+#include <functional>
 
 #include "core/Geometry.h"
 #include "numeric/Cmplx.h"
@@ -312,6 +313,55 @@ class TArray {
   // (nothing changed) for complex arrays, under 2 x 2 or when the size cannot be planned.
   bool FrequencyFilterReal(FrequencyFilterKind kind, double p1, double p2, double sx, double sy,
                            bool keepOrigin);
+  // ---- geometry, histograms and masks (TArrayGeometry.cpp) ----
+  // Quarter turns (clockwise, counter-clockwise) and the transposition: the array
+  // becomes height x width. False, array unchanged, when no buffer can be had.
+  bool RotateRight();
+  bool RotateLeft();
+  bool Transpose();
+  // Each row reversed in place.
+  void FlipHorizontal();
+  // Bilinear rotation into a new zero newWidth x newHeight array: new (j, i) samples
+  // old (cx + dx c + dy s, cy - dx s + dy c), dx, dy from the new centre, c, s the
+  // cosine and sine of the clockwise angle; points off the old array read 0. low and
+  // high, when given, get the extremes of the interpolated (not blanked) pixels.
+  bool RotateBilinear(float c, float s, int newWidth, int newHeight, float* low = nullptr, float* high = nullptr);
+  // The same about the zero frequency of an array in reciprocal-space order
+  // (elements read and written with wrap-around).
+  bool RotateAboutZeroFrequency(float c, float s, int newWidth, int newHeight);
+  // A newWidth x newHeight array filled with (re, im), the storage mode kept. With
+  // byFrequency each element keeps its signed frequency; otherwise the old array goes
+  // to column left, row top (clipped) when place is set, nowhere when not.
+  bool Pad(int newWidth, int newHeight, int left, int top, bool byFrequency, bool place, float re, float im);
+  // Fourier resampling to newWidth x newHeight: the signed frequencies both sizes hold
+  // are carried over, scaled by factor; the rest dropped or left zero. The result is
+  // complex only with keepComplex.
+  bool FourierResample(int newWidth, int newHeight, float factor, bool keepComplex);
+  // Linear resampling along one axis with wrap-around: new row (or column) i mixes old
+  // trunc(i step) and the next one.
+  bool ResampleAxis(bool rows, int newCount, double step);
+  // Row i shifted by i * perRow pixels, linear interpolation, wrap-around.
+  void ShearRows(double perRow);
+  // destination (its own size and kind) sampled bilinearly at (x0 + j, y0 + i);
+  // false when the window does not fit inside this array.
+  bool ExtractBilinear(float x0, float y0, TArray& destination) const;
+  // entries[0..n]: counts of real parts v, lo <= v <= hi, in bins of (hi - lo) / (n - 1);
+  // with one bin or an empty range every counted value goes to entry 0.
+  void Histogram(float lo, float hi, int n, float* entries) const;
+  // Real-part-weighted mean column and row; false (cx, cy untouched) when the
+  // weights sum to 0 or the array is empty.
+  bool CenterOfMass(double& cx, double& cy) const;
+  // Mean of the real parts, summed in double; NaN for an empty array.
+  double RealMean() const;
+  // Adds (re, im) to each element of the rectangle (right, bottom exclusive, clipped)
+  // in double precision; re alone for a real array.
+  void AddInRect(const TRect& rect, double re, double im);
+  // Zeroes each pixel for which zero(x, y) answers true; with centred, pixel (x, y)
+  // is element (x - width/2, y - height/2) with wrap-around.
+  void ZeroPixels(bool centred, const std::function<bool(int x, int y)>& zero);
+  // Complex array: each element keeps its phase and takes amplitude's element as its
+  // modulus. False when the kinds or element counts do not fit.
+  bool SetModulus(const TArray& amplitude);
 
  private:
   void ConvertRaw(const void* source, ImageDataType type, bool columnMajor);
