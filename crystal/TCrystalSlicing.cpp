@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/UserMessages.h"
+#include "crystal/SliceAtoms.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalViewHooks.h"
 #include "crystal/TMicroscope.h"
@@ -30,6 +31,23 @@ void sortOnAscendingZ(TAtom* atoms, int count) {
   for (int gap = count / 2; gap > 0; gap /= 2)
     for (int i = gap; i < count; ++i)
       for (int j = i - gap; j >= 0 && atoms[j + gap].z < atoms[j].z; j -= gap) std::swap(atoms[j], atoms[j + gap]);
+}
+
+int TakeSlice(std::vector<TAtom>& sorted, double c, int j, double t, std::vector<TAtom>& slice) {
+  const double lower = j * t, upper = (j + 1) * t - kSliceEdge;
+  slice.clear();
+  for (TAtom& atom : sorted) {
+    const double depth = atom.z * c;
+    if (atom.visibility != 1.0f || !(depth - lower > -kSliceEdge) || !(depth < upper)) continue;
+    TAtom taken(atom);
+    taken.z = (depth - lower) / t;
+    slice.push_back(taken);
+    atom.visibility = 0;  // written once
+  }
+  const int n = static_cast<int>(slice.size());
+  const int types = n > 0 ? setAtomTypes(slice.data(), n) : 0;
+  SortAtoms(slice.data(), n);
+  return types;
 }
 
 int ProposedSliceCount(const TAtom* sorted, int count, double c) {
@@ -105,19 +123,8 @@ void TCrystal::SliceUnitCell() {
   long written = 0;
   std::vector<TAtom> slice;
   for (int j = 0; j < count; ++j) {
-    const double lower = j * t, upper = (j + 1) * t - kSliceEdge;
-    slice.clear();
-    for (TAtom& atom : sorted) {
-      const double depth = atom.z * c;
-      if (atom.visibility != 1.0f || !(depth - lower > -kSliceEdge) || !(depth < upper)) continue;
-      TAtom taken(atom);
-      taken.z = (depth - lower) / t;
-      slice.push_back(taken);
-      atom.visibility = 0;  // written once
-    }
+    const int types = TakeSlice(sorted, c, j, t, slice);
     const int n = static_cast<int>(slice.size());
-    const int types = n > 0 ? setAtomTypes(slice.data(), n) : 0;
-    SortAtoms(slice.data(), n);
     const QString path = base + QString::number(j) + ".at";
     if (!WriteSliceFile(path, slice.data(), n, types, cell, microscope)) {
       PutMessage(QString("Unable to open the file %1 !").arg(path));

@@ -13,6 +13,7 @@
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "dialogs/TAtomTable.h"
+#include "dialogs/ViewDialogFields.h"
 #include "formats/AtomData.h"
 #include "ui_TBasisAtomsDialog.h"
 
@@ -86,10 +87,7 @@ TBasisAtomsDialog::TBasisAtomsDialog(TCrystal* crystal, QWidget* parent)
   }
   mReady = true;
   mChanged = false;
-  QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
-  ok->setDefault(true);
-  ok->setAutoDefault(true);
-  ok->setFocus();
+  FocusOkButton(ui->buttonBox);
 }
 
 TBasisAtomsDialog::~TBasisAtomsDialog() { delete ui; }

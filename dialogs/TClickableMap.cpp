@@ -36,31 +36,20 @@ void OutlineCell(QWidget* widget, int selected, int count, int left, int top, in
 
 }  // namespace
 
-TClickableMap::TClickableMap(QWidget* parent) : QLabel(parent) {}
+TGridLabel::TGridLabel(QWidget* parent) : QLabel(parent) {}
 
-int TClickableMap::mapIndex(QPoint p) {
-  return GridIndex(p, gridLeft, gridTop, cellWidth, cellHeight, gridRows, gridColumns);
-}
+int TGridLabel::mapIndex(QPoint p) { return GridIndex(p, gridLeft, gridTop, cellWidth, cellHeight, gridRows, gridColumns); }
 
-void TClickableMap::mousePressEvent(QMouseEvent* event) { emit clicked(mapIndex(RoundedPosition(event))); }
+void TGridLabel::mousePressEvent(QMouseEvent* event) { emit clicked(mapIndex(RoundedPosition(event))); }
 
-void TClickableMap::paintEvent(QPaintEvent* event) {
+void TGridLabel::paintEvent(QPaintEvent* event) {
   QLabel::paintEvent(event);
   OutlineCell(this, selectedCell, cellCount, gridLeft, gridTop, cellWidth, cellHeight, gridColumns);
 }
 
-TClickableLabel::TClickableLabel(QWidget* parent) : QLabel(parent) {}
+TClickableMap::TClickableMap(QWidget* parent) : TGridLabel(parent) {}
 
-int TClickableLabel::mapIndex(QPoint p) {
-  return GridIndex(p, gridLeft, gridTop, cellWidth, cellHeight, gridRows, gridColumns);
-}
-
-void TClickableLabel::mousePressEvent(QMouseEvent* event) { emit clicked(mapIndex(RoundedPosition(event))); }
-
-void TClickableLabel::paintEvent(QPaintEvent* event) {
-  QLabel::paintEvent(event);
-  OutlineCell(this, selectedCell, cellCount, gridLeft, gridTop, cellWidth, cellHeight, gridColumns);
-}
+TClickableLabel::TClickableLabel(QWidget* parent) : TGridLabel(parent) {}
 
 TSelectableFrame::TSelectableFrame(QWidget* parent) : QFrame(parent) {}
 

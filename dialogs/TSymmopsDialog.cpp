@@ -12,6 +12,7 @@
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "dialogs/TAtomTable.h"
+#include "dialogs/ViewDialogFields.h"
 #include "formats/SymopText.h"
 #include "ui_TSymmopsDialog.h"
 
@@ -32,10 +33,7 @@ TSymmopsDialog::TSymmopsDialog(TCrystal* crystal, QWidget* parent)
   }
   mReady = true;
   mChanged = false;
-  QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
-  ok->setDefault(true);
-  ok->setAutoDefault(true);
-  ok->setFocus();
+  FocusOkButton(ui->buttonBox);
 }
 
 TSymmopsDialog::~TSymmopsDialog() { delete ui; }

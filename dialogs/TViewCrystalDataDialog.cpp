@@ -16,6 +16,7 @@
 #include "dialogs/TAtomDialog.h"
 #include "dialogs/TBasisAtomsDialog.h"
 #include "dialogs/TSymmopsDialog.h"
+#include "dialogs/ViewDialogFields.h"
 #include "ui_TViewCrystalDataDialog.h"
 
 namespace {
@@ -86,10 +87,7 @@ TViewCrystalDataDialog::TViewCrystalDataDialog(TCrystal* crystal, QWidget* paren
   showCounts();
   lockFields();
 
-  QPushButton* ok = ui->buttonBox->button(QDialogButtonBox::Ok);
-  ok->setDefault(true);
-  ok->setAutoDefault(true);
-  ok->setFocus();
+  FocusOkButton(ui->buttonBox);
   mReady = true;
 }
 

@@ -40,6 +40,18 @@ double TViewCrystalDialog::IndexOf(const QLineEdit* field) const {
   return FieldInteger(field->text());
 }
 
+// Four indices (u v t w, t worked out and not typed) or three, as the notation is.
+void TViewCrystalDialog::ShowDirection(const TVector& d) {
+  const bool four = record->useFourIndex;
+  ShowIndex(ui->viewUH, d.x);
+  ShowIndex(ui->viewVK, d.y);
+  ShowIndex(ui->viewTI, four ? d.t : d.z);
+  if (four) ShowIndex(ui->viewWL, d.z);
+  ui->viewTI->setEnabled(!four);
+  ui->viewWL->setVisible(four);
+  ui->labelL->setVisible(four);
+}
+
 void TViewCrystalDialog::Relabel() {
   const bool four = record->useFourIndex;
   if (record->directionIsHKL) {
@@ -82,22 +94,7 @@ void TViewCrystalDialog::initialize() {
   Relabel();
 
   for (int i = 0; i < 4; ++i) IndexField(i)->setValidator(indexValidator);
-  if (record->useFourIndex) {
-    const TVector& d = record->direction4;
-    ShowIndex(ui->viewUH, d.x);
-    ShowIndex(ui->viewVK, d.y);
-    ShowIndex(ui->viewTI, d.t);
-    ShowIndex(ui->viewWL, d.z);
-    ui->viewTI->setEnabled(false);
-  } else {
-    const TVector& d = record->direction;
-    ShowIndex(ui->viewUH, d.x);
-    ShowIndex(ui->viewVK, d.y);
-    ShowIndex(ui->viewTI, d.z);
-    ui->viewTI->setEnabled(true);
-    ui->viewWL->hide();
-    ui->labelL->hide();
-  }
+  ShowDirection(record->useFourIndex ? record->direction4 : record->direction);
   ui->viewUH->selectAll();
 
   ui->viewPlaneHKL->setChecked(record->showPlane);
@@ -124,14 +121,7 @@ void TViewCrystalDialog::hexagonalIndiciesToggle(bool checked) {
   record->direction.z = IndexOf(ui->viewTI);
   Convert3IndexNotationTo4(record->direction, record->direction4);
   Relabel();
-  const TVector& d = record->direction4;
-  ShowIndex(ui->viewUH, d.x);
-  ShowIndex(ui->viewVK, d.y);
-  ShowIndex(ui->viewTI, d.t);
-  ShowIndex(ui->viewWL, d.z);
-  ui->viewTI->setEnabled(false);
-  ui->viewWL->show();
-  ui->labelL->show();
+  ShowDirection(record->direction4);
 }
 
 void TViewCrystalDialog::threeIndexIndiciesToggle(bool checked) {
@@ -143,13 +133,7 @@ void TViewCrystalDialog::threeIndexIndiciesToggle(bool checked) {
   record->direction4.t = IndexOf(ui->viewTI);
   record->direction4.z = IndexOf(ui->viewWL);
   Convert4IndexNotationTo3(record->direction4, record->direction);
-  const TVector& d = record->direction;
-  ShowIndex(ui->viewUH, d.x);
-  ShowIndex(ui->viewVK, d.y);
-  ShowIndex(ui->viewTI, d.z);
-  ui->viewTI->setEnabled(true);
-  ui->viewWL->hide();
-  ui->labelL->hide();
+  ShowDirection(record->direction);
 }
 
 void TViewCrystalDialog::on_viewDirectionHKL_toggled(bool checked) {

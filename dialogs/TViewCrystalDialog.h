@@ -40,6 +40,7 @@ class TViewCrystalDialog : public QDialog {
   // Shows a value in an index field and remembers it: a direction that has no
   // whole-number form keeps its exact value while the field is left unedited.
   void ShowIndex(QLineEdit* field, double value);
+  void ShowDirection(const TVector& d);
   // The field's value: the remembered one while the text is as shown, else
   // the integer typed (0 when there is none).
   double IndexOf(const QLineEdit* field) const;

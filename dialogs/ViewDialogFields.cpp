@@ -1,5 +1,7 @@
 #include "dialogs/ViewDialogFields.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <cmath>
 
 int FieldInteger(const QString& text) {
@@ -15,3 +17,10 @@ double FieldNumber(const QString& text) {
 }
 
 QString GeneralNumber(double value) { return QString::number(value, 'g', 6); }
+
+void FocusOkButton(QDialogButtonBox* box) {
+  QPushButton* ok = box->button(QDialogButtonBox::Ok);
+  ok->setDefault(true);
+  ok->setAutoDefault(true);
+  ok->setFocus();
+}

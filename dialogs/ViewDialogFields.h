@@ -1,8 +1,10 @@
 #pragma once
 // What the number fields of the view, cell-count and bounding-volume dialogs
-// share.
+// share, and the OK button of the table dialogs.
 
 #include <QString>
+
+class QDialogButtonBox;
 
 // The largest number of cells a field takes.
 constexpr int kMaxCellCount = 999;
@@ -14,3 +16,6 @@ int FieldInteger(const QString& text);
 double FieldNumber(const QString& text);
 // The shortest decimal form with at most 6 significant digits.
 QString GeneralNumber(double value);
+
+// The box's OK button made the default (Return presses it) and given the focus.
+void FocusOkButton(QDialogButtonBox* box);

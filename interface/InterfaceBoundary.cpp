@@ -184,12 +184,7 @@ void TInterface::Draw2DScreenBalls(QPainter& painter) {
   EarlierBonds earlier;
   if (showBonds || wireframe) CollectEarlierBonds(earlier);
   const bool bonds = !earlier.empty();
-  const DepthLayer* layer = nullptr;
-  if (currentLayer >= 0) {
-    const DepthLayer* l = layerList.get();
-    for (int k = 0; l && k < currentLayer; ++k) l = l->next.get();
-    layer = l;
-  }
+  const DepthLayer* layer = CurrentDepthLayer();
   for (int i = 0; i < screenAtomCount; ++i) {
     SAtom& s = screenAtoms[i];
     TCrystal* owner = OwnerOf(s);

@@ -53,12 +53,7 @@ void TInterface::Precipitate3D(TSelectionVolume* selection, int keptInside) {
 // removedInside: the grain whose atoms inside the outline are removed.
 void TInterface::Precipitate2D(TSelectionArea* selection, int removedInside) {
   if (!selection) return;
-  const DepthLayer* layer = nullptr;
-  if (currentLayer >= 0) {
-    const DepthLayer* l = layerList.get();
-    for (int k = 0; l && k < currentLayer; ++k) l = l->next.get();
-    layer = l;
-  }
+  const DepthLayer* layer = CurrentDepthLayer();
   for (int i = 0; i < screenAtomCount; ++i) {
     SAtom& s = screenAtoms[i];
     TAtom* rec = ViewAtom(s.viewIndex);

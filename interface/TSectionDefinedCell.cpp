@@ -16,6 +16,7 @@
 
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
+#include "crystal/SliceAtoms.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalViewHooks.h"
 #include "crystal/TMicroscope.h"
@@ -31,7 +32,6 @@ TDefinedCellWindowMaker gWindowMaker = nullptr;
 
 // Cell coordinates this close to a face lie on it.
 constexpr float kProximityToUnity = 0.001f;
-constexpr double kSliceEdge = 1e-4;  // Angstrom: an atom on a slice's lower face belongs to it
 constexpr int kPointerTool = 0;
 const char* const kStructureFilter = "Text Files (*.at *.xyz *.cif *ems)";
 
@@ -288,19 +288,8 @@ void TSectionModel::SliceDefinedUnitCell() {
   bool anyFile = false, failed = false;
   std::vector<TAtom> slice;
   for (int j = 0; j < count; ++j) {
-    const double lower = j * t, upper = (j + 1) * t - kSliceEdge;
-    slice.clear();
-    for (TAtom& atom : sorted) {
-      const double depth = atom.z * c;
-      if (atom.visibility != 1.0f || !(depth - lower > -kSliceEdge) || !(depth < upper)) continue;
-      TAtom taken(atom);
-      taken.z = (depth - lower) / t;
-      slice.push_back(taken);
-      atom.visibility = 0;  // written once
-    }
+    const int types = TakeSlice(sorted, c, j, t, slice);
     const int n = static_cast<int>(slice.size());
-    const int types = n > 0 ? setAtomTypes(slice.data(), n) : 0;
-    SortAtoms(slice.data(), n);
     const QString path = base + QStringLiteral("_%1.at").arg(j);
     if (!WriteSliceFile(path, slice.data(), n, types, cellLine, microscope)) {
       PutMessage(QStringLiteral("Unable to open the file %1 !").arg(path));

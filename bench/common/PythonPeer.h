@@ -21,12 +21,15 @@ extern char** environ;
 class PythonPeer {
  public:
   // The peer for a script path; started on first use, kept for the run.
-  static PythonPeer& For(const std::string& script) {
+  // `environment` ("NAME=value") is added to the peer's on that first start.
+  static PythonPeer& For(const std::string& script, const std::vector<std::string>& environment = {}) {
     static std::map<std::string, std::unique_ptr<PythonPeer>> peers;
     auto& p = peers[script];
-    if (!p) p.reset(new PythonPeer(script));
+    if (!p) p.reset(new PythonPeer(script, environment));
     return *p;
   }
+  PythonPeer(const PythonPeer&) = delete;
+  PythonPeer& operator=(const PythonPeer&) = delete;
   // The script named `file` beside the source file `sourceFile` (pass __FILE__).
   static std::string Beside(const char* sourceFile, const char* file) {
     std::string s = sourceFile;
@@ -34,8 +37,10 @@ class PythonPeer {
   }
   bool available() const { return available_; }
   const std::string& banner() const { return banner_; }
-  // Seconds the peer took for one request; negative when it failed.
-  double Time(const std::string& request) {
+  // Seconds the peer took for one request; negative when it failed. Where the
+  // answer has a whole number after the seconds (atoms kept, pairs found),
+  // `count` receives it.
+  double Time(const std::string& request, long* count = nullptr) {
     if (!available_) return -1;
     std::fprintf(to_, "%s\n", request.c_str());
     std::fflush(to_);
@@ -43,19 +48,23 @@ class PythonPeer {
     if (!std::fgets(line, sizeof line, from_)) return -1;
     char* end = nullptr;
     const double seconds = std::strtod(line, &end);
-    return end == line ? -1 : seconds;
+    if (end == line) return -1;
+    if (count) *count = std::strtol(end, nullptr, 10);
+    return seconds;
   }
   ~PythonPeer() {
     if (!to_) return;
-    std::fprintf(to_, "quit\n");
+    // A peer that answered "unavailable", or never started, has no reader left
+    // on its pipe: a "quit" would raise SIGPIPE as the bench exits.
+    if (available_) std::fprintf(to_, "quit\n");
     std::fclose(to_);
     std::fclose(from_);
     int status = 0;
-    waitpid(pid_, &status, 0);
+    if (pid_ > 0) waitpid(pid_, &status, 0);
   }
 
  private:
-  explicit PythonPeer(std::string script) {
+  PythonPeer(std::string script, const std::vector<std::string>& environment) {
     const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
     std::string interpreter = python ? python : "/usr/bin/python3";
     if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) {
@@ -71,6 +80,7 @@ class PythonPeer {
     posix_spawn_file_actions_addclose(&actions, toChild[1]);
     posix_spawn_file_actions_addclose(&actions, fromChild[0]);
     std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
+    settings.insert(settings.end(), environment.begin(), environment.end());
     std::vector<char*> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
     for (auto& s : settings) env.push_back(s.data());
@@ -78,6 +88,7 @@ class PythonPeer {
     char* argv[] = {interpreter.data(), script.data(), nullptr};
     const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) pid_ = 0;
     close(toChild[0]);
     close(fromChild[1]);
     to_ = fdopen(toChild[1], "w");

@@ -12,21 +12,17 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <malloc.h>
 
-#include <clocale>
 #include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "core/ElementTables.h"
-#include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
-
-extern int qInitResources_Quarvel();
+#include "bench/common/CoreBenchMain.h"
 
 namespace {
 
@@ -189,19 +185,6 @@ BENCHMARK(BM_ViewAtomExpansion) QUARVEL_SIZES;
 BENCHMARK(BM_ViewAtomProjection) QUARVEL_SIZES;
 BENCHMARK(BM_ScreenBondEnumeration) QUARVEL_SIZES;
 
-// Messages go nowhere: a benchmark shows no dialogs.
-class SilentMessages : public TUserMessageHandler {
- public:
-  void message(const QString&, const QString&) override {}
-  void report(const QString&) override {}
-  void status(const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
-  bool promptInteger(const QString&, int&) override { return false; }
-  bool promptFloat(const QString&, double&) override { return false; }
-  QString saveFileName(const TFileDialogRequest&) override { return QString(); }
-  QString openFileName(const TFileDialogRequest&) override { return QString(); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -209,15 +192,5 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_THRESHOLD, 1 << 30);
     mallopt(M_TRIM_THRESHOLD, -1);
   }
-  qInitResources_Quarvel();
-  QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  SilentMessages silent;
-  SetUserMessageHandler(&silent);
-  LoadAtomData();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SetUserMessageHandler(nullptr);
-  return 0;
+  return RunCoreBenchmarks(argc, argv);
 }

@@ -18,9 +18,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <QCoreApplication>
 #include <chrono>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -28,19 +26,13 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
-#include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 #include "interface/TCrossSection.h"
-
-extern char** environ;
-extern int qInitResources_Quarvel();
+#include "bench/common/PythonPeer.h"
+#include "bench/common/CoreBenchMain.h"
 
 namespace {
 
@@ -49,82 +41,13 @@ bool KeepHeap() {
   return keep && *keep == '1';
 }
 
-// ---- the numpy peer
-
-class Peer {
- public:
-  static Peer& Get() {
-    static Peer peer;
-    return peer;
-  }
-  bool available() const { return available_; }
-  const std::string& banner() const { return banner_; }
-  // Seconds of one cut (negative when it failed) and the atoms it kept.
-  double Time(const std::string& request, long* kept) {
-    if (!available_) return -1;
-    std::fprintf(to_, "%s\n", request.c_str());
-    std::fflush(to_);
-    std::string line;
-    for (int c; (c = std::fgetc(from_)) != EOF && c != '\n';) line += char(c);
-    char* end = nullptr;
-    const double seconds = std::strtod(line.c_str(), &end);
-    if (end == line.c_str()) return -1;
-    if (kept) *kept = std::strtol(end, nullptr, 10);
-    return seconds;
-  }
-  ~Peer() {
-    if (!to_) return;
-    std::fprintf(to_, "quit\n");
-    std::fclose(to_);
-    std::fclose(from_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  Peer() {
-    const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
-    std::string interpreter = python ? python : "/usr/bin/python3";
-    std::string script = __FILE__;
-    script = script.substr(0, script.find_last_of('/') + 1) + "cross_section_peer.py";
-    if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) {
-      banner_ = "no " + interpreter + " or " + script;
-      return;
-    }
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_addclose(&actions, toChild[1]);
-    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-    std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
-    if (KeepHeap())
-      settings.push_back("GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295");
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    for (auto& s : settings) env.push_back(s.data());
-    env.push_back(nullptr);
-    char* argv[] = {interpreter.data(), script.data(), nullptr};
-    const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    to_ = fdopen(toChild[1], "w");
-    from_ = fdopen(fromChild[0], "r");
-    char line[256] = {};
-    if (spawned != 0 || !std::fgets(line, sizeof line, from_)) return;
-    banner_ = line;
-    if (!banner_.empty() && banner_.back() == '\n') banner_.pop_back();
-    available_ = banner_.rfind("ready", 0) == 0;
-  }
-  bool available_ = false;
-  std::string banner_ = "peer not started";
-  pid_t pid_ = 0;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
-};
+// The numpy peer; with KeepHeap its heap keeps freed memory too.
+PythonPeer& Peer() {
+  std::vector<std::string> environment;
+  if (KeepHeap())
+    environment.push_back("GLIBC_TUNABLES=glibc.malloc.mmap_max=0:glibc.malloc.trim_threshold=4294967295");
+  return PythonPeer::For(PythonPeer::Beside(__FILE__, "cross_section_peer.py"), environment);
+}
 
 // ---- the crystals and the cuts
 
@@ -227,11 +150,11 @@ void BM_NumpyCut(benchmark::State& state) {
     add(a.x), add(a.y), add(a.z);
   }
   long kept = 0;
-  if (Peer::Get().Time(request, &kept) < 0) {
-    state.SkipWithError(("the numpy peer did not answer: " + Peer::Get().banner()).c_str());
+  if (Peer().Time(request, &kept) < 0) {
+    state.SkipWithError(("the numpy peer did not answer: " + Peer().banner()).c_str());
     return;
   }
-  for (auto _ : state) state.SetIterationTime(Peer::Get().Time(request, &kept));
+  for (auto _ : state) state.SetIterationTime(Peer().Time(request, &kept));
   state.SetLabel(c.name);
   state.counters["atoms"] = double(kept);
   state.counters["ns_per_atom"] =
@@ -245,19 +168,6 @@ BENCHMARK(BM_CrossSectionCut) CUT_SIZES;
 BENCHMARK(BM_NewCrossSection) CUT_SIZES;
 BENCHMARK(BM_NumpyCut) CUT_SIZES;
 
-// Messages go nowhere: a benchmark shows no dialogs.
-class SilentMessages : public TUserMessageHandler {
- public:
-  void message(const QString&, const QString&) override {}
-  void report(const QString&) override {}
-  void status(const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
-  bool promptInteger(const QString&, int&) override { return false; }
-  bool promptFloat(const QString&, double&) override { return false; }
-  QString saveFileName(const TFileDialogRequest&) override { return QString(); }
-  QString openFileName(const TFileDialogRequest&) override { return QString(); }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -266,16 +176,5 @@ int main(int argc, char** argv) {
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
   }
-  qInitResources_Quarvel();
-  QCoreApplication app(argc, argv);
-  std::setlocale(LC_NUMERIC, "C");
-  SilentMessages silent;
-  SetUserMessageHandler(&silent);
-  LoadAtomData();
-  benchmark::Initialize(&argc, argv);
-  benchmark::AddCustomContext("numpy peer", Peer::Get().banner());
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  SetUserMessageHandler(nullptr);
-  return 0;
+  return RunCoreBenchmarks(argc, argv, [] { benchmark::AddCustomContext("numpy peer", Peer().banner()); });
 }

@@ -25,17 +25,13 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "core/ElementTables.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 #include "interface/TInterface.h"
 #include "numeric/ArrayAllocator.h"
+#include "bench/common/PythonPeer.h"
 
-extern char** environ;
 extern int qInitResources_Quarvel();
 
 namespace {
@@ -66,70 +62,7 @@ TCrystal& SharedCopper() {
   return *c;
 }
 
-class Peer {
- public:
-  static Peer& Get() {
-    static Peer peer;
-    return peer;
-  }
-  bool available() const { return available_; }
-  // Seconds of one request and the count it answered; negative on failure.
-  double Time(const std::string& request, long* count) {
-    if (!available_) return -1;
-    std::fprintf(to_, "%s\n", request.c_str());
-    std::fflush(to_);
-    char line[256];
-    if (!std::fgets(line, sizeof line, from_)) return -1;
-    char* end = nullptr;
-    const double seconds = std::strtod(line, &end);
-    if (count) *count = std::strtol(end, nullptr, 10);
-    return end == line ? -1 : seconds;
-  }
-  ~Peer() {
-    if (!to_) return;
-    std::fprintf(to_, "quit\n");
-    std::fclose(to_);
-    std::fclose(from_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
-
- private:
-  Peer() {
-    const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
-    std::string interpreter = python ? python : "/usr/bin/python3";
-    std::string script = __FILE__;
-    script = script.substr(0, script.find_last_of('/') + 1) + "bicrystal_peer.py";
-    if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) return;
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_addclose(&actions, toChild[1]);
-    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-    std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    for (auto& s : settings) env.push_back(s.data());
-    env.push_back(nullptr);
-    char* argv[] = {interpreter.data(), script.data(), nullptr};
-    const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    to_ = fdopen(toChild[1], "w");
-    from_ = fdopen(fromChild[0], "r");
-    char line[256] = {};
-    if (spawned != 0 || !std::fgets(line, sizeof line, from_)) return;
-    available_ = std::string(line).rfind("ready", 0) == 0;
-  }
-  bool available_ = false;
-  pid_t pid_ = 0;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
-};
+PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "bicrystal_peer.py")); }
 
 std::string Side(double L) {
   char text[32];
@@ -178,11 +111,11 @@ void BicrystalFresh(benchmark::State& state) {
 void PeerBicrystal(benchmark::State& state) {
   const std::string request = "cut " + Side(SideFor(state.range(0)));
   long count = 0;
-  if (Peer::Get().Time(request, &count) < 0) {
+  if (Peer().Time(request, &count) < 0) {
     state.SkipWithError("no numpy peer");
     return;
   }
-  for (auto _ : state) state.SetIterationTime(Peer::Get().Time(request, &count));
+  for (auto _ : state) state.SetIterationTime(Peer().Time(request, &count));
   state.counters["atoms"] = double(count);
   state.counters["s/atom"] = benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate |
                                                                            benchmark::Counter::kInvert);
@@ -204,12 +137,12 @@ void RemoveTooClose(benchmark::State& state) {
 void PeerPairs(benchmark::State& state) {
   const std::string side = Side(SideFor(state.range(0)));
   long count = 0;
-  if (Peer::Get().Time("cut " + side, &count) < 0) {
+  if (Peer().Time("cut " + side, &count) < 0) {
     state.SkipWithError("no numpy peer");
     return;
   }
   const long atoms = count;
-  for (auto _ : state) state.SetIterationTime(Peer::Get().Time("pairs " + side + " 1.5", &count));
+  for (auto _ : state) state.SetIterationTime(Peer().Time("pairs " + side + " 1.5", &count));
   state.counters["atoms"] = double(atoms);
   state.counters["s/atom"] = benchmark::Counter(double(atoms), benchmark::Counter::kIsIterationInvariantRate |
                                                                            benchmark::Counter::kInvert);

@@ -31,15 +31,11 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "numeric/ArrayAllocator.h"
 #include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
+#include "bench/common/PythonPeer.h"
 
-extern char** environ;
 
 namespace {
 
@@ -62,87 +58,10 @@ double Seconds(Op op) {
 
 // ---- the scipy / numpy peer ------------------------------------------------------------
 
-class Peer {
- public:
-  static Peer& Get() {
-    static Peer peer;
-    return peer;
-  }
-  bool available() const { return available_; }
-  const std::string& banner() const { return banner_; }
-  // Seconds the peer took for one request; negative when it failed.
-  double Time(const std::string& request) {
-    if (!available_) return -1;
-    std::fprintf(to_, "%s\n", request.c_str());
-    std::fflush(to_);
-    char line[256];
-    if (!std::fgets(line, sizeof line, from_)) return -1;
-    char* end = nullptr;
-    const double seconds = std::strtod(line, &end);
-    return end == line ? -1 : seconds;
-  }
-  ~Peer() {
-    if (!to_) return;
-    std::fprintf(to_, "quit\n");
-    std::fclose(to_);
-    std::fclose(from_);
-    int status = 0;
-    waitpid(pid_, &status, 0);
-  }
+PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "numeric_peer.py")); }
 
- private:
-  Peer() {
-    const char* python = std::getenv("QUARVEL_BENCH_PYTHON");
-    std::string interpreter = python ? python : "/usr/bin/python3";
-    // The script sits beside this source file.
-    std::string script = __FILE__;
-    script = script.substr(0, script.find_last_of('/') + 1) + "numeric_peer.py";
-    if (access(interpreter.c_str(), X_OK) != 0 || access(script.c_str(), R_OK) != 0) {
-      banner_ = "no " + interpreter + " or " + script;
-      return;
-    }
-    int toChild[2], fromChild[2];
-    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, toChild[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, fromChild[1], 1);
-    posix_spawn_file_actions_addclose(&actions, toChild[1]);
-    posix_spawn_file_actions_addclose(&actions, fromChild[0]);
-    // One thread on the peer's side as well.
-    std::vector<std::string> settings = {"OMP_NUM_THREADS=1", "OPENBLAS_NUM_THREADS=1", "MKL_NUM_THREADS=1"};
-    std::vector<char*> env;
-    for (char** e = environ; *e; ++e) env.push_back(*e);
-    for (auto& s : settings) env.push_back(s.data());
-    env.push_back(nullptr);
-    char* argv[] = {interpreter.data(), script.data(), nullptr};
-    const int spawned = posix_spawn(&pid_, interpreter.c_str(), &actions, nullptr, argv, env.data());
-    posix_spawn_file_actions_destroy(&actions);
-    close(toChild[0]);
-    close(fromChild[1]);
-    to_ = fdopen(toChild[1], "w");
-    from_ = fdopen(fromChild[0], "r");
-    char line[256] = {};
-    if (spawned != 0 || !std::fgets(line, sizeof line, from_)) return;
-    banner_ = line;
-    if (!banner_.empty() && banner_.back() == '\n') banner_.pop_back();
-    available_ = banner_.rfind("ready", 0) == 0;
-  }
-  bool available_ = false;
-  std::string banner_ = "peer not started";
-  pid_t pid_ = 0;
-  FILE* to_ = nullptr;
-  FILE* from_ = nullptr;
-};
-
-void PeerBench(benchmark::State& state, const char* request) {
-  const std::string text = std::string(request) + " " + std::to_string(state.range(0));
-  if (Peer::Get().Time(text) < 0) {  // first call: data and plans, not timed
-    state.SkipWithError("the peer did not answer");
-    return;
-  }
-  for (auto _ : state) state.SetIterationTime(Peer::Get().Time(text));
-}
+// The peer's side of a row: `request` and the size, timed by the peer.
+void PeerRow(benchmark::State& state, const char* request) { PeerBench(state, Peer(), request); }
 
 // ---- complex and real forward 2D transforms --------------------------------------------
 
@@ -283,17 +202,17 @@ void RegisterSideBySide() {
     for (int n : kSizes) b->Arg(n);
     b->UseManualTime()->Unit(benchmark::kMillisecond);
   };
-  const bool peer = Peer::Get().available();
+  const bool peer = Peer().available();
   sized(benchmark::RegisterBenchmark("Complex/TArray", TArrayComplexFFT));
   sized(benchmark::RegisterBenchmark("Complex/BareMeasure", BareMeasurePlan));
-  if (peer) sized(benchmark::RegisterBenchmark("Complex/scipy", PeerBench, "fft2c"));
+  if (peer) sized(benchmark::RegisterBenchmark("Complex/scipy", PeerRow, "fft2c"));
   sized(benchmark::RegisterBenchmark("Real/TArray", TArrayRealFFT));
-  if (peer) sized(benchmark::RegisterBenchmark("Real/scipy", PeerBench, "fft2r"));
+  if (peer) sized(benchmark::RegisterBenchmark("Real/scipy", PeerRow, "fft2r"));
   auto one = [](benchmark::internal::Benchmark* b) { b->Arg(kSide)->UseManualTime()->Unit(benchmark::kMillisecond); };
   one(benchmark::RegisterBenchmark("Sum/TArray", TArraySum));
-  if (peer) one(benchmark::RegisterBenchmark("Sum/numpy", PeerBench, "add"));
+  if (peer) one(benchmark::RegisterBenchmark("Sum/numpy", PeerRow, "add"));
   one(benchmark::RegisterBenchmark("AddInPlace/TArray", TArrayAddInPlace));
-  if (peer) one(benchmark::RegisterBenchmark("AddInPlace/numpy", PeerBench, "iadd"));
+  if (peer) one(benchmark::RegisterBenchmark("AddInPlace/numpy", PeerRow, "iadd"));
 }
 
 // Console output as usual, keeping the median time of every row (the time of its
@@ -333,7 +252,7 @@ void PrintRatios(const Collector& c) {
     return std::string(text);
   };
   auto ratio = [&](double a, double b) { return cell(a >= 0 && b > 0 ? a / b : -1); };
-  std::printf("\nPeer: %s\nMedian times in ms; ratios are TArray / peer.\n", Peer::Get().banner().c_str());
+  std::printf("\nPeer: %s\nMedian times in ms; ratios are TArray / peer.\n", Peer().banner().c_str());
   std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s %10s\n", "n", "TArray c", "bare MEAS", "scipy c", "/scipy",
               "/bare", "TArray r", "scipy r", "/scipy");
   for (int n : kSizes) {

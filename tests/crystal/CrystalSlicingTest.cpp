@@ -12,22 +12,18 @@
 
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
+#include "tests/crystal/SliceFolderTest.h"
 
 using namespace crystaltest;
 
 namespace {
 
-// Settings in a folder of their own, with the structure folder set to `folder`.
-class SliceFixture : public ::testing::Test {
+class SliceFixture : public SliceFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(settings_.isValid());
-    ASSERT_TRUE(out_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
-    QSettings().setValue("structurefile/opendirectory", out_.path());
+    SliceFolderTest::SetUp();
     ScriptedMessages().clear();
   }
-  void TearDown() override { QSettings().remove("structurefile/opendirectory"); }
 
   // Body-centred copper-coloured test cell: atoms at z = 0 and z = 1/2.
   std::unique_ptr<TCrystal> TwoLayers() {
@@ -35,13 +31,10 @@ class SliceFixture : public ::testing::Test {
     crystal->SetName("Cu");
     return crystal;
   }
-  QString Out(const QString& name) const { return out_.path() + "/" + name; }
   static QByteArray Read(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
-
-  QTemporaryDir settings_, out_;
 };
 
 TEST_F(SliceFixture, TwoLayersGiveTwoFilesByteForByte) {

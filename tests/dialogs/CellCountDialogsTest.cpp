@@ -13,17 +13,12 @@
 #include "dialogs/TExtendCrystalDialog.h"
 #include "dialogs/TNumberOfUnitCellsDialog.h"
 #include "tests/common/TestSupport.h"
+#include "tests/dialogs/ViewDialogsTestSupport.h"
 
 namespace {
 
-QLineEdit* Field(QDialog& d, const char* name) { return d.findChild<QLineEdit*>(name); }
-
-void Retype(QLineEdit* field, const QString& text) {
-  field->setFocus();
-  field->selectAll();
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
-}
+using viewdialogs::Field;
+using viewdialogs::Retype;
 
 TEST(ExtendCrystalDialog, StartsAtTwoAndWritesTheCountsOnOK) {
   short counts[3] = {1, 1, 1};

@@ -10,18 +10,13 @@
 
 #include "dialogs/TChangeBoundingVolumeDialog.h"
 #include "tests/common/TestSupport.h"
+#include "tests/dialogs/ViewDialogsTestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
 namespace {
 
-QLineEdit* Field(QDialog& d, const char* name) { return d.findChild<QLineEdit*>(name); }
-
-void Retype(QLineEdit* field, const QString& text) {
-  field->setFocus();
-  field->selectAll();
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
-}
+using viewdialogs::Field;
+using viewdialogs::Retype;
 
 std::unique_ptr<TCrystal> Aluminium() {
   return crystaltest::MakeCrystal({4.05, 4.05, 4.05, 90, 90, 90}, 225, {{13, 0, 0, 0}});

@@ -14,6 +14,7 @@
 
 #include "dialogs/TViewCrystalDialog.h"
 #include "tests/common/TestSupport.h"
+#include "tests/dialogs/ViewDialogsTestSupport.h"
 
 namespace {
 
@@ -26,7 +27,8 @@ CrystalViewRecord HexagonalRecord(const TVector& direction) {
   return r;
 }
 
-QLineEdit* Field(QDialog& d, const char* name) { return d.findChild<QLineEdit*>(name); }
+using viewdialogs::Field;
+using viewdialogs::Retype;
 
 QStringList IndexTexts(QDialog& d, bool four) {
   QStringList out{Field(d, "viewUH")->text(), Field(d, "viewVK")->text(), Field(d, "viewTI")->text()};
@@ -41,13 +43,6 @@ QStringList Labels(QDialog& d) {
     if (!label->isHidden()) out << label->text();
   }
   return out;
-}
-
-void Retype(QLineEdit* field, const QString& text) {
-  field->setFocus();
-  field->selectAll();
-  QTest::keyClick(field, Qt::Key_Backspace);
-  QTest::keyClicks(field, text);
 }
 
 TEST(ViewCrystalDialog, HexagonalDirectionsSwitchBetweenThreeAndFourIndices) {

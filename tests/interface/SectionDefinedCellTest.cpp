@@ -23,6 +23,7 @@
 #include "interface/TCrossSection.h"
 #include "interface/TInterface.h"
 #include "tests/common/TestSupport.h"
+#include "tests/crystal/SliceFolderTest.h"
 #include "tests/interface/SectionTestSupport.h"
 
 using namespace sectiontest;
@@ -38,13 +39,11 @@ int gSelectedTool = -1;
 // clicks at model points come back exact.
 constexpr double kX = 58, kY = 59.13;
 
-class DefinedCell : public ::testing::Test {
+class DefinedCell : public SliceFolderTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(settings_.isValid());
-    ASSERT_TRUE(out_.isValid());
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings_.path());
-    QSettings().setValue("structurefile/opendirectory", out_.path());
+    SliceFolderTest::SetUp();
+    if (HasFatalFailure()) return;
     gShown.reset();
     gSelectedTool = -1;
     SetDefinedCellWindowMaker([](TCrystal* crystal, bool advanced) {
@@ -57,8 +56,8 @@ class DefinedCell : public ::testing::Test {
   void TearDown() override {
     SetDefinedCellWindowMaker(nullptr);
     SetCrystalToolAccess(nullptr, nullptr);
-    QSettings().remove("structurefile/opendirectory");
     gShown.reset();
+    SliceFolderTest::TearDown();
   }
 
   // A copper section 10a x 10a, one cell deep, with its cell drawn on the
@@ -90,9 +89,6 @@ class DefinedCell : public ::testing::Test {
     return model;
   }
 
-  QString Out(const QString& name) const { return out_.path() + "/" + name; }
-
-  QTemporaryDir settings_, out_;
 };
 
 // The fractional sites of a crystal's basis, rounded to 1e-6.
