@@ -79,6 +79,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, nullptr},
       {"drawing: oval solids", HasOvalSolidMaker, nullptr},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
+      {"image: the image information dialog", [] { return GetImageEditRunner() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},
       {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; }, nullptr},

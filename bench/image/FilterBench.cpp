@@ -12,27 +12,11 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 #include "image/TImage.h"
 
 namespace {
-std::vector<float> Values(std::size_t n) {
-  std::vector<float> v(n);
-  unsigned s = 7654321u;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<float>((s >> 8) & 0xFFFF) / 65536.0f;
-  }
-  return v;
-}
-
-template <class Op>
-double Seconds(Op op) {
-  const auto start = std::chrono::steady_clock::now();
-  op();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "filter_peer.py")); }
 
 // Frequencies in 1/pixel, as the peer's fftfreq gives them.
@@ -40,7 +24,7 @@ constexpr float kSigma = 0.1f;
 
 void FilterGaussianLowPass(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(static_cast<std::size_t>(n) * n);
+  const std::vector<float> source = LcgValues(static_cast<std::size_t>(n) * n, 7654321u, false);
   TImage image(n, n, source.data());
   image.GaussianLowPassFilter(kSigma);  // plans made outside the timing
   for (auto _ : state) {
@@ -51,7 +35,7 @@ void FilterGaussianLowPass(benchmark::State& state) {
 
 void FilterSobel(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(static_cast<std::size_t>(n) * n);
+  const std::vector<float> source = LcgValues(static_cast<std::size_t>(n) * n, 7654321u, false);
   TImage image(n, n, source.data());
   for (auto _ : state) {
     std::memcpy(image.pixelArray->data, source.data(), source.size() * sizeof(float));

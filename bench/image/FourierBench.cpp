@@ -14,28 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 #include "image/TImage.h"
 #include "image/TwoImageOperations.h"
 
 namespace {
-std::vector<float> Values(std::size_t n, unsigned seed) {
-  std::vector<float> v(n);
-  unsigned s = seed;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<float>((s >> 8) & 0xFFFF) / 65536.0f;
-  }
-  return v;
-}
-
-template <class Op>
-double Seconds(Op op) {
-  const auto start = std::chrono::steady_clock::now();
-  op();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "fourier_peer.py")); }
 
 void PeerBench(benchmark::State& state, const char* request) {
@@ -50,7 +34,7 @@ void PeerBench(benchmark::State& state, const char* request) {
 // TImage::PS in place; the pixels are put back outside the timing.
 void ImagePS(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(std::size_t(n) * n, 11);
+  const std::vector<float> source = LcgValues(std::size_t(n) * n, 11, false);
   TImage image(n, n, source.data());
   image.PS();  // the plan is made (or read from wisdom) once, outside the timing
   for (auto _ : state) {
@@ -62,7 +46,7 @@ void ImagePS(benchmark::State& state) {
 // Correlate(a, b): a new image each time, freed outside the timing.
 void ImageCorrelate(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> va = Values(std::size_t(n) * n, 11), vb = Values(std::size_t(n) * n, 12);
+  const std::vector<float> va = LcgValues(std::size_t(n) * n, 11, false), vb = LcgValues(std::size_t(n) * n, 12, false);
   TImage a(n, n, va.data()), b(n, n, vb.data());
   delete Correlate(&a, &b);
   for (auto _ : state) {

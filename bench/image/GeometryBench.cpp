@@ -12,24 +12,15 @@
 #include <memory>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 #include "image/TImage.h"
 
 namespace {
 
-std::vector<float> Noise(int n) {
-  std::vector<float> v(static_cast<std::size_t>(n) * n);
-  unsigned s = 1234567u;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<float>((s >> 8) & 0xFFFF) / 32768.0f - 1.0f;
-  }
-  return v;
-}
-
 void BM_RotateClockWise30(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> values = Noise(n);
+  const std::vector<float> values = LcgValues(static_cast<std::size_t>(n) * n);
   const TImage source(n, n, values.data());
   for (auto _ : state) {
     auto image = std::make_unique<TImage>(&source, nullptr);

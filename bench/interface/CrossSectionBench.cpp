@@ -31,6 +31,7 @@
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 #include "interface/TCrossSection.h"
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 #include "bench/common/CoreBenchMain.h"
 
@@ -84,13 +85,6 @@ CrossSectionViewRecord RecordFor(TCrystal* crystal, const TVector& zone, double 
   const double density = crystal->numAtoms / crystal->volume;
   r.width = r.height = float(std::sqrt(atoms / (depth * density)));
   return r;
-}
-
-template <class Op>
-double Seconds(Op op) {
-  const auto start = std::chrono::steady_clock::now();
-  op();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // The cut again into the same cross-section (as an edit of it does).

@@ -31,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/BenchSupport.h"
 #include "numeric/ArrayAllocator.h"
 #include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
@@ -38,23 +39,6 @@
 
 
 namespace {
-
-std::vector<float> Values(std::size_t n) {
-  std::vector<float> v(n);
-  unsigned s = 1234567u;
-  for (auto& x : v) {
-    s = s * 1664525u + 1013904223u;
-    x = static_cast<float>((s >> 8) & 0xFFFF) / 32768.0f - 1.0f;
-  }
-  return v;
-}
-
-template <class Op>
-double Seconds(Op op) {
-  const auto start = std::chrono::steady_clock::now();
-  op();
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // ---- the scipy / numpy peer ------------------------------------------------------------
 
@@ -68,7 +52,7 @@ void PeerRow(benchmark::State& state, const char* request) { PeerBench(state, Pe
 // Forward 2D complex transform of n x n through TArray, in place.
 void TArrayComplexFFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(2 * static_cast<std::size_t>(n) * n);
+  const std::vector<float> source = LcgValues(2 * static_cast<std::size_t>(n) * n);
   TArray a(n, n, kComplexArray, source.data());
   a.FFT();  // the plan is made (or read from wisdom) once, outside the timing
   for (auto _ : state) {
@@ -80,7 +64,7 @@ void TArrayComplexFFT(benchmark::State& state) {
 // A bare in-place FFTW_MEASURE plan on an FFTW buffer, executed directly.
 void BareMeasurePlan(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(2 * static_cast<std::size_t>(n) * n);
+  const std::vector<float> source = LcgValues(2 * static_cast<std::size_t>(n) * n);
   {
     // Loads the wisdom file (and measures when it has nothing for this size).
     TArray warm(n, n, kComplexArray, source.data());
@@ -106,7 +90,7 @@ void BareMeasurePlan(benchmark::State& state) {
 // Real n x n input through TArray: the array becomes the complex transform.
 void TArrayRealFFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(static_cast<std::size_t>(n) * n);
+  const std::vector<float> source = LcgValues(static_cast<std::size_t>(n) * n);
   std::optional<TArray> a;
   a.emplace(n, n, kRealArray, source.data());
   a->FFT();
@@ -124,7 +108,7 @@ constexpr std::size_t kCount = static_cast<std::size_t>(kSide) * kSide;
 
 // c = a + b: a new array.
 void TArraySum(benchmark::State& state) {
-  const std::vector<float> v = Values(kCount);
+  const std::vector<float> v = LcgValues(kCount);
   TArray a(kSide, kSide, kRealArray, v.data()), b(kSide, kSide, kRealArray, v.data());
   std::optional<TArray> c;
   for (auto _ : state) {
@@ -134,7 +118,7 @@ void TArraySum(benchmark::State& state) {
 }
 
 void TArrayAddInPlace(benchmark::State& state) {
-  const std::vector<float> v = Values(kCount);
+  const std::vector<float> v = LcgValues(kCount);
   TArray a(kSide, kSide, kRealArray, v.data()), b(kSide, kSide, kRealArray, v.data());
   for (auto _ : state) state.SetIterationTime(Seconds([&] { a += b; }));
 }
@@ -145,7 +129,7 @@ void TArrayAddInPlace(benchmark::State& state) {
 // the same normalisation.
 void BM_TArrayRoundTrip(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<float> source = Values(2 * static_cast<std::size_t>(n) * n);
+  const std::vector<float> source = LcgValues(2 * static_cast<std::size_t>(n) * n);
   TArray a(n, n, kComplexArray, source.data());
   for (auto _ : state) {
     a.FFT();
@@ -156,7 +140,7 @@ void BM_TArrayRoundTrip(benchmark::State& state) {
 
 // Reference: the copy bandwidth of the machine (read + write of one array).
 void BM_Memcpy(benchmark::State& state) {
-  std::vector<float> a = Values(kCount), b(kCount);
+  std::vector<float> a = LcgValues(kCount), b(kCount);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), kCount * sizeof(float));
     benchmark::DoNotOptimize(b.data());
@@ -166,7 +150,7 @@ void BM_Memcpy(benchmark::State& state) {
 
 template <int Complex, int Streams, class Op>
 void ArrayOp(benchmark::State& state, Op op) {
-  const std::vector<float> v = Values((Complex ? 2 : 1) * kCount);
+  const std::vector<float> v = LcgValues((Complex ? 2 : 1) * kCount);
   TArray a(kSide, kSide, Complex ? kComplexArray : kRealArray, v.data());
   TArray b(kSide, kSide, Complex ? kComplexArray : kRealArray, v.data());
   for (auto _ : state) {
