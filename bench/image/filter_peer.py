@@ -14,27 +14,17 @@ float32 images, one worker):
 
 Only the call is timed. The first line written is "ready ..." or "unavailable ...".
 """
+import os
 import sys
 import time
 
-try:
-    import numpy as np
-    import scipy
-    import scipy.fft
-    import scipy.ndimage
-except ImportError as error:  # the bench then runs without the peer
-    print("unavailable", error, flush=True)
-    sys.exit(0)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_support import Images, need, serve  # noqa: E402
 
-rng = np.random.default_rng(1234)
-images = {}
+np, scipy, _, _ = need("numpy", "scipy", "scipy.fft", "scipy.ndimage")
+images = Images(np, 0.0, 1.0)
 weights = {}
 
-
-def image(n):
-    if n not in images:
-        images[n] = rng.uniform(0, 1, (n, n)).astype(np.float32)
-    return images[n]
 
 
 def gaussian(n, s=0.1):
@@ -46,7 +36,7 @@ def gaussian(n, s=0.1):
 
 
 def gauss(n):
-    a, g = image(n), gaussian(n)
+    a, g = images.get(n), gaussian(n)
     start = time.perf_counter()
     b = scipy.fft.irfft2(scipy.fft.rfft2(a, workers=1) * g, s=a.shape, workers=1)
     elapsed = time.perf_counter() - start
@@ -55,7 +45,7 @@ def gauss(n):
 
 
 def sobel(n):
-    a = image(n)
+    a = images.get(n)
     start = time.perf_counter()
     b = np.hypot(scipy.ndimage.sobel(a, 0, mode="wrap"), scipy.ndimage.sobel(a, 1, mode="wrap"))
     elapsed = time.perf_counter() - start
@@ -64,22 +54,10 @@ def sobel(n):
 
 
 def sobel1(n):
-    a = image(n)
+    a = images.get(n)
     start = time.perf_counter()
     scipy.ndimage.sobel(a, 1, mode="wrap")
     return time.perf_counter() - start
 
 
-requests = {"gauss": gauss, "sobel": sobel, "sobel1": sobel1}
-
-print("ready numpy", np.__version__, "scipy", scipy.__version__, flush=True)
-for line in sys.stdin:
-    words = line.split()
-    if not words or words[0] == "quit":
-        break
-    try:
-        seconds = requests[words[0]](int(words[1]))
-    except (KeyError, IndexError, ValueError) as error:
-        print("error", error, flush=True)
-        continue
-    print(repr(seconds), flush=True)
+serve(f"numpy {np.__version__} scipy {scipy.__version__}", {"gauss": gauss, "sobel": sobel, "sobel1": sobel1})

@@ -14,29 +14,19 @@ Only the call is timed; a result is released after the clock stops. The first li
 written is "ready ..." or "unavailable ...".
 Run it alone to time one request by hand: echo "ps 1024" | python3 fourier_peer.py
 """
+import os
 import sys
 import time
 
-try:
-    import numpy as np
-    import scipy
-    import scipy.fft
-except ImportError as error:  # the bench then runs without the peer
-    print("unavailable", error, flush=True)
-    sys.exit(0)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_support import Images, need, serve  # noqa: E402
 
-rng = np.random.default_rng(1234)
-images = {}
-
-
-def image(key, n):
-    if (key, n) not in images:
-        images[(key, n)] = rng.uniform(0, 1, (n, n)).astype(np.float32)
-    return images[(key, n)]
+np, scipy, _ = need("numpy", "scipy", "scipy.fft")
+images = Images(np, 0.0, 1.0)
 
 
 def ps(n):
-    a = image("a", n)
+    a = images.get(n, "a")
     start = time.perf_counter()
     p = np.abs(scipy.fft.fftshift(scipy.fft.fft2(a, workers=1))) ** 2
     elapsed = time.perf_counter() - start
@@ -46,7 +36,7 @@ def ps(n):
 
 
 def correlate(n):
-    a, b = image("a", n), image("b", n)
+    a, b = images.get(n, "a"), images.get(n, "b")
     start = time.perf_counter()
     scale = np.float32(1.0 / (np.linalg.norm(a) * np.linalg.norm(b)))
     fa = scipy.fft.rfft2(a, workers=1)
@@ -60,19 +50,4 @@ def correlate(n):
     return elapsed
 
 
-def main():
-    print("ready numpy", np.__version__, "scipy", scipy.__version__, flush=True)
-    for line in sys.stdin:
-        words = line.split()
-        if not words or words[0] == "quit":
-            break
-        try:
-            n = int(words[1])
-            seconds = {"ps": ps, "correlate": correlate}[words[0]](n)
-        except (KeyError, IndexError, ValueError):
-            seconds = -1.0
-        print(f"{seconds:.9f}", flush=True)
-
-
-if __name__ == "__main__":
-    main()
+serve(f"numpy {np.__version__} scipy {scipy.__version__}", {"ps": ps, "correlate": correlate})

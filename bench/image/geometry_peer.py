@@ -11,29 +11,19 @@ and answers with the seconds it took, so both sides are timed alternately. Reque
 Only the call is timed. The first line written is "ready ..." or "unavailable ...".
 Run it alone to time one request by hand: echo "rotate30 1024" | python3 geometry_peer.py
 """
+import os
 import sys
 import time
 
-try:
-    import numpy as np
-    import scipy
-    import scipy.ndimage
-except ImportError as error:  # the bench then runs without the peer
-    print("unavailable", error, flush=True)
-    sys.exit(0)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_support import Images, need, serve  # noqa: E402
 
-rng = np.random.default_rng(1234)
-images = {}
-
-
-def image(n):
-    if n not in images:
-        images[n] = rng.uniform(-1, 1, (n, n)).astype(np.float32)
-    return images[n]
+np, scipy, _ = need("numpy", "scipy", "scipy.ndimage")
+images = Images(np)
 
 
 def rotate30(n):
-    x = image(n)
+    x = images.get(n)
     start = time.perf_counter()
     y = scipy.ndimage.rotate(x, 30.0, order=1, mode="wrap", reshape=True)
     elapsed = time.perf_counter() - start
@@ -42,16 +32,4 @@ def rotate30(n):
     return elapsed
 
 
-requests = {"rotate30": rotate30}
-
-print("ready numpy", np.__version__, "scipy", scipy.__version__, flush=True)
-for line in sys.stdin:
-    words = line.split()
-    if not words or words[0] == "quit":
-        break
-    try:
-        seconds = requests[words[0]](int(words[1]))
-    except (KeyError, IndexError, ValueError) as error:
-        print("error", error, flush=True)
-        continue
-    print(repr(seconds), flush=True)
+serve(f"numpy {np.__version__} scipy {scipy.__version__}", {"rotate30": rotate30})

@@ -12,28 +12,20 @@ and answers with the seconds it took, so both sides are timed alternately. Reque
 Only the call is timed. The first line written is "ready ..." or "unavailable ...".
 Run it alone to time one request by hand: echo "greymap 1024" | python3 greymap_peer.py
 """
+import os
 import sys
 import time
 
-try:
-    import numpy as np
-except ImportError as error:  # the bench then runs without the peer
-    print("unavailable", error, flush=True)
-    sys.exit(0)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_support import Images, need, serve  # noqa: E402
 
-rng = np.random.default_rng(1234)
-images = {}
+(np,) = need("numpy")
+images = Images(np)
 lut = np.arange(256, dtype=np.uint8)
 
 
-def image(n):
-    if n not in images:
-        images[n] = rng.uniform(-1, 1, (n, n)).astype(np.float32)
-    return images[n]
-
-
 def greymap(n):
-    x = image(n)
+    x = images.get(n)
     start = time.perf_counter()
     lo, hi = x.min(), x.max()
     index = np.clip(np.rint((x - lo) * np.float32(255.0 / (hi - lo))), 0, 255).astype(np.uint8)
@@ -44,12 +36,4 @@ def greymap(n):
     return elapsed
 
 
-print("ready numpy", np.__version__, flush=True)
-for line in sys.stdin:
-    words = line.split()
-    if not words or words[0] == "quit":
-        break
-    if words[0] == "greymap" and len(words) == 2:
-        print(greymap(int(words[1])), flush=True)
-    else:
-        print("unknown", flush=True)
+serve(f"numpy {np.__version__}", {"greymap": greymap})
