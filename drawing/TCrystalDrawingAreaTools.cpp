@@ -417,7 +417,7 @@ void TCrystalDrawingArea::mouseMoveEvent(QMouseEvent* event) {
       }
       break;
     case kToolHand:
-      if (imageSelected) backgroundImage->mouseMoveEvent(event, tool);
+      if (imageSelected) backgroundImage->mouseMoveEvent(event, kToolPointer);  // the image moves as under the pointer
       else Pan(p);
       break;
     case kTool3DRectangle:

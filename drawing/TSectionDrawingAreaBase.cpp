@@ -617,7 +617,7 @@ bool TSectionDrawingAreaBase::MoveTool(int tool, QMouseEvent* event, float dx, f
       return true;
     case kHand:
       if (backgroundImage && backgroundImage->IsSelected()) {
-        backgroundImage->mouseMoveEvent(event, kHand);
+        backgroundImage->mouseMoveEvent(event, 0);  // the image moves as under the pointer
       } else if (!optionDown) {
         PanDrag(dx, dy);
       } else {

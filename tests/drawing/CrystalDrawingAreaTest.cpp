@@ -91,3 +91,22 @@ TEST(CrystalDrawingArea, PointsToTheScreenTruncateWhereToTheCrystalRounds) {
 }
 
 }  // namespace
+
+namespace {
+TEST(CrystalDrawingArea, PointerAndHandDragASelectedBackgroundImage) {
+  for (int tool : {kToolPointer, kToolHand}) {
+    SCOPED_TRACE(tool);
+    Scene s;
+    s.Tool(tool);
+    auto* image = new TImage(40, 40);
+    TRect start(5, 5, 45, 45);
+    image->SetRect(start);
+    s.area->setBackgroundImage(image);
+    image->Select(true);
+    QPoint press(10, 10);
+    ASSERT_TRUE(image->InObject(press));  // as a press there does: the image holds the drag point
+    Mouse(s.area, QEvent::MouseMove, QPointF(17, 13));
+    EXPECT_EQ(image->bounds, TRect(12, 8, 52, 48));
+  }
+}
+}  // namespace
