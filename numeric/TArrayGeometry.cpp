@@ -333,18 +333,20 @@ bool TArray::ExtractBilinear(float x0, float y0, TArray& destination) const {
       !(y0 + static_cast<float>(dh - 1) <= static_cast<float>(height - 1)))
     return false;
   const int per = complex ? 2 : 1;
+  const float* src = data;
+  float* out = destination.data;
   for (int i = 0; i < dh; ++i) {
-    const float y = y0 + static_cast<float>(i);
+    const double y = double(y0) + i;
     const int yi = std::min(static_cast<int>(y), height - 1), yj = std::min(yi + 1, height - 1);
-    const float fy = y - static_cast<float>(yi);
+    const double fy = y - yi;
     for (int j = 0; j < dw; ++j) {
-      const float x = x0 + static_cast<float>(j);
+      const double x = double(x0) + j;
       const int xi = std::min(static_cast<int>(x), width - 1), xj = std::min(xi + 1, width - 1);
-      const float fx = x - static_cast<float>(xi);
-      float* d = destination.data + (static_cast<long>(i) * dw + j) * per;
+      const double fx = x - xi;
       for (int p = 0; p < per; ++p) {
-        auto s = [&](int xx, int yy) { return data[(static_cast<long>(yy) * width + xx) * per + p]; };
-        d[p] = (1 - fy) * ((1 - fx) * s(xi, yi) + fx * s(xj, yi)) + fy * ((1 - fx) * s(xi, yj) + fx * s(xj, yj));
+        const double a = src[(long(yi) * width + xi) * per + p], b = src[(long(yi) * width + xj) * per + p];
+        const double c = src[(long(yj) * width + xi) * per + p], e = src[(long(yj) * width + xj) * per + p];
+        out[(long(i) * dw + j) * per + p] = float((1 - fy) * ((1 - fx) * a + fx * b) + fy * ((1 - fx) * c + fx * e));
       }
     }
   }

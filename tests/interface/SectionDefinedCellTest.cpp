@@ -210,9 +210,10 @@ TEST_F(DefinedCell, ACancelledSaveKeepsTheCellAndAChosenFileHoldsTheCell) {
 
 TEST_F(DefinedCell, AClickInStateZeroStartsAFreshCellThatIsNotYetDefined) {
   auto section = CopperWithCell<TCrossSection>();
-  TUnitCell* before = section->definedUnitCell;
+  ASSERT_TRUE(section->unitCellDefined);
   Click(*section, kCu, kCu);
-  EXPECT_NE(section->definedUnitCell, before);
+  // (The new cell may sit at the old one's address: the state tells them apart.)
+  ASSERT_NE(section->definedUnitCell, nullptr);
   EXPECT_FALSE(section->unitCellDefined);
   EXPECT_EQ(section->unitCellClickState, 1);
   // Nothing to show, save or slice while the new cell has one point.
