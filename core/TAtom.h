@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/LargeArrays.h"
 #include "core/RGBColor.h"
 #include "core/TObject.h"
 
@@ -51,6 +52,8 @@ struct TAtom {
   float visibility = 1.0f;
   int32_t basisIndex = -1;
 
+  QUARVEL_LARGE_ARRAYS
+
   TAtom();
   explicit TAtom(const TAtom* source);
   TAtom(const TAtom& source);
@@ -72,6 +75,8 @@ class SAtom : public TObject {
   int32_t viewIndex = 0;
   TCrystalCoordinates* crystal = nullptr;  // not owned
   DrawingState drawingState = kDrawNormal;
+
+  QUARVEL_LARGE_ARRAYS
 
   SAtom() = default;
   SAtom(const SAtom& o) : TObject() { *this = o; }

@@ -2,10 +2,13 @@
 // bounded names, screen atoms, the counted atom array and the pointer list.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "core/ElementTables.h"
+#include "core/LargeArrays.h"
 #include "core/TAtom.h"
 #include "core/TCoordinationShape.h"
 #include "core/TCrystalCoordinates.h"
@@ -199,3 +202,31 @@ TEST(CoreAtom, AtomListAndLinkedList) {
 }
 
 }  // namespace
+
+// Large atom arrays come in huge-page-advised blocks: they must behave as any
+// array (construction, destruction, element access at both ends) at every size.
+TEST(LargeAtomArrays, BigAndSmallArraysConstructAndFreeTheirElements) {
+  for (size_t n : {size_t(1), size_t(100), size_t(40000)}) {  // 40000 atoms: well above 4 MiB
+    SCOPED_TRACE(n);
+    std::unique_ptr<TAtom[]> atoms(new TAtom[n]);
+    std::unique_ptr<SAtom[]> screen = std::make_unique<SAtom[]>(n);
+    EXPECT_EQ(atoms[0].atomicNumber, 29);
+    EXPECT_EQ(atoms[n - 1].basisIndex, -1);
+    atoms[n - 1].SetName("Cu1");
+    EXPECT_STREQ(atoms[n - 1].name, "Cu1");
+    EXPECT_EQ(screen[n - 1].viewIndex, 0);
+    screen[n - 1].atom.x = 0.25;
+    EXPECT_EQ(screen[n - 1].atom.x, 0.25);
+  }
+  EXPECT_GE(sizeof(SAtom) * 40000, size_t(4) << 20);
+}
+
+TEST(LargeAtomArrays, BlocksFromFourMebibytesStartOnAHugePage) {
+  void* big = NewLargeArray(size_t(5) << 20);
+  void* small = NewLargeArray(64);
+  EXPECT_EQ(reinterpret_cast<uintptr_t>(big) % (uintptr_t(2) << 20), 0u);
+  EXPECT_NE(small, nullptr);
+  static_cast<char*>(big)[(size_t(5) << 20) - 1] = 1;  // the whole request is usable
+  DeleteLargeArray(big);
+  DeleteLargeArray(small);
+}

@@ -1,0 +1,3 @@
+#include "interfacewindow/InterfaceWindows.h"
+
+void InstallInterfaceWindows() {}
