@@ -8,22 +8,11 @@
 #include <cstdlib>
 
 #include "cif/CifMessages.h"
+#include "core/SilentMessages.h"
 #include "core/UserMessages.h"
 #include "formats/CifImport.h"
 
 namespace {
-
-class SilentMessages : public TUserMessageHandler {
- public:
-  void message(const QString&, const QString&) override {}
-  void report(const QString&) override {}
-  void status(const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
-  bool promptInteger(const QString&, int&) override { return false; }
-  bool promptFloat(const QString&, double&) override { return false; }
-  QString saveFileName(const TFileDialogRequest&) override { return QString(); }
-  QString openFileName(const TFileDialogRequest&) override { return QString(); }
-};
 
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
 
@@ -49,7 +38,7 @@ void FuzzSetUp() {
   static char* argv[] = {name, nullptr};
   static QCoreApplication app(argc, argv);
   std::setlocale(LC_ALL, "C");
-  static SilentMessages silent;
+  static TSilentMessageHandler silent;
   SetUserMessageHandler(&silent);
   qInstallMessageHandler(DropQtMessage);
   CifSetMessageSink([](const char*) {});

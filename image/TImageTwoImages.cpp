@@ -205,14 +205,27 @@ TImage* Correlate(TImage* a, TImage* b) {
   return nullptr;
 }
 
-TImage* Convolve(TImage* image, TImage* psf, bool centred) {
+namespace {
+// Convolution and its regularised inverse share the psf handling and transforms;
+// only the spectral factor differs.
+TImage* ApplyPsf(TImage* image, TImage* psf, bool centred, bool inverse) {
   try {
     std::unique_ptr<TArray> p = PsfArray(image, psf, centred);
     if (!p) return nullptr;
     TArray x(*image->pixelArray);
     x.FFT();
     p->FFT();
-    x *= *p;
+    if (inverse) {
+      p->ComplexConjugate();
+      // 0.01 keeps the frequencies where the psf is weak from blowing up.
+      TArray d(*p);
+      d.Intensity(false);
+      d += 0.01f;
+      x *= *p;
+      x /= d;
+    } else {
+      x *= *p;
+    }
     p.reset();
     x.IFFT(false, true);
     return ImageOf(x);
@@ -221,29 +234,10 @@ TImage* Convolve(TImage* image, TImage* psf, bool centred) {
   }
   return nullptr;
 }
+}  // namespace
 
-TImage* DeConvolve(TImage* image, TImage* psf, bool centred) {
-  try {
-    std::unique_ptr<TArray> p = PsfArray(image, psf, centred);
-    if (!p) return nullptr;
-    TArray x(*image->pixelArray);
-    x.FFT();
-    p->FFT();
-    p->ComplexConjugate();
-    // 0.01 keeps the frequencies where the psf is weak from blowing up.
-    TArray d(*p);
-    d.Intensity(false);
-    d += 0.01f;
-    x *= *p;
-    x /= d;
-    p.reset();
-    x.IFFT(false, true);
-    return ImageOf(x);
-  } catch (const std::bad_alloc&) {
-    ReportNoMemory(2L * image->width * image->height);
-  }
-  return nullptr;
-}
+TImage* Convolve(TImage* image, TImage* psf, bool centred) { return ApplyPsf(image, psf, centred, false); }
+TImage* DeConvolve(TImage* image, TImage* psf, bool centred) { return ApplyPsf(image, psf, centred, true); }
 
 TImage* Min(TImage* a, TImage* b) { return ElementWise(a, b, true); }
 TImage* Max(TImage* a, TImage* b) { return ElementWise(a, b, false); }

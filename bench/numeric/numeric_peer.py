@@ -15,16 +15,14 @@ Only the call is timed; a result is released after the clock stops, as the C++
 side releases its own. The first line written is "ready ..." or "unavailable ...".
 Run it alone to time one request by hand: echo "fft2c 1024" | python3 numeric_peer.py
 """
+import os
 import sys
 import time
 
-try:
-    import numpy as np
-    import scipy
-    import scipy.fft
-except ImportError as error:  # the bench then runs without the peer
-    print("unavailable", error, flush=True)
-    sys.exit(0)
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+from peer_support import need, serve  # noqa: E402
+
+np, scipy, _ = need("numpy", "scipy", "scipy.fft")
 
 rng = np.random.default_rng(1234)
 arrays = {}
@@ -74,14 +72,4 @@ requests = {
     "iadd": add_in_place,
 }
 
-print("ready numpy", np.__version__, "scipy", scipy.__version__, flush=True)
-for line in sys.stdin:
-    words = line.split()
-    if not words or words[0] == "quit":
-        break
-    try:
-        seconds = requests[words[0]](int(words[1]))
-    except (KeyError, IndexError, ValueError) as error:
-        print("error", error, flush=True)
-        continue
-    print(repr(seconds), flush=True)
+serve("numpy %s scipy %s" % (np.__version__, scipy.__version__), requests)
