@@ -49,6 +49,14 @@ void HoldUnavailableActions(QObject* owner) {
   }
 }
 
+void ReleaseUnavailableAction(QObject* owner, const char* actionName) {
+  auto* action = owner ? owner->findChild<QAction*>(QLatin1String(actionName)) : nullptr;
+  if (!action) return;
+  QObject::disconnect(action, &QAction::changed, action, nullptr);
+  action->setStatusTip(QString());
+  action->setToolTip(QString());
+}
+
 void SayNotYetAvailable(const char* what) {
   PutMessage(QStringLiteral("%1 needs a part of the program that this version does not have yet.")
                  .arg(QLatin1String(what)));

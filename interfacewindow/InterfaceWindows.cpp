@@ -1,6 +1,9 @@
 #include "interfacewindow/InterfaceWindows.h"
 
+#include <QCoreApplication>
+
 #include "app/ShellUtilities.h"
+#include "app/UnavailableCommands.h"
 #include "app/WindowCommands.h"
 #include "app/WindowShellHooks.h"
 #include "core/FourCC.h"
@@ -63,6 +66,8 @@ void Run(TWindow* window) {
 }  // namespace
 
 void InstallInterfaceWindows() {
+  ReleaseUnavailableAction(QCoreApplication::instance(), "actionNew_Interface");
+  ReleaseUnavailableAction(QCoreApplication::instance(), "actionNew_Cross_Section");
   SetSectionDisplayer(&DisplayInWindow);
   WindowShellHooks().newInterface = &NewInterface;
   TCrystalWindowDialogHooks& hooks = CrystalWindowDialogHooks();

@@ -46,6 +46,12 @@ void TCrossSectionWindow::GetObjectSize(float* w, float* h) {
   if (h) *h = float(double(crossSection->viewExtent[1]) * 1.1);
 }
 
+// No interface tool: a cross-section has no boundary.
+void TCrossSectionWindow::SetToolButtons() {
+  TSectionWindow::SetToolButtons();
+  DisableTool(7);
+}
+
 void TCrossSectionWindow::MakeLattices() {
   TCrystal* crystal = crossSection ? crossSection->crystal.get() : nullptr;
   if (!crystal || CrystalLatticeView(crystal, false)) return;

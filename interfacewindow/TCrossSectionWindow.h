@@ -17,6 +17,7 @@ class TCrossSectionWindow : public TSectionWindow {
   TCrossSectionWindow(TCrossSection* section, TCommander* commander = nullptr);
   bool IsInterfaceWindow() const override { return false; }
   void GetObjectSize(float* w, float* h) override;
+  void SetToolButtons() override;
   // "Cross Section of <name>" and the slab's W, H and D.
   QString InfoText() const;
 

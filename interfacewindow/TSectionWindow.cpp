@@ -71,6 +71,7 @@ TSectionWindow::~TSectionWindow() {
 void TSectionWindow::BuildWindow(int stripHeight, bool textMaxWidth) {
   setCentralWidget(area);
   drawingArea = area;
+  area->installEventFilter(this);
 
   infoDock = new QDockWidget(QStringLiteral("Info:"), this);
   infoText = new QPlainTextEdit;
@@ -131,12 +132,16 @@ void TSectionWindow::dockWidgetAreaChanged(Qt::DockWidgetArea) { PlaceInfoLine()
 
 void TSectionWindow::resizeEvent(QResizeEvent* event) {
   TWindow::resizeEvent(event);
-  if (area) {
+  PlaceInfoLine();
+}
+
+bool TSectionWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (area && watched == area && event->type() == QEvent::Resize) {
     // Even sides: the movie encoder and the pictures want them.
     const QSize even = EvenPictureSize(area->size());
-    if (even != area->size()) area->setGeometry(QRect(area->pos(), even));
+    if (even != area->size() && !even.isEmpty()) area->resize(even);
   }
-  PlaceInfoLine();
+  return TWindow::eventFilter(watched, event);
 }
 
 void TSectionWindow::mousePressEvent(QMouseEvent* event) {
@@ -488,7 +493,8 @@ void TSectionWindow::doCommandEditGrid() {
   if (gGridInspectorDialog) {
     gGridInspectorDialog->setGrid(area->grid.get());
   } else {
-    gGridInspectorDialog = new TGridInspectorDialog(area->grid.get(), this);
+    // Shared by every window and outliving them: no parent to take it along.
+    gGridInspectorDialog = new TGridInspectorDialog(area->grid.get(), nullptr);
     gGridInspectorDialog->setAttribute(Qt::WA_QuitOnClose, false);
   }
   gGridInspectorDialog->show();

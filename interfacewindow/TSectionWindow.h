@@ -177,6 +177,8 @@ class TSectionWindow : public TWindow,
   // Builds the docks, the strip and binds the model (after the area exists).
   void BuildWindow(int stripHeight, bool textMaxWidth);
   void resizeEvent(QResizeEvent* event) override;
+  // Keeps the drawing area's sides even whenever the layout resizes it.
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent*) override {}
   // Places the info line in the strip.
