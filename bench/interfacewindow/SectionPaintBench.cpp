@@ -60,8 +60,8 @@ TCrossSectionWindow* Window(float side) {
   return window;
 }
 
-// 0.306 atoms per square Angstrom one repeat deep: side for about n atoms.
-float SideFor(int atoms) { return float(std::sqrt(atoms / 0.306)); }
+// Copper down [001] holds about 0.46 atoms per square Angstrom of the slab.
+float SideFor(int atoms) { return float(std::sqrt(atoms / 0.46)); }
 
 QImage Canvas(TCrossSectionWindow* w) {
   return QImage(w->drawingArea->size(), QImage::Format_ARGB32_Premultiplied);
