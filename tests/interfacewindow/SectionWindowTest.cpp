@@ -242,3 +242,40 @@ TEST_F(SectionWindowTest, NewInterfaceFromACrystalWindowOpensTheInterface) {
 
 }  // namespace
 }  // namespace sectionwindowtest
+
+namespace sectionwindowtest {
+namespace {
+
+// The drawing areas' context menus run these slots by name.
+TEST_F(SectionWindowTest, EveryContextMenuSlotExistsOnItsWindow) {
+  const char* both[] = {"doCommandCreateCrystal", "doCommandCreateCrystalFromAtomsInSelection", "doCommandCutAtoms",
+                        "doCommandCutAtomsOutside", "doCommandDimAtomsInSelection", "doCommandDimAtomsNotInSelection",
+                        "doCommandDrawBallAndSticks", "doCommandDrawBondsNotInVisibleLayer", "doCommandDrawSpaceFilling",
+                        "doCommandDrawWireFrame", "doCommandEditBonds", "doCommandEditSiteProperties",
+                        "doCommandMergeAtoms", "doCommandOutlineAtomsNotInLayer", "doCommandScaleBackgroundImage",
+                        "doCommandSelectAtomsInSelection", "doCommandToggleConstrainClicks",
+                        "doCommandToggleDrawLabels", "doCommandToggleDrawUnitCellOutline", "doCommandToggleShowBonds",
+                        "doCommandViewRealAndReciprocalLattice", "doCommandViewRealLattice",
+                        "doCommandViewReciprocalLattice", "doCommandSaveUnitCell", "doCommandSliceUnitCellToFiles",
+                        "doCommandShowDefinedUnitCell", "animate", "recordNextVideoFrame"};
+  const char* crossSectionOnly[] = {"doCommandCrossSectionEdit", "doSetReciprocalLatticeOptions",
+                                    "doCommandNewCrossSection"};
+  const char* interfaceOnly[] = {"doCommandCreateAPrecipitate", "doCommandCreateBPrecipitate",
+                                 "doCommandDimCrystalAInSelection", "doCommandDimCrystalBInSelection",
+                                 "doCommandInterfaceEdit", "doCommandInterfaceOptions",
+                                 "doSetReciprocalLatticeOptionsCrystalA", "doSetReciprocalLatticeOptionsCrystalB"};
+  auto has = [](QObject* w, const char* slot) {
+    return w->metaObject()->indexOfSlot(QMetaObject::normalizedSignature((std::string(slot) + "()").c_str())) >= 0;
+  };
+  TCrossSectionWindow* section = OpenSection(silicon.get());
+  TInterfaceWindow* in = OpenInterface(silicon.get(), germanium.get());
+  for (const char* slot : both) {
+    EXPECT_TRUE(has(section, slot)) << slot;
+    EXPECT_TRUE(has(in, slot)) << slot;
+  }
+  for (const char* slot : crossSectionOnly) EXPECT_TRUE(has(section, slot)) << slot;
+  for (const char* slot : interfaceOnly) EXPECT_TRUE(has(in, slot)) << slot;
+}
+
+}  // namespace
+}  // namespace sectionwindowtest
