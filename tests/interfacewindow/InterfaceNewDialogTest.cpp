@@ -9,6 +9,7 @@
 
 #include "interfacewindow/InterfaceDialogFields.h"
 #include "interfacewindow/TCreateNewInterfaceDialog.h"
+#include "interfacewindow/TEditInterfaceDialog.h"
 #include "tests/interfacewindow/InterfaceDialogTestSupport.h"
 
 using namespace interfacedialogtest;
@@ -425,6 +426,91 @@ TEST_F(NewInterfaceDialog, FitsALowScreen) {
   Click(dialog, "fourIndexA");
   Click(dialog, "fourIndexB");  // every notation widget in view
   ExpectFitsLowScreen(dialog);
+}
+
+}  // namespace
+
+namespace {
+
+// A record that was filled before shows its values: indices truncated toward
+// zero, the user's signs for the angle and B's rotation.
+TEST_F(NewInterfaceDialog, ItShowsAFilledRecord) {
+  Open(Silicon());
+  const struct {
+    bool planeDirection;
+    const char* field;
+    const char* text;
+  } cases[] = {
+      {true, "crystalA_PlaneH", "1"},      // 1.5
+      {true, "crystalA_PlaneK", "-1"},     // -1.7
+      {true, "crystalA_PlaneL", "0"},      // -0.5, never "-0"
+      {true, "crystalB_DirectionW", "3"},
+      {true, "rotationAngle", "0"},        // the other mode keeps the form's text
+      {true, "rotationAxisH", "0"},
+      {false, "rotationAxisH", "1"},
+      {false, "rotationAngle", "30"},      // stored -30
+      {false, "crystalA_PlaneK", "0"},     // the form's plane (1 0 0)
+      {false, "crystalA_DirectionW", "1"}, // the form's direction [0 0 1]
+      {true, "rotationCrystalB", "10"},    // stored -10
+      {true, "rotationCrystalA", "12.3456"},
+      {true, "interfaceWidth", "42.5"},
+      {true, "zoneAxisVK", "-2"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.field);
+    TInterfaceRecord r;
+    r.orientation.specifyAsPlaneDirection = c.planeDirection;
+    r.orientation.planeA = TVector(1.5, -1.7, -0.5);
+    r.orientation.directionB = TVector(0, 1, 3);
+    r.orientation.rotationAxis = TVector(1, 1, 0);
+    r.orientation.rotationAngle = -30;
+    r.orientation.rotationA = 12.3456f;
+    r.orientation.rotationB = -10;
+    r.orientation.zoneAxis = TVector(1, -2, 0);
+    r.view.width = 42.5f;
+    TCreateNewInterfaceDialog dialog(&r, nullptr);
+    EXPECT_EQ(Text(dialog, c.field), c.text);
+    EXPECT_EQ(Child<QRadioButton>(dialog, "specifyAsPlaneDirection")->isChecked(), true);  // the form's state
+  }
+}
+
+// What the new dialog stores in three indices, the edit dialog shows and
+// hands back unchanged, however often it is confirmed.
+TEST_F(NewInterfaceDialog, EditKeepsWhatTheNewDialogStored) {
+  Open(Magnesium());
+  TInterfaceRecord r;
+  {
+    TCreateNewInterfaceDialog dialog(&r, nullptr);
+    Set(dialog, "A", "Plane", {"0", "0", "1"});
+    Set(dialog, "B", "Plane", {"0", "0", "1"});
+    Click(dialog, "fourIndexA");
+    Type(dialog, "crystalA_DirectionU", "1");
+    Type(dialog, "crystalA_DirectionV", "0");
+    Type(dialog, "crystalA_DirectionW", "0");
+    Set(dialog, "B", "Direction", {"2", "1", "0"});
+    Type(dialog, "zoneAxisUH", "1");
+    Type(dialog, "zoneAxisVK", "0");
+    Type(dialog, "zoneAxisWL", "0");
+    dialog.show();
+    PressOk(dialog);
+    ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  }
+  ASSERT_EQ(r.orientation.directionA, TVector(2, 1, 0));
+  ASSERT_EQ(r.orientation.zoneAxis, TVector(2, 1, 0));
+  ASSERT_TRUE(r.fourIndexA);
+  for (int round = 0; round < 3; ++round) {
+    TInterfaceRecord copy = r;
+    TEditInterfaceDialog edit(&copy, nullptr);
+    EXPECT_EQ(Text(edit, "crystalA_DirectionU"), "2");
+    EXPECT_EQ(Text(edit, "zoneAxisUH"), "2");
+    edit.show();
+    PressOk(edit);
+    ASSERT_EQ(edit.result(), QDialog::Accepted);
+    EXPECT_EQ(copy.orientation.directionA, TVector(2, 1, 0));
+    EXPECT_EQ(copy.orientation.zoneAxis, TVector(2, 1, 0));
+    EXPECT_EQ(copy.orientation.directionA.t, 0);
+    r = copy;
+  }
 }
 
 }  // namespace
