@@ -77,8 +77,9 @@ void TInterfaceOptionsDialog::initialize() {
   ui->automaticDepth->setChecked(!record->fixedDepth);
   ui->fixedDepth->setChecked(record->fixedDepth);
 
-  connect(ui->numRepeatA, SIGNAL(textEdited(QString)), this, SLOT(calculateNumberRepeatB()));
-  connect(ui->numRepeatB, SIGNAL(textEdited(QString)), this, SLOT(calculateNumberRepeatA()));
+  // Unique: initialize may run again on the same form.
+  connect(ui->numRepeatA, SIGNAL(textEdited(QString)), this, SLOT(calculateNumberRepeatB()), Qt::UniqueConnection);
+  connect(ui->numRepeatB, SIGNAL(textEdited(QString)), this, SLOT(calculateNumberRepeatA()), Qt::UniqueConnection);
 }
 
 void TInterfaceOptionsDialog::ShowDepth() { ui->depth->setText(GeneralText(record->depth, 5)); }
