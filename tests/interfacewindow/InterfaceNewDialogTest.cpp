@@ -514,3 +514,36 @@ TEST_F(NewInterfaceDialog, EditKeepsWhatTheNewDialogStored) {
 }
 
 }  // namespace
+
+namespace {
+
+// A hexagonal crystal chosen after opening has its notation switches too.
+TEST_F(NewInterfaceDialog, AHexagonalCrystalChosenLaterTakesFourIndices) {
+  Open(Silicon());
+  TCrystal* mg = Open(Magnesium());
+  TInterfaceRecord r;
+  TCreateNewInterfaceDialog dialog(&r, nullptr);
+  ASSERT_FALSE(ShownIn(dialog, "fourIndexA"));
+  Child<QComboBox>(dialog, "chooseCrystalA")->setCurrentIndex(1);
+  Child<QComboBox>(dialog, "chooseCrystalB")->setCurrentIndex(1);
+  EXPECT_TRUE(ShownIn(dialog, "fourIndexA"));
+  EXPECT_TRUE(ShownIn(dialog, "fourIndexB"));
+  EXPECT_TRUE(ShownIn(dialog, "fourIndexAB"));  // the zone is given in A's indices
+  Click(dialog, "fourIndexA");
+  EXPECT_TRUE(ShownIn(dialog, "crystalA_DirectionT"));
+  EXPECT_TRUE(ShownIn(dialog, "zoneAxisT"));
+  Type(dialog, "crystalA_DirectionU", "2");
+  Type(dialog, "crystalA_DirectionV", "-1");
+  EXPECT_EQ(Text(dialog, "crystalA_DirectionT"), "-1");
+  Set(dialog, "A", "Plane", {"0", "0", "1"});
+  Set(dialog, "B", "Plane", {"0", "0", "1"});
+  Set(dialog, "B", "Direction", {"1", "0", "0"});
+  dialog.show();
+  PressOk(dialog);
+  ASSERT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(r.crystalA, mg);
+  EXPECT_EQ(r.orientation.directionA, TVector(3, 0, 0));
+  EXPECT_TRUE(r.fourIndexA);
+}
+
+}  // namespace
