@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "drawing/TDrawingArea.h"
+#include "interface/TSectionModel.h"
 
 class QMenu;
 class QAction;
@@ -64,7 +65,7 @@ void SetPopupMenuRunner(PopupMenuRunner runner);
 // triggered as a click would trigger it.
 QAction* RunPopupMenu(QMenu* menu, QPoint globalPosition);
 
-class TSectionDrawingAreaBase : public TDrawingArea {
+class TSectionDrawingAreaBase : public TDrawingArea, public TSectionAreaState {
   Q_OBJECT
 
  public:
@@ -86,6 +87,11 @@ class TSectionDrawingAreaBase : public TDrawingArea {
   ~TSectionDrawingAreaBase() override;
 
   TSectionModel* Model() const { return model; }
+  // What the model asks of the area that shows it.
+  const TSectionModel* AreaModel() const override { return model; }
+  bool DimInsideFlag() const override { return dimInside; }
+  bool DimOutsideFlag() const override { return dimOutside; }
+  bool OptionHeldForPress() const override { return optionDown; }
   void setBackgroundImage(TImage* image);
   void removeBackgroundImage();
   void scaleImageToModel();

@@ -168,6 +168,11 @@ class TInterface : public TSectionModel {
   // its fractional coordinates.
   TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) override;
 
+  // The press position less the rotation centre, for the drag that follows.
+  double pressOffsetX = 0, pressOffsetY = 0;
+  // The pointer, rotate, add-atom, delete-atom and picker presses.
+  bool mousePressEvent(QMouseEvent* event, int tool) override;
+
   // Marks the atom selected (the point is not read).
   void HiliteAtom(SAtom* atom, QPoint) {
     if (atom) atom->SetDrawingState(kDrawSelected);
