@@ -13,6 +13,7 @@
 #include "crystal/TUnitCell.h"
 #include "tests/common/TestSupport.h"
 #include "tests/interface/CrossSectionTestSupport.h"
+#include "tests/interface/InterfaceTestSupport.h"
 #include "tests/interface/SectionEditingSupport.h"
 
 using namespace editingtest;
@@ -402,6 +403,51 @@ TEST(SectionPresses, InterfacePickerColoursTheAtomAndWithShiftItsSiteInTheGrain)
   // Empty space: left to the area.
   QMouseEvent empty = PressAt(QPoint(3, 3));
   EXPECT_FALSE(in.mousePressEvent(&empty, kPickerTool));
+}
+
+TEST(SectionPresses, PickerWithShiftColoursTheSiteThroughoutItsGrainOnly) {
+  ScriptedMessages().clear();
+  auto si = interfacetest::Silicon(), ge = interfacetest::Germanium();
+  TInterfaceRecord r;
+  TInterface in(si.get(), ge.get(), r);
+  in.latticeView = 0;
+  ASSERT_GT(in.screenAtomCount, 0);
+  // The atom drawn last.
+  int last = in.screenAtomCount - 1;
+  while (last > 0 && in.screenAtoms[last].atom.occupancy <= 0) --last;
+  QPoint at(inear(in.screenAtoms[last].screenX), inear(in.screenAtoms[last].screenY));
+  SAtom top;
+  QPoint q = at;
+  ASSERT_GE(in.GetSectionClick(&q, nullptr, nullptr, &top, true), 0);
+  TCrystal* grain = in.OwnerOf(top);
+  ASSERT_NE(grain, nullptr);
+  TCrystal* other = grain == in.crystalA ? in.crystalB : in.crystalA;
+  const int basis = top.atom.basisIndex;
+  ASSERT_GE(basis, 0);
+  std::vector<RGBColorF> otherBefore;
+  for (int i = 0; i < in.screenAtomCount; ++i)
+    if (in.OwnerOf(in.screenAtoms[i]) == other) otherBefore.push_back(in.screenAtoms[i].atom.color);
+
+  ScriptedMessages().colourAnswers.push_back(QColor(0, 0, 255));
+  QMouseEvent e = PressAt(at, Qt::ShiftModifier);
+  EXPECT_TRUE(in.mousePressEvent(&e, kPickerTool));
+  EXPECT_EQ(grain->basisAtoms[basis].color.blue, 65535);
+  EXPECT_EQ(grain->basisAtoms[basis].color.red, 0);
+  int recoloured = 0;
+  size_t k = 0;
+  for (int i = 0; i < in.screenAtomCount; ++i) {
+    const SAtom& s = in.screenAtoms[i];
+    if (in.OwnerOf(s) == grain && s.atom.basisIndex == basis) {
+      EXPECT_EQ(s.atom.color.blue, 65535);
+      EXPECT_EQ(in.viewAtoms[s.viewIndex].color.blue, 65535);
+      EXPECT_EQ(in.viewAtoms[s.viewIndex].color.green, 0);
+      ++recoloured;
+    } else if (in.OwnerOf(s) == other) {
+      EXPECT_EQ(s.atom.color.red, otherBefore[k].red);
+      EXPECT_EQ(s.atom.color.green, otherBefore[k++].green);
+    }
+  }
+  EXPECT_GT(recoloured, 10);
 }
 
 }  // namespace
