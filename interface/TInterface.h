@@ -142,6 +142,11 @@ class TInterface : public TSectionModel {
   virtual void DefineInterfaceSegment(QPoint const& p, bool constrain);
   virtual void ShiftGrain(QPoint const& at, float dx, float dy);
   virtual void RotateInterfaceGrains(QPoint const& at, float dx, float dy);
+  // The atoms (and paste buffer), the patterns of the grains shown, the
+  // boundary line, the defined cell and the overlay objects by display mode.
+  using TCrystalObject::Draw;
+  void Draw(QPainter& painter) override;
+  void Draw(QWidget* widget) override;
   void Draw2DScreenBalls(QPainter& painter) override;
   void SortBonds() override;
   void drawCircle(int, int, int) {}
