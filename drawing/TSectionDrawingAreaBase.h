@@ -19,6 +19,8 @@
 #include <QPointF>
 #include <memory>
 
+#include "crystal/TSelectionArea.h"
+#include "drawing/TAreaSelection.h"
 #include "drawing/TDrawingArea.h"
 #include "interface/TSectionModel.h"
 
@@ -135,6 +137,9 @@ class TSectionDrawingAreaBase : public TDrawingArea, public TSectionAreaState {
   void ApplyDimming(bool on);
   // Undims and deletes the current 3D selection.
   void Drop3DSelection();
+  // The current 2D selection as the model's cut and copy take it (points in
+  // the area's pixels); null while there is none.
+  TSelectionArea* CurrentSelectionArea() { return currentSelection ? &selectionArea : nullptr; }
 
  public slots:
   void selectLayer(int index);
@@ -207,4 +212,15 @@ class TSectionDrawingAreaBase : public TDrawingArea, public TSectionAreaState {
   void ConstrainToLargest(FPoint3D& d);
 
   TSectionModel* model;  // not owned
+
+ private:
+  class SelectionAreaView : public TSelectionArea {
+   public:
+    explicit SelectionAreaView(TSectionDrawingAreaBase* a) : area(a) {}
+    bool IsInside(QPointF& p, bool convert) override {
+      return area->currentSelection && area->currentSelection->IsInside(p, !convert);
+    }
+    TSectionDrawingAreaBase* area;
+  };
+  SelectionAreaView selectionArea{this};
 };

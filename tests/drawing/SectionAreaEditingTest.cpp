@@ -138,4 +138,22 @@ TEST(SectionAreaEditing, DimmingFollowsTheFlagsOfTheAreaThatShowsTheModel) {
   EXPECT_EQ(s.model.viewAtoms[1].drawingState, kDrawNormal);
 }
 
+TEST(SectionAreaEditing, TheAreasRectangleCutsWhatItShows) {
+  Shown<TInterface, TInterfaceDrawingArea> s({{4, 0, 1}, {10, 0, 4}, {16, 0, 7}});
+  EXPECT_EQ(s.area->CurrentSelectionArea(), nullptr);
+  const QPointF a = s.At(7, -3), b = s.At(13, 3);
+  auto* rect = new TestRectSelection(a.toPoint());
+  rect->b = b;
+  s.area->currentSelection.reset(rect);
+  s.model.CutAtoms(s.area->CurrentSelectionArea(), true);
+  EXPECT_EQ(s.model.viewAtoms[0].drawingState, kDrawNormal);
+  EXPECT_EQ(s.model.viewAtoms[1].drawingState, kDrawCut);
+  EXPECT_LT(s.model.viewAtoms[1].occupancy, 0);
+  EXPECT_EQ(s.model.viewAtoms[2].drawingState, kDrawNormal);
+  s.model.CutAtoms(s.area->CurrentSelectionArea(), false);
+  EXPECT_EQ(s.model.viewAtoms[0].drawingState, kDrawCut);
+  EXPECT_EQ(s.model.viewAtoms[2].drawingState, kDrawCut);
+  gAtomClipboard.Clear();
+}
+
 }  // namespace
