@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 
-#include "app/ShellUtilities.h"
 #include "app/UnavailableCommands.h"
 #include "app/WindowCommands.h"
 #include "app/WindowShellHooks.h"
@@ -15,7 +14,7 @@
 #include "interface/TCreateNewCrossSectionDialog.h"
 #include "interface/TCrossSection.h"
 #include "interface/TInterface.h"
-#include "interfacewindow/InterfaceDialogRunners.h"
+#include "interfacewindow/TCreateNewInterfaceDialog.h"
 #include "interfacewindow/TCrossSectionWindow.h"
 #include "interfacewindow/TInterfaceWindow.h"
 
@@ -44,11 +43,7 @@ void OpenCrossSection(TCrystalWindow* window) {
 }
 
 void NewInterface(QWidget* parent) {
-  // The dialog takes its crystals from the open crystal windows.
-  if (numberOfOpenCrystalWindows() < 1) {
-    PutMessage(QStringLiteral("An interface is made of crystals in open crystal windows: open one first."));
-    return;
-  }
+  // The dialog refuses without an open crystal window to take crystals from.
   TInterfaceRecord record;
   if (!RunNewInterfaceDialog(&record, parent)) return;
   if (!record.crystalA || !record.crystalB) {

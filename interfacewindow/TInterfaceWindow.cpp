@@ -14,19 +14,10 @@
 #include "drawing/TAreaSelection.h"
 #include "drawing/TInterfaceDrawingArea.h"
 #include "interface/TInterface.h"
-#include "interfacewindow/InterfaceDialogRunners.h"
+#include "interfacewindow/TEditInterfaceDialog.h"
+#include "interfacewindow/TInterfaceOptionsDialog.h"
 
 namespace {
-
-// A 2D shape of the area as the interface's precipitates take it.
-class AreaOfShape : public TSelectionArea {
- public:
-  explicit AreaOfShape(TAreaSelection* s) : shape(s) {}
-  bool IsInside(QPointF& point, bool convert) override { return shape->IsInside(point, convert); }
-
- private:
-  TAreaSelection* shape;
-};
 
 const char* NameOf(TCrystal* crystal) { return crystal ? crystal->name : ""; }
 
@@ -103,9 +94,9 @@ void TInterfaceWindow::Precipitate(bool crystalA) {
     // The preview's dimming goes with the selection; the cut atoms stay cut.
     drawingArea->Drop3DSelection();
   } else if (drawingArea->currentSelection) {
-    AreaOfShape shape(drawingArea->currentSelection.get());
-    if (crystalA) interfaceObject->CreateAPrecipitate(static_cast<TSelectionArea*>(&shape));
-    else interfaceObject->CreateBPrecipitate(static_cast<TSelectionArea*>(&shape));
+    TSelectionArea* shape = drawingArea->CurrentSelectionArea();
+    if (crystalA) interfaceObject->CreateAPrecipitate(shape);
+    else interfaceObject->CreateBPrecipitate(shape);
     drawingArea->currentSelection.reset();
   } else {
     return;

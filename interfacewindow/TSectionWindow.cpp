@@ -40,7 +40,7 @@
 #include "interface/SectionDisplay.h"
 #include "interface/SectionXYZ.h"
 #include "interface/TSectionModel.h"
-#include "interfacewindow/SectionEditing.h"
+#include "interfacewindow/SectionRandomize.h"
 
 namespace {
 
@@ -362,7 +362,7 @@ void TSectionWindow::doCommandNewInterface() {
 
 void TSectionWindow::doCommandSelectAll() {
   if (!IsFront() || !model) return;
-  SelectAllAtoms(*model);
+  model->selectAllAtoms();
   Repaint();
 }
 
@@ -378,12 +378,14 @@ void TSectionWindow::CutOrCopy(bool cut, bool inside, bool useSelectedAtoms) {
     if (cut) model->cutSelectedAtoms();
     else model->copySelectedAtoms();
   } else if (area->current3DSelection) {
-    if (cut) CutAtoms(*model, area->current3DSelection.get(), inside);
-    else CopyAtoms(*model, area->current3DSelection.get());
+    TSelectionVolume* volume = area->current3DSelection.get();
+    if (cut) model->CutAtoms(volume, inside);
+    else model->CopyAtoms(volume);
     area->Drop3DSelection();
   } else if (area->currentSelection) {
-    if (cut) CutAtoms(*model, area->currentSelection.get(), inside);
-    else CopyAtoms(*model, area->currentSelection.get());
+    TSelectionArea* shape = area->CurrentSelectionArea();
+    if (cut) model->CutAtoms(shape, inside);
+    else model->CopyAtoms(shape);
     area->currentSelection.reset();
   } else {
     return;
@@ -399,7 +401,7 @@ void TSectionWindow::doCommandCopyAtoms() { CutOrCopy(false, true, true); }
 void TSectionWindow::doCommandPasteAtoms() {
   if (!IsFront() || !model) return;
   if (model->pasteBuffer) model->MergePasteBuffer();
-  else PasteAtoms(*model);
+  else model->PasteAtoms();
   Repaint();
 }
 
@@ -411,7 +413,7 @@ void TSectionWindow::doCommandMergeAtoms() {
 
 void TSectionWindow::doCommandSelectAtomsInSelection() {
   if (!IsFront() || !model || !area || !area->current3DSelection) return;
-  SelectAtomsInside(*model, area->current3DSelection.get());
+  model->selectAtomsInside(static_cast<TSelectionVolume*>(area->current3DSelection.get()));
   area->current3DSelection.reset();
   Repaint();
 }

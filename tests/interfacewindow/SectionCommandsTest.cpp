@@ -14,7 +14,9 @@
 #include "drawing/BackgroundImage.h"
 #include "drawing/WindowPictures.h"
 #include "image/TImage.h"
-#include "interfacewindow/InterfaceDialogRunners.h"
+#include "interfacewindow/TCreateNewInterfaceDialog.h"
+#include "interfacewindow/TEditInterfaceDialog.h"
+#include "interfacewindow/TInterfaceOptionsDialog.h"
 #include "tests/interfacewindow/SectionWindowTestSupport.h"
 
 namespace sectionwindowtest {
@@ -236,12 +238,13 @@ TEST_F(SectionWindowTest, SelectAllThenCopyAtomsFillsTheAtomClipboard) {
 }
 
 TEST_F(SectionWindowTest, KindTestedCodesReachTheirWindowKind) {
-  int edits = 0, options = 0;
-  SetEditInterfaceDialogRunner([&](TInterfaceRecord*, QWidget*) {
+  static int edits, options;
+  edits = options = 0;
+  SetEditInterfaceDialogRunner([](TInterfaceRecord*, QWidget*) {
     ++edits;
     return false;
   });
-  SetInterfaceOptionsDialogRunner([&](TInterfaceOptionsRecord*, QWidget*) {
+  SetInterfaceOptionsDialogRunner([](TInterfaceOptionsRecord*, QWidget*) {
     ++options;
     return false;
   });

@@ -13,7 +13,9 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "interface/SectionDisplay.h"
 #include "interface/TCreateNewCrossSectionDialog.h"
-#include "interfacewindow/InterfaceDialogRunners.h"
+#include "interfacewindow/TCreateNewInterfaceDialog.h"
+#include "interfacewindow/TEditInterfaceDialog.h"
+#include "interfacewindow/TInterfaceOptionsDialog.h"
 #include "tests/interfacewindow/SectionWindowTestSupport.h"
 
 // The application object owns the shared menus the windows refresh.
@@ -208,8 +210,9 @@ TEST_F(SectionWindowTest, CrystalWindowOpensANewCrossSection) {
 }
 
 TEST_F(SectionWindowTest, NewInterfaceWithoutCrystalWindowsIsRefused) {
-  int asked = 0;
-  SetNewInterfaceDialogRunner([&](TInterfaceRecord*, QWidget*) {
+  static int asked;
+  asked = 0;
+  SetNewInterfaceDialogRunner([](TInterfaceRecord*, QWidget*) {
     ++asked;
     return true;
   });
@@ -227,9 +230,12 @@ TEST_F(SectionWindowTest, NewInterfaceFromACrystalWindowOpensTheInterface) {
   auto* ge = new TCrystalWindow(new TCrystal(germanium.get()), QString());
   windows.push_back(si);
   windows.push_back(ge);
-  SetNewInterfaceDialogRunner([&](TInterfaceRecord* r, QWidget*) {
-    r->crystalA = si->crystal;
-    r->crystalB = ge->crystal;
+  static TCrystal *a, *b;
+  a = si->crystal;
+  b = ge->crystal;
+  SetNewInterfaceDialogRunner([](TInterfaceRecord* r, QWidget*) {
+    r->crystalA = a;
+    r->crystalB = b;
     return true;
   });
   gFrontWindow = si;

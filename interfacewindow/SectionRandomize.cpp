@@ -1,4 +1,4 @@
-#include "interfacewindow/SectionEditing.h"
+#include "interfacewindow/SectionRandomize.h"
 
 #include <QPointF>
 #include <cmath>
@@ -34,74 +34,19 @@ Test VolumeTest(TSectionModel& model, TArea3DSelection* volume, bool inside) {
   };
 }
 
-Test AreaTest(TArea3DSelection*, TAreaSelection* area, bool inside) {
+Test AreaTest(TAreaSelection* area, bool inside) {
   return [area, inside](SAtom& s) {
     QPointF at(s.screenX, s.screenY);
-    return area->IsInside(at, false) == inside;
+    return area->IsInside(at, true) == inside;
   };
-}
-
-int Take(TSectionModel& model, const Test& taken, bool cut) {
-  int count = 0;
-  bool cleared = false;
-  for (int i = 0; i < model.screenAtomCount; ++i) {
-    SAtom& s = model.screenAtoms[i];
-    if (!Shown(s) || !taken(s)) continue;
-    if (!cleared) {
-      ClearAtomClipboard();
-      cleared = true;
-    }
-    TAtom* rec = model.ViewAtom(s.viewIndex);
-    AddAtomToClipboard(rec ? rec : &s.atom);
-    ++count;
-    if (!cut) continue;
-    if (rec) {
-      rec->drawingState = kDrawCut;
-      rec->occupancy = -std::fabs(rec->occupancy);
-    }
-    s.atom.occupancy = -std::fabs(s.atom.occupancy);
-    s.atom.drawingState = kDrawCut;
-    s.drawingState = kDrawCut;
-  }
-  return count;
 }
 
 }  // namespace
 
-void SelectAllAtoms(TSectionModel& model) {
-  model.clearSelectedAtomList();
-  for (int i = 0; i < model.screenAtomCount; ++i)
-    if (Shown(model.screenAtoms[i])) model.addAtomToSelection(&model.screenAtoms[i]);
-}
-
-int CutAtoms(TSectionModel& model, TArea3DSelection* volume, bool inside) {
-  return volume ? Take(model, VolumeTest(model, volume, inside), true) : 0;
-}
-int CutAtoms(TSectionModel& model, TAreaSelection* area, bool inside) {
-  return area ? Take(model, AreaTest(nullptr, area, inside), true) : 0;
-}
-int CopyAtoms(TSectionModel& model, TArea3DSelection* volume) {
-  return volume ? Take(model, VolumeTest(model, volume, true), false) : 0;
-}
-int CopyAtoms(TSectionModel& model, TAreaSelection* area) {
-  return area ? Take(model, AreaTest(nullptr, area, true), false) : 0;
-}
-
-void PasteAtoms(TSectionModel& model) { model.PasteAtomsFromClipboard(); }
-
-void SelectAtomsInside(TSectionModel& model, TArea3DSelection* volume) {
-  if (!volume) return;
-  const Test inside = VolumeTest(model, volume, true);
-  for (int i = 0; i < model.screenAtomCount; ++i) {
-    SAtom& s = model.screenAtoms[i];
-    if (Shown(s) && inside(s)) model.addAtomToSelection(&s);
-  }
-}
-
 void RandomizeAtoms(TSectionModel& model, const RandomizeData& data, TArea3DSelection* volume, TAreaSelection* area) {
   Test chosen = [](SAtom&) { return true; };
   if (volume) chosen = VolumeTest(model, volume, data.inside);
-  else if (area) chosen = AreaTest(nullptr, area, data.inside);
+  else if (area) chosen = AreaTest(area, data.inside);
   std::vector<TAtom*> records;
   for (int i = 0; i < model.screenAtomCount; ++i) {
     SAtom& s = model.screenAtoms[i];
