@@ -9,6 +9,7 @@
 
 #include "app/ShellUtilities.h"
 #include "app/TQuarvelApplication.h"
+#include "app/WindowShellHooks.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "app/UnavailableCommands.h"
@@ -84,7 +85,8 @@ void TQuarvelApplication::doCommandSaveAs() { OnFrontWindow(&TWindow::doCommandS
 
 void TQuarvelApplication::doCommandNewInterface() {
   if (numberOfOpenCrystalWindows() < 1) return;
-  SayUnavailable("actionNew_Interface");
+  if (WindowShellHooks().newInterface) WindowShellHooks().newInterface(nullptr);
+  else SayUnavailable("actionNew_Interface");
 }
 
 // No menu reaches these; their windows come with later parts of the program.

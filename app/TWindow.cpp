@@ -1,4 +1,5 @@
 #include "app/TWindow.h"
+#include "app/WindowShellHooks.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -342,7 +343,9 @@ void TWindow::doCommandPaste() {
 }
 
 void TWindow::doCommandNewInterface() {
-  if (gFrontWindow == this) SayUnavailable("actionNew_Interface");
+  if (gFrontWindow != this) return;
+  if (WindowShellHooks().newInterface) WindowShellHooks().newInterface(this);
+  else SayUnavailable("actionNew_Interface");
 }
 
 // ---- docks

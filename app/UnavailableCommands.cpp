@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QObject>
+#include <QStringList>
 
 #include "core/UserMessages.h"
 
@@ -26,7 +27,16 @@ const std::vector<TUnavailableCommand>& UnavailableCommands() {
   return commands;
 }
 
+namespace {
+// The actions whose subsystem installed itself after all.
+QStringList& Released() {
+  static QStringList released;
+  return released;
+}
+}  // namespace
+
 QString UnavailableTip(const QString& actionName) {
+  if (Released().contains(actionName)) return QString();
   for (const TUnavailableCommand& c : UnavailableCommands())
     if (actionName == QLatin1String(c.action))
       return QStringLiteral("Needs %1, which this version does not have yet.").arg(QLatin1String(c.needs));
@@ -47,6 +57,15 @@ void HoldUnavailableActions(QObject* owner) {
       if (action->isEnabled()) action->setEnabled(false);
     });
   }
+}
+
+void ReleaseUnavailableAction(QObject* owner, const char* actionName) {
+  if (!Released().contains(QLatin1String(actionName))) Released().append(QLatin1String(actionName));
+  auto* action = owner ? owner->findChild<QAction*>(QLatin1String(actionName)) : nullptr;
+  if (!action) return;
+  QObject::disconnect(action, &QAction::changed, action, nullptr);
+  action->setStatusTip(QString());
+  action->setToolTip(QString());
 }
 
 void SayNotYetAvailable(const char* what) {

@@ -23,6 +23,10 @@ QString UnavailableTip(const QString& actionName);
 // Holds every listed action among the children of `owner` disabled, with its
 // tip as status and tool tip.
 void HoldUnavailableActions(QObject* owner);
+// A subsystem that installs itself after the actions were held lets its
+// action go: the hold and the tips are dropped and the action counts as
+// available (the list keeps naming it for programs without that subsystem).
+void ReleaseUnavailableAction(QObject* owner, const char* actionName);
 // Shows the action's tip as a message; false (and nothing shown) when the
 // command is available.
 bool SayUnavailable(const char* actionName);

@@ -27,6 +27,8 @@
 namespace {
 
 void PenColour(QPainter& p, const QColor& colour) {
+  // Most atoms leave the pen as they found it: a new pen per atom costs more than the ball.
+  if (p.pen().color() == colour) return;
   QPen pen = p.pen();
   pen.setColor(colour);
   p.setPen(pen);
@@ -150,8 +152,43 @@ void TCrystalObject::DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown
   painter.restore();
 }
 
+namespace {
+
+// The light that shades the balls: the crystal window's own, else the default.
+FPoint3D BallLight(TCrystalObject& object) {
+  FPoint3D light(kDefaultCrystalLight[0], kDefaultCrystalLight[1], kDefaultCrystalLight[2]);
+  TObjectWindow* ow = ObjectWindowOf(object.OwnerWindow());
+  if (ow && ow->GetWindowKind() == FourCC("CryW")) {
+    float own[3];
+    if (ow->GetShadingLight(own)) light = FPoint3D(own[0], own[1], own[2]);
+  }
+  return light;
+}
+
+// While an object draws its balls, the light it looked up for them (GUI thread only).
+const TCrystalObject* gBallLightObject = nullptr;
+FPoint3D gBallLight;
+
+struct BallLightDuring {
+  const TCrystalObject* previousObject;
+  FPoint3D previousLight;
+  BallLightDuring(const TCrystalObject* object, FPoint3D light)
+      : previousObject(gBallLightObject), previousLight(gBallLight) {
+    gBallLightObject = object;
+    gBallLight = light;
+  }
+  ~BallLightDuring() {
+    gBallLightObject = previousObject;
+    gBallLight = previousLight;
+  }
+};
+
+}  // namespace
+
 void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   if (screenAtomCount <= 0 || !screenAtoms) return;
+  // The light is the window's: looked up once for all the balls.
+  BallLightDuring light(this, BallLight(*this));
   const bool wireframe = modelView == 1;
   displayWidth = static_cast<short>(displayRect.right() - displayRect.left() + 1);
   displayHeight = static_cast<short>(displayRect.bottom() - displayRect.top() + 1);
@@ -203,14 +240,16 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
 void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
   if (!atom || atom->atom.occupancy == 0 || atom->atom.visibility == 0) return;
   const TAtom* record = RecordOf(*atom);
-  const QColor c = ToQColor(record->color);
-  const int state = record->drawingState;
-  FPoint3D light(kDefaultCrystalLight[0], kDefaultCrystalLight[1], kDefaultCrystalLight[2]);
-  TObjectWindow* ow = ObjectWindowOf(window);
-  if (ow && ow->GetWindowKind() == FourCC("CryW")) {
-    float own[3];
-    if (ow->GetShadingLight(own)) light = FPoint3D(own[0], own[1], own[2]);
+  // Atoms come in runs of one colour: the conversion of the last one is kept.
+  static RGBColorF lastColour{-1, -1, -1};
+  static QColor lastQColor;
+  if (record->color != lastColour) {
+    lastColour = record->color;
+    lastQColor = ToQColor(record->color);
   }
+  const QColor c = lastQColor;
+  const int state = record->drawingState;
+  FPoint3D light = gBallLightObject == this ? gBallLight : BallLight(*this);
   QRect r = BallRect(*atom);
   auto paint = [&](QColor colour) {
     auto ball = [&](QPainter& target, QPoint at) {
@@ -262,7 +301,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
       break;
     default:
       if (state > kDrawHidden) break;
-      PenColour(painter, c);
+      // The ball is filled, never stroked: the pen stays black for what follows.
       paint(c);
       if (!shadedBalls) FrameBall(painter, r, Qt::black, 1);
       PenBlack(painter);

@@ -30,6 +30,10 @@ class TCrystalLatticeView : public TCrystalAttachment {
   // 2D: into the widget's rectangle; OpenGL: inside the GL paint.
   virtual void Draw(QPainter& painter, QWidget* target, const QRect& bounds) = 0;
   virtual void Draw(QWidget* widget) = 0;
+  // Whether a drawn spot lies under a screen point (none by default).
+  virtual bool HasReflectionAt(QPoint) { return false; }
+  // The point the pattern is drawn about, in pixels.
+  virtual QPoint CentrePoint() const { return QPoint(); }
 };
 
 // Makes the reciprocal lattice of a crystal (pattern type 0); installed by the

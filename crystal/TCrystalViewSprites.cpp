@@ -31,8 +31,13 @@ size_t TSpriteCache::KeyHash::operator()(const Key& k) const {
 
 const QImage* TSpriteCache::Find(const Key& key, const QRect&) {
   if (!usable_) return nullptr;
+  if (lastSprite_ && key == lastKey_) return lastSprite_;
   auto it = entries_.find(key);
-  return it != entries_.end() && !it->second.sprite.isNull() ? &it->second.sprite : nullptr;
+  if (it == entries_.end() || it->second.sprite.isNull()) return nullptr;
+  // Entries stay where they are (node-based map), so the pointer keeps.
+  lastKey_ = key;
+  lastSprite_ = &it->second.sprite;
+  return lastSprite_;
 }
 
 bool TSpriteCache::Wanted(const Key& key, const QRect& area) {

@@ -62,4 +62,7 @@ class TSpriteCache {
   QPainter& painter_;
   bool usable_ = false;
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  // The sprite found last: neighbouring atoms mostly share one.
+  Key lastKey_{};
+  const QImage* lastSprite_ = nullptr;
 };

@@ -11,12 +11,14 @@
 
 #include "app/SharedMenus.h"
 #include "app/TClipboard.h"
+#include "app/WindowShellHooks.h"
 #include "app/WindowsMenu.h"
 #include "core/Colors.h"
 #include "image/TImage.h"
 #include "core/TObjectList.h"
 #include "app/UnavailableCommands.h"
 #include "core/UserMessages.h"
+#include "crystalwindow/CrystalWindowDialogHooks.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "dialogs/TBondsDialog.h"
@@ -278,6 +280,8 @@ void TCrystalWindow::doCommandPaste() {
     case FourCC("xsec"):
     case FourCC("infc"):
     case FourCC("diff"):
+      if (CrystalWindowDialogHooks().openPastedDocument && CrystalWindowDialogHooks().openPastedDocument(clip, this))
+        break;
       PutMessage(QStringLiteral("Pasting cross-sections, interfaces and diffraction patterns needs their windows, "
                                 "which this version does not have yet."));
       break;
@@ -538,12 +542,16 @@ void TCrystalWindow::doCommandBlueBackground() { SetBackground(this, kWindowColo
 // File > New is the application's own command.
 void TCrystalWindow::doCommandNewDocument() {}
 
-// Interfaces and cross-sections open in windows of their own, which this
-// version does not have yet.
+// Interfaces and cross-sections open in windows of their own, which the
+// library above this one installs.
 void TCrystalWindow::doCommandNewInterface() {
-  if (IsFront() || numberOfCrystalWindows == 1) SayUnavailable("actionNew_Interface");
+  if (!IsFront() && numberOfCrystalWindows != 1) return;
+  if (WindowShellHooks().newInterface) WindowShellHooks().newInterface(this);
+  else SayUnavailable("actionNew_Interface");
 }
 
 void TCrystalWindow::doCommandNewCrossSection() {
-  if ((IsFront() || numberOfCrystalWindows == 1) && crystal) SayUnavailable("actionNew_Cross_Section");
+  if ((!IsFront() && numberOfCrystalWindows != 1) || !crystal) return;
+  if (CrystalWindowDialogHooks().openCrossSection) CrystalWindowDialogHooks().openCrossSection(this);
+  else SayUnavailable("actionNew_Cross_Section");
 }

@@ -17,6 +17,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "drawing/BackgroundImage.h"
+#include "drawing/WindowPictures.h"
 #include "drawing/TAreaSelection.h"
 #include "drawing/TCrystalDrawingArea.h"
 
@@ -49,15 +50,13 @@ void TCrystalWindow::doCommandCustomBackground() {
 
 void TCrystalWindow::doCommandLoadBackgroundImage() {
   if (!IsFront() || !crystalArea) return;
-  if (crystalArea->backgroundImage) crystalArea->removeBackgroundImage();
-  TImage* image = ReadBackgroundImage();
-  if (!image) {
-    update();
-    return;
-  }
-  crystalArea->setBackgroundImage(image);
-  crystalArea->imageCenter = PlaceBackgroundImage(*image, crystalArea->width(), crystalArea->height());
-  crystalArea->imageScaled = false;
+  // The old image goes only once a new one was read.
+  LoadBackgroundImage(crystalArea->size(), [this](TImage* image, QPoint centre) {
+    crystalArea->removeBackgroundImage();
+    crystalArea->setBackgroundImage(image);
+    crystalArea->imageCenter = centre;
+    crystalArea->imageScaled = false;
+  });
   update();
 }
 
@@ -90,15 +89,12 @@ void TCrystalWindow::doCommandSaveScreen() {
   if (!IsFront()) return;
   const QString folder = crystal && crystal->hasFile ? crystal->fileInfo.absolutePath() : QStringLiteral("/");
   // The picture leaves out the status bar and the zone axis.
-  SaveScreenPicture(folder + QLatin1Char('/') + windowTitle(), [this] {
-    QPixmap pixmap(width() & ~1, height() & ~1);
-    pixmap.fill(Qt::transparent);
+  SaveScreen(folder, windowTitle(), size(), [this](QPixmap& pixmap) {
     statusBar()->hide();
     const bool zoneAxis = crystal ? crystal->drawZoneAxis : false;
     if (crystal) crystal->drawZoneAxis = false;
     render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     statusBar()->show();
     if (crystal) crystal->drawZoneAxis = zoneAxis;
-    return pixmap;
   });
 }

@@ -26,6 +26,8 @@ class TCrystalRecipLatticeView : public TRecipLattice, public TCrystalLatticeVie
   }
   void SetZoneAxisLabel(bool shown) override { mShowZoneAxis = shown; }
   void SetCentrePoint(int x, int y) override { mCenter = QPoint(x, y); }
+  bool HasReflectionAt(QPoint p) override { return FindReflection(p) != nullptr; }
+  QPoint CentrePoint() const override { return mCenter; }
   void Draw(QPainter& painter, QWidget* target, const QRect& area) override {
     if (target && window != target) TRecipLattice::SetWindow(target);
     SetRect(static_cast<short>(area.left()), static_cast<short>(area.top()), static_cast<short>(area.right()),

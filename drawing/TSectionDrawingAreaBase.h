@@ -19,7 +19,10 @@
 #include <QPointF>
 #include <memory>
 
+#include "crystal/TSelectionArea.h"
+#include "drawing/TAreaSelection.h"
 #include "drawing/TDrawingArea.h"
+#include "interface/TSectionModel.h"
 
 class QMenu;
 class QAction;
@@ -64,7 +67,7 @@ void SetPopupMenuRunner(PopupMenuRunner runner);
 // triggered as a click would trigger it.
 QAction* RunPopupMenu(QMenu* menu, QPoint globalPosition);
 
-class TSectionDrawingAreaBase : public TDrawingArea {
+class TSectionDrawingAreaBase : public TDrawingArea, public TSectionAreaState {
   Q_OBJECT
 
  public:
@@ -86,6 +89,11 @@ class TSectionDrawingAreaBase : public TDrawingArea {
   ~TSectionDrawingAreaBase() override;
 
   TSectionModel* Model() const { return model; }
+  // What the model asks of the area that shows it.
+  const TSectionModel* AreaModel() const override { return model; }
+  bool DimInsideFlag() const override { return dimInside; }
+  bool DimOutsideFlag() const override { return dimOutside; }
+  bool OptionHeldForPress() const override { return optionDown; }
   void setBackgroundImage(TImage* image);
   void removeBackgroundImage();
   void scaleImageToModel();
@@ -129,6 +137,9 @@ class TSectionDrawingAreaBase : public TDrawingArea {
   void ApplyDimming(bool on);
   // Undims and deletes the current 3D selection.
   void Drop3DSelection();
+  // The current 2D selection as the model's cut and copy take it (points in
+  // the area's pixels); null while there is none.
+  TSelectionArea* CurrentSelectionArea() { return currentSelection ? &selectionArea : nullptr; }
 
  public slots:
   void selectLayer(int index);
@@ -201,4 +212,15 @@ class TSectionDrawingAreaBase : public TDrawingArea {
   void ConstrainToLargest(FPoint3D& d);
 
   TSectionModel* model;  // not owned
+
+ private:
+  class SelectionAreaView : public TSelectionArea {
+   public:
+    explicit SelectionAreaView(TSectionDrawingAreaBase* a) : area(a) {}
+    bool IsInside(QPointF& p, bool convert) override {
+      return area->currentSelection && area->currentSelection->IsInside(p, !convert);
+    }
+    TSectionDrawingAreaBase* area;
+  };
+  SelectionAreaView selectionArea{this};
 };

@@ -106,6 +106,9 @@ class TCrossSection : public TSectionModel {
   // To the window's info display only when there is a window, else to the log.
   void WriteInfo(const QString& text) override;
 
+  // The pointer (also the hand with Option), add-atom and delete-atom presses.
+  bool mousePressEvent(QMouseEvent* event, int tool) override;
+
   // The crystal copy and the map from slab directions into its lattice.
   TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) override {
     if (!crystal) return nullptr;

@@ -142,6 +142,11 @@ class TInterface : public TSectionModel {
   virtual void DefineInterfaceSegment(QPoint const& p, bool constrain);
   virtual void ShiftGrain(QPoint const& at, float dx, float dy);
   virtual void RotateInterfaceGrains(QPoint const& at, float dx, float dy);
+  // The atoms (and paste buffer), the patterns of the grains shown, the
+  // boundary line, the defined cell and the overlay objects by display mode.
+  using TCrystalObject::Draw;
+  void Draw(QPainter& painter) override;
+  void Draw(QWidget* widget) override;
   void Draw2DScreenBalls(QPainter& painter) override;
   void SortBonds() override;
   void drawCircle(int, int, int) {}
@@ -167,6 +172,11 @@ class TInterface : public TSectionModel {
   // The grain of the atom and the linear map from the interface frame into
   // its fractional coordinates.
   TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) override;
+
+  // The press position less the rotation centre, for the drag that follows.
+  double pressOffsetX = 0, pressOffsetY = 0;
+  // The pointer, rotate, add-atom, delete-atom and picker presses.
+  bool mousePressEvent(QMouseEvent* event, int tool) override;
 
   // Marks the atom selected (the point is not read).
   void HiliteAtom(SAtom* atom, QPoint) {

@@ -24,6 +24,22 @@ class TSelectionVolume;
 class TUnitCell;
 class TAtom;
 class TCrystalObject;
+class TSelection;
+class T3DSelection;
+class TSelectionArea;
+class TSectionModel;
+
+// What the model asks of the drawing area that shows it (the section drawing
+// areas implement it): the two dim flags of its 3D selection, and whether the
+// press being handled holds Option as the areas read it for the mouse.
+class TSectionAreaState {
+ public:
+  virtual ~TSectionAreaState() = default;
+  virtual const TSectionModel* AreaModel() const = 0;
+  virtual bool DimInsideFlag() const = 0;
+  virtual bool DimOutsideFlag() const = 0;
+  virtual bool OptionHeldForPress() const = 0;
+};
 
 // Puts copies of `count` records (positions in the view frame, Angstrom) in
 // place of the object's view atoms, with one screen atom each at the record's
@@ -135,13 +151,56 @@ class TSectionModel : public TCrystalViewSource {
   // atom's grain.
   virtual TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) { return nullptr; }
 
-  // Tool actions of the model.
-  virtual void MoveSelectedAtoms(float dX, float dY, float dZ) {}
-  virtual void MovePasteBuffer(float dX, float dY, float dZ) {}
-  using TCrystalObject::MovePasteBuffer;
-  virtual void dimAtomsInside(TSelectionVolume* selection, bool on) {}
-  virtual void dimAtomsOutside(TSelectionVolume* selection, bool on) {}
-  virtual void resetVisibility() {}
+  // ---- atom editing (TSectionEditing.cpp)
+  // A new atom of the add-atom tool's element at the press, on the layer in
+  // use, added selected and listed; the arrays grow when they are full.
+  void addAtom(QPoint& p);
+  // The delete-atom tool: the top atom under the press (every atom stacked
+  // under it within the current layer with `all`) gets a negative occupancy,
+  // and on a cross-section state 7; copies go to the window's atom clipboard.
+  void DeleteAtom(QPoint& p, bool all);
+  // Selected atoms moved by a pixel offset (dy up).
+  void MoveSelectedAtoms(float dX, float dY);
+  // Selected atoms moved by an offset in model coordinates (Angstrom).
+  virtual void MoveSelectedAtoms(float dX, float dY, float dZ);
+  // Cut and copy through the process-wide atom clipboard: a 2D selection tests
+  // the view positions of the atoms in the current layer, a 3D selection the
+  // model positions of all atoms.
+  void CutAtoms(TSelectionArea* selection, bool inside);
+  void CutAtoms(TSelectionVolume* selection, bool inside);
+  void CutAtoms(TSelection* selection, bool inside);
+  void CutAtoms(T3DSelection* selection, bool inside);
+  void CopyAtoms(TSelectionArea* selection);
+  void CopyAtoms(TSelectionVolume* selection);
+  void CopyAtoms(TSelection* selection);
+  void CopyAtoms(T3DSelection* selection);
+  // The atom clipboard into the paste buffer; nothing when it is empty.
+  void PasteAtoms();
+  void selectAtomsInside(TSelectionVolume* selection);
+  void selectAtomsInside(T3DSelection* selection);
+  void selectAllAtoms();
+  // Every atom not removed is dimmed or undimmed from the two dim flags of the
+  // drawing area; `on` stands for the flag of the side named.
+  virtual void dimAtomsInside(TSelectionVolume* selection, bool on);
+  virtual void dimAtomsOutside(TSelectionVolume* selection, bool on);
+  void dimAtomsInside(T3DSelection* selection, bool on);
+  void dimAtomsOutside(T3DSelection* selection, bool on);
+  virtual void resetVisibility();
+  // The paste buffer moved by pixels (dy up) or by Angstrom.
+  void MovePasteBuffer(float dX, float dY) override;
+  virtual void MovePasteBuffer(float dX, float dY, float dZ);
+  void UpdatePasteBufferScreenAtoms() override;
+  void SetPasteBufferScreenPositions() override;
+
+  // ---- mouse and keys (TSectionEvents.cpp)
+  // Radius factor (Option+arrows, Option+Delete), Undo of the newest overlay
+  // object (Ctrl+Z), deletion of selected overlay objects.
+  bool keyPressEvent(QKeyEvent* event) override;
+  // The click resolution with the element the current tool adds.
+  long GetCrossSectionClick(QPoint* point, FPoint3D* viewPoint, QPoint* unused, SAtom* atom, bool snap,
+                            bool = false);
+  long GetInterfaceClick(QPoint* point, FPoint3D* viewPoint, QPoint* snapped, SAtom* atom, bool snap,
+                         bool = false);
   // The reciprocal lattices the wheel zooms: one per crystal of the model.
   virtual QList<TCrystal*> LatticeCrystals() { return {}; }
 
@@ -161,6 +220,23 @@ class TSectionModel : public TCrystalViewSource {
   // R and V after a change of R: V = R transposed, the crystals follow, the view
   // atoms are updated.
   void DisplayRotationChanged();
+  // The press handlers' shared steps: a press on a complete defined unit cell
+  // (true when it ends the press), the newest overlay object under the press
+  // toggled, a spot of a pattern under the press (the pattern centre into
+  // `centre`), and the model's own pick.
+  bool PressOnDefinedCell(QPoint p);
+  void ToggleOverlayAt(QPoint p);
+  bool SpotAt(TCrystal* crystal, QPoint p);
+  void PatternCentreOf(TCrystal* crystal);
+  // Room for `more` atoms past the count; false when none can be made.
+  bool GrowAtomArrays(int more);
+  // The drawing area showing the model: the object's own, else its window or
+  // a widget in the window that shows it; null without one.
+  TSectionAreaState* AreaState() const;
+  // Option for a press: as the drawing area reads it, else Alt.
+  bool OptionForPress(QMouseEvent* event) const;
+  // The depth-layer test of the editing and picking tools.
+  bool InCurrentLayer(double z) const;
 };
 
 // Zooms the reciprocal lattice of a crystal (the diffraction library installs

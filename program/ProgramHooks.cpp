@@ -23,6 +23,10 @@
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
 #include "interface/DefinedCellWindow.h"
+#include "interface/SectionDisplay.h"
+#include "interfacewindow/InterfaceWindows.h"
+#include "app/WindowShellHooks.h"
+#include "crystalwindow/CrystalWindowDialogHooks.h"
 #include "interface/TSectionModel.h"
 #include "interface/UnitCellContent.h"
 #include "interface/getNumberOfSlicesDialog.h"
@@ -72,6 +76,11 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"interface: zooming a crystal's lattice", HasLatticeZoomHook, nullptr},
       {"crystal: the number-of-slices dialog", HasSliceCountRunner, nullptr},
       {"interface: windows for defined unit cells", HasDefinedCellWindowMaker, nullptr},
+      {"interface: windows for cross-sections and interfaces", HasSectionDisplayer, nullptr},
+      {"app: New Interface", [] { return bool(WindowShellHooks().newInterface); }, nullptr},
+      {"crystal window: new cross-sections", [] { return bool(CrystalWindowDialogHooks().openCrossSection); }, nullptr},
+      {"crystal window: pasted cross-sections and interfaces",
+       [] { return bool(CrystalWindowDialogHooks().openPastedDocument); }, nullptr},
       {"crystal: the group dialog", HasGroupDialogRunner, nullptr},
       {"crystal: the atom info dialog", HasAtomInfoDialogRunner, nullptr},
       {"interface: the unit-cell content question", HasUnitCellContentRunner, nullptr},
@@ -106,6 +115,7 @@ void InstallProgramHooks() {
   });
   InstallSelectionShapes();
   InstallCrystalDialogs();
+  InstallInterfaceWindows();
 }
 
 QStringList MissingProgramHooks() {

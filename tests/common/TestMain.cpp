@@ -38,6 +38,8 @@ QApplication* MakeTestApplication(int& argc, char** argv) __attribute__((weak));
 // Suites that link the DNA library get its perception hooks installed.
 void InstallDnaAnalysisHooks() __attribute__((weak));
 void InstallDnaPairAndStrandHooks() __attribute__((weak));
+// Suites that link the cross-section and interface windows get them installed as main does.
+void InstallInterfaceWindows() __attribute__((weak));
 
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
@@ -62,6 +64,7 @@ int main(int argc, char** argv) {
 #endif
   if (InstallDnaAnalysisHooks) InstallDnaAnalysisHooks();
   if (InstallDnaPairAndStrandHooks) InstallDnaPairAndStrandHooks();
+  if (InstallInterfaceWindows) InstallInterfaceWindows();
   gScripted = new TScriptedMessages;
   SetUserMessageHandler(gScripted);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessageListener);

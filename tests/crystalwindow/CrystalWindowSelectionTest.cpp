@@ -130,8 +130,9 @@ TEST_F(CrystalWindowSelection, BackgroundImageIsFittedAndCentred) {
     // The aspect of the picture is kept.
     EXPECT_NEAR(double(b->right - b->left) / (b->bottom - b->top), double(c.image.width()) / c.image.height(), 0.02);
   }
-  w->doCommandLoadBackgroundImage();  // cancelled: the old image was removed first
-  EXPECT_EQ(area->backgroundImage, nullptr);
+  TImage* kept = area->backgroundImage;
+  w->doCommandLoadBackgroundImage();  // cancelled: the old image stays
+  EXPECT_EQ(area->backgroundImage, kept);
 
   AnswerImage(QSize(10, 10));
   w->doCommandLoadBackgroundImage();

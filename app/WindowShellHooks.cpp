@@ -1,0 +1,6 @@
+#include "app/WindowShellHooks.h"
+
+TWindowShellHooks& WindowShellHooks() {
+  static TWindowShellHooks hooks;
+  return hooks;
+}

@@ -1,0 +1,14 @@
+#pragma once
+// Commands of the shell whose windows live above the application library: the
+// library that has them installs them at start-up.
+
+#include <functional>
+
+class QWidget;
+
+struct TWindowShellHooks {
+  // "New Interface...": asks for the two crystals and the relationship and
+  // opens the interface; the parent is the window that asked (null: none).
+  std::function<void(QWidget* parent)> newInterface;
+};
+TWindowShellHooks& WindowShellHooks();

@@ -1,0 +1,6 @@
+#include "crystalwindow/CrystalWindowDialogHooks.h"
+
+TCrystalWindowDialogHooks& CrystalWindowDialogHooks() {
+  static TCrystalWindowDialogHooks hooks;
+  return hooks;
+}
