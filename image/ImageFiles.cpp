@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/ByteCursor.h"
+#include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "image/ImageFilesPending.h"
 #include "image/ImageRaw.h"
@@ -23,7 +24,6 @@ float gImportImageAngle = 90.0f;
 int32_t gImportImageOffset = 0;
 bool gImportImageSwapBytes = false;
 int32_t gImportImageFileSize = 0;
-QString gTheScriptFilePath;
 
 namespace {
 

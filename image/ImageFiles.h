@@ -10,6 +10,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "core/TFile.h"  // gTheScriptFilePath: the folder of the last image file read
 #include "numeric/TArray.h"
 
 class TImage;
@@ -22,8 +23,6 @@ extern float gImportImageAngle;
 extern int32_t gImportImageOffset;
 extern bool gImportImageSwapBytes;
 extern int32_t gImportImageFileSize;
-// Folder of the last image file read.
-extern QString gTheScriptFilePath;
 
 // The record the raw-import dialog shows and fills.
 struct RawImageFileRecord {
