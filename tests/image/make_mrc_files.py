@@ -43,3 +43,13 @@ with mrcfile.new(os.path.join(here, "stack.mrc"), overwrite=True) as m:
 with mrcfile.new(os.path.join(here, "extended.mrc"), overwrite=True) as m:
     m.set_data(values(W * H).astype("<f4").reshape(H, W))
     m.set_extended_header(np.zeros(512, dtype="V1"))
+
+# An EBN file (no magic: 2 unused bytes, int32 width, height, data offset, then
+# uint16 pixels), the seed of the EBN reader's fuzzing.
+import struct
+ebn = os.path.join(os.path.dirname(here), "ebn")
+os.makedirs(ebn, exist_ok=True)
+w, h = 6, 4
+with open(os.path.join(ebn, "small.ebn"), "wb") as f:
+    f.write(struct.pack("<2xiii", w, h, 14))
+    f.write(b"".join(struct.pack("<H", (i * 997) % 65536) for i in range(w * h)))
