@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "core/ByteCursor.h"
 #include "core/TFile.h"
@@ -83,6 +84,13 @@ HDF5Inspector GetHDF5Inspector() { return gHDF5Inspector; }
 // ---- dispatcher ----
 
 TImage* ReadImageFromFile(const QString& path) {
+  std::vector<TImage*> others;
+  TImage* image = ReadImageFromFile(path, &others);
+  for (TImage* other : others) delete other;
+  return image;
+}
+
+TImage* ReadImageFromFile(const QString& path, std::vector<TImage*>* others) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   QString p = path;
   TImage* image = nullptr;
@@ -98,13 +106,13 @@ TImage* ReadImageFromFile(const QString& path) {
   } else if (has("tif")) {
     image = ImportTiffFile(p);
   } else if (has("dm3")) {
-    image = ImportGatanDM3File(p);
+    image = ImportGatanDM3File(p, others);
   } else if (has("ebn")) {
     image = ImportEBNFile(p);
   } else if (has("mrc")) {
     image = ImportMRCFile(p);
   } else if (has("ser")) {
-    image = ImportSERFile(p);
+    image = ImportSERFile(p, others);
   } else if (has("emd") || has("hdf") || has("h5")) {
     if (gHDF5Inspector)
       gHDF5Inspector(p);
@@ -124,7 +132,9 @@ TImage* ReadImageFromFile(const QString& path) {
   return image;
 }
 
-TImage* ReadImageFromFile(bool) {
+namespace {
+
+TImage* AskAndRead(std::vector<TImage*>* others) {
   TFileDialogRequest request;
   request.caption = QStringLiteral("Open Image File");
   request.directory = QSettings().value(QStringLiteral("images/opendirectory"), QDir::homePath()).toString();
@@ -138,24 +148,37 @@ TImage* ReadImageFromFile(bool) {
   }
   test.close();
   RememberFolder(path);
-  return ReadImageFromFile(path);
+  std::vector<TImage*> dropped;
+  TImage* image = ReadImageFromFile(path, others ? others : &dropped);
+  for (TImage* other : dropped) delete other;
+  return image;
 }
+
+}  // namespace
+
+TImage* ReadImageFromFile(bool) { return AskAndRead(nullptr); }
 
 TImage* ImportImage() { return ReadImageFromFile(true); }
 
 void OpenImage() {
-  TImage* image = ReadImageFromFile(true);
-  if (!image) return;
-  if (image->window) {  // a slice or section: its stack or volume shows it
+  std::vector<TImage*> images;
+  TImage* first = AskAndRead(&images);
+  if (!first) return;
+  images.insert(images.begin(), first);
+  bool said = false;
+  for (TImage* image : images) {
+    if (image->window) {  // a slice or section: its stack or volume shows it
+      image->modified = false;
+      continue;
+    }
+    if (!image->Display(nullptr, nullptr)) {
+      if (!said) SayNotAvailable(QStringLiteral("Showing images"));
+      said = true;
+      delete image;
+      continue;
+    }
     image->modified = false;
-    return;
   }
-  if (!image->Display(nullptr, nullptr)) {
-    SayNotAvailable(QStringLiteral("Showing images"));
-    delete image;
-    return;
-  }
-  image->modified = false;
 }
 
 TImage* ImportTiffFile(const QString& path) {

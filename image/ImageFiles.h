@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <vector>
 
 #include "core/TFile.h"  // gTheScriptFilePath: the folder of the last image file read
 #include "numeric/TArray.h"
@@ -65,6 +66,9 @@ HDF5Inspector GetHDF5Inspector();
 // remembers the file's folder (setting "images/opendirectory", gTheScriptFilePath)
 // whatever the result.
 TImage* ReadImageFromFile(const QString& path);
+// The same; a file of several images (DM3, SER) hands the others to `others`,
+// the caller's.
+TImage* ReadImageFromFile(const QString& path, std::vector<TImage*>* others);
 // Asks for an image file and reads it. The flag is not used.
 TImage* ReadImageFromFile(bool);
 TImage* ImportImage();

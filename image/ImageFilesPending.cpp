@@ -9,22 +9,20 @@ void NotYet(const char* what) {
 }
 }  // namespace
 
-bool CreateImageFromTiffFile(QString&, TImage**) {
+bool CreateImageFromTiffFile(const QString&, TImage**) {
   NotYet("Reading TIFF files");
   return false;
 }
-TImage* ImportGatanDM3File(QString&) {
+TImage* ImportGatanDM3File(const QString&, std::vector<TImage*>*) {
   NotYet("Reading DM3 files");
   return nullptr;
 }
-TImage* ImportSERFile(QString&) {
+TImage* ImportSERFile(const QString&, std::vector<TImage*>*) {
   NotYet("Reading SER files");
   return nullptr;
 }
-FILE* CreateTiffFile(QString&) { return nullptr; }
-void WriteTiffDirectory(FILE*, TiffImageType, long, long) {}
-void WriteTiffPalette(FILE*, TPalette*, long) {}
-void WriteTiffStrip(FILE*, void*, long) {}
-void CloseTiffFile(FILE* file) {
-  if (file) std::fclose(file);
-}
+FILE* CreateTiffFile(const QString&) { return nullptr; }
+bool WriteTiffDirectory(FILE*, TiffImageType, long, long) { return false; }
+bool WriteTiffPalette(FILE*, const TPalette*, long) { return false; }
+bool WriteTiffStrip(FILE*, const void*, long) { return false; }
+bool CloseTiffFile(FILE* file) { return file && std::fclose(file) == 0; }

@@ -68,13 +68,11 @@ FILE* TImageFileSink::OpenTiff() {
   if (file_ || target_.isEmpty()) return nullptr;
   tiff_ = true;
   if (direct_) {
-    QString p = target_;
-    file_ = CreateTiffFile(p);
+    file_ = CreateTiffFile(target_);
     return file_;
   }
   if (!MakeTemporary()) return nullptr;
-  QString p = temp_;
-  file_ = CreateTiffFile(p);
+  file_ = CreateTiffFile(temp_);
   if (!file_) Discard();
   return file_;
 }
@@ -89,7 +87,7 @@ bool TImageFileSink::Commit() {
   if (!file_) return false;
   bool good = ok_ && std::fflush(file_) == 0 && !std::ferror(file_);
   if (tiff_) {
-    CloseTiffFile(file_);
+    if (!CloseTiffFile(file_)) good = false;
   } else if (std::fclose(file_) != 0) {
     good = false;
   }
@@ -122,8 +120,6 @@ void TImageFileSink::Discard() {
 }
 
 namespace {
-
-constexpr TiffImageType kTiffGrey8 = 1, kTiffGrey16 = 2, kTiffPalette8 = 3, kTiffFloat = 5, kTiffComplex = 6;
 
 void AppendFixed(QByteArray& out, float v) { out += QByteArray::number(double(v), 'f', 6); }
 
@@ -227,11 +223,16 @@ bool WriteGreyTiff(TImageFileSink& sink, TImage& work, int bits, ComplexDisplayM
   if (!f) return false;
   TArray& a0 = *work.pixelArray;
   const long w = a0.width, h = a0.height;
+  bool ok;
   if (bits == 8) {
-    WriteTiffDirectory(f, work.palette ? kTiffPalette8 : kTiffGrey8, w, h);
-    if (work.palette) WriteTiffPalette(f, work.palette, work.palette->count);
+    ok = WriteTiffDirectory(f, work.palette ? kTiffPalette8 : kTiffGrey8, w, h);
+    if (ok && work.palette) ok = WriteTiffPalette(f, work.palette, work.palette->count);
   } else {
-    WriteTiffDirectory(f, kTiffGrey16, w, h);
+    ok = WriteTiffDirectory(f, kTiffGrey16, w, h);
+  }
+  if (!ok) {
+    sink.Fail();
+    return false;
   }
   try {
     ToReal(work, mode);
@@ -248,10 +249,14 @@ bool WriteGreyTiff(TImageFileSink& sink, TImage& work, int bits, ComplexDisplayM
     const float* v = a.data + y * w;
     if (bits == 8) {
       for (long x = 0; x < w; ++x) row8[size_t(x)] = ClampToInteger<uint8_t>(v[x]);
-      WriteTiffStrip(f, row8.data(), w);
+      ok = WriteTiffStrip(f, row8.data(), w);
     } else {
       for (long x = 0; x < w; ++x) row16[size_t(x)] = ClampToInteger<uint16_t>(v[x]);
-      WriteTiffStrip(f, row16.data(), 2 * w);
+      ok = WriteTiffStrip(f, row16.data(), 2 * w);
+    }
+    if (!ok) {
+      sink.Fail();
+      return false;
     }
   }
   return true;
@@ -261,10 +266,11 @@ bool WriteGreyTiff(TImageFileSink& sink, TImage& work, int bits, ComplexDisplayM
 bool WriteFloatTiff(TImageFileSink& sink, const TArray& a) {
   FILE* f = sink.OpenTiff();
   if (!f) return false;
-  WriteTiffDirectory(f, a.complex ? kTiffComplex : kTiffFloat, a.width, a.height);
+  bool ok = WriteTiffDirectory(f, a.complex ? kTiffComplex : kTiffFloat, a.width, a.height);
   const long rowFloats = long(a.width) * (a.complex ? 2 : 1);
-  for (long y = 0; y < a.height; ++y) WriteTiffStrip(f, a.data + y * rowFloats, rowFloats * 4);
-  return true;
+  for (long y = 0; ok && y < a.height; ++y) ok = WriteTiffStrip(f, a.data + y * rowFloats, rowFloats * 4);
+  if (!ok) sink.Fail();
+  return ok;
 }
 
 bool WriteMRC(TImageFileSink& sink, TImage& image) {
