@@ -185,7 +185,9 @@ bool CheckRecord(const ByteCursor& file, const TiffRecord& r, QString& error) {
   } else if (fmt == 3) {
     sizeOk = (bits == 32 || bits == 64) && r.samplesPerPixel <= 2;
   } else if (fmt == 6) {
-    sizeOk = r.samplesPerPixel == 2 && (bits == 32 || bits == 64);
+    // Complex samples, or (real, imaginary) pairs of float samples.
+    sizeOk = (r.samplesPerPixel == 1 && (bits == 64 || bits == 128)) ||
+             (r.samplesPerPixel == 2 && (bits == 32 || bits == 64));
   } else if (fmt == 1 || fmt == 2 || fmt == 4) {
     sizeOk = bits == 8 || bits == 16 || bits == 32;
   } else {
@@ -219,7 +221,9 @@ bool CheckRecord(const ByteCursor& file, const TiffRecord& r, QString& error) {
 }
 
 bool IsComplex(const TiffRecord& r) {
-  return r.photometric != 2 && r.samplesPerPixel == 2 && (r.sampleFormat == 3 || r.sampleFormat == 6);
+  if (r.photometric == 2) return false;
+  return (r.samplesPerPixel == 2 && (r.sampleFormat == 3 || r.sampleFormat == 6)) ||
+         (r.samplesPerPixel == 1 && r.sampleFormat == 6);
 }
 
 template <typename T>
@@ -261,9 +265,11 @@ void MapDataToFloat(const TiffRecord& r, const unsigned char* src, bool swap, TI
     return;
   }
   if (r.sampleFormat == 3 || r.sampleFormat == 6) {
+    // Here every pixel is one float or one (real, imaginary) pair, packed.
     const size_t values = IsComplex(r) ? 2 * n : n;
-    if (b == 4) {
-      if (!swap && r.samplesPerPixel == (IsComplex(r) ? 2 : 1)) {
+    const int part = r.samplesPerPixel == 1 && r.sampleFormat == 6 ? b / 2 : b;
+    if (part == 4) {
+      if (!swap) {
         std::memcpy(out, src, values * 4);
       } else {
         for (size_t i = 0; i < values; ++i) out[i] = Load<float>(src + 4 * i, swap);

@@ -411,6 +411,38 @@ TEST(TiffReader, RealFilesMatchTifffile) {
   }
 }
 
+// Layouts the real files lack, written by tifffile (tests/image/data/tiff).
+struct SampleCase {
+  const char* file;
+  int page, width, height;
+  bool complex;
+  double realSum, imaginarySum;
+};
+const SampleCase kSampleCases[] = {
+#include "TiffSamples.inc"
+};
+
+TEST(TiffReader, TifffileSamplesOfEveryKind) {
+  for (const SampleCase& c : kSampleCases) {
+    SCOPED_TRACE(std::string(c.file) + " page " + std::to_string(c.page));
+    const QByteArray bytes = FileBytes(TestDataDir("image") + "/tiff/" + c.file);
+    ASSERT_FALSE(bytes.isEmpty());
+    const auto r = ReadBytes(bytes, c.page);
+    ASSERT_TRUE(r->ok) << (r->messages.empty() ? "" : r->messages[0].toStdString());
+    EXPECT_EQ(r->image->width, c.width);
+    EXPECT_EQ(r->image->height, c.height);
+    EXPECT_EQ(r->image->isComplex, c.complex);
+    double re = 0, im = 0;
+    const std::vector<float> v = Values(*r->image);
+    for (size_t i = 0; i < v.size(); ++i) {
+      if (c.complex && i % 2) im += v[i];
+      else re += v[i];
+    }
+    EXPECT_NEAR(re, c.realSum, 1e-6 * std::max(1.0, std::fabs(c.realSum)));
+    EXPECT_NEAR(im, c.imaginarySum, 1e-6 * std::max(1.0, std::fabs(c.imaginarySum)));
+  }
+}
+
 TEST(TiffReader, ColourMapIsInstalledWholeInFileOrder) {
   TImage* image = nullptr;
   ASSERT_TRUE(CreateImageFromTiffFile(RealFile("tif-palette.tif"), &image));
@@ -679,6 +711,8 @@ TEST(TiffReader, MutatedFilesReadOrAreRefusedWithAMessage) {
   std::vector<QByteArray> seeds;
   for (const char* f : {"tif-imagej-mm.tif", "tif-dm-i32.tif", "tif-rgb.tif", "tif-u16-strips.tif", "tif-jpeg.tif"})
     seeds.push_back(FileBytes(RealFile(f)));
+  for (const char* f : {"pages-u16-be.tif", "complex64-le.tif", "rgb16-be.tif"})
+    seeds.push_back(FileBytes(TestDataDir("image") + "/tiff/" + f));
   seeds.push_back(BuildTiff(true, {GreyPage(3, 2, 32, 3, Samples<float>(true, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}), 2)}));
   seeds.push_back(BuildTiff(false, {Labelled(1), Labelled(2, 0), GreyPage(1, 1, 16, 1, QByteArray(6, 'a'), 3, 2)}));
   std::mt19937 random(1234);
