@@ -212,6 +212,8 @@ bool CheckRecord(const ByteCursor& file, const TiffRecord& r, QString& error) {
     total += r.stripByteCounts[i];
   }
   const uint64_t needed = r.width * r.height * uint64_t(r.samplesPerPixel) * uint64_t(BytesPerSample(r));
+  // Strips may overlap; the image still cannot hold more than the file does.
+  total = std::min<uint64_t>(total, file.size());
   if (total < needed) {
     error = QString::asprintf("The Tiff file holds %llu bytes of image data where %llu are needed",
                               (unsigned long long)total, (unsigned long long)needed);

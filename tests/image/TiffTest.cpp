@@ -636,6 +636,20 @@ TEST(TiffReader, HandBuiltFiles) {
   }
 }
 
+// Strips that all point at the same bytes claim more data than the file holds.
+TEST(TiffReader, OverlappingStripsCannotOutgrowTheFile) {
+  Page p = GreyPage(100, 100, 8, 1, QByteArray(100, 'a'));
+  p.autoStrips = false;
+  p.tags.push_back({273, 4, std::vector<uint32_t>(100, 8)});
+  p.tags.push_back({279, 4, std::vector<uint32_t>(100, 100)});
+  p.tags.push_back({278, 4, {1}});
+  const QByteArray bytes = BuildTiff(false, {p});
+  const auto r = ReadBytes(bytes);
+  EXPECT_FALSE(r->ok);
+  EXPECT_EQ(r->messages, std::vector<QString>{QString("The Tiff file holds %1 bytes of image data where 10000 are needed")
+                                                  .arg(bytes.size())});
+}
+
 Page Labelled(uint8_t value, int photometric = 1) { return GreyPage(1, 1, 8, 1, QByteArray(1, char(value)), 1, photometric); }
 
 TEST(TiffReader, PageQuestion) {
