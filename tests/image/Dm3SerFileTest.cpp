@@ -60,7 +60,10 @@ class Dm3SerTest : public ::testing::Test {
   }
   void TearDown() override {
     SetImageSeriesStackHook(nullptr);
-    // The hook's slices: the first is also the result the test owns.
+    dropStack();
+  }
+  // The hook's slices: the first is also the result the test owns.
+  static void dropStack() {
     for (size_t i = 1; i < gStackSlices.size(); ++i) delete gStackSlices[i];
     gStackSlices.clear();
   }
@@ -105,7 +108,7 @@ TEST_F(Dm3SerTest, RealFilesMatchHyperSpy) {
   for (const Reference& r : kReferences) {
     SCOPED_TRACE(r.file);
     ScriptedMessages().clear();
-    gStackSlices.clear();
+    dropStack();
     const QString path = RealFile(r.file);
     const bool isDm3 = QString(r.file).endsWith(".dm3");
     TImage* image = isDm3 ? readDm3(path) : readSer(path);
@@ -431,12 +434,11 @@ TEST_F(Dm3SerTest, MutatedFilesNeverCrash) {
         }
       }
       ScriptedMessages().clear();
-      gStackSlices.clear();
+      dropStack();
       const QString path = write(isDm3 ? "m.dm3" : "m.ser", bytes);
       TImage* image = isDm3 ? readDm3(path) : readSer(path);
       if (!image) EXPECT_FALSE(messages().empty()) << name << " round " << round;
-      for (size_t i = 1; i < gStackSlices.size(); ++i) delete gStackSlices[i];
-      gStackSlices.clear();
+      dropStack();
       owned.clear();
     }
   }
