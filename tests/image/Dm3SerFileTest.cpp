@@ -443,3 +443,47 @@ TEST_F(Dm3SerTest, MutatedFilesNeverCrash) {
     }
   }
 }
+
+// The fuzz seeds of data/synthetic (make_dm3_ser_seeds.py) read as they were written.
+TEST_F(Dm3SerTest, SyntheticSeedsTable) {
+  const struct {
+    const char* file;
+    int width, height, slices, kind;
+    float scale, offsetX, last;  // last: the last value of the first slice (real part)
+  } cases[] = {
+      {"dm3-struct-cal.dm3", 3, 2, 1, kImageNanometre, 0.05f, 0, 5},
+      {"dm3-float-stack.dm3", 2, 2, 3, kImageAngstrom, 0.2f, 0, 3},
+      {"dm3-kev-spectrum.dm3", 8, 1, 1, kImageElectronVolt, 10.0f, -40.0f, 7},
+      {"dm3-complex.dm3", 2, 2, 1, kImageReciprocalNanometre, 0.1f, 0, 6},
+      {"ser-be-v220-images.ser", 3, 2, 2, kImageNanometre, 0.5f, 0, 5},
+      {"ser-v210-spectra.ser", 4, 1, 2, kImageElectronVolt, 0.5f, -5.0f, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    dropStack();
+    ScriptedMessages().clear();
+    const QString path = TestDataDir("image") + "/synthetic/" + c.file;
+    TImage* image = QString(c.file).endsWith(".dm3") ? readDm3(path) : readSer(path);
+    ASSERT_NE(image, nullptr);
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->height, c.height);
+    EXPECT_EQ(c.slices > 1 ? int(gStackSlices.size()) : 1, c.slices);
+    EXPECT_EQ(image->unitKind, c.kind);
+    EXPECT_NEAR(image->scaleX, c.scale, 1e-6 * c.scale);
+    EXPECT_NEAR(image->offsetX, c.offsetX, 1e-5);
+    const int n = c.width * c.height - 1;
+    EXPECT_EQ(image->isComplex ? image->pixels[2 * n] : image->pixels[n], c.last);
+  }
+}
+
+// Pixels of a file that carries the Mac tag are in the other byte order.
+TEST_F(Dm3SerTest, Dm3MacFilesSwapPixels) {
+  QByteArray pixels;
+  for (int v : {1, 2, 3, 4}) pixels += dm3::be32(v);  // int32 in the other order
+  QByteArray bytes = dm3::file({{7, 3, {2, 2}, pixels}});
+  bytes.insert(bytes.size() - 8, QByteArray("Mac%%%%"));  // after the tree, where the walk does not look
+  TImage* image = readDm3(write("mac.dm3", bytes));
+  ASSERT_NE(image, nullptr);
+  EXPECT_EQ(image->pixels[3], 4.0f);
+}
