@@ -63,9 +63,10 @@ QByteArray DropZeros(const unsigned char* p, int64_t bytes) {
 bool EndsWith(const QByteArray& key, const char* tail) { return key.endsWith(tail); }
 
 // A new image, or null (with the reason told) when it cannot be made.
-TImage* NewImage(int64_t w, int64_t h, QString* why) {
+// Complex kinds give a complex array.
+TImage* NewImage(int64_t w, int64_t h, ImageDataType type, QString* why) {
   try {
-    return new TImage(int(w), int(h), nullptr, 90.0f, kFloatData);
+    return new TImage(int(w), int(h), nullptr, 90.0f, type ? type : kFloatData);
   } catch (const std::bad_alloc&) {
     *why = QStringLiteral("Out of Memory");
   } catch (const std::invalid_argument&) {
@@ -523,21 +524,18 @@ void TDM3File::buildImages(bool spectra, bool namesFromPath) {
     std::vector<TImage*> group;
     for (int64_t f = 0; f < d; ++f) {
       QString why;
-      TImage* image = NewImage(w, h, &why);
+      TImage* image = NewImage(w, h, type, &why);
       if (!image) {
         tell(why);
         break;
       }
-      const char* src = begin + e.dataOffset + f * pixels * bpp;
-      if (IsRGB(gatan)) {
-        std::vector<float> grey(static_cast<size_t>(pixels));
-        RGBToGrey(reinterpret_cast<const unsigned char*>(src), grey.data(), pixels, int(bpp));
-        image->SetData(grey.data(), kFloatData, false);
-      } else {
-        QByteArray values(src, qsizetype(pixels * bpp));
-        if (swap) SwapBytes(values.data(), int(pixels), type);
-        image->SetData(values.data(), type, false);
-      }
+      // Straight from the file's bytes into the pixels: no copy of either.
+      const unsigned char* src = reinterpret_cast<const unsigned char*>(begin) + e.dataOffset + f * pixels * bpp;
+      if (IsRGB(gatan))
+        RGBToGrey(src, image->pixels, pixels, int(bpp));
+      else
+        ConvertRawPixels(src, type, pixels, swap, image->pixels);
+      image->SetMeanAndStandardDeviation();
       image->scaleX = image->scaleY = scale;
       image->sizeX = float(w) * scale;
       image->sizeY = float(h) * scale;
@@ -694,20 +692,18 @@ TImage* ImportGatanFile(const QString& path, bool* told) {
     return nullptr;
   }
   QString why;
-  TImage* image = NewImage(width, height, &why);
+  TImage* image = NewImage(width, height, type, &why);
   if (!image) {
     PutMessage(why);
     if (told) *told = true;
     return nullptr;
   }
-  if (IsRGB(T)) {
-    std::vector<float> grey(static_cast<size_t>(pixels));
-    RGBToGrey(reinterpret_cast<const unsigned char*>(first), grey.data(), pixels, 4);
-    image->SetData(grey.data(), kFloatData, false);
-  } else {
-    QByteArray values(first, qsizetype(pixels * bpp));
-    image->SetData(values.data(), type, false);
-  }
+  const unsigned char* src = reinterpret_cast<const unsigned char*>(first);
+  if (IsRGB(T))
+    RGBToGrey(src, image->pixels, pixels, 4);
+  else
+    ConvertRawPixels(src, type, pixels, false, image->pixels);
+  image->SetMeanAndStandardDeviation();
   image->scaleX = image->scaleY = float(scale);
   image->sizeX = float(width * scale);
   image->sizeY = float(height * scale);

@@ -20,7 +20,36 @@ const char kPastEnd[] = "Error: Trying to read past the end of the file\n";
 // Sides must fit the image's 16-bit sizes.
 bool SideOk(int64_t n) { return n >= 1 && n <= TImage::kMaxSide; }
 
+template <typename T>
+void Convert(const unsigned char* src, int64_t n, bool swap, float* out) {
+  for (int64_t i = 0; i < n; ++i, src += sizeof(T)) {
+    unsigned char raw[sizeof(T)];
+    std::memcpy(raw, src, sizeof(T));
+    if (swap)
+      for (size_t b = 0; b < sizeof(T) / 2; ++b) std::swap(raw[b], raw[sizeof(T) - 1 - b]);
+    T v;
+    std::memcpy(&v, raw, sizeof(T));
+    out[i] = static_cast<float>(v);
+  }
+}
+
 }  // namespace
+
+void ConvertRawPixels(const unsigned char* src, ImageDataType type, int64_t count, bool swap, float* out) {
+  switch (type) {
+    case kInt8Data: Convert<int8_t>(src, count, false, out); break;
+    case kUInt8Data: Convert<uint8_t>(src, count, false, out); break;
+    case kInt16Data: Convert<int16_t>(src, count, swap, out); break;
+    case kUInt16Data: Convert<uint16_t>(src, count, swap, out); break;
+    case kInt32Data: Convert<int32_t>(src, count, swap, out); break;
+    case kUInt32Data: Convert<uint32_t>(src, count, swap, out); break;
+    case kFloatData: Convert<float>(src, count, swap, out); break;
+    case kDoubleData: Convert<double>(src, count, swap, out); break;
+    case kComplexFloatData: Convert<float>(src, 2 * count, swap, out); break;
+    case kComplexDoubleData: Convert<double>(src, 2 * count, swap, out); break;
+    default: break;
+  }
+}
 
 void SetImageSeriesStackHook(ImageSeriesStackHook hook) { gSeriesStackHook = hook; }
 ImageSeriesStackHook GetImageSeriesStackHook() { return gSeriesStackHook; }
@@ -141,19 +170,20 @@ bool TSerFile::ReadDataTypeFromStream(short serType, void* buffer, long n) {
   return true;
 }
 
-// The element's values, checked against the end of the file before anything is
-// allocated; swapped to the host's order.
-bool TSerFile::readValues(short serType, int64_t count, QByteArray& out, int index) {
-  const ImageDataType type = GetDataType(serType);
-  const int64_t width = RawValueBytes(type);
+// Where the element's values start, once they are known to lie inside the
+// file; null (with the reason told) otherwise. They are converted in place
+// from there, without a copy.
+const unsigned char* TSerFile::checkValues(short serType, int64_t count, int index) {
+  const int64_t width = RawValueBytes(GetDataType(serType));
   const size_t size = size_t(bytes_.size());
   if (count < 0 || pos_ > size || uint64_t(count) > (size - pos_) / uint64_t(width)) {
     Report(kPastEnd);
     refuse(QStringLiteral("The file %1 ends inside the data of element %2.").arg(name_).arg(index + 1));
-    return false;
+    return nullptr;
   }
-  out.resize(qsizetype(count * width));
-  return ReadDataTypeFromStream(serType, out.data(), long(count));
+  const unsigned char* values = reinterpret_cast<const unsigned char*>(bytes_.constData()) + pos_;
+  pos_ += size_t(count * width);
+  return values;
 }
 
 bool TSerFile::readImageElement(int index, int64_t offset, bool series) {
@@ -176,8 +206,8 @@ bool TSerFile::readImageElement(int index, int64_t offset, bool series) {
                .arg(index + 1).arg(name_).arg(sizeX).arg(sizeY).arg(TImage::kMaxSide));
     return false;
   }
-  QByteArray values;
-  if (!readValues(serType, int64_t(sizeX) * sizeY, values, index)) return false;
+  const unsigned char* values = checkValues(serType, int64_t(sizeX) * sizeY, index);
+  if (!values) return false;
 
   TImage* image = nullptr;
   try {
@@ -206,7 +236,8 @@ bool TSerFile::readImageElement(int index, int64_t offset, bool series) {
   image->SetFilePath(path_);
   const QByteArray info = QStringLiteral("Image: %1\nWidth=%2\nHeight=%3").arg(name_).arg(sizeX).arg(sizeY).toUtf8();
   image->SetInfo(info.constData());
-  image->SetData(values.data(), GetDataType(serType), false);
+  ConvertRawPixels(values, GetDataType(serType), int64_t(sizeX) * sizeY, swap_, image->pixels);
+  image->SetMeanAndStandardDeviation();
   images_.push_back(image);
   return true;
 }
@@ -230,8 +261,8 @@ bool TSerFile::readSpectrumElement(int index, int64_t offset, bool series) {
                .arg(index + 1).arg(name_).arg(length).arg(TImage::kMaxSide));
     return false;
   }
-  QByteArray values;
-  if (!readValues(serType, length, values, index)) return false;
+  const unsigned char* values = checkValues(serType, length, index);
+  if (!values) return false;
   TImage* image = nullptr;
   try {
     image = new TImage(length, 1, nullptr, 90.0f, kFloatData);
@@ -248,7 +279,8 @@ bool TSerFile::readSpectrumElement(int index, int64_t offset, bool series) {
   image->UpdateCalibrationUnitString();
   const QByteArray info = QStringLiteral("Image: %1\nWidth=%2\nHeight=%3").arg(name_).arg(length).arg(1).toUtf8();
   image->SetInfo(info.constData());
-  image->SetData(values.data(), GetDataType(serType), false);
+  ConvertRawPixels(values, GetDataType(serType), length, swap_, image->pixels);
+  image->SetMeanAndStandardDeviation();
   images_.push_back(image);
   return true;
 }
@@ -263,7 +295,6 @@ bool TSerFile::ReadDataFromFile() {
   // 'II' marks little-endian data; anything else is taken as the other order.
   const bool fileBig = !(uchar(bytes_[0]) == 0x49 && uchar(bytes_[1]) == 0x49);
   swap_ = fileBig != ByteCursor::hostBigEndian();
-  bigEndian_ = fileBig;
   pos_ = 2;
   int16_t seriesId = 0, version = 0;
   int32_t dataType = 0, tagType = 0, total = 0, valid = 0, dims = 0;

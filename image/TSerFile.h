@@ -29,6 +29,11 @@ ImageSeriesStackHook GetImageSeriesStackHook();
 TImage* TakeImageGroups(std::vector<std::vector<TImage*>>& groups, std::vector<bool>& isSeries,
                         const QString& name, std::vector<TImage*>* others);
 
+// Converts count raw values of the type (complex kinds: count pairs) at src,
+// which need not be aligned, into out (complex kinds interleaved), reversing the
+// bytes of each value (each part) when swap; RGB kinds take no part here.
+void ConvertRawPixels(const unsigned char* src, ImageDataType type, int64_t count, bool swap, float* out);
+
 class TSerFile {
  public:
   static constexpr int kSpectra = 0x4120;
@@ -67,7 +72,7 @@ class TSerFile {
   bool readOffset(int64_t& value);
   bool readImageElement(int index, int64_t offset, bool series);
   bool readSpectrumElement(int index, int64_t offset, bool series);
-  bool readValues(short serType, int64_t count, QByteArray& out, int index);
+  const unsigned char* checkValues(short serType, int64_t count, int index);
   void refuse(const QString& text);
 
   QString path_;
@@ -75,7 +80,6 @@ class TSerFile {
   QByteArray bytes_;
   size_t pos_ = 0;
   bool swap_ = false;
-  bool bigEndian_ = false;
   bool pastEnd_ = false;
   bool refused_ = false;
   int version_ = 0;
