@@ -19,7 +19,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from peer_support import need, serve  # noqa: E402
 
 warnings.filterwarnings("ignore")
-(hs,) = need("hyperspy.api")
+np, hs = need("numpy", "hyperspy.api")
 import logging  # noqa: E402
 
 logging.disable(logging.WARNING)
@@ -33,7 +33,7 @@ def load(k):
     path = os.path.join(REAL, FILES[k])
     start = time.perf_counter()
     s = hs.load(path)
-    s.data.sum()  # the bytes really read
+    np.ascontiguousarray(s.data).view(np.uint8).sum()  # every byte really read
     return time.perf_counter() - start
 
 
