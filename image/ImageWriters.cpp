@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/Numerics.h"
-#include "image/ImageFilesPending.h"
+#include "image/TiffFile.h"
 #include "image/TImage.h"
 #include "image/TMRCFileHeader.h"
 #include "image/TPalette.h"
@@ -363,7 +363,8 @@ bool TImage::DoSaveAs(QString& path, ImageFileType kind, bool convert) {
   if (kind == 3 && convert) {
     *this = *copy;
     realSpace = copy->realSpace;
-    if (pixelArray) pixelArray->ConvertStorage(realSpace ? kRealSpaceStorage : kReciprocalSpaceStorage);
+    // The written array lies in real-space order; a Fourier-space image keeps its centred one.
+    if (pixelArray && !realSpace) pixelArray->ConvertToReciprocalSpaceStorage();
     SyncFromArray();
     if (window) {
       Update(true);

@@ -486,3 +486,46 @@ TEST(ReadLine, LinesBlanksEndsAndLongLines) {
     EXPECT_FALSE(ReadLine(line, c.max, &cursor));
   }
 }
+
+// ---- the shared microscope files through the dispatcher ----
+
+namespace {
+QString RealImage(const char* name) { return TestDataDir("image") + "/real/" + name; }
+}  // namespace
+
+TEST(ImageDispatch, MicroscopeFilesReachTheirReaders) {
+  QTemporaryDir dir;
+  // Suffix in capitals: the TIFF reader all the same.
+  const QString upper = dir.filePath("strips.TIF");
+  ASSERT_TRUE(QFile::copy(RealImage("tif-u16-strips.tif"), upper));
+  std::unique_ptr<TImage> tif(ReadImageFromFile(upper));
+  ASSERT_TRUE(tif);
+  EXPECT_EQ(tif->sourceFormat, 1);
+  EXPECT_EQ(tif->filePath, upper);
+  EXPECT_EQ(tif->name, "strips");
+
+  ScriptedMessages().clear();
+  EXPECT_EQ(ReadImageFromFile(RealImage("tif-jpeg.tif")), nullptr);
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
+
+  std::unique_ptr<TImage> dm3(ReadImageFromFile(RealImage("dm3-2d-f32.dm3")));
+  ASSERT_TRUE(dm3);
+  ASSERT_EQ(dm3->Width(), 2);
+  EXPECT_EQ(dm3->Pixel(0, 0), 1.0f);
+  EXPECT_EQ(dm3->Pixel(1, 0), 2.0f);
+  EXPECT_EQ(dm3->Pixel(0, 1), 3.0f);
+  EXPECT_EQ(dm3->Pixel(1, 1), 4.0f);
+  EXPECT_FALSE(dm3->Save()) << "a DM3 file is never overwritten with raw floats";
+
+  std::vector<TImage*> others;
+  std::unique_ptr<TImage> ser(ReadImageFromFile(RealImage("ser-v210-stack.ser"), &others));
+  ASSERT_TRUE(ser);
+  EXPECT_EQ(others.size(), 4u);
+  for (TImage* other : others) {
+    EXPECT_EQ(other->Width(), 16);
+    delete other;
+  }
+  // Without a place for the others they are released, not leaked.
+  std::unique_ptr<TImage> alone(ReadImageFromFile(RealImage("ser-v210-stack.ser")));
+  EXPECT_TRUE(alone);
+}
