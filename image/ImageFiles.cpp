@@ -420,8 +420,8 @@ TImage* ImportMRCFile(const QString& path) {
     delete image;
     return nullptr;
   }
+  // Statistics wait for the first display: a large map is read at the speed of the disc.
   image->pixelArray->MarkStatisticsChanged();
-  image->SetMeanAndStandardDeviation();
   image->sizeX = header.cellX();
   image->sizeY = header.cellY();
   image->scaleX = header.cellX() / float(nx);
