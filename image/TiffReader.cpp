@@ -49,11 +49,14 @@ size_t TypeSize(int type) {
 // Unsigned integer values of one entry (BYTE, SHORT, LONG and their signed
 // kinds, IFD), at most `limit` of them; false when the type is not an integer
 // type, the count exceeds the limit or the values lie outside the file.
+// `budget` bounds the values read from the whole file: directories that all
+// point at one long list must not make the walk quadratic.
 bool EntryValues(ByteCursor& file, uint16_t type, uint32_t count, size_t fieldPos, size_t limit,
-                 std::vector<uint64_t>& out) {
+                 std::vector<uint64_t>& out, uint64_t& budget) {
   const size_t size = TypeSize(type);
   if (size == 0 || type == 2 || type == 5 || type == 10 || type == 11 || type == 12 || type == 7) return false;
-  if (count > limit) return false;
+  if (count > limit || count > budget) return false;
+  budget -= count;
   uint64_t at = fieldPos;
   const size_t back = file.position();
   if (uint64_t(count) * size > 4) {
@@ -78,12 +81,14 @@ bool EntryValues(ByteCursor& file, uint16_t type, uint32_t count, size_t fieldPo
 }
 
 // Reads the directory at `offset`; `next` receives the following one's offset.
-bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& next, QString& error) {
+bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& next, uint64_t& budget,
+                   QString& error) {
   error = kDirectoryError;
   if (!file.fits(offset, 2)) return false;
   file.seek(offset);
   const uint16_t n = file.read<uint16_t>();
-  if (n == 0 || !file.fits(offset + 2, n, 12) || !file.fits(offset + 2 + 12ull * n, 4)) return false;
+  if (n == 0 || n > budget || !file.fits(offset + 2, n, 12) || !file.fits(offset + 2 + 12ull * n, 4)) return false;
+  budget -= n;
   next = 0;
   file.seek(offset + 2 + 12ull * n);
   next = file.read<uint32_t>();
@@ -100,7 +105,7 @@ bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& n
     const uint32_t count = file.read<uint32_t>();
     const size_t field = at + 8;
     auto one = [&](uint64_t& value) {
-      if (!EntryValues(file, type, count, field, listLimit, v) || v.empty()) return false;
+      if (!EntryValues(file, type, count, field, listLimit, v, budget) || v.empty()) return false;
       value = v[0];
       return true;
     };
@@ -109,30 +114,30 @@ bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& n
       case 256: if (!one(r.width)) return false; break;
       case 257: if (!one(r.height)) return false; break;
       case 258:
-        if (!EntryValues(file, type, count, field, 64, v) || v.empty()) return false;
+        if (!EntryValues(file, type, count, field, 64, v, budget) || v.empty()) return false;
         r.bitsPerSample = int(std::min<uint64_t>(v[0], 1024));
         r.bitsCount = int(v.size());
         r.mixedBits = std::any_of(v.begin(), v.end(), [&](uint64_t b) { return b != v[0]; });
         break;
       case 259: if (!one(value)) return false; r.compression = int(std::min<uint64_t>(value, 65535)); break;
       case 262: if (!one(value)) return false; r.photometric = int(std::min<uint64_t>(value, 65535)); break;
-      case 273: if (!EntryValues(file, type, count, field, listLimit, r.stripOffsets)) return false; break;
+      case 273: if (!EntryValues(file, type, count, field, listLimit, r.stripOffsets, budget)) return false; break;
       case 277:
         if (!one(value)) return false;
         r.samplesPerPixel = int(std::min<uint64_t>(value, 65535));
         r.samplesGiven = true;
         break;
-      case 279: if (!EntryValues(file, type, count, field, listLimit, r.stripByteCounts)) return false; break;
+      case 279: if (!EntryValues(file, type, count, field, listLimit, r.stripByteCounts, budget)) return false; break;
       case 284: if (!one(value)) return false; r.planar = int(std::min<uint64_t>(value, 65535)); break;
       case 320: {
         if (type != 3 || count % 3 != 0 || count == 0 || count > 3 * 65536) return false;
-        if (!EntryValues(file, type, count, field, count, v)) return false;
+        if (!EntryValues(file, type, count, field, count, v, budget)) return false;
         r.colorMap.assign(v.begin(), v.end());
         break;
       }
       case 322: case 323: case 324: case 325: r.tiled = true; break;
       case 339:
-        if (!EntryValues(file, type, count, field, 64, v) || v.empty()) return false;
+        if (!EntryValues(file, type, count, field, 64, v, budget) || v.empty()) return false;
         r.sampleFormat = int(std::min<uint64_t>(v[0], 65535));
         break;
       default: break;
@@ -307,6 +312,9 @@ bool ReadDirectories(ByteCursor& file, uint64_t first, std::vector<TiffRecord>& 
                      QString& error) {
   std::set<uint64_t> seen;
   uint64_t offset = first;
+  // Entries and values read, over all directories: a sound file has fewer than
+  // it has bytes, however its directories overlap.
+  uint64_t budget = file.size() + 4096;
   rgbPages = 0;
   while (offset != 0) {
     if (!seen.insert(offset).second) {
@@ -315,7 +323,7 @@ bool ReadDirectories(ByteCursor& file, uint64_t first, std::vector<TiffRecord>& 
     }
     TiffRecord r;
     uint64_t next = 0;
-    if (!ReadDirectory(file, offset, r, next, error)) return false;
+    if (!ReadDirectory(file, offset, r, next, budget, error)) return false;
     if (!CheckRecord(file, r, error)) return false;
     if (r.photometric == 2) ++rgbPages;
     pages.push_back(std::move(r));

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -648,6 +649,39 @@ TEST(TiffReader, OverlappingStripsCannotOutgrowTheFile) {
   EXPECT_FALSE(r->ok);
   EXPECT_EQ(r->messages, std::vector<QString>{QString("The Tiff file holds %1 bytes of image data where 10000 are needed")
                                                   .arg(bytes.size())});
+}
+
+// Thousands of directories sharing one long strip list: the walk stays linear in
+// the file's length and gives up with a message.
+TEST(TiffReader, DirectoriesSharingOneLongListAreRefused) {
+  const int strips = 20000;
+  Page p = GreyPage(1, strips, 8, 1, QByteArray(strips, 'a'));
+  p.autoStrips = false;
+  std::vector<uint32_t> offsets(strips), counts(strips, 1);
+  for (int i = 0; i < strips; ++i) offsets[size_t(i)] = uint32_t(8 + i);
+  p.tags.push_back({273, 4, offsets});
+  p.tags.push_back({279, 4, counts});
+  p.tags.push_back({278, 4, {1}});
+  QByteArray bytes = BuildTiff(false, {p});
+  ByteCursor cur(bytes.constData(), size_t(bytes.size()), false);
+  cur.seek(4);
+  const uint32_t ifd = cur.read<uint32_t>();
+  cur.seek(ifd);
+  const int ifdBytes = 2 + 12 * cur.read<uint16_t>() + 4;
+  const QByteArray directory = bytes.mid(int(ifd), ifdBytes);
+  int link = int(ifd) + ifdBytes - 4;
+  for (int k = 0; k < 3000; ++k) {
+    const uint32_t here = qToLittleEndian(uint32_t(bytes.size()));
+    std::memcpy(bytes.data() + link, &here, 4);
+    bytes.append(directory);
+    link = bytes.size() - 4;
+  }
+  const auto r = ReadBytes(bytes);
+  EXPECT_FALSE(r->ok);
+  EXPECT_EQ(r->messages, std::vector<QString>{"Error Reading Tiff Directory"});
+  // The same list once reads.
+  const auto once = ReadBytes(BuildTiff(false, {p}));
+  EXPECT_TRUE(once->ok);
 }
 
 Page Labelled(uint8_t value, int photometric = 1) { return GreyPage(1, 1, 8, 1, QByteArray(1, char(value)), 1, photometric); }
