@@ -1,6 +1,7 @@
 // The TIFF reader: every directory of a file checked against the file's bytes,
 // then the chosen page converted to float (or complex float) pixels.
 #include <QFile>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,7 @@ struct TiffRecord {
 };
 
 const char* kHeaderError = "Error Reading Tiff Header";
+constexpr qint64 kMapFrom = 8 << 20;
 const char* kDirectoryError = "Error Reading Tiff Directory";
 
 size_t TypeSize(int type) {
@@ -337,7 +339,26 @@ bool ShowFailure(const QString& error) {
   return false;
 }
 
-bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, TImage** result) {
+// Reads n bytes at offset of a file straight into the destination.
+bool ReadAt(int fd, void* into, uint64_t n, uint64_t offset) {
+  auto* p = static_cast<char*>(into);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, p, size_t(std::min<uint64_t>(n, 1u << 30)), off_t(offset));
+    if (got <= 0) return false;
+    p += got, n -= uint64_t(got), offset += uint64_t(got);
+  }
+  return true;
+}
+
+// Floats in the host's order, one strip run: the file's bytes are the pixels.
+bool IsPlainFloat(const TiffRecord& r, bool swap) {
+  if (swap || r.photometric == 2) return false;
+  if (r.sampleFormat == 3) return r.bitsPerSample == 32;
+  return r.sampleFormat == 6 && (r.samplesPerPixel == 1 ? r.bitsPerSample == 64 : r.bitsPerSample == 32);
+}
+
+// fd >= 0: the open file the bytes come from, read directly where that saves a copy.
+bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, int fd, TImage** result) {
   TImage* page = nullptr;
   try {
     page = new TImage(int(r.width), int(r.height), nullptr, 90.0f, IsComplex(r) ? kComplexFloatData : kFloatData);
@@ -377,7 +398,14 @@ bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, TImage** result)
     }
     src = gathered.data();
   }
-  MapDataToFloat(r, src, swap, *page);
+  if (contiguous && fd >= 0 && IsPlainFloat(r, swap)) {
+    if (!ReadAt(fd, page->pixelArray->data, needed, r.stripOffsets[0])) {
+      delete page;
+      return ShowFailure(kDirectoryError);
+    }
+  } else {
+    MapDataToFloat(r, src, swap, *page);
+  }
   page->pixels = page->pixelArray->data;
 
   // The colour map, all of it, in the file's order.
@@ -399,8 +427,9 @@ bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, TImage** result)
 
 }  // namespace
 
-bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QString& path, int page, TImage** image,
-                              int* pageCount) {
+namespace {
+bool ReadTiff(const unsigned char* data, size_t size, const QString& path, int page, TImage** image, int* pageCount,
+              int fd) {
   if (pageCount) *pageCount = 0;
   if (!image) return false;
   if (!data || size < 8) return ShowFailure(kHeaderError);
@@ -433,7 +462,7 @@ bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QStr
 
   const bool swap = big != ByteCursor::hostBigEndian();
   TImage* result = nullptr;
-  if (!MakePage(file, pages[size_t(chosen - 1)], swap, &result)) return false;
+  if (!MakePage(file, pages[size_t(chosen - 1)], swap, fd, &result)) return false;
   if (n == 1) {
     const QByteArray info = QString::asprintf("Image: %s\nWidth=%d\nHeight=%d", path.toUtf8().constData(),
                                               int(result->width), int(result->height)).toUtf8();
@@ -443,17 +472,27 @@ bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QStr
   return true;
 }
 
+}  // namespace
+
+bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QString& path, int page, TImage** image,
+                              int* pageCount) {
+  return ReadTiff(data, size, path, page, image, pageCount, -1);
+}
+
 bool CreateImageFromTiffFile(const QString& path, TImage** image) {
   const QByteArray message = QString::asprintf("Unable to open the file %s !", path.toUtf8().constData()).toUtf8();
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return ShowFailure(QString::fromUtf8(message));
   const qint64 size = file.size();
   if (size < 8) return ShowFailure(kHeaderError);
-  // Mapped, the pages of the file are copied once, straight into the pixels.
-  if (uchar* mapped = file.map(0, size)) {
-    const bool ok = CreateImageFromTiffBytes(mapped, size_t(size), path, 0, image);
-    file.unmap(mapped);
-    return ok;
+  // A large file is mapped (its pixels then copied once, or read straight into
+  // the image); a small one is cheaper to read whole than to map.
+  if (size > kMapFrom) {
+    if (uchar* mapped = file.map(0, size)) {
+      const bool ok = ReadTiff(mapped, size_t(size), path, 0, image, nullptr, file.handle());
+      file.unmap(mapped);
+      return ok;
+    }
   }
   QByteArray bytes;
   try {
@@ -462,6 +501,6 @@ bool CreateImageFromTiffFile(const QString& path, TImage** image) {
     return ShowFailure("Out of Memory");
   }
   if (bytes.size() != size) return ShowFailure(QString::fromUtf8(message));
-  return CreateImageFromTiffBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                                  path, 0, image);
+  return ReadTiff(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), path, 0, image,
+                  nullptr, -1);
 }

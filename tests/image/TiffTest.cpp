@@ -504,6 +504,44 @@ TEST(TiffReader, ReadsBackFloatAndComplexLayouts) {
   }
 }
 
+// Files past the size where the reader maps them: host-order floats are read
+// straight into the pixels, anything else converted from the mapping.
+TEST(TiffReader, LargeFilesReadAsSmallOnes) {
+  QTemporaryDir dir;
+  const int w = 1600, h = 1500;
+  std::vector<float> v(size_t(2) * w * h);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = float(i % 10007) * 0.5f - float(i % 13);
+  for (TiffImageType type : {kTiffFloat, kTiffComplex}) {
+    SCOPED_TRACE(type);
+    const QString path = dir.filePath("big.tif");
+    const int bytes = int(sizeof(float)) * w * h * (type == kTiffComplex ? 2 : 1);
+    WriteLayout(path, type, w, h, QByteArray::fromRawData(reinterpret_cast<const char*>(v.data()), bytes));
+    TImage* image = nullptr;
+    ASSERT_TRUE(CreateImageFromTiffFile(path, &image));
+    std::unique_ptr<TImage> owner(image);
+    ASSERT_EQ(image->isComplex, type == kTiffComplex);
+    EXPECT_EQ(std::memcmp(image->pixelArray->data, v.data(), size_t(bytes)), 0);
+  }
+  // Big-endian 16-bit in many strips.
+  std::vector<uint16_t> u(size_t(w) * h * 2);
+  for (size_t i = 0; i < u.size(); ++i) u[i] = uint16_t(i * 2654435761u >> 16);
+  Page p = GreyPage(w, h * 2, 16, 1, Samples<uint16_t>(true, u));
+  const QString path = dir.filePath("big16.tif");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(BuildTiff(true, {p}));
+  }
+  TImage* image = nullptr;
+  ASSERT_TRUE(CreateImageFromTiffFile(path, &image));
+  std::unique_ptr<TImage> owner(image);
+  const std::vector<float> got = Values(*image);
+  ASSERT_EQ(got.size(), u.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < u.size(); ++i) wrong += got[i] != float(u[i]);
+  EXPECT_EQ(wrong, 0u);
+}
+
 // ---- reader: hand-built files ----
 
 struct SyntheticCase {
