@@ -1,6 +1,7 @@
 // The TIFF reader: every directory of a file checked against the file's bytes,
 // then the chosen page converted to float (or complex float) pixels.
 #include <QFile>
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -34,6 +35,7 @@ struct TiffRecord {
 };
 
 const char* kHeaderError = "Error Reading Tiff Header";
+constexpr qint64 kMapFrom = 8 << 20;
 const char* kDirectoryError = "Error Reading Tiff Directory";
 
 size_t TypeSize(int type) {
@@ -49,11 +51,14 @@ size_t TypeSize(int type) {
 // Unsigned integer values of one entry (BYTE, SHORT, LONG and their signed
 // kinds, IFD), at most `limit` of them; false when the type is not an integer
 // type, the count exceeds the limit or the values lie outside the file.
+// `budget` bounds the values read from the whole file: directories that all
+// point at one long list must not make the walk quadratic.
 bool EntryValues(ByteCursor& file, uint16_t type, uint32_t count, size_t fieldPos, size_t limit,
-                 std::vector<uint64_t>& out) {
+                 std::vector<uint64_t>& out, uint64_t& budget) {
   const size_t size = TypeSize(type);
   if (size == 0 || type == 2 || type == 5 || type == 10 || type == 11 || type == 12 || type == 7) return false;
-  if (count > limit) return false;
+  if (count > limit || count > budget) return false;
+  budget -= count;
   uint64_t at = fieldPos;
   const size_t back = file.position();
   if (uint64_t(count) * size > 4) {
@@ -78,12 +83,14 @@ bool EntryValues(ByteCursor& file, uint16_t type, uint32_t count, size_t fieldPo
 }
 
 // Reads the directory at `offset`; `next` receives the following one's offset.
-bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& next, QString& error) {
+bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& next, uint64_t& budget,
+                   QString& error) {
   error = kDirectoryError;
   if (!file.fits(offset, 2)) return false;
   file.seek(offset);
   const uint16_t n = file.read<uint16_t>();
-  if (n == 0 || !file.fits(offset + 2, n, 12) || !file.fits(offset + 2 + 12ull * n, 4)) return false;
+  if (n == 0 || n > budget || !file.fits(offset + 2, n, 12) || !file.fits(offset + 2 + 12ull * n, 4)) return false;
+  budget -= n;
   next = 0;
   file.seek(offset + 2 + 12ull * n);
   next = file.read<uint32_t>();
@@ -100,7 +107,7 @@ bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& n
     const uint32_t count = file.read<uint32_t>();
     const size_t field = at + 8;
     auto one = [&](uint64_t& value) {
-      if (!EntryValues(file, type, count, field, listLimit, v) || v.empty()) return false;
+      if (!EntryValues(file, type, count, field, listLimit, v, budget) || v.empty()) return false;
       value = v[0];
       return true;
     };
@@ -109,30 +116,30 @@ bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& n
       case 256: if (!one(r.width)) return false; break;
       case 257: if (!one(r.height)) return false; break;
       case 258:
-        if (!EntryValues(file, type, count, field, 64, v) || v.empty()) return false;
+        if (!EntryValues(file, type, count, field, 64, v, budget) || v.empty()) return false;
         r.bitsPerSample = int(std::min<uint64_t>(v[0], 1024));
         r.bitsCount = int(v.size());
         r.mixedBits = std::any_of(v.begin(), v.end(), [&](uint64_t b) { return b != v[0]; });
         break;
       case 259: if (!one(value)) return false; r.compression = int(std::min<uint64_t>(value, 65535)); break;
       case 262: if (!one(value)) return false; r.photometric = int(std::min<uint64_t>(value, 65535)); break;
-      case 273: if (!EntryValues(file, type, count, field, listLimit, r.stripOffsets)) return false; break;
+      case 273: if (!EntryValues(file, type, count, field, listLimit, r.stripOffsets, budget)) return false; break;
       case 277:
         if (!one(value)) return false;
         r.samplesPerPixel = int(std::min<uint64_t>(value, 65535));
         r.samplesGiven = true;
         break;
-      case 279: if (!EntryValues(file, type, count, field, listLimit, r.stripByteCounts)) return false; break;
+      case 279: if (!EntryValues(file, type, count, field, listLimit, r.stripByteCounts, budget)) return false; break;
       case 284: if (!one(value)) return false; r.planar = int(std::min<uint64_t>(value, 65535)); break;
       case 320: {
         if (type != 3 || count % 3 != 0 || count == 0 || count > 3 * 65536) return false;
-        if (!EntryValues(file, type, count, field, count, v)) return false;
+        if (!EntryValues(file, type, count, field, count, v, budget)) return false;
         r.colorMap.assign(v.begin(), v.end());
         break;
       }
       case 322: case 323: case 324: case 325: r.tiled = true; break;
       case 339:
-        if (!EntryValues(file, type, count, field, 64, v) || v.empty()) return false;
+        if (!EntryValues(file, type, count, field, 64, v, budget) || v.empty()) return false;
         r.sampleFormat = int(std::min<uint64_t>(v[0], 65535));
         break;
       default: break;
@@ -307,6 +314,9 @@ bool ReadDirectories(ByteCursor& file, uint64_t first, std::vector<TiffRecord>& 
                      QString& error) {
   std::set<uint64_t> seen;
   uint64_t offset = first;
+  // Entries and values read, over all directories: a sound file has fewer than
+  // it has bytes, however its directories overlap.
+  uint64_t budget = file.size() + 4096;
   rgbPages = 0;
   while (offset != 0) {
     if (!seen.insert(offset).second) {
@@ -315,7 +325,7 @@ bool ReadDirectories(ByteCursor& file, uint64_t first, std::vector<TiffRecord>& 
     }
     TiffRecord r;
     uint64_t next = 0;
-    if (!ReadDirectory(file, offset, r, next, error)) return false;
+    if (!ReadDirectory(file, offset, r, next, budget, error)) return false;
     if (!CheckRecord(file, r, error)) return false;
     if (r.photometric == 2) ++rgbPages;
     pages.push_back(std::move(r));
@@ -329,7 +339,26 @@ bool ShowFailure(const QString& error) {
   return false;
 }
 
-bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, TImage** result) {
+// Reads n bytes at offset of a file straight into the destination.
+bool ReadAt(int fd, void* into, uint64_t n, uint64_t offset) {
+  auto* p = static_cast<char*>(into);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd, p, size_t(std::min<uint64_t>(n, 1u << 30)), off_t(offset));
+    if (got <= 0) return false;
+    p += got, n -= uint64_t(got), offset += uint64_t(got);
+  }
+  return true;
+}
+
+// Floats in the host's order, one strip run: the file's bytes are the pixels.
+bool IsPlainFloat(const TiffRecord& r, bool swap) {
+  if (swap || r.photometric == 2) return false;
+  if (r.sampleFormat == 3) return r.bitsPerSample == 32;
+  return r.sampleFormat == 6 && (r.samplesPerPixel == 1 ? r.bitsPerSample == 64 : r.bitsPerSample == 32);
+}
+
+// fd >= 0: the open file the bytes come from, read directly where that saves a copy.
+bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, int fd, TImage** result) {
   TImage* page = nullptr;
   try {
     page = new TImage(int(r.width), int(r.height), nullptr, 90.0f, IsComplex(r) ? kComplexFloatData : kFloatData);
@@ -369,7 +398,14 @@ bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, TImage** result)
     }
     src = gathered.data();
   }
-  MapDataToFloat(r, src, swap, *page);
+  if (contiguous && fd >= 0 && IsPlainFloat(r, swap)) {
+    if (!ReadAt(fd, page->pixelArray->data, needed, r.stripOffsets[0])) {
+      delete page;
+      return ShowFailure(kDirectoryError);
+    }
+  } else {
+    MapDataToFloat(r, src, swap, *page);
+  }
   page->pixels = page->pixelArray->data;
 
   // The colour map, all of it, in the file's order.
@@ -391,8 +427,9 @@ bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, TImage** result)
 
 }  // namespace
 
-bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QString& path, int page, TImage** image,
-                              int* pageCount) {
+namespace {
+bool ReadTiff(const unsigned char* data, size_t size, const QString& path, int page, TImage** image, int* pageCount,
+              int fd) {
   if (pageCount) *pageCount = 0;
   if (!image) return false;
   if (!data || size < 8) return ShowFailure(kHeaderError);
@@ -425,7 +462,7 @@ bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QStr
 
   const bool swap = big != ByteCursor::hostBigEndian();
   TImage* result = nullptr;
-  if (!MakePage(file, pages[size_t(chosen - 1)], swap, &result)) return false;
+  if (!MakePage(file, pages[size_t(chosen - 1)], swap, fd, &result)) return false;
   if (n == 1) {
     const QByteArray info = QString::asprintf("Image: %s\nWidth=%d\nHeight=%d", path.toUtf8().constData(),
                                               int(result->width), int(result->height)).toUtf8();
@@ -435,17 +472,27 @@ bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QStr
   return true;
 }
 
+}  // namespace
+
+bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QString& path, int page, TImage** image,
+                              int* pageCount) {
+  return ReadTiff(data, size, path, page, image, pageCount, -1);
+}
+
 bool CreateImageFromTiffFile(const QString& path, TImage** image) {
   const QByteArray message = QString::asprintf("Unable to open the file %s !", path.toUtf8().constData()).toUtf8();
   QFile file(path);
   if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) return ShowFailure(QString::fromUtf8(message));
   const qint64 size = file.size();
   if (size < 8) return ShowFailure(kHeaderError);
-  // Mapped, the pages of the file are copied once, straight into the pixels.
-  if (uchar* mapped = file.map(0, size)) {
-    const bool ok = CreateImageFromTiffBytes(mapped, size_t(size), path, 0, image);
-    file.unmap(mapped);
-    return ok;
+  // A large file is mapped (its pixels then copied once, or read straight into
+  // the image); a small one is cheaper to read whole than to map.
+  if (size > kMapFrom) {
+    if (uchar* mapped = file.map(0, size)) {
+      const bool ok = ReadTiff(mapped, size_t(size), path, 0, image, nullptr, file.handle());
+      file.unmap(mapped);
+      return ok;
+    }
   }
   QByteArray bytes;
   try {
@@ -454,6 +501,6 @@ bool CreateImageFromTiffFile(const QString& path, TImage** image) {
     return ShowFailure("Out of Memory");
   }
   if (bytes.size() != size) return ShowFailure(QString::fromUtf8(message));
-  return CreateImageFromTiffBytes(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()),
-                                  path, 0, image);
+  return ReadTiff(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), path, 0, image,
+                  nullptr, -1);
 }

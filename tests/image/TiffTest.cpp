@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -503,6 +504,44 @@ TEST(TiffReader, ReadsBackFloatAndComplexLayouts) {
   }
 }
 
+// Files past the size where the reader maps them: host-order floats are read
+// straight into the pixels, anything else converted from the mapping.
+TEST(TiffReader, LargeFilesReadAsSmallOnes) {
+  QTemporaryDir dir;
+  const int w = 1600, h = 1500;
+  std::vector<float> v(size_t(2) * w * h);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = float(i % 10007) * 0.5f - float(i % 13);
+  for (TiffImageType type : {kTiffFloat, kTiffComplex}) {
+    SCOPED_TRACE(type);
+    const QString path = dir.filePath("big.tif");
+    const int bytes = int(sizeof(float)) * w * h * (type == kTiffComplex ? 2 : 1);
+    WriteLayout(path, type, w, h, QByteArray::fromRawData(reinterpret_cast<const char*>(v.data()), bytes));
+    TImage* image = nullptr;
+    ASSERT_TRUE(CreateImageFromTiffFile(path, &image));
+    std::unique_ptr<TImage> owner(image);
+    ASSERT_EQ(image->isComplex, type == kTiffComplex);
+    EXPECT_EQ(std::memcmp(image->pixelArray->data, v.data(), size_t(bytes)), 0);
+  }
+  // Big-endian 16-bit in many strips.
+  std::vector<uint16_t> u(size_t(w) * h * 2);
+  for (size_t i = 0; i < u.size(); ++i) u[i] = uint16_t(i * 2654435761u >> 16);
+  Page p = GreyPage(w, h * 2, 16, 1, Samples<uint16_t>(true, u));
+  const QString path = dir.filePath("big16.tif");
+  {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(BuildTiff(true, {p}));
+  }
+  TImage* image = nullptr;
+  ASSERT_TRUE(CreateImageFromTiffFile(path, &image));
+  std::unique_ptr<TImage> owner(image);
+  const std::vector<float> got = Values(*image);
+  ASSERT_EQ(got.size(), u.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < u.size(); ++i) wrong += got[i] != float(u[i]);
+  EXPECT_EQ(wrong, 0u);
+}
+
 // ---- reader: hand-built files ----
 
 struct SyntheticCase {
@@ -648,6 +687,39 @@ TEST(TiffReader, OverlappingStripsCannotOutgrowTheFile) {
   EXPECT_FALSE(r->ok);
   EXPECT_EQ(r->messages, std::vector<QString>{QString("The Tiff file holds %1 bytes of image data where 10000 are needed")
                                                   .arg(bytes.size())});
+}
+
+// Thousands of directories sharing one long strip list: the walk stays linear in
+// the file's length and gives up with a message.
+TEST(TiffReader, DirectoriesSharingOneLongListAreRefused) {
+  const int strips = 20000;
+  Page p = GreyPage(1, strips, 8, 1, QByteArray(strips, 'a'));
+  p.autoStrips = false;
+  std::vector<uint32_t> offsets(strips), counts(strips, 1);
+  for (int i = 0; i < strips; ++i) offsets[size_t(i)] = uint32_t(8 + i);
+  p.tags.push_back({273, 4, offsets});
+  p.tags.push_back({279, 4, counts});
+  p.tags.push_back({278, 4, {1}});
+  QByteArray bytes = BuildTiff(false, {p});
+  ByteCursor cur(bytes.constData(), size_t(bytes.size()), false);
+  cur.seek(4);
+  const uint32_t ifd = cur.read<uint32_t>();
+  cur.seek(ifd);
+  const int ifdBytes = 2 + 12 * cur.read<uint16_t>() + 4;
+  const QByteArray directory = bytes.mid(int(ifd), ifdBytes);
+  int link = int(ifd) + ifdBytes - 4;
+  for (int k = 0; k < 3000; ++k) {
+    const uint32_t here = qToLittleEndian(uint32_t(bytes.size()));
+    std::memcpy(bytes.data() + link, &here, 4);
+    bytes.append(directory);
+    link = bytes.size() - 4;
+  }
+  const auto r = ReadBytes(bytes);
+  EXPECT_FALSE(r->ok);
+  EXPECT_EQ(r->messages, std::vector<QString>{"Error Reading Tiff Directory"});
+  // The same list once reads.
+  const auto once = ReadBytes(BuildTiff(false, {p}));
+  EXPECT_TRUE(once->ok);
 }
 
 Page Labelled(uint8_t value, int photometric = 1) { return GreyPage(1, 1, 8, 1, QByteArray(1, char(value)), 1, photometric); }
