@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/TFile.h"
 #include "image/TDM3File.h"
 #include "image/TImage.h"
 #include "image/TSerFile.h"
@@ -486,4 +487,32 @@ TEST_F(Dm3SerTest, Dm3MacFilesSwapPixels) {
   TImage* image = readDm3(write("mac.dm3", bytes));
   ASSERT_NE(image, nullptr);
   EXPECT_EQ(image->pixels[3], 4.0f);
+}
+
+// The on-demand-file form: no spectra, the path as the images' name; an
+// unreadable file is told and thrown.
+TEST_F(Dm3SerTest, Dm3FromOnDemandFile) {
+  {
+    TFile file(RealFile("dm3-2d-f32.dm3"));
+    TDM3File reader(&file);
+    TImage* image = reader.TakeResult(nullptr);
+    owned.take(image);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->filePath, RealFile("dm3-2d-f32.dm3"));
+    EXPECT_EQ(image->pixels[3], 4.0f);
+  }
+  {
+    TFile file(RealFile("dm3-eels.dm3"));
+    TDM3File reader(&file);
+    std::vector<TImage*> others;
+    TImage* image = reader.TakeResult(&others);
+    owned.take(image);
+    owned.take(others);
+    ASSERT_NE(image, nullptr);  // the thumbnail only
+    EXPECT_GT(image->height, 1);
+  }
+  TFile missing(dir.filePath("none.dm3"));
+  EXPECT_THROW(TDM3File reader(&missing), const char*);
+  ASSERT_FALSE(messages().empty());
+  EXPECT_TRUE(messages().back().startsWith("Unable to open"));
 }
