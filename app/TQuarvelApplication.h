@@ -110,7 +110,7 @@ class TQuarvelApplication : public QApplication, public TCommander {
   // Application commands.
   virtual void doCommandNewDocument();
   virtual void doCommandOpenDocument();
-  void doCommandOpenImage();
+  virtual void doCommandOpenImage();
   void doCommandPlayMovie();
   void doCommandSearchDatabse();
   virtual void doCommandCreateNanotube();

@@ -231,6 +231,28 @@ class TImage : public TObject {
   QByteArray getPixels();
   // Printing draws through the window; the image itself prints nothing.
   virtual void Print(QPainter&) {}
+  // ---- writing files (image/ImageWriters.cpp) ----
+  // Each writes to a temporary file beside the target and renames it over the
+  // target only when every byte went out: false leaves the old file, and the
+  // image's path and name, as they were.
+  // The image's own file in its own kind; false for a file of a kind this
+  // program does not write (DM3, SER, EBN).
+  virtual bool Save();
+  // DoSaveAs with the remembered path and kind.
+  virtual bool SaveAs();
+  // The raw values in a pixel type, scaled into the type's range when needed.
+  virtual bool Export(QString& path, ImageDataType type, bool swap);
+  // Kinds: 1 text, 2 raw float, 3 8-bit TIFF, 4 16-bit TIFF, 5 float TIFF,
+  // 6 raw 16-bit, 7 MRC; others false. Writes a converted copy; with kind 3
+  // and convert the image takes the 8-bit values.
+  virtual bool DoSaveAs(QString& path, ImageFileType kind, bool convert);
+  // MRC, ".mrc" appended when the path has none; the array as it lies.
+  bool SaveAsMRCFile(QString& path);
+  // Raw in a pixel type (kind 2), 8-bit (3), 16-bit (4), float TIFF (5) or MRC (7).
+  bool Save(QString& path, ImageDataType type, bool swap, ImageFileType kind);
+  // Like DoSaveAs, complex pixels written as gPrintFileOptionRec says; the
+  // image is left as it is.
+  bool DoFile(QString& path, ImageFileType kind);
   // Loads the palette's colours into the display image.
   void LoadPaletteIntoDisplayImage();
   // ---- grey mapping and palettes ----

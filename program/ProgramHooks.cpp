@@ -4,6 +4,9 @@
 #include "app/TToolWindow.h"
 #include "app/WindowsMenu.h"
 #include "core/MovieRecorder.h"
+#include "app/OpenDocuments.h"
+#include "drawing/BackgroundImage.h"
+#include "image/ImageFiles.h"
 #include "image/TImage.h"
 #include "crystal/DnaAnalysisHooks.h"
 #include "crystal/RandomizeData.h"
@@ -57,6 +60,8 @@ bool ShowDefinedCellInNewWindow(TCrystal* crystal, bool advanced) {
 }
 
 
+bool gBackgroundReaderInstalled = false;
+
 }  // namespace
 
 const std::vector<TProgramHook>& ProgramHooks() {
@@ -92,6 +97,12 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},
       {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; }, nullptr},
+      {"drawing: background images read as image files", [] { return gBackgroundReaderInstalled; }, nullptr},
+      {"image: the MRC open question", [] { return GetMRCOpenChooser() != nullptr; }, nullptr},
+      {"image: the raw-import dialog", [] { return GetRawImportDialogRunner() != nullptr; }, "the raw-import dialog"},
+      {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, "the image stacks"},
+      {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, "the 3D images"},
+      {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
   };
   return hooks;
 }
@@ -116,6 +127,12 @@ void InstallProgramHooks() {
   InstallSelectionShapes();
   InstallCrystalDialogs();
   InstallInterfaceWindows();
+  SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
+  gBackgroundReaderInstalled = true;
+  SetMRCOpenChooser([](bool* asStack) {
+    TOpenMRCFileDialog dialog(asStack, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+  });
 }
 
 QStringList MissingProgramHooks() {

@@ -8,6 +8,7 @@
 #include "crystal/TCrystal.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "image/ImageFiles.h"
 #include "program/ProgramDocuments.h"
 
 TQuarvelProgram::TQuarvelProgram(int& argc, char** argv) : TQuarvelApplication(argc, argv) {}
@@ -28,6 +29,8 @@ void TQuarvelProgram::doCommandNewDocument() {
 }
 
 void TQuarvelProgram::doCommandOpenDocument() { OpenStructureWithDialog(); }
+
+void TQuarvelProgram::doCommandOpenImage() { OpenImage(); }
 
 void TQuarvelProgram::doCommandCreateNanotube() { RunNanotubeBuilder(); }
 void TQuarvelProgram::doCommandCreateCubeOctahedralParticle() { RunCubeOctahedralParticleBuilder(); }

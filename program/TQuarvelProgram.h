@@ -18,6 +18,7 @@ class TQuarvelProgram : public TQuarvelApplication {
  public slots:
   void doCommandNewDocument() override;
   void doCommandOpenDocument() override;
+  void doCommandOpenImage() override;
   void doCommandCreateNanotube() override;
   void doCommandCreateCubeOctahedralParticle() override;
   void doCommandCreateIcosahedralParticle() override;

@@ -25,6 +25,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@
 #include "app/VersionChecker.h"
 #include "app/WindowsMenu.h"
 #include "core/KeyState.h"
+#include "drawing/BackgroundImage.h"
 #include "image/TImage.h"
 #include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
@@ -332,12 +334,34 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     action->setEnabled(true);
     EXPECT_FALSE(action->isEnabled()) << name;
   }
-  for (const char* code : {"srch", "plMv", "oImg"}) {
+  for (const char* code : {"srch", "plMv"}) {
     ScriptedMessages().clear();
     gTheApp->handleCommand(Code(code));
     ASSERT_EQ(ScriptedMessages().messages().size(), 1u) << code;
     EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet")) << code;
   }
+}
+
+// Open Image reads the file the user picks; until image windows exist the
+// image cannot be shown, and the program says so. Background images of a
+// crystal window are read by the same reader.
+TEST_F(ApplicationTest, OpenImageReadsImageFilesAndBackgroundsToo) {
+  const QString mrc = TestDataDir("image") + "/mrc/mode2-le.mrc";
+  ScriptedMessages().clear();
+  gTheApp->handleCommand(Code("oImg"));  // no file chosen
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  ScriptedMessages().fileAnswers.push_back(mrc);
+  gTheApp->handleCommand(Code("oImg"));
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].startsWith("Showing images needs")) << ScriptedMessages().messages()[0].toStdString();
+
+  ScriptedMessages().clear();
+  ScriptedMessages().fileAnswers.push_back(mrc);
+  std::unique_ptr<TImage> background(ReadBackgroundImage());
+  ASSERT_TRUE(background);
+  EXPECT_EQ(background->Width(), 5);
+  EXPECT_EQ(background->Height(), 3);
+  EXPECT_EQ(ScriptedMessages().texts(TUserMessageKind::OpenFile), std::vector<QString>{"Open Image File"});
 }
 
 // File > Open of every structure kind opens a window titled after the file,

@@ -1,0 +1,410 @@
+#include "image/TSerFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+#include "core/ByteCursor.h"
+#include "core/UserMessages.h"
+#include "image/ImageRaw.h"
+#include "image/TImage.h"
+
+namespace {
+
+ImageSeriesStackHook gSeriesStackHook = nullptr;
+
+const char kPastEnd[] = "Error: Trying to read past the end of the file\n";
+
+// Sides must fit the image's 16-bit sizes.
+bool SideOk(int64_t n) { return n >= 1 && n <= TImage::kMaxSide; }
+
+template <typename T>
+void Convert(const unsigned char* src, int64_t n, bool swap, float* out) {
+  for (int64_t i = 0; i < n; ++i, src += sizeof(T)) {
+    unsigned char raw[sizeof(T)];
+    std::memcpy(raw, src, sizeof(T));
+    if (swap)
+      for (size_t b = 0; b < sizeof(T) / 2; ++b) std::swap(raw[b], raw[sizeof(T) - 1 - b]);
+    T v;
+    std::memcpy(&v, raw, sizeof(T));
+    out[i] = static_cast<float>(v);
+  }
+}
+
+}  // namespace
+
+void ConvertRawPixels(const unsigned char* src, ImageDataType type, int64_t count, bool swap, float* out) {
+  switch (type) {
+    case kInt8Data: Convert<int8_t>(src, count, false, out); break;
+    case kUInt8Data: Convert<uint8_t>(src, count, false, out); break;
+    case kInt16Data: Convert<int16_t>(src, count, swap, out); break;
+    case kUInt16Data: Convert<uint16_t>(src, count, swap, out); break;
+    case kInt32Data: Convert<int32_t>(src, count, swap, out); break;
+    case kUInt32Data: Convert<uint32_t>(src, count, swap, out); break;
+    case kFloatData: Convert<float>(src, count, swap, out); break;
+    case kDoubleData: Convert<double>(src, count, swap, out); break;
+    case kComplexFloatData: Convert<float>(src, 2 * count, swap, out); break;
+    case kComplexDoubleData: Convert<double>(src, 2 * count, swap, out); break;
+    default: break;
+  }
+}
+
+void SetImageSeriesStackHook(ImageSeriesStackHook hook) { gSeriesStackHook = hook; }
+ImageSeriesStackHook GetImageSeriesStackHook() { return gSeriesStackHook; }
+
+TImage* TakeImageGroups(std::vector<std::vector<TImage*>>& groups, std::vector<bool>& isSeries,
+                        const QString& name, std::vector<TImage*>* others) {
+  TImage* result = nullptr;
+  std::vector<TImage*> rest;
+  for (size_t g = 0; g < groups.size(); ++g) {
+    std::vector<TImage*>& group = groups[g];
+    if (group.empty()) continue;
+    TImage* first = group.front();
+    if (isSeries[g] && gSeriesStackHook) {
+      // The stack takes every slice; what comes back stands for the series.
+      std::vector<TImage*> slices = group;
+      if (TImage* shown = gSeriesStackHook(name, slices)) {
+        if (result) rest.push_back(result);
+        result = shown;
+        group.clear();
+        continue;
+      }
+    }
+    if (result) rest.push_back(result);
+    result = first;
+    rest.insert(rest.end(), group.begin() + 1, group.end());
+    group.clear();
+  }
+  groups.clear();
+  isSeries.clear();
+  if (others) {
+    others->insert(others->end(), rest.begin(), rest.end());
+  } else {
+    for (TImage* image : rest) delete image;
+  }
+  return result;
+}
+
+TSerFile::TSerFile(const QString& path) : path_(path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    PutMessage(QStringLiteral("Unable to open file"), file.errorString());
+    PutMessage("Failed to open the file");
+    return;
+  }
+  name_ = QFileInfo(path).completeBaseName();
+  bytes_ = file.readAll();
+  if (file.error() != QFileDevice::NoError) {
+    PutMessage(QStringLiteral("Unable to read %1: %2").arg(path, file.errorString()));
+    bytes_.clear();
+    return;
+  }
+  ReadDataFromFile();
+  bytes_.clear();
+  bytes_.squeeze();
+}
+
+TSerFile::~TSerFile() {
+  for (TImage* image : images_) delete image;
+}
+
+void TSerFile::refuse(const QString& text) {
+  if (!refused_) PutMessage(text);
+  refused_ = true;
+}
+
+template <typename T>
+bool TSerFile::get(T& value) {
+  value = T(0);
+  if (pos_ > size_t(bytes_.size()) || sizeof(T) > size_t(bytes_.size()) - pos_) {
+    Report(kPastEnd);
+    pastEnd_ = true;
+    return false;
+  }
+  unsigned char raw[sizeof(T)];
+  std::memcpy(raw, bytes_.constData() + pos_, sizeof(T));
+  if (swap_)
+    for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(raw[i], raw[sizeof(T) - 1 - i]);
+  std::memcpy(&value, raw, sizeof(T));
+  pos_ += sizeof(T);
+  return true;
+}
+
+// Version 0x0220 and later store offsets in 64 bits.
+bool TSerFile::readOffset(int64_t& value) {
+  if (version_ >= 0x0220) return get(value);
+  int32_t v32 = 0;
+  const bool ok = get(v32);
+  value = v32;
+  return ok;
+}
+
+ImageDataType TSerFile::GetDataType(short serType) {
+  switch (serType) {
+    case 1: return kUInt8Data;
+    case 2: return kUInt16Data;
+    case 3: return kUInt32Data;
+    case 4: return kInt8Data;
+    case 5: return kInt16Data;
+    case 6: return kInt32Data;
+    case 7: return kFloatData;
+    case 8: return kDoubleData;
+    default: return kFloatData;
+  }
+}
+
+bool TSerFile::ReadDataTypeFromStream(short serType, void* buffer, long n) {
+  const ImageDataType type = GetDataType(serType);
+  const int64_t width = RawValueBytes(type);
+  const size_t size = size_t(bytes_.size());
+  if (n < 0 || pos_ > size || uint64_t(n) > (size - pos_) / uint64_t(width)) {
+    Report(kPastEnd);
+    return false;
+  }
+  const size_t count = size_t(n) * size_t(width);
+  if (count) std::memcpy(buffer, bytes_.constData() + pos_, count);
+  pos_ += count;
+  if (swap_ && n > 0) SwapBytes(static_cast<char*>(buffer), int(n), type);
+  return true;
+}
+
+// Where the element's values start, once they are known to lie inside the
+// file; null (with the reason told) otherwise. They are converted in place
+// from there, without a copy.
+const unsigned char* TSerFile::checkValues(short serType, int64_t count, int index) {
+  const int64_t width = RawValueBytes(GetDataType(serType));
+  const size_t size = size_t(bytes_.size());
+  if (count < 0 || pos_ > size || uint64_t(count) > (size - pos_) / uint64_t(width)) {
+    Report(kPastEnd);
+    refuse(QStringLiteral("The file %1 ends inside the data of element %2.").arg(name_).arg(index + 1));
+    return nullptr;
+  }
+  const unsigned char* values = reinterpret_cast<const unsigned char*>(bytes_.constData()) + pos_;
+  pos_ += size_t(count * width);
+  return values;
+}
+
+bool TSerFile::readImageElement(int index, int64_t offset, bool series) {
+  if (offset < 0 || offset >= bytes_.size()) {
+    refuse(QStringLiteral("Element %1 of %2 lies outside the file.").arg(index + 1).arg(name_));
+    return false;
+  }
+  pos_ = size_t(offset);
+  double offsetX = 0, deltaX = 0, offsetY = 0, deltaY = 0;
+  int32_t elementX = 0, elementY = 0, sizeX = 0, sizeY = 0;
+  int16_t serType = 0;
+  get(offsetX), get(deltaX), get(elementX), get(offsetY), get(deltaY), get(elementY);
+  get(serType), get(sizeX), get(sizeY);
+  if (pastEnd_) {
+    refuse(QStringLiteral("The file %1 ends inside the header of element %2.").arg(name_).arg(index + 1));
+    return false;
+  }
+  if (!SideOk(sizeX) || !SideOk(sizeY)) {
+    refuse(QStringLiteral("Element %1 of %2 claims %3 x %4 pixels; each side must lie between 1 and %5.")
+               .arg(index + 1).arg(name_).arg(sizeX).arg(sizeY).arg(TImage::kMaxSide));
+    return false;
+  }
+  const unsigned char* values = checkValues(serType, int64_t(sizeX) * sizeY, index);
+  if (!values) return false;
+
+  TImage* image = nullptr;
+  try {
+    image = new TImage(sizeX, sizeY, nullptr, 90.0f, kFloatData);
+  } catch (const std::bad_alloc&) {
+    refuse(QStringLiteral("Out of Memory"));
+    return false;
+  }
+  (void)series;
+  if (deltaX == 0) deltaX = 1.0;
+  if (deltaY == 0) deltaY = 1.0;
+  // Real-space deltas are metres; a diffraction series stores 1/m, whose
+  // deltas are far above one metre.
+  if (deltaX > 1.0) {
+    image->scaleX = float(deltaX * 1e-9);
+    image->scaleY = float(deltaY * 1e-9);
+    image->unitKind = kImageReciprocalNanometre;
+  } else {
+    image->scaleX = float(deltaX * 1e9);
+    image->scaleY = float(deltaY * 1e9);
+    image->unitKind = kImageNanometre;
+  }
+  image->sizeX = float(sizeX) * image->scaleX;
+  image->sizeY = float(sizeY) * image->scaleY;
+  image->UpdateCalibrationUnitString();
+  image->SetFilePath(path_);
+  const QByteArray info = QStringLiteral("Image: %1\nWidth=%2\nHeight=%3").arg(name_).arg(sizeX).arg(sizeY).toUtf8();
+  image->SetInfo(info.constData());
+  ConvertRawPixels(values, GetDataType(serType), int64_t(sizeX) * sizeY, swap_, image->pixels);
+  image->SetMeanAndStandardDeviation();
+  images_.push_back(image);
+  return true;
+}
+
+bool TSerFile::readSpectrumElement(int index, int64_t offset, bool series) {
+  if (offset < 0 || offset >= bytes_.size()) {
+    refuse(QStringLiteral("Element %1 of %2 lies outside the file.").arg(index + 1).arg(name_));
+    return false;
+  }
+  pos_ = size_t(offset);
+  double calOffset = 0, delta = 0;
+  int32_t element = 0, length = 0;
+  int16_t serType = 0;
+  get(calOffset), get(delta), get(element), get(serType), get(length);
+  if (pastEnd_) {
+    refuse(QStringLiteral("The file %1 ends inside the header of element %2.").arg(name_).arg(index + 1));
+    return false;
+  }
+  if (!SideOk(length)) {
+    refuse(QStringLiteral("Spectrum %1 of %2 claims %3 channels; there must be between 1 and %4.")
+               .arg(index + 1).arg(name_).arg(length).arg(TImage::kMaxSide));
+    return false;
+  }
+  const unsigned char* values = checkValues(serType, length, index);
+  if (!values) return false;
+  TImage* image = nullptr;
+  try {
+    image = new TImage(length, 1, nullptr, 90.0f, kFloatData);
+  } catch (const std::bad_alloc&) {
+    refuse(QStringLiteral("Out of Memory"));
+    return false;
+  }
+  (void)series;
+  image->SetFilePath(path_);
+  image->offsetX = float(calOffset - double(element) * delta);
+  image->scaleX = float(delta);
+  image->sizeX = float(length) * image->scaleX;
+  image->unitKind = kImageElectronVolt;
+  image->UpdateCalibrationUnitString();
+  const QByteArray info = QStringLiteral("Image: %1\nWidth=%2\nHeight=%3").arg(name_).arg(length).arg(1).toUtf8();
+  image->SetInfo(info.constData());
+  ConvertRawPixels(values, GetDataType(serType), length, swap_, image->pixels);
+  image->SetMeanAndStandardDeviation();
+  images_.push_back(image);
+  return true;
+}
+
+bool TSerFile::ReadDataFromFile() {
+  pos_ = 0;
+  pastEnd_ = false;
+  if (bytes_.size() < 2) {
+    refuse(QStringLiteral("The file %1 is too short to be a SER file.").arg(name_));
+    return true;
+  }
+  // 'II' marks little-endian data; anything else is taken as the other order.
+  const bool fileBig = !(uchar(bytes_[0]) == 0x49 && uchar(bytes_[1]) == 0x49);
+  swap_ = fileBig != ByteCursor::hostBigEndian();
+  pos_ = 2;
+  int16_t seriesId = 0, version = 0;
+  int32_t dataType = 0, tagType = 0, total = 0, valid = 0, dims = 0;
+  int64_t arraysOffset = 0;
+  get(seriesId), get(version);
+  version_ = uint16_t(version);
+  get(dataType), get(tagType), get(total), get(valid);
+  readOffset(arraysOffset);
+  get(dims);
+  dataType_ = dataType;
+  tagType_ = tagType;
+  total_ = total;
+  valid_ = valid;
+  if (pastEnd_) {
+    refuse(QStringLiteral("The file %1 ends inside its SER header.").arg(name_));
+    return true;
+  }
+  if (total < 0 || valid < 0 || valid > total) {
+    refuse(QStringLiteral("The file %1 claims %2 valid elements of %3: it is damaged.").arg(name_).arg(valid).arg(total));
+    return true;
+  }
+  if (dims < 0 || int64_t(dims) * 32 > bytes_.size()) {
+    refuse(QStringLiteral("The file %1 claims %2 dimensions: it is damaged.").arg(name_).arg(dims));
+    return true;
+  }
+  for (int d = 0; d < dims && !pastEnd_; ++d) {
+    int32_t size = 0, element = 0, textLength = 0;
+    double offset = 0, delta = 0;
+    get(size), get(offset), get(delta), get(element);
+    for (int t = 0; t < 2 && !pastEnd_; ++t) {  // description, then units: not used
+      get(textLength);
+      if (textLength < 0 || size_t(textLength) > size_t(bytes_.size()) - pos_) {
+        Report(kPastEnd);
+        pastEnd_ = true;
+      } else {
+        pos_ += size_t(textLength);
+      }
+    }
+  }
+  if (pastEnd_) {
+    refuse(QStringLiteral("The file %1 ends inside its dimension records.").arg(name_));
+    return true;
+  }
+  const int64_t offsetBytes = version_ >= 0x0220 ? 8 : 4;
+  if (int64_t(total) * 2 * offsetBytes > int64_t(bytes_.size()) - int64_t(pos_)) {
+    Report(kPastEnd);
+    refuse(QStringLiteral("The file %1 claims %2 elements but ends before their offsets.").arg(name_).arg(total));
+    return true;
+  }
+  std::vector<int64_t> dataOffsets(static_cast<size_t>(total)), tagOffsets(static_cast<size_t>(total));
+  for (auto& o : dataOffsets) readOffset(o);
+  for (auto& o : tagOffsets) readOffset(o);
+
+  const bool series = valid > 1;
+  if (dataType == kImages || dataType == kSpectra) {
+    for (int i = 0; i < valid; ++i) {
+      const bool ok = dataType == kImages ? readImageElement(i, dataOffsets[size_t(i)], series)
+                                          : readSpectrumElement(i, dataOffsets[size_t(i)], series);
+      if (!ok) break;  // the elements before stay
+    }
+  } else {
+    refuse(QStringLiteral("The file %1 holds data of kind 0x%2, neither spectra nor images.")
+               .arg(name_).arg(uint32_t(dataType), 0, 16));
+  }
+
+  bool toldTag = false;
+  for (int i = 0; i < valid; ++i) {
+    const int64_t offset = tagOffsets[size_t(i)];
+    if (tagType != kTimeTags && tagType != kTimePositionTags) {
+      if (!toldTag) Report(QString::asprintf("Unknown time tag type %d in %s\n", tagType, name_.toUtf8().constData()));
+      toldTag = true;
+      continue;
+    }
+    if (offset < 0 || offset >= bytes_.size()) {
+      Report(kPastEnd);
+      continue;
+    }
+    pos_ = size_t(offset);
+    int16_t type = 0;
+    int32_t time = 0;
+    double x = 0, y = 0;
+    get(type), get(time);
+    if (tagType == kTimePositionTags) get(x), get(y);
+  }
+  if (images_.empty() && !refused_) refuse(QStringLiteral("No image or spectrum found in %1.").arg(name_));
+  Report(QString::asprintf("Total elements read: %d in %s\n", int(images_.size()), name_.toUtf8().constData()));
+  return true;
+}
+
+TImage* TSerFile::TakeResult(std::vector<TImage*>* others) {
+  std::vector<std::vector<TImage*>> groups;
+  std::vector<bool> isSeries;
+  if (!images_.empty()) {
+    // A series of one element is a plain image.
+    groups.push_back(images_);
+    isSeries.push_back(images_.size() > 1);
+  }
+  images_.clear();
+  return TakeImageGroups(groups, isSeries, name_, others);
+}
+
+TImage* ImportSERFile(const QString& path, std::vector<TImage*>* others) {
+  TSerFile reader(path);
+  const size_t before = others ? others->size() : 0;
+  TImage* image = reader.TakeResult(others);
+  if (image) {
+    image->fileType = 2;
+    image->sourceFormat = 2;
+  }
+  if (others)
+    for (size_t i = before; i < others->size(); ++i) (*others)[i]->fileType = 2, (*others)[i]->sourceFormat = 2;
+  return image;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// The program's own TIFF engine: uncompressed images in strips, one directory
+// per page.
+//
+// Writer: six fixed layouts (TiffImageType), written in the host's byte order
+// with the header declaring it; the image writers call, in this order,
+// CreateTiffFile, WriteTiffDirectory, WriteTiffPalette (layout 3 only),
+// WriteTiffStrip (any number of times) and CloseTiffFile. Every step reports
+// whether its bytes reached the file, so a full disc is never a success.
+//
+// Reader: CreateImageFromTiffFile turns one page of a TIFF file of either byte
+// order into a float or complex-float TImage. Each call keeps its own state:
+// every directory starts from the TIFF defaults, nothing carries from one page
+// or one file to the next. Every size, offset and count comes from the file and
+// is checked against it before anything is allocated or read.
+
+#include <QString>
+#include <cstdint>
+#include <cstdio>
+
+#include "core/RGBColor.h"
+
+class TImage;
+class TPalette;
+
+// The layouts the writer knows.
+using TiffImageType = int;
+constexpr TiffImageType kTiffGrey8 = 1;      // 8-bit grey
+constexpr TiffImageType kTiffGrey16 = 2;     // 16-bit grey
+constexpr TiffImageType kTiffPalette8 = 3;   // 8-bit with a 256-entry colour map
+constexpr TiffImageType kTiffRGB = 4;        // 8-bit RGB
+constexpr TiffImageType kTiffFloat = 5;      // 32-bit float
+constexpr TiffImageType kTiffComplex = 6;    // (real, imaginary) float pairs
+
+// The 8-byte file header and a 12-byte directory entry, as they lie in memory.
+struct TIFFHDR {
+  int16_t byteOrder = 0;
+  int16_t version = 0;
+  int32_t ifdOffset = 0;
+};
+struct DIRENTRY {
+  int16_t tag = 0;
+  int16_t type = 0;
+  int32_t count = 0;
+  uint32_t value = 0;
+};
+
+// ---- writer ----
+// Opens the path for writing (binary); null when it cannot be created.
+FILE* CreateTiffFile(const QString& path);
+// Header, one directory (tags ascending) and the two resolutions of the layout
+// for a width x height image. False for a layout outside 1..6, sides outside
+// 1..32767, a strip too large for 32-bit offsets, or a failed write.
+bool WriteTiffDirectory(FILE* file, TiffImageType type, long width, long height);
+// The 768-value colour map of layout 3: 256 reds, 256 greens, 256 blues; entry
+// i is colour i (components on 0..65535) for i < count, black beyond.
+bool WriteTiffPalette(FILE* file, const RGBColorF* colours, long count);
+bool WriteTiffPalette(FILE* file, const TPalette* palette, long count);
+// Appends n bytes of pixels (a row, or all of them).
+bool WriteTiffStrip(FILE* file, const void* data, long n);
+// Flushes and closes; false when anything written since opening failed.
+bool CloseTiffFile(FILE* file);
+// The byte length of a whole file of the layout (header, directory, resolutions,
+// colour map and pixels); 0 for sides or layouts the writer refuses.
+uint64_t TiffFileLength(TiffImageType type, long width, long height);
+
+// ---- reader ----
+// True with *image set to a new image of the chosen page (the caller's); false,
+// with *image untouched, after one message saying why. Several pages: the user
+// is asked which one ("Display image on which page of %d"); one outside the
+// pages gives false.
+bool CreateImageFromTiffFile(const QString& path, TImage** image);
+// The same over bytes already in memory (no page question: page is 1-based;
+// pageCount, when not null, receives the number of pages). The path is used for
+// the info text only.
+bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QString& path, int page,
+                              TImage** image, int* pageCount = nullptr);
