@@ -23,17 +23,7 @@ namespace {
 
 constexpr int kFrameRate = 60;
 constexpr int kRecordingTick = 10;  // ms
-constexpr int kXYZFrames = 360;
 
-// The radio buttons of the movie dialog, first checked one winning.
-struct MovieChoice {
-  const char* button;
-  int axis;
-  int frames;
-};
-constexpr MovieChoice kMovieChoices[] = {
-    {"rotateX", kRotXAxis, 120}, {"rotateY", kRotYAxis, 120}, {"rotateZ", kRotZAxis, 120},
-    {"rotateXYZ", 4, kXYZFrames}, {"rotate111", kRotDiagonal, 120}};
 
 }  // namespace
 
@@ -70,14 +60,6 @@ void TCrystalWindow::stopAnimating() {
   rotationAxis = kRotYAxis;
 }
 
-namespace {
-
-void SayVideoExportFailed(const QString& reason) {
-  PutMessage(QStringLiteral("Video Export Failed"), QStringLiteral("Failed to initialize video export:\n%1").arg(reason));
-}
-
-}  // namespace
-
 void TCrystalWindow::doCommandCreateMovie() {
   if (!IsFront() || !crystal || recording) return;
   // Without an encoder the file and axis would be asked for nothing.
@@ -90,14 +72,9 @@ void TCrystalWindow::doCommandCreateMovie() {
   if (path.isEmpty()) return;
   QStringList checked;
   if (!RunCreateMovieDialog(this, checked)) return;
-  frameCount = 120;
-  int axis = kRotYAxis;
-  for (const MovieChoice& choice : kMovieChoices) {
-    if (!checked.contains(QString::fromLatin1(choice.button))) continue;
-    axis = choice.axis;
-    frameCount = choice.frames;
-    break;
-  }
+  const TMovieRotation movie = MovieRotationFor(checked);
+  frameCount = movie.frameCount;
+  int axis = movie.axis;
   if (animating) stopAnimating();
   rotationAxis = axis;
   savedZoneAxisFlag = crystal->drawZoneAxis;
@@ -145,22 +122,8 @@ void TCrystalWindow::startRecording(QString path) {
 
 void TCrystalWindow::recordNextVideoFrame() {
   if (!recording || !crystal) return;
-  const int axis = rotationAxis;
-  const int turns = frameCount == kXYZFrames ? kXYZFrames / 3 : frameCount;
-  const double step = -360.0 / turns;
-  if (axis == 4) {
-    // y, then x, then z, a third of the frames each; past the end nothing turns.
-    const int part = frameCounter / turns;
-    rotationAxis = part == 0 ? kRotYAxis : part == 1 ? kRotXAxis : part == 2 ? kRotZAxis : 4;
-  }
-  if (rotationAxis == kRotDiagonal) {
-    TVector diagonal(1, 1, 1, 0);
-    crystal->Rotate(diagonal, step);
-  } else if (rotationAxis >= kRotXAxis && rotationAxis <= kRotZAxis) {
-    crystal->Rotate(step, static_cast<TypeRotAxis>(rotationAxis));
-  }
+  TurnForMovieFrame(*crystal, {rotationAxis, frameCount}, frameCounter);
   update();
-  rotationAxis = axis;
 
   std::unique_ptr<QPixmap> pixmap(getPixmap());
   QImage frame = MovieFrameImage(pixmap ? pixmap->toImage() : QImage(), movieFrameSize);

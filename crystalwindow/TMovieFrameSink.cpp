@@ -2,6 +2,8 @@
 
 #include "crystalwindow/TMovieFrameSink.h"
 
+#include "core/UserMessages.h"
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
@@ -60,4 +62,24 @@ QDialog* NewCreateMovieDialog(QWidget* parent) {
   layout->addWidget(group);
   layout->addWidget(box);
   return dialog;
+}
+
+void SayVideoExportFailed(const QString& reason) {
+  PutMessage(QStringLiteral("Video Export Failed"), QStringLiteral("Failed to initialize video export:\n%1").arg(reason));
+}
+
+TMovieRotation MovieRotationFor(const QStringList& checked) {
+  struct Choice {
+    const char* button;
+    int axis;
+    int frames;
+  };
+  static const Choice kChoices[] = {{"rotateX", kRotXAxis, 120},
+                                    {"rotateY", kRotYAxis, 120},
+                                    {"rotateZ", kRotZAxis, 120},
+                                    {"rotateXYZ", kMovieAxesInTurn, 360},
+                                    {"rotate111", kRotDiagonal, 120}};
+  for (const Choice& choice : kChoices)
+    if (checked.contains(QString::fromLatin1(choice.button))) return {choice.axis, choice.frames};
+  return {};
 }

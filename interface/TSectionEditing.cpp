@@ -310,35 +310,25 @@ void TSectionModel::selectAllAtoms() {
   }
 }
 
-void TSectionModel::dimAtomsInside(TSelectionVolume* selection, bool on) {
+// Dims the atoms on one side of the selection by `on`; the other side follows
+// the area's flag for that side.
+void TSectionModel::DimBySelection(TSelectionVolume* selection, bool on, bool inside) {
   if (!selection) return;
   TSectionAreaState* area = AreaState();
-  const bool dimOutside = area && area->DimOutsideFlag();
+  const bool otherSide = area && (inside ? area->DimOutsideFlag() : area->DimInsideFlag());
   const bool section = IsCrossSection();
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
     SAtom& s = screenAtoms[i];
     if (Removed(s, section)) continue;
-    const TAtom* record = RecordOf(s);
-    FPoint3D at = PositionOf(*record);
-    const bool dim = selection->IsInside(at, false) ? on : dimOutside;
-    s.SetDrawingState(dim ? kDrawDimmed : kDrawNormal);
+    FPoint3D at = PositionOf(*RecordOf(s));
+    const bool in = selection->IsInside(at, false);
+    s.SetDrawingState((in == inside ? on : otherSide) ? kDrawDimmed : kDrawNormal);
   }
 }
 
-void TSectionModel::dimAtomsOutside(TSelectionVolume* selection, bool on) {
-  if (!selection) return;
-  TSectionAreaState* area = AreaState();
-  const bool dimInside = area && area->DimInsideFlag();
-  const bool section = IsCrossSection();
-  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
-    SAtom& s = screenAtoms[i];
-    if (Removed(s, section)) continue;
-    const TAtom* record = RecordOf(s);
-    FPoint3D at = PositionOf(*record);
-    const bool dim = selection->IsInside(at, false) ? dimInside : on;
-    s.SetDrawingState(dim ? kDrawDimmed : kDrawNormal);
-  }
-}
+void TSectionModel::dimAtomsInside(TSelectionVolume* selection, bool on) { DimBySelection(selection, on, true); }
+
+void TSectionModel::dimAtomsOutside(TSelectionVolume* selection, bool on) { DimBySelection(selection, on, false); }
 
 void TSectionModel::dimAtomsInside(T3DSelection* selection, bool on) { dimAtomsInside(SelectionVolumeOf(selection), on); }
 void TSectionModel::dimAtomsOutside(T3DSelection* selection, bool on) {

@@ -233,6 +233,7 @@ class TSectionModel : public TCrystalViewSource {
   // The drawing area showing the model: the object's own, else its window or
   // a widget in the window that shows it; null without one.
   TSectionAreaState* AreaState() const;
+  void DimBySelection(TSelectionVolume* selection, bool on, bool inside);
   // Option for a press: as the drawing area reads it, else Alt.
   bool OptionForPress(QMouseEvent* event) const;
   // The depth-layer test of the editing and picking tools.

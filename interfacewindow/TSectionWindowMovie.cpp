@@ -20,25 +20,6 @@ namespace {
 constexpr int kAnimationTick = 20;  // ms
 constexpr int kRecordingTick = 10;  // ms
 constexpr int kFrameRate = 60;
-constexpr int kXYZFrames = 360;
-constexpr int kAxesInTurn = 4;
-constexpr int kDiagonalAxis = 3;
-
-struct MovieChoice {
-  const char* button;
-  int axis;
-  int frames;
-};
-constexpr MovieChoice kMovieChoices[] = {{"rotateX", kRotXAxis, 120},
-                                         {"rotateY", kRotYAxis, 120},
-                                         {"rotateZ", kRotZAxis, 120},
-                                         {"rotateXYZ", kAxesInTurn, kXYZFrames},
-                                         {"rotate111", kDiagonalAxis, 120}};
-
-void SayVideoExportFailed(const QString& reason) {
-  PutMessage(QStringLiteral("Video Export Failed"), QStringLiteral("Failed to initialize video export:\n%1").arg(reason));
-}
-
 }  // namespace
 
 void TSectionWindow::startAnimating(TypeRotAxis axis) {
@@ -77,14 +58,9 @@ void TSectionWindow::doCommandCreateMovie() {
   if (path.isEmpty()) return;
   QStringList checked;
   if (!RunCreateMovieDialog(this, checked)) return;
-  frameCount = 120;
-  animationAxis = kRotYAxis;
-  for (const MovieChoice& choice : kMovieChoices) {
-    if (!checked.contains(QString::fromLatin1(choice.button))) continue;
-    animationAxis = choice.axis;
-    frameCount = choice.frames;
-    break;
-  }
+  const TMovieRotation movie = MovieRotationFor(checked);
+  animationAxis = movie.axis;
+  frameCount = movie.frameCount;
   startRecording(path);
 }
 
@@ -122,21 +98,8 @@ void TSectionWindow::startRecording(const QString& path) {
 
 void TSectionWindow::recordNextVideoFrame() {
   if (!recording || !model || !movieRecorder) return;
-  const int axis = animationAxis;
-  const int turns = frameCount == kXYZFrames ? kXYZFrames / 3 : frameCount;
-  const double step = double(float(-360.0 / turns));
-  if (axis == kAxesInTurn) {
-    const int part = frameCounter / turns;
-    animationAxis = part == 0 ? kRotYAxis : part == 1 ? kRotXAxis : part == 2 ? kRotZAxis : kAxesInTurn;
-  }
-  if (animationAxis == kDiagonalAxis) {
-    TVector diagonal(1, 1, 1, 0);
-    model->Rotate(diagonal, step);
-  } else if (animationAxis >= kRotXAxis && animationAxis <= kRotZAxis) {
-    model->Rotate(step, static_cast<TypeRotAxis>(animationAxis));
-  }
+  TurnForMovieFrame(*model, {animationAxis, frameCount}, frameCounter);
   RepaintFrameOnly();
-  animationAxis = axis;
 
   QImage frame = MovieFrameImage(qImage(), movieFrameSize);
   movieRecorder->nextFrame(frame.bits());

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/common/PythonPeer.h"
+#include "core/SilentMessages.h"
 #include "core/UserMessages.h"
 #include "image/TDM3File.h"
 #include "image/TImage.h"
@@ -28,21 +29,9 @@ QString RealFile(int k) {
   return QString::fromStdString(here + "../../tests/image/data/real/" + kFiles[k]);
 }
 
-// The readers log a line per SER file; the bench has no log.
-class QuietMessages : public TUserMessageHandler {
- public:
-  void message(const QString&, const QString&) override {}
-  void report(const QString&) override {}
-  void status(const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
-  bool promptInteger(const QString&, int&) override { return false; }
-  bool promptFloat(const QString&, double&) override { return false; }
-  QString saveFileName(const TFileDialogRequest&) override { return {}; }
-  QString openFileName(const TFileDialogRequest&) override { return {}; }
-};
-
 void BM_Dm3SerRead(benchmark::State& state) {
-  static QuietMessages quiet;
+  // The readers log a line per SER file; the bench has no log.
+  static TSilentMessageHandler quiet;
   SetUserMessageHandler(&quiet);
   const int k = int(state.range(0));
   const QString path = RealFile(k);

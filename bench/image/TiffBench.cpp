@@ -18,6 +18,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
+#include "core/SilentMessages.h"
 #include "core/UserMessages.h"
 #include "image/TImage.h"
 #include "image/TiffFile.h"
@@ -42,19 +43,8 @@ PythonPeer& Peer() {
 }
 
 // The RGB file's notice would open a message box.
-class Silent : public TUserMessageHandler {
-  void message(const QString&, const QString&) override {}
-  void report(const QString&) override {}
-  void status(const QString&) override {}
-  bool question(const QString&, const QString&, const QString&, QWidget*) override { return false; }
-  bool promptInteger(const QString&, int&) override { return false; }
-  bool promptFloat(const QString&, double&) override { return false; }
-  QString saveFileName(const TFileDialogRequest&) override { return {}; }
-  QString openFileName(const TFileDialogRequest&) override { return {}; }
-};
-
 void Quiet() {
-  static Silent silent;
+  static TSilentMessageHandler silent;
   SetUserMessageHandler(&silent);
 }
 
