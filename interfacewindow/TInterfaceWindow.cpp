@@ -154,6 +154,12 @@ void TInterfaceWindow::MakeLattices() {
       lattice->SetColours(a ? RGBred : RGBblue, a ? RGBpink : RGBcyan);
       lattice->SetZoneAxisLabel(false);
     }
+    // Two patterns drawn over each other: only the zero-order Laue zone of
+    // each, and no Kikuchi lines, so the spots of A and B can be told apart.
+    if (TRecipLattice* pattern = CrystalRecipLattice(crystal)) {
+      pattern->mDrawKikuchiLines = false;
+      pattern->mZeroLayerOnly = true;
+    }
   }
 }
 
