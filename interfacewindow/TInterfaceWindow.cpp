@@ -1,7 +1,11 @@
 #include "interfacewindow/TInterfaceWindow.h"
 
+#include <QMouseEvent>
+#include <cmath>
 #include <cstdio>
 
+#include "app/TDisplayObjectList.h"
+#include "app/TToolWindow.h"
 #include "app/WindowsMenu.h"
 #include "core/Colors.h"
 #include "core/FourCC.h"
@@ -56,6 +60,89 @@ void TInterfaceWindow::Repaint() {
   TWindow::update();
 }
 
+void TInterfaceWindow::mousePressEvent(QMouseEvent* event) {
+  QWidget::mousePressEvent(event);
+  const QPointF at = event->position();
+  const QPoint p(int(std::lround(at.x())), int(std::lround(at.y())));
+  if (p.x() < 0 || p.y() < 0 || p.x() > width() || p.y() > height()) return;
+  copiedDuringDrag = false;
+  if (selectedObject) {
+    if (!displayList || !displayList->FindObject(selectedObject)) {
+      selectedObject = nullptr;
+    } else if (selectedObject->mousePressEvent(event, GetCurrentTool())) {
+      selectedObject = displayList->GetSelectedObject();
+      return;
+    }
+  }
+  lastMousePoint = currentMousePoint = p;
+  gFrontWindow = this;
+  if (event->button() == Qt::LeftButton) leftButtonDown = true;
+}
+
+void TInterfaceWindow::mouseMoveEvent(QMouseEvent* event) {
+  const Qt::KeyboardModifiers m = event->modifiers();
+  shiftDown = m & Qt::ShiftModifier;
+  optionDown = m & Qt::AltModifier;
+  controlDown = m & Qt::MetaModifier;
+  const QPointF at = event->position();
+  currentMousePoint = QPoint(int(std::lround(at.x())), int(std::lround(at.y())));
+  const int tool = GetCurrentTool();
+  switch (tool) {
+    case kPointerTool:
+      if (selectedObject) {
+        if (optionDown && !copiedDuringDrag) {
+          if (TObject* copy = selectedObject->Copy()) {
+            selectedObject->Select(false);
+            copy->Select(true);
+            AddObject(copy);  // the copy becomes the current object
+          }
+          copiedDuringDrag = true;
+        }
+        selectedObject->mouseMoveEvent(event, tool);
+        Repaint();
+      } else if (currentSelection && currentSelection->IsSelected()) {
+        currentSelection->mouseMoveEvent(event, tool);
+        Repaint();
+      }
+      break;
+    case kZoomTool:
+      if (TObject* rect = displayList ? displayList->GetObjectOfType(FourCC("tsel"), 0) : nullptr)
+        rect->mouseMoveEvent(event, tool);
+      Repaint();
+      break;
+    case 2:   // rectangle selection
+    case 10:  // oval selection
+      if (currentSelection) currentSelection->mouseMoveEvent(event, tool);
+      Repaint();
+      break;
+    case 3: {  // polygon selection: only the loose edge follows the mouse
+      auto* polygon = dynamic_cast<TAreaSelection*>(currentSelection);
+      if (polygon && !polygon->IsDefined()) Repaint();
+      break;
+    }
+    case kRotateTool:
+      if (selectedObject) {
+        const short dx = short(currentMousePoint.x() - lastMousePoint.x());
+        const short dy = short(currentMousePoint.y() - lastMousePoint.y());
+        if (optionDown)
+          selectedObject->Shift(dx, short(-dy));
+        else
+          selectedObject->Rotate(dx, short(-dy), shiftDown);
+        lastMousePoint = currentMousePoint;
+        Repaint();
+      }
+      break;
+    default:
+      break;
+  }
+  lastMousePoint = currentMousePoint;
+}
+
+void TInterfaceWindow::mouseReleaseEvent(QMouseEvent* event) {
+  copiedDuringDrag = false;
+  TSectionWindow::mouseReleaseEvent(event);
+}
+
 QSize TInterfaceWindow::ScreenPictureSize() const { return size(); }
 
 void TInterfaceWindow::MakeLattices() {
@@ -66,6 +153,12 @@ void TInterfaceWindow::MakeLattices() {
     if (TCrystalLatticeView* lattice = CrystalLatticeView(crystal, true)) {
       lattice->SetColours(a ? RGBred : RGBblue, a ? RGBpink : RGBcyan);
       lattice->SetZoneAxisLabel(false);
+    }
+    // Two patterns drawn over each other: only the zero-order Laue zone of
+    // each, and no Kikuchi lines, so the spots of A and B can be told apart.
+    if (TRecipLattice* pattern = CrystalRecipLattice(crystal)) {
+      pattern->mDrawKikuchiLines = false;
+      pattern->mZeroLayerOnly = true;
     }
   }
 }

@@ -52,10 +52,18 @@ class TInterfaceWindow : public TSectionWindow {
   void doSetReciprocalLatticeOptionsCrystalB();
 
  protected:
+  // The window's own display objects: the press goes to the current one
+  // first; drags move, copy (Option), turn or pan (rotate tool) it, or drag
+  // the selection shapes. Repaints never activate the window.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void MakeLattices() override;
   QSize ScreenPictureSize() const override;
 
  private:
+  // One copy per Option-drag, not one per move: set when made, cleared on press and release.
+  bool copiedDuringDrag = false;
   void Precipitate(bool crystalA);
   void DimCrystal(bool crystalA);
   void LatticeOptions(TCrystal* crystal);

@@ -9,6 +9,9 @@
 #include "app/TGridInspectorDialog.h"
 #include "app/WindowCommands.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
+#include "diffraction/CrystalLatticeInstall.h"
+#include "diffraction/TRecipLattice.h"
+#include "core/Colors.h"
 #include "core/TGrid.h"
 #include "core/TObjectList.h"
 #include "drawing/BackgroundImage.h"
@@ -128,6 +131,43 @@ TEST_F(SectionWindowTest, RealLatticeAndReciprocalTwiceLeaveTheModeAlone) {
   EXPECT_EQ(w->interfaceObject->latticeView, 1);
   Dispatch("dsLA");
   EXPECT_EQ(w->interfaceObject->latticeView, 0);
+}
+
+TEST_F(SectionWindowTest, InterfaceLatticesShowTheZeroOrderZoneWithoutKikuchiLines) {
+  InstallCrystalLatticeMaker();  // the program's start-up does it
+  TInterfaceWindow* w = OpenInterface(silicon.get(), germanium.get());
+  Dispatch("dsRc");
+  for (TCrystal* crystal : {w->interfaceObject->crystalA, w->interfaceObject->crystalB}) {
+    TRecipLattice* lattice = CrystalRecipLattice(crystal);
+    ASSERT_NE(lattice, nullptr);
+    EXPECT_TRUE(lattice->mZeroLayerOnly);
+    EXPECT_FALSE(lattice->mDrawKikuchiLines);
+    EXPECT_FALSE(lattice->mShowZoneAxis);
+    EXPECT_TRUE(lattice->mSpotColorChanged);
+    EXPECT_TRUE(lattice->mLineColorChanged);
+  }
+  EXPECT_EQ(CrystalRecipLattice(w->interfaceObject->crystalA)->mSpotColor, RGBred);
+  EXPECT_EQ(CrystalRecipLattice(w->interfaceObject->crystalB)->mLineColor, RGBcyan);
+  // A lattice made before is left as the user set it.
+  TRecipLattice* a = CrystalRecipLattice(w->interfaceObject->crystalA);
+  a->mDrawKikuchiLines = true;
+  a->mZeroLayerOnly = false;
+  Dispatch("dsLA");
+  Dispatch("dsRc");
+  EXPECT_EQ(CrystalRecipLattice(w->interfaceObject->crystalA), a);
+  EXPECT_TRUE(a->mDrawKikuchiLines);
+  EXPECT_FALSE(a->mZeroLayerOnly);
+}
+
+// The cross-section's pattern keeps its Kikuchi lines and all its reflections.
+TEST_F(SectionWindowTest, CrossSectionLatticeKeepsKikuchiLines) {
+  InstallCrystalLatticeMaker();
+  TCrossSectionWindow* w = OpenSection(silicon.get());
+  Dispatch("dsRc");
+  TRecipLattice* lattice = CrystalRecipLattice(w->crossSection->crystal.get());
+  ASSERT_NE(lattice, nullptr);
+  EXPECT_TRUE(lattice->mDrawKikuchiLines);
+  EXPECT_FALSE(lattice->mZeroLayerOnly);
 }
 
 // ---- background images
