@@ -188,6 +188,7 @@ void TInterface::TakeElementTables() {
 
 TInterface::TInterface(TCrystal* a, TCrystal* b, TInterfaceRecord& r) : TInterface(a, b) {
   record = r;
+  if (crystalA && crystalB) record.crystalA = crystalA, record.crystalB = crystalB;
   penetratingLattices = r.orientation.drawPenetratingLattices;
   rotationA = r.orientation.rotationA;
   rotationB = r.orientation.rotationB;
@@ -206,6 +207,10 @@ TInterface::TInterface(TCrystal* a, TCrystal* b) {
   ownedB = std::make_unique<TCrystal>(b);
   crystalA = ownedA.get();
   crystalB = ownedB.get();
+  // The record names the interface's own copies: the crystals it was built
+  // from belong to windows that may close first.
+  record.crystalA = crystalA;
+  record.crystalB = crystalB;
   TakeElementTables();
   SetName(QString::asprintf("Interface %s-%s", a->name, b->name));
   SetRelationship(record.orientation, true);
@@ -235,6 +240,8 @@ TInterface::TInterface(TInterface* o) {
   magnification = o->magnification;
   atomSizeFactor = o->atomSizeFactor;
   record = o->record;
+  record.crystalA = crystalA;
+  record.crystalB = crystalB;
   minDistance = o->minDistance;
   orientation = o->orientation;
   rotationA = o->rotationA, rotationB = o->rotationB;

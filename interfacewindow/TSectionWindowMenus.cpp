@@ -68,7 +68,8 @@ void TSectionWindow::on_actionEditMenuAboutToShow() {
   SetText("actionCopy", interface ? QStringLiteral("Copy Interface") : QStringLiteral("Copy Cross Section"), true);
   SetText("actionDuplicate", interface ? QStringLiteral("Duplicate Interface") : QStringLiteral("Duplicate Cross Section"),
           true);
-  SetText("actionUndo", QStringLiteral("Undo Last Annotation"), true);
+  // Enabled only with an annotation to take back, as in the crystal window.
+  SetText("actionUndo", QStringLiteral("Undo Last Annotation"), model && model->objectList && model->objectList->count > 0);
   const bool selection = area && (area->currentSelection || area->current3DSelection);
   const bool selectedAtoms = model && !model->selectedAtoms.isEmpty();
   Set("actionCut_Atoms", selectedAtoms || selection);
@@ -108,7 +109,8 @@ void TSectionWindow::on_actionViewMenuAboutToShow() {
   SetChecked("actionReal_Lattice", true, lattice == 0);
   SetChecked("actionReciprocal_Lattice", true, lattice == 1);
   SetChecked("actionReal_Reciprocal_Lattice", true, lattice == 2);
-  if (!IsInterfaceWindow()) SetChecked("actionReciprocal_Lattice_Options", true, lattice != 0);
+  // The options belong to a lattice on view: with the real lattice alone there is none.
+  if (!IsInterfaceWindow()) SetChecked("actionReciprocal_Lattice_Options", lattice != 0, lattice != 0);
   Set("actionRemove_Annotations", model && model->objectList && model->objectList->count > 0);
 }
 

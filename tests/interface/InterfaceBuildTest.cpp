@@ -272,3 +272,21 @@ TEST(InterfaceBuild, ReadOutsGoToTheLogWithoutAWindow) {
 }
 
 }  // namespace
+
+// The crystals an interface is built from belong to their windows, which may
+// close first: the record the edit dialog reads names the interface's own
+// copies, in the original and in a duplicate that outlives it.
+TEST(InterfaceBuild, RecordNamesTheInterfacesOwnCrystals) {
+  auto si = Silicon(), ge = Germanium();
+  auto in = Build(si.get(), ge.get());
+  si.reset();
+  ge.reset();
+  EXPECT_EQ(in->record.crystalA, in->crystalA);
+  EXPECT_EQ(in->record.crystalB, in->crystalB);
+  auto copy = std::make_unique<TInterface>(in.get());
+  in.reset();
+  ASSERT_NE(copy->crystalA, nullptr);
+  EXPECT_EQ(copy->record.crystalA, copy->crystalA);
+  EXPECT_EQ(copy->record.crystalB, copy->crystalB);
+  EXPECT_NEAR(copy->record.crystalB->a, kGe, 1e-4);  // a use after free under ASan if it pointed elsewhere
+}

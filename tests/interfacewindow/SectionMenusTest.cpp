@@ -31,7 +31,6 @@ struct Label {
 TEST_F(SectionWindowTest, EditMenuLabelsOfEachWindow) {
   const Label labels[] = {{"actionCopy", "Copy Cross Section", "Copy Interface"},
                           {"actionDuplicate", "Duplicate Cross Section", "Duplicate Interface"},
-                          {"actionUndo", "Undo Last Annotation", "Undo Last Annotation"},
                           {"actionSelect_All", "Select All Atoms", "Select All Atoms"}};
   for (bool interface : {false, true}) {
     if (interface) OpenInterface(silicon.get(), germanium.get());
@@ -44,6 +43,30 @@ TEST_F(SectionWindowTest, EditMenuLabelsOfEachWindow) {
       EXPECT_TRUE(a->isEnabled()) << l.action;
     }
   }
+}
+
+// Undo takes back the newest annotation: with none it is off, not silent.
+TEST_F(SectionWindowTest, UndoLastAnnotationIsOnOnlyWithAnAnnotation) {
+  for (bool interface : {false, true}) {
+    TSectionWindow* w = interface ? static_cast<TSectionWindow*>(OpenInterface(silicon.get(), germanium.get()))
+                                  : OpenSection(silicon.get());
+    ShowMenu("menuEdit");
+    EXPECT_EQ(Action("actionUndo")->text(), "Undo Last Annotation") << interface;
+    EXPECT_FALSE(Action("actionUndo")->isEnabled()) << interface;
+    w->Model()->AddObject(new TObject);
+    ShowMenu("menuEdit");
+    EXPECT_TRUE(Action("actionUndo")->isEnabled()) << interface;
+  }
+}
+
+// Lattice options act on the reciprocal lattice shown: off while only the real one is.
+TEST_F(SectionWindowTest, ReciprocalLatticeOptionsFollowTheLatticeShown) {
+  OpenSection(silicon.get());
+  ShowMenu("menuView");
+  EXPECT_FALSE(Action("actionReciprocal_Lattice_Options")->isEnabled());
+  Dispatch("dsRc");
+  ShowMenu("menuView");
+  EXPECT_TRUE(Action("actionReciprocal_Lattice_Options")->isEnabled());
 }
 
 TEST_F(SectionWindowTest, ModelViewActionsAreEnabledInBothWindows) {

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "app/TClipboard.h"
@@ -32,6 +33,10 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TClipboardWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "interface/TCrossSection.h"
+#include "interface/TInterface.h"
+#include "interfacewindow/TCrossSectionWindow.h"
+#include "interfacewindow/TInterfaceWindow.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -139,6 +144,12 @@ struct TWindowKind {
   std::function<TWindow*()> make;
 };
 
+// The crystal the section windows are cut from; they keep copies of their own.
+TCrystal* SiliconForSections() {
+  static std::unique_ptr<TCrystal> silicon(FromDocument(TestDataDir("crystal") + "/silicon.at"));
+  return silicon.get();
+}
+
 const TWindowKind kKinds[] = {
     {"crystal window",
      [] {
@@ -180,6 +191,20 @@ const TWindowKind kKinds[] = {
        auto* w = new TTable(static_cast<TCommander*>(nullptr));
        w->show();
        return static_cast<TWindow*>(w);
+     }},
+    {"cross-section window",
+     [] {
+       CrossSectionViewRecord record = DefaultCrossSectionViewRecord(SiliconForSections());
+       record.width = record.height = 20;
+       return static_cast<TWindow*>(ShowCrossSection(new TCrossSection(SiliconForSections(), record)));
+     }},
+    {"interface window",
+     [] {
+       TInterfaceRecord record;
+       record.crystalA = record.crystalB = SiliconForSections();
+       record.view.width = record.view.height = 20;
+       return static_cast<TWindow*>(
+           ShowInterface(new TInterface(SiliconForSections(), SiliconForSections(), record)));
      }},
 };
 
@@ -240,7 +265,7 @@ TEST_P(MenuWalk, EveryEnabledCommandActsAndEveryMissingOneSaysWhatItNeeds) {
 INSTANTIATE_TEST_SUITE_P(EveryWindowKind, MenuWalk, ::testing::Range(0, int(std::size(kKinds))),
                          [](const ::testing::TestParamInfo<int>& info) {
                            QString name = QString::fromLatin1(kKinds[info.param].name);
-                           name.replace(' ', '_');
+                           name.replace(' ', '_').replace('-', '_');
                            return name.toStdString();
                          });
 
