@@ -1,5 +1,7 @@
 #include "interfacewindow/InterfaceDialogFields.h"
 
+#include "core/UserMessages.h"
+
 #include <QLineEdit>
 #include <cmath>
 #include <cstring>
@@ -60,3 +62,10 @@ QString ShapeProblem(const TInterfaceRecord& record) {
 }
 
 }  // namespace interfacedialog
+
+bool interfacedialog::ShapeAccepted(const TInterfaceRecord& record) {
+  const QString problem = ShapeProblem(record);
+  if (problem.isEmpty()) return true;
+  PutMessage(problem);
+  return false;
+}

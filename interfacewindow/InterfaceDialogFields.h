@@ -6,10 +6,10 @@
 #include <QString>
 
 #include "core/TVector.h"
+#include "interface/InterfaceRecords.h"
 
 class QLineEdit;
 class TCrystal;
-struct TInterfaceRecord;
 
 namespace interfacedialog {
 
@@ -41,5 +41,20 @@ bool RelationshipPossible(TInterfaceRecord& record);
 // axis, interface plane or (axis/angle mode) rotation axis has no frame, and
 // the viewed area needs a width and a height.
 QString ShapeProblem(const TInterfaceRecord& record);
+// True when the record's shape can be built; otherwise says why.
+bool ShapeAccepted(const TInterfaceRecord& record);
+
+// The fields both interface forms end with: the grains' rotations (B's is
+// shown turned the other way), penetrating lattices, size and closest distance.
+template <class Form>
+void ReadClosingFields(const Form* ui, TInterfaceRecord* record) {
+  TOrientationRecord& o = record->orientation;
+  o.rotationA = ReadFloat(ui->rotationCrystalA);
+  o.rotationB = -ReadFloat(ui->rotationCrystalB);
+  o.drawPenetratingLattices = ui->drawPenetratingLattices->isChecked();
+  record->view.width = ReadFloat(ui->interfaceWidth);
+  record->view.height = ReadFloat(ui->interfaceHeight);
+  record->minDistance = ReadFloat(ui->minDistance);
+}
 
 }  // namespace interfacedialog

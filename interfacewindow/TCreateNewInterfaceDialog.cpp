@@ -316,19 +316,8 @@ void TCreateNewInterfaceDialog::accept() {
   record->fourIndexA = CheckedAndShown(ui->fourIndexA);
   record->fourIndexB = CheckedAndShown(ui->fourIndexB);
   record->fourIndexZone = zoneInFourIndices;
-  o.rotationA = ReadFloat(ui->rotationCrystalA);
-  o.rotationB = -ReadFloat(ui->rotationCrystalB);
-  o.drawPenetratingLattices = ui->drawPenetratingLattices->isChecked();
-  record->view.width = ReadFloat(ui->interfaceWidth);
-  record->view.height = ReadFloat(ui->interfaceHeight);
-  record->minDistance = ReadFloat(ui->minDistance);
-  if (failed) return;
-  const QString problem = ShapeProblem(*record);
-  if (!problem.isEmpty()) {
-    PutMessage(problem);
-    return;
-  }
-  QDialog::accept();
+  ReadClosingFields(ui, record);
+  if (!failed && ShapeAccepted(*record)) QDialog::accept();
 }
 
 void SetNewInterfaceDialogRunner(TNewInterfaceRunner runner) { gRunner = runner; }

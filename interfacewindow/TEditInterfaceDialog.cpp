@@ -110,19 +110,8 @@ void TEditInterfaceDialog::accept() {
   ReadVector(o.interfacePlane, ui->interfaceH, ui->interfaceK, ui->interfaceL);
   ReadVector(o.zoneAxis, ui->zoneAxisUH, ui->zoneAxisVK, ui->zoneAxisWL);
   o.zoneAxis.t = ui->zoneAxisTI->isVisibleTo(this) ? 0 : ReadFloat(ui->zoneAxisTI);
-  o.rotationA = ReadFloat(ui->rotationCrystalA);
-  o.rotationB = -ReadFloat(ui->rotationCrystalB);
-  o.drawPenetratingLattices = ui->drawPenetratingLattices->isChecked();
-  record->view.width = ReadFloat(ui->interfaceWidth);
-  record->view.height = ReadFloat(ui->interfaceHeight);
-  record->minDistance = ReadFloat(ui->minDistance);
-  if (failed) return;
-  const QString problem = ShapeProblem(*record);
-  if (!problem.isEmpty()) {
-    PutMessage(problem);
-    return;
-  }
-  QDialog::accept();
+  ReadClosingFields(ui, record);
+  if (!failed && ShapeAccepted(*record)) QDialog::accept();
 }
 
 void SetEditInterfaceDialogRunner(TEditInterfaceRunner runner) { gRunner = runner; }
