@@ -1,4 +1,5 @@
 #include "image/TImage.h"
+#include "image/TImageVolumeOwner.h"
 
 #include <QWidget>
 #include <algorithm>
@@ -436,3 +437,5 @@ void TImage::LoadPaletteIntoDisplayImage() {
     displayImage->setColorTable(*palette->list);
   }
 }
+
+TImageVolumeOwner* VolumeOwnerOf(const TImage* image) { return image ? image->volumeOwner : nullptr; }

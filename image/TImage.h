@@ -78,6 +78,8 @@ class TLineTrace {
   bool selected = false;
 };
 
+class TImageVolumeOwner;
+
 class TImage : public TObject {
  public:
   static constexpr int kMaxSide = 32767;  // sizes are 16-bit
@@ -135,6 +137,8 @@ class TImage : public TObject {
   int32_t dragX = 0, dragY = 0;
   bool sizeChanged = false;
   bool hasFile = false;
+  // The stack or 3D image this slice or section belongs to; null for a plain image.
+  TImageVolumeOwner* volumeOwner = nullptr;
 
   // ---- construction ----
   // The raw-data constructor: a zero w x h array (complex for types 9 and 10);
