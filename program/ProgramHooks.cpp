@@ -27,7 +27,9 @@
 #include "formats/TStrandelDataRec.h"
 #include "interface/DefinedCellWindow.h"
 #include "interface/SectionDisplay.h"
+#include "imagewindow/ImageWindows.h"
 #include "interfacewindow/InterfaceWindows.h"
+#include "volume/Volumes.h"
 #include "app/WindowShellHooks.h"
 #include "crystalwindow/CrystalWindowDialogHooks.h"
 #include "interface/TSectionModel.h"
@@ -127,6 +129,8 @@ void InstallProgramHooks() {
   InstallSelectionShapes();
   InstallCrystalDialogs();
   InstallInterfaceWindows();
+  InstallImageWindows();
+  InstallVolumes();
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {

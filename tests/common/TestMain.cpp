@@ -40,6 +40,8 @@ void InstallDnaAnalysisHooks() __attribute__((weak));
 void InstallDnaPairAndStrandHooks() __attribute__((weak));
 // Suites that link the cross-section and interface windows get them installed as main does.
 void InstallInterfaceWindows() __attribute__((weak));
+void InstallImageWindows() __attribute__((weak));
+void InstallVolumes() __attribute__((weak));
 
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
@@ -65,6 +67,8 @@ int main(int argc, char** argv) {
   if (InstallDnaAnalysisHooks) InstallDnaAnalysisHooks();
   if (InstallDnaPairAndStrandHooks) InstallDnaPairAndStrandHooks();
   if (InstallInterfaceWindows) InstallInterfaceWindows();
+  if (InstallImageWindows) InstallImageWindows();
+  if (InstallVolumes) InstallVolumes();
   gScripted = new TScriptedMessages;
   SetUserMessageHandler(gScripted);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessageListener);

@@ -1,0 +1,3 @@
+#include "imagewindow/ImageWindows.h"
+
+void InstallImageWindows() {}

@@ -1,0 +1,3 @@
+#include "volume/Volumes.h"
+
+void InstallVolumes() {}
