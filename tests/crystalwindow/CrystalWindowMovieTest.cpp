@@ -210,9 +210,12 @@ TEST_F(CrystalWindowMovie, FramesKeepTheirSizeWhenTheWindowChanges) {
   ASSERT_TRUE(window_->recording);
   const int w = log_.width, h = log_.height;
   window_->resize(420, 330);
+  // The recording's own timer may tick while the resize is handled on a busy
+  // machine: count only the frames recorded by hand after it.
   QCoreApplication::processEvents();
+  const int before = log_.frames;
   for (int k = 0; k < 3; ++k) window_->recordNextVideoFrame();
-  EXPECT_EQ(log_.frames, 3);  // each read w x h x 4 bytes without overrun
+  EXPECT_EQ(log_.frames - before, 3);  // each read w x h x 4 bytes without overrun
   EXPECT_EQ(log_.width, w);
   EXPECT_EQ(log_.height, h);
   window_->stopRecording();
