@@ -377,6 +377,28 @@ TEST(Array3D, InverseTransformEqualsNumpyIfftnAndRoundTrips) {
   EXPECT_LT(RelativeError(Floats(u), scaled), 1e-5);
 }
 
+// After a forward transform the logical view is centred: the zero frequency (the sum
+// of the values) reads at (nx/2, ny/2, nz/2), and the logical neighbours of the centre
+// are the frequencies +-1.
+TEST(Array3D, TransformedVolumeReadsCentred) {
+  const int nx = 6, ny = 5, nz = 4;
+  const auto values = VolumeValues(nx * ny * nz, 21);
+  double sum = 0.0;
+  std::complex<double> f1 = 0.0;  // frequency (-1, 0, 0)
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x) {
+        const double v = values[x + nx * (y + ny * z)];
+        sum += v;
+        f1 += v * std::polar(1.0, 2 * M_PI * x / nx);
+      }
+  TArray3D a(nx, ny, nz, kRealArray, values.data());
+  a.FFT();
+  EXPECT_NEAR(a.GetVoxelAmplitude(3, 2, 2), std::fabs(sum), 1e-4);
+  EXPECT_NEAR(a.GetVoxelAmplitude(2, 2, 2), std::abs(f1), 1e-4);
+  EXPECT_NEAR(a.GetVoxelIntensity(2, 2, 2), std::norm(f1), 1e-3);
+}
+
 TEST(Array3D, OneRowTransformsOnlyTheFirstLine) {
   const int nx = 8, nz = 4;
   const auto values = VolumeValues(nx * nz, 11);
