@@ -371,3 +371,69 @@ fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, fl
     });
   });
 }
+
+// ---- 3-D plans ---------------------------------------------------------------------------
+
+namespace {
+// 3-D keys carry the depth in the column-stride place (3-D plans have no strides).
+constexpr int kComplex3DKind = 5;
+constexpr int kRealToComplex3DKind = 6;
+}  // namespace
+
+fftwf_plan AcquireComplexPlan3D(int nx, int ny, int nz, int sign, fftwf_complex* data) {
+  if (nx < 1 || ny < 1 || nz < 1) return nullptr;
+  // One row, or one section: the 1-D and 2-D plans (with their own keys).
+  if (ny == 1) return AcquireComplexPlan(nx, 1, sign, data);
+  if (nz == 1) return AcquireComplexPlan(nx, ny, sign, data);
+  float* f = reinterpret_cast<float*>(data);
+  PlanKey key{kComplex3DKind, nx, ny, sign, nz, 0, 0, fftwf_alignment_of(f), 0};
+  const long elements = static_cast<long>(nx) * ny * nz;
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep && elements <= kMaxMeasured3DElements, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch scratch(onScratch ? 2 * static_cast<std::size_t>(elements) : 0, data);
+      fftwf_complex* s = onScratch ? scratch.complex() : data;
+      if (!s) return nullptr;
+      return fftwf_plan_dft_3d(nz, ny, nx, s, s, sign, flags);
+    });
+  });
+}
+
+fftwf_plan AcquireRealToComplexPlan3D(int nx, int ny, int nz, const float* in, fftwf_complex* out) {
+  if (nx < 1 || ny < 2 || nz < 2) return nullptr;
+  float* fin = const_cast<float*>(in);
+  PlanKey key{kRealToComplex3DKind, nx, ny, FFTW_FORWARD, nz, 0, 0, fftwf_alignment_of(fin),
+              fftwf_alignment_of(reinterpret_cast<float*>(out))};
+  const long elements = static_cast<long>(nx) * ny * nz;
+  const int n[3] = {nz, ny, nx};
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep && elements <= kMaxMeasured3DElements, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const std::size_t count = onScratch ? static_cast<std::size_t>(elements) : 0;
+      const Scratch source(count, in), result(2 * count, out);
+      float* i = onScratch ? source.floats() : fin;
+      fftwf_complex* o = onScratch ? result.complex() : out;
+      if (!i || !o) return nullptr;
+      // Output rows nx elements apart: the full layout, right half left to the fill.
+      return fftwf_plan_many_dft_r2c(3, n, 1, i, nullptr, 1, 0, o, n, 1, 0, flags | FFTW_DESTROY_INPUT);
+    });
+  });
+}
+
+void FillHermitianHalf3D(float* data, int nx, int ny, int nz) {
+  const int first = nx / 2 + 1;
+  if (first >= nx) return;
+  const long row = 2L * nx;
+  for (int w = 0; w < nz; ++w) {
+    const int mw = (nz - w) % nz;
+    for (int v = 0; v < ny; ++v) {
+      const int mv = (ny - v) % ny;
+      float* target = data + row * (static_cast<long>(w) * ny + v);
+      const float* mirror = data + row * (static_cast<long>(mw) * ny + mv);
+      for (int u = first; u < nx; ++u) {
+        target[2 * u] = mirror[2 * (nx - u)];
+        target[2 * u + 1] = -mirror[2 * (nx - u) + 1];
+      }
+    }
+  }
+}

@@ -68,6 +68,29 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
 // The input is destroyed. Execute with fftwf_execute_dft_c2r.
 fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out);
 
+// ---- 3-D transforms (the volumes) -----------------------------------------------------
+
+// An in-place plan for interleaved complex data of nz x ny x nx elements (x the
+// contiguous dimension), sign FFTW_FORWARD or FFTW_BACKWARD: with ny 1 a 1-D plan of
+// the first nx elements only, else with nz 1 a 2-D plan, else a 3-D one. Execute
+// with fftwf_execute_dft on `data` or a buffer of the same size and alignment; give
+// it back with ReleasePlan. Volumes above kMaxMeasured3DElements are planned with
+// FFTW_ESTIMATE (measuring would need a second buffer of their size). Null when FFTW
+// cannot plan the size.
+constexpr long kMaxMeasured3DElements = 1L << 25;
+fftwf_plan AcquireComplexPlan3D(int nx, int ny, int nz, int sign, fftwf_complex* data);
+
+// An out-of-place forward plan from nz x ny x nx real values to the non-redundant
+// half of their transform, written into a complex output of the full size and
+// layout (x rows nx elements apart, each holding its first nx/2 + 1 elements);
+// FillHermitianHalf3D completes it. Needs ny and nz of at least 2. The plan may
+// overwrite its input. Execute with fftwf_execute_dft_r2c.
+fftwf_plan AcquireRealToComplexPlan3D(int nx, int ny, int nz, const float* in, fftwf_complex* out);
+
+// Writes x = nx/2 + 1 .. nx - 1 of a real input's 3-D transform from the other half:
+// X(u, v, w) = conj(X(nx - u, (ny - v) mod ny, (nz - w) mod nz)).
+void FillHermitianHalf3D(float* data, int nx, int ny, int nz);
+
 // Gives back a plan from the Acquire functions: cached plans are kept, one-use plans
 // are destroyed (under the planner lock).
 void ReleasePlan(fftwf_plan plan);
