@@ -50,7 +50,13 @@ bool FitsFile(const unsigned char* h, bool bigEndian, int64_t fileLength) {
   const int bytes = TMRCFileHeader::ModeBytes(mode);
   if (nx <= 0 || ny <= 0 || nz <= 0 || bytes == 0 || extended < 0) return false;
   const int64_t start = TMRCFileHeader::kSize + extended;
-  return start <= fileLength && nx * ny * nz * bytes <= fileLength - start;
+  if (start > fileLength) return false;
+  // nx * ny * nz * bytes <= room, by division: the product of two orders' words may overflow.
+  int64_t room = (fileLength - start) / bytes;
+  if (nx > room) return false;
+  room /= nx;
+  if (ny > room) return false;
+  return nz <= room / ny;
 }
 
 }  // namespace
