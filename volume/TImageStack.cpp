@@ -62,6 +62,24 @@ TStackImage::TStackImage(TImageStack* owner, int w, int h, const void* data, Ima
   SetSliceInfo(this, owner);
 }
 
+TStackImage::TStackImage(TImageStack* owner, TArray&& values)
+    : TImage(0, 0, nullptr, 90.0f, values.complex ? kComplexFloatData : kFloatData) {
+  // A file's values go straight into the slice: no zero fill, no copy.
+  delete pixelArray;
+  pixelArray = nullptr;
+  pixelArray = new TArray(std::move(values));
+  width = int16_t(pixelArray->width);
+  height = int16_t(pixelArray->height);
+  sizeX = float(width);
+  sizeY = float(height);
+  bounds = DisplayRectangle();
+  isComplex = pixelArray->complex;
+  pixels = pixelArray->data;
+  displayMode = height == 1 ? (isComplex ? kDisplayComplexRowGraph : kDisplayRealRowGraph) : kDisplayImageWindow;
+  InitSlice(owner);
+  SetSliceInfo(this, owner);
+}
+
 TStackImage::TStackImage(const TImage* image, TImageStack* owner) : TImage(image, nullptr) {
   InitSlice(owner);
   if (owner) SetSliceInfo(this, owner);
@@ -158,7 +176,6 @@ TImageStack::TImageStack(const QString& path) {
     stackKind = kSTEMStack;
     if (nz > 1) sliceStep = header.cellZ() / float(nz - 1);
   }
-  const ImageDataType type = complex ? kComplexFloatData : kFloatData;
   const bool direct = mode == 2 || mode == 4;  // the file's values are the slice's floats
   std::vector<unsigned char> section;
   TVolumeProgress progress(QStringLiteral("Reading %1").arg(FileNameOf(path)), nz);
@@ -166,8 +183,8 @@ TImageStack::TImageStack(const QString& path) {
     if (!direct) section.resize(size_t(sectionBytes));
     if (!file.seek(start)) throw std::runtime_error("seek");
     for (int z = 0; z < nz; ++z) {
-      auto slice = std::make_unique<TStackImage>(this, nx, ny, type);
-      float* target = slice->pixelArray->data;
+      TArray values = TArray::Unfilled(nx, ny, complex ? kComplexArray : kRealArray);
+      float* target = values.data;
       char* into = direct ? reinterpret_cast<char*>(target) : reinterpret_cast<char*>(section.data());
       if (file.read(into, sectionBytes) != sectionBytes) {
         PutMessage(QStringLiteral("%1 could not be read whole.").arg(FileNameOf(path)));
@@ -180,6 +197,7 @@ TImageStack::TImageStack(const QString& path) {
         if (header.swap) SwapMRCData(section.data(), mode, size_t(valuesPerSection));
         ConvertMRCData(section.data(), mode, size_t(valuesPerSection), target);
       }
+      auto slice = std::make_unique<TStackImage>(this, std::move(values));
       slice->pixelArray->MarkStatisticsChanged();
       slice->sizeX = header.cellX();
       slice->sizeY = header.cellY();
@@ -189,8 +207,11 @@ TImageStack::TImageStack(const QString& path) {
       slice->UpdateCalibrationUnitString();
       slice->SetFilePath(path);
       slice->fileType = 7;
-      TStackImage* added = slice.release();
-      AddImage(added);
+      if (!AddImage(slice.get())) {
+        RemoveAllObjects();
+        return;
+      }
+      slice.release();
       if (!progress.Step(z + 1)) {
         RemoveAllObjects();
         return;
@@ -258,6 +279,10 @@ bool TImageStack::AddImage(TObject* object) {
   TStackImage* slice = dynamic_cast<TStackImage*>(object);
   if (!slice || !slice->pixelArray) {
     PutMessage(QStringLiteral("Only image stack slices can be added to an image stack."));
+    return false;
+  }
+  if (slice->ownerList) {  // listed already (here or in another stack): two lists would delete it twice
+    PutMessage(QStringLiteral("The image is a slice of an image stack already; add a copy instead."));
     return false;
   }
   if (TStackImage* first = Slice(0)) {

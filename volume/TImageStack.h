@@ -34,6 +34,8 @@ class TStackImage : public TImage {
   TStackImage(const TImage* image, TImageStack* stack);
   // A copy of a rectangle of the image (right and bottom exclusive), no stack.
   TStackImage(const TImage* image, const TRect* rect);
+  // A slice of the stack over the values, taken over as they are.
+  TStackImage(TImageStack* stack, TArray&& values);
   // No stack; info text "StackImage".
   TStackImage(int width, int height, const void* pixels, ImageDataType type);
   ~TStackImage() override;
@@ -83,8 +85,9 @@ class TImageStack : public TObjectList, public TImageVolumeOwner {
   TStackImage* Slice(int index);
 
   // Appends a slice: it becomes the last, its stack this one, kind 'stkI'.
-  // A slice of another size or kind than the first, or a non-image, is
-  // refused with a message and stays the caller's: false.
+  // A slice of another size or kind than the first, a slice some list holds
+  // already, or a non-slice, is refused with a message and stays the
+  // caller's: false.
   bool AddImage(TObject* image);
   void SetFilePath(const QString& path);
   void SetCurrentPosition(int position);

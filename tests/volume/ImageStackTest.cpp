@@ -229,6 +229,13 @@ TEST(ImageStack, AddImageRefusesASliceOfAnotherSizeOrKind) {
   TImage plain(4, 3, nullptr, 90.0f, kFloatData);
   EXPECT_FALSE(stack->AddImage(&plain));
   EXPECT_FALSE(stack->AddImage(nullptr));
+  // A slice listed already, here or in another stack, would be deleted twice.
+  const int before = stack->Count();
+  EXPECT_FALSE(stack->AddImage(stack->Slice(0)));
+  StackPtr other = PatternStack(1, 4, 3);
+  EXPECT_FALSE(stack->AddImage(other->Slice(0)));
+  EXPECT_EQ(stack->Count(), before);
+  EXPECT_EQ(other->Slice(0)->stack, other.get());
 }
 
 TEST(ImageStack, SeriesOfTheDm3AndSerReadersBecomeOneStack) {
