@@ -63,6 +63,7 @@ PythonPeer& Peer() {
 
 void BM_StackRead(benchmark::State& state) {
   const QString path = StackFile(int(state.range(0)));
+  TImageStack(path).Count();  // warm cache
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     TImageStack stack(path);
@@ -103,6 +104,11 @@ void BM_StackReadMrcfile(benchmark::State& state) {
 void BM_StackWrite(benchmark::State& state) {
   std::unique_ptr<TImageStack> stack = MakeStack(int(state.range(0)), kSide);
   const QString out = QDir::tempPath() + QStringLiteral("/quarvel-bench-stack-out.mrc");
+  {
+    QString p = out;  // as the peer, one untimed write first
+    stack->Save(p);
+    QFile::remove(out);
+  }
   for (auto _ : state) {
     QString p = out;
     const auto start = std::chrono::steady_clock::now();
@@ -122,7 +128,8 @@ void BM_StackWriteMrcfile(benchmark::State& state) {
 }
 
 void BM_StackFFT(benchmark::State& state) {
-  QThreadPool::globalInstance()->setMaxThreadCount(8);
+  QThreadPool::globalInstance()->setMaxThreadCount(int(state.range(1)));
+  MakeStack(1, 512)->FFT();  // the plan is measured once per shape and kept
   for (auto _ : state) {
     state.PauseTiming();
     std::unique_ptr<TImageStack> stack = MakeStack(int(state.range(0)), 512);
@@ -150,5 +157,6 @@ BENCHMARK(BM_StackReadSyscall)->Arg(200)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_StackReadMrcfile)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackWrite)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackWriteMrcfile)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StackFFT)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
+// Second argument: pool threads (8 is the comparison; 1 shows the scaling).
+BENCHMARK(BM_StackFFT)->Args({64, 8})->Args({64, 1})->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StackFFTScipy)->Arg(64)->UseManualTime()->Unit(benchmark::kMillisecond);
