@@ -148,6 +148,15 @@ bool TStackImage::DoSaveAs(QString& path, ImageFileType kind, bool convert) {
   return TImage::DoSaveAs(path, kind, convert);
 }
 
+bool TStackImage::Save() {
+  if (fileType != 7 || !stack) return TImage::Save();
+  if (filePath.isEmpty()) return false;
+  QString path = filePath;
+  if (!stack->Save(path)) return false;
+  modified = false;
+  return true;
+}
+
 // ---------------------------------------------------------------- the stack
 
 TImageStack::TImageStack(const QString& path) {

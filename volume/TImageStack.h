@@ -51,6 +51,10 @@ class TStackImage : public TImage {
   void GetObjectInfoText(char* text) override;
   // MRC (7) writes the whole stack; other kinds this slice alone.
   bool DoSaveAs(QString& path, ImageFileType kind, bool convert) override;
+  // A slice read from an MRC stack saves the whole stack there: the image's
+  // own Save would leave one section in the file.
+  bool Save() override;
+  using TImage::Save;
 
  private:
   void InitSlice(TImageStack* owner);

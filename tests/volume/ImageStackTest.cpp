@@ -280,6 +280,21 @@ TEST(ImageStack, SavingASliceAsMrcWritesTheWholeStack) {
   EXPECT_EQ(ReadFloats(raw), Values(stack->Slice(1)));
 }
 
+TEST(ImageStack, SavingASliceReadFromAnMrcStackKeepsEverySection) {
+  QTemporaryDir dir;
+  StackPtr made = PatternStack(4, 5, 3);
+  QString path = dir.filePath("keep.mrc");
+  ASSERT_TRUE(made->Save(path));
+  TImageStack stack(path);
+  ASSERT_EQ(stack.Count(), 4);
+  stack.Slice(2)->pixelArray->data[0] = -7.0f;
+  ASSERT_TRUE(stack.Slice(2)->Save());
+  TImageStack back(path);
+  ASSERT_EQ(back.Count(), 4);
+  EXPECT_EQ(back.Slice(2)->pixelArray->data[0], -7.0f);
+  EXPECT_EQ(back.Slice(3)->pixelArray->data[14], 324.0f);
+}
+
 TEST(ImageStack, CopiesCutEverySliceAndKeepThePosition) {
   StackPtr stack = PatternStack(3, 6, 5);
   stack->currentPosition = 2;
