@@ -38,6 +38,27 @@ bool Plausible(const unsigned char* h, bool bigEndian) {
          mode <= 101;
 }
 
+// Read in one byte order, the header describes data that the file holds: sizes
+// above 0, a mode that is read, the extended header and the data inside it.
+bool FitsFile(const unsigned char* h, bool bigEndian, int64_t fileLength) {
+  if (fileLength < 0) return false;
+  ByteCursor c(h, TMRCFileHeader::kSize, bigEndian);
+  const int64_t nx = c.read<int32_t>(), ny = c.read<int32_t>(), nz = c.read<int32_t>();
+  const int32_t mode = c.read<int32_t>();
+  ByteCursor e(h + 92, 4, bigEndian);
+  const int64_t extended = e.read<int32_t>();
+  const int bytes = TMRCFileHeader::ModeBytes(mode);
+  if (nx <= 0 || ny <= 0 || nz <= 0 || bytes == 0 || extended < 0) return false;
+  const int64_t start = TMRCFileHeader::kSize + extended;
+  if (start > fileLength) return false;
+  // nx * ny * nz * bytes <= room, by division: the product of two orders' words may overflow.
+  int64_t room = (fileLength - start) / bytes;
+  if (nx > room) return false;
+  room /= nx;
+  if (ny > room) return false;
+  return nz <= room / ny;
+}
+
 }  // namespace
 
 void TMRCFileHeader::HostStamp(unsigned char stamp[4]) {
@@ -119,25 +140,30 @@ bool TMRCFileHeader::Read(const QString& path) {
   unsigned char bytes[kSize];
   const size_t n = std::fread(bytes, 1, kSize, f);
   std::fclose(f);
-  return ReadBytes(bytes, n);
+  return ReadBytes(bytes, n, QFileInfo(path).size());
 }
 
-bool TMRCFileHeader::ReadBytes(const unsigned char* bytes, size_t size) {
+bool TMRCFileHeader::ReadBytes(const unsigned char* bytes, size_t size, int64_t fileLength) {
   if (!bytes || size < size_t(kSize)) return false;
   std::memcpy(header, bytes, kSize);
-  Normalise();
+  Normalise(fileLength);
   return true;
 }
 
-void TMRCFileHeader::Normalise() {
+void TMRCFileHeader::Normalise(int64_t fileLength) {
   const bool host = ByteCursor::hostBigEndian();
   int stamp = StampSaysBigEndian(header);
   // No stamp, or one the words contradict (files of earlier versions carried
   // 0x11 on little-endian hosts): trust the order in which the sizes and the
-  // mode make sense.
+  // mode fit the file, else the one in which they at least make sense.
   const bool hostOk = Plausible(header, host), otherOk = Plausible(header, !host);
+  const bool hostFits = FitsFile(header, host, fileLength), otherFits = FitsFile(header, !host, fileLength);
   bool fileBig;
-  if (stamp >= 0 && Plausible(header, stamp == 1))
+  if (stamp >= 0 && FitsFile(header, stamp == 1, fileLength))
+    fileBig = stamp == 1;
+  else if (hostFits != otherFits)
+    fileBig = hostFits ? host : !host;
+  else if (stamp >= 0 && Plausible(header, stamp == 1))
     fileBig = stamp == 1;
   else if (hostOk || !otherOk)
     fileBig = host;

@@ -2,6 +2,9 @@
 // The 1024-byte header of an MRC file (MRC2014): single images, stacks and
 // volumes all read and write through it. The bytes are kept in host order
 // after Read; the map identifier and the machine stamp stay as they were.
+// Stamp 0x44 0x44 marks little-endian data, 0x11 0x11 big-endian; without
+// either, or when the sizes and mode misfit the file in the stamp's order,
+// the order in which they fit wins.
 
 #include <QString>
 #include <cstddef>
@@ -28,8 +31,10 @@ class TMRCFileHeader {
   // Reads and normalises a file's header. False after "Unable to open %s"
   // when the file does not open, silently when it holds fewer than 1024 bytes.
   bool Read(const QString& path);
-  // The same on bytes already in memory (no message).
-  bool ReadBytes(const unsigned char* bytes, size_t size);
+  // The same on bytes already in memory (no message). With the file's length
+  // (-1: unknown) the byte order is the one in which the sizes and the mode
+  // fit the file when the stamp's order does not.
+  bool ReadBytes(const unsigned char* bytes, size_t size, int64_t fileLength = -1);
 
   // Word n (1-based) as integer or float.
   int32_t Int(int word) const;
@@ -58,7 +63,7 @@ class TMRCFileHeader {
   static void HostStamp(unsigned char stamp[4]);
 
  private:
-  void Normalise();
+  void Normalise(int64_t fileLength);
 };
 
 // Converts `count` values of an MRC data mode (already in host order) into

@@ -1,3 +1,57 @@
 #include "volume/Volumes.h"
 
-void InstallVolumes() {}
+#include <memory>
+
+#include "core/UserMessages.h"
+#include "image/ImageFiles.h"
+#include "image/TSerFile.h"
+#include "volume/TImageStack.h"
+
+namespace {
+
+// An MRC file of several sections as a stack: its first slice, owned by the stack.
+TImage* OpenMRCStack(const QString& path) {
+  auto stack = std::make_unique<TImageStack>(path);
+  if (stack->Count() == 0) return nullptr;
+  TStackImage* first = stack->Slice(0);
+  stack->currentImage = first;
+  first->SetName(stack->name);
+  stack.release();  // the first slice's window (or whoever takes it) deletes it through its owner
+  return first;
+}
+
+// A series of the DM3 and SER readers becomes a stack. All slices are checked
+// first: a series that cannot form one stack stays the reader's.
+TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
+  if (slices.empty()) return nullptr;
+  const TImage* first = slices.front();
+  for (const TImage* s : slices)
+    if (!s || !s->pixelArray || !first->pixelArray || s->pixelArray->width != first->pixelArray->width ||
+        s->pixelArray->height != first->pixelArray->height || s->pixelArray->complex != first->pixelArray->complex)
+      return nullptr;
+  auto stack = std::make_unique<TImageStack>();
+  try {
+    for (const TImage* s : slices) {
+      auto slice = std::make_unique<TStackImage>(s, stack.get());
+      if (!stack->AddImage(slice.get())) return nullptr;
+      slice.release();
+    }
+  } catch (...) {
+    return nullptr;  // the stack and its copies go; the originals are still the reader's
+  }
+  for (TImage* s : slices) delete s;
+  slices.clear();
+  stack->name = name;
+  TStackImage* head = stack->Slice(0);
+  stack->currentImage = head;
+  head->SetName(name);
+  stack.release();
+  return head;
+}
+
+}  // namespace
+
+void InstallVolumes() {
+  SetMRCStackOpener(OpenMRCStack);
+  SetImageSeriesStackHook(GatherSeries);
+}
