@@ -244,3 +244,41 @@ TEST_F(ImageWindowCommandsTest, MagnificationCommandsResizeTheWindow) {
   EXPECT_EQ(w->geometry(), QRect(60, 70, 100, 50));
   EXPECT_NEAR(w->magnification, 1.0, 1e-6);
 }
+
+TEST_F(ImageWindowCommandsTest, PaletteCommandsSetTheImagesPaletteInTheFrontWindow) {
+  TImageWindow* w = Show(MakeImage(16, 16));
+  struct Case {
+    const char* slot;
+    int kind;
+  } cases[] = {{"doSetBlackBodyPalette", 5}, {"doSetRainbowPalette", 6}, {"doResetIndexedPalette", 2},
+               {"doSetGrayScalePalette", 1}};
+  gFrontWindow = nullptr;
+  w->image->paletteKind = 1;
+  ASSERT_TRUE(QMetaObject::invokeMethod(w, "doSetRainbowPalette"));
+  EXPECT_EQ(w->image->paletteKind, 1);  // not in front: nothing
+  gFrontWindow = w;
+  for (const Case& c : cases) {
+    ASSERT_TRUE(QMetaObject::invokeMethod(w, c.slot));
+    EXPECT_EQ(w->image->paletteKind, c.kind) << c.slot;
+  }
+}
+
+TEST_F(ImageWindowCommandsTest, AReceivedSpectrumIsPassedOnFromTheListenersSelection) {
+  TImageWindow* source = Show(MakeImage(32, 32, "source"));
+  TImageWindow* middle = Show(MakeImage(32, 32, "middle"));
+  TImageWindow* last = Show(MakeImage(8, 8, "last"));
+  middle->AddMessage(kPowerSpectrumMessage);
+  last->AddMessage(kPowerSpectrumMessage);
+  AddListenerToCommander(source, middle);
+  AddListenerToCommander(middle, last);
+  TRect part(0, 0, 16, 16);
+  middle->currentSelection = new TSelection(part, middle);
+  source->SendPowerSpectrum();
+  // The middle window shows the spectrum of the whole source, the last one
+  // the spectrum of the middle window's 16 x 16 part of it.
+  EXPECT_EQ(middle->image->width, 32);
+  EXPECT_TRUE(middle->image->pixelArray->complex);
+  EXPECT_EQ(last->image->width, 16);
+  EXPECT_EQ(last->image->height, 16);
+  EXPECT_TRUE(last->image->pixelArray->complex);
+}
