@@ -239,9 +239,12 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   // Opens the extracted real copy of the image under a name prefix.
   void ExtractImage(int operation, const char* prefix);
   void SetComplexDisplayMode(int mode);
+  // Save or Save As of the commands; true when a file was written.
+  bool SaveImage(bool askPath, bool saveAs);
   // Replaces the image by a received one (or takes its pixels when the widths agree).
   void TakeReceivedImage(TImage* received);
   void DeleteOwnedImage();
+  bool closeAtOnce = false;  // Option-close: no question
 };
 
 // The image of the window (image, table or graph) tagged so ("a3" finds A3); null when none.
@@ -250,6 +253,20 @@ TImage* FindImageWithWindowTag(const char* tag);
 TImage* FindImageWithWindowName(const char* name);
 // Hooks the image stack's display calls; they show nothing.
 void DrawImageDisplaySettings(TImage* image, bool show);
+// The screen area new windows fit into: the primary screen's available
+// geometry, or the area given here (an empty one restores the screen's).
+void SetImageWindowScreenArea(const QRect& area);
+QRect ImageWindowScreenArea();
+
+// Points a line trace of the display list at the window's image and lets it
+// read its profile again; installed by the line-trace code.
+typedef void (*LineTraceRefresher)(TObject* trace, TImage* image);
+void SetLineTraceRefresher(LineTraceRefresher refresher);
+
+// The image a graph window plots and its tag text; installed by the graph window's code.
+typedef TImage* (*GraphWindowImageReader)(QWidget* window, QByteArray* tagText);
+void SetGraphWindowImageReader(GraphWindowImageReader reader);
+
 // WriteObjectInfo(TObject*) is core's (core/TObjectWindow.h).
 // A 512 x 512 histogram of 10^6 Gaussian displacements of rms 30, shown.
 void TestGaussianRandomNumbers();
