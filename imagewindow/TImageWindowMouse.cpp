@@ -43,10 +43,11 @@ bool IsArrowKey(int key) {
   return key == Qt::Key_Left || key == Qt::Key_Up || key == Qt::Key_Right || key == Qt::Key_Down;
 }
 
-// The click zoom factors are single-precision values.
+// The click zoom factors are single-precision values: 1.1 and 1 / 1.1 each
+// rounded to float.
 double ClickZoomFactor(bool shift, bool option) {
   if (shift) return option ? 0.5 : 2.0;
-  return option ? static_cast<double>(1.0f / 1.1f) : static_cast<double>(1.1f);
+  return option ? static_cast<double>(static_cast<float>(1.0 / 1.1)) : static_cast<double>(1.1f);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ TEST_F(ImageWindowKeysTest, WheelZoomsAboutTheCentreOnlyPastOnePercent) {
   } cases[] = {
       {5, 1.0},                    // below 6: ignored
       {13, 1.0},                   // 1.2^(13/240) = 1.00992: under 1 %
-      {14, 1.0106946},             // 1.2^(14/240)
+      {14, 1.0106921813033887},    // 1.2^(14/240)
       {120, 1.0954451150103321},   // one notch: sqrt(1.2)
       {-120, 0.9128709291752769},  // one notch back: 1 / sqrt(1.2)
   };
