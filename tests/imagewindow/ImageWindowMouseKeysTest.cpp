@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/TCommander.h"
+#include "image/TImageVolumeOwner.h"
 #include "core/TLine.h"
 #include "selection/TSelection.h"
 #include "tests/imagewindow/ImageWindowMouseTestSupport.h"
@@ -126,6 +127,54 @@ TEST_F(ImageWindowKeysTest, DeleteRemovesSelectedOverlaysElseTheSelection) {
     EXPECT_EQ(w->currentSelection, nullptr) << key;
     EXPECT_EQ(listener.selectionChanged, 1) << key;
     EXPECT_EQ(listener.spectrumEnded, 1) << key;
+    w->RemoveAllListeners();
+  }
+}
+
+// One slice of a stack: enough for the window to know it shows a stack.
+class OneSliceStack : public TImageVolumeOwner {
+ public:
+  TImage* slice;
+  explicit OneSliceStack(TImage* s) : slice(s) { s->volumeOwner = this; }
+  unsigned ImageKind() const override { return FourCC("stkI"); }
+  int Depth() const override { return 1; }
+  float ZStep() const override { return 1.0f; }
+  int CurrentPosition() const override { return 0; }
+  void ShowPosition(int) override {}
+  void DeleteAll() override {
+    delete slice;
+    delete this;
+  }
+};
+
+TEST_F(ImageWindowKeysTest, ArrowsSendOneLivePowerSpectrumToListeners) {
+  const struct {
+    const char* name;
+    bool stack;
+    bool selection;
+    bool listening;
+    int spectra;
+  } cases[] = {
+      {"plain image, selection moved", false, true, true, 1},
+      {"plain image, nothing selected", false, false, true, 0},
+      {"stack slice, whole slice", true, false, true, 1},
+      {"stack slice, selection moved: sent once", true, true, true, 1},
+      {"stack slice, nobody listening", true, false, false, 0},
+  };
+  for (const auto& c : cases) {
+    delete w;
+    TImage* image = RampImage(64, 64);
+    if (c.stack) new OneSliceStack(image);
+    w = new TImageWindow(image);
+    w->resize(64, 64);
+    QApplication::processEvents();
+    if (c.selection) SelectedRectangle();
+    MessageCounter listener;
+    if (c.listening) listener.AddMessage(FourCC("Lfft"));
+    listener.AddMessage(FourCC("chsl"));
+    AddListenerToCommander(w, &listener);
+    Key(Qt::Key_Right);
+    EXPECT_EQ(listener.spectra, c.spectra) << c.name;
     w->RemoveAllListeners();
   }
 }

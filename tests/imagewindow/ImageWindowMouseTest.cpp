@@ -9,6 +9,7 @@
 #include "core/Colors.h"
 #include "core/TLine.h"
 #include "drawing/TAreaSelection.h"
+#include "selection/TPolygonSelection.h"
 #include "selection/TSelection.h"
 #include "tests/imagewindow/ImageWindowMouseTestSupport.h"
 
@@ -152,6 +153,79 @@ TEST_F(ImageWindowMouseTest, PolygonToolAddsVerticesAndADoubleClickClosesIt) {
   ASSERT_NE(w->currentSelection, nullptr);
   EXPECT_EQ(w->currentSelection->GetObjectType(), FourCC("psel"));
   EXPECT_FALSE(dynamic_cast<TAreaSelection*>(w->currentSelection)->IsDefined());
+}
+
+TEST_F(ImageWindowMouseTest, OptionPressOnAFinishedPolygonAddsAnAnchor) {
+  UseTool(3);
+  for (QPoint p : {QPoint(20, 20), QPoint(120, 20)}) {
+    Press(p);
+    Release(p);
+  }
+  DoubleClick(QPoint(70, 80));
+  auto* polygon = dynamic_cast<TPolygonSelection*>(w->currentSelection);
+  ASSERT_NE(polygon, nullptr);
+  ASSERT_TRUE(polygon->IsDefined());
+  ASSERT_EQ(polygon->AnchorCount(), 3);
+  const struct {
+    Qt::KeyboardModifiers modifiers;
+    int anchors;
+  } cases[] = {
+      {Qt::NoModifier, 3},                       // nothing
+      {Qt::AltModifier | Qt::ShiftModifier, 3},  // Shift as well: nothing
+      {Qt::AltModifier, 4},                      // an anchor on the top edge
+  };
+  for (const auto& c : cases) {
+    UseTool(3);
+    Press(QPoint(70, 20), c.modifiers);
+    Release(QPoint(70, 20), c.modifiers);
+    EXPECT_EQ(w->currentSelection, polygon);
+    EXPECT_EQ(polygon->AnchorCount(), c.anchors) << int(c.modifiers);
+  }
+}
+
+TEST_F(ImageWindowMouseTest, PointerPicksObjectsShiftAddsAndTheSelectionTogglesByItsArea) {
+  auto* a = new TLine(short(10), short(10), short(90), short(10), w, nullptr);
+  auto* b = new TLine(short(10), short(90), short(90), short(90), w, nullptr);
+  w->AddObject(a);
+  w->AddObject(b);
+  w->DeselectAllObjects();
+  TRect r(120, 30, 180, 70);
+  auto* selection = new TSelection(r, w);
+  selection->SetDefined(true);
+  selection->Select(false);
+  w->currentSelection = selection;
+  UseTool(kPointerTool);
+
+  const auto click = [this](QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    Press(p, m);
+    Release(p, m);
+  };
+  click(QPoint(50, 10));
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(b->IsSelected());
+  EXPECT_EQ(w->currentObject, a);
+  // Shift keeps the others selected (the current line is left out: a line
+  // offered a press that misses it deselects itself).
+  w->currentObject = nullptr;
+  click(QPoint(50, 90), Qt::ShiftModifier);
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_TRUE(b->IsSelected());
+  EXPECT_EQ(w->currentObject, b);
+  click(QPoint(50, 50));  // empty ground: all deselected
+  EXPECT_FALSE(a->IsSelected());
+  EXPECT_FALSE(b->IsSelected());
+  EXPECT_EQ(w->currentObject, nullptr);
+  // The selection is picked on its outline and dropped by a press outside it.
+  click(QPoint(120, 50));
+  EXPECT_TRUE(selection->IsSelected());
+  click(QPoint(60, 50));
+  EXPECT_FALSE(selection->IsSelected());
+  // Picking an object deselects the selection.
+  click(QPoint(120, 50));
+  ASSERT_TRUE(selection->IsSelected());
+  click(QPoint(50, 10));
+  EXPECT_TRUE(a->IsSelected());
+  EXPECT_FALSE(selection->IsSelected());
 }
 
 TEST_F(ImageWindowMouseTest, RulersAndLinesShorterThanFivePixelsAreDropped) {
