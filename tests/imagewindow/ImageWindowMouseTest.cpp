@@ -13,6 +13,12 @@
 #include "selection/TSelection.h"
 #include "tests/imagewindow/ImageWindowMouseTestSupport.h"
 
+#if __has_include("imagewindow/TLineTrace.h")
+#include "imagewindow/TLineTrace.h"
+#include "numeric/TArray.h"
+#define QUARVEL_TEST_LINE_TRACE_PROFILE 1
+#endif
+
 using namespace imagewindowmousetest;
 
 namespace {
@@ -276,7 +282,8 @@ TEST_F(ImageWindowMouseTest, LineTraceIsKeptWhenLongerThanFourWindowPixels) {
   const struct {
     QPoint to;
     bool kept;
-  } cases[] = {{QPoint(44, 40), false}, {QPoint(60, 40), true}, {QPoint(20, 40), true}};
+    int firstX;  // the profile runs along row 40 from this column, 20 samples
+  } cases[] = {{QPoint(44, 40), false, 0}, {QPoint(60, 40), true, 40}, {QPoint(20, 40), true, 20}};
   for (const auto& c : cases) {
     if (w->displayList) w->displayList->RemoveAllObjects();
     w->currentObject = w->selectedObject = nullptr;
@@ -290,11 +297,25 @@ TEST_F(ImageWindowMouseTest, LineTraceIsKeptWhenLongerThanFourWindowPixels) {
       continue;
     }
     EXPECT_TRUE(trace->complete);
+    EXPECT_TRUE(trace->IsSelected());
     // Stored from left to right, whichever way it was drawn.
     auto* line = dynamic_cast<TLine*>(trace);
     ASSERT_NE(line, nullptr);
     EXPECT_LE(line->startPoint.x, line->endPoint.x);
+#ifdef QUARVEL_TEST_LINE_TRACE_PROFILE
+    // The ramp's pixel (x, 40) is x + 200 x 40; the end pixel is not sampled.
+    auto* profile = dynamic_cast<TLineTrace*>(trace);
+    ASSERT_NE(profile, nullptr);
+    ASSERT_NE(profile->traceData, nullptr);
+    ASSERT_EQ(profile->traceData->width, 20);
+    for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(profile->traceData->data[20 + i], float(c.firstX + i + 8000)) << i;
+#endif
   }
+  // The traces' graph windows go with the test.
+  if (w->displayList) w->displayList->RemoveAllObjects();
+  const QList<TWindow*> open = qWindowList;
+  for (TWindow* other : open)
+    if (other != w && other->kind == FourCC("igrf")) delete other;
 }
 
 TEST_F(ImageWindowMouseTest, HandAndPointerOnEmptyGroundPanByTheDrag) {
