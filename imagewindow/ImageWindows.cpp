@@ -4,8 +4,8 @@
 #include "image/TImage.h"
 #include "imagewindow/TImageWindow.h"
 
-// Until the graph window is in: its modes open nothing.
-void ShowImageInGraphWindow(TImage*) {}
+// The graph window's own definition replaces this one, which opens nothing.
+__attribute__((weak)) void ShowImageInGraphWindow(TImage*) {}
 
 namespace {
 

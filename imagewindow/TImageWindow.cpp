@@ -6,6 +6,9 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +42,37 @@ QRect ImageRectAt(int left, int top, int w, int h) { return QRect(QPoint(left, t
 
 }  // namespace
 
+// The client area of an image window.
+class TImageWindowView : public QWidget {
+ public:
+  explicit TImageWindowView(TImageWindow* owner) : QWidget(owner), window(owner) {
+    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setFocusPolicy(Qt::NoFocus);
+    setObjectName(QStringLiteral("imageView"));
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
+    window->DrawContent(painter);
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    window->FitToClient(event->size());
+  }
+  // The window's tools work in client coordinates.
+  void mousePressEvent(QMouseEvent* e) override { window->mousePressEvent(e); }
+  void mouseReleaseEvent(QMouseEvent* e) override { window->mouseReleaseEvent(e); }
+  void mouseDoubleClickEvent(QMouseEvent* e) override { window->mouseDoubleClickEvent(e); }
+  void mouseMoveEvent(QMouseEvent* e) override { window->mouseMoveEvent(e); }
+  void wheelEvent(QWheelEvent* e) override { window->wheelEvent(e); }
+  void contextMenuEvent(QContextMenuEvent* e) override { window->contextMenuEvent(e); }
+
+ private:
+  TImageWindow* window;
+};
+
 void SetImageWindowScreenArea(const QRect& area) { gScreenAreaOverride = area; }
 
 QRect ImageWindowScreenArea() {
@@ -69,6 +103,8 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   contentSize[1] = contentHeight;
   if (!displayList) displayList = new TDisplayObjectList;
   currentObject = nullptr;
+  view = new TImageWindowView(this);
+  setCentralWidget(view);
   TPoint topLeft(gWindowPosition.x(), gWindowPosition.y());
   const QSizeF size = GetIdealSize(topLeft);
   const int x = int(topLeft.x), y = int(topLeft.y);
@@ -77,6 +113,15 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   AssignWindowTag(image ? image->windowTag : -1);
   setWindowTitle(ImageWindowTitle(QByteArray(windowTag), title));
   show();
+  // A menu bar given on showing takes its height from the client: give it back.
+  if (ClientSize() != QSize(int(size.width()), int(size.height()))) ResizeClient(int(size.width()), int(size.height()));
+}
+
+QSize TImageWindow::ClientSize() const { return view ? view->size() : size(); }
+
+void TImageWindow::ResizeClient(int w, int h) {
+  const QSize client = ClientSize();
+  resize(w + (width() - client.width()), h + (height() - client.height()));
 }
 
 TImageWindow::~TImageWindow() {
@@ -215,8 +260,10 @@ QSizeF TImageWindow::GetIdealSize(TPoint& topLeft) {
   return QSizeF(w, h);
 }
 
-void TImageWindow::resizeEvent(QResizeEvent* event) {
-  const int wn = event->size().width(), hn = event->size().height();
+void TImageWindow::resizeEvent(QResizeEvent* event) { TWindow::resizeEvent(event); }
+
+void TImageWindow::FitToClient(QSize clientSize) {
+  const int wn = clientSize.width(), hn = clientSize.height();
   const int W = ImageW(image), H = ImageH(image);
   if (W > 0 && H > 0 && wn > 0 && hn > 0) {
     float a = image->axisAngle;
@@ -244,7 +291,6 @@ void TImageWindow::resizeEvent(QResizeEvent* event) {
   }
   contentSize[0] = wn;
   contentSize[1] = hn;
-  TWindow::resizeEvent(event);
 }
 
 void TImageWindow::ZoomAboutPoint(QPoint anchor, double factor) {
@@ -266,7 +312,8 @@ bool TImageWindow::ZoomToRectangle(const FRect& r) {
   WindowToImageRect(inImage);
   const double rw = inImage.right - inImage.left, rh = inImage.bottom - inImage.top;
   if (rw <= 0.0 || rh <= 0.0) return false;
-  const float m2 = std::min(float(width()) / float(rw), float(height()) / float(rh));
+  const QSize client = ClientSize();
+  const float m2 = std::min(float(client.width()) / float(rw), float(client.height()) / float(rh));
   const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
   const int px = inear((cx - panX) / magnification);
   const int py = inear((cy - panY) / magnification);
@@ -316,7 +363,7 @@ void TImageWindow::DoZoomOut() {
   magnification = m;
   panX = panY = 0.0;
   imageRect = ImageRectAt(0, 0, w, h);
-  resize(w, h);
+  ResizeClient(w, h);
   if (image) image->sizeChanged = false;
   DoUpdate();
 }
@@ -327,7 +374,8 @@ void TImageWindow::DoZoomIn() {
   if (H <= 0) return;
   int w = imageRect.right() - imageRect.left(), h = imageRect.bottom() - imageRect.top();
   if (w <= 0 || h <= 0) return;
-  if (!(width() > w && height() > h)) {
+  const QSize client = ClientSize();
+  if (!(client.width() > w && client.height() > h)) {
     const int maxW = s.width() - 120, maxH = s.height() - 120;
     const double aspect = double(w) / h;
     if (w > maxW) {
@@ -339,7 +387,7 @@ void TImageWindow::DoZoomIn() {
       w = inear(h * aspect);
     }
   }
-  resize(w, h);
+  ResizeClient(w, h);
   double m = double(h) / H;
   if (std::fabs(m - 1.0) < 0.001) m = 1.0;
   magnification = m;
@@ -353,14 +401,12 @@ void TImageWindow::SetMagnification(float m) {
   magnification = m;
   panX = panY = 0.0;
   imageRect = ImageRectAt(0, 0, inear(W * double(m)), inear(H * double(m)));
-  resize(std::max(inear(W * double(m)), 1), std::max(inear(H * double(m)), 1));
+  ResizeClient(std::max(inear(W * double(m)), 1), std::max(inear(H * double(m)), 1));
 }
 
 void TImageWindow::SizeAndPosition(short left, short top, float m) {
   SetMagnification(m);
-  const int W = ImageW(image), H = ImageH(image);
-  setGeometry(QRect(QPoint(left, top),
-                    QPoint(left + std::max(inear(W * double(m)), 1) - 1, top + std::max(inear(H * double(m)), 1) - 1)));
+  setGeometry(QRect(QPoint(left, top), size()));
 }
 
 void TImageWindow::SetWindowRect(TRect* rect) {
@@ -373,7 +419,7 @@ void TImageWindow::ResetPanAndZoom() {
   imageRect = ImageRectAt(0, 0, W, H);
   magnification = 1.0;
   panX = panY = 0.0;
-  resize(W + 1, H + 1);
+  ResizeClient(W + 1, H + 1);
   update();
 }
 
@@ -482,13 +528,11 @@ void TImageWindow::DrawContent(QPainter& painter) {
   if (currentSelection) currentSelection->Draw(painter);
 }
 
-void TImageWindow::paintEvent(QPaintEvent*) {
-  QPainter painter(this);
-  DrawContent(painter);
-}
+// The client area paints; the frame around it has nothing of its own.
+void TImageWindow::paintEvent(QPaintEvent*) {}
 
 QImage TImageWindow::qImage() {
-  const int ew = width() & ~1, eh = height() & ~1;
+  const int ew = ClientSize().width() & ~1, eh = ClientSize().height() & ~1;
   if (ew <= 0 || eh <= 0) return QImage();
   QImage capture(ew, eh, QImage::Format_RGB32);
   capture.fill(Qt::black);

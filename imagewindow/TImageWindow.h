@@ -55,6 +55,14 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   QRect imageRect{QPoint(0, 0), QPoint(-1, -1)};
   TObject* currentObject = nullptr;  // not owned
   char windowTag[16] = {0};          // "A7"; empty without a tag
+  // The client area: the window less the menu bar the application gives it.
+  // It paints the image and hands its mouse events to the window in its own
+  // coordinates.
+  QWidget* view = nullptr;
+
+  // The size of the client area, and a window size that gives the client w x h.
+  QSize ClientSize() const;
+  void ResizeClient(int w, int h);
 
   TImageWindow(TRect& rect, QString& title, TImage* image, TCommander* commander = nullptr);
   explicit TImageWindow(TImage* image, TCommander* commander = nullptr);
@@ -244,7 +252,10 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   // Replaces the image by a received one (or takes its pixels when the widths agree).
   void TakeReceivedImage(TImage* received);
   void DeleteOwnedImage();
+  // The resize fitting for a new client size.
+  void FitToClient(QSize size);
   bool closeAtOnce = false;  // Option-close: no question
+  friend class TImageWindowView;
 };
 
 // The image of the window (image, table or graph) tagged so ("a3" finds A3); null when none.

@@ -150,7 +150,12 @@ bool TImageWindow::ListenToMessage(TMessage& message) {
   const uint64_t code = message.code;
   if (code != kWindowClosesMessage && !(messages && messages->SupportsMessage(code))) return false;
   if (code == kWindowClosesMessage) {
-    if (message.payload && listeners) listeners->RemoveListener(static_cast<TWindow*>(message.payload));
+    TListener* closing = message.payload ? static_cast<TWindow*>(message.payload) : nullptr;
+    if (closing && listeners && listeners->FindListener(closing)) {
+      listeners->RemoveListener(closing);
+      // Both sides forget the link, or the closing window would later unlink from this one after it is gone.
+      if (closing->commanders) closing->commanders->RemoveCommander(this);
+    }
     return false;
   }
   if (code == kPowerSpectrumMessage) {

@@ -1,6 +1,8 @@
 // Window tags, the window's size against the screen, the fit of the image to
 // the client area, the point conversions and the zoom arithmetic, and captures.
 #include <QImage>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <cmath>
 
@@ -340,4 +342,16 @@ TEST_F(ImageWindowTest, TheGaussianDiagnosticShowsARadiusOf30) {
   for (int i = 0; i < 512 * 512; ++i) total += image->pixels[i];
   // Nearly every draw lands within 256 pixels (8.5 sigma per axis).
   EXPECT_EQ(total, 1000000.0);
+}
+
+TEST_F(ImageWindowTest, AMenuBarTakesNothingFromTheImage) {
+  TImageWindow* w = Show(MakeImage(400, 200));
+  w->menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Open"));
+  w->menuBar()->show();
+  w->ResizeClient(400, 200);
+  QCoreApplication::processEvents();
+  ASSERT_GT(w->height(), 200);  // the bar sits above the client area
+  EXPECT_EQ(w->ClientSize(), QSize(400, 200));
+  EXPECT_NEAR(w->magnification, 1.0, 1e-6);
+  EXPECT_EQ(w->qImage().size(), QSize(400, 200));
 }
