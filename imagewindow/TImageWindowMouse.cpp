@@ -59,6 +59,12 @@ static bool ZoomKeepsMagnificationUsable(double magnification, double factor) {
   return std::isfinite(m) && m > 0 && std::isfinite(1.0 / m);
 }
 
+// Half the client area's width and height, truncated.
+static QPoint ClientCentre(const TImageWindow* w) {
+  const QSize client = w->ClientSize();
+  return QPoint(client.width() / 2, client.height() / 2);
+}
+
 static void TakeModifiers(TWindow* w, Qt::KeyboardModifiers m) {
   w->shiftDown = m.testFlag(Qt::ShiftModifier);
   w->optionDown = m.testFlag(Qt::AltModifier);
@@ -81,8 +87,12 @@ static void DropFromDisplayList(TImageWindow* w, TObject* object) {
 
 void TImageWindow::mousePressEvent(QMouseEvent* event) {
   QWidget::mousePressEvent(event);
+  // Taken here: the client area hands its presses on, and an ignored one
+  // would reach this window a second time.
+  event->accept();
   const QPoint p = RoundedPoint(event->position());
-  if (p.x() < 0 || p.x() > width() || p.y() < 0 || p.y() > height()) return;
+  const QSize client = ClientSize();
+  if (p.x() < 0 || p.x() > client.width() || p.y() < 0 || p.y() > client.height()) return;
   lastMousePoint = currentMousePoint = p;
   setProperty(kOptionDragCopied, false);
   ClickSelect();
@@ -191,6 +201,7 @@ void TImageWindow::DoMouseDownPointerTool(QMouseEvent* event) {
 
 void TImageWindow::mouseMoveEvent(QMouseEvent* event) {
   QWidget::mouseMoveEvent(event);
+  event->accept();
   if (!leftButtonDown && !rightButtonDown && event->buttons() == Qt::NoButton) return;
   TakeModifiers(this, event->modifiers());
   currentMousePoint = RoundedPoint(event->position());
@@ -357,7 +368,7 @@ void TImageWindow::DoMagnifyingGlass(QPoint& point) {
     }
   }
   const double factor = ClickZoomFactor(shiftDown, optionDown);
-  const QPoint anchor = controlDown ? QPoint(width() / 2, height() / 2) : point;
+  const QPoint anchor = controlDown ? ClientCentre(this) : point;
   if (ZoomKeepsMagnificationUsable(magnification, factor)) ZoomAboutPoint(anchor, factor);
   update();
 }
@@ -397,7 +408,7 @@ void TImageWindow::wheelEvent(QWheelEvent* event) {
   const double factor = std::pow(1.2, d / 240.0);
   if (std::fabs(factor - 1.0) < 0.01) return;
   if (!ZoomKeepsMagnificationUsable(magnification, factor)) return;
-  ZoomAboutPoint(QPoint(width() / 2, height() / 2), factor);
+  ZoomAboutPoint(ClientCentre(this), factor);
   event->accept();
   update();
 }

@@ -63,7 +63,7 @@ TEST_F(ImageWindowKeysTest, WheelZoomsAboutTheCentreOnlyPastOnePercent) {
     Wheel(c.delta);
     EXPECT_NEAR(w->magnification, c.factor, 1e-7) << c.delta;
     // The pixel under the centre stays there.
-    const QPoint centre(w->width() / 2, w->height() / 2);
+    const QPoint centre(ClientSize().width() / 2, ClientSize().height() / 2);
     const QPointF stays = OnScreen(centre.x(), centre.y());
     EXPECT_NEAR(stays.x(), centre.x(), 1e-9) << c.delta;
     EXPECT_NEAR(stays.y(), centre.y(), 1e-9) << c.delta;
@@ -166,7 +166,7 @@ TEST_F(ImageWindowKeysTest, ArrowsSendOneLivePowerSpectrumToListeners) {
     TImage* image = RampImage(64, 64);
     if (c.stack) new OneSliceStack(image);
     w = new TImageWindow(image);
-    w->resize(64, 64);
+    w->ResizeClient(64, 64);
     QApplication::processEvents();
     if (c.selection) SelectedRectangle();
     MessageCounter listener;

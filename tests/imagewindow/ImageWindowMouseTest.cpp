@@ -50,7 +50,7 @@ TEST_F(ImageWindowMouseTest, ZoomToolClickFactorsKeepThePixelUnderTheAnchor) {
     Release(click, c.modifiers);
     EXPECT_DOUBLE_EQ(w->magnification, c.factor) << c.name;
     // At magnification 1 without pan the anchor's pixel is its own coordinates.
-    const QPoint anchor = c.aboutCentre ? QPoint(w->width() / 2, w->height() / 2) : click;
+    const QPoint anchor = c.aboutCentre ? QPoint(ClientSize().width() / 2, ClientSize().height() / 2) : click;
     const QPointF stays = OnScreen(anchor.x(), anchor.y());
     EXPECT_NEAR(stays.x(), anchor.x(), 1e-9) << c.name;
     EXPECT_NEAR(stays.y(), anchor.y(), 1e-9) << c.name;
@@ -367,7 +367,7 @@ TEST_F(ImageWindowMouseTest, PressesOutsideTheWindowAndOtherButtonsMakeNothing) 
   Press(QPoint(-3, 10));
   EXPECT_EQ(w->currentSelection, nullptr);
   EXPECT_FALSE(w->leftButtonDown);
-  Press(QPoint(10, w->height() + 2));
+  Press(QPoint(10, ClientSize().height() + 2));
   EXPECT_EQ(w->currentSelection, nullptr);
   Press(QPoint(10, 10), Qt::NoModifier, Qt::RightButton);
   EXPECT_EQ(w->currentSelection, nullptr);

@@ -63,7 +63,7 @@ class ImageWindowMouseFixture : public ::testing::Test {
     gToolWindow = palette.get();
     SetCurrentTool(kPointerTool);
     w = new TImageWindow(RampImage(kW, kH));
-    w->resize(kW, kH);
+    w->ResizeClient(kW, kH);
     QApplication::processEvents();
     ResetView();
   }
@@ -81,16 +81,20 @@ class ImageWindowMouseFixture : public ::testing::Test {
     w->imageRect = QRect(QPoint(0, 0), QPoint(kW, kH));
   }
 
+  // The client area, which takes the mouse in its own coordinates.
+  QWidget* Client() const { return w->view ? w->view : w; }
+  QSize ClientSize() const { return w->ClientSize(); }
+
   void Press(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mousePress(w, b, m, p);
+    QTest::mousePress(Client(), b, m, p);
   }
   void Release(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier, Qt::MouseButton b = Qt::LeftButton) {
-    QTest::mouseRelease(w, b, m, p);
+    QTest::mouseRelease(Client(), b, m, p);
   }
   // A move with the left button held (QTest's moves carry no modifiers).
   void Move(QPoint p, Qt::KeyboardModifiers m = Qt::NoModifier) {
-    QMouseEvent e(QEvent::MouseMove, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton, m);
-    QApplication::sendEvent(w, &e);
+    QMouseEvent e(QEvent::MouseMove, QPointF(p), Client()->mapToGlobal(QPointF(p)), Qt::NoButton, Qt::LeftButton, m);
+    QApplication::sendEvent(Client(), &e);
   }
   void Drag(QPoint from, QPoint to, Qt::KeyboardModifiers m = Qt::NoModifier) {
     Press(from, m);
@@ -102,16 +106,16 @@ class ImageWindowMouseFixture : public ::testing::Test {
   void DoubleClick(QPoint p) {
     Press(p);
     Release(p);
-    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), w->mapToGlobal(QPointF(p)), Qt::LeftButton,
+    QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(p), Client()->mapToGlobal(QPointF(p)), Qt::LeftButton,
                   Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &e);
+    QApplication::sendEvent(Client(), &e);
     Release(p);
   }
   void Wheel(int delta) {
     const QPointF at(kW / 2, kH / 2);
-    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+    QWheelEvent e(at, Client()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
                   Qt::NoScrollPhase, false);
-    QApplication::sendEvent(w, &e);
+    QApplication::sendEvent(Client(), &e);
   }
   // The window position of an image point under the current view.
   QPointF OnScreen(double x, double y) const {

@@ -142,7 +142,7 @@ class ImageWindowMovieTest : public ::testing::Test {
     stack = new FakeStack(n, kind, &deletions);
     log.stack = stack;
     w = new TImageWindow(stack->slices[0]);
-    w->resize(2 * kSliceW, 2 * kSliceH);
+    w->ResizeClient(2 * kSliceW, 2 * kSliceH);
     QApplication::processEvents();
   }
   // The frame timer's ticks, without waiting for them.
@@ -186,16 +186,16 @@ TEST_F(ImageWindowMovieTest, TwelveSlicesGiveTwelveFramesInOrder) {
 
 TEST_F(ImageWindowMovieTest, FramesKeepTheStartSizeThroughResizes) {
   OpenStack(12);
-  w->resize(261, 121);  // odd: frames are even-sized
+  w->ResizeClient(261, 121);  // odd: frames are even-sized
   QApplication::processEvents();
   w->startRecording(path);
   ASSERT_TRUE(w->isRecording);
   EXPECT_EQ(log.size, QSize(260, 120));
   for (int i = 0; i < 4; ++i) w->recordNextVideoFrame();
-  w->resize(120, 50);  // smaller: a full frame would over-read
+  w->ResizeClient(120, 50);  // smaller: a full frame would over-read
   QApplication::processEvents();
   for (int i = 0; i < 4; ++i) w->recordNextVideoFrame();
-  w->resize(400, 300);  // larger
+  w->ResizeClient(400, 300);  // larger
   QApplication::processEvents();
   RunTicks();
   ASSERT_EQ(log.frames.size(), 12u);
@@ -205,9 +205,9 @@ TEST_F(ImageWindowMovieTest, FramesKeepTheStartSizeThroughResizes) {
 
 TEST_F(ImageWindowMovieTest, OddWidthRecordsEvenFrames) {
   OpenStack(3);
-  w->resize(501, 301);
+  w->ResizeClient(501, 301);
   QApplication::processEvents();
-  if (w->width() != 501) GTEST_SKIP() << "the platform did not give the window 501 pixels";
+  if (w->ClientSize().width() != 501) GTEST_SKIP() << "the platform did not give the client 501 pixels";
   w->startRecording(path);
   EXPECT_EQ(log.size, QSize(500, 300));
   RunTicks();
