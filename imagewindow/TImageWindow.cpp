@@ -27,6 +27,9 @@
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "imagewindow/ImageWindowTags.h"
+#if __has_include("imagewindow/TLineTrace.h")
+#include "imagewindow/TLineTrace.h"
+#endif
 
 namespace {
 
@@ -82,6 +85,25 @@ QRect ImageWindowScreenArea() {
 }
 
 void SetLineTraceRefresher(LineTraceRefresher refresher) { gLineTraceRefresher = refresher; }
+
+namespace {
+// Points a line trace at the window's image and lets it read its profile again.
+void RefreshLineTrace(TObject* trace, TImage* image) {
+  if (gLineTraceRefresher) {
+    gLineTraceRefresher(trace, image);
+    return;
+  }
+#if __has_include("imagewindow/TLineTrace.h")
+  if (auto* lineTrace = dynamic_cast<TLineTrace*>(trace)) {
+    if (lineTrace->image != image) lineTrace->SetImage(image);
+    if (image) lineTrace->SetTraceData();
+  }
+#else
+  (void)trace;
+  (void)image;
+#endif
+}
+}  // namespace
 
 // ---- construction and destruction
 
@@ -155,8 +177,7 @@ void TImageWindow::DeleteOwnedImage() {
 void TImageWindow::SetWindowImage(TImage* newImage) {
   image = newImage;
   for (TDisplayObjectEntry* e = displayList ? displayList->displayHead : nullptr; e; e = e->next)
-    if (e->object && e->object->GetObjectType() == FourCC("trac") && gLineTraceRefresher)
-      gLineTraceRefresher(e->object, image);
+    if (e->object && e->object->GetObjectType() == FourCC("trac")) RefreshLineTrace(e->object, image);
 }
 
 // ---- tags
@@ -574,9 +595,9 @@ void TImageWindow::DoUpdate() {
     return;  // DoZoomOut ends with DoUpdate
   }
   update();
-  if (!displayList || !gLineTraceRefresher) return;
+  if (!displayList) return;
   for (TDisplayObjectEntry* e = displayList->GetLastEntry(); e; e = e->previous)
-    if (e->object && e->object->GetObjectType() == FourCC("trac")) gLineTraceRefresher(e->object, image);
+    if (e->object && e->object->GetObjectType() == FourCC("trac")) RefreshLineTrace(e->object, image);
 }
 
 void TImageWindow::UpdateImage(bool recompute) {

@@ -94,7 +94,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"app: the palette's element chooser", &TToolWindow::hasDefaultElementChooser, nullptr},
       {"drawing: new selection shapes", [] { return GetSelectionMaker() != nullptr; }, nullptr},
       {"drawing: oval solids", HasOvalSolidMaker, nullptr},
-      {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, "the image windows"},
+      {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, nullptr},
       {"image: the image information dialog", [] { return GetImageEditRunner() != nullptr; }, "the image windows"},
       {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
       {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},

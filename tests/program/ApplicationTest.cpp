@@ -37,6 +37,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "dialogs/TViewCrystalDataDialog.h"
 #include "formats/StructureFileKind.h"
+#include "imagewindow/TImageWindow.h"
 #include "app/ShellUtilities.h"
 #include "app/TClipboard.h"
 #include "app/TLogWindow.h"
@@ -342,18 +343,31 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
   }
 }
 
-// Open Image reads the file the user picks; until image windows exist the
-// image cannot be shown, and the program says so. Background images of a
-// crystal window are read by the same reader.
+// Open Image reads the file the user picks and shows it in an image window.
+// Background images of a crystal window are read by the same reader.
 TEST_F(ApplicationTest, OpenImageReadsImageFilesAndBackgroundsToo) {
   const QString mrc = TestDataDir("image") + "/mrc/mode2-le.mrc";
   ScriptedMessages().clear();
   gTheApp->handleCommand(Code("oImg"));  // no file chosen
   EXPECT_TRUE(ScriptedMessages().messages().empty());
+  auto imageWindows = [] {
+    QList<TImageWindow*> found;
+    for (TWindow* w : qWindowList)
+      if (auto* iw = qobject_cast<TImageWindow*>(w)) found.append(iw);
+    return found;
+  };
+  EXPECT_TRUE(imageWindows().isEmpty());
   ScriptedMessages().fileAnswers.push_back(mrc);
   gTheApp->handleCommand(Code("oImg"));
-  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(ScriptedMessages().messages()[0].startsWith("Showing images needs")) << ScriptedMessages().messages()[0].toStdString();
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  ASSERT_EQ(imageWindows().size(), 1);
+  TImageWindow* shown = imageWindows().first();
+  ASSERT_NE(shown->image, nullptr);
+  EXPECT_EQ(shown->image->Width(), 5);
+  EXPECT_EQ(shown->image->Height(), 3);
+  EXPECT_FALSE(shown->image->modified);
+  EXPECT_EQ(shown->image->name, QStringLiteral("mode2-le"));
+  CloseAllDocuments();
 
   ScriptedMessages().clear();
   ScriptedMessages().fileAnswers.push_back(mrc);
