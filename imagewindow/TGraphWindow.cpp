@@ -261,6 +261,21 @@ void TGraphWindow::ReleaseImage(TImage* old) {
   delete old;
 }
 
+void TGraphWindow::SetWindowImage(TImage* shown) {
+  if (!shown) {
+    image = nullptr;  // the caller keeps it
+    return;
+  }
+  if (shown == image) {
+    DoUpdate(false);
+    return;
+  }
+  TImage* old = image;
+  image = shown;
+  if (old && old->window == this) ReleaseImage(old);
+  DoUpdate(false);
+}
+
 // ---- closing ----
 
 bool TGraphWindow::AttemptClose() {

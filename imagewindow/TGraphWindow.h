@@ -18,6 +18,7 @@
 #include "app/TWindow.h"
 #include "core/Geometry.h"
 #include "core/RGBColor.h"
+#include "image/ImageScreen.h"
 
 class QContextMenuEvent;
 class QKeyEvent;
@@ -36,7 +37,7 @@ class TLineTrace;
 // One curve's drawing settings: the plotting layer's record.
 using GraphWindowProperties = TGraphCurveStyle;
 
-class TGraphWindow : public TWindow, public TGraphStyleHost {
+class TGraphWindow : public TWindow, public TGraphStyleHost, public TImageWindowLink {
   Q_OBJECT
 
  public:
@@ -134,6 +135,16 @@ class TGraphWindow : public TWindow, public TGraphStyleHost {
   // Writes the curves as text; false (with a message) when the file cannot be written.
   bool Save(QString& path);
   bool SaveContent(QString& path);
+
+  // TImageWindowLink: the tag text; a shown image handed back (a stack's next
+  // slice, or the image itself again) is plotted; null: the window lets its
+  // image go without deleting it.
+  QString WindowTagText() const override { return QString::fromLatin1(windowTag); }
+  void SetWindowImage(TImage* shown) override;
+
+  // Long line curves are drawn thinned to what their pixels need (off only to
+  // compare with the plain drawing).
+  static bool thinLongCurves;
 
   // TGraphStyleHost
   QWidget* GraphWidget() override { return this; }

@@ -112,6 +112,8 @@ long PixelRow(float y) { return y_ndc_pdc(Clamp01(y_wrld_ndc(y))); }
 
 }  // namespace
 
+bool TGraphWindow::thinLongCurves = true;
+
 // ---- rectangles and mappings ----
 
 TRect TGraphWindow::DrawingRect() const {
@@ -280,7 +282,7 @@ void TGraphWindow::Draw(QPainter& painter) {
       float* x = graphData->data + size_t(i) * size_t(p);
       float* y = graphData->data + size_t(numGraphs + i) * size_t(p);
       const long n = long(std::min<int64_t>(graphLengths[size_t(i)], p));
-      if (reducer.Reduce(x, y, n, style, PixelColumn, PixelRow))
+      if (thinLongCurves && reducer.Reduce(x, y, n, style, PixelColumn, PixelRow))
         curve(painter, reducer.X(), reducer.Y(), reducer.Count(), style);
       else
         curve(painter, x, y, n, style);
