@@ -42,7 +42,7 @@ std::string Format(const char* format, ...) {
 // Unit texts are kept to 7 characters.
 void CopyUnit(char (&to)[8], const char* from) {
   std::memset(to, 0, sizeof to);
-  if (from) std::strncpy(to, from, sizeof to - 1);
+  if (from) std::memcpy(to, from, strnlen(from, sizeof to - 1));
 }
 
 QPoint Rounded(QMouseEvent* event) {
