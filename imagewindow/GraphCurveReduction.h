@@ -5,6 +5,7 @@
 // lowest and highest points and its last point (in their order). The pixels
 // drawn stay the same; a million points become a few per column.
 
+#include <utility>
 #include <vector>
 
 #include "imagewindow/TGraphWindow.h"
@@ -14,13 +15,13 @@ class GraphCurveReducer {
   // Curves shorter than this are drawn as they are.
   static constexpr long kMinimumPoints = 4096;
 
-  // Reduces a line curve (drawing mode 1) of n points; pixelX and pixelY give
+  // Reduces a line curve (drawing mode 1, no point labels) of n points; pixelX and pixelY give
   // the pixel a world coordinate lands on, exactly as the line drawing maps it.
   // False when the curve is to be drawn unreduced.
   template <class PixelX, class PixelY>
   bool Reduce(const float* x, const float* y, long n, const GraphWindowProperties& style, PixelX pixelX,
               PixelY pixelY) {
-    if (style.drawMode != 1 || n < kMinimumPoints) return false;
+    if (style.drawMode != kDrawLine || style.labelInterval != 0 || n < kMinimumPoints) return false;
     rx.clear();
     ry.clear();
     long first = 0, low = 0, high = 0;

@@ -1,6 +1,5 @@
 #include "imagewindow/GraphWindowLinks.h"
 
-#include <cstring>
 
 // Until the line trace carries its profile these give an empty one.
 const TArray* TraceProfile(TLineTrace*) { return nullptr; }
@@ -17,29 +16,6 @@ void UpdateGraphMarker(TGraphMarker*) {}
 void DrawGraphMarker(TGraphMarker*, QPainter&) {}
 bool GraphMarkerGrabs(TGraphMarker*, QPoint&) { return false; }
 void MoveGraphMarker(TGraphMarker*, QPoint&) {}
-
-namespace {
-unsigned char* Tags() {
-  static unsigned char* tags = [] {
-    auto* t = new unsigned char[kGraphTagCount];
-    std::memset(t, 0, kGraphTagCount);
-    return t;
-  }();
-  return tags;
-}
-}  // namespace
-
-int LowestFreeWindowTag() {
-  for (int i = 0; i < kGraphTagCount; ++i)
-    if (!Tags()[i]) return i;
-  return -1;
-}
-void TakeWindowTag(int number) {
-  if (number >= 0 && number < kGraphTagCount) Tags()[number] = 1;
-}
-void ReleaseWindowTag(int number) {
-  if (number >= 0 && number < kGraphTagCount) Tags()[number] = 0;
-}
 
 TObject* NewGraphRuler(TGraphWindow*, QPoint&) { return nullptr; }
 bool GraphRulerHasZeroLength(TObject*) { return true; }

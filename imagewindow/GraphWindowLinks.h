@@ -1,6 +1,6 @@
 #pragma once
-// What the graph window reads of and tells its line trace, its marker and the
-// shared table of window tags, in one place.
+// What the graph window reads of and tells its line trace, its marker and its
+// ruler, in one place.
 
 #include <QString>
 
@@ -34,13 +34,6 @@ void DrawGraphMarker(TGraphMarker* marker, QPainter& painter);
 // Whether the point lies in the marker's grab strip.
 bool GraphMarkerGrabs(TGraphMarker* marker, QPoint& point);
 void MoveGraphMarker(TGraphMarker* marker, QPoint& point);
-
-// ---- window tags, shared with the image windows ----
-constexpr int kGraphTagCount = 500;
-// The lowest free number, or -1 when all are taken.
-int LowestFreeWindowTag();
-void TakeWindowTag(int number);
-void ReleaseWindowTag(int number);
 
 // ---- ruler ----
 // A new red ruler at a window point (not yet in the display list).

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QColor>
+#include <QTableWidget>  // app/TTable.h needs it first
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "app/ShellUtilities.h"
 #include "app/TDisplayObjectList.h"
 #include "app/TLogWindow.h"
+#include "app/TTable.h"
 #include "app/WindowsMenu.h"
 #include "core/Colors.h"
 #include "core/FourCC.h"
@@ -21,6 +23,7 @@
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "imagewindow/GraphWindowLinks.h"
+#include "imagewindow/ImageWindowTags.h"
 #include "numeric/TArray.h"
 
 namespace {
@@ -86,7 +89,7 @@ void TGraphWindow::SetUpCurves(int64_t n, int64_t p, int drawMode) {
     RGBColorF c;
     ConvertQColorToRGBColor(&colour, &c);
     graphColors[size_t(i)] = c;
-    graphProperties[size_t(i)].color = c;
+    graphProperties[size_t(i)].lineColor = c;
     graphProperties[size_t(i)].drawMode = drawMode;
     h += d;
     if (h > 1.0f) h -= 1.0f;
@@ -242,8 +245,7 @@ TGraphWindow::~TGraphWindow() {
   lineTrace = nullptr;
   delete optionsWindow;
   optionsWindow = nullptr;
-  const int tag = TagNumber();
-  if (tag >= 0) ReleaseWindowTag(tag);
+  ReleaseImageWindowTag(windowTag);
   windowTag[0] = 0;
 }
 
@@ -523,46 +525,30 @@ void TGraphWindow::SetGraphColors(TArray* colors) {
 
 // ---- tags ----
 
-int TGraphWindow::TagNumber() const {
-  if (windowTag[0] != 'A') return -1;
-  int n = -1;
-  if (std::sscanf(windowTag + 1, "%d", &n) != 1) return -1;
-  return n >= 0 && n < kGraphTagCount ? n : -1;
-}
+int TGraphWindow::TagNumber() const { return ImageWindowTagNumber(windowTag); }
 
 void TGraphWindow::AssignWindowTag(short tag) {
-  int number = tag;
-  if (tag < 0) {
-    number = LowestFreeWindowTag();
-    if (number < 0) return;
-  } else if (tag >= kGraphTagCount) {
-    PutMessage("Please use a window tag in the range 0-499");
-    number = kGraphTagCount - 1;
-    tag = short(number);
-  }
-  TakeWindowTag(number);
-  std::snprintf(windowTag, sizeof windowTag, "A%d", number % 1000);
-  if (image) image->windowTag = tag;
+  const int number = TakeImageWindowTag(tag);
+  if (number < 0) return;  // all 500 in use: no tag
+  std::snprintf(windowTag, sizeof windowTag, "%s", ImageWindowTagText(number).constData());
+  // A negative request stays negative: the image gets a new number with each window.
+  if (image) image->windowTag = tag < 0 ? tag : short(number);
 }
 
 void TGraphWindow::SetWindowTag(short tag) {
+  int number = -1;
   if (tag < 0) {
-    const int number = LowestFreeWindowTag();
-    if (number >= 0) {
-      const int old = TagNumber();
-      if (old >= 0) ReleaseWindowTag(old);
-      TakeWindowTag(number);
-      std::snprintf(windowTag, sizeof windowTag, "A%d", number % 1000);
-      if (image) image->windowTag = -1;
-    }
+    number = TakeImageWindowTag(-1);
+    if (number < 0) return;
+    // The number the window had is given back, not kept taken for good.
+    if (ImageWindowTagNumber(windowTag) != number) ReleaseImageWindowTag(windowTag);
+    if (image) image->windowTag = -1;
   } else {
-    const int old = TagNumber();
-    if (old >= 0) ReleaseWindowTag(old);
-    const int number = std::min<int>(tag, kGraphTagCount - 1);
-    TakeWindowTag(number);
-    std::snprintf(windowTag, sizeof windowTag, "A%d", number % 1000);
+    ReleaseImageWindowTag(windowTag);
+    number = TakeImageWindowTag(std::min<int>(tag, kImageWindowTagCount - 1));
     if (image) image->windowTag = short(number);
   }
+  std::snprintf(windowTag, sizeof windowTag, "%s", ImageWindowTagText(number).constData());
   SetTitle(image ? image->name : QString("untitled"));
 }
 

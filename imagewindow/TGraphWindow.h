@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/GraphWindowProperties.h"
 #include "app/TGraphStyleDialog.h"
 #include "app/TWindow.h"
 #include "core/Geometry.h"
@@ -33,9 +34,6 @@ class TGraphMarker;
 class TImage;
 class TImageVolumeOwner;
 class TLineTrace;
-
-// One curve's drawing settings: the plotting layer's record.
-using GraphWindowProperties = TGraphCurveStyle;
 
 class TGraphWindow : public TWindow, public TGraphStyleHost, public TImageWindowLink {
   Q_OBJECT

@@ -179,9 +179,9 @@ TImage* TGraphWindow::AddGraph(TImage* other) {
   graphProperties.resize(size_t(std::max<int>(k, int(graphProperties.size()))));
   const GraphWindowProperties first = graphProperties[0];
   graphProperties.resize(size_t(n), first);
-  graphColors.resize(size_t(n), first.color);
+  graphColors.resize(size_t(n), first.lineColor);
   QColor colour;
-  ConvertRGBColorToQColor(&first.color, &colour);
+  ConvertRGBColorToQColor(&first.lineColor, &colour);
   float h = 0, s = 0, v = 0;
   colour.getHsvF(&h, &s, &v);
   const float d = float(1.0 / double(n));
@@ -191,7 +191,7 @@ TImage* TGraphWindow::AddGraph(TImage* other) {
       ConvertQColorToRGBColor(&colour, &c);
       graphColors[size_t(i)] = c;
       graphProperties[size_t(i)] = first;
-      graphProperties[size_t(i)].color = c;
+      graphProperties[size_t(i)].lineColor = c;
     }
     h += d;
     if (h > 1.0f) h -= 1.0f;

@@ -21,6 +21,7 @@
 #include "image/TImage.h"
 #include "imagewindow/GraphCurveReduction.h"
 #include "imagewindow/GraphWindowLinks.h"
+#include "imagewindow/Plotting.h"
 #include "imagewindow/TGraphWindow.h"
 #include "numeric/TArray.h"
 #include "selection/TSelection.h"
@@ -39,76 +40,10 @@ bool InRect(const TRect& r, const QPoint& p) {
 }
 
 
-// ---- plotting (a local stand-in for the plotting layer) ----
-struct PlotState {
-  float world[4] = {0, 1, 0, 1};
-  float view[4] = {0, 1, 0, 1};
-  float a = 1, b = 0, c = 1, d = 0;
-  short W = 1, H = 1;
-} gPlot;
-
-void SetDisplayLimits(short w, short h) {
-  gPlot.W = w;
-  gPlot.H = h;
-}
-void physor(float x, float y) {
-  gPlot.view[0] = x;
-  gPlot.view[2] = y;
-}
-void area2d(float w, float h) {
-  gPlot.view[1] = gPlot.view[0] + w;
-  gPlot.view[3] = gPlot.view[2] + h;
-}
-float x_wrld_ndc(float x) { return gPlot.a * x + gPlot.b; }
-float y_wrld_ndc(float y) { return gPlot.c * y + gPlot.d; }
-long x_ndc_pdc(float nx) { return inear(nx * float(gPlot.W - 1)); }
-long y_ndc_pdc(float ny) { return gPlot.H - inear(ny * float(gPlot.H - 1)); }
-float Clamp01(float v) { return v < 0 ? 0 : v > 1 ? 1 : v; }
-void line_ndc(QPainter& p, float x1, float y1, float x2, float y2) {
-  p.drawLine(QLine(int(x_ndc_pdc(x1)), int(y_ndc_pdc(y1)), int(x_ndc_pdc(x2)), int(y_ndc_pdc(y2))));
-}
-void line_abs(QPainter& p, float x1, float y1, float x2, float y2) {
-  line_ndc(p, Clamp01(x_wrld_ndc(x1)), Clamp01(y_wrld_ndc(y1)), Clamp01(x_wrld_ndc(x2)), Clamp01(y_wrld_ndc(y2)));
-}
-void drawframe(QPainter& p) {
-  QPen pen = p.pen();
-  pen.setWidthF(2.0);
-  p.setPen(pen);
-  const float* v = gPlot.view;
-  line_ndc(p, v[0], v[2], v[1], v[2]);
-  line_ndc(p, v[1], v[2], v[1], v[3]);
-  line_ndc(p, v[1], v[3], v[0], v[3]);
-  line_ndc(p, v[0], v[3], v[0], v[2]);
-  pen.setWidthF(1.0);
-  p.setPen(pen);
-}
-void xname(QPainter&, char*, float) {}
-void yname(QPainter&, char*, float) {}
-void axes(QPainter& p, bool, bool) {
-  const float* w = gPlot.world;
-  line_abs(p, w[0], w[2], w[1], w[2]);
-  line_abs(p, w[0], w[2], w[0], w[3]);
-}
-void graph2d(QPainter& p, float xmin, float xmax, float ymin, float ymax, bool gx, bool gy) {
-  float* w = gPlot.world;
-  w[0] = xmin, w[1] = xmax, w[2] = ymin, w[3] = ymax;
-  const float* v = gPlot.view;
-  gPlot.a = (v[1] - v[0]) / (xmax - xmin);
-  gPlot.b = v[0] - gPlot.a * xmin;
-  gPlot.c = (v[3] - v[2]) / (ymax - ymin);
-  gPlot.d = v[2] - gPlot.c * ymin;
-  axes(p, gx, gy);
-}
-void curve(QPainter& p, float* x, float* y, long n, GraphWindowProperties& props) {
-  p.save();
-  QColor colour;
-  ConvertRGBColorToQColor(&props.color, &colour);
-  p.setPen(colour);
-  for (long i = 1; i < n; ++i) line_abs(p, x[i - 1], y[i - 1], x[i], y[i]);
-  p.restore();
-}
-long PixelColumn(float x) { return x_ndc_pdc(Clamp01(x_wrld_ndc(x))); }
-long PixelRow(float y) { return y_ndc_pdc(Clamp01(y_wrld_ndc(y))); }
+// The pixel a world coordinate lands on when a curve's line is drawn.
+float ClampUnit(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
+long PixelColumn(float x) { return x_ndc_pdc(ClampUnit(x_wrld_ndc(x))); }
+long PixelRow(float y) { return y_ndc_pdc(ClampUnit(y_wrld_ndc(y))); }
 
 }  // namespace
 
@@ -270,15 +205,15 @@ void TGraphWindow::Draw(QPainter& painter) {
   const float xmax = float(displayXMin + (wPrime - panX) * xs / (m * wPrime));
   const float ymin = float(displayYMax - (hPrime - panY) * ys / (m * hPrime));
   const float ymax = float(displayYMax + panY * ys / (m * hPrime));
-  const bool grid = !graphProperties.empty() && graphProperties[0].grid;
+  const bool grid = !graphProperties.empty() && graphProperties[0].drawGrid;
   graph2d(painter, xmin, xmax, ymin, ymax, grid, grid);
   const int p = DataWidth();
   if (graphData && p > 0) {
     GraphCurveReducer reducer;
     for (int64_t i = 0; i < numGraphs && size_t(i) < graphProperties.size(); ++i) {
       GraphWindowProperties& style = graphProperties[size_t(i)];
-      const RGBColorF kept = style.color;
-      if (size_t(i) < graphColors.size()) style.color = graphColors[size_t(i)];
+      const RGBColorF kept = style.lineColor;
+      if (size_t(i) < graphColors.size()) style.lineColor = graphColors[size_t(i)];
       float* x = graphData->data + size_t(i) * size_t(p);
       float* y = graphData->data + size_t(numGraphs + i) * size_t(p);
       const long n = long(std::min<int64_t>(graphLengths[size_t(i)], p));
@@ -286,7 +221,7 @@ void TGraphWindow::Draw(QPainter& painter) {
         curve(painter, reducer.X(), reducer.Y(), reducer.Count(), style);
       else
         curve(painter, x, y, n, style);
-      style.color = kept;
+      style.lineColor = kept;
     }
   }
   axes(painter, false, false);

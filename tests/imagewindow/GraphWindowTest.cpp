@@ -135,7 +135,7 @@ TEST(GraphWindow, RowsOfAnImageGetEvenlySpreadHuesFromTheDefaultBlue) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_LT(HueDistance(HueOf(w->graphColors[size_t(i)]), std::fmod(first + 0.25 * i, 1.0)), 0.003) << i;
     EXPECT_EQ(w->graphProperties[size_t(i)].drawMode, 1) << i;
-    EXPECT_EQ(w->graphProperties[size_t(i)].color, w->graphColors[size_t(i)]);
+    EXPECT_EQ(w->graphProperties[size_t(i)].lineColor, w->graphColors[size_t(i)]);
     EXPECT_FLOAT_EQ(Y(*w, i, 5), float(i * 100 + 5));
   }
   // Value and saturation stay those of the default colour.
