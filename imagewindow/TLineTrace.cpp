@@ -9,10 +9,12 @@
 #include <limits>
 
 #include "app/GeneralDialogs.h"
+#include "app/WindowsMenu.h"
 #include "core/FourCC.h"
 #include "core/Numerics.h"
 #include "core/Painter.h"
 #include "core/TObjectList.h"
+#include "imagewindow/TGraphWindow.h"
 #include "numeric/TArray.h"
 
 namespace {
@@ -318,9 +320,29 @@ void TLineTrace::Shift(short dx, short dy) {
 
 // ---- the graph window ----
 
-void TLineTrace::ShowProfile() {}
+TGraphWindow* TLineTrace::LiveGraphWindow() {
+  // The window may have been closed (and deleted) since the last profile.
+  if (graphWindow && graphGuard.isNull()) graphWindow = nullptr;
+  return graphWindow;
+}
 
-void TLineTrace::DetachGraphWindow() { graphWindow = nullptr; }
+void TLineTrace::ShowProfile() {
+  if (TGraphWindow* g = LiveGraphWindow()) {
+    g->Update(this);
+  } else {
+    graphWindow = new TGraphWindow(this, nullptr);
+    graphGuard = graphWindow;
+    graphWindow->show();
+    AddWindowToWindowsMenu(graphWindow);
+  }
+  graphWindow->update();
+}
+
+void TLineTrace::DetachGraphWindow() {
+  if (TGraphWindow* g = LiveGraphWindow(); g && g->lineTrace == this) g->lineTrace = nullptr;
+  graphWindow = nullptr;
+  graphGuard.clear();
+}
 
 // ---------------------------------------------------------------------------
 

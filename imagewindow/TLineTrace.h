@@ -13,6 +13,8 @@
 //
 // TLineArray: a display object grouping lines (kinds 'line', 'arow', 'vect').
 
+#include <QObject>
+#include <QPointer>
 #include <cstdint>
 
 #include "core/TLine.h"
@@ -33,7 +35,11 @@ class TLineTrace : public TLine, public TImageTrace {
   float secondMarkerPosition = 0.0f;
   float minValue = 1e9f;
   float maxValue = -1e9f;
-  TGraphWindow* graphWindow = nullptr;  // not owned; null until the first computation
+  // Not owned; null until the first computation. The window reads the profile
+  // (traceData), the step (GetStepLength), unitKind and the image's name; the
+  // trace clears the window's lineTrace when it goes, and a closed window is
+  // replaced by a new one at the next profile.
+  TGraphWindow* graphWindow = nullptr;
 
   // Starts and ends at the window point, in the image's window, red, width 1;
   // dragged within rect (null: the window's rectangle). The flag is not used.
@@ -90,6 +96,10 @@ class TLineTrace : public TLine, public TImageTrace {
   // it afterwards; the detach clears the window's pointer back to this trace.
   void ShowProfile();
   void DetachGraphWindow();
+  // graphWindow, or null once that window has been closed.
+  TGraphWindow* LiveGraphWindow();
+
+  QPointer<QObject> graphGuard;  // tracks graphWindow's lifetime
   // The line's length on the screen.
   float WindowLength();
 };
