@@ -14,6 +14,7 @@
 
 #include "core/FourCC.h"
 #include "image/TImage.h"
+#include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TLineTrace.h"
 #include "numeric/TArray.h"
 #include "tests/common/TestSupport.h"
@@ -28,13 +29,23 @@ std::unique_ptr<TImage> PatternImage(int w, int h) {
   return image;
 }
 
+// Deletes a trace and the graph window its profile opened.
+struct TraceCloser {
+  void operator()(TLineTrace* trace) const {
+    TGraphWindow* graph = trace->graphWindow;
+    delete trace;
+    delete graph;
+  }
+};
+using TracePtr = std::unique_ptr<TLineTrace, TraceCloser>;
+
 // A trace drawn from (x1, y1) to (x2, y2) on an image outside any window
 // (object and window coordinates are then the same), finished as the image
 // window finishes it on release.
-std::unique_ptr<TLineTrace> Trace(TImage* image, double x1, double y1, double x2, double y2, float width = 1.0f,
+TracePtr Trace(TImage* image, double x1, double y1, double x2, double y2, float width = 1.0f,
                                   bool finish = true) {
   QPoint start{int(x1), int(y1)};
-  auto trace = std::make_unique<TLineTrace>(start, image, nullptr, true);
+  TracePtr trace(new TLineTrace(start, image, nullptr, true));
   trace->startPoint = FPoint(x1, y1);
   trace->endPoint = FPoint(x2, y2);
   trace->lineWidth = width;
