@@ -430,7 +430,7 @@ void TGraphWindow::DoMouseMovedPointerTool(QMouseEvent* event) {
       DeleteMarker();
       graphMarker = NewGraphMarker(this, point);
     }
-    if (graphMarker) MoveGraphMarker(graphMarker, point);
+    if (graphMarker) MoveGraphMarker(graphMarker, event);
   }
   update();
 }
