@@ -497,3 +497,14 @@ TEST(GraphWindow, OneRealArrayPlotsAgainstPixelNumbers) {
   EXPECT_EQ(w->image->displayMode, kDisplayRealRowGraph);
   EXPECT_TRUE(w->windowTitle().endsWith(" : Untitled"));
 }
+
+TEST(GraphWindow, ShowingAGraphModeImageOpensAGraphWindowThatOwnsIt) {
+  TImage* image = RowImage({1.0f, 4.0f, 9.0f});
+  image->name = "profile";
+  ShowImageInGraphWindow(image);
+  auto* w = dynamic_cast<TGraphWindow*>(image->window);
+  ASSERT_NE(w, nullptr);
+  GraphPtr owned(w);
+  EXPECT_EQ(w->image, image);
+  EXPECT_TRUE(w->windowTitle().endsWith(" : profile"));
+}
