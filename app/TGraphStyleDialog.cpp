@@ -131,11 +131,11 @@ void TGraphOptionsWindow::Update() {
   TGraphCurveStyle* s = Style();
   if (!s) return;
   ui->markerSize->setText(QString::number(s->markerSize));
-  ui->drawGrid->setChecked(s->grid);
+  ui->drawGrid->setChecked(s->drawGrid);
   ui->drawFilledMarkers->setChecked(s->filledMarkers);
   ModeButton(s->drawMode)->setChecked(true);
   ShapeButton(s->markerShape)->setChecked(true);
-  ui->lineColor->setColor(s->color);
+  ui->lineColor->setColor(s->lineColor);
 }
 
 void TGraphOptionsWindow::SetRangeEnd(QLineEdit* edit, float& end, float other, bool isMinimum) {
@@ -171,7 +171,7 @@ void TGraphOptionsWindow::drawFilledChanged(bool flag) {
 
 void TGraphOptionsWindow::drawGridChanged(bool flag) {
   if (TGraphCurveStyle* s = Style()) {
-    s->grid = flag;
+    s->drawGrid = flag;
     graphWindow->RedrawGraph();
   }
 }
@@ -181,7 +181,7 @@ void TGraphOptionsWindow::changeColor(QColor color) {
   if (!s) return;
   RGBColorF c;
   ConvertQColorToRGBColor(&color, &c);
-  s->color = c;
+  s->lineColor = c;
   if (graphWindow->curveColors.size() <= size_t(curve)) graphWindow->curveColors.resize(size_t(curve) + 1);
   graphWindow->curveColors[size_t(curve)] = c;
   graphWindow->RedrawGraph();

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/GraphWindowProperties.h"
 #include "core/RGBColor.h"
 
 class TGraphOptionsWindow;
@@ -25,19 +26,6 @@ class QLineEdit;
 class QRadioButton;
 class QWidget;
 
-// Drawing modes of a curve.
-enum TGraphDrawMode : int { kDrawFilled = 0, kDrawLine = 1, kDrawFilledLine = 2, kDrawPoints = 3, kDrawPointsLine = 4 };
-// Marker shapes.
-enum TGraphMarkerShape : int { kMarkerSquares = 0, kMarkerCrosses = 1, kMarkerCircles = 2 };
-
-struct TGraphCurveStyle {
-  bool grid = false;
-  int drawMode = kDrawLine;
-  RGBColorF color;
-  int markerShape = kMarkerSquares;
-  int16_t markerSize = 4;
-  bool filledMarkers = false;
-};
 
 // What the style dialog reads and writes of its graph window.
 class TGraphStyleHost {

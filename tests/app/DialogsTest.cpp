@@ -47,6 +47,9 @@ struct FakeGraph : TGraphStyleHost {
     curveStyles[1].drawMode = kDrawLine;
     curveStyles[1].markerShape = kMarkerCrosses;
     curveStyles[1].markerSize = 6;
+    // Both flags start off here, so that one click turns each on.
+    curveStyles[1].drawGrid = false;
+    curveStyles[1].filledMarkers = false;
   }
   QWidget* GraphWidget() override { return &widget; }
   void RedrawGraph() override { ++redraws; }
@@ -205,11 +208,11 @@ TEST(GraphStyleDialog, FlagsAndColourReachTheCurve) {
   TGraphOptionsWindow d(&graph);
   d.findChild<QCheckBox*>("drawGrid")->click();
   d.findChild<QCheckBox*>("drawFilledMarkers")->click();
-  EXPECT_TRUE(graph.curveStyles[1].grid);
+  EXPECT_TRUE(graph.curveStyles[1].drawGrid);
   EXPECT_TRUE(graph.curveStyles[1].filledMarkers);
   ScriptedMessages().colourAnswers = {QColor(255, 0, 0)};
   d.findChild<TColorButton*>("lineColor")->click();
-  EXPECT_FLOAT_EQ(graph.curveStyles[1].color.red, 65535.0f);
+  EXPECT_FLOAT_EQ(graph.curveStyles[1].lineColor.red, 65535.0f);
   EXPECT_FLOAT_EQ(graph.curveColors[1].red, 65535.0f);
   EXPECT_FLOAT_EQ(graph.curveColors[1].green, 0.0f);
 }
