@@ -58,24 +58,22 @@ constexpr ImageDisplayMode kDisplayComplexRowGraph = 7;
 // File kind written by Save.
 using ImageFileType = int;
 
-// A line profile drawn over an image (the image window's line trace). The
-// image owns the one attached to it and hands it paints, presses, moves and
-// arrow-key nudges.
-class TLineTrace {
+// What an image asks of a profile line attached to it: painted over the image,
+// hit-tested, dragged and nudged with it, and told to resample when the pixels
+// change. The image owns the one attached to it. The signatures are those of
+// TObject, so a line object implements both with one set of overrides.
+class TImageTrace {
  public:
-  virtual ~TLineTrace() = default;
+  virtual ~TImageTrace() = default;
   // Recomputes the profile from the image's pixels.
   virtual void SetTraceData() = 0;
-  virtual void Draw(QPainter&) {}
-  virtual bool InObject(QPoint&) { return false; }
-  virtual void Select(bool s) { selected = s; }
-  virtual bool IsSelected() const { return selected; }
-  virtual bool mousePressEvent(QMouseEvent*) { return false; }
-  virtual bool mouseMoveEvent(QMouseEvent*) { return false; }
-  virtual void Shift(short, short) {}
-
- protected:
-  bool selected = false;
+  virtual void Draw(QPainter&) = 0;
+  virtual bool InObject(QPoint&) = 0;
+  virtual void Select(bool) = 0;
+  virtual bool IsSelected() = 0;
+  virtual bool mousePressEvent(QMouseEvent*, int tool) = 0;
+  virtual bool mouseMoveEvent(QMouseEvent*, int tool) = 0;
+  virtual void Shift(short, short) = 0;
 };
 
 class TImageVolumeOwner;
@@ -131,7 +129,7 @@ class TImage : public TObject {
   ImageDisplayMode displayMode = kDisplayImageWindow;
   int32_t paletteKind = 1;
   TPalette* palette = nullptr;      // owned
-  TLineTrace* lineTrace = nullptr;  // owned
+  TImageTrace* lineTrace = nullptr;  // owned
   int16_t windowTag = -1;
   int32_t displayPositionX = -1, displayPositionY = -1;
   int32_t dragX = 0, dragY = 0;

@@ -298,7 +298,7 @@ bool TImage::mousePressEvent(QMouseEvent* e, int tool) {
       if (!lineTrace) return false;
       if (lineTrace->InObject(at)) {
         lineTrace->Select(true);
-        lineTrace->mousePressEvent(e);
+        lineTrace->mousePressEvent(e, tool);
         return true;
       }
       lineTrace->Select(false);
@@ -324,12 +324,12 @@ bool TImage::mousePressEvent(QMouseEvent* e, int tool) {
 
 bool TImage::mouseMoveEvent(QMouseEvent* e, int tool) {
   if (tool == 25) {
-    if (lineTrace) lineTrace->mouseMoveEvent(e);
+    if (lineTrace) lineTrace->mouseMoveEvent(e, tool);
     return false;
   }
   if (tool != 0) return false;
   if (lineTrace && lineTrace->IsSelected()) {
-    lineTrace->mouseMoveEvent(e);
+    lineTrace->mouseMoveEvent(e, tool);
     return true;
   }
   const TRect shown = getImageRect();

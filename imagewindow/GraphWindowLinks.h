@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QMouseEvent;
 class QPainter;
 class QPoint;
 class TArray;
@@ -33,7 +34,8 @@ void UpdateGraphMarker(TGraphMarker* marker);
 void DrawGraphMarker(TGraphMarker* marker, QPainter& painter);
 // Whether the point lies in the marker's grab strip.
 bool GraphMarkerGrabs(TGraphMarker* marker, QPoint& point);
-void MoveGraphMarker(TGraphMarker* marker, QPoint& point);
+// The marker follows a drag.
+void MoveGraphMarker(TGraphMarker* marker, QMouseEvent* event);
 
 // ---- ruler ----
 // A new red ruler at a window point (not yet in the display list).

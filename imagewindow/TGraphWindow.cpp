@@ -556,5 +556,5 @@ void TGraphWindow::SetWindowTag(short tag) {
 
 void ShowImageInGraphWindow(TImage* image) {
   if (!image) return;
-  new TGraphWindow(image, nullptr);
+  AddWindowToWindowsMenu(new TGraphWindow(image, nullptr));
 }

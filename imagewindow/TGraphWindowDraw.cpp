@@ -40,6 +40,14 @@ bool InRect(const TRect& r, const QPoint& p) {
 }
 
 
+// The sides of a zoom or selection rectangle: a fresh one (a click) has its
+// 2 x 2 bounds about the point, a dragged one its dragged rectangle.
+void RectangleSides(TSelection* s, double& w, double& h) {
+  const TRect b = *s->GetBounds();
+  w = std::max(std::fabs(s->screenRect.right - s->screenRect.left), double(b.right - b.left));
+  h = std::max(std::fabs(s->screenRect.bottom - s->screenRect.top), double(b.bottom - b.top));
+}
+
 // The pixel a world coordinate lands on when a curve's line is drawn.
 float ClampUnit(float v) { return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v; }
 long PixelColumn(float x) { return x_ndc_pdc(ClampUnit(x_wrld_ndc(x))); }
@@ -422,7 +430,7 @@ void TGraphWindow::DoMouseMovedPointerTool(QMouseEvent* event) {
       DeleteMarker();
       graphMarker = NewGraphMarker(this, point);
     }
-    if (graphMarker) MoveGraphMarker(graphMarker, point);
+    if (graphMarker) MoveGraphMarker(graphMarker, event);
   }
   update();
 }
@@ -510,7 +518,8 @@ void TGraphWindow::mouseReleaseEvent(QMouseEvent* event) {
     case kSelectionTool:
       if (auto* s = dynamic_cast<TSelection*>(currentSelection)) {
         const FRect r = s->screenRect;
-        const double w = r.right - r.left, h = r.bottom - r.top;
+        double w = 0, h = 0;
+        RectangleSides(s, w, h);
         if (std::fabs(w) >= 1e-4 && std::fabs(h) >= 1e-4 && w > 16 && h > 16) ZoomToRect(r.left, r.top, r.right, r.bottom);
         delete currentSelection;
         currentSelection = nullptr;
@@ -521,7 +530,8 @@ void TGraphWindow::mouseReleaseEvent(QMouseEvent* event) {
     case kZoomTool:
       if (auto* z = dynamic_cast<TSelection*>(zoom)) {
         const FRect r = z->screenRect;
-        const double w = r.right - r.left, h = r.bottom - r.top;
+        double w = 0, h = 0;
+        RectangleSides(z, w, h);
         if (std::fabs(w) < 1e-4 || std::fabs(h) < 1e-4) {
           removeZoom();
           update();

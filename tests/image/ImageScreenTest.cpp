@@ -51,18 +51,22 @@ class FakeImageWindow : public QWidget, public TObjectWindow, public TImageWindo
 };
 
 // A line trace that records what the image hands it.
-class RecordingTrace : public TLineTrace {
+class RecordingTrace : public TImageTrace {
  public:
   explicit RecordingTrace(QStringList* log) : log_(log) {}
   ~RecordingTrace() override { *log_ << "deleted"; }
   void SetTraceData() override { *log_ << "data"; }
+  void Draw(QPainter&) override {}
   bool InObject(QPoint& p) override { return p.x() < 5; }
-  bool mousePressEvent(QMouseEvent*) override { *log_ << "press"; return true; }
-  bool mouseMoveEvent(QMouseEvent*) override { *log_ << "move"; return true; }
+  void Select(bool s) override { selected_ = s; }
+  bool IsSelected() override { return selected_; }
+  bool mousePressEvent(QMouseEvent*, int) override { *log_ << "press"; return true; }
+  bool mouseMoveEvent(QMouseEvent*, int) override { *log_ << "move"; return true; }
   void Shift(short dx, short dy) override { *log_ << QString("shift %1 %2").arg(dx).arg(dy); }
 
  private:
   QStringList* log_;
+  bool selected_ = false;
 };
 
 QMouseEvent Mouse(QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {

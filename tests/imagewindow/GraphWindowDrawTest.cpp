@@ -22,7 +22,9 @@ struct WindowDeleter {
 using GraphPtr = std::unique_ptr<TGraphWindow, WindowDeleter>;
 
 // A window of `curves` noisy curves of `points` points each, w x h pixels.
-GraphPtr NoisyGraph(int curves, int points, int w, int h, int drawMode) {
+enum XOrder { kRising, kFalling, kZigzag };
+
+GraphPtr NoisyGraph(int curves, int points, int w, int h, int drawMode, XOrder order = kRising) {
   GraphPtr g(new TGraphWindow(static_cast<TCommander*>(nullptr)));
   g->resize(w, h);
   g->numGraphs = curves;
@@ -38,7 +40,10 @@ GraphPtr NoisyGraph(int curves, int points, int w, int h, int drawMode) {
     float walk = 0;
     for (int j = 0; j < points; ++j) {
       walk += noise(random) * 0.05f;
-      g->graphData->data[size_t(c) * points + j] = float(j) * 0.001f;
+      const int k = order == kFalling  ? points - 1 - j
+                    : order == kZigzag ? (j % 2000 < 1000 ? j : j - (j % 1000) * 2)
+                                       : j;
+      g->graphData->data[size_t(c) * points + j] = float(k) * 0.001f;
       g->graphData->data[size_t(curves + c) * points + j] =
           float(c) * 3.0f + std::sin(j * 0.00002f * (c + 1)) * 5.0f + walk * 0.1f + noise(random) * 0.5f;
     }
@@ -86,22 +91,25 @@ TEST(GraphWindowDraw, ThinnedLongCurvesGiveThePixelsOfThePlainDrawing) {
   // Whole view, zoomed into the middle (points off the plot are clamped to its
   // edges), and panned.
   const Case cases[] = {{1.0, 0, 0}, {7.0, -2500, -900}, {1.0, 140, -60}};
-  GraphPtr g = NoisyGraph(4, 200000, 1024, 768, kDrawLine);
-  for (const Case& c : cases) {
-    g->magnification = c.magnification;
-    g->panX = c.panX;
-    g->panY = c.panY;
-    TGraphWindow::thinLongCurves = false;
-    const QImage plain = Paint(*g);
-    TGraphWindow::thinLongCurves = true;
-    const QImage thinned = Paint(*g);
-    EXPECT_EQ(UnmatchedPixels(thinned, plain), 0) << c.magnification;
-    EXPECT_EQ(UnmatchedPixels(plain, thinned), 0) << c.magnification;
-    // The curves did draw: each colour is on the picture.
-    int curvePixels = 0;
-    for (int y = 0; y < plain.height(); ++y)
-      for (int x = 0; x < plain.width(); ++x) curvePixels += qRed(plain.pixel(x, y)) > 100 && qBlue(plain.pixel(x, y)) > 100;
-    EXPECT_GT(curvePixels, 100);
+  for (XOrder order : {kRising, kFalling, kZigzag}) {
+    GraphPtr g = NoisyGraph(4, 200000, 1024, 768, kDrawLine, order);
+    for (const Case& c : cases) {
+      g->magnification = c.magnification;
+      g->panX = c.panX;
+      g->panY = c.panY;
+      TGraphWindow::thinLongCurves = false;
+      const QImage plain = Paint(*g);
+      TGraphWindow::thinLongCurves = true;
+      const QImage thinned = Paint(*g);
+      EXPECT_EQ(UnmatchedPixels(thinned, plain), 0) << c.magnification << " order " << order;
+      EXPECT_EQ(UnmatchedPixels(plain, thinned), 0) << c.magnification << " order " << order;
+      // The curves did draw: each colour is on the picture.
+      int curvePixels = 0;
+      for (int y = 0; y < plain.height(); ++y)
+        for (int x = 0; x < plain.width(); ++x)
+          curvePixels += qRed(plain.pixel(x, y)) > 100 && qBlue(plain.pixel(x, y)) > 100;
+      EXPECT_GT(curvePixels, 100);
+    }
   }
   TGraphWindow::thinLongCurves = true;
 }
@@ -115,7 +123,7 @@ TEST(GraphWindowDraw, ReductionKeepsEachColumnsExtremesInOrder) {
   style.drawMode = kDrawLine;
   GraphCurveReducer reducer;
   const auto column = [](float v) { return long(v / 10); };
-  const auto row = [](float v) { return long(-v); };  // rows grow downward
+  const auto row = [](float v) { return long(-v); };          // rows grow downward
   ASSERT_FALSE(reducer.Reduce(x, y, 9, style, column, row));  // short curves stay whole
   std::vector<float> lx, ly;
   for (int k = 0; k < 1000; ++k)

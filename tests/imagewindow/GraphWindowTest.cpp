@@ -497,3 +497,85 @@ TEST(GraphWindow, OneRealArrayPlotsAgainstPixelNumbers) {
   EXPECT_EQ(w->image->displayMode, kDisplayRealRowGraph);
   EXPECT_TRUE(w->windowTitle().endsWith(" : Untitled"));
 }
+
+TEST(GraphWindow, ShowingAGraphModeImageOpensAGraphWindowThatOwnsIt) {
+  TImage* image = RowImage({1.0f, 4.0f, 9.0f});
+  image->name = "profile";
+  ShowImageInGraphWindow(image);
+  auto* w = dynamic_cast<TGraphWindow*>(image->window);
+  ASSERT_NE(w, nullptr);
+  GraphPtr owned(w);
+  EXPECT_EQ(w->image, image);
+  EXPECT_TRUE(w->windowTitle().endsWith(" : profile"));
+}
+
+TEST(GraphWindow, ACopyHasTheCurvesAndItsOwnImage) {
+  TImage* image = RowsImage(30, 2, [](int j, int i) { return float(j * (i + 1)); });
+  image->name = "rows";
+  GraphPtr w(new TGraphWindow(image, nullptr));
+  w->graphColors[1] = RGBColorF{65535, 0, 0};
+  GraphPtr copy(new TGraphWindow(w.get()));
+  ASSERT_EQ(copy->numGraphs, 2);
+  ASSERT_NE(copy->image, w->image);
+  EXPECT_EQ(copy->image->window, copy.get());
+  EXPECT_EQ(copy->graphColors[1], (RGBColorF{65535, 0, 0}));
+  EXPECT_FLOAT_EQ(Y(*copy, 1, 29), 58.0f);
+  EXPECT_EQ(copy->displayXMin, copy->dataXMin);
+  EXPECT_EQ(copy->displayYMax, copy->dataYMax);
+  const QString original = w->windowTitle();
+  EXPECT_EQ(copy->image->name, "Copy of " + original);
+  EXPECT_EQ(copy->windowTitle(), QString::fromLatin1(copy->windowTag) + " : Copy of " + original);
+  EXPECT_STRNE(copy->windowTag, w->windowTag);
+}
+
+TEST(GraphWindow, NewOriginAndColoursRedrawTheCurves) {
+  GraphPtr w(new TGraphWindow(RowImage({1.0f, 2.0f, 3.0f, 4.0f}, 0.5f, 0.0f), nullptr));
+  w->SetOffsetAndCalibrationX(100.0f, 99.0f);  // the calibration argument is not used
+  EXPECT_FLOAT_EQ(X(*w, 0, 3), 101.5f);
+  EXPECT_FLOAT_EQ(w->dataXMin, 100.0f);
+  EXPECT_FLOAT_EQ(w->displayXMax, 101.5f);
+  TArray colours(3, 1, kRealArray, nullptr);
+  colours.data[0] = 1.0f;
+  colours.data[1] = 0.5f;
+  colours.data[2] = 0.0f;
+  w->SetGraphColors(&colours);
+  EXPECT_EQ(w->graphColors[0], (RGBColorF{65535.0f, 32768.0f, 0.0f}));
+}
+
+TEST(GraphWindow, SetWindowTagRetitlesAndMovesTheNumber) {
+  TImage* image = RowImage({1.0f, 2.0f});
+  image->name = "named";
+  GraphPtr w(new TGraphWindow(image, nullptr));
+  w->SetWindowTag(321);
+  EXPECT_STREQ(w->windowTag, "A321");
+  EXPECT_EQ(image->windowTag, 321);
+  EXPECT_EQ(w->windowTitle(), QString("A321 : named"));
+  // The number the window had is free again: a new window may take it.
+  w->SetWindowTag(-1);
+  EXPECT_EQ(image->windowTag, -1);
+  const int number = std::atoi(w->windowTag + 1);
+  GraphPtr other(new TGraphWindow(RowImage({1.0f}), nullptr));
+  other->SetWindowTag(321);
+  EXPECT_STREQ(other->windowTag, "A321");
+  EXPECT_NE(number, 321);
+}
+
+TEST(GraphWindow, AStackShowsItsNextSliceInTheSameWindow) {
+  int deleted = 0;
+  auto* owner = new FakeOwner(&deleted);
+  for (float base : {0.0f, 100.0f}) {
+    TImage* slice = RowImage({base + 1, base + 2, base + 3});
+    slice->volumeOwner = owner;
+    owner->slices.push_back(slice);
+  }
+  {
+    GraphPtr w(new TGraphWindow(owner->slices[0], nullptr));
+    owner->slices[1]->window = w.get();
+    w->SetWindowImage(owner->slices[1]);
+    EXPECT_EQ(w->image, owner->slices[1]);
+    EXPECT_FLOAT_EQ(Y(*w, 0, 2), 103.0f);
+    EXPECT_FLOAT_EQ(owner->slices[0]->Pixel(0, 0), 1.0f);  // the stack's still
+    EXPECT_EQ(deleted, 0);
+  }
+  EXPECT_EQ(deleted, 1);
+}
