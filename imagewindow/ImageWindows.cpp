@@ -1,3 +1,5 @@
 #include "imagewindow/ImageWindows.h"
 
-void InstallImageWindows() {}
+#include "imagewindow/ImageDialogs.h"
+
+void InstallImageWindows() { InstallImageDialogs(); }

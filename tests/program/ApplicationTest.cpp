@@ -837,7 +837,7 @@ TEST_F(ApplicationTest, ForwardingOperationsActOnlyOnTheirWindowKind) {
   gTheApp->doCommandNewInterface();  // no crystal window open
   EXPECT_TRUE(ScriptedMessages().captured.empty());
   // Windows of libraries not in this build say so.
-  gTheApp->doCommandNewImage();
+  gTheApp->doCommandDisplay3DShapes();
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
   EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet"));
 }
