@@ -56,6 +56,7 @@ TImportRawImageDialog::TImportRawImageDialog(RawImageFileRecord* r, QWidget* par
   connect(ui->imageWidth, &QLineEdit::textChanged, this, &TImportRawImageDialog::widthChanged);
   connect(ui->imageHeight, &QLineEdit::textChanged, this, &TImportRawImageDialog::heightChanged);
   connect(ui->byteOffset, &QLineEdit::textChanged, this, &TImportRawImageDialog::offsetChanged);
+  connect(ui->imageAngle, &QLineEdit::textChanged, this, &TImportRawImageDialog::UpdateOK);
   connect(ui->dataType, qOverload<int>(&QComboBox::currentIndexChanged), this,
           &TImportRawImageDialog::dataTypeChanged);
   UpdateOK();
