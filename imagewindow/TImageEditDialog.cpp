@@ -167,15 +167,22 @@ void TImageEditDialog::accept() {
         array->storageMode = real ? kRealSpaceStorage : kReciprocalSpaceStorage;
         // The storage buttons are off for real space: their state, whatever it
         // was left at, must not move a real image's pixels.
+        bool moved = false;
         if (real) {
         } else if (ui->realSpaceStorage->isChecked()) {
-          if (array->storageMode != kRealSpaceStorage) array->ConvertToRealSpaceStorage();
+          moved = array->storageMode != kRealSpaceStorage;
+          if (moved) array->ConvertToRealSpaceStorage();
           array->storageMode = kRealSpaceStorage;
         } else {
-          if (array->storageMode == kRealSpaceStorage) array->ConvertToReciprocalSpaceStorage();
+          moved = array->storageMode == kRealSpaceStorage;
+          if (moved) array->ConvertToReciprocalSpaceStorage();
           array->storageMode = kReciprocalSpaceStorage;
         }
         image->pixels = array->data;
+        if (moved) {  // the picture on screen follows the pixels
+          array->MarkStatisticsChanged();
+          image->Update(true);
+        }
       }
     }
   }

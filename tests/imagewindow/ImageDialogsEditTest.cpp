@@ -292,9 +292,14 @@ TEST(ImageDialogsEdit, RepresentationAndStorage) {
   }
   // A real image taken as reciprocal with origin-at-(0, 0) storage chosen: the
   // pixels move by half the size each way (element (0, 0) to the centre,
-  // the centre's neighbours to (1, 1)), and the mode ends as 0.
+  // the centre's neighbours to (1, 1)), and the mode ends as 0. The picture
+  // of a shown image follows.
   {
     auto image = Image(w, h);
+    image->isDisplayed = true;
+    image->CreateQImage(true, false);
+    ASSERT_NE(image->displayImage, nullptr);
+    image->displayImage->fill(0);  // a stale picture is all black
     std::vector<float> before(image->pixels, image->pixels + w * h);
     auto old = [&](int x, int y) { return before[size_t(y) * w + x]; };
     TImageEditDialog d(image.get());
@@ -309,6 +314,16 @@ TEST(ImageDialogsEdit, RepresentationAndStorage) {
     for (int y = 1; y < h; ++y)
       for (int x = 1; x < w; ++x)
         EXPECT_EQ(image->Pixel(x, y), old((x + w / 2) % w, (y + h / 2) % h)) << x << "," << y;
+    // The picture was rebuilt from the moved pixels: their statistics are the image's.
+    ASSERT_NE(image->displayImage, nullptr);
+    int lit = 0;
+    for (int y = 0; y < image->displayImage->height(); ++y)
+      for (int x = 0; x < image->displayImage->width(); ++x) lit += image->displayImage->pixelIndex(x, y) != 0;
+    EXPECT_GT(lit, 0);
+    double sum = 0.0;
+    for (int i = 0; i < w * h; ++i) sum += image->pixels[i];
+    EXPECT_NEAR(image->mean, sum / (w * h), 1e-5);
+    image->isDisplayed = false;
   }
   // A real image taken as reciprocal, centred storage chosen: the pixels as
   // they stand are taken as centred.
