@@ -102,8 +102,8 @@ TImage* CreateNewImage(const CreateNewImageRec& r) {
                    .arg(h));
     return nullptr;
   }
-  if (r.type == 2 && !(r.sigmaGaussian != 0.0f)) {
-    PutMessage(QStringLiteral("The Gaussian's sigma must not be 0."));
+  if (r.type == 2 && (r.sigmaGaussian == 0.0f || !std::isfinite(r.sigmaGaussian))) {
+    PutMessage(QStringLiteral("The Gaussian's sigma must be a number other than 0."));
     return nullptr;
   }
   if (r.type == 3 && (r.gridSpacingX == 0 || r.gridSpacingY == 0)) {

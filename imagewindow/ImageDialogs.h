@@ -31,7 +31,8 @@ bool RunCreateNewImageDialog(CreateNewImageRec* record, QWidget* parent = nullpt
 // pixel (width / 2, height / 2) (0 where r^2 > 25 sigma^2), ones where both
 // the column and the row are multiples of the grid spacings, or uniform random
 // values in [0, 1) (in the real parts). Null, after a message, for sizes
-// outside 1..32767, a zero sigma or grid spacing, or too little memory.
+// outside 1..32767, a zero or non-finite sigma, a zero grid spacing, or
+// too little memory.
 TImage* CreateNewImage(const CreateNewImageRec& record);
 
 // The New Image command: the dialog on gCreateNewImageRec, then the image shown.

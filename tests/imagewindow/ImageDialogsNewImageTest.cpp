@@ -297,7 +297,8 @@ TEST(ImageDialogsNewImage, RefusesWhatCannotBeMade) {
       {-4, 10, 1, 5, 10, 10, "1 to 32767"},   {32768, 1, 1, 5, 10, 10, "1 to 32767"},
       {1, 40000, 4, 5, 10, 10, "1 to 32767"}, {32767, 1, 1, 5, 10, 10, nullptr},
       {1, 1, 1, 5, 10, 10, nullptr},          {8, 8, 2, 0.0f, 10, 10, "sigma"},
-      {8, 8, 2, -2.0f, 10, 10, nullptr},      {8, 8, 3, 5, 0, 10, "spacings"},
+      {8, 8, 2, -2.0f, 10, 10, nullptr},      {8, 8, 2, NAN, 10, 10, "sigma"},
+      {8, 8, 2, INFINITY, 10, 10, "sigma"},   {8, 8, 3, 5, 0, 10, "spacings"},
       {8, 8, 3, 5, 10, 0, "spacings"},        {8, 8, 1, 0.0f, 0, 0, nullptr},  // not asked for: no matter
       {8, 8, 7, 5, 10, 10, nullptr},  // an unknown kind leaves zeros
   };
