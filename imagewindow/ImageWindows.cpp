@@ -1,11 +1,10 @@
 #include "imagewindow/ImageWindows.h"
 
 #include "app/WindowsMenu.h"
+#include "imagewindow/ImageDialogs.h"
 #include "image/TImage.h"
+#include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TImageWindow.h"
-
-// The graph window's own definition replaces this one, which opens nothing.
-__attribute__((weak)) void ShowImageInGraphWindow(TImage*) {}
 
 namespace {
 
@@ -34,4 +33,7 @@ bool ShowImageInWindow(TImage* image, QWidget*, TRect*) {
 
 }  // namespace
 
-void InstallImageWindows() { SetImageDisplayHook(ShowImageInWindow); }
+void InstallImageWindows() {
+  SetImageDisplayHook(ShowImageInWindow);
+  InstallImageDialogs();
+}
