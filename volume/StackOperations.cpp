@@ -14,7 +14,7 @@ namespace {
 
 // The picture of the slice, without its line trace.
 void Redraw(TImage* image) {
-  TLineTrace* trace = image->lineTrace;
+  TImageTrace* trace = image->lineTrace;
   image->lineTrace = nullptr;
   image->SyncFromArray();
   image->Update(true);
