@@ -89,10 +89,14 @@ void TQuarvelApplication::doCommandNewInterface() {
   else SayUnavailable("actionNew_Interface");
 }
 
+void TQuarvelApplication::doCommandNewImage() {
+  if (WindowShellHooks().newImage) WindowShellHooks().newImage();
+  else SayNotYetAvailable("Creating new images");
+}
+
 // No menu reaches these; their windows come with later parts of the program.
 void TQuarvelApplication::doCommandDisplay3DShapes() { SayNotYetAvailable("The 3D shape window"); }
 void TQuarvelApplication::doCommandSurfacePlot() { SayNotYetAvailable("The surface plot"); }
-void TQuarvelApplication::doCommandNewImage() { SayNotYetAvailable("Creating new images"); }
 
 void TQuarvelApplication::openFile() {
   TFileDialogRequest request;

@@ -23,6 +23,7 @@ void TQuarvelApplication::handleCommand(int command) {
     case FourCC("Icos"): return doCommandCreateIcosahedralParticle();
     case FourCC("abou"): return showAboutScreen();
     case FourCC("oImg"): return doCommandOpenImage();
+    case FourCC("nImg"): return doCommandNewImage();
     case FourCC("srch"): return doCommandSearchDatabse();
     case FourCC("IcDo"): return doCommandCreateIcosiDodecahedralParticle();
     case FourCC("SySh"): return doCommandCreateSymmetryShapes();

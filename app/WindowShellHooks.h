@@ -10,5 +10,8 @@ struct TWindowShellHooks {
   // "New Interface...": asks for the two crystals and the relationship and
   // opens the interface; the parent is the window that asked (null: none).
   std::function<void(QWidget* parent)> newInterface;
+  // "New Image": asks for the size and content of a synthetic image
+  // (gCreateNewImageRec) and shows it.
+  std::function<void()> newImage;
 };
 TWindowShellHooks& WindowShellHooks();

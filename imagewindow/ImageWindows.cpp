@@ -1,6 +1,7 @@
 #include "imagewindow/ImageWindows.h"
 
 #include "app/WindowsMenu.h"
+#include "imagewindow/ImageDialogs.h"
 #include "image/TImage.h"
 #include "imagewindow/TImageWindow.h"
 
@@ -34,4 +35,7 @@ bool ShowImageInWindow(TImage* image, QWidget*, TRect*) {
 
 }  // namespace
 
-void InstallImageWindows() { SetImageDisplayHook(ShowImageInWindow); }
+void InstallImageWindows() {
+  SetImageDisplayHook(ShowImageInWindow);
+  InstallImageDialogs();
+}

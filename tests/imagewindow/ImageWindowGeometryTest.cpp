@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QWheelEvent>
 #include <QPointer>
 #include <cmath>
 
@@ -354,4 +355,26 @@ TEST_F(ImageWindowTest, AMenuBarTakesNothingFromTheImage) {
   EXPECT_EQ(w->ClientSize(), QSize(400, 200));
   EXPECT_NEAR(w->magnification, 1.0, 1e-6);
   EXPECT_EQ(w->qImage().size(), QSize(400, 200));
+}
+
+TEST_F(ImageWindowTest, TheWheelZoomsFrom14EighthsOfADegreeAboutTheCentre) {
+  TImageWindow* w = Show(MakeImage(300, 200));
+  w->ResizeClient(300, 200);
+  QCoreApplication::processEvents();
+  struct Case {
+    int delta;
+    bool zooms;
+  } cases[] = {{5, false}, {13, false}, {-13, false}, {14, true}, {-14, true}, {120, true}, {-120, true}};
+  for (const Case& c : cases) {
+    const double m0 = w->magnification;
+    const QPoint centre(150, 100);
+    const int px = inear((centre.x() - w->panX) / m0);
+    QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w->view, &event);
+    // 1.2^(d / 240): 1.00992 for 13 (below the 1 % step), 1.01069 for 14.
+    const double f = c.zooms ? std::pow(1.2, c.delta / 240.0) : 1.0;
+    EXPECT_NEAR(w->magnification, m0 * f, 1e-9 * m0) << c.delta;
+    if (c.zooms) EXPECT_NEAR((centre.x() - w->panX) / w->magnification, px, 1e-9) << c.delta;
+  }
 }

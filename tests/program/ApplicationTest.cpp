@@ -49,6 +49,7 @@
 #include "core/KeyState.h"
 #include "drawing/BackgroundImage.h"
 #include "image/TImage.h"
+#include "imagewindow/ImageDialogs.h"
 #include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
@@ -851,7 +852,7 @@ TEST_F(ApplicationTest, ForwardingOperationsActOnlyOnTheirWindowKind) {
   gTheApp->doCommandNewInterface();  // no crystal window open
   EXPECT_TRUE(ScriptedMessages().captured.empty());
   // Windows of libraries not in this build say so.
-  gTheApp->doCommandNewImage();
+  gTheApp->doCommandDisplay3DShapes();
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
   EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet"));
 }
@@ -1034,4 +1035,21 @@ TEST_F(ApplicationTest, TruncatedPdbOpensWithTheOtherAtomsAndOneMessage) {
     oxygens += std::strcmp(window->crystal->basisAtoms[i].symbol, "O") == 0;
   EXPECT_EQ(oxygens, 3);
   EXPECT_EQ(Recent().value(0), path);
+}
+
+// "nImg" and New Image run the new-image dialog on the application's record.
+TEST_F(ApplicationTest, NewImageRunsTheNewImageDialog) {
+  int runs = 0;
+  QString title;
+  SetImageDialogScript([&](QDialog& d) {
+    ++runs;
+    title = d.windowTitle();
+    d.reject();
+  });
+  gTheApp->handleCommand(static_cast<int>(FourCC("nImg")));
+  gTheApp->doCommandNewImage();
+  SetImageDialogScript(nullptr);
+  EXPECT_EQ(runs, 2);
+  EXPECT_EQ(title, "Create New Image");
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
 }

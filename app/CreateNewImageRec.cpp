@@ -1,0 +1,3 @@
+#include "app/CreateNewImageRec.h"
+
+CreateNewImageRec gCreateNewImageRec;
