@@ -76,7 +76,12 @@ void TImageWindow::startRecording(QString path) {
 void TImageWindow::recordNextVideoFrame() {
   if (!isRecording || !movieRecorder) return;
   TImageVolumeOwner* stack = StackOf(image);
-  if (!stack) return;
+  if (!stack) {
+    // The window was given another image (a received one replaces the stack):
+    // no frame can follow, so the file is finished rather than left open.
+    stopRecording();
+    return;
+  }
   stack->ShowPosition(framesRecorded);
   update();
   // Lets the window draw; a close or a stop may arrive meanwhile.

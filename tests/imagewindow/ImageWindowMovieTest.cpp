@@ -285,6 +285,27 @@ TEST_F(ImageWindowMovieTest, StoppingEarlyEndsTheFileAndStopsTheTimer) {
   EXPECT_EQ(log.shownSlice.back(), 11);
 }
 
+TEST_F(ImageWindowMovieTest, AWindowNoLongerShowingTheStackFinishesTheFile) {
+  OpenStack(12);
+  w->startRecording(path);
+  for (int i = 0; i < 3; ++i) w->recordNextVideoFrame();
+  // A received image of another width replaces the slice, and the stack goes.
+  std::vector<float> pixels(40 * 40, 2.0f);
+  TImage received(40, 40, pixels.data(), 90.0f, kFloatData);
+  w->AddMessage(FourCC("Lfft"));
+  TMessage message(FourCC("Lfft"), &received);
+  w->ListenToMessage(message);
+  ASSERT_EQ(deletions, 1);
+  log.stack = nullptr;
+  w->recordNextVideoFrame();
+  EXPECT_FALSE(w->isRecording);
+  EXPECT_EQ(log.stopped, 1);
+  EXPECT_EQ(log.closed, 1) << "the file is finished";
+  EXPECT_EQ(w->recordTimer, nullptr);
+  EXPECT_EQ(log.frames.size(), 3u);
+  EXPECT_TRUE(ScriptedMessages().log.endsWith("Recording frame # 2\nStopping\n"));
+}
+
 TEST_F(ImageWindowMovieTest, ClosingTheWindowFinishesTheFileAndDeletesTheStackOnce) {
   OpenStack(12);
   w->startRecording(path);
