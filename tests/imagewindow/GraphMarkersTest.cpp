@@ -297,3 +297,26 @@ TEST(GraphMarker, FollowsTheChosenCurveOfAGraphWindow) {
   m.Update();
   EXPECT_DOUBLE_EQ(m.y, -7.0);
 }
+
+TEST(GraphMarker, WindowsOwnConstructorSnapsToTheCurve) {
+  auto w = Spectrum();
+  TRect m = w->MappingRect();
+  float* yRow = w->graphData->data + w->DataWidth();
+  QPoint point = WindowPoint(*w, 50.2, 0);  // between samples 100 and 101, nearer 100
+  TGraphMarker marker(w.get(), point, m, yRow, short(w->DataWidth()), w->displayXMin, w->displayXMax,
+                      w->displayYMin, w->displayYMax, 1.0f, w->xAxisTitle, w->yAxisTitle);
+  EXPECT_DOUBLE_EQ(marker.x, 50.0);
+  EXPECT_DOUBLE_EQ(marker.y, 100.0);  // 100^2 / 100
+  double wx = 0, wy = 0;
+  w->GetWindowPositionFromGraphXY(50, 100, wx, wy);
+  EXPECT_DOUBLE_EQ(marker.windowX, wx);
+  EXPECT_DOUBLE_EQ(marker.windowY, wy);
+  EXPECT_EQ(marker.hitRect.left, point.x() - 2);
+  EXPECT_EQ(marker.YReadOut(), "100.0000");
+  // Dragged beyond the plot the column stays on its right edge: the last sample.
+  QPoint far(2000, 200);
+  marker.Shift(far);
+  EXPECT_EQ(marker.hitRect.right, m.right + 2);
+  EXPECT_DOUBLE_EQ(marker.x, 127.5);
+  EXPECT_NEAR(marker.y, 255.0 * 255.0 / 100.0, 1e-3);
+}

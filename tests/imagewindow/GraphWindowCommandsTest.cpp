@@ -456,3 +456,28 @@ TEST(GraphFileMenu, SaveItemsOnForTheFrontWindow) {
   delete save;
   delete saveAs;
 }
+
+TEST(GraphPaste, AGraphOfTheOtherElementKindIsReadWithinItsPixels) {
+  ClipboardGuard guard;
+  auto realWindow = Window(Row({1, 2, 3, 4}));
+  // A complex row of four elements holds eight floats; read as eight real
+  // elements it would run past its end.
+  const float pairs[] = {3, 4, 0, 1, 6, 8, 0, 0};
+  auto* complexRow = new TImage(4, 1, pairs, 90.0f, kComplexFloatData);
+  ASSERT_TRUE(complexRow->isComplex);
+  gClipBoard->AddObjectToClipBoard(complexRow);
+  realWindow->optionDown = true;
+  realWindow->doCommandPaste();
+  ASSERT_EQ(realWindow->numGraphs, 2);
+  const float* y = realWindow->graphData->data + 3 * realWindow->DataWidth();
+  for (int j = 0; j < 4; ++j) EXPECT_TRUE(std::isfinite(y[j])) << j;
+
+  // And a real row pasted into a complex window.
+  const float complexValues[] = {1, 0, 0, 1, 2, 2, 5, 0};
+  auto* complexImage = new TImage(4, 1, complexValues, 90.0f, kComplexFloatData);
+  auto complexWindow = Window(complexImage);
+  gClipBoard->AddObjectToClipBoard(Row({9, 8, 7, 6}));
+  complexWindow->optionDown = true;
+  complexWindow->doCommandPaste();
+  EXPECT_EQ(complexWindow->numGraphs, 2);
+}

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/TWindow.h"
 #include "core/FourCC.h"
 #include "core/TObjectList.h"
 #include "image/TImage.h"
@@ -288,4 +289,30 @@ TEST(LineTraceObject, LineArraysCopyLinesArrowsAndVectorsOnly) {
   EXPECT_EQ(group.window, &window);
   EXPECT_EQ(group.bounds.right, 120);
   EXPECT_EQ(group.bounds.bottom, 80);
+}
+
+TEST(LineTraceObject, TheFourPixelLimitIsOnTheScreen) {
+  // In a window at magnification m an image pixel covers m screen pixels; the
+  // press point is converted to image pixels.
+  struct Case {
+    double magnification;
+    double imageLength;
+    bool accepted;
+  };
+  for (Case c : {Case{0.5, 6, false}, Case{0.5, 10, true}, Case{4, 1.5, true}, Case{4, 1, false}, Case{1, 4, false},
+                 Case{1, 5, true}}) {
+    SCOPED_TRACE(testing::Message() << "m " << c.magnification << ", " << c.imageLength << " px");
+    TWindow window;
+    window.magnification = c.magnification;
+    window.resize(400, 300);
+    auto image = Ramp(64, 64);
+    image->window = &window;
+    QPoint press{20, 12};
+    TracePtr trace(new TLineTrace(press, image.get(), nullptr, false));
+    EXPECT_DOUBLE_EQ(trace->startPoint.x, 20 / c.magnification);
+    EXPECT_DOUBLE_EQ(trace->startPoint.y, 12 / c.magnification);
+    trace->endPoint = FPoint(trace->startPoint.x + c.imageLength, trace->startPoint.y);
+    EXPECT_EQ(trace->finishCreate(), c.accepted);
+    image->window = nullptr;
+  }
 }
