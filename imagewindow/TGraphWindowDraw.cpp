@@ -96,7 +96,8 @@ void TGraphWindow::GetGraphXYDataFromWindowPosition(double wx, double wy, double
   GetGraphXYFromWindowPosition(wx, wy, gx, unused);
   gy = 0;
   const int p = DataWidth();
-  if (!graphData || chosenGraph < 0 || chosenGraph >= numGraphs || p < 1) return;
+  if (!graphData || chosenGraph < 0 || chosenGraph >= numGraphs || size_t(chosenGraph) >= graphLengths.size() || p < 1)
+    return;
   const int c = chosenGraph;
   const int64_t n = std::min<int64_t>(graphLengths[size_t(c)], p);
   if (n < 1) return;
@@ -218,7 +219,8 @@ void TGraphWindow::Draw(QPainter& painter) {
   const int p = DataWidth();
   if (graphData && p > 0) {
     GraphCurveReducer reducer;
-    for (int64_t i = 0; i < numGraphs && size_t(i) < graphProperties.size(); ++i) {
+    const int64_t curves = std::min<int64_t>(numGraphs, int64_t(std::min(graphProperties.size(), graphLengths.size())));
+    for (int64_t i = 0; i < curves; ++i) {
       GraphWindowProperties& style = graphProperties[size_t(i)];
       const RGBColorF kept = style.lineColor;
       if (size_t(i) < graphColors.size()) style.lineColor = graphColors[size_t(i)];
