@@ -27,14 +27,12 @@
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "imagewindow/ImageWindowTags.h"
-#if __has_include("imagewindow/TLineTrace.h")
+#include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TLineTrace.h"
-#endif
 
 namespace {
 
 QRect gScreenAreaOverride;
-LineTraceRefresher gLineTraceRefresher = nullptr;
 
 // The 16-bit sides the geometry works with.
 int ImageW(const TImage* image) { return image && image->pixelArray ? int16_t(image->pixelArray->width) : 0; }
@@ -84,24 +82,13 @@ QRect ImageWindowScreenArea() {
   return QRect(0, 0, 1024, 768);
 }
 
-void SetLineTraceRefresher(LineTraceRefresher refresher) { gLineTraceRefresher = refresher; }
-
 namespace {
 // Points a line trace at the window's image and lets it read its profile again.
 void RefreshLineTrace(TObject* trace, TImage* image) {
-  if (gLineTraceRefresher) {
-    gLineTraceRefresher(trace, image);
-    return;
-  }
-#if __has_include("imagewindow/TLineTrace.h")
   if (auto* lineTrace = dynamic_cast<TLineTrace*>(trace)) {
     if (lineTrace->image != image) lineTrace->SetImage(image);
     if (image) lineTrace->SetTraceData();
   }
-#else
-  (void)trace;
-  (void)image;
-#endif
 }
 }  // namespace
 
@@ -193,7 +180,6 @@ void TImageWindow::AssignWindowTag(short tag) {
 }
 
 namespace {
-GraphWindowImageReader gGraphWindowImageReader = nullptr;
 
 // The image and tag text of an image, table or graph window; false for other windows.
 bool WindowImageAndTag(TWindow* w, TImage*& shown, QByteArray& tag) {
@@ -215,15 +201,15 @@ bool WindowImageAndTag(TWindow* w, TImage*& shown, QByteArray& tag) {
     return true;
   }
   if (w->kind == FourCC("igrf")) {
-    if (!gGraphWindowImageReader) return false;
-    shown = gGraphWindowImageReader(w, &tag);
+    auto* graph = qobject_cast<TGraphWindow*>(w);
+    if (!graph) return false;
+    shown = graph->image;
+    tag = QByteArray(graph->windowTag);
     return true;
   }
   return false;
 }
 }  // namespace
-
-void SetGraphWindowImageReader(GraphWindowImageReader reader) { gGraphWindowImageReader = reader; }
 
 TImage* FindImageWithWindowTag(const char* tag) {
   if (!tag) return nullptr;

@@ -269,15 +269,6 @@ void DrawImageDisplaySettings(TImage* image, bool show);
 void SetImageWindowScreenArea(const QRect& area);
 QRect ImageWindowScreenArea();
 
-// Points a line trace of the display list at the window's image and lets it
-// read its profile again; installed by the line-trace code.
-typedef void (*LineTraceRefresher)(TObject* trace, TImage* image);
-void SetLineTraceRefresher(LineTraceRefresher refresher);
-
-// The image a graph window plots and its tag text; installed by the graph window's code.
-typedef TImage* (*GraphWindowImageReader)(QWidget* window, QByteArray* tagText);
-void SetGraphWindowImageReader(GraphWindowImageReader reader);
-
 // WriteObjectInfo(TObject*) is core's (core/TObjectWindow.h).
 // A 512 x 512 histogram of 10^6 Gaussian displacements of rms 30, shown.
 void TestGaussianRandomNumbers();
