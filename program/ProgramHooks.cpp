@@ -8,6 +8,7 @@
 #include "drawing/BackgroundImage.h"
 #include "image/ImageFiles.h"
 #include "image/TImage.h"
+#include "image/TSerFile.h"
 #include "crystal/DnaAnalysisHooks.h"
 #include "crystal/RandomizeData.h"
 #include "crystal/TCrystalView.h"
@@ -103,7 +104,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: the MRC open question", [] { return GetMRCOpenChooser() != nullptr; }, nullptr},
       {"image: the raw-import dialog", [] { return GetRawImportDialogRunner() != nullptr; }, nullptr},
       {"app: New Image", [] { return bool(WindowShellHooks().newImage); }, nullptr},
-      {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, "the image stacks"},
+      {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
+      {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, "the 3D images"},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
   };
