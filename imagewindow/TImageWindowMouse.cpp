@@ -36,6 +36,22 @@ constexpr int kLineTraceTool = 25;
 constexpr int kOptionKeyCode = 16777441;
 // Set once an Option-drag has left its copy; cleared by the next press.
 constexpr const char* kOptionDragCopied = "optionDragCopied";
+// The tool a press started with, kept for its drag and release.
+constexpr const char* kPressTool = "imageWindowPressTool";
+
+// The palette has no buttons of the image window's own 2D selections and line
+// trace: its 3D selection buttons act as their 2D counterparts in an image, and
+// the line tool with Option held at the press draws a line trace.
+int ImageTool(int paletteTool, bool option) {
+  switch (paletteTool) {
+    case kSelection3DRectTool: return kRectangleSelectionTool;
+    case kSelection3DOvalTool:
+    case kSelection3DEllipsoidTool: return kOvalSelectionTool;
+    case kSelection3DPolygonTool: return kPolygonSelectionTool;
+    case kLineTool: return option ? kLineTraceTool : kLineTool;
+    default: return paletteTool;
+  }
+}
 
 QPoint RoundedPoint(const QPointF& p) { return QPoint(inear(p.x()), inear(p.y())); }
 
@@ -105,7 +121,8 @@ void TImageWindow::mousePressEvent(QMouseEvent* event) {
   TakeModifiers(this, modifiers);
   leftButtonDown = true;
   QPoint point = p;
-  const int tool = GetCurrentTool();
+  const int tool = ImageTool(GetCurrentTool(), modifiers.testFlag(Qt::AltModifier));
+  setProperty(kPressTool, tool);
   switch (tool) {
     case kPointerTool:
     case kRotateTool:
@@ -206,7 +223,8 @@ void TImageWindow::mouseMoveEvent(QMouseEvent* event) {
   TakeModifiers(this, event->modifiers());
   currentMousePoint = RoundedPoint(event->position());
   if (currentMousePoint == lastMousePoint) return;
-  const int tool = GetCurrentTool();
+  const QVariant pressed = property(kPressTool);
+  const int tool = pressed.isValid() ? pressed.toInt() : ImageTool(GetCurrentTool(), false);
   switch (tool) {
     case kPointerTool:
       DoMouseMovedPointerTool(event);
@@ -287,7 +305,9 @@ void TImageWindow::mouseReleaseEvent(QMouseEvent* event) {
     leftButtonDown = rightButtonDown = false;
     return;
   }
-  const int tool = GetCurrentTool();
+  const QVariant pressed = property(kPressTool);
+  setProperty(kPressTool, QVariant());
+  const int tool = pressed.isValid() ? pressed.toInt() : ImageTool(GetCurrentTool(), false);
   switch (tool) {
     case kZoomTool: {
       QPoint p = RoundedPoint(event->position());
@@ -378,7 +398,7 @@ void TImageWindow::DoMagnifyingGlass(QPoint& point) {
 void TImageWindow::mouseDoubleClickEvent(QMouseEvent* event) {
   doubleClicked = true;
   TakeModifiers(this, event->modifiers());
-  switch (GetCurrentTool()) {
+  switch (ImageTool(GetCurrentTool(), false)) {
     case kPolygonSelectionTool:
       if (auto* shape = dynamic_cast<TAreaSelection*>(currentSelection); shape && !shape->IsDefined()) {
         shape->SetDefined(true);

@@ -13,11 +13,8 @@
 #include "selection/TSelection.h"
 #include "tests/imagewindow/ImageWindowMouseTestSupport.h"
 
-#if __has_include("imagewindow/TLineTrace.h")
 #include "imagewindow/TLineTrace.h"
 #include "numeric/TArray.h"
-#define QUARVEL_TEST_LINE_TRACE_PROFILE 1
-#endif
 
 using namespace imagewindowmousetest;
 
@@ -268,6 +265,39 @@ TEST_F(ImageWindowMouseTest, RulersAndLinesShorterThanFivePixelsAreDropped) {
   }
 }
 
+// The palette's buttons reach every tool of the image window: the 3D selection
+// buttons draw their 2D shapes, and the line tool with Option draws a trace.
+TEST_F(ImageWindowMouseTest, PaletteButtonsReachTheImageWindowsOwnTools) {
+  const struct {
+    int paletteTool;
+    Qt::KeyboardModifiers modifiers;
+    uint32_t kind;
+  } cases[] = {{kSelection3DRectTool, Qt::NoModifier, FourCC("tsel")},
+               {kSelection3DOvalTool, Qt::NoModifier, FourCC("osel")},
+               {kSelection3DEllipsoidTool, Qt::NoModifier, FourCC("osel")},
+               {kLineTool, Qt::AltModifier, FourCC("trac")},
+               {kLineTool, Qt::NoModifier, FourCC("line")}};
+  for (const auto& c : cases) {
+    delete w->currentSelection;
+    w->currentSelection = nullptr;
+    if (w->displayList) w->displayList->RemoveAllObjects();
+    w->currentObject = w->selectedObject = nullptr;
+    UseTool(c.paletteTool);
+    Drag(QPoint(20, 30), QPoint(80, 70), c.modifiers);
+    const bool isSelection = c.kind == FourCC("tsel") || c.kind == FourCC("osel");
+    TObject* made = isSelection ? w->currentSelection
+                                : (w->displayList ? w->displayList->GetObjectOfType(c.kind) : nullptr);
+    ASSERT_NE(made, nullptr) << c.paletteTool;
+    EXPECT_EQ(made->GetObjectType(), c.kind) << c.paletteTool;
+  }
+  delete w->currentSelection;
+  w->currentSelection = nullptr;
+  if (w->displayList) w->displayList->RemoveAllObjects();
+  const QList<TWindow*> open = qWindowList;
+  for (TWindow* other : open)
+    if (other != w && other->kind == FourCC("igrf")) delete other;
+}
+
 TEST_F(ImageWindowMouseTest, LinesAreYellow) {
   UseTool(kLineTool);
   Drag(QPoint(10, 10), QPoint(60, 10));
@@ -302,14 +332,12 @@ TEST_F(ImageWindowMouseTest, LineTraceIsKeptWhenLongerThanFourWindowPixels) {
     auto* line = dynamic_cast<TLine*>(trace);
     ASSERT_NE(line, nullptr);
     EXPECT_LE(line->startPoint.x, line->endPoint.x);
-#ifdef QUARVEL_TEST_LINE_TRACE_PROFILE
     // The ramp's pixel (x, 40) is x + 200 x 40; the end pixel is not sampled.
     auto* profile = dynamic_cast<TLineTrace*>(trace);
     ASSERT_NE(profile, nullptr);
     ASSERT_NE(profile->traceData, nullptr);
     ASSERT_EQ(profile->traceData->width, 20);
     for (int i = 0; i < 20; ++i) EXPECT_FLOAT_EQ(profile->traceData->data[20 + i], float(c.firstX + i + 8000)) << i;
-#endif
   }
   // The traces' graph windows go with the test.
   if (w->displayList) w->displayList->RemoveAllObjects();
