@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
@@ -21,23 +20,6 @@
 #include "numeric/TArray.h"
 
 namespace {
-
-std::string Format(const char* format, ...) {
-  va_list args;
-  va_start(args, format);
-  va_list again;
-  va_copy(again, args);
-  const int n = std::vsnprintf(nullptr, 0, format, args);
-  va_end(args);
-  std::string text;
-  if (n > 0) {
-    text.resize(size_t(n) + 1);
-    std::vsnprintf(&text[0], text.size(), format, again);
-    text.resize(size_t(n));
-  }
-  va_end(again);
-  return text;
-}
 
 // Unit texts are kept to 7 characters.
 void CopyUnit(char (&to)[8], const char* from) {
@@ -192,11 +174,11 @@ void TGraphMarker::Shift(QPoint& p) {
 }
 
 std::string TGraphMarker::XReadOut() const {
-  return integerX ? Format("%d%s", inear(x), xUnit) : Format("%.2f%s", x, xUnit);
+  return integerX ? FormatText("%d%s", inear(x), xUnit) : FormatText("%.2f%s", x, xUnit);
 }
 
 std::string TGraphMarker::YReadOut() const {
-  return Format("%.4f%s", yDivisor != 0 ? y / yDivisor : y, yUnit);
+  return FormatText("%.4f%s", yDivisor != 0 ? y / yDivisor : y, yUnit);
 }
 
 void TGraphMarker::Draw(QPainter& painter) {
@@ -225,12 +207,12 @@ void TGraphMarker::Draw(QPainter& painter) {
 std::string GraphRulerLengthText(int unitKind, bool integerX, double length, float scale) {
   const double pixels = scale != 0 ? length / scale : length;
   switch (unitKind) {
-    case 0: return integerX ? Format("%d Px", inear(length)) : Format("%.1f Px", length);
-    case 1: return Format("%.2f A (%.1f Px)", length, pixels);
-    case 2: return Format("%.3f nm (%.1f Px)", length, pixels);
-    case 3: return Format("%.3f 1/Px (%.1f Px)", length, pixels);
-    case 4: return Format("%.3f 1/A (%.1f Px)", length, pixels);
-    case 5: return Format("%.4f 1/nm (%.1f Px)", length, pixels);
+    case 0: return integerX ? FormatText("%d Px", inear(length)) : FormatText("%.1f Px", length);
+    case 1: return FormatText("%.2f A (%.1f Px)", length, pixels);
+    case 2: return FormatText("%.3f nm (%.1f Px)", length, pixels);
+    case 3: return FormatText("%.3f 1/Px (%.1f Px)", length, pixels);
+    case 4: return FormatText("%.3f 1/A (%.1f Px)", length, pixels);
+    case 5: return FormatText("%.4f 1/nm (%.1f Px)", length, pixels);
     default: return std::string();
   }
 }
@@ -420,15 +402,15 @@ void TGraphRuler::GetObjectInfoText(char* text) {
   std::string s;
   switch (unitKind) {
     case 0:
-      s = integerX ? Format("Ruler:\nL=%d %s", inear(length), "Px") : Format("Ruler:\nL=%.1f %s", length, "Px");
+      s = integerX ? FormatText("Ruler:\nL=%d %s", inear(length), "Px") : FormatText("Ruler:\nL=%.1f %s", length, "Px");
       break;
-    case 2: s = Format("Ruler:\nL=%.3f %s(%.1f Px)", length, "nm", pixels); break;
+    case 2: s = FormatText("Ruler:\nL=%.3f %s(%.1f Px)", length, "nm", pixels); break;
     case 1:
     case 3:
     case 4:
     case 5: {
       static const char* const units[] = {"", "A", "", "1/Px", "1/A", "1/nm"};
-      s = Format("Ruler:\nL=%.2f %s(%.1f Px)", length, units[unitKind], pixels);
+      s = FormatText("Ruler:\nL=%.2f %s(%.1f Px)", length, units[unitKind], pixels);
       break;
     }
     default: break;

@@ -17,9 +17,7 @@
 
 PlotState gPlot;
 
-namespace {
-
-std::string Format(const char* format, ...) {
+std::string FormatText(const char* format, ...) {
   va_list args;
   va_start(args, format);
   va_list again;
@@ -35,6 +33,9 @@ std::string Format(const char* format, ...) {
   va_end(again);
   return text;
 }
+
+namespace {
+
 
 float ClampUnit(float v) {
   if (std::isnan(v)) return 0.0f;
@@ -239,11 +240,11 @@ int WalkTicks(QPainter& p, float from, float to, bool grid, Axis axis) {
   int power = 0;
   if (AxisExponent(from, to, &power)) {
     if (isX) {
-      const std::string text = Format("* 10 ** %d", power);
+      const std::string text = FormatText("* 10 ** %d", power);
       MoveTo(float(x_abs_pdc(to) - 4 - stringwidth(p, text.c_str())), float(y_ndc_pdc(v.ymin - 0.03f) + 6));
       DrawLineText(p, text);
     } else {
-      const std::string text = Format("*10**%d", power);
+      const std::string text = FormatText("*10**%d", power);
       MoveTo(float(x_ndc_pdc(v.xmin) + 8 - stringwidth(p, text.c_str())), float(y_abs_pdc(1.02f * to) - 6));
       DrawLineText(p, text);
     }
@@ -362,14 +363,14 @@ std::string LabelText(float value, long orientation) {
   const float hi = orientation == 1 ? w.xmax : w.ymax;
   const int n = TolerantLog10(std::max(std::fabs(lo), std::fabs(hi)));
   switch (n) {
-    case 0: return Format("%5.2f", double(value));
+    case 0: return FormatText("%5.2f", double(value));
     case 1:
     case 2:
-    case 3: return Format("%.0f", double(value));
+    case 3: return FormatText("%.0f", double(value));
     case -1:
     case -2:
-    case -3: return Format("%.*f", 1 - n, double(value));
-    default: return Format("%.2f", double(value) / std::pow(10.0, n));
+    case -3: return FormatText("%.*f", 1 - n, double(value));
+    default: return FormatText("%.2f", double(value) / std::pow(10.0, n));
   }
 }
 

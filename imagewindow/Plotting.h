@@ -21,6 +21,9 @@ class QPainter;
 typedef int GraphStyle;  // the drawing modes of GraphWindowProperties::drawMode
 enum TextJustType : int { kJustLeft = 0, kJustCentre = 1, kJustRight = 2 };
 
+// printf into a string of any length (numbers in the C locale the program runs in).
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 struct PlotRect {
   float xmin = 0, xmax = 0, ymin = 0, ymax = 0;
 };

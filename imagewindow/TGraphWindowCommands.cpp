@@ -23,12 +23,9 @@
 #include "core/FourCC.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
-#include "crystal/TCrystal.h"
-#include "crystal/TCrystalViewHooks.h"
 #include "drawing/TAreaSelection.h"
 #include "image/TImage.h"
-#include "interface/SectionDisplay.h"
-#include "interface/TSectionModel.h"
+#include "imagewindow/PasteDocuments.h"
 #include "imagewindow/TGraphWindow.h"
 #include "numeric/TArray.h"
 
@@ -92,19 +89,7 @@ void TGraphWindow::doCommandPaste() {
       ShowOnItsOwn(new TImage(other, nullptr), QStringLiteral("untitled"));
       return;
     }
-    case FourCC("crys"): {
-      auto* copy = new TCrystal(static_cast<TCrystal*>(clip));
-      if (!DisplayCrystal(copy)) delete copy;
-      return;
-    }
-    case FourCC("xsec"):
-    case FourCC("infc"): {
-      TObject* copy = clip->Copy();
-      auto* model = dynamic_cast<TSectionModel*>(copy);
-      if (!model || !DisplaySection(model)) delete copy;
-      return;
-    }
-    default: return;
+    default: PasteAsOwnDocument(clip); return;
   }
 }
 

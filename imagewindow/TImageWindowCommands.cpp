@@ -19,16 +19,13 @@
 #include "core/Numerics.h"
 #include "core/TObject.h"
 #include "core/UserMessages.h"
-#include "crystal/TCrystal.h"
-#include "crystal/TCrystalViewHooks.h"
 #include "drawing/TAreaSelection.h"
 #include "image/ImagePalettes.h"
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "imagewindow/ImageWindowTags.h"
+#include "imagewindow/PasteDocuments.h"
 #include "imagewindow/TImageWindow.h"
-#include "interface/SectionDisplay.h"
-#include "interface/TSectionModel.h"
 
 namespace {
 
@@ -345,18 +342,9 @@ void TImageWindow::doCommandPaste() {
       if (!copy->Display(nullptr, nullptr)) delete copy;
       return;
     }
-    case FourCC("crys"): {
-      auto* copy = new TCrystal(static_cast<TCrystal*>(clip));
-      if (!DisplayCrystal(copy)) delete copy;
-      return;
-    }
-    case FourCC("xsec"):
-    case FourCC("infc"): {
-      auto* copy = dynamic_cast<TSectionModel*>(clip->Copy());
-      if (copy && !DisplaySection(copy)) delete copy;
-      return;
-    }
-    default: break;
+    default:
+      if (PasteAsOwnDocument(clip)) return;
+      break;
   }
   if (displayList) displayList->DeselectAllObjects();
   const int n = gClipBoard->objects->count;

@@ -1,4 +1,5 @@
-// The 3D array's transform and rotation side by side with scipy, on 256^3 float32:
+// The main of bench_volume (the stack benches register themselves), and the 3D
+// array's transform and rotation side by side with scipy, on 256^3 float32:
 //   FFT       TArray3D::FFT of a real volume   vs  scipy.fft.fftn (workers=1)
 //   Rotate30  a 30 degree turn about x          vs  scipy.ndimage.rotate(order=1,
 //             (RotatedArray, trilinear)              reshape=True, axes=(0, 1))
