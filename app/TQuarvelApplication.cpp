@@ -56,9 +56,6 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   setQuitOnLastWindowClosed(false);
   setCurrentVersion();
 
-  splash = CreateSplashScreen();
-  splash->show();
-
   // Never shown: it only owns the menus, which every window shows in a bar of its own.
   menuBar = new QMenuBar(nullptr);
   menuBar->setObjectName(QStringLiteral("menuBar"));
@@ -72,7 +69,6 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
 
   LoadAtomData();
   gCPU_ByteOrder = cpuByteOrder();
-  QTimer::singleShot(1000, this, &TQuarvelApplication::hideAboutScreen);
   updateChecker = StartUpdateCheck(this);
   setupMapping();
   HoldUnavailableActions(this);
@@ -149,6 +145,18 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
           widget->setProperty(kFittedProperty, true);
           FitWindowToScreen(widget);
         }
+      }
+      break;
+    case QEvent::Paint:
+      // The start-up picture comes for a second once the first window has
+      // painted: decoding and showing it first would keep that window waiting.
+      if (startupPictureDue && watched->isWidgetType() &&
+          static_cast<QWidget*>(watched)->window()->windowType() != Qt::SplashScreen) {
+        startupPictureDue = false;
+        QTimer::singleShot(0, this, [this] {
+          showAboutScreen();
+          QTimer::singleShot(1000, this, &TQuarvelApplication::hideAboutScreen);
+        });
       }
       break;
     default:

@@ -174,6 +174,7 @@ class TQuarvelApplication : public QApplication, public TCommander {
 
   QSignalMapper* mapper = nullptr;
   TSplashScreen* splash = nullptr;
+  bool startupPictureDue = true;  // until the first window paints
   VersionChecker* updateChecker = nullptr;
   bool quitting = false;
   QList<QAction*> recentActions;

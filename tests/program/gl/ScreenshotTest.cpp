@@ -56,7 +56,15 @@ int DistinctColours(const QImage& image, const QRect& r) {
 
 TEST(Screenshot, PaletteLogAndDocumentWindowAreOnScreenWithTheirMenus) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
-  // The splash came up with the application, at its place.
+  // The splash comes up once a first window has painted, at its place.
+  {
+    QWidget first;
+    first.resize(100, 80);
+    first.show();
+    QElapsedTimer clock;
+    clock.start();
+    while (!gTheApp->splashScreen() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
   ASSERT_NE(gTheApp->splashScreen(), nullptr);
   // An earlier test in this process may have run the loop past the splash's timer;
   // the About command brings the same splash back.
