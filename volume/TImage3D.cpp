@@ -199,8 +199,8 @@ TImage3D::TImage3D(TImageStack* stack) {
   sizeY = reference->sizeY;
   scaleX = sizeX / float(nx);
   scaleY = sizeY / float(ny);
-  scaleZ = stack->sliceStep;
-  sizeZ = float(nz) * scaleZ;
+  scaleZ = 1.0f;
+  sizeZ = float(nz);
   unitKind = reference->unitKind;
   UpdateCalibrationUnitString();
   isComplex = ra.complex;

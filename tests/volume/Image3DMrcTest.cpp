@@ -106,6 +106,26 @@ TEST(Image3DMrc, AStacksVolumeKeepsTheUnit) {
   for (size_t i = 0; i < expect.size(); ++i) ASSERT_EQ(vol->array->data[i], expect[i]) << i;
 }
 
+TEST(Image3DMrc, AStackOfNanometreSlicesGivesScalesPerVoxel) {
+  // 12 slices of 256 x 256 over 51.2 nm: 0.2 nm a voxel along x and y, 1 along z.
+  StackPtr stack(new TImageStack);
+  for (int i = 0; i < 12; ++i) {
+    auto* slice = new TStackImage(stack.get(), 256, 256, kFloatData);
+    slice->pixelArray->data[0] = float(i);
+    slice->sizeX = slice->sizeY = 51.2f;
+    slice->scaleX = slice->scaleY = 0.2f;
+    slice->unitKind = kImageNanometre;
+    ASSERT_TRUE(stack->AddImage(slice));
+  }
+  std::unique_ptr<TImage3D> vol(new TImage3D(stack.get()));
+  EXPECT_FLOAT_EQ(vol->scaleX, 0.2f);
+  EXPECT_FLOAT_EQ(vol->scaleY, 0.2f);
+  EXPECT_FLOAT_EQ(vol->scaleZ, 1.0f);
+  EXPECT_EQ(vol->unitKind, kImageNanometre);
+  EXPECT_EQ(vol->nz, 12);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(vol->array->data[int64_t(i) * 256 * 256], float(i));
+}
+
 TEST(Image3DMrc, SavedVolumesOpenInStrictMrcfile) {
   REQUIRE_MRCFILE();
   QTemporaryDir dir;
