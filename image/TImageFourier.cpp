@@ -40,7 +40,8 @@ void TImage::UpdateTransformedCalibration() {
 }
 
 bool TImage::ForwardTransform() {
-  if (!pixelArray) return false;
+  // Borrowed pixels (a 3D image's section) are transformed through their volume.
+  if (!pixelArray || pixelArray->RefuseBorrowed()) return false;
   const bool fromRealPixels = realSpace && !pixelArray->complex;
   try {
     pixelArray->FFT();
@@ -64,7 +65,7 @@ bool TImage::ForwardTransform() {
 }
 
 bool TImage::InverseTransform(bool keepComplex, ComplexDisplayMode mode) {
-  if (!pixelArray) return false;
+  if (!pixelArray || pixelArray->RefuseBorrowed()) return false;
   try {
     pixelArray->IFFT(keepComplex, true);
   } catch (const std::bad_alloc&) {

@@ -46,6 +46,28 @@ void TArray::DeleteBuffer(float* buffer) {
   if (buffer) ::operator delete[](buffer, std::align_val_t(kBufferAlignment));
 }
 
+bool TArray::RefuseBorrowed() const {
+  if (!borrowed) return false;
+  PutMessage("These pixels belong to a 3D image: their size and kind cannot change here.");
+  return true;
+}
+
+bool TArray::TakeBuffer(float* fresh, long freshFloats) {
+  if (!borrowed) {
+    DeleteBuffer(data);
+    data = fresh;
+    return true;
+  }
+  if (freshFloats == FloatCount() && data) {
+    if (freshFloats > 0) std::memcpy(data, fresh, static_cast<std::size_t>(freshFloats) * sizeof(float));
+    DeleteBuffer(fresh);
+    return true;
+  }
+  DeleteBuffer(fresh);
+  RefuseBorrowed();
+  return false;
+}
+
 void TArray::MarkStatisticsChanged() {
   mean = stdv = kNotComputed;
   min = max = static_cast<float>(kNotComputed);
@@ -152,12 +174,16 @@ TArray::TArray(TArray&& source) noexcept
       count(source.count),
       width(source.width),
       height(source.height),
-      storageMode(source.storageMode) {
+      storageMode(source.storageMode),
+      borrowed(source.borrowed) {
   source.data = nullptr;
+  source.borrowed = false;
   source.count = source.width = source.height = 0;
 }
 
-TArray::~TArray() { DeleteBuffer(data); }
+TArray::~TArray() {
+  if (!borrowed) DeleteBuffer(data);
+}
 
 TArray TArray::Unfilled(int w, int h, ArrayDataType type) {
   TArray a;
@@ -244,6 +270,7 @@ void TArray::SetData(void* source, ImageDataType type, bool columnMajor) {
 
 void TArray::SetData(float* source, int newWidth, int newHeight) {
   if (newWidth != 0 && (newWidth != width || newHeight != height)) {
+    if (RefuseBorrowed()) return;
     DeleteBuffer(data);
     data = nullptr;
     width = newWidth;
@@ -267,8 +294,7 @@ void TArray::MakeComplex() {
     buffer[2 * i] = data[i];
     buffer[2 * i + 1] = 0.0f;
   }
-  DeleteBuffer(data);
-  data = buffer;
+  if (!TakeBuffer(buffer, 2L * count)) return;
   complex = true;
 }
 
@@ -276,13 +302,12 @@ void TArray::MakeReal() {
   if (!complex) return;
   float* buffer = NewBuffer(static_cast<std::size_t>(count > 0 ? count : 0));
   for (long i = 0; i < count; ++i) buffer[i] = data[2 * i];
-  DeleteBuffer(data);
-  data = buffer;
+  if (!TakeBuffer(buffer, count)) return;
   complex = false;
 }
 
 void TArray::ConvertToFloat() {
-  if (!complex) return;
+  if (!complex || RefuseBorrowed()) return;
   for (long i = 0; i < count; ++i) data[i] = data[2 * i];
   complex = false;
 }
@@ -291,6 +316,7 @@ void TArray::ConvertToFloat() {
 
 bool TArray::ReSize(int newWidth, int newHeight) {
   if (newWidth == width && newHeight == height) return true;
+  if (RefuseBorrowed()) return false;
   if (newWidth <= 0 || newHeight <= 0 || width <= 0 || height <= 0 || !data) return false;
   const int per = complex ? 2 : 1;
   const long oldFloats = FloatCount();
@@ -393,6 +419,7 @@ void TArray::ShiftOrigin(float dx, float dy) {
 
 void TArray::Repeat(int nx, int ny) {
   if (nx < 1 || ny < 1 || (nx == 1 && ny == 1) || count <= 0 || !data) return;
+  if (RefuseBorrowed()) return;
   const int per = complex ? 2 : 1;
   const long rowFloats = static_cast<long>(width) * per;
   const long newRowFloats = rowFloats * nx;

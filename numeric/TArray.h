@@ -77,6 +77,10 @@ class TArray {
   int width = 0;
   int height = 0;
   StorageMode storageMode = kRealSpaceStorage;
+  // The buffer belongs to someone else (a volume's section): never freed or
+  // replaced here, so operations that would change the size or the kind are
+  // refused with a message and leave the values as they are.
+  bool borrowed = false;
 
   // ---- buffers ----
   // nFloats floats, 64-byte aligned, not initialised; throws std::bad_alloc.
@@ -86,6 +90,12 @@ class TArray {
   long FloatCount() const { return complex ? 2L * count : static_cast<long>(count); }
   // Writes the not-computed marker into the four cached statistics.
   void MarkStatisticsChanged();
+  // True, after a message, when the buffer is borrowed.
+  bool RefuseBorrowed() const;
+  // Puts fresh (freshFloats floats, taken over) in place of the buffer. A borrowed
+  // buffer gets the values copied in when the float count is unchanged; otherwise
+  // fresh is freed, the change refused, and false returned.
+  bool TakeBuffer(float* fresh, long freshFloats);
 
   // ---- construction ----
   // An empty array: no elements, no buffer.

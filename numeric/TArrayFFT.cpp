@@ -146,7 +146,7 @@ void TArray::ExecuteFFTW(fftwf_plan plan, int sign) {
 // the same transform as making it complex first, at half the work and without the
 // intermediate buffer. False (nothing changed) when FFTW cannot plan the size.
 bool TArray::RealForwardTransform() {
-  if (complex || count <= 0 || !data) return false;
+  if (complex || count <= 0 || !data || borrowed) return false;
   float* out = NewBuffer(2 * static_cast<std::size_t>(count));
   auto* c = reinterpret_cast<fftwf_complex*>(out);
   fftwf_plan plan = AcquireRealToComplexPlan(width, height, data, c);
@@ -164,6 +164,7 @@ bool TArray::RealForwardTransform() {
 }
 
 void TArray::FFT() {
+  if (!complex && RefuseBorrowed()) return;
   if (RealForwardTransform()) {
     storageMode = kReciprocalSpaceStorage;
     return;
@@ -178,6 +179,7 @@ void TArray::FFT() {
 }
 
 void TArray::FFTW() {
+  if (!complex && RefuseBorrowed()) return;
   if (!RealForwardTransform()) {
     MakeComplex();
     if (count > 0) ExecuteFFTW(nullptr, FFTW_FORWARD);
@@ -186,6 +188,7 @@ void TArray::FFTW() {
 }
 
 void TArray::IFFT(bool keepComplex, bool normalise) {
+  if ((!complex || !keepComplex) && RefuseBorrowed()) return;
   if (VectorPathSize(width, height)) {
     MakeComplex();
     VectorTransform(kFFTDirection_Inverse, normalise);

@@ -23,8 +23,7 @@ template <class F>
 void ComplexToReal(TArray& a, F f) {
   float* buffer = TArray::NewBuffer(static_cast<std::size_t>(a.count > 0 ? a.count : 0));
   for (long i = 0; i < a.count; ++i) buffer[i] = f(a.data[2 * i], a.data[2 * i + 1]);
-  TArray::DeleteBuffer(a.data);
-  a.data = buffer;
+  if (!a.TakeBuffer(buffer, a.count)) return;
   a.complex = false;
 }
 

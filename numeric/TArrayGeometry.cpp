@@ -38,8 +38,12 @@ float* TryBuffer(long nFloats) {
 
 // Installs a new buffer of w x h elements in place of the old one.
 void Adopt(TArray& a, float* buffer, int w, int h, bool complex) {
-  TArray::DeleteBuffer(a.data);
-  a.data = buffer;
+  if (a.borrowed && (w != a.width || h != a.height || complex != a.complex)) {
+    TArray::DeleteBuffer(buffer);
+    a.RefuseBorrowed();
+    return;
+  }
+  if (!a.TakeBuffer(buffer, complex ? 2L * w * h : long(w) * h)) return;
   a.width = w;
   a.height = h;
   a.count = w * h;

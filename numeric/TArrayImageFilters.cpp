@@ -207,8 +207,7 @@ void TArray::WeightedSmooth() {
     SmoothInto<2>(data, width, height, fresh);
   else
     SmoothInto<1>(data, width, height, fresh);
-  DeleteBuffer(data);
-  data = fresh;
+  if (!TakeBuffer(fresh, FloatCount())) return;
   MarkStatisticsChanged();
 }
 

@@ -17,8 +17,7 @@ template <class F>
 void BecomeComplex(TArray& a, F f) {
   float* buffer = TArray::NewBuffer(2 * static_cast<std::size_t>(a.count > 0 ? a.count : 0));
   for (long i = 0; i < a.count; ++i) f(i, buffer[2 * i], buffer[2 * i + 1]);
-  TArray::DeleteBuffer(a.data);
-  a.data = buffer;
+  if (!a.TakeBuffer(buffer, 2L * a.count)) return;
   a.complex = true;
 }
 
@@ -164,6 +163,7 @@ TArray& TArray::operator=(const TArray& b) {
   if (this == &b) return *this;
   if (!CountsAgree(*this, b, "Trying to equate two arrays of unequal size [%d,%d] = [%d,%d]")) return *this;
   if (complex != b.complex || (!data && b.data)) {
+    if (RefuseBorrowed()) return *this;
     float* buffer = NewBuffer(static_cast<std::size_t>(b.FloatCount() > 0 ? b.FloatCount() : 0));
     DeleteBuffer(data);
     data = buffer;
@@ -216,8 +216,7 @@ TArray& TArray::operator*=(const TArray& b) {
   } else {
     float* buffer = NewBuffer(2 * static_cast<std::size_t>(count > 0 ? count : 0));
     CVectorRVectorMultiply(b.data, data, buffer, count);
-    DeleteBuffer(data);
-    data = buffer;
+    if (!TakeBuffer(buffer, 2L * count)) return *this;
     complex = true;
   }
   return *this;

@@ -58,8 +58,7 @@ void TArray::CentredPowerSpectrum() {
       for (int u = 0; u < W; ++u) row[column(u)] = s[2 * u] * s[2 * u] + s[2 * u + 1] * s[2 * u + 1];
     }
   }
-  DeleteBuffer(data);
-  data = out.release();
+  if (!TakeBuffer(out.release(), count)) return;
   complex = false;
   storageMode = kRealSpaceStorage;
   MarkStatisticsChanged();

@@ -106,7 +106,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"app: New Image", [] { return bool(WindowShellHooks().newImage); }, nullptr},
       {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
-      {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, "the 3D images"},
+      {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
   };
   return hooks;

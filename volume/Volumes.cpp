@@ -5,6 +5,7 @@
 #include "core/UserMessages.h"
 #include "image/ImageFiles.h"
 #include "image/TSerFile.h"
+#include "volume/TImage3D.h"
 #include "volume/TImageStack.h"
 
 namespace {
@@ -49,9 +50,20 @@ TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
   return head;
 }
 
+// An MRC file of several sections as a volume: its section image, which the
+// window deletes with the volume through its owner.
+TImage* OpenMRCVolume(const QString& path) {
+  auto volume = std::make_unique<TImage3D>(path);
+  TSectionImage* section = volume->sectionImage;
+  if (!section) return nullptr;
+  volume.release();
+  return section;
+}
+
 }  // namespace
 
 void InstallVolumes() {
+  SetMRCVolumeOpener(OpenMRCVolume);
   SetMRCStackOpener(OpenMRCStack);
   SetImageSeriesStackHook(GatherSeries);
 }

@@ -78,7 +78,14 @@ TEST(ImageStack, AFiveSectionMrcFileOpensThroughTheImageImportAsAStack) {
   StackPtr made = PatternStack(5, 6, 4);
   QString path = dir.filePath("five.mrc");
   ASSERT_TRUE(made->Save(path));
+  // Volumes open such files too: the user's answer picks the stack.
+  MRCOpenChooser chooserBefore = GetMRCOpenChooser();
+  SetMRCOpenChooser([](bool* asStack) {
+    *asStack = true;
+    return true;
+  });
   TImage* first = ReadImageFromFile(path);
+  SetMRCOpenChooser(chooserBefore);
   ASSERT_NE(first, nullptr);
   TImageStack* stack = StackOf(first);
   ASSERT_NE(stack, nullptr);
