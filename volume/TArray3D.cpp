@@ -252,42 +252,43 @@ void TArray3D::ConvertToFloat() {
 
 // ---- storage order --------------------------------------------------------------------
 
+namespace {
+
+// Moves every voxel by half of each size: buffer (x, y, z) goes to
+// ((x - hx) mod nx, (y - hy) mod ny, (z - hz) mod nz), or back when undoing.
+void ShiftByHalves(TArray3D& a, bool undo) {
+  if (a.voxelCount == 0) return;
+  const Array3DBuffer copy(a.data, a.FloatCount());
+  const int es = a.isComplex ? 2 : 1;
+  const int nx = a.nx, ny = a.ny, nz = a.nz;
+  const int hx = nx / 2, hy = ny / 2, hz = nz / 2;
+  const int64_t row = static_cast<int64_t>(nx) * es;
+  for (int z = 0; z < nz; ++z) {
+    const int wz = Wrap(z - hz, nz);
+    for (int y = 0; y < ny; ++y) {
+      const int wy = Wrap(y - hy, ny);
+      const int64_t plain = row * (static_cast<int64_t>(z) * ny + y);
+      const int64_t moved = row * (static_cast<int64_t>(wz) * ny + wy);
+      if (undo)
+        RotateRow(copy.data() + moved, a.data + plain, nx, nx - hx, es);
+      else
+        RotateRow(copy.data() + plain, a.data + moved, nx, hx, es);
+    }
+  }
+}
+
+}  // namespace
+
 void TArray3D::ConvertToReciprocalSpaceStorage() {
   if (storageMode == kReciprocalSpaceStorage) return;
   storageMode = kReciprocalSpaceStorage;
-  if (voxelCount == 0) return;
-  const Array3DBuffer copy(data, FloatCount());
-  const int es = isComplex ? 2 : 1;
-  const int hx = nx / 2, hy = ny / 2, hz = nz / 2;
-  const int64_t row = static_cast<int64_t>(nx) * es;
-  // Buffer (x, y, z) goes to ((x - hx) mod nx, (y - hy) mod ny, (z - hz) mod nz).
-  for (int z = 0; z < nz; ++z) {
-    const int tz = Wrap(z - hz, nz);
-    for (int y = 0; y < ny; ++y) {
-      const int ty = Wrap(y - hy, ny);
-      RotateRow(copy.data() + row * (static_cast<int64_t>(z) * ny + y), data + row * (static_cast<int64_t>(tz) * ny + ty),
-                nx, hx, es);
-    }
-  }
+  ShiftByHalves(*this, false);
 }
 
 void TArray3D::ConvertToRealSpaceStorage() {
   if (storageMode == kRealSpaceStorage) return;
   storageMode = kRealSpaceStorage;
-  if (voxelCount == 0) return;
-  const Array3DBuffer copy(data, FloatCount());
-  const int es = isComplex ? 2 : 1;
-  const int hx = nx / 2, hy = ny / 2, hz = nz / 2;
-  const int64_t row = static_cast<int64_t>(nx) * es;
-  // Buffer (x, y, z) takes the copy's ((x - hx) mod nx, ...): the exact inverse.
-  for (int z = 0; z < nz; ++z) {
-    const int sz = Wrap(z - hz, nz);
-    for (int y = 0; y < ny; ++y) {
-      const int sy = Wrap(y - hy, ny);
-      RotateRow(copy.data() + row * (static_cast<int64_t>(sz) * ny + sy), data + row * (static_cast<int64_t>(z) * ny + y),
-                nx, nx - hx, es);
-    }
-  }
+  ShiftByHalves(*this, true);
 }
 
 void TArray3D::ConvertStorage(StorageMode mode) {
