@@ -425,7 +425,8 @@ void TDM3File::storeValue(int code, double value) {
     Entry& e = entries_[count_];
     const bool integral = code != 6 && code != 7;
     if (label_ == "DataType") {
-      e.pixelType = int32_t(value);
+      // A type beyond int is no type we read (and would not convert).
+      e.pixelType = value >= -2147483648.0 && value <= 2147483647.0 ? int32_t(value) : -1;
       return;
     }
     if (EndsWith(k, "Dimensions.1") && integral) {
