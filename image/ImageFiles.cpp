@@ -162,15 +162,18 @@ TImage* ReadImageFromFile(bool) { return AskAndRead(nullptr); }
 
 TImage* ImportImage() { return ReadImageFromFile(true); }
 
-void OpenImage() {
-  std::vector<TImage*> images;
-  TImage* first = AskAndRead(&images);
-  if (!first) return;
+namespace {
+
+// Shows what a read gave; slices and sections are shown by their stack or
+// volume. True when at least one image is on screen.
+bool ShowReadImages(TImage* first, std::vector<TImage*>& images) {
   images.insert(images.begin(), first);
   bool said = false;
+  bool shown = false;
   for (TImage* image : images) {
-    if (image->window) {  // a slice or section: its stack or volume shows it
+    if (image->window) {
       image->modified = false;
+      shown = true;
       continue;
     }
     if (!image->Display(nullptr, nullptr)) {
@@ -180,7 +183,42 @@ void OpenImage() {
       continue;
     }
     image->modified = false;
+    shown = true;
   }
+  return shown;
+}
+
+}  // namespace
+
+void OpenImage() {
+  std::vector<TImage*> images;
+  TImage* first = AskAndRead(&images);
+  if (first) ShowReadImages(first, images);
+}
+
+bool IsImageFileName(const QString& path) {
+  const QString suffix = QFileInfo(path).suffix().toLower();
+  if (suffix.isEmpty()) return false;
+  // Raw data (dat, raw, wav) is left out: its layout must be asked for.
+  for (const char* known : {"tif", "dm3", "ebn", "mrc", "ser", "emd", "hdf", "h5", "dm4", "emi"})
+    if (suffix.contains(QLatin1String(known))) return true;
+  return false;
+}
+
+bool OpenImagePath(const QString& path) {
+  QFile test(path);
+  if (!test.open(QIODevice::ReadOnly)) {
+    PutMessage(QStringLiteral("Unable to open file"), test.errorString());
+    return false;
+  }
+  test.close();
+  std::vector<TImage*> images;
+  TImage* first = ReadImageFromFile(path, &images);
+  if (!first) {
+    for (TImage* other : images) delete other;
+    return false;
+  }
+  return ShowReadImages(first, images);
 }
 
 TImage* ImportTiffFile(const QString& path) {

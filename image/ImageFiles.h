@@ -74,6 +74,12 @@ TImage* ReadImageFromFile(bool);
 TImage* ImportImage();
 // Asks for a file, reads it and shows it.
 void OpenImage();
+// True when the name ends in a suffix ReadImageFromFile reads (or explains)
+// without asking for the data's layout.
+bool IsImageFileName(const QString& path);
+// Reads the file (and the other images it holds) and shows them; true when
+// one is on screen. Files opened by name (command line, desktop) come here.
+bool OpenImagePath(const QString& path);
 
 // The raw import: throws the C string "Unable to open file" when the file
 // does not open; null when the dialog is cancelled or the answers do not fit

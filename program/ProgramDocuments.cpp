@@ -19,6 +19,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "dialogs/TChooseFromMultipleCIFStructuresDialog.h"
 #include "formats/StructureFileKind.h"
+#include "image/ImageFiles.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ bool OpenStructure(const QString& path, bool fromDialog) {
   if (!OpenForReading(file)) return false;
   file.close();
   const TStructureFileKind kind = StructureFileKindOf(path);
+  if (kind == TStructureFileKind::None && !fromDialog && IsImageFileName(path)) return OpenImagePath(path);
   if (kind == TStructureFileKind::None) {
     PutMessage(CannotOpenText(path, QStringLiteral("it is not a structure file (its name does not end in .at, "
                                                    ".xyz, .cif, .pdb or .ems)")));

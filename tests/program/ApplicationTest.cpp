@@ -541,6 +541,38 @@ TEST_F(ApplicationTest, DesktopAndCommandLineOpenRequestsOpenDocuments) {
   EXPECT_EQ(Recent().value(0), path);
 }
 
+// Image files named on the command line or by the desktop open in image
+// windows; raw files, which need their sizes asked, stay on File > Open Image.
+TEST_F(ApplicationTest, DesktopOpenRequestsForImagesOpenImageWindows) {
+  const QString path = TestDataDir("image") + QStringLiteral("/real/dm3-2d-f32.dm3");
+  ScriptedMessages().clear();
+  QCoreApplication::postEvent(gTheApp, new QFileOpenEvent(path));
+  QCoreApplication::processEvents();
+  // The file's data (a 2 x 2 float image holding 1, 2, 3, 4) is shown, with the
+  // other images the file holds in windows of their own.
+  TImageWindow* window = nullptr;
+  for (QWidget* w : qWindowList)
+    if (auto* shown = qobject_cast<TImageWindow*>(w); shown && shown->image && shown->image->Width() == 2) window = shown;
+  ASSERT_NE(window, nullptr) << (ScriptedMessages().messages().empty() ? std::string()
+                                                                       : ScriptedMessages().messages()[0].toStdString());
+  EXPECT_EQ(window->image->Height(), 2);
+  EXPECT_EQ(window->image->Pixel(1, 1), 4.0f);
+  EXPECT_TRUE(window->windowTitle().endsWith("dm3-2d-f32"));
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  // A damaged image file is explained, and no window opens.
+  const QString broken = Write("broken.tif", "not a TIFF at all");
+  const int windows = qWindowList.size();
+  ScriptedMessages().clear();
+  EXPECT_FALSE(gTheApp->loadFile(broken));
+  EXPECT_EQ(qWindowList.size(), windows);
+  EXPECT_FALSE(ScriptedMessages().messages().empty());
+  // Raw data needs its layout from the user: not from a name.
+  ScriptedMessages().clear();
+  EXPECT_FALSE(gTheApp->loadFile(Write("counts.raw", "0123")));
+  ASSERT_FALSE(ScriptedMessages().messages().empty());
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("is not a structure file"));
+}
+
 TEST_F(ApplicationTest, WindowsAndDialogsOpenFittedToTheirScreen) {
   // A window taller than the screen, placed low (as the cascade places later
   // windows, or a desktop scaled by 2 leaves the room): shorter, then moved up.
