@@ -608,9 +608,15 @@ bool TImage3D::Save(const QString& path) {
     target = info.dir().filePath(fileName.left(dot) + QStringLiteral(".mrc"));
   QFile file(target);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const qint64 bytes = qint64(array->FloatCount()) * qint64(sizeof(float));
-  const bool ok = file.write(reinterpret_cast<const char*>(header.header), TMRCFileHeader::kSize) == TMRCFileHeader::kSize &&
-                  file.write(reinterpret_cast<const char*>(array->data), bytes) == bytes && file.flush();
+  bool ok = file.write(reinterpret_cast<const char*>(header.header), TMRCFileHeader::kSize) == TMRCFileHeader::kSize;
+  // Section by section, so that a long write shows progress and can stop.
+  const qint64 sectionBytes = qint64(nx) * ny * (array->isComplex ? 2 : 1) * qint64(sizeof(float));
+  TVolumeProgress progress(QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()), nz);
+  for (int z = 0; ok && z < nz; ++z) {
+    ok = file.write(reinterpret_cast<const char*>(SectionData(z)), sectionBytes) == sectionBytes;
+    ok = ok && progress.Step(z + 1);
+  }
+  ok = ok && file.flush();
   file.close();
   if (!ok) file.remove();
   return ok;

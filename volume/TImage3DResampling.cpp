@@ -41,6 +41,18 @@ inline int Wrap(int64_t i, int n) {
   return int(r < 0 ? r + n : r);
 }
 
+// The voxels of a calibrated length at the spacing s; false after a message
+// when that gives none or more than an axis can hold.
+bool AxisVoxels(float size, float s, int* voxels) {
+  const double d = double(size) / double(s);
+  if (!(d >= 0.5 && d <= 65535.0)) {
+    PutMessage("Resampling would leave the 3D image without voxels or with too many along an axis.");
+    return false;
+  }
+  *voxels = inear(d);
+  return true;
+}
+
 // Signed frequency of buffer index i on an axis of n.
 inline int Frequency(int i, int n) { return i > n / 2 ? i - n : i; }
 
@@ -208,15 +220,12 @@ void TImage3D::AdjustSampling(bool finer) {
   } else {
     s = std::fmax(s, std::fmax(scaleY, scaleZ));
   }
-  if (!(s > 0.0f)) {
+  if (!(s > 0.0f) || !std::isfinite(s)) {
     PutMessage("The 3D image has a scale of 0 or less: it cannot be resampled.");
     return;
   }
-  const int mx = inear(sizeX / s), my = inear(sizeY / s), mz = inear(sizeZ / s);
-  if (mx < 1 || my < 1 || mz < 1) {
-    PutMessage("Resampling would leave the 3D image without voxels.");
-    return;
-  }
+  int mx = 0, my = 0, mz = 0;
+  if (!AxisVoxels(sizeX, s, &mx) || !AxisVoxels(sizeY, s, &my) || !AxisVoxels(sizeZ, s, &mz)) return;
   if (!ResampleLinear(mx, my, mz, scaleX, scaleY, scaleZ, s, true)) return;
   scaleX = scaleY = scaleZ = s;
   RebuildSectionImage(90.0f);
@@ -226,15 +235,12 @@ void TImage3D::Adjust2DSampling(bool finer) {
   if (!array) return;
   if (std::fabs(double((scaleX - scaleY) / scaleX)) < 0.001) return;
   const float s = finer ? std::fmin(scaleX, scaleY) : std::fmax(scaleX, scaleY);
-  if (!(s > 0.0f)) {
+  if (!(s > 0.0f) || !std::isfinite(s)) {
     PutMessage("The 3D image has a scale of 0 or less: it cannot be resampled.");
     return;
   }
-  const int mx = inear(sizeX / s), my = inear(sizeY / s);
-  if (mx < 1 || my < 1) {
-    PutMessage("Resampling would leave the 3D image without voxels.");
-    return;
-  }
+  int mx = 0, my = 0;
+  if (!AxisVoxels(sizeX, s, &mx) || !AxisVoxels(sizeY, s, &my)) return;
   if (!ResampleLinear(mx, my, nz, scaleX, scaleY, scaleZ, s, false)) return;
   scaleX = scaleY = s;
   RebuildSectionImage(angle);

@@ -418,3 +418,13 @@ TEST(Image3DRead, CancelledVolumeReadLeavesNoVoxels) {
   ASSERT_NE(read.array, nullptr);
   EXPECT_EQ(Floats(*read.array), Floats(*vol->array));
 }
+
+TEST(Image3DRead, CancelledVolumeWriteLeavesNoFile) {
+  QTemporaryDir dir;
+  VolumePtr vol = Pattern(8, 8, 6);
+  const QString path = dir.filePath("v.mrc");
+  SetVolumeProgressHandler([](const QString&, int64_t done, int64_t) { return done < 2; });
+  EXPECT_FALSE(vol->Save(path));
+  SetVolumeProgressHandler(nullptr);
+  EXPECT_FALSE(QFileInfo::exists(path));
+}
