@@ -39,7 +39,7 @@ class TSectionImage : public TImage {
   void Draw(QPainter& p, TRect& target, bool keepAspect) override;
   void Draw(QPainter& p, TRect& source, TRect& target, bool keepAspect) override;
   // Arrow keys step through the sections, wrapping at either end; other keys
-  // are not handled here.
+  // go to the image.
   bool keyPressEvent(QKeyEvent* e) override;
   // Save the whole volume as MRC, or open it in a 3D view.
   bool contextMenuEvent(QContextMenuEvent* e) override;

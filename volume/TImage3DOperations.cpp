@@ -37,7 +37,9 @@ bool TSectionImage::keyPressEvent(QKeyEvent* e) {
   const int key = e->key();
   const bool next = key == Qt::Key_Up || key == Qt::Key_Right;
   const bool previous = key == Qt::Key_Down || key == Qt::Key_Left;
-  if (!next && !previous) return false;
+  // Others go to the image (a line trace goes with Delete); it takes no
+  // arrows there, so stepping wins over moving a trace.
+  if (!next && !previous) return TImage::keyPressEvent(e);
   if (!volume || volume->nz < 1) return true;
   TImage3D* owner = volume;
   const int n = next ? (owner->currentSection + 1) % owner->nz
