@@ -298,10 +298,6 @@ void TCrystalWindow::doCommandFindCrystalSurface() {
   if (IsFront() && crystal) SayUnavailable("actionCrystalSurfaceDetermination");
 }
 
-void TCrystalWindow::toggleShowCrystalSurface() {
-  if (IsFront() && crystal) SayUnavailable("actionCrystalSurfaceDetermination");
-}
-
 void TCrystalWindow::displayCrystalSurface(SurfaceCreateParameters*) {
   if (crystal) SayUnavailable("actionCrystalSurfaceDetermination");
 }

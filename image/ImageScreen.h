@@ -17,6 +17,9 @@ class TImageWindowLink {
   virtual QString WindowTagText() const = 0;
   // Points the window at an image; null: the window no longer shows one.
   virtual void SetWindowImage(TImage* image) = 0;
+  // Records the shown stack's slices as a movie at path; windows that record
+  // nothing ignore it.
+  virtual void StartMovieRecording(const QString& path) { (void)path; }
 };
 
 // The link of a window, or null when it has none.

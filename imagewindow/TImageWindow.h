@@ -157,6 +157,7 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   // TImageWindowLink.
   QString WindowTagText() const override { return QString::fromLatin1(windowTag); }
   void SetWindowImage(TImage* newImage) override;
+  void StartMovieRecording(const QString& path) override { startRecording(path); }
 
   // Power spectrum of the image, or of its part inside an image rectangle
   // (clipped to the image); a new image owned by the caller, null when the

@@ -18,6 +18,7 @@
 #include "image/TMRCFileHeader.h"
 #include "volume/MRCStackHeader.h"
 #include "volume/TImageStack.h"
+#include "volume/VolumeProgress.h"
 
 namespace {
 
@@ -92,15 +93,6 @@ bool TSectionImage::Display(QWidget* w, TRect* part) {
   const bool shown = TImage::Display(w, part);
   owner->window = window;
   return shown;
-}
-
-bool TSectionImage::keyPressEvent(QKeyEvent* e) {
-  const int key = e->key();
-  const bool next = key == Qt::Key_Up || key == Qt::Key_Right;
-  const bool previous = key == Qt::Key_Down || key == Qt::Key_Left;
-  if ((!next && !previous) || !volume) return TImage::keyPressEvent(e);
-  volume->ShowPosition(volume->currentSection + (next ? 1 : -1));
-  return true;
 }
 
 void TSectionImage::GetObjectInfoText(char* text) {
@@ -315,26 +307,46 @@ TImage3D::TImage3D(const QString& path) {
   UpdateCalibrationUnitString();
   if (RecogniseSTEMLabels(header)) dataKind = kSTEMData;
   const bool complex = TMRCFileHeader::ModeIsComplex(mode);
+  const int64_t sectionValues = int64_t(nx) * ny;
+  const int64_t sectionBytes = sectionValues * TMRCFileHeader::ModeBytes(mode);
+  const int64_t sectionFloats = sectionValues * (complex ? 2 : 1);
+  const QString reading = QStringLiteral("Reading %1").arg(QFileInfo(path).fileName());
+  if (!EnoughMemoryFor(sectionFloats * nz * int64_t(sizeof(float)), reading)) return;
   try {
     array = new TArray3D(nx, ny, nz, complex ? kComplexArray : kRealArray, nullptr);
   } catch (const std::bad_alloc&) {
     throw "Out of Memory";
   }
-  const int64_t values = int64_t(nx) * ny * nz;
+  // Section by section: float files land in the voxels directly, others
+  // through one section's bytes.
+  const bool direct = mode == 2 || mode == 4;
   std::vector<unsigned char> bytes;
   try {
-    bytes.resize(size_t(values) * size_t(TMRCFileHeader::ModeBytes(mode)));
+    if (!direct) bytes.resize(size_t(sectionBytes));
   } catch (const std::bad_alloc&) {
+    delete array;
+    array = nullptr;
     throw "Out of Memory";
   }
-  if (!file.seek(start) || file.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
-    PutMessage(QStringLiteral("%1 could not be read whole.").arg(QFileInfo(path).fileName()));
+  TVolumeProgress progress(reading, nz);
+  bool whole = file.seek(start);
+  for (int z = 0; whole && z < nz; ++z) {
+    float* target = array->data + z * sectionFloats;
+    unsigned char* into = direct ? reinterpret_cast<unsigned char*>(target) : bytes.data();
+    if (file.read(reinterpret_cast<char*>(into), sectionBytes) != sectionBytes) {
+      PutMessage(QStringLiteral("%1 could not be read whole.").arg(QFileInfo(path).fileName()));
+      whole = false;
+      break;
+    }
+    if (header.swap) SwapMRCData(into, mode, size_t(sectionValues));
+    if (!direct) ConvertMRCData(into, mode, size_t(sectionValues), target);
+    if (!progress.Step(z + 1)) whole = false;  // cancelled: no volume
+  }
+  if (!whole) {
     delete array;
     array = nullptr;
     return;
   }
-  if (header.swap) SwapMRCData(bytes.data(), mode, size_t(values));
-  ConvertMRCData(bytes.data(), mode, size_t(values), array->data);
   isComplex = complex;
   isRealSpace = !complex;  // a complex file is taken as a transform
   MakeSectionImage(angle);
@@ -546,9 +558,11 @@ QWidget* TImage3D::Display(QWidget* w) {
   return window;
 }
 
-void TImage3D::ResetData() {
+void TImage3D::ResetData() { RebuildSectionImage(angle); }
+
+void TImage3D::RebuildSectionImage(float sectionAngle) {
   DropSectionImage();
-  MakeSectionImage(angle);
+  MakeSectionImage(sectionAngle);
   if (!window || !sectionImage) return;
   sectionImage->windowTag = tagNumber;
   sectionImage->window = window;
@@ -594,9 +608,15 @@ bool TImage3D::Save(const QString& path) {
     target = info.dir().filePath(fileName.left(dot) + QStringLiteral(".mrc"));
   QFile file(target);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  const qint64 bytes = qint64(array->FloatCount()) * qint64(sizeof(float));
-  const bool ok = file.write(reinterpret_cast<const char*>(header.header), TMRCFileHeader::kSize) == TMRCFileHeader::kSize &&
-                  file.write(reinterpret_cast<const char*>(array->data), bytes) == bytes && file.flush();
+  bool ok = file.write(reinterpret_cast<const char*>(header.header), TMRCFileHeader::kSize) == TMRCFileHeader::kSize;
+  // Section by section, so that a long write shows progress and can stop.
+  const qint64 sectionBytes = qint64(nx) * ny * (array->isComplex ? 2 : 1) * qint64(sizeof(float));
+  TVolumeProgress progress(QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()), nz);
+  for (int z = 0; ok && z < nz; ++z) {
+    ok = file.write(reinterpret_cast<const char*>(SectionData(z)), sectionBytes) == sectionBytes;
+    ok = ok && progress.Step(z + 1);
+  }
+  ok = ok && file.flush();
   file.close();
   if (!ok) file.remove();
   return ok;

@@ -18,6 +18,8 @@
 #include "image/TImageVolumeOwner.h"
 #include "volume/TArray3D.h"
 
+class QAction;
+class QMenu;
 class TImage3D;
 class TImageStack;
 
@@ -33,9 +35,21 @@ class TSectionImage : public TImage {
   // A plain image with a copy of the section's pixels, owned by the caller.
   TImage* Copy() override;
   bool Display(QWidget* window, TRect* part) override;
-  // Arrow keys step through the sections (clamped); others go to the image.
+  void Draw(QPainter& p) override;
+  void Draw(QPainter& p, TRect& target, bool keepAspect) override;
+  void Draw(QPainter& p, TRect& source, TRect& target, bool keepAspect) override;
+  // Arrow keys step through the sections, wrapping at either end; other keys
+  // go to the image.
   bool keyPressEvent(QKeyEvent* e) override;
+  // Save the whole volume as MRC, or open it in a 3D view.
+  bool contextMenuEvent(QContextMenuEvent* e) override;
+  // The menu contextMenuEvent runs (owned by the caller), and what its choice
+  // does: split so that both can be driven without a modal menu.
+  QMenu* MakeContextMenu();
+  void ActOnContextMenu(QAction* chosen);
   void GetObjectInfoText(char* text) override;
+  // MRC (7) writes the whole volume; other kinds this section alone.
+  bool DoSaveAs(QString& path, ImageFileType kind, bool convert) override;
 };
 
 class TImage3D : public TObject, public TImageVolumeOwner {
@@ -76,9 +90,58 @@ class TImage3D : public TObject, public TImageVolumeOwner {
   explicit TImage3D(const QString& path);
   ~TImage3D() override;
   TImage3D(const TImage3D&) = delete;
-  TImage3D& operator=(const TImage3D&) = delete;
+  // Sizes, calibration, state and voxels of other; this volume keeps its
+  // angle, name, file, data kind and tag. Shows section 0 afterwards.
+  TImage3D& operator=(const TImage3D& other);
 
+  // Element by element. A volume in real space is first put into
+  // reciprocal-space order when the other is not; the result is complex when
+  // either is. Other voxel counts: a message, voxels unchanged.
+  TImage3D& operator+=(const TImage3D& other);
+  TImage3D& operator-=(const TImage3D& other);
+  TImage3D& operator*=(const TImage3D& other);
+  TImage3D& operator/=(const TImage3D& other);
+
+  // Writes section z from a 2D image or array of nx x ny elements and the
+  // volume's kind: 0; 1 (nothing written) for another size or kind or a z
+  // outside the volume.
+  int SetImage(TImage* image, int z);
+  int SetImage(const TArray* values, int z);
+
+  // The current section (made when there is none).
   void Draw(QPainter& p) override;
+  void Draw(QPainter& p, TRect& target, bool keepAspect);
+  void Draw(QPainter& p, TRect& source, TRect& target, bool keepAspect);
+
+  // ---- resampling and voxel operations ----
+  // Isotropic voxels of `spacing` by padding or cropping the spectrum (the
+  // calibrated sizes and the mean stay). False, volume unchanged, when the
+  // new array cannot be had, the spacing gives no voxels, or on cancel.
+  bool AdjustSampling(float spacing);
+  // Isotropic voxels of the finest (or coarsest) of the three scales, by
+  // periodic linear interpolation.
+  void AdjustSampling(bool finer);
+  // Square pixels in x and y at the finer (or coarser) of the two scales.
+  void Adjust2DSampling(bool finer);
+  // Shears the rows so that x and y become orthogonal.
+  void AdjustAngle();
+  // Tiles the voxels; factors below 1 are refused.
+  void Repeat(int rx, int ry, int rz);
+  void FlipVertical();
+  void Negate();
+  // Real volumes only.
+  void round();
+  void trunc();
+  void factorial();
+  // Balls of 1.0 on a grid, in volumes of at least 17 voxels per side.
+  void CreateTestVolume();
+  // A volume assembled from 2D planes through its centre: InitializeFill,
+  // any number of Fill, EndFill. Fill and EndFill refuse to run without
+  // InitializeFill (or after the volume changed size since).
+  void InitializeFill();
+  void Fill(TImage* image, float tiltAngle, float axisAngle);
+  void EndFill();
+
 
   void SetFilePath(const QString& path);
   // MRC ("mrc" suffix kept, another replaced, none appended); false when the
@@ -114,5 +177,22 @@ class TImage3D : public TObject, public TImageVolumeOwner {
   void SetSizes(int x, int y, int z);
   void MakeSectionImage(float sectionAngle);
   void DropSectionImage();
+  // Drops the section image, makes a new one with the angle and hands it to
+  // the window that shows the volume.
+  void RebuildSectionImage(float sectionAngle);
+  // Replaces the array by one of new sizes (the in-plane and depth steps of
+  // the linear resampling); false on cancel.
+  bool ResampleLinear(int newX, int newY, int newZ, float oldScaleX, float oldScaleY, float oldScaleZ, float s,
+                      bool depthToo);
+  bool FillReady(const char* what) const;
   float* SectionData(int z) const;
 };
+
+// Real volumes of a complex one (a real one counts as having zero imaginary
+// parts), owned by the caller: untitled, scales 1, no section image yet.
+// Null for a null volume or one without voxels.
+TImage3D* Modulus(const TImage3D* volume);
+TImage3D* Phase(const TImage3D* volume);  // atan2(im, re); 0 for (0, 0)
+TImage3D* Real(const TImage3D* volume);
+TImage3D* Imaginary(const TImage3D* volume);
+TImage3D* Intensity(const TImage3D* volume);

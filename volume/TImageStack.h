@@ -107,6 +107,10 @@ class TImageStack : public TObjectList, public TImageVolumeOwner {
   // after the first file that could not be written, with a message naming it.
   bool SaveAsImageSeries(QString& path);
   bool SaveAsTIFFImageSeries(QString& path);
+  // Starts the movie recording of the image window that shows the stack (one
+  // frame per slice, written to path); nothing without one. The float is not
+  // used. Always false: the recording runs on afterwards.
+  bool SaveAsMovie(QString& path, float);
 
   // ---- the owner interface windows use ----
   unsigned ImageKind() const override { return TStackImage::kKind; }

@@ -3,6 +3,7 @@
 // particle holds the centred octahedral numbers of lattice points; extend, draw
 // crystal, crystal data and the surface volume against known values.
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <cmath>
 
@@ -11,9 +12,13 @@
 #include "app/TWindowList.h"
 #include "builders/UnitShapes.h"
 #include "core/TShape.h"
+#include "crystalwindow/CrystalVolume.h"
 #include "crystalwindow/CrystalWindowCommands.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
+#include "imagewindow/ImageWindows.h"
+#include "imagewindow/TImageWindow.h"
 #include "tests/crystalwindow/CrystalWindowTestFixture.h"
+#include "volume/TImage3D.h"
 
 using namespace crystalwindowtest;
 
@@ -51,8 +56,7 @@ TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
 TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly) {
   // The pattern commands have their windows (tests/program/gl/SADPatternTest.cpp).
   const std::vector<void (TCrystalWindow::*)()> commands = {
-      &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface,
-      &TCrystalWindow::toggleShowCrystalSurface};
+      &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface};
   TCrystalWindow* behind = Open(Silicon());
   behind->crystal->viewAtomsEdited = true;
   TCrystalWindow* front = Open(Silicon());
@@ -208,6 +212,46 @@ TEST_F(CrystalWindowCommands, SurfaceVolumeSumsOneGaussianBlobPerSurfaceAtom) {
   // 4 pi r^3 (sqrt(pi)/4 erf(1) - 1/(2e)) = 4 pi r^3 x 0.189471; 8 voxels per A^3.
   const double blob = 4 * M_PI * r * r * r * 0.189471 * 8;
   EXPECT_NEAR(sum / (atoms * blob), 1.0, 0.05);
+}
+
+TEST_F(CrystalWindowCommands, SurfaceVolumeOpensAsA3DImageFromTheFrontWindowOnly) {
+  InstallImageWindows();
+  auto imageWindows = [] {
+    std::vector<TImageWindow*> out;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* iw = qobject_cast<TImageWindow*>(w)) out.push_back(iw);
+    return out;
+  };
+  auto crystal = SimpleCubic(29, 4.0);
+  TCrystal copy(crystal.get());
+  const TCrystalVolume expected = CrystalSurfaceVolume(copy);
+  TCrystalWindow* behind = Open(SimpleCubic(29, 4.0));
+  TCrystalWindow* front = Open(std::move(crystal));
+  const size_t before = imageWindows().size();
+  behind->toggleShowCrystalSurface();
+  EXPECT_EQ(imageWindows().size(), before);
+  front->toggleShowCrystalSurface();
+  const std::vector<TImageWindow*> after = imageWindows();
+  ASSERT_EQ(after.size(), before + 1);
+  TImageWindow* opened = after.back();
+  for (TImageWindow* w : after)
+    if (dynamic_cast<TSectionImage*>(w->image)) opened = w;
+  auto* section = dynamic_cast<TSectionImage*>(opened->image);
+  ASSERT_NE(section, nullptr);
+  TImage3D* volume = section->volume;
+  EXPECT_EQ(volume->name, QStringLiteral("Crystal Volume"));
+  EXPECT_EQ(volume->nx, expected.width);
+  EXPECT_EQ(volume->ny, expected.height);
+  EXPECT_EQ(volume->nz, expected.depth);
+  EXPECT_EQ(std::vector<float>(volume->array->data, volume->array->data + volume->array->voxelCount), expected.voxels);
+  EXPECT_TRUE(messages.messages().empty());
+  delete opened;  // the window owns the volume
+}
+
+TEST_F(CrystalWindowCommands, EmptyVolumeIsNotShown) {
+  TCrystalVolume empty;
+  EXPECT_EQ(showVolume(empty), nullptr);
+  EXPECT_EQ(messages.messages().size(), 1u);
 }
 
 TEST_F(CrystalWindowCommands, CutWithoutASelectionCutsNothing) {

@@ -96,7 +96,7 @@ TEST(Image3D, NullVoxelsHaveNoSectionUntilFirstNeeded) {
   EXPECT_FLOAT_EQ(s->sizeY, 2.0f);
 }
 
-TEST(Image3D, ArrowKeysStepAndClamp) {
+TEST(Image3D, ArrowKeysStepAndWrap) {
   const int nx = 3, ny = 2, nz = 4;
   const std::vector<float> v = Ramp(nx * ny * nz);
   VolumePtr vol(new TImage3D(nx, ny, nz, v.data(), kFloatData, 90.0f, false));
@@ -104,8 +104,8 @@ TEST(Image3D, ArrowKeysStepAndClamp) {
     int key;
     int expect;
   };
-  const Step steps[] = {{Qt::Key_Up, 1},   {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Up, 3},
-                        {Qt::Key_Down, 2}, {Qt::Key_Left, 1},  {Qt::Key_Left, 0}, {Qt::Key_Down, 0}};
+  const Step steps[] = {{Qt::Key_Up, 1},   {Qt::Key_Right, 2}, {Qt::Key_Up, 3}, {Qt::Key_Up, 0},
+                        {Qt::Key_Down, 3}, {Qt::Key_Left, 2},  {Qt::Key_Left, 1}, {Qt::Key_Down, 0}};
   for (const Step& st : steps) {
     Press(vol->sectionImage, st.key);
     EXPECT_EQ(vol->currentSection, st.expect);

@@ -1,0 +1,37 @@
+#include "volume/VolumeViews.h"
+
+#include "core/UserMessages.h"
+
+namespace {
+
+TVolumeRenderingMaker& RenderingMaker() {
+  static TVolumeRenderingMaker maker;
+  return maker;
+}
+
+TIsoSurfaceWindowMaker& SurfaceMaker() {
+  static TIsoSurfaceWindowMaker maker;
+  return maker;
+}
+
+template <class Maker>
+QWidget* Make(const Maker& maker, TImage3D* volume, TImageStack* stack) {
+  if (!volume && !stack) return nullptr;
+  if (!maker) {
+    PutMessage(kNoVolumeViewsText);
+    return nullptr;
+  }
+  return maker(volume, stack);
+}
+
+}  // namespace
+
+void SetVolumeRenderingMaker(TVolumeRenderingMaker maker) { RenderingMaker() = std::move(maker); }
+const TVolumeRenderingMaker& GetVolumeRenderingMaker() { return RenderingMaker(); }
+void SetIsoSurfaceWindowMaker(TIsoSurfaceWindowMaker maker) { SurfaceMaker() = std::move(maker); }
+const TIsoSurfaceWindowMaker& GetIsoSurfaceWindowMaker() { return SurfaceMaker(); }
+
+QWidget* volumeRenderImage(TImage3D* volume) { return Make(RenderingMaker(), volume, nullptr); }
+QWidget* volumeRenderImage(TImageStack* stack) { return Make(RenderingMaker(), nullptr, stack); }
+QWidget* surfaceRenderImage(TImage3D* volume) { return Make(SurfaceMaker(), volume, nullptr); }
+QWidget* surfaceRenderImage(TImageStack* stack) { return Make(SurfaceMaker(), nullptr, stack); }
