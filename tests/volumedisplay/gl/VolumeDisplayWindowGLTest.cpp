@@ -19,6 +19,7 @@
 
 #include "app/TWindow.h"
 #include "image/TImage.h"
+#include "imagewindow/ImageWindows.h"
 #include "imagewindow/TImageWindow.h"
 #include "tests/common/TestSupport.h"
 #include "volume/TImage3D.h"
@@ -217,6 +218,7 @@ TEST(VolumeDisplayWindowGL, ColourTablesLookupAndTransparency) {
 }
 
 TEST(VolumeDisplayWindowGL, ExtractedSlicesBecomeImages) {
+  InstallImageWindows();  // extracted slices open in image windows
   auto volume = MakeVolume(6, 20, 5, [](int x, int y, int z) { return float(x + 10 * y + 1000 * z); });
   auto* w = Open(volume.get());
   WindowCloser closer{w};
@@ -241,6 +243,7 @@ TEST(VolumeDisplayWindowGL, ExtractedSlicesBecomeImages) {
 }
 
 TEST(VolumeDisplayWindowGL, ComplexPhaseSlice) {
+  InstallImageWindows();
   auto volume = std::make_unique<TImage3D>(8, 8, 8, kComplexArray, 90.0f);
   float* d = volume->array->data;
   for (int i = 0; i < 512; ++i) d[2 * i] = float(i % 8) - 3.5f, d[2 * i + 1] = float(i / 64) - 3.0f;
