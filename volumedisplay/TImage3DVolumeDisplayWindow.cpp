@@ -290,9 +290,9 @@ TImage3DVolumeDisplayWindow::TImage3DVolumeDisplayWindow(TImage3D* volume, QWidg
   try {
     volumeCopy = volume ? new TImage3D(static_cast<const TImage3D*>(volume), static_cast<const Volume*>(nullptr)) : nullptr;
   } catch (const char*) {
-    volumeCopy = nullptr;  // the renderer says it has nothing to show
+    copyFailed = true;  // the renderer then has nothing to show
   } catch (const std::bad_alloc&) {
-    volumeCopy = nullptr;
+    copyFailed = true;
   }
   finishConstruction((volume ? volume->name : QStringLiteral("untitled")) + QStringLiteral(": 3D Volume Display"));
 }
@@ -303,9 +303,9 @@ TImage3DVolumeDisplayWindow::TImage3DVolumeDisplayWindow(TImageStack* stack, QWi
   try {
     volumeCopy = stack ? new TImage3D(stack) : nullptr;
   } catch (const char*) {
-    volumeCopy = nullptr;
+    copyFailed = true;
   } catch (const std::bad_alloc&) {
-    volumeCopy = nullptr;
+    copyFailed = true;
   }
   const QString file = stack ? QFileInfo(stack->filePath).fileName() : QString();
   finishConstruction(file + QStringLiteral(": 3D Volume Display"));
@@ -404,7 +404,8 @@ void TImage3DVolumeDisplayWindow::setup() {
   outputStrip->rotatable = true;
 
   renderer = new TImage3DVolumeDisplay(graph, volumeCopy, this);
-  if (!renderer->refusal.isEmpty()) showStatus(renderer->refusal);
+  if (copyFailed) showStatus(QStringLiteral("There is not enough memory to copy this volume for display."));
+  else if (!renderer->refusal.isEmpty()) showStatus(renderer->refusal);
 
   renderer->setMediumDetailRB(f.textureDetailMedium);
   renderer->setHighDetailRB(f.textureDetailHigh);

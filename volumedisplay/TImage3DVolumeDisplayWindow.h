@@ -94,6 +94,7 @@ class TImage3DVolumeDisplayWindow : public TWindow {
   QList<unsigned int> colorTable1, colorTable2, colorTable3;
   QList<unsigned int> inputScale, outputScale;
   TImage3D* volumeCopy = nullptr;  // owned
+  bool copyFailed = false;         // no memory for the copy
 
   TImage3DVolumeDisplayWindow(TImage3D* volume, QWidget* parent = nullptr);
   TImage3DVolumeDisplayWindow(TImageStack* stack, QWidget* parent = nullptr);

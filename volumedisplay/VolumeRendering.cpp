@@ -30,3 +30,7 @@ QWidget* ShowStackVolumeRendering(TImageStack* stack) {
   }
   return new TImage3DVolumeDisplayWindow(stack);
 }
+
+QWidget* MakeVolumeRendering(TImage3D* volume, TImageStack* stack) {
+  return volume ? ShowVolumeRendering(volume) : ShowStackVolumeRendering(stack);
+}

@@ -14,3 +14,5 @@ bool HasVolumeRendering();
 // slices), shown; null, after a message, when the volume cannot be rendered.
 QWidget* ShowVolumeRendering(TImage3D* volume);
 QWidget* ShowStackVolumeRendering(TImageStack* stack);
+// The volume's window when there is a volume, else the stack's.
+QWidget* MakeVolumeRendering(TImage3D* volume, TImageStack* stack);

@@ -3,6 +3,8 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QSignalSpy>
 #include <QTest>
 #include <cmath>
@@ -284,4 +286,23 @@ TEST(VolumeColorButton, PicksThroughTheColourDialog) {
   picture.fill(Qt::white);
   button.render(&picture);
   EXPECT_EQ(picture.pixelColor(15, 15), QColor(200, 100, 50));
+}
+
+TEST(VolumeLUTDisplay, OlderTwinDrawsWithThePaintersPenAndInertSetters) {
+  TLookupDisplayWidget lookup;
+  lookup.resize(65, 65);  // W = H = 64 over the whole widget
+  lookup.setContrastValue(0);
+  lookup.setBrightnessValue(100);
+  EXPECT_FLOAT_EQ(lookup.contrast, 1.0f);
+  EXPECT_FLOAT_EQ(lookup.brightness, 0.5f);
+  QImage picture(65, 65, QImage::Format_ARGB32);
+  picture.fill(Qt::white);
+  {
+    QPainter p(&picture);
+    p.setPen(QPen(Qt::green, 1));
+    lookup.draw(p);
+  }
+  EXPECT_EQ(picture.pixelColor(0, 30), QColor(Qt::green));   // the frame's left side
+  EXPECT_EQ(picture.pixelColor(20, 44), QColor(Qt::green));  // the diagonal
+  EXPECT_EQ(picture.pixelColor(40, 10), QColor(Qt::white));
 }

@@ -23,6 +23,7 @@
 #include "imagewindow/TImageWindow.h"
 #include "tests/common/TestSupport.h"
 #include "volume/TImage3D.h"
+#include "volume/TImageStack.h"
 #include "volumedisplay/TImage3DVolumeDisplay.h"
 #include "volumedisplay/TImage3DVolumeDisplayWindow.h"
 #include "volumedisplay/VolumeDisplayWidgets.h"
@@ -363,4 +364,24 @@ TEST(VolumeDisplayWindowGL, NaNVoxelsGiveZeroTexels) {
   WindowCloser closer{w};
   ASSERT_TRUE(w->renderer->volumeItem);
   EXPECT_EQ((*w->renderer->lowTexture)[0], 0);
+}
+
+TEST(VolumeDisplayWindowGL, StackOpensAsAVolumeTitledByItsFile) {
+  TImageStack stack;
+  for (int z = 0; z < 20; ++z) {
+    auto* slice = new TStackImage(&stack, 24, 16, kFloatData);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x) slice->SetPixel(x, y, float(x + y + z));
+    ASSERT_TRUE(stack.AddImage(slice));
+  }
+  stack.filePath = QStringLiteral("/data/run/tomogram.mrc");
+  auto* w = qobject_cast<TImage3DVolumeDisplayWindow*>(MakeVolumeRendering(nullptr, &stack));
+  ASSERT_TRUE(w);
+  WindowCloser closer{w};
+  EXPECT_EQ(w->windowTitle(), QStringLiteral("tomogram.mrc: 3D Volume Display"));
+  ASSERT_TRUE(w->volumeCopy);
+  EXPECT_EQ(w->volumeCopy->nz, 20);
+  ASSERT_TRUE(w->renderer->volumeItem);
+  EXPECT_EQ(w->renderer->lowSize, (TTextureSize{4, 4, 4}));
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
 }
