@@ -1,5 +1,7 @@
 #include "volumedisplay/VolumeRendering.h"
 
+#include "volume/VolumeViews.h"
+
 #include "core/UserMessages.h"
 #include "volume/TImage3D.h"
 #include "volume/TImageStack.h"
@@ -10,7 +12,10 @@ namespace {
 bool gInstalled = false;
 }  // namespace
 
-void InstallVolumeRendering() { gInstalled = true; }
+void InstallVolumeRendering() {
+  SetVolumeRenderingMaker(&MakeVolumeRendering);
+  gInstalled = true;
+}
 
 bool HasVolumeRendering() { return gInstalled; }
 
