@@ -26,6 +26,7 @@
 #include "drawing/TAreaSelection.h"
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
+#include "hdf5/THDFFileInspectorWindow.h"
 #include "interface/DefinedCellWindow.h"
 #include "interface/SectionDisplay.h"
 #include "imagewindow/ImageWindows.h"
@@ -107,7 +108,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
-      {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
+      {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, nullptr},
   };
   return hooks;
 }
@@ -134,6 +135,7 @@ void InstallProgramHooks() {
   InstallInterfaceWindows();
   InstallImageWindows();
   InstallVolumes();
+  SetHDF5Inspector([](const QString& path) { OpenHDFFileInspector(path); });
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {
