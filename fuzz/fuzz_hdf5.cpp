@@ -1,0 +1,76 @@
+// The HDF5 inspector's road over a damaged file: the content tree of a link
+// visit, every group, attribute and dataset shown (metadata formatter, plane
+// reads, strings, EMD calibration) and every dataset loaded. The input is
+// damage to a genuine fixture (see FuzzDamage), the first byte choosing which,
+// so the fuzzer starts deep inside the format. Planes larger than 16 M
+// elements are left out: their size is the file's to claim, not a fault.
+#include <QCheckBox>
+#include <QFile>
+#include <QTreeWidget>
+
+#include "fuzz/FuzzSupport.h"
+#include "hdf5/HDF5Support.h"
+#include "hdf5/THDFFileInspectorWindow.h"
+#include "image/TImage.h"
+#include "image/TImageVolumeOwner.h"
+
+namespace {
+
+QByteArray Genuine(int which) {
+  static const QByteArray files[2] = {
+      [] {
+        QFile f(FuzzSourcePath("tests/hdf5/data/kinds.h5"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+      }(),
+      [] {
+        QFile f(FuzzSourcePath("tests/hdf5/data/berkeley.emd"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+      }()};
+  return files[which & 1];
+}
+
+bool Modest(THDFFileInspectorWindow* w, const QString& path) {
+  H5::DataSet ds;
+  try {
+    ds = w->fileContent->hdfFile->openDataSet(path.toUtf8().toStdString());
+  } catch (const H5::Exception&) {
+    return true;  // the window says why
+  }
+  THid space(H5Dget_space(ds.getId()));
+  const hssize_t n = space.valid() ? H5Sget_simple_extent_npoints(space) : 0;
+  return n >= 0 && n <= (hssize_t(1) << 24);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzSetUp();
+  QuietHDF5Errors();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const QByteArray bytes = FuzzDamage(Genuine(data[0]), data + 1, size - 1);
+  const QString path = FuzzWriteFile(QStringLiteral("input.h5"), bytes);
+  std::unique_ptr<HDFFileContent> content = ReadHDFFileContent(path, true, nullptr);
+  if (!content) return 0;
+  THDFFileInspectorWindow window(content.release());
+  window.displayFirstEMDDataset();
+  const QList<QTreeWidgetItem*> items = window.fileItemsTree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive);
+  for (QTreeWidgetItem* item : items) {
+    const QString name = THDFFileInspectorWindow::FullName(item);
+    if (item->type() == THDFFileInspectorWindow::kDataSetItem && !Modest(&window, name)) continue;
+    window.fileItemsTree->setCurrentItem(item);
+    window.itemClicked(QModelIndex());
+    if (item->type() != THDFFileInspectorWindow::kDataSetItem) continue;
+    for (QCheckBox* box : window.dimensionCheckBoxes) box->setChecked(true);
+    if (TImage* loaded = window.loadImageFromCurrentDataSet()) {
+      if (loaded->volumeOwner)
+        loaded->volumeOwner->DeleteAll();
+      else
+        delete loaded;
+    }
+  }
+  return 0;
+}
