@@ -82,8 +82,9 @@ TImage* THDFFileInspectorWindow::loadImageFromCurrentDataSet() {
       }
   if (volume) return LoadVolume(ds.getId(), dims, rank, scaleX, scaleY, unit, join, complexIndex);
 
+  // The plane must be this dataset's and on view (not a table, not an earlier dataset's).
+  if (!ShowsPlaneOfCurrentDataSet()) return nullptr;
   TImage* shown = imageWidget->image;
-  if (!shown) return nullptr;
   auto* copy = new TImage(shown, nullptr);
   copy->scaleX = scaleX;
   copy->scaleY = scaleY;

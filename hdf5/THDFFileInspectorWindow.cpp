@@ -19,6 +19,7 @@
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "numeric/TArray.h"
+#include "volume/VolumeProgress.h"
 
 namespace {
 
@@ -848,6 +849,9 @@ void THDFFileInspectorWindow::displayData() {
                      .arg(TImage::kMaxSide));
       return;
     }
+    // The raw plane, its float image and, when joined, the imaginary part and the complex image.
+    if (!EnoughMemoryFor(int64_t(n) * int64_t(memSize + (join ? 20 : 4)), QStringLiteral("Showing a plane of %1").arg(path)))
+      return;
     std::vector<char> buffer;
     try {
       buffer.resize(size_t(n) * memSize);
@@ -860,6 +864,7 @@ void THDFFileInspectorWindow::displayData() {
       Fail(QStringLiteral("Unable to read %1.").arg(path));
       return;
     }
+    try {
     if (table) {
       auto* image = new TImage(int(W), 1, buffer.data(), 90.0f, pixelType);
       image->SetName(label);
@@ -885,9 +890,17 @@ void THDFFileInspectorWindow::displayData() {
       }
       image->SetName(label);
       imageWidget->SetImage(image, true);
+      imageOf_ = record;
       ShowImageView();
       itemDataDock->setWindowTitle(viewTitle);
       imageWidget->update();
+    }
+    } catch (const std::bad_alloc&) {
+      PutMessage(QStringLiteral("Not enough memory to show a plane of %1.").arg(path));
+      return;
+    } catch (const std::exception& e) {
+      PutMessage(QStringLiteral("Unable to show a plane of %1: %2").arg(path, QString::fromLocal8Bit(e.what())));
+      return;
     }
   } else if (typeClass == H5T_STRING) {
     QStringList strings;
@@ -905,11 +918,16 @@ void THDFFileInspectorWindow::displayData() {
              typeClass == H5T_REFERENCE || typeClass == H5T_ENUM || typeClass == H5T_VLEN ||
              typeClass == H5T_ARRAY) {
     imageWidget->SetImage(nullptr, true);
+    imageOf_ = nullptr;
     ShowImageView();
     itemDataDock->setWindowTitle(viewTitle);
   }
-  // Loading needs an image in the view.
-  SetLoadButtons(!imageWidget->isHidden() && imageWidget->image != nullptr);
+  // Loading needs this dataset's plane in the view.
+  SetLoadButtons(ShowsPlaneOfCurrentDataSet());
+}
+
+bool THDFFileInspectorWindow::ShowsPlaneOfCurrentDataSet() const {
+  return currentDataSet && imageOf_ == currentDataSet && !imageWidget->isHidden() && imageWidget->image != nullptr;
 }
 
 void THDFFileInspectorWindow::dataSelectorChanged(int) {

@@ -118,6 +118,7 @@ class THDFFileInspectorWindow : public QMainWindow {
   void ShowTable();
   void ShowImageView();
   void SetLoadButtons(bool enabled);
+  bool ShowsPlaneOfCurrentDataSet() const;
   // Tells the user that `what` failed, with the library's reason.
   void Fail(const QString& what);
   void ShowLoaded(TImage* image);
@@ -125,6 +126,7 @@ class THDFFileInspectorWindow : public QMainWindow {
                      int unit, bool join, int complexIndex);
 
   std::vector<std::pair<QTreeWidgetItem*, std::string>> itemNames_;
+  HDFDataSet* imageOf_ = nullptr;  // the dataset whose plane the image view shows
 };
 
 // Opens an HDF5 or EMD file in a new inspector window that deletes itself

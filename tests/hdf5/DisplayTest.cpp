@@ -158,6 +158,9 @@ TEST(HDFDisplay, StringsScalarsAndTypesOutsideTheTable) {
   ASSERT_TRUE(Click(w.get(), "int64"));
   EXPECT_TRUE(Meta(w.get()).contains("    64 bit Integers: dimension: 2 x 3\n"));
   EXPECT_EQ(w->imageWidget->image, before);
+  // The plane on view is another dataset's: nothing to load.
+  EXPECT_FALSE(w->loadImageButton->isEnabled());
+  EXPECT_EQ(w->loadImageFromCurrentDataSet(), nullptr);
   // Unsigned 32-bit data keeps its large values.
   ASSERT_TRUE(Click(w.get(), "u32"));
   EXPECT_FLOAT_EQ(w->imageWidget->image->Pixel(0, 0), 4294967295.0f);
