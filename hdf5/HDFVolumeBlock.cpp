@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "hdf5/HDF5Support.h"
 #include "volume/VolumeProgress.h"
@@ -91,4 +92,61 @@ void ReorderHDFBlock(const char* raw, ImageDataType type, const THDFBlock& block
     case kDoubleData: Reorder(reinterpret_cast<const double*>(raw), block, out, stride); break;
     default: break;
   }
+}
+
+namespace {
+
+template <size_t N>
+void Pick(const char* slab, size_t elements, size_t step, size_t first, char* out) {
+  const char* s = slab + first * N;
+  for (size_t i = 0; i < elements; ++i, s += step * N, out += N) std::memcpy(out, s, N);
+}
+
+}  // namespace
+
+bool ReadHDFPlane(hid_t dataset, hid_t memType, size_t memSize, const std::vector<hsize_t>& dims,
+                  const std::vector<hsize_t>& start, char* out) {
+  const size_t rank = dims.size();
+  const size_t W = size_t(dims[0]), H = rank >= 2 ? size_t(dims[1]) : 1;
+  size_t trailing = 1, first = 0;
+  for (size_t i = 2; i < rank; ++i) {
+    trailing *= size_t(dims[i]);
+    first = first * size_t(dims[i]) + size_t(start[i]);
+  }
+  THid fileSpace(H5Dget_space(dataset));
+  if (!fileSpace.valid()) return false;
+  std::vector<hsize_t> s(rank, 0), c(rank, 1);
+  if (trailing == 1 || trailing > 64) {
+    s = start;
+    s[0] = 0;
+    c[0] = dims[0];
+    if (rank >= 2) s[1] = 0, c[1] = dims[1];
+    hsize_t n[1] = {hsize_t(W * H)};
+    THid memSpace(H5Screate_simple(1, n, nullptr));
+    return H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, s.data(), nullptr, c.data(), nullptr) >= 0 &&
+           H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, out) >= 0;
+  }
+  const size_t row = H * trailing;  // elements of one index of the first dimension
+  const size_t rows = std::max<size_t>(1, (size_t(8) << 20) / std::max<size_t>(1, row * memSize));
+  std::vector<char> slab(std::min(rows, W) * row * memSize);
+  for (size_t i = 1; i < rank; ++i) c[i] = dims[i];
+  for (size_t x0 = 0; x0 < W; x0 += rows) {
+    const size_t k = std::min(rows, W - x0);
+    s[0] = x0;
+    c[0] = k;
+    hsize_t n[1] = {hsize_t(k * row)};
+    THid memSpace(H5Screate_simple(1, n, nullptr));
+    if (H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, s.data(), nullptr, c.data(), nullptr) < 0 ||
+        H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, slab.data()) < 0)
+      return false;
+    char* o = out + x0 * H * memSize;
+    switch (memSize) {
+      case 1: Pick<1>(slab.data(), k * H, trailing, first, o); break;
+      case 2: Pick<2>(slab.data(), k * H, trailing, first, o); break;
+      case 4: Pick<4>(slab.data(), k * H, trailing, first, o); break;
+      case 8: Pick<8>(slab.data(), k * H, trailing, first, o); break;
+      default: return false;
+    }
+  }
+  return true;
 }

@@ -35,3 +35,12 @@ THDFBlockResult ReadHDFBlock(hid_t dataset, hid_t memType, size_t memSize, const
 // Converts the raw block to floats in x-fastest order: voxel (x, y, m) goes to
 // out[((m * H + y) * W + x) * stride].
 void ReorderHDFBlock(const char* raw, ImageDataType type, const THDFBlock& block, float* out, size_t stride);
+
+// Reads one plane (the first two dimensions whole, `start` fixing the others)
+// into `out`, W x H elements of memSize bytes in the file's order ([x][y], y
+// fastest). When few elements lie between two of the plane's (a product of the
+// further extents up to 64), whole slabs are read and the plane picked out of
+// them, which is much faster than the library's element-wise selection; else
+// the library selects. False when the selection or read failed.
+bool ReadHDFPlane(hid_t dataset, hid_t memType, size_t memSize, const std::vector<hsize_t>& dims,
+                  const std::vector<hsize_t>& start, char* out);

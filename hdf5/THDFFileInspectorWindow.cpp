@@ -16,6 +16,7 @@
 #include "core/UserMessages.h"
 #include "drawing/TImageWidget.h"
 #include "hdf5/HDF5Support.h"
+#include "hdf5/HDFVolumeBlock.h"
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "numeric/TArray.h"
@@ -859,8 +860,15 @@ void THDFFileInspectorWindow::displayData() {
       PutMessage(QStringLiteral("Not enough memory to read a plane of %1.").arg(path));
       return;
     }
-    const hid_t fileSelection = rank == 0 ? H5S_ALL : fileSpace.get();
-    if (H5Dread(dataset, memType, rank == 0 ? H5S_ALL : memSpace.get(), fileSelection, H5P_DEFAULT, buffer.data()) < 0) {
+    auto readPlane = [&]() -> bool {
+      if (rank == 0) return H5Dread(dataset, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer.data()) >= 0;
+      // A complex pair among the first two dimensions cannot be a plane: the library refuses it.
+      if (rank >= 2 && !(join && complexIndex < 2))
+        return ReadHDFPlane(dataset, memType, memSize, dims, start, buffer.data());
+      return H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0 &&
+             H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, buffer.data()) >= 0;
+    };
+    if (!readPlane()) {
       Fail(QStringLiteral("Unable to read %1.").arg(path));
       return;
     }
@@ -876,8 +884,7 @@ void THDFFileInspectorWindow::displayData() {
       image->SetData(buffer.data(), pixelType, true);
       if (join) {
         start[size_t(complexIndex)] = 1;
-        if (H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) < 0 ||
-            H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, buffer.data()) < 0) {
+        if (!readPlane()) {
           delete image;
           Fail(QStringLiteral("Unable to read the imaginary part of %1.").arg(path));
           return;

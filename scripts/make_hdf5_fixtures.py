@@ -64,6 +64,7 @@ def kinds(path):
         dataset(f, "half", np.array([0.5, 1.5], dtype=np.float64))
         cube = np.arange(4 * 3 * 5, dtype=np.int16).reshape(4, 3, 5)
         dataset(f, "cube", cube)
+        dataset(f, "deep", (np.arange(3 * 2 * 70) % 128).astype(np.int8).reshape(3, 2, 70))
         dataset(f, "int64", np.arange(6, dtype=np.int64).reshape(2, 3))
         dataset(f, "u32", np.array([[4294967295, 1], [2, 3]], dtype=np.uint32))
         dataset(f, "bigendian", np.arange(6, dtype=">f8").reshape(3, 2))

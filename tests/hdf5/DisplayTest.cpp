@@ -133,6 +133,18 @@ TEST(HDFDisplay, ThirdSelectorCountsFromOneAndIsRemembered) {
   EXPECT_FLOAT_EQ(pixel(0, 0), 3);
 }
 
+TEST(HDFDisplay, PlanesFarApartAreSelectedByTheLibrary) {
+  auto w = InspectorOn(Fixture("kinds.h5"));
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Click(w.get(), "deep"));  // [3][2][70]: 70 elements between two of a plane's
+  for (int k : {70, 1, 33}) {
+    w->dimensionSpinBoxes[2]->setValue(k);
+    for (int x = 0; x < 3; ++x)
+      for (int y = 0; y < 2; ++y)
+        EXPECT_FLOAT_EQ(w->imageWidget->image->Pixel(x, y), float((x * 140 + y * 70 + k - 1) % 128)) << k;
+  }
+}
+
 TEST(HDFDisplay, StringsScalarsAndTypesOutsideTheTable) {
   auto w = InspectorOn(Fixture("kinds.h5"));
   ASSERT_TRUE(w);
