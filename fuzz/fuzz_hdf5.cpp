@@ -4,6 +4,7 @@
 // damage to a genuine fixture (see FuzzDamage), the first byte choosing which,
 // so the fuzzer starts deep inside the format. Planes larger than 16 M
 // elements are left out: their size is the file's to claim, not a fault.
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QTreeWidget>
@@ -44,6 +45,11 @@ bool Modest(THDFFileInspectorWindow* w, const QString& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // The inspector is a window: widgets need their application (offscreen).
+  static int argc = 1;
+  static char name[] = "quarvel-fuzz-hdf5";
+  static char* argv[] = {name, nullptr};
+  static QApplication app(argc, argv);
   FuzzSetUp();
   QuietHDF5Errors();
   return 0;
