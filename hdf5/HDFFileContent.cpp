@@ -1,7 +1,12 @@
 #include "hdf5/HDFFileContent.h"
 
 #include <QFile>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "hdf5/HDF5Support.h"
 
@@ -168,12 +173,60 @@ herr_t hdf_attr_info(hid_t, const char* name, const H5A_info_t*, void* ownerReco
   return 0;
 }
 
+namespace {
+
+herr_t TouchLink(hid_t location, const char* name, const H5L_info_t* info, void*) {
+  if (info && info->type != H5L_TYPE_HARD) return 0;
+  H5O_info_t object;
+  if (H5Oget_info_by_name(location, name, &object, H5P_DEFAULT) < 0) return 0;
+  THid o(H5Oopen(location, name, H5P_DEFAULT));
+  if (o.valid() && object.type != H5O_TYPE_NAMED_DATATYPE) {
+    hsize_t index = 0;
+    H5Aiterate2(o, H5_INDEX_NAME, H5_ITER_INC, &index, [](hid_t, const char*, const H5A_info_t*, void*) { return 0; },
+                nullptr);
+  }
+  return 0;
+}
+
+// A damaged file can crash the HDF5 library itself while its links are
+// visited. The visit is tried first in a child process: a crash or a hang
+// there refuses the file instead of ending the program.
+bool VisitSurvives(const QByteArray& path) {
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return true;  // no trial possible: go on as before
+  if (child == 0) {
+    const hid_t file = H5Fopen(path.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
+    if (file >= 0) {
+      const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
+      if (root >= 0) H5Lvisit(root, H5_INDEX_NAME, H5_ITER_INC, TouchLink, nullptr);
+    }
+    _exit(0);
+  }
+  for (int waited = 0; waited < 20000; waited += 5) {
+    int status = 0;
+    const pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (done < 0) return true;
+    usleep(5000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, nullptr, 0);
+  return false;
+}
+
+}  // namespace
+
 std::unique_ptr<HDFFileContent> ReadHDFFileContent(const QString& path, bool reportToLog, QString* error) {
   QuietHDF5Errors();
   const QByteArray encoded = QFile::encodeName(path);
   if (H5Fis_hdf5(encoded.constData()) <= 0) {
     H5Eclear2(H5E_DEFAULT);
     if (error) *error = QStringLiteral("%1 is not an HDF5 file, or cannot be read.").arg(path);
+    return nullptr;
+  }
+  if (!VisitSurvives(encoded)) {
+    if (error) *error = QStringLiteral("%1 is damaged: its list of contents cannot be read.").arg(path);
     return nullptr;
   }
   auto content = std::make_unique<HDFFileContent>();

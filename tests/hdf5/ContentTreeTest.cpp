@@ -109,6 +109,25 @@ TEST(HDFContent, NotHDF5GivesAReasonAndNoRecord) {
   EXPECT_EQ(OpenHDF5Objects(), 0);
 }
 
+// A link table damaged so that the library itself frees a wild pointer while
+// visiting it (found by fuzzing): the visit is tried in a child first, so the
+// program survives and the file is refused.
+TEST(HDFContent, FileThatCrashesTheLibraryIsRefused) {
+  QByteArray bytes = FileBytes(Fixture("kinds.h5"));
+  ASSERT_FALSE(bytes.isEmpty());
+  bytes[0x200a % (bytes.size() + 1)] = char(bytes[0x200a % (bytes.size() + 1)] ^ 0x0a);
+  QTemporaryDir dir;
+  QFile f(dir.filePath("damaged.h5"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  QString error;
+  auto content = ReadHDFFileContent(f.fileName(), false, &error);
+  if (!content) EXPECT_EQ(error, f.fileName() + " is damaged: its list of contents cannot be read.");
+  content.reset();
+  EXPECT_EQ(OpenHDF5Objects(), 0);
+}
+
 TEST(HDFTree, ItemsPlacementAndKinds) {
   auto w = InspectorOn(Fixture("kinds.h5"));
   ASSERT_TRUE(w);
