@@ -95,7 +95,7 @@ long StatusKb(const char* field) {
 
 double gPeakRatio = 0;
 
-void Volume(benchmark::State& state) {
+void VolumeLoad(benchmark::State& state) {
   auto w = Inspector("vol");
   if (!w) return state.SkipWithError("no file");
   w->dimensionCheckBoxes[2]->setChecked(true);
@@ -118,7 +118,7 @@ void Volume(benchmark::State& state) {
   state.counters["peak/(raw+volume)"] = gPeakRatio;
 }
 
-void Plane(benchmark::State& state) {
+void PlaneShow(benchmark::State& state) {
   auto w = Inspector("planes");
   if (!w) return state.SkipWithError("no file");
   int k = 1;
@@ -158,8 +158,8 @@ int main(int argc, char** argv) {
   auto row = [](benchmark::internal::Benchmark* b, int iterations) {
     b->Arg(3)->UseManualTime()->Iterations(iterations)->Unit(benchmark::kMillisecond);
   };
-  row(benchmark::RegisterBenchmark("Volume/Quarvel", Volume), 5);
-  row(benchmark::RegisterBenchmark("Plane/Quarvel", Plane), 8);
+  row(benchmark::RegisterBenchmark("Volume/Quarvel", VolumeLoad), 5);
+  row(benchmark::RegisterBenchmark("Plane/Quarvel", PlaneShow), 8);
   if (Peer().available()) {
     row(benchmark::RegisterBenchmark("Volume/h5py", PeerRow, "volume"), 5);
     row(benchmark::RegisterBenchmark("Plane/h5py", PeerRow, "plane"), 8);
