@@ -42,6 +42,8 @@ bool Modest(THDFFileInspectorWindow* w, const QString& path) {
   return n >= 0 && n <= (hssize_t(1) << 24);
 }
 
+void Inspect(const QByteArray& bytes);
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -52,15 +54,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static QApplication app(argc, argv);
   FuzzSetUp();
   QuietHDF5Errors();
+  // The toolkit's font and style caches are made once, here, not counted as leaks of an input.
+  Inspect(Genuine(0));
+  Inspect(Genuine(1));
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  const QByteArray bytes = FuzzDamage(Genuine(data[0]), data + 1, size - 1);
+  Inspect(FuzzDamage(Genuine(data[0]), data + 1, size - 1));
+  return 0;
+}
+
+namespace {
+void Inspect(const QByteArray& bytes) {
   const QString path = FuzzWriteFile(QStringLiteral("input.h5"), bytes);
   std::unique_ptr<HDFFileContent> content = ReadHDFFileContent(path, true, nullptr);
-  if (!content) return 0;
+  if (!content) return;
   THDFFileInspectorWindow window(content.release());
   window.displayFirstEMDDataset();
   const QList<QTreeWidgetItem*> items = window.fileItemsTree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive);
@@ -78,5 +88,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         delete loaded;
     }
   }
-  return 0;
 }
+}  // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
@@ -16,6 +17,8 @@
 #include "drawing/TImageWidget.h"
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
+#include "imagewindow/ImageWindows.h"
+#include "imagewindow/TImageWindow.h"
 #include "volume/TImage3D.h"
 
 namespace {
@@ -279,4 +282,42 @@ TEST(HDFSweep, TablesTestFilesShowOrReport) {
   }
   EXPECT_GT(shown, 50);
   EXPECT_EQ(OpenHDF5Objects(), 0);
+}
+
+namespace {
+
+// Image windows opened since `before`, closed and deleted; the scales of their images.
+std::vector<float> TakeNewImageWindows(const QWidgetList& before) {
+  std::vector<float> scales;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* iw = qobject_cast<TImageWindow*>(w); iw && !before.contains(w)) {
+      scales.push_back(iw->image ? iw->image->scaleX : -1.0f);
+      iw->close();
+    }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  return scales;
+}
+
+void DoubleClick(QWidget* widget) {
+  QMouseEvent e(QEvent::MouseButtonDblClick, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &e);
+}
+
+}  // namespace
+
+TEST(HDFOpen, DoubleClickLoadsOnlyOnceTheFirstEmdDataIsShown) {
+  InstallImageWindows();
+  auto w = InspectorOn(Fixture("berkeley.emd"));
+  ASSERT_TRUE(w);
+  w->resize(900, 650);
+  ASSERT_TRUE(Click(w.get(), "data/raw/data"));
+  // Not armed yet: the view's own action shows a plain copy.
+  QWidgetList before = QApplication::topLevelWidgets();
+  DoubleClick(w->imageWidget);
+  EXPECT_EQ(TakeNewImageWindows(before), std::vector<float>{1.0f});
+  w->displayFirstEMDDataset();
+  before = QApplication::topLevelWidgets();
+  DoubleClick(w->imageWidget);
+  EXPECT_EQ(TakeNewImageWindows(before), std::vector<float>{0.25f});
 }
