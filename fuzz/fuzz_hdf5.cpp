@@ -90,3 +90,9 @@ void Inspect(const QByteArray& bytes) {
   }
 }
 }  // namespace
+
+// The toolkit's font caches (fonts, shaping) live until the process ends and
+// are not freed at exit: not a leak of the inspector.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libQt6Gui.so\nleak:libfreetype.so\nleak:libharfbuzz.so\nleak:libfontconfig.so\n";
+}
