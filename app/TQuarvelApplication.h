@@ -153,7 +153,8 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void applicationChangedStatus(Qt::ApplicationState state);
   void hideAllVisibleTopLevelWidgets();
   void showAllVisibleTopLevelWidgets();
-  void doCommandParseHDFFile() {}
+  // Asks for an HDF5 or EMD file and shows it in the inspector (the program's).
+  virtual void doCommandParseHDFFile() {}
   void Activate() {}
   void DeActivate() {}
 

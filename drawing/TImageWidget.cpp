@@ -243,6 +243,7 @@ void TImageWidget::DoMagnifyingGlass(QPoint& p) {
 void TImageWidget::mouseDoubleClickEvent(QMouseEvent*) {
   ignoreNextRelease = true;
   if (!currentImage) return;
+  if (doubleClickHook && doubleClickHook(doubleClickData, this)) return;
   if (GetCurrentTool() == kZoomTool) {
     ResetPanAndZoom();
     BroadcastDraw();

@@ -19,6 +19,10 @@
 #include "drawing/TDrawingArea.h"
 
 class TImage;
+class TImageWidget;
+
+// Runs first on a double click over a shown image; true ends the handling.
+typedef bool (*TImageWidgetDoubleClickHook)(void* data, TImageWidget* widget);
 
 class TImageWidget : public TDrawingArea, public TCommander, public TListener {
   Q_OBJECT
@@ -34,6 +38,8 @@ class TImageWidget : public TDrawingArea, public TCommander, public TListener {
   int seriesCount = 0;
   bool ownsImages = false;
   bool wheelZoomEnabled = false;
+  TImageWidgetDoubleClickHook doubleClickHook = nullptr;
+  void* doubleClickData = nullptr;
 
   explicit TImageWidget(QWidget* parent = nullptr);
   ~TImageWidget() override;

@@ -36,7 +36,8 @@ void FuzzSetUp() {
   static int argc = 1;
   static char name[] = "quarvel-fuzz";
   static char* argv[] = {name, nullptr};
-  static QCoreApplication app(argc, argv);
+  // A harness that shows widgets made its QApplication first.
+  if (!QCoreApplication::instance()) static QCoreApplication app(argc, argv);
   std::setlocale(LC_ALL, "C");
   static TSilentMessageHandler silent;
   SetUserMessageHandler(&silent);

@@ -140,7 +140,8 @@ TImage* AskAndRead(std::vector<TImage*>* others) {
   TFileDialogRequest request;
   request.caption = QStringLiteral("Open Image File");
   request.directory = QSettings().value(QStringLiteral("images/opendirectory"), QDir::homePath()).toString();
-  request.filter = QStringLiteral("Image Files (*.dat *.ebn *.tif *.tiff *.mrc *.dm3 *.raw *.ser *.wav *.bin)");
+  request.filter = QStringLiteral(
+      "Image Files (*.dat *.ebn *.tif *.tiff *.mrc *.dm3 *.raw *.ser *.wav *.bin *.emd *.hdf *.h5 *.hdf5)");
   const QString path = GetOpenFileName(request);
   if (path.isEmpty()) return nullptr;
   QFile test(path);

@@ -26,6 +26,7 @@
 #include "drawing/TAreaSelection.h"
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
+#include "hdf5/THDFFileInspectorWindow.h"
 #include "interface/DefinedCellWindow.h"
 #include "interface/SectionDisplay.h"
 #include "imagewindow/ImageWindows.h"
@@ -108,8 +109,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
-      {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
       {"volume display: volume rendering of 3D images and stacks", HasVolumeRendering, nullptr},
+      {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, nullptr},
   };
   return hooks;
 }
@@ -137,6 +138,7 @@ void InstallProgramHooks() {
   InstallImageWindows();
   InstallVolumes();
   InstallVolumeRendering();
+  SetHDF5Inspector([](const QString& path) { OpenHDFFileInspector(path); });
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {

@@ -1,5 +1,8 @@
 #include "program/TQuarvelProgram.h"
 
+#include <QDir>
+#include <QSettings>
+
 #include "app/WindowCommands.h"
 #include "app/WindowsMenu.h"
 #include "builders/BuilderCommands.h"
@@ -8,6 +11,8 @@
 #include "crystal/TCrystal.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "core/UserMessages.h"
+#include "hdf5/THDFFileInspectorWindow.h"
 #include "image/ImageFiles.h"
 #include "program/ProgramDocuments.h"
 
@@ -31,6 +36,15 @@ void TQuarvelProgram::doCommandNewDocument() {
 void TQuarvelProgram::doCommandOpenDocument() { OpenStructureWithDialog(); }
 
 void TQuarvelProgram::doCommandOpenImage() { OpenImage(); }
+
+void TQuarvelProgram::doCommandParseHDFFile() {
+  TFileDialogRequest request;
+  request.caption = QStringLiteral("Open HDF5 File");
+  request.directory = QSettings().value(QStringLiteral("images/opendirectory"), QDir::homePath()).toString();
+  request.filter = QStringLiteral("HDF5 Files (*.h5 *.hdf *.hdf5 *.emd)");
+  const QString path = GetOpenFileName(request);
+  if (!path.isEmpty()) OpenHDFFileInspector(path);
+}
 
 void TQuarvelProgram::doCommandCreateNanotube() { RunNanotubeBuilder(); }
 void TQuarvelProgram::doCommandCreateCubeOctahedralParticle() { RunCubeOctahedralParticleBuilder(); }

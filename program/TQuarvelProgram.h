@@ -24,4 +24,5 @@ class TQuarvelProgram : public TQuarvelApplication {
   void doCommandCreateIcosahedralParticle() override;
   void doCommandCreateIcosiDodecahedralParticle() override;
   void doCommandCreateSymmetryShapes() override;
+  void doCommandParseHDFFile() override;
 };

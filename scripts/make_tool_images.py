@@ -224,6 +224,31 @@ ICONS = {
     "lineToolNew": g_line, "rect3dselection": g_rect3d, "oval3dselection": g_oval3d,
     "ellipse3DSelectionNew": g_ellipsoid, "poly3dselection": g_poly3d,
 }
+
+
+# The HDF5 inspector's tree: a folder for groups, a grid for datasets, a tag for
+# attributes and a "T" for named datatypes; one picture each, dark on clear.
+def g_folder():
+    return polyline([(0.05, 0.2), (0.4, 0.2), (0.5, 0.32), (0.95, 0.32), (0.95, 0.85), (0.05, 0.85)], 0.08, True)
+
+
+def g_dataset():
+    lines = [seg(0.1, y, 0.9, y, 0.06) for y in (0.1, 0.37, 0.63, 0.9)]
+    lines += [seg(x, 0.1, x, 0.9, 0.06) for x in (0.1, 0.37, 0.63, 0.9)]
+    return union(*lines)
+
+
+def g_attribute():
+    return union(polyline([(0.1, 0.5), (0.35, 0.2), (0.9, 0.2), (0.9, 0.8), (0.35, 0.8)], 0.08, True),
+                 disc(0.38, 0.5, 0.08))
+
+
+def g_datatype():
+    return union(seg(0.15, 0.15, 0.85, 0.15, 0.14), seg(0.5, 0.15, 0.5, 0.9, 0.14))
+
+
+TREE_ICONS = {"folder": g_folder, "dataset": g_dataset, "attribute": g_attribute, "datatype": g_datatype}
+
 # pictures of the selected state that have their own name
 SELECTED = {"questionmark2": g_question, "ovalselection2": g_oval3d, "polyselection2": g_poly3d}
 
@@ -348,6 +373,8 @@ def main():
     for name, glyph in ICONS.items():
         write_rgba(os.path.join(out, name + ".png"), icon(glyph, dark, None))
         write_rgba(os.path.join(out, name + "2.png"), icon(glyph, white, on_bg))
+    for name, glyph in TREE_ICONS.items():
+        write_rgba(os.path.join(out, name + ".png"), icon(glyph, dark, None))
     for name, glyph in SELECTED.items():
         write_rgba(os.path.join(out, name + ".png"), icon(glyph, white, selected_bg))
     for name, (glyph, hot) in CURSORS.items():
