@@ -1,5 +1,7 @@
 #include "program/ProgramHooks.h"
 
+#include "program/ModuleStandIns.h"
+
 #include "app/CifDump.h"
 #include "app/TToolWindow.h"
 #include "app/WindowsMenu.h"
@@ -26,7 +28,6 @@
 #include "drawing/TAreaSelection.h"
 #include "drawing/TSectionDrawingAreaBase.h"
 #include "formats/TStrandelDataRec.h"
-#include "hdf5/THDFFileInspectorWindow.h"
 #include "interface/DefinedCellWindow.h"
 #include "interface/SectionDisplay.h"
 #include "imagewindow/ImageWindows.h"
@@ -138,7 +139,7 @@ void InstallProgramHooks() {
   InstallImageWindows();
   InstallVolumes();
   InstallVolumeRendering();
-  SetHDF5Inspector([](const QString& path) { OpenHDFFileInspector(path); });
+  InstallModuleStandIns();
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {

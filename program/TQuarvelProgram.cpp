@@ -12,7 +12,6 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "core/UserMessages.h"
-#include "hdf5/THDFFileInspectorWindow.h"
 #include "image/ImageFiles.h"
 #include "program/ProgramDocuments.h"
 
@@ -43,7 +42,8 @@ void TQuarvelProgram::doCommandParseHDFFile() {
   request.directory = QSettings().value(QStringLiteral("images/opendirectory"), QDir::homePath()).toString();
   request.filter = QStringLiteral("HDF5 Files (*.h5 *.hdf *.hdf5 *.emd)");
   const QString path = GetOpenFileName(request);
-  if (!path.isEmpty()) OpenHDFFileInspector(path);
+  if (path.isEmpty()) return;
+  if (HDF5Inspector inspect = GetHDF5Inspector()) inspect(path);
 }
 
 void TQuarvelProgram::doCommandCreateNanotube() { RunNanotubeBuilder(); }

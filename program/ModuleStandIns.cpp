@@ -1,0 +1,27 @@
+#include "program/ModuleStandIns.h"
+
+#include <QString>
+
+#include "image/ImageFiles.h"
+#include "program/ProgramModules.h"
+
+namespace {
+
+// The real hook, once the module has replaced the stand-in; null when the
+// module did not load (it then said why) or installed nothing.
+template <class Hook>
+Hook RealHook(const char* module, Hook (*get)(), Hook standIn) {
+  if (!LoadProgramModule(module)) return nullptr;
+  const Hook real = get();
+  return real == standIn ? nullptr : real;
+}
+
+void InspectHDF5(const QString& path) {
+  if (auto real = RealHook<HDF5Inspector>("hdf5", &GetHDF5Inspector, &InspectHDF5)) real(path);
+}
+
+}  // namespace
+
+void InstallModuleStandIns() {
+  SetHDF5Inspector(&InspectHDF5);
+}
