@@ -8,6 +8,7 @@
 #include "volume/TArray3D.h"
 #include "volume/TImage3D.h"
 #include "volumedisplay/IsoSurfaceFields.h"
+#include "volumedisplay/IsoSurfacePictures.h"
 
 namespace {
 
@@ -132,4 +133,22 @@ TEST(ShellVolume, NoAtomsOrHugeBoxes) {
   EXPECT_FALSE(MakeShellVolume({{0, 0, 0, 1}, {2000, 2000, 2000, 1}}, volume, &why));
   ASSERT_NE(why, nullptr);
   EXPECT_TRUE(volume.voxels.empty());
+}
+
+TEST(PictureFormat, TypedSuffixDecides) {
+  struct Case { const char* path; const char* filter; const char* format; const char* suffix; } cases[] = {
+      {"a.png", "TIFF Image (*.tif)", "PNG", ""},
+      {"a.TIF", "PNG Image (*.png)", "TIFF", ""},
+      {"a.jpeg", "", "JPG", ""},
+      {"a", "TIFF Image (*.tif)", "TIFF", ".tif"},
+      {"a", "JPEG Image (*.jpg)", "JPG", ".jpg"},
+      {"a.gif", "PNG Image (*.png)", nullptr, ""},
+      {"a", "", nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    QString suffix;
+    const char* format = PictureFormatFor(c.path, c.filter, &suffix);
+    EXPECT_STREQ(format, c.format) << c.path;
+    EXPECT_EQ(suffix, QString(c.suffix)) << c.path;
+  }
 }
