@@ -31,6 +31,7 @@
 #include "imagewindow/ImageWindows.h"
 #include "interfacewindow/InterfaceWindows.h"
 #include "volume/Volumes.h"
+#include "volumedisplay/VolumeDisplay.h"
 #include "app/WindowShellHooks.h"
 #include "crystalwindow/CrystalWindowDialogHooks.h"
 #include "interface/TSectionModel.h"
@@ -108,6 +109,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
+      {"volume display: iso-surface windows", IsVolumeDisplayInstalled, nullptr},
   };
   return hooks;
 }
@@ -134,6 +136,7 @@ void InstallProgramHooks() {
   InstallInterfaceWindows();
   InstallImageWindows();
   InstallVolumes();
+  InstallVolumeDisplay();
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {
