@@ -325,7 +325,7 @@ void TCrystalWindow::toggleShowCrystalSurface() {
   TCrystal copy(crystal);
   TImage3D* volume = SurfaceVolumeImage(copy);
   if (TSectionImage* section = volume->SectionImage()) section->SetName(volume->name);
-  volume->Display(nullptr);
+  if (!volume->Display(nullptr)) delete volume;
 }
 
 void TCrystalWindow::displayCrystalSurface(SurfaceCreateParameters*) {

@@ -138,6 +138,7 @@ void TIsoSurfaceView::compilePendingLists() {
   tetrahedra.clear();
   cubes.vertices.shrink_to_fit();
   tetrahedra.vertices.shrink_to_fit();
+  listsCompiled();
 }
 
 void TIsoSurfaceView::callSurfaceList() {

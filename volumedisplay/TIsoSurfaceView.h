@@ -71,6 +71,8 @@ class TIsoSurfaceView : public QOpenGLWidget, protected QOpenGLFunctions {
   virtual VertexColour tetrahedronColouring() const { return kFixedColour; }
   virtual QColor fixedVertexColour() const { return Qt::gray; }
 
+  // Called after new lists were compiled into cubeList and tetrahedronList.
+  virtual void listsCompiled() {}
   // Compiles pending meshes; paintGL of every view calls it first.
   void compilePendingLists();
   // Replays the list of the partition mode (ids of -1 are skipped).

@@ -144,5 +144,6 @@ void TSurface::take(TShellVolume& shell) {
   auto* image = new TImage3D(volume);
   image->name = QStringLiteral("Crystal Surface");
   if (TSectionImage* section = image->SectionImage()) section->SetName(QStringLiteral("Crystal Surface"));
-  image->Display(nullptr);
+  // Without an image window to own it (no window library installed) it goes.
+  if (!image->Display(nullptr)) delete image;
 }
