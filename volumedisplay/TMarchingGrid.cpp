@@ -174,15 +174,35 @@ bool TMarchingGrid::polygonise(Partition partition, float target, TIsoMesh& mesh
     return id;
   };
 
+  // Cell masks from two columns of four points: the left column holds
+  // corners 0, 3, 4, 7, the right one 1, 2, 5, 6 (bits 0-3 of a column: the
+  // points (j, k), (j + 1, k), (j, k + 1), (j + 1, k + 1)).
+  static const auto cellMask = [] {
+    std::vector<uint8_t> table(256);
+    for (int left = 0; left < 16; ++left)
+      for (int right = 0; right < 16; ++right) {
+        const int bits[8] = {left & 1, right & 1, (right >> 1) & 1, (left >> 1) & 1,
+                             (left >> 2) & 1, (right >> 2) & 1, (right >> 3) & 1, (left >> 3) & 1};
+        int mask = 0;
+        for (int c = 0; c < 8; ++c) mask |= bits[c] << c;
+        table[size_t(left * 16 + right)] = uint8_t(mask);
+      }
+    return table;
+  }();
+  std::vector<uint8_t> column(static_cast<size_t>(px));
   for (int k = 0; k < nz; ++k) {
     for (int j = 0; j < ny; ++j) {
+      const float* p00 = &grid[size_t(index(0, j, k))];
+      const float* p10 = &grid[size_t(index(0, j + 1, k))];
+      const float* p01 = &grid[size_t(index(0, j, k + 1))];
+      const float* p11 = &grid[size_t(index(0, j + 1, k + 1))];
+      for (int i = 0; i < px; ++i)
+        column[size_t(i)] = uint8_t((p00[i] <= target) | (p10[i] <= target) << 1 | (p01[i] <= target) << 2 |
+                                    (p11[i] <= target) << 3);
       for (int i = 0; i < nx; ++i) {
-        float v[8];
-        int mask = 0;
-        for (int c = 0; c < 8; ++c) {
-          v[c] = value(i + kCubeCorner[c][0], j + kCubeCorner[c][1], k + kCubeCorner[c][2]);
-          if (v[c] <= target) mask |= 1 << c;
-        }
+        const int left = column[size_t(i)], right = column[size_t(i) + 1];
+        if (left == right && (left == 0 || left == 15)) continue;
+        const int mask = cellMask[size_t(left * 16 + right)];
         if (mask == 0 || mask == 255) continue;
         if (partition == kCubes) {
           const int* row = kTriangleTable[mask];
@@ -190,8 +210,7 @@ bool TMarchingGrid::polygonise(Partition partition, float target, TIsoMesh& mesh
         } else {
           for (const auto& tet : kTetrahedronsInACube) {
             int tmask = 0;
-            for (int c = 0; c < 4; ++c)
-              if (v[tet[c]] <= target) tmask |= 1 << c;
+            for (int c = 0; c < 4; ++c) tmask |= ((mask >> tet[c]) & 1) << c;
             const int* row = kTetrahedronTriangles[tmask];
             for (int n = 0; n < 7 && row[n] >= 0; ++n) {
               const int* edge = kTetrahedronEdge[row[n]];
