@@ -8,15 +8,12 @@
 
 namespace {
 
-constexpr const char* kSurfaceWindows = "the volume and iso-surface windows";
 constexpr const char* kSectionWindows = "the interface and cross-section windows";
 
 }  // namespace
 
 const std::vector<TUnavailableCommand>& UnavailableCommands() {
   static const std::vector<TUnavailableCommand> commands = {
-      {"actionCreateSurface", kSurfaceWindows},
-      {"actionCrystalSurfaceDetermination", kSurfaceWindows},
       {"actionNew_Cross_Section", kSectionWindows},
       {"actionNew_Interface", kSectionWindows},
       {"actionCreateMovie", "the movie recorder"},

@@ -142,7 +142,7 @@ void TWindow::on_actionCommandsMenuAboutToShow() {
   Disable({"actionShow_Crystal_Data", "actionDraw_Crystal", "actionCreate_Precipitate",
            "actionScale_Unit_Cell_Volume", "actionDraw_Labels", "actionExtend_Crystal",
            "actionConvert_Symmetry_Operators", "actionRandomize_Atoms", "actionCreateOctahedralParticleFromCube",
-           "actionCreateBrillouinZone"});
+           "actionCreateBrillouinZone", "actionCreateSurface"});
   Enable("actionCreateNanotube", true);
   Enable("actionCreateCubeOctahedralParticle", true);
   Enable("actionCreateIcosahedralParticle", true);

@@ -25,6 +25,10 @@
 #include "dialogs/TEditPlaneDialog.h"
 #include "dialogs/TViewCrystalDialog.h"
 #include "drawing/TCrystalDrawingArea.h"
+#include "volume/TImage3D.h"
+#include "volumedisplay/TCrystal3DSurfaceDisplayWindow.h"
+#include "volumedisplay/TImage3DSurfaceDisplayWindow.h"
+#include "volumedisplay/TSurface.h"
 
 namespace {
 
@@ -288,18 +292,42 @@ void TCrystalWindow::doCommandCreateCrystalFromAtomsInSelection() {
   DisplayCrystalInNewWindow(new TCrystal(crystal, static_cast<TSelectionVolume*>(selection)));
 }
 
-// ---- surfaces: they wait for the volume and surface windows
+// ---- surfaces
+
+namespace {
+
+// The surface potential as a volume the surface windows show.
+TImage3D* SurfaceVolumeImage(TCrystal& crystal) {
+  TCrystalVolume blobs = CrystalSurfaceVolume(crystal);
+  auto* volume = new TImage3D(blobs.width, blobs.height, blobs.depth, blobs.voxels.data(), kFloatData, 90.0f, false);
+  volume->name = blobs.name;
+  return volume;
+}
+
+}  // namespace
 
 void TCrystalWindow::doCommandCreateSurface() {
-  if (IsFront() && crystal) SayUnavailable("actionCreateSurface");
+  if (!IsFront() || !crystal) return;
+  ConvertFirst(crystal);
+  AddObject(new TSurface(crystal));
+  update();
 }
 
 void TCrystalWindow::doCommandFindCrystalSurface() {
-  if (IsFront() && crystal) SayUnavailable("actionCrystalSurfaceDetermination");
+  if (!IsFront() || !crystal) return;
+  auto* window = new TCrystal3DSurfaceDisplayWindow(crystal, [](TCrystal* copy) { return SurfaceVolumeImage(*copy); });
+  window->show();
+  window->generateIsoSurface();
 }
 
 void TCrystalWindow::displayCrystalSurface(SurfaceCreateParameters*) {
-  if (crystal) SayUnavailable("actionCrystalSurfaceDetermination");
+  if (!crystal) return;
+  TCrystal copy(crystal);
+  copy.ConvertUnitCellToMonoClinic();
+  std::unique_ptr<TImage3D> volume(SurfaceVolumeImage(copy));
+  auto* window = new TImage3DSurfaceDisplayWindow(volume.get());
+  window->show();
+  window->generateIsoSurface();
 }
 
 // ---- removing things

@@ -33,6 +33,7 @@
 #include "imagewindow/ImageWindows.h"
 #include "interfacewindow/InterfaceWindows.h"
 #include "volume/Volumes.h"
+#include "volumedisplay/VolumeDisplay.h"
 #include "volumedisplay/VolumeRendering.h"
 #include "app/WindowShellHooks.h"
 #include "crystalwindow/CrystalWindowDialogHooks.h"
@@ -111,6 +112,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
       {"volume display: volume rendering of 3D images and stacks", HasVolumeRendering, nullptr},
+      {"volume display: iso-surface windows", IsVolumeDisplayInstalled, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, nullptr},
   };
   return hooks;
@@ -139,6 +141,7 @@ void InstallProgramHooks() {
   InstallImageWindows();
   InstallVolumes();
   InstallVolumeRendering();
+  InstallVolumeDisplay();
   InstallModuleStandIns();
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;

@@ -18,7 +18,10 @@
 #include "imagewindow/ImageWindows.h"
 #include "imagewindow/TImageWindow.h"
 #include "tests/crystalwindow/CrystalWindowTestFixture.h"
+#include "volume/TArray3D.h"
 #include "volume/TImage3D.h"
+#include "volumedisplay/TCrystal3DSurfaceDisplayWindow.h"
+#include "volumedisplay/TSurface.h"
 
 using namespace crystalwindowtest;
 
@@ -51,10 +54,15 @@ TEST_F(CrystalWindowCommands, PatternsGetAConvertedCopyAndTheirTitles) {
   EXPECT_EQ(w->patternTitle(2), QStringLiteral("Kinematical CBED Pattern of Si"));
 }
 
-// Until the volume windows exist their commands say so, and only in the
-// front window.
-TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly) {
-  // The pattern commands have their windows (tests/program/gl/SADPatternTest.cpp).
+// The surface commands act in the front window only: the crystal surface
+// object joins the window's display list, the potential opens its iso-surface
+// window on a copy.
+TEST_F(CrystalWindowCommands, SurfaceCommandsActInTheFrontWindowOnly) {
+  const auto surfaceWindows = [] {
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets()) n += qobject_cast<TCrystal3DSurfaceDisplayWindow*>(w) != nullptr;
+    return n;
+  };
   const std::vector<void (TCrystalWindow::*)()> commands = {
       &TCrystalWindow::doCommandCreateSurface, &TCrystalWindow::doCommandFindCrystalSurface};
   TCrystalWindow* behind = Open(Silicon());
@@ -67,10 +75,27 @@ TEST_F(CrystalWindowCommands, CommandsOfMissingWindowsSaySoInTheFrontWindowOnly)
   EXPECT_TRUE(messages.captured.empty()) << "the particle's prompt was not asked";
   EXPECT_TRUE(behind->crystal->viewAtomsEdited) << "nothing converted";
   EXPECT_TRUE(NewCrystalWindows().empty());
-  for (auto command : commands) (front->*command)();
-  const std::vector<QString> said = messages.messages();
-  ASSERT_EQ(said.size(), commands.size());
-  for (const QString& text : said) EXPECT_TRUE(text.endsWith("which this version does not have yet.")) << text.toStdString();
+  EXPECT_EQ(surfaceWindows(), 0);
+  EXPECT_EQ(behind->displayList, nullptr);
+
+  front->doCommandCreateSurface();
+  ASSERT_NE(front->displayList, nullptr);
+  auto* surface = dynamic_cast<TSurface*>(front->displayList->GetListObject(0));
+  ASSERT_NE(surface, nullptr);
+  surface->waitForVolume();
+  ASSERT_NE(surface->volume, nullptr);
+  EXPECT_GT(surface->volume->nx, 0);
+  front->doCommandFindCrystalSurface();
+  EXPECT_EQ(surfaceWindows(), 1);
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* window = qobject_cast<TCrystal3DSurfaceDisplayWindow*>(w)) {
+      window->waitForPotential();
+      EXPECT_NE(window->crystalCopy(), front->crystal);
+      ASSERT_NE(window->potential(), nullptr);
+      EXPECT_EQ(window->potential()->name, QStringLiteral("Crystal Volume"));
+      delete window;
+    }
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(CrystalWindowCommands, OctahedralParticleHoldsTheCentredOctahedralNumbers) {

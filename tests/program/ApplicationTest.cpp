@@ -191,11 +191,12 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionCreateSurface"})
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   // The pattern commands have their dialogs and window, the crystal data its dialog.
   for (const char* name : {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
-                           "actionKinematical_CBED_Pattern", "actionShow_Crystal_Data"})
+                           "actionKinematical_CBED_Pattern", "actionShow_Crystal_Data", "actionCreateSurface",
+                           "actionCrystalSurfaceDetermination"})
     EXPECT_FALSE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   EXPECT_EQ(gTheApp->actionQuit->menuRole(), QAction::QuitRole);
   // Every binding of the standard Quit key; Ctrl+Q where the platform has none (offscreen).

@@ -1,6 +1,6 @@
 // The movie dialog hook and the dialog the window falls back on.
 
-#include "crystalwindow/TMovieFrameSink.h"
+#include "core/MovieTurns.h"
 
 #include "core/UserMessages.h"
 
