@@ -3,6 +3,7 @@
 #include <QString>
 
 #include "image/ImageFiles.h"
+#include "volume/VolumeViews.h"
 #include "program/ProgramModules.h"
 
 namespace {
@@ -20,8 +21,18 @@ void InspectHDF5(const QString& path) {
   if (auto real = RealHook<HDF5Inspector>("hdf5", &GetHDF5Inspector, &InspectHDF5)) real(path);
 }
 
+QWidget* RenderVolume(TImage3D* volume, TImageStack* stack) {
+  static bool replaced = false;
+  if (replaced || !LoadProgramModule("volumerendering")) return nullptr;
+  // The module's install set the real maker over this one.
+  replaced = true;
+  const TVolumeRenderingMaker& real = GetVolumeRenderingMaker();
+  return real ? real(volume, stack) : nullptr;
+}
+
 }  // namespace
 
 void InstallModuleStandIns() {
   SetHDF5Inspector(&InspectHDF5);
+  SetVolumeRenderingMaker(&RenderVolume);
 }

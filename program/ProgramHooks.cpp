@@ -34,7 +34,7 @@
 #include "interfacewindow/InterfaceWindows.h"
 #include "volume/Volumes.h"
 #include "volumedisplay/VolumeDisplay.h"
-#include "volumedisplay/VolumeRendering.h"
+#include "volume/VolumeViews.h"
 #include "app/WindowShellHooks.h"
 #include "crystalwindow/CrystalWindowDialogHooks.h"
 #include "interface/TSectionModel.h"
@@ -111,7 +111,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
-      {"volume display: volume rendering of 3D images and stacks", HasVolumeRendering, nullptr},
+      {"volume display: volume rendering of 3D images and stacks", [] { return bool(GetVolumeRenderingMaker()); }, nullptr},
       {"volume display: iso-surface windows", IsVolumeDisplayInstalled, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, nullptr},
   };
@@ -140,7 +140,6 @@ void InstallProgramHooks() {
   InstallInterfaceWindows();
   InstallImageWindows();
   InstallVolumes();
-  InstallVolumeRendering();
   InstallVolumeDisplay();
   InstallModuleStandIns();
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });

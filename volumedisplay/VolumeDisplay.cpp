@@ -1,5 +1,6 @@
 #include "volumedisplay/VolumeDisplay.h"
 
+#include "volume/VolumeViews.h"
 #include "volumedisplay/TImage3DSurfaceDisplayWindow.h"
 
 namespace {
@@ -19,8 +20,8 @@ QWidget* OpenIsoSurfaceWindow(TImage3D* volume, TImageStack* stack) {
 }
 
 void InstallVolumeDisplay() {
-  // The section image's iso-surface entry reaches OpenIsoSurfaceWindow through
-  // the volume library's maker once that seam exists there.
+  // The section image's and stack's iso-surface entries.
+  SetIsoSurfaceWindowMaker(&OpenIsoSurfaceWindow);
   gInstalled = true;
 }
 
