@@ -27,10 +27,9 @@ struct MeshDetail {
 
 inline MeshDetail SphereDetail(double pixels) {
   if (!(pixels < 8)) return {32, 32};
-  if (pixels >= 5) return {12, 8};
-  if (pixels >= 3) return {10, 6};
-  if (pixels >= 1.5) return {8, 4};
-  return {6, 3};
+  if (pixels >= 5) return {10, 6};
+  if (pixels >= 3) return {8, 5};
+  return {6, 4};
 }
 
 // Rods: one band along the axis lights the same as ten (the normals do not
