@@ -131,7 +131,7 @@ class MeshBatch {
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices_[0].x);
     glNormalPointer(GL_FLOAT, sizeof(Vertex), &vertices_[0].nx);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices_[0].rgba[0]);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_INT, indices_.data());
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, indices_.data());
     glPopClientAttrib();
     const Vertex& last = vertices_.back();
     glColor4ub(last.rgba[0], last.rgba[1], last.rgba[2], 255);
@@ -154,18 +154,24 @@ class MeshBatch {
       it = meshes_.emplace(key, kind == 0 ? MakeSphere(slices, stacks) : MakeRod(slices, stacks)).first;
     return it->second;
   }
-  uint32_t Begin(const UnitMesh&) { return static_cast<uint32_t>(vertices_.size()); }
+  // Draws go out in pieces of at most 65536 vertices with 16-bit indices, the
+  // size the software renderers handle best.
+  uint32_t Begin(const UnitMesh& m) {
+    if (vertices_.size() + m.xyz.size() / 3 > kPieceVertices) Draw();
+    return static_cast<uint32_t>(vertices_.size());
+  }
+  static constexpr size_t kPieceVertices = 65536;
   void Put(double x, double y, double z, const float* n, const float* c) {
     vertices_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), n[0], n[1], n[2],
                          {Byte(c[0]), Byte(c[1]), Byte(c[2]), 255}});
   }
   void End(const UnitMesh& m, uint32_t base) {
-    for (uint32_t t : m.triangles) indices_.push_back(base + t);
+    for (uint32_t t : m.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
   }
 
   std::map<std::pair<int, int>, UnitMesh> meshes_;
   std::vector<Vertex> vertices_;
-  std::vector<uint32_t> indices_;
+  std::vector<uint16_t> indices_;
 };
 
 }  // namespace glbatch
