@@ -118,10 +118,11 @@ class Coverage {
     const double cx = map_.ax * x + map_.bx, cy = map_.ay * y + map_.by;
     const double rx = std::fabs(map_.ax) * inner, ry = std::fabs(map_.ay) * inner;
     const double cn = map_.az * z + map_.bz, rz = map_.az * inner;
-    const int i0 = std::max(0, static_cast<int>(std::floor(cx - rx)) - map_.left);
-    const int i1 = std::min(map_.width - 1, static_cast<int>(std::floor(cx + rx)) - map_.left);
-    const int j0 = std::max(0, static_cast<int>(std::floor(cy - ry)) - map_.bottom);
-    const int j1 = std::min(map_.height - 1, static_cast<int>(std::floor(cy + ry)) - map_.bottom);
+    if (!(cx + rx >= map_.left && cx - rx <= map_.left + map_.width && cy + ry >= map_.bottom &&
+          cy - ry <= map_.bottom + map_.height))
+      return;  // off the viewport (or not a number)
+    const int i0 = Column(cx - rx), i1 = Column(cx + rx);
+    const int j0 = Row(cy - ry), j1 = Row(cy + ry);
     for (int j = j0; j <= j1; ++j) {
       // The pixel corner farthest from the centre decides.
       const double y0 = (j + map_.bottom - cy) / ry, y1 = (j + 1 + map_.bottom - cy) / ry;
@@ -143,16 +144,23 @@ class Coverage {
  private:
   static constexpr double kMargin = 2e-3;  // Angstrom
 
+  // The pixel column (row) holding window x (y), clamped into the viewport
+  // before any conversion to int.
+  int Column(double x) const {
+    return static_cast<int>(std::floor(std::clamp(x - map_.left, 0.0, map_.width - 1.0)));
+  }
+  int Row(double y) const {
+    return static_cast<int>(std::floor(std::clamp(y - map_.bottom, 0.0, map_.height - 1.0)));
+  }
+
   // Every pixel the box [x0, x1] x [y0, y1] touches holds a surface nearer than `front`.
   bool BoxHidden(double x0, double x1, double y0, double y1, double front) const {
     if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(front)) return false;
     // Wholly outside the viewport: clipped away, nothing shows.
     if (x1 < map_.left || y1 < map_.bottom || x0 > map_.left + map_.width || y0 > map_.bottom + map_.height)
       return true;
-    const int i0 = std::max(0, static_cast<int>(std::floor(x0)) - map_.left);
-    const int i1 = std::min(map_.width - 1, static_cast<int>(std::floor(x1)) - map_.left);
-    const int j0 = std::max(0, static_cast<int>(std::floor(y0)) - map_.bottom);
-    const int j1 = std::min(map_.height - 1, static_cast<int>(std::floor(y1)) - map_.bottom);
+    const int i0 = Column(x0), i1 = Column(x1);
+    const int j0 = Row(y0), j1 = Row(y1);
     // The middle row first: a shape that shows usually shows there.
     const int mid = (j0 + j1) / 2;
     auto rowCovered = [&](int j) {

@@ -104,3 +104,16 @@ TEST(GLCoverage, InnerRadiusBoundsTheMeshFaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GLCoverage, FarAndBrokenPositionsAreSafe) {
+  Coverage c(Map());
+  c.CoverBall(1e300, -1e300, 0, 1e200);
+  c.CoverBall(std::nan(""), 0, 0, 1);
+  EXPECT_FALSE(c.BallHidden(0, 0, -5, 0.5));  // nothing was covered
+  EXPECT_TRUE(c.BallHidden(1e300, 0, 0, 1));  // far off the viewport
+  EXPECT_FALSE(c.BallHidden(std::nan(""), 0, 0, 1));
+}
+
+}  // namespace
