@@ -409,8 +409,10 @@ bool TCrystalStructureData::parseKeptLines() {
 
   for (int i = 0; i < cifLines.size(); ++i) {
     const QString& line = cifLines[i];
+    // Only a line that begins with "_" can be a tag (most lines are rows).
+    const bool tag = line.startsWith('_');
     int cellIndex = -1;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; tag && k < 6; ++k)
       if (StartsWithTag(line, kCellTags[k])) cellIndex = k;
     if (cellIndex >= 0) {
       QString v = FirstValue(tagValue(cifLines, i));
@@ -418,7 +420,8 @@ bool TCrystalStructureData::parseKeptLines() {
       atomLoop = symmetryLoop = false;
       continue;
     }
-    QRegularExpressionMatch m = matrixTag.match(line);
+    QRegularExpressionMatch m;
+    if (tag && StartsWithTag(line, "_atom_sites_fract_tra")) m = matrixTag.match(line);
     if (m.hasMatch()) {
       QString v = FirstValue(tagValue(cifLines, i));
       fractionalTransform(m.captured(1).toInt() - 1, m.captured(2).toInt() - 1) = CifNumber(v, 0.0);
