@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <numeric>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -27,6 +30,8 @@
 #include "core/TCoordinationShape.h"
 #include "core/TObjectWindow.h"
 #include "core/TPlane.h"
+#include "crystal/GLCoverage.h"
+#include "crystal/GLMeshBatch.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
 
@@ -68,10 +73,32 @@ void Specular(float v) {
   glMaterialfv(GL_FRONT, GL_SPECULAR, s);
 }
 
-// GLU meshes compiled into display lists for one frame: spheres of 32 x 32 and
-// unit-height cylinders of 10 x 10 per radius. A cylinder's list is stretched
-// along its axis; its normals lie across the axis, so the stretch leaves the
-// lighting alone.
+// True when the GL state makes the depth test alone decide what shows.
+bool DepthTestDecides() {
+  GLfloat mv[16], pr[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  // Model view: a scale along each axis, no turn; projection: orthographic,
+  // z toward the viewer.
+  if (!(mv[0] > 0 && mv[5] > 0 && mv[10] > 0) || mv[1] != 0 || mv[2] != 0 || mv[4] != 0 || mv[6] != 0 ||
+      mv[8] != 0 || mv[9] != 0)
+    return false;
+  if (pr[3] != 0 || pr[7] != 0 || pr[11] != 0 || pr[8] != 0 || pr[9] != 0 || pr[15] != 1 || !(pr[10] < 0))
+    return false;
+  GLboolean mask = GL_FALSE;
+  glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
+  GLint func = 0;
+  glGetIntegerv(GL_DEPTH_FUNC, &func);
+  return glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_BLEND) && mask && (func == GL_LESS || func == GL_LEQUAL);
+}
+
+using glcoverage::MeshDetail;
+constexpr MeshDetail kFullSphere{32, 32}, kFullRod{10, 10};
+
+// GLU meshes compiled into display lists for one frame, one per radius and
+// detail: spheres (32 x 32 at full detail) and unit-height cylinders (10 x 10).
+// A cylinder's list is stretched along its axis; its normals lie across the
+// axis, so the stretch leaves the lighting alone.
 class MeshLists {
  public:
   explicit MeshLists(const Quadric& q) : q_(q) {}
@@ -81,25 +108,39 @@ class MeshLists {
   MeshLists(const MeshLists&) = delete;
   MeshLists& operator=(const MeshLists&) = delete;
 
-  void Sphere(double radius) { glCallList(List(0, radius)); }
-  void UnitCylinder(double radius) { glCallList(List(1, radius)); }
+  void Sphere(double radius, MeshDetail d = kFullSphere) { glCallList(List(0, radius, d)); }
+  void UnitCylinder(double radius, MeshDetail d = kFullRod) { glCallList(List(1, radius, d)); }
 
  private:
-  GLuint List(int kind, double radius) {
-    const std::pair<int, double> key(kind, radius);
+  GLuint List(int kind, double radius, MeshDetail d) {
+    const Key key{kind, radius, d.slices, d.stacks};
     auto it = lists_.find(key);
     if (it != lists_.end()) return it->second;
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    if (kind == 0) gluSphere(q_.get(), radius, 32, 32);
-    else gluCylinder(q_.get(), radius, radius, 1.0, 10, 10);
+    if (kind == 0) gluSphere(q_.get(), radius, d.slices, d.stacks);
+    else gluCylinder(q_.get(), radius, radius, 1.0, d.slices, d.stacks);
     glEndList();
     lists_.emplace(key, list);
     return list;
   }
+  using Key = std::tuple<int, double, int, int>;
   const Quadric& q_;
-  std::map<std::pair<int, double>, GLuint> lists_;
+  std::map<Key, GLuint> lists_;
 };
+
+// The culling record for this frame, when the view allows one (see GLCoverage.h).
+std::unique_ptr<glcoverage::Coverage> FrameCoverage() {
+  if (!DepthTestDecides()) return nullptr;
+  GLfloat mv[16], pr[16];
+  GLint viewport[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glcoverage::ViewMap map;
+  if (!glcoverage::MakeViewMap(mv, pr, viewport, map)) return nullptr;
+  return std::make_unique<glcoverage::Coverage>(map);
+}
 
 // In an orthographic view down z with depth testing, a shape hides every copy
 // of itself that lies straight behind it, so only the front copy of each stack
@@ -110,24 +151,7 @@ class ColumnCulling {
   using Key = std::array<int64_t, 6>;
   static int64_t Round(double v) { return std::llround(v * 1e4); }
 
-  // True when the GL state makes the depth test alone decide what shows.
-  static bool Applies() {
-    GLfloat mv[16], pr[16];
-    glGetFloatv(GL_MODELVIEW_MATRIX, mv);
-    glGetFloatv(GL_PROJECTION_MATRIX, pr);
-    // Model view: a scale along each axis, no turn; projection: orthographic,
-    // z toward the viewer.
-    if (!(mv[0] > 0 && mv[5] > 0 && mv[10] > 0) || mv[1] != 0 || mv[2] != 0 || mv[4] != 0 || mv[6] != 0 ||
-        mv[8] != 0 || mv[9] != 0)
-      return false;
-    if (pr[3] != 0 || pr[7] != 0 || pr[11] != 0 || pr[8] != 0 || pr[9] != 0 || pr[15] != 1 || !(pr[10] < 0))
-      return false;
-    GLboolean mask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &mask);
-    GLint func = 0;
-    glGetIntegerv(GL_DEPTH_FUNC, &func);
-    return glIsEnabled(GL_DEPTH_TEST) && !glIsEnabled(GL_BLEND) && mask && (func == GL_LESS || func == GL_LEQUAL);
-  }
+  static bool Applies() { return DepthTestDecides(); }
 
   explicit ColumnCulling(bool on) : on_(on) {}
   void Note(const Key& key, double z) {
@@ -155,9 +179,18 @@ class ColumnCulling {
   std::unordered_map<Key, double, Hash> front_;
 };
 
+// One batch per thread, kept from frame to frame so its arrays keep their room.
+glbatch::MeshBatch& FrameBatch() {
+  thread_local glbatch::MeshBatch batch;
+  return batch;
+}
+
+// The atoms' culling record while the bonds of the same frame are drawn.
+const glcoverage::Coverage* gBondCoverage = nullptr;
+
 // A cylinder from `from` to `to`: turned about z by the azimuth, then about y by
 // the polar angle of the segment (none for zero length).
-void Cylinder(MeshLists& meshes, const FPoint3D& from, const FPoint3D& to, double radius) {
+void Cylinder(MeshLists& meshes, const FPoint3D& from, const FPoint3D& to, double radius, MeshDetail detail = kFullRod) {
   const double dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
   const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (!(length > 0)) return;
@@ -166,7 +199,7 @@ void Cylinder(MeshLists& meshes, const FPoint3D& from, const FPoint3D& to, doubl
   glRotatef(static_cast<float>(std::atan2(dy, dx) * gRadToDegree), 0, 0, 1);
   glRotatef(static_cast<float>(std::acos(std::clamp(dz / length, -1.0, 1.0)) * gRadToDegree), 0, 1, 0);
   glScaled(1.0, 1.0, length);
-  meshes.UnitCylinder(radius);
+  meshes.UnitCylinder(radius, detail);
   glPopMatrix();
 }
 
@@ -229,6 +262,8 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       break;
   }
   const FPoint3D centre(viewOrigin.x, viewOrigin.y, viewOrigin.z);
+  // The atoms' culling record, which the bonds drawn next consult.
+  std::unique_ptr<glcoverage::Coverage> coverage;
   if (modelView != 1 && screenAtoms) {
     Quadric q;
     MeshLists meshes(q);
@@ -246,27 +281,60 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     ColumnCulling columns(ColumnCulling::Applies());
     for (int i = 0; i < screenAtomCount; ++i)
       if (shown(screenAtoms[i]) >= 0) columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
-    for (int i = 0; i < screenAtomCount; ++i) {
+    coverage = FrameCoverage();
+    glbatch::MeshBatch& batch = FrameBatch();
+    // Nearest first: what is drawn early hides what lies behind it.
+    std::vector<int> order(static_cast<size_t>(screenAtomCount));
+    std::iota(order.begin(), order.end(), 0);
+    if (coverage) {
+      std::vector<double> depth(order.size());
+      for (int i = 0; i < screenAtomCount; ++i) depth[i] = screenAtoms[i].viewZ;
+      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[a] > depth[b]; });
+    }
+    for (int i : order) {
       SAtom& s = screenAtoms[i];
       const int state = shown(s);
-      if (state < 0) continue;
-      const FPoint3D at(s.viewX - centre.x, s.viewY - centre.y, s.viewZ - centre.z);
-      if (!columns.Hidden(key(s), s.viewZ)) {
-        glPushMatrix();
-        glTranslatef(static_cast<float>(at.x), static_cast<float>(at.y), static_cast<float>(at.z));
-        if (state == kDrawMarked && !ringGroups.isEmpty()) Colour(RGBcyan);
-        else Colour(s.atom.color, state == kDrawSelected ? 0.4f : 0.8f);
-        meshes.Sphere(atomSizeFactor * s.atom.radius);
-        glPopMatrix();
+      if (state < 0 || columns.Hidden(key(s), s.viewZ)) continue;
+      const double radius = atomSizeFactor * s.atom.radius;
+      const double at[3] = {s.viewX - centre.x, s.viewY - centre.y, s.viewZ - centre.z};
+      MeshDetail detail = kFullSphere;
+      if (coverage) {
+        if (coverage->BallHidden(at[0], at[1], at[2], radius)) continue;
+        detail = glcoverage::SphereDetail(std::fabs(radius) * coverage->PixelsPerUnit());
       }
-      if (host) {
+      const bool marked = state == kDrawMarked && !ringGroups.isEmpty();
+      const float factor = state == kDrawSelected ? 0.4f : 0.8f;
+      if (detail == kFullSphere) {
+        glPushMatrix();
+        glTranslatef(static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]));
+        if (marked) Colour(RGBcyan);
+        else Colour(s.atom.color, factor);
+        meshes.Sphere(radius, detail);
+        glPopMatrix();
+      } else {
+        const RGBColorF& c = marked ? RGBcyan : s.atom.color;
+        const float f = marked ? 1.0f : factor;
+        const float rgb[3] = {c.red * kChannel * f, c.green * kChannel * f, c.blue * kChannel * f};
+        batch.Sphere(at, radius, detail.slices, detail.stacks, rgb);
+      }
+      if (coverage) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
+    }
+    batch.Draw();
+    if (host)
+      for (int i = 0; i < screenAtomCount; ++i) {
+        SAtom& s = screenAtoms[i];
+        if (shown(s) < 0) continue;
+        const FPoint3D at(s.viewX - centre.x, s.viewY - centre.y, s.viewZ - centre.z);
         const QString text = QString::fromLatin1(s.atom.symbol ? s.atom.symbol : "") + QString::fromLatin1(s.atom.name);
         PostLabel(host, at, text, Qt::black, 2, 2);
         PostLabel(host, at, text, Qt::white);
       }
-    }
   }
-  if (modelView != 1 && showBonds) DrawBonds();
+  if (modelView != 1 && showBonds) {
+    gBondCoverage = coverage.get();
+    DrawBonds();
+    gBondCoverage = nullptr;
+  }
   if (showPolyhedra && screenAtoms) {
     for (int i = 0; i < screenAtomCount; ++i) {
       SAtom& s = screenAtoms[i];
@@ -341,11 +409,25 @@ void TCrystal::DrawBonds() {
   };
   ColumnCulling columns(ColumnCulling::Applies());
   for (const HalfBond& h : halves) columns.Note(key(h), h.from.z);
+  const glcoverage::Coverage* coverage = gBondCoverage;
+  glbatch::MeshBatch& batch = FrameBatch();
   for (const HalfBond& h : halves) {
     if (columns.Hidden(key(h), h.from.z)) continue;
-    Colour(h.colour);
-    Cylinder(q, h.from, h.to, h.radius);
+    MeshDetail detail = kFullRod;
+    const double a[3] = {h.from.x, h.from.y, h.from.z}, b[3] = {h.to.x, h.to.y, h.to.z};
+    if (coverage) {
+      if (coverage->RodHidden(a, b, std::fabs(h.radius))) continue;
+      detail = glcoverage::RodDetail(std::fabs(h.radius) * coverage->PixelsPerUnit());
+    }
+    if (detail == kFullRod) {
+      Colour(h.colour);
+      Cylinder(q, h.from, h.to, h.radius, detail);
+    } else {
+      const float rgb[3] = {h.colour.red * kChannel, h.colour.green * kChannel, h.colour.blue * kChannel};
+      batch.Rod(a, b, h.radius, detail.slices, detail.stacks, rgb);
+    }
   }
+  batch.Draw();
 }
 
 void TCrystal::DrawWireframe() {

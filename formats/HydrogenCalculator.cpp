@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <unordered_set>
 
 #include "core/SpatialGrid.h"
@@ -74,7 +75,9 @@ HydrogenCalculator::~HydrogenCalculator() = default;
 
 QList<AtomSite> HydrogenCalculator::calculateHydrogens() {
   QList<AtomSite> out;
-  for (const AtomSite& site : atomSites)
+  // Read through a const view: the list is shared with the caller's, and a
+  // non-const walk would copy every site.
+  for (const AtomSite& site : std::as_const(atomSites))
     if (site.attachedHydrogens > 0) out += calculateHydrogensForAtom(site);
   return out;
 }
@@ -177,7 +180,7 @@ void HydrogenCalculator::buildImages() {
   if (ops.isEmpty()) ops.append(TCrystalStructureData::parseSymmetryOperation("x,y,z"));
 
   for (int s = 0; s < atomSites.size(); ++s) {
-    const AtomSite& site = atomSites[s];
+    const AtomSite& site = std::as_const(atomSites)[s];
     std::unordered_set<long long> seen;  // images of this site already listed
     for (const SymmetryOperation& op : ops) {
       QVector3D f = applySymmetryOperation(QVector3D(float(site.x), float(site.y), float(site.z)), op);
@@ -211,7 +214,7 @@ QList<HydrogenCalculator::BondInfo> HydrogenCalculator::findBonds(const AtomSite
     const QVector3D p{float(imageXYZ[3 * j]), float(imageXYZ[3 * j + 1]), float(imageXYZ[3 * j + 2])};
     const float d = (p - centre).length();
     if (d > kMinNeighbour && d < kMaxNeighbour)
-      bonds.append({atomSites[imageSite[j]], d, Normalised(p - centre), imageSite[j]});
+      bonds.append({std::as_const(atomSites)[imageSite[j]], d, Normalised(p - centre), imageSite[j]});
   });
   std::sort(bonds.begin(), bonds.end(), [](const BondInfo& p, const BondInfo& q) { return p.distance < q.distance; });
   return bonds;

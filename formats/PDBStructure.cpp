@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <sys/stat.h>
 #include <type_traits>
@@ -50,6 +51,53 @@ QStringView FieldView(const QString& line, int start, int end) {
 
 QString Text(const QString& line, int start, int end) { return FieldView(line, start, end).trimmed().toString(); }
 
+// The short fields (record, atom, residue, chain, element names) repeat over
+// and over in a file: each distinct text is made once and shared, so a field
+// costs a reference count instead of a heap string. A small direct-mapped
+// table per thread, keyed by the packed Latin-1 characters, bounds the memory.
+class ShortTexts {
+ public:
+  QString Get(QStringView text) {
+    if (text.isEmpty()) return text.toString();
+    if (text.size() > 7) return text.toString();
+    uint64_t key = static_cast<uint64_t>(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+      const char16_t c = text[i].unicode();
+      if (c == 0 || c > 0xff) return text.toString();
+      key |= static_cast<uint64_t>(c) << (8 * (i + 1));
+    }
+    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+    if (slot.key != key) {
+      slot.key = key;
+      slot.text = text.toString();
+    }
+    return slot.text;
+  }
+
+ private:
+  static constexpr int kBits = 10;
+  struct Slot {
+    uint64_t key = 0;  // no text packs to 0: the length is part of it
+    QString text;
+  };
+  Slot slots_[1 << kBits];
+};
+
+ShortTexts& SharedTexts() {
+  thread_local ShortTexts texts;
+  return texts;
+}
+
+QString ShortText(QStringView line, int start, int end) {
+  if (start <= 0 || end < start || line.size() < start) return QString();
+  return SharedTexts().Get(line.mid(start - 1, end - start + 1).trimmed());
+}
+
+QString RawShortText(QStringView line, int start, int end) {
+  if (start <= 0 || end < start || line.size() < start) return QString();
+  return SharedTexts().Get(line.mid(start - 1, end - start + 1));
+}
+
 // A whole field as a number (C syntax, an optional sign, nothing else): the
 // characters go to a small byte buffer and std::from_chars, which is exact,
 // locale-free and much quicker than the general string conversions.
@@ -69,14 +117,6 @@ bool FieldNumber(QStringView field, T& value) {
   if (r.ec != std::errc() || r.ptr != buffer + n) return false;
   // "nan" and "inf" convert, but place nothing anywhere.
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(value);
-  return true;
-}
-
-// The three coordinate fields (columns 31-54) all hold numbers.
-bool HasCoordinates(QStringView line) {
-  double v = 0;
-  for (int start : {31, 39, 47})
-    if (line.size() < start + 7 || !FieldNumber(line.mid(start - 1, 8), v)) return false;
   return true;
 }
 
@@ -102,30 +142,47 @@ namespace {
 template <class Record>
 void ReadResidueFields(Record& r, const QString& line, int lineNumber) {
   r.serial = PDBStructure::pdbIntField(line, 7, 11, 0);
-  r.resName = Text(line, 18, 20);
-  r.chainID = Text(line, 22, 22);
+  r.resName = ShortText(line, 18, 20);
+  r.chainID = ShortText(line, 22, 22);
   r.resSeq = PDBStructure::pdbIntField(line, 23, 26, 0);
-  r.iCode = Text(line, 27, 27);
+  r.iCode = ShortText(line, 27, 27);
   r.line = line;
   r.lineNumber = lineNumber;
 }
 
 }  // namespace
 
+namespace {
+
+// An atom line's fields; true when the three coordinates are all whole numbers
+// in full fields (the reader refuses the line otherwise).
+bool ReadAtomFields(PDBAtomRecord& r, const QString& line, int lineNumber) {
+  ReadResidueFields(r, line, lineNumber);
+  r.recordName = ShortText(line, 1, 6);
+  r.name = ShortText(line, 13, 16);
+  r.rawName = RawShortText(line, 13, 16);
+  r.altLoc = ShortText(line, 17, 17);
+  bool coordinates = line.size() >= 54;
+  double* xyz[3] = {&r.x, &r.y, &r.z};
+  for (int k = 0; k < 3; ++k) {
+    const int start = 31 + 8 * k;
+    if (!FieldNumber(FieldView(line, start, start + 7), *xyz[k])) {
+      *xyz[k] = 0.0;
+      coordinates = false;
+    }
+  }
+  r.occupancy = PDBStructure::pdbDoubleField(line, 55, 60, 1.0);
+  r.tempFactor = PDBStructure::pdbDoubleField(line, 61, 66, 0.0);
+  r.element = ShortText(line, 77, 78);
+  r.charge = ShortText(line, 79, 80);
+  return coordinates;
+}
+
+}  // namespace
+
 PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber) {
   PDBAtomRecord r;
-  ReadResidueFields(r, line, lineNumber);
-  r.recordName = Text(line, 1, 6);
-  r.name = Text(line, 13, 16);
-  r.rawName = pdbField(line, 13, 16);
-  r.altLoc = Text(line, 17, 17);
-  r.x = pdbDoubleField(line, 31, 38, 0.0);
-  r.y = pdbDoubleField(line, 39, 46, 0.0);
-  r.z = pdbDoubleField(line, 47, 54, 0.0);
-  r.occupancy = pdbDoubleField(line, 55, 60, 1.0);
-  r.tempFactor = pdbDoubleField(line, 61, 66, 0.0);
-  r.element = Text(line, 77, 78);
-  r.charge = Text(line, 79, 80);
+  ReadAtomFields(r, line, lineNumber);
   return r;
 }
 
@@ -206,16 +263,19 @@ bool PDBStructure::readText(const QByteArray& bytes) {
     const QString line = view.toString();
     PDBRecordEntry entry;
     const QStringView n = view.left(6).trimmed();
-    entry.recordName = n.toString();
+    entry.recordName = SharedTexts().Get(n);
     entry.line = line;
-    if ((n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) && !HasCoordinates(view)) {
-      // A line cut short (a file that ends inside its last atom) or with fields
-      // that are no numbers would put an atom at a made-up place.
-      unreadLines.append(lineNumber);
-    } else if (n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) {
-      entry.kind = PDBAtom;
-      entry.index = static_cast<int>(atoms.size());
-      atoms.append(parseAtomRecord(line, lineNumber));  // moved in
+    if (n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) {
+      PDBAtomRecord atom;
+      if (ReadAtomFields(atom, line, lineNumber)) {
+        entry.kind = PDBAtom;
+        entry.index = static_cast<int>(atoms.size());
+        atoms.append(std::move(atom));
+      } else {
+        // A line cut short (a file that ends inside its last atom) or with
+        // fields that are no numbers would put an atom at a made-up place.
+        unreadLines.append(lineNumber);
+      }
     } else if (n == QLatin1String("TER")) {
       entry.kind = PDBTer;
       entry.index = static_cast<int>(ters.size());

@@ -6,8 +6,13 @@
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
 #include <cmath>
+#include <memory>
 #include <sys/stat.h>
+#include <vector>
 
 #include "core/TFile.h"
 #include "formats/CifDescriptiveItems.h"
@@ -23,40 +28,71 @@ bool StartsWithTag(const QString& line, const char* tag) { return line.startsWit
 
 // Splits a line into CIF values: runs of non-blank characters, or a value in
 // single or double quotes (which may hold blanks) whose closing quote is
-// followed by a blank or the line end. The quotes are dropped.
-QStringList SplitValues(const QString& line) {
-  QStringList out;
-  const int n = line.size();
-  int i = 0;
+// followed by a blank or the line end. The quotes are dropped. The values are
+// views into the line.
+template <class Out>
+void SplitValueViews(QStringView line, Out& out) {
+  const qsizetype n = line.size();
+  qsizetype i = 0;
   while (i < n) {
     while (i < n && line[i].isSpace()) ++i;
     if (i >= n) break;
     const QChar q = line[i];
     if (q == '\'' || q == '"') {
-      int j = i + 1;
+      qsizetype j = i + 1;
       while (j < n && !(line[j] == q && (j + 1 == n || line[j + 1].isSpace()))) ++j;
       if (j < n) {
-        out.append(line.mid(i + 1, j - i - 1));
+        out.push_back(line.mid(i + 1, j - i - 1));
         i = j + 1;
         continue;
       }
     }
-    int j = i;
+    qsizetype j = i;
     while (j < n && !line[j].isSpace()) ++j;
-    out.append(line.mid(i, j - i));
+    out.push_back(line.mid(i, j - i));
     i = j;
   }
+}
+
+QStringList SplitValues(const QString& line) {
+  std::vector<QStringView> views;
+  SplitValueViews(QStringView(line), views);
+  QStringList out;
+  out.reserve(static_cast<qsizetype>(views.size()));
+  for (QStringView v : views) out.append(v.toString());
   return out;
 }
 
 // A number as CIF writes it: the part before a standard uncertainty "(5)",
 // converted in the C locale. "?" and "." (and any non-number) give fallback.
-double CifNumber(const QString& value, double fallback, bool* ok = nullptr) {
-  QString text = value.trimmed();
-  int paren = text.indexOf('(');
+// Plain numbers go through std::from_chars (exact, locale-free, no string
+// made); anything it does not take whole goes the general way.
+double CifNumber(QStringView value, double fallback, bool* ok = nullptr) {
+  QStringView text = value.trimmed();
+  const qsizetype paren = text.indexOf(QChar('('));
   if (paren >= 0) text = text.left(paren);
+  char buffer[64];
+  if (!text.isEmpty() && text.size() < qsizetype(sizeof buffer)) {
+    qsizetype n = 0;
+    bool ascii = true;
+    for (QChar ch : text) {
+      if (ch.unicode() > 127) {
+        ascii = false;
+        break;
+      }
+      buffer[n++] = static_cast<char>(ch.unicode());
+    }
+    const char* begin = buffer;
+    if (ascii && *begin == '+' && n > 1 && (std::isdigit(static_cast<unsigned char>(begin[1])) || begin[1] == '.')) ++begin;
+    double v = 0;
+    const std::from_chars_result r = ascii ? std::from_chars(begin, buffer + n, v) : std::from_chars_result{begin, std::errc::invalid_argument};
+    if (ascii && r.ec == std::errc() && r.ptr == buffer + n && std::isfinite(v)) {
+      if (ok) *ok = true;
+      return v;
+    }
+  }
   bool good = false;
-  double v = text.toDouble(&good);
+  const double v = text.toString().toDouble(&good);
   if (ok) *ok = good;
   return good && std::isfinite(v) ? v : fallback;
 }
@@ -264,6 +300,51 @@ void TCrystalStructureData::keepFirstStructureBlock() {
 
 // ---- tag pass
 
+// Where each atom-site item lies in a loop's rows.
+struct AtomSiteColumns {
+  enum { Label, Type, X, Y, Z, Occupancy, Hydrogens, Calc, Uiso, Biso, ItemCount };
+  int column[ItemCount];   // as the headers give them
+  int shifted[ItemCount];  // for rows of 9 values under 10 headers
+  int kind = -1;           // coordinate kind the headers name; -1 none
+  qsizetype headers = 0;
+
+  // Each header lower-cased and matched once for the whole loop.
+  explicit AtomSiteColumns(const QStringList& names) : headers(names.size()) {
+    std::fill(column, column + ItemCount, -1);
+    static const struct {
+      const char* item;
+      int slot;
+      int kind;  // 0 fractional, 1 Cartesian, -1 neither
+    } kItems[] = {
+        {"_atom_site_label", Label, -1},
+        {"_atom_site_type_symbol", Type, -1},
+        {"_atom_site_fract_x", X, 0},
+        {"_atom_site_fract_y", Y, 0},
+        {"_atom_site_fract_z", Z, 0},
+        {"_atom_site_cartn_x", X, 1},
+        {"_atom_site_cartn_y", Y, 1},
+        {"_atom_site_cartn_z", Z, 1},
+        {"_atom_site_occupancy", Occupancy, -1},
+        {"_atom_site_attached_hydrogens", Hydrogens, -1},
+        {"_atom_site_calc_flag", Calc, -1},
+        {"_atom_site_u_iso_or_equiv", Uiso, -1},
+        {"_atom_site_b_iso_or_equiv", Biso, -1},
+    };
+    for (int h = 0; h < names.size(); ++h) {
+      const QString header = names[h].toLower();
+      for (const auto& item : kItems)
+        if (header.contains(QLatin1String(item.item))) {
+          column[item.slot] = h;
+          if (item.kind >= 0 && item.slot == X) kind = item.kind;
+          break;
+        }
+    }
+    for (int k = 0; k < ItemCount; ++k)
+      shifted[k] = k != Label && k != Type && column[k] >= 4 ? column[k] - 1 : column[k];
+  }
+};
+
+
 namespace {
 
 const char* const kCellTags[6] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
@@ -298,18 +379,40 @@ bool TCrystalStructureData::parseKeptLines() {
     pending.clear();
   };
 
-  auto takeAtomRow = [&](const QStringList& values) {
-    if (basisAtoms.size() >= kMaxAtomSites) return;
-    AtomSite site = parseAtomSite(atomHeaders, values);
-    if (site.typeSymbol == "INCOMPLETE_DATA") incomplete = true;
-    else if (!site.label.isEmpty()) basisAtoms.append(site);
+  // The loop's columns, resolved when its first row comes; room for its rows.
+  std::unique_ptr<AtomSiteColumns> columns;
+  auto loopColumns = [&](int kept) -> const AtomSiteColumns& {
+    if (!columns || columns->headers != atomHeaders.size()) {
+      columns = std::make_unique<AtomSiteColumns>(atomHeaders);
+      int rows = 0;
+      for (int k = kept; k < cifLines.size() && !cifLines[k].startsWith('_') &&
+                         !cifLines[k].startsWith(QLatin1String("loop_"), Qt::CaseInsensitive) &&
+                         !cifLines[k].startsWith(QLatin1String("data_"), Qt::CaseInsensitive);
+           ++k)
+        ++rows;
+      basisAtoms.reserve(std::min<qsizetype>(kMaxAtomSites, basisAtoms.size() + rows));
+    }
+    return *columns;
   };
+  auto keepSite = [&](AtomSite&& site) {
+    if (site.typeSymbol == QLatin1String("INCOMPLETE_DATA")) incomplete = true;
+    else if (!site.label.isEmpty()) basisAtoms.append(std::move(site));
+  };
+  auto takeAtomRow = [&](const QStringList& values, int kept) {
+    if (basisAtoms.size() >= kMaxAtomSites) return;
+    const AtomSiteColumns& c = loopColumns(kept);
+    std::vector<QStringView> views(values.begin(), values.end());
+    keepSite(parseAtomRow(c, views.data(), static_cast<qsizetype>(views.size())));
+  };
+  std::vector<QStringView> rowValues;
   int sitesSeen = 0;
 
   for (int i = 0; i < cifLines.size(); ++i) {
     const QString& line = cifLines[i];
+    // Only a line that begins with "_" can be a tag (most lines are rows).
+    const bool tag = line.startsWith('_');
     int cellIndex = -1;
-    for (int k = 0; k < 6; ++k)
+    for (int k = 0; tag && k < 6; ++k)
       if (StartsWithTag(line, kCellTags[k])) cellIndex = k;
     if (cellIndex >= 0) {
       QString v = FirstValue(tagValue(cifLines, i));
@@ -317,7 +420,8 @@ bool TCrystalStructureData::parseKeptLines() {
       atomLoop = symmetryLoop = false;
       continue;
     }
-    QRegularExpressionMatch m = matrixTag.match(line);
+    QRegularExpressionMatch m;
+    if (tag && StartsWithTag(line, "_atom_sites_fract_tra")) m = matrixTag.match(line);
     if (m.hasMatch()) {
       QString v = FirstValue(tagValue(cifLines, i));
       fractionalTransform(m.captured(1).toInt() - 1, m.captured(2).toInt() - 1) = CifNumber(v, 0.0);
@@ -332,6 +436,7 @@ bool TCrystalStructureData::parseKeptLines() {
       continue;
     }
     if (line.startsWith(QLatin1String("_atom_site_"), Qt::CaseInsensitive) && !line.contains(QRegularExpression("\\s"))) {
+      if (!atomLoop) columns.reset();
       atomHeaders.append(line);
       atomLoop = true;
       symmetryLoop = false;
@@ -351,14 +456,20 @@ bool TCrystalStructureData::parseKeptLines() {
       continue;
     }
     if (atomLoop) {
-      QStringList values = SplitValues(line);
       const int width = atomHeaders.size();
-      // A row of exactly one value fewer than ten headers is one row as it stands.
-      if (pending.isEmpty() && width == 10 && values.size() == 9) {
-        ++sitesSeen;
-        takeAtomRow(values);
-        continue;
+      // The usual row: one line of exactly the loop's values (or of one value
+      // fewer than ten headers, one row as it stands), read from views of the line.
+      if (pending.isEmpty() && width > 0) {
+        rowValues.clear();
+        SplitValueViews(QStringView(line), rowValues);
+        const qsizetype count = static_cast<qsizetype>(rowValues.size());
+        if (count == width || (width == 10 && count == 9)) {
+          ++sitesSeen;
+          if (basisAtoms.size() < kMaxAtomSites) keepSite(parseAtomRow(loopColumns(i), rowValues.data(), count));
+          continue;
+        }
       }
+      QStringList values = SplitValues(line);
       // A row may run over several lines and a line may hold several rows, but
       // rows end where lines end: an unfinished row followed by a full one, or a
       // line that leaves part of a row over, is a row of the wrong length.
@@ -376,7 +487,7 @@ bool TCrystalStructureData::parseKeptLines() {
       }
       while (pending.size() >= width) {
         ++sitesSeen;
-        takeAtomRow(pending.mid(0, width));
+        takeAtomRow(pending.mid(0, width), pendingLine);
         pending = pending.mid(width);
       }
       continue;
@@ -468,80 +579,56 @@ int TCrystalStructureData::fileLineNumber(int kept) const {
 // ---- one atom-site row
 
 AtomSite TCrystalStructureData::parseAtomSite(const QStringList& headers, const QStringList& values) {
+  const AtomSiteColumns columns(headers);
+  std::vector<QStringView> views(values.begin(), values.end());
+  return parseAtomRow(columns, views.data(), static_cast<qsizetype>(views.size()));
+}
+
+AtomSite TCrystalStructureData::parseAtomRow(const AtomSiteColumns& columns, const QStringView* values, qsizetype count) {
   bool allUnknown = true;
-  for (const QString& v : values)
-    if (v.trimmed() != "?") allUnknown = false;
+  for (qsizetype i = 0; i < count; ++i)
+    if (values[i].trimmed() != QLatin1String("?")) allUnknown = false;
   if (allUnknown) {
-    qDebug() << "Found atom with all undetermined data (?):" << values;
+    QStringList all;
+    for (qsizetype i = 0; i < count; ++i) all.append(values[i].toString());
+    qDebug() << "Found atom with all undetermined data (?):" << all;
     AtomSite s;
     s.typeSymbol = "INCOMPLETE_DATA";
     return s;
   }
+  using C = AtomSiteColumns;
+  if (columns.kind >= 0) coordinateKind = columns.kind;
+  const int* column = columns.headers == 10 && count == 9 ? columns.shifted : columns.column;
 
-  enum { Label, Type, X, Y, Z, Occupancy, Hydrogens, Calc, Uiso, Biso, ItemCount };
-  int column[ItemCount];
-  std::fill(column, column + ItemCount, -1);
-  static const struct {
-    const char* item;
-    int slot;
-    int kind;  // 0 fractional, 1 Cartesian, -1 neither
-  } kItems[] = {
-      {"_atom_site_label", Label, -1},
-      {"_atom_site_type_symbol", Type, -1},
-      {"_atom_site_fract_x", X, 0},
-      {"_atom_site_fract_y", Y, 0},
-      {"_atom_site_fract_z", Z, 0},
-      {"_atom_site_cartn_x", X, 1},
-      {"_atom_site_cartn_y", Y, 1},
-      {"_atom_site_cartn_z", Z, 1},
-      {"_atom_site_occupancy", Occupancy, -1},
-      {"_atom_site_attached_hydrogens", Hydrogens, -1},
-      {"_atom_site_calc_flag", Calc, -1},
-      {"_atom_site_u_iso_or_equiv", Uiso, -1},
-      {"_atom_site_b_iso_or_equiv", Biso, -1},
-  };
-  for (int h = 0; h < headers.size(); ++h) {
-    const QString header = headers[h].toLower();
-    for (const auto& item : kItems)
-      if (header.contains(QLatin1String(item.item))) {
-        column[item.slot] = h;
-        if (item.kind >= 0 && item.slot == X) coordinateKind = item.kind;
-        break;
-      }
-  }
-  if (headers.size() == 10 && values.size() == 9)
-    for (int k = 0; k < ItemCount; ++k)
-      if (k != Label && k != Type && column[k] >= 4) --column[k];
-
-  auto value = [&](int slot) -> QString {
-    int c = column[slot];
-    return c >= 0 && c < values.size() ? values[c] : QString();
+  auto value = [&](int slot) -> QStringView {
+    const int c = column[slot];
+    return c >= 0 && c < count ? values[c] : QStringView();
   };
   auto present = [&](int slot) {
-    QString v = value(slot).trimmed();
-    return !v.isEmpty() && v != "?" && v != ".";
+    const QStringView v = value(slot).trimmed();
+    return !v.isEmpty() && v != QLatin1String("?") && v != QLatin1String(".");
   };
 
   AtomSite s;
-  s.label = value(Label);
-  if (present(Type)) s.typeSymbol = value(Type);
-  s.x = CifNumber(value(X), 0.0);
-  s.y = CifNumber(value(Y), 0.0);
-  s.z = CifNumber(value(Z), 0.0);
+  s.label = value(C::Label).toString();
+  if (present(C::Type)) s.typeSymbol = value(C::Type).toString();
+  s.x = CifNumber(value(C::X), 0.0);
+  s.y = CifNumber(value(C::Y), 0.0);
+  s.z = CifNumber(value(C::Z), 0.0);
   // An occupancy that is unknown ("?") or inapplicable (".") is a full site.
-  if (present(Occupancy)) s.occupancy = CifNumber(value(Occupancy), 1.0);
-  if (present(Hydrogens)) {
+  if (present(C::Occupancy)) s.occupancy = CifNumber(value(C::Occupancy), 1.0);
+  if (present(C::Hydrogens)) {
     bool ok = false;
-    int n = value(Hydrogens).trimmed().toInt(&ok, 10);
+    const int n = value(C::Hydrogens).trimmed().toInt(&ok, 10);
     s.attachedHydrogens = ok ? n : 0;
   }
-  if (column[Calc] >= 0 && column[Calc] < values.size()) s.calcFlag = value(Calc);
+  if (column[C::Calc] >= 0 && column[C::Calc] < count) s.calcFlag = value(C::Calc).toString();
   bool ok = false;
-  if (present(Biso)) {
-    double b = CifNumber(value(Biso), -1.0, &ok);
+  if (present(C::Biso)) {
+    double b = CifNumber(value(C::Biso), -1.0, &ok);
     if (ok && b >= 0) s.debyeWaller = b;
-  } else if (present(Uiso)) {
-    double u = CifNumber(value(Uiso), -1.0, &ok);
+  } else if (present(C::Uiso)) {
+    double u = CifNumber(value(C::Uiso), -1.0, &ok);
     if (ok && u >= 0) s.debyeWaller = 8.0 * M_PI * M_PI * u;
   }
   if (s.typeSymbol.isEmpty() && !s.label.isEmpty()) s.typeSymbol = extractElementSymbol(s.label);

@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 #include <QVector3D>
 
@@ -32,11 +33,14 @@ struct AtomSite {
   double x = 0.0, y = 0.0, z = 0.0;  // fractional
   double occupancy = 1.0;
   int attachedHydrogens = 0;  // riding hydrogens to be calculated for the site
-  QString calcFlag = "d";     // "calc" marks a calculated hydrogen
+  QString calcFlag = QStringLiteral("d");  // "calc" marks a calculated hydrogen
   // Debye-Waller factor B in A^2 when the file gave B or U (B = 8 pi^2 U);
   // negative when it gave neither (the crystal then keeps its default).
   double debyeWaller = -1.0;
 };
+
+// Where each atom-site item lies in the rows of one loop (TCrystalStructureData.cpp).
+struct AtomSiteColumns;
 
 // One symmetry operation: point' = rotation . point + translation.
 struct SymmetryOperation {
@@ -160,6 +164,8 @@ class TCrystalStructureData {
   void finishConstruction();
   // The 1-based line of the file that kept line `kept` came from.
   int fileLineNumber(int kept) const;
+  // One atom-site row against the columns resolved once for its loop.
+  AtomSite parseAtomRow(const AtomSiteColumns& columns, const QStringView* values, qsizetype count);
 
   QString hallSymbol;           // _space_group_name_Hall as read
   QString settingCode;          // ":2", ":1", ":H", ":R" from the H-M symbol or coordinate-system code

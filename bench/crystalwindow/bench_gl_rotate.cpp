@@ -1,7 +1,7 @@
 // Frames per second of the crystal window's OpenGL view while the crystal turns
 // (what the rotation animation does each tick): a rock-salt block of about 10^4
-// and 10^5 atoms, bonds shown, turned by 1 degree about y and repainted in a
-// 1000 x 800 view. "repaint" is the frame the user sees (paint and hand-over to
+// and 10^5 atoms, bonds shown, in ball and stick (second argument 0) or space
+// filling (2), turned by 1 degree about y and repainted in a 1000 x 800 view. "repaint" is the frame the user sees (paint and hand-over to
 // the window system); "grab" also reads the frame back, as a movie frame does.
 //
 // Run from a Release build: xvfb-run -s "-screen 0 1280x1024x24" bench_gl_rotate
@@ -49,9 +49,12 @@ class GLWindow : public GLHostWindow<CountingView> {
   GLWindow() : GLHostWindow<CountingView>(kWidth, kHeight) {}
 };
 
-// A rock-salt block of about n atoms in a window shown with OpenGL.
-std::unique_ptr<TCrystal> Block(long n, GLWindow& window) {
+// A rock-salt block of about n atoms in a window shown with OpenGL, in the
+// window's ball-and-stick (0) or space-filling (2) style.
+std::unique_ptr<TCrystal> Block(long n, int style, GLWindow& window) {
   auto crystal = RockSaltBlock(n, &window, true, false);
+  crystal->modelView = style;
+  crystal->atomSizeFactor = style == 2 ? 2.0f : 0.5f;
   window.view->crystal = crystal.get();
   return crystal;
 }
@@ -76,7 +79,7 @@ void Report(benchmark::State& state, const TCrystal& crystal, const CountingView
 template <typename ShowFrame>
 void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   GLWindow window;
-  auto crystal = Block(state.range(0), window);
+  auto crystal = Block(state.range(0), static_cast<int>(state.range(1)), window);
   if (!ShowAndWait(window)) {
     state.SkipWithError("no OpenGL view (run under xvfb-run)");
     return;
@@ -108,7 +111,17 @@ void BM_RotateGrab(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_RotateRepaint)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_RotateGrab)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RotateRepaint)
+    ->ArgsProduct({{10000, 100000}, {0, 2}})
+    ->ArgNames({"atoms", "style"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BM_RotateGrab)
+    ->ArgsProduct({{10000, 100000}, {0, 2}})
+    ->ArgNames({"atoms", "style"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

@@ -3,6 +3,8 @@
 // goes through a spatial grid, so the time grows linearly) and on sites of a
 // mirror (a bounded search per site for the turn the mirror keeps), and a generated PDB
 // file of 100,000 atoms read, saved and turned into a structure-file record.
+// The two reads have gemmi's readers beside them (bench/formats/gemmi_read_peer.py,
+// the same files, the atom counts checked equal first).
 // Files are written once into a temporary folder and read from disk each time.
 #include <benchmark/benchmark.h>
 
@@ -20,6 +22,7 @@
 #include "formats/PDBStructure.h"
 #include "formats/TCrystalStructureData.h"
 #include "formats/TStrandelDataRec.h"
+#include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
 
@@ -192,6 +195,35 @@ void BM_PdbToRecord(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PdbToRecord)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// gemmi's readers on the same files, through /usr/bin/python3: the time is the
+// processor time of the read alone, measured in the peer, to set beside the
+// CPU column of BM_ReadPdb and BM_ReadP1Cif.
+PythonPeer& Gemmi() {
+  return PythonPeer::For(PythonPeer::Beside(__FILE__, "gemmi_read_peer.py"),
+                         {"QUARVEL_BENCH_PDB=" + ProteinPdb(100000).toStdString(),
+                          "QUARVEL_BENCH_CIF=" + P1Cif(20000).toStdString()});
+}
+
+void GemmiRead(benchmark::State& state, const char* request, long expected) {
+  PythonPeer& peer = Gemmi();
+  if (!peer.available()) {
+    state.SkipWithError(peer.banner().c_str());
+    return;
+  }
+  long count = 0;
+  if (peer.Time(request, &count) < 0 || count != expected) {
+    state.SkipWithError("gemmi read a different number of atoms");
+    return;
+  }
+  for (auto _ : state) state.SetIterationTime(peer.Time(request));
+}
+
+void BM_ReadPdbGemmi(benchmark::State& state) { GemmiRead(state, "pdb 0", state.range(0)); }
+BENCHMARK(BM_ReadPdbGemmi)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+void BM_ReadP1CifGemmi(benchmark::State& state) { GemmiRead(state, "cif 0", state.range(0)); }
+BENCHMARK(BM_ReadP1CifGemmi)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace
 

@@ -75,6 +75,32 @@ TEST(PDBStructure, ReadsRecordsInFileOrder) {
   EXPECT_EQ(s.cryst1.z, 2);
 }
 
+// Short fields with the same text share one string; changing one record's
+// copy leaves the others alone, and characters beyond Latin-1 are kept.
+TEST(PDBStructure, SharedShortFieldsStayIndependent) {
+  const QString a = "ATOM      1  CA  ALA A   1      11.104   6.134  -6.504  1.00  0.00           C  ";
+  PDBAtomRecord first = PDBStructure::parseAtomRecord(a, 0);
+  PDBAtomRecord second = PDBStructure::parseAtomRecord(a, 1);
+  EXPECT_EQ(first.name, "CA");
+  EXPECT_EQ(first.rawName, " CA ");
+  EXPECT_EQ(first.chainID, "A");
+  first.name.append('X');
+  first.resName[0] = 'G';
+  EXPECT_EQ(first.name, "CAX");
+  EXPECT_EQ(second.name, "CA");
+  EXPECT_EQ(second.resName, "ALA");
+  EXPECT_EQ(PDBStructure::parseAtomRecord(a, 2).resName, "ALA");
+
+  QString wide = a;
+  wide[17] = QChar(0x03A9);  // a residue name beyond Latin-1
+  EXPECT_EQ(PDBStructure::parseAtomRecord(wide, 3).resName, QString(QChar(0x03A9)) + "LA");
+  // A short line: the fields it does not reach are empty, not left over.
+  const PDBAtomRecord cut = PDBStructure::parseAtomRecord("ATOM      2  N", 4);
+  EXPECT_EQ(cut.name, "N");
+  EXPECT_TRUE(cut.resName.isEmpty());
+  EXPECT_TRUE(cut.element.isEmpty());
+}
+
 TEST(PDBStructure, ShortAndOddLines) {
   PDBAtomRecord bare = PDBStructure::parseAtomRecord("ATOM", 0);
   EXPECT_DOUBLE_EQ(bare.occupancy, 1.0);

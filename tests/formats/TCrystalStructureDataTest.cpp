@@ -166,6 +166,47 @@ TEST(CifReader, OfSeveralDataBlocksTheFirstStructureIsRead) {
   EXPECT_EQ(d.symmetryOperations.size(), 12);
 }
 
+// Numbers in atom rows take a quick path; every value must still read as the
+// general C-locale conversion reads it (uncertainty cut off; no number, or no
+// finite one, is the fallback).
+TEST(CifReader, RowNumbersReadAsTheGeneralConversionReadsThem) {
+  const char* values[] = {"0.30478(5)", "+0.25", "-1.5e-2", ".5", "5.", "1e400", "1e-400", "?", ".", "0x10",
+                          "1,5", "inf", "-nan", "1_0", "+-1", "2.5E+1(12)", "0.000000000000000000012345",
+                          "\u0663", "12345678901234567890123456789012345678901234567890123456789012345678901.5"};
+  for (const char* v : values) {
+    const QString value = QString::fromUtf8(v).replace("\\u0663", QString(QChar(0x0663)));
+    QString text = value;
+    const int paren = text.indexOf('(');
+    if (paren >= 0) text = text.left(paren);
+    bool ok = false;
+    const double general = text.toDouble(&ok);
+    const double expected = ok && std::isfinite(general) ? general : 0.0;
+    TCrystalStructureData d(SimpleCif("", QString(kAtomLoop) + "Fe1 Fe " + value + " 0.1 0.2\n"), "f");
+    ASSERT_EQ(d.basisAtoms.size(), 1) << v;
+    EXPECT_EQ(d.basisAtoms[0].x, expected) << v;
+  }
+}
+
+// Each atom loop reads by its own headers, however the one before was laid out.
+TEST(CifReader, EachAtomLoopReadsByItsOwnColumns) {
+  const QString loops =
+      "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_type_symbol\n"
+      "Fe1 0.1 0.2 0.3 Fe\n"
+      "loop_\n_atom_site_type_symbol\n_atom_site_occupancy\n_atom_site_fract_z\n_atom_site_fract_y\n"
+      "_atom_site_fract_x\n_atom_site_label\n"
+      "O 0.5 0.6 0.7 0.8 O1\n";
+  TCrystalStructureData d(SimpleCif("", loops), "f");
+  ASSERT_EQ(d.basisAtoms.size(), 2);
+  EXPECT_EQ(d.basisAtoms[0].label, "Fe1");
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].z, 0.3);
+  EXPECT_EQ(d.basisAtoms[0].typeSymbol, "Fe");
+  EXPECT_EQ(d.basisAtoms[1].label, "O1");
+  EXPECT_DOUBLE_EQ(d.basisAtoms[1].x, 0.8);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[1].z, 0.6);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[1].occupancy, 0.5);
+  EXPECT_EQ(d.basisAtoms[1].calcFlag, "d");
+}
+
 TEST(CifReader, TenHeadersWithNineValuesShiftTheLaterColumns) {
   QString loop = QString(kAtomLoop) +
                  "_atom_site_occupancy\n_atom_site_a\n_atom_site_b\n_atom_site_c\n_atom_site_d\n"

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QSurfaceFormat>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "core/Colors.h"
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
+#include "crystal/GLMeshBatch.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
 #include "tests/common/GLTestSupport.h"
@@ -314,6 +316,92 @@ TEST_F(CrystalViewGL, WireframeAndSpaceFillingDraw) {
       EXPECT_EQ(Classify(off, RGBColorF{0, 0, 0}, RGBColorF{0, 0, 0}), Thing::Plane);
     }
   }
+}
+
+// A block turned off every lattice row, so no copy lies straight behind
+// another: the balls and rods left out because nearer ones cover them change
+// no pixel.
+TEST_F(CrystalViewGL, CoveredBallsLeftOutOfATurnedBlockKeepThePicture) {
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->Rotate(23.0, kRotXAxis);
+  crystal_->Rotate(31.0, kRotYAxis);
+  const QImage everything = RenderGL(360);
+  const QImage culled = RenderGL();
+  int differ = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      differ += !Same(culled.pixel(x, y), everything.pixel(x, y));
+      lit += QColor(culled.pixel(x, y)).lightness() > 20;
+    }
+  EXPECT_EQ(differ, 0);
+  EXPECT_GT(lit, kWidth * kHeight / 40);
+}
+
+// The batched meshes are GLU's: balls and rods of a coarse division drawn from
+// one vertex array look as gluSphere and gluCylinder draw them.
+TEST_F(CrystalViewGL, BatchedMeshesDrawAsGLUDrawsThem) {
+  RenderGL();  // sets up the view
+  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  struct Ball {
+    double x, y, z, r;
+    float colour[3];
+  };
+  const double half = kWidth / 2.0 / window_.scale;
+  std::vector<Ball> balls;
+  for (int k = 0; k < 12; ++k)
+    balls.push_back({-half * 0.8 + k * half * 0.14, 0.3 * std::sin(k), -0.5 * k, 0.3 + 0.05 * k, {0.8f, 0.5f, 0.2f}});
+  const double from[3] = {-half * 0.7, -2.5, 0}, to[3] = {half * 0.6, -1.0, -3};
+  const float rodColour[3] = {0.2f, 0.6f, 0.9f};
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glbatch::MeshBatch batch;
+  for (const Ball& b : balls) {
+    const double c[3] = {b.x, b.y, b.z};
+    batch.Sphere(c, b.r, 12, 8, b.colour);
+  }
+  batch.Rod(from, to, 0.3, 10, 1, rodColour);
+  batch.Draw();
+  glFinish();
+  const QImage batched = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GLUquadric* q = gluNewQuadric();
+  gluQuadricNormals(q, GLU_SMOOTH);
+  gluQuadricTexture(q, GL_TRUE);
+  for (const Ball& b : balls) {
+    glColor3fv(b.colour);
+    glPushMatrix();
+    glTranslated(b.x, b.y, b.z);
+    gluSphere(q, b.r, 12, 8);
+    glPopMatrix();
+  }
+  glColor3fv(rodColour);
+  const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  glPushMatrix();
+  glTranslated(from[0], from[1], from[2]);
+  glRotated(std::atan2(d[1], d[0]) * 180 / M_PI, 0, 0, 1);
+  glRotated(std::acos(d[2] / length) * 180 / M_PI, 0, 1, 0);
+  glScaled(1, 1, length);
+  gluCylinder(q, 0.3, 0.3, 1.0, 10, 1);
+  glPopMatrix();
+  gluDeleteQuadric(q);
+  glFinish();
+  const QImage reference = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+
+  // Colours in bytes and a quad's split may move a channel by a few levels
+  // inside a face; outlines and lighting must agree.
+  int differ = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb a = batched.pixel(x, y), b = reference.pixel(x, y);
+      const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      differ += most > 6;
+      lit += QColor(b).lightness() > 20;
+    }
+  EXPECT_GT(lit, 500);
+  EXPECT_LE(differ, lit / 100);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#pragma once
+// What the OpenGL view of a crystal needs to skip work the picture never shows:
+// the mesh detail a sphere or rod needs at its size on screen, and a coarse
+// record of the nearest drawn surface over every pixel, so that balls and rods
+// lying wholly behind what is drawn already are left out.
+//
+// The record is kept only for a plain orthographic view (a scale along each
+// axis, no turn in the matrices: the crystal turns its own coordinates) with
+// depth testing deciding what shows; otherwise nothing is culled and every
+// mesh keeps its full detail.
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace glcoverage {
+
+// Mesh divisions for a sphere of `pixels` radius on screen. From 8 pixels up
+// it is the full 32 x 32 mesh, so pictures at ordinary sizes stay as they were;
+// smaller balls take coarser meshes whose outline stays within about half a
+// pixel of the round one (a ball of a few pixels needs a few dozen triangles).
+struct MeshDetail {
+  int slices, stacks;
+  bool operator==(const MeshDetail& o) const { return slices == o.slices && stacks == o.stacks; }
+};
+
+inline MeshDetail SphereDetail(double pixels) {
+  if (!(pixels < 8)) return {32, 32};
+  if (pixels >= 5) return {10, 6};
+  if (pixels >= 3) return {8, 5};
+  return {6, 4};
+}
+
+// Rods: one band along the axis lights the same as ten (the normals do not
+// change along it), so only the sides count; rods under a pixel thick take six.
+inline MeshDetail RodDetail(double pixels) {
+  if (!(pixels < 3)) return {10, 10};
+  if (pixels >= 1) return {10, 1};
+  return {6, 1};
+}
+
+// The radius of the largest ball that a latitude-longitude mesh of a sphere of
+// radius r holds inside it: every face lies at least this far from the centre.
+inline double InnerRadius(double r, MeshDetail d) {
+  const double pi = 3.14159265358979323846;
+  return r * std::cos(pi / d.slices) * std::cos(pi / d.stacks);
+}
+
+// Affine map of the view: window pixel x = ax * x + bx, y = ay * y + by (OpenGL
+// window coordinates, y up), nearness to the viewer = az * z + bz.
+struct ViewMap {
+  double ax = 1, bx = 0, ay = 1, by = 0, az = 1, bz = 0;
+  int left = 0, bottom = 0, width = 0, height = 0;  // viewport, device pixels
+};
+
+// From column-major OpenGL matrices and the viewport; false when the view is
+// not a plain orthographic scale (then no ViewMap applies).
+inline bool MakeViewMap(const float mv[16], const float pr[16], const int viewport[4], ViewMap& map) {
+  for (int k : {1, 2, 3, 4, 6, 7, 8, 9, 11})
+    if (mv[k] != 0 || pr[k] != 0) return false;
+  if (!(mv[0] > 0 && mv[5] > 0 && mv[10] > 0) || mv[15] != 1 || pr[15] != 1) return false;
+  if (!(pr[0] != 0 && pr[5] != 0 && pr[10] < 0)) return false;
+  if (viewport[2] <= 0 || viewport[3] <= 0 || viewport[2] > 16384 || viewport[3] > 16384) return false;
+  map.left = viewport[0];
+  map.bottom = viewport[1];
+  map.width = viewport[2];
+  map.height = viewport[3];
+  // Window x = (ndc x + 1) / 2 * width + left, with ndc x = pr0 (mv0 x + mv12) + pr12.
+  map.ax = pr[0] * mv[0] * map.width / 2.0;
+  map.bx = ((pr[0] * mv[12] + pr[12]) + 1) / 2.0 * map.width + map.left;
+  map.ay = pr[5] * mv[5] * map.height / 2.0;
+  map.by = ((pr[5] * mv[13] + pr[13]) + 1) / 2.0 * map.height + map.bottom;
+  // The projection looks down -z in eye space: larger eye z is nearer.
+  map.az = mv[10];
+  map.bz = mv[14];
+  return std::isfinite(map.ax) && std::isfinite(map.bx) && std::isfinite(map.ay) && std::isfinite(map.by) &&
+         map.ax != 0 && map.ay != 0;
+}
+
+// The nearest drawn surface over each pixel of the viewport. Only surfaces that
+// certainly cover a whole pixel are written, and a shape counts as hidden only
+// when every pixel it might touch holds a surface nearer than its nearest
+// point, so leaving it out cannot change a pixel.
+class Coverage {
+ public:
+  explicit Coverage(const ViewMap& map)
+      : map_(map),
+        near_(static_cast<size_t>(map.width) * map.height, -std::numeric_limits<float>::infinity()) {}
+
+  const ViewMap& map() const { return map_; }
+
+  // Pixels per Angstrom on screen (the smaller of the two directions).
+  double PixelsPerUnit() const { return std::min(std::fabs(map_.ax), std::fabs(map_.ay)); }
+
+  // A ball of radius r at (x, y, z): nothing of it shows.
+  bool BallHidden(double x, double y, double z, double r) const {
+    const double cx = map_.ax * x + map_.bx, cy = map_.ay * y + map_.by;
+    const double rx = std::fabs(map_.ax) * r, ry = std::fabs(map_.ay) * r;
+    return BoxHidden(cx - rx, cx + rx, cy - ry, cy + ry, map_.az * (z + r) + map_.bz);
+  }
+
+  // A rod of radius r from a to b.
+  bool RodHidden(const double a[3], const double b[3], double r) const {
+    const double x0 = std::min(a[0], b[0]) - r, x1 = std::max(a[0], b[0]) + r;
+    const double y0 = std::min(a[1], b[1]) - r, y1 = std::max(a[1], b[1]) + r;
+    const double front = std::max(a[2], b[2]) + r;
+    double px0 = map_.ax * x0 + map_.bx, px1 = map_.ax * x1 + map_.bx;
+    double py0 = map_.ay * y0 + map_.by, py1 = map_.ay * y1 + map_.by;
+    if (px0 > px1) std::swap(px0, px1);
+    if (py0 > py1) std::swap(py0, py1);
+    return BoxHidden(px0, px1, py0, py1, map_.az * front + map_.bz);
+  }
+
+  // Records a drawn ball: `inner` is the radius of the ball its mesh holds.
+  void CoverBall(double x, double y, double z, double inner) {
+    if (!(inner > 0)) return;
+    const double cx = map_.ax * x + map_.bx, cy = map_.ay * y + map_.by;
+    const double rx = std::fabs(map_.ax) * inner, ry = std::fabs(map_.ay) * inner;
+    const double cn = map_.az * z + map_.bz, rz = map_.az * inner;
+    if (!(cx + rx >= map_.left && cx - rx <= map_.left + map_.width && cy + ry >= map_.bottom &&
+          cy - ry <= map_.bottom + map_.height))
+      return;  // off the viewport (or not a number)
+    const int i0 = Column(cx - rx), i1 = Column(cx + rx);
+    const int j0 = Row(cy - ry), j1 = Row(cy + ry);
+    for (int j = j0; j <= j1; ++j) {
+      // The pixel corner farthest from the centre decides.
+      const double y0 = (j + map_.bottom - cy) / ry, y1 = (j + 1 + map_.bottom - cy) / ry;
+      const double vy = std::max(y0 * y0, y1 * y1);
+      if (vy >= 1) continue;
+      float* row = &near_[static_cast<size_t>(j) * map_.width];
+      for (int i = i0; i <= i1; ++i) {
+        const double x0 = (i + map_.left - cx) / rx, x1 = (i + 1 + map_.left - cx) / rx;
+        const double d = std::max(x0 * x0, x1 * x1) + vy;
+        if (d >= 1) continue;
+        // Rounded down to float, and a little more: the depth buffer and the
+        // vertex transform round too.
+        const float surface = static_cast<float>(cn + rz * std::sqrt(1 - d) - kMargin * map_.az);
+        row[i] = std::max(row[i], surface);
+      }
+    }
+  }
+
+ private:
+  static constexpr double kMargin = 2e-3;  // Angstrom
+
+  // The pixel column (row) holding window x (y), clamped into the viewport
+  // before any conversion to int.
+  int Column(double x) const {
+    return static_cast<int>(std::floor(std::clamp(x - map_.left, 0.0, map_.width - 1.0)));
+  }
+  int Row(double y) const {
+    return static_cast<int>(std::floor(std::clamp(y - map_.bottom, 0.0, map_.height - 1.0)));
+  }
+
+  // Every pixel the box [x0, x1] x [y0, y1] touches holds a surface nearer than `front`.
+  bool BoxHidden(double x0, double x1, double y0, double y1, double front) const {
+    if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(front)) return false;
+    // Wholly outside the viewport: clipped away, nothing shows.
+    if (x1 < map_.left || y1 < map_.bottom || x0 > map_.left + map_.width || y0 > map_.bottom + map_.height)
+      return true;
+    const int i0 = Column(x0), i1 = Column(x1);
+    const int j0 = Row(y0), j1 = Row(y1);
+    // The middle row first: a shape that shows usually shows there.
+    const int mid = (j0 + j1) / 2;
+    auto rowCovered = [&](int j) {
+      const float* row = &near_[static_cast<size_t>(j) * map_.width];
+      for (int i = i0; i <= i1; ++i)
+        if (!(row[i] > front)) return false;
+      return true;
+    };
+    if (!rowCovered(mid)) return false;
+    for (int j = j0; j <= j1; ++j)
+      if (j != mid && !rowCovered(j)) return false;
+    return true;
+  }
+
+  ViewMap map_;
+  std::vector<float> near_;
+};
+
+}  // namespace glcoverage

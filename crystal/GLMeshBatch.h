@@ -1,0 +1,177 @@
+#pragma once
+// Many small balls and rods in one vertex-array draw. Drawn one by one (a
+// matrix, a colour and a list call each) tens of thousands of them cost the
+// software renderers more in calls and state changes than in pixels. Here each
+// is laid out on the CPU as the very latitude-longitude mesh GLU makes (same
+// vertices, same normals, same winding), coloured per vertex for the colour
+// material, and everything goes to OpenGL in one call. Fixed-function OpenGL
+// 1.1 vertex arrays only.
+
+#include <GL/gl.h>
+
+#include <cmath>
+#include <cstdint>
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace glbatch {
+
+// The unit mesh of one division: vertex positions (which are also the normals)
+// and the triangles, front faces outward.
+struct UnitMesh {
+  std::vector<float> xyz;  // 3 per vertex
+  std::vector<float> normal;
+  std::vector<uint32_t> triangles;
+  int rows = 0;  // vertices along the axis (stacks + 1)
+};
+
+// A sphere of radius 1 as gluSphere lays it out: slice angle theta from 0 at
+// +y toward +x, stack angle rho from 0 at +z; vertex (sin theta sin rho,
+// cos theta sin rho, cos rho).
+inline UnitMesh MakeSphere(int slices, int stacks) {
+  const double pi = 3.14159265358979323846;
+  UnitMesh m;
+  m.rows = stacks + 1;
+  for (int i = 0; i <= slices; ++i) {
+    const float angle = static_cast<float>(2 * pi * (i % slices) / slices);
+    const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
+    for (int j = 0; j <= stacks; ++j) {
+      const float rho = static_cast<float>(pi * j / stacks);
+      float sr = static_cast<float>(std::sin(rho));
+      const float cr = static_cast<float>(std::cos(rho));
+      const float nsr = sr;
+      if (j == 0 || j == stacks) sr = 0;  // the poles come to a point
+      m.xyz.insert(m.xyz.end(), {sr * s, sr * c, cr});
+      m.normal.insert(m.normal.end(), {s * nsr, c * nsr, cr});
+    }
+  }
+  auto at = [&](int i, int j) { return static_cast<uint32_t>(i * m.rows + j); };
+  for (int i = 0; i < slices; ++i)
+    for (int j = 0; j < stacks; ++j) {
+      // The quad between stacks j and j + 1 split as a quad strip splits it;
+      // the pole rows leave one triangle.
+      if (j + 1 != stacks) m.triangles.insert(m.triangles.end(), {at(i, j + 1), at(i, j), at(i + 1, j + 1)});
+      if (j != 0) m.triangles.insert(m.triangles.end(), {at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+    }
+  return m;
+}
+
+// A cylinder of radius 1 from z = 0 to z = 1 as gluCylinder lays it out.
+inline UnitMesh MakeRod(int slices, int stacks) {
+  const double pi = 3.14159265358979323846;
+  UnitMesh m;
+  m.rows = stacks + 1;
+  for (int i = 0; i <= slices; ++i) {
+    const float angle = static_cast<float>(2 * pi * (i % slices) / slices);
+    const float s = static_cast<float>(std::sin(angle)), c = static_cast<float>(std::cos(angle));
+    for (int j = 0; j <= stacks; ++j) {
+      m.xyz.insert(m.xyz.end(), {s, c, static_cast<float>(j) / stacks});
+      m.normal.insert(m.normal.end(), {s, c, 0.0f});
+    }
+  }
+  auto at = [&](int i, int j) { return static_cast<uint32_t>(i * m.rows + j); };
+  for (int i = 0; i < slices; ++i)
+    for (int j = 0; j < stacks; ++j)
+      m.triangles.insert(m.triangles.end(),
+                         {at(i, j), at(i, j + 1), at(i + 1, j), at(i, j + 1), at(i + 1, j + 1), at(i + 1, j)});
+  return m;
+}
+
+class MeshBatch {
+ public:
+  // Colour channels 0 to 1.
+  void Sphere(const double centre[3], double radius, int slices, int stacks, const float colour[3]) {
+    const UnitMesh& m = Mesh(0, slices, stacks);
+    const uint32_t base = Begin(m);
+    const size_t n = m.xyz.size() / 3;
+    for (size_t v = 0; v < n; ++v) {
+      const float* u = &m.xyz[3 * v];
+      Put(centre[0] + radius * u[0], centre[1] + radius * u[1], centre[2] + radius * u[2], &m.normal[3 * v], colour);
+    }
+    End(m, base);
+  }
+
+  // A rod from `from` to `to`, placed as the one-by-one drawing places the
+  // unit cylinder: turned about z by the azimuth, then about y by the polar angle.
+  void Rod(const double from[3], const double to[3], double radius, int slices, int stacks, const float colour[3]) {
+    const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    if (!(length > 0)) return;
+    const double phi = std::atan2(d[1], d[0]);
+    const double theta = std::acos(std::fmax(-1.0, std::fmin(1.0, d[2] / length)));
+    const double cp = std::cos(phi), sp = std::sin(phi), ct = std::cos(theta), st = std::sin(theta);
+    const double ex[3] = {cp * ct, sp * ct, -st}, ey[3] = {-sp, cp, 0}, ez[3] = {cp * st * length, sp * st * length, ct * length};
+    const UnitMesh& m = Mesh(1, slices, stacks);
+    const uint32_t base = Begin(m);
+    const size_t n = m.xyz.size() / 3;
+    for (size_t v = 0; v < n; ++v) {
+      const float* u = &m.xyz[3 * v];
+      const double a = radius * u[0], b = radius * u[1], t = u[2];
+      float normal[3];
+      for (int k = 0; k < 3; ++k) normal[k] = static_cast<float>(u[0] * ex[k] + u[1] * ey[k]);
+      Put(from[0] + a * ex[0] + b * ey[0] + t * ez[0], from[1] + a * ex[1] + b * ey[1] + t * ez[1],
+          from[2] + a * ex[2] + b * ey[2] + t * ez[2], normal, colour);
+    }
+    End(m, base);
+  }
+
+  bool empty() const { return indices_.empty(); }
+  size_t vertexCount() const { return vertices_.size(); }
+
+  // Draws what was added and empties the batch. The colour array feeds the
+  // colour material; afterwards the current colour is the last one used.
+  void Draw() {
+    if (indices_.empty()) return;
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices_[0].x);
+    glNormalPointer(GL_FLOAT, sizeof(Vertex), &vertices_[0].nx);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices_[0].rgba[0]);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, indices_.data());
+    glPopClientAttrib();
+    const Vertex& last = vertices_.back();
+    glColor4ub(last.rgba[0], last.rgba[1], last.rgba[2], 255);
+    vertices_.clear();
+    indices_.clear();
+  }
+
+ private:
+  // Colour in bytes: the frame buffer holds no more, and the vertices stay small.
+  struct Vertex {
+    float x, y, z, nx, ny, nz;
+    uint8_t rgba[4];
+  };
+  static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f)); }
+
+  const UnitMesh& Mesh(int kind, int slices, int stacks) {
+    auto key = std::make_pair(kind, slices * 1000 + stacks);
+    auto it = meshes_.find(key);
+    if (it == meshes_.end())
+      it = meshes_.emplace(key, kind == 0 ? MakeSphere(slices, stacks) : MakeRod(slices, stacks)).first;
+    return it->second;
+  }
+  // Draws go out in pieces of at most 65536 vertices with 16-bit indices, the
+  // size the software renderers handle best.
+  uint32_t Begin(const UnitMesh& m) {
+    if (vertices_.size() + m.xyz.size() / 3 > kPieceVertices) Draw();
+    return static_cast<uint32_t>(vertices_.size());
+  }
+  static constexpr size_t kPieceVertices = 65536;
+  void Put(double x, double y, double z, const float* n, const float* c) {
+    vertices_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), n[0], n[1], n[2],
+                         {Byte(c[0]), Byte(c[1]), Byte(c[2]), 255}});
+  }
+  void End(const UnitMesh& m, uint32_t base) {
+    for (uint32_t t : m.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
+  }
+
+  std::map<std::pair<int, int>, UnitMesh> meshes_;
+  std::vector<Vertex> vertices_;
+  std::vector<uint16_t> indices_;
+};
+
+}  // namespace glbatch

@@ -1,0 +1,119 @@
+// The OpenGL view's culling record and mesh choice, without OpenGL: a ball is
+// left out only when everything in front of all its pixels is nearer, and the
+// view map refuses views it cannot describe.
+
+#include <gtest/gtest.h>
+
+#include "crystal/GLCoverage.h"
+
+using namespace glcoverage;
+
+namespace {
+
+// 10 pixels per Angstrom, origin in the middle of a 200 x 100 viewport.
+ViewMap Map() {
+  const float mv[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float pr[16] = {0.1f, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, -0.01f, 0, 0, 0, 0, 1};
+  const int viewport[4] = {0, 0, 200, 100};
+  ViewMap map;
+  EXPECT_TRUE(MakeViewMap(mv, pr, viewport, map));
+  return map;
+}
+
+TEST(GLCoverage, ViewMapOfAnOrthographicScale) {
+  const ViewMap map = Map();
+  EXPECT_NEAR(map.ax, 10, 1e-5);
+  EXPECT_NEAR(map.ay, 10, 1e-5);
+  EXPECT_NEAR(map.bx, 100, 1e-5);
+  EXPECT_NEAR(map.by, 50, 1e-5);
+  EXPECT_DOUBLE_EQ(map.az, 1);
+}
+
+TEST(GLCoverage, TurnedOrPerspectiveViewsHaveNoMap) {
+  const float pr[16] = {0.1f, 0, 0, 0, 0, 0.2f, 0, 0, 0, 0, -0.01f, 0, 0, 0, 0, 1};
+  const int viewport[4] = {0, 0, 200, 100};
+  ViewMap map;
+  const float turned[16] = {1, 1e-7f, 0, 0, -1e-7f, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  EXPECT_FALSE(MakeViewMap(turned, pr, viewport, map));
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const float perspective[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, -1, -1, 0, 0, -2, 0};
+  EXPECT_FALSE(MakeViewMap(identity, perspective, viewport, map));
+  const int empty[4] = {0, 0, 0, 100};
+  EXPECT_FALSE(MakeViewMap(identity, pr, empty, map));
+}
+
+TEST(GLCoverage, BallBehindABiggerBallIsHidden) {
+  Coverage c(Map());
+  EXPECT_FALSE(c.BallHidden(0, 0, 0, 2));
+  c.CoverBall(0, 0, 0, 2);
+  // Smaller, further back, wholly inside the outline: hidden.
+  EXPECT_TRUE(c.BallHidden(0.2, -0.1, -3, 0.8));
+  // As far back but reaching past the outline: shows at the rim.
+  EXPECT_FALSE(c.BallHidden(1.7, 0, -3, 0.8));
+  // Inside the outline but poking out in front: shows.
+  EXPECT_FALSE(c.BallHidden(0, 0, 1.5, 0.8));
+  // Just behind the front surface but nearer than it at the rim: shows.
+  EXPECT_FALSE(c.BallHidden(0, 0, 0.5, 1.0));
+}
+
+TEST(GLCoverage, EqualDepthIsNotHidden) {
+  // The same ball drawn twice: the depth test lets the second one through, so
+  // it may not be left out.
+  Coverage c(Map());
+  c.CoverBall(0, 0, 0, 1);
+  EXPECT_FALSE(c.BallHidden(0, 0, 0, 1));
+}
+
+TEST(GLCoverage, OutsideTheViewportIsHidden) {
+  Coverage c(Map());
+  EXPECT_TRUE(c.BallHidden(15, 0, 0, 1));   // right of x = 10 A
+  EXPECT_FALSE(c.BallHidden(10.5, 0, 0, 1));  // overlaps the edge
+}
+
+TEST(GLCoverage, RodBehindBallsIsHiddenOnlyWhenCovered) {
+  Coverage c(Map());
+  c.CoverBall(-1, 0, 0, 1.5);
+  c.CoverBall(1, 0, 0, 1.5);
+  const double a[3] = {-1, 0, -4}, b[3] = {1, 0, -4};
+  EXPECT_TRUE(c.RodHidden(a, b, 0.2));
+  const double far[3] = {4, 0, -4};
+  EXPECT_FALSE(c.RodHidden(a, far, 0.2));
+}
+
+TEST(GLCoverage, FullMeshFromEightPixels) {
+  EXPECT_EQ(SphereDetail(8), (MeshDetail{32, 32}));
+  EXPECT_EQ(SphereDetail(100), (MeshDetail{32, 32}));
+  // Coarser with size, never below a closed ball.
+  int last = 33;
+  for (double px : {7.9, 5.0, 4.9, 3.0, 2.9, 1.5, 1.0, 0.1}) {
+    const MeshDetail d = SphereDetail(px);
+    EXPECT_LE(d.slices, last) << px;
+    EXPECT_GE(d.slices, 6);
+    EXPECT_GE(d.stacks, 3);
+    last = d.slices;
+  }
+  EXPECT_EQ(RodDetail(3), (MeshDetail{10, 10}));
+  EXPECT_EQ(RodDetail(2).slices, 10);
+}
+
+TEST(GLCoverage, InnerRadiusBoundsTheMeshFaces) {
+  // A face of a 8 x 4 mesh lies at least r cos(pi/8) cos(pi/4) from the centre.
+  EXPECT_NEAR(InnerRadius(1, {8, 4}), std::cos(M_PI / 8) * std::cos(M_PI / 4), 1e-12);
+  EXPECT_LT(InnerRadius(2, {32, 32}), 2);
+  EXPECT_GT(InnerRadius(2, {32, 32}), 1.98);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GLCoverage, FarAndBrokenPositionsAreSafe) {
+  Coverage c(Map());
+  c.CoverBall(1e300, -1e300, 0, 1e200);
+  c.CoverBall(std::nan(""), 0, 0, 1);
+  EXPECT_FALSE(c.BallHidden(0, 0, -5, 0.5));  // nothing was covered
+  EXPECT_TRUE(c.BallHidden(1e300, 0, 0, 1));  // far off the viewport
+  EXPECT_FALSE(c.BallHidden(std::nan(""), 0, 0, 1));
+}
+
+}  // namespace
