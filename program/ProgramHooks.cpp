@@ -19,6 +19,8 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "dialogs/CrystalDialogs.h"
+#include "app/DatabaseSearchWindowMaker.h"
+#include "dbsearch/DatabaseSearchHooks.h"
 #include "diffraction/TMatrixPrecipitateDiffractionPattern.h"
 #include "diffraction/TRecipLattice.h"
 #include "dna/DnaAnalysisInstall.h"
@@ -62,6 +64,15 @@ bool ShowDefinedCellInNewWindow(TCrystal* crystal, bool advanced) {
   return true;
 }
 
+
+// A crystal found by the database search, in a black advanced crystal window.
+TWindow* OpenSearchedCrystal(TCrystal* crystal, const QString& path) {
+  if (!crystal) return nullptr;
+  auto* window = new TAdvancedCrystalWindow(crystal, path);
+  window->setWindowColor(kWindowColorBlack);
+  window->show();
+  return window;
+}
 
 bool gBackgroundReaderInstalled = false;
 
@@ -107,6 +118,9 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
+      {"app: the structure database search window", [] { return GetDatabaseSearchWindowMaker() != nullptr; }, nullptr},
+      {"database search: crystal windows for found structures",
+       [] { return GetSearchCrystalWindowOpener() != nullptr; }, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, "the HDF5 inspector"},
   };
   return hooks;
@@ -134,6 +148,7 @@ void InstallProgramHooks() {
   InstallInterfaceWindows();
   InstallImageWindows();
   InstallVolumes();
+  InstallDatabaseSearch(&OpenSearchedCrystal);
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {
