@@ -1,0 +1,163 @@
+// Save, text view and their independence from the preview and the search.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include "app/TTextWindow.h"
+#include "dbsearch/DatabaseSearchForm.h"
+#include "dbsearch/MaterialsProjectCredentials.h"
+#include "dbsearch/TCrystallographicDatabaseSearchWindow.h"
+#include "tests/common/TestSupport.h"
+#include "tests/dbsearch/FakeDatabase.h"
+
+namespace {
+
+const char* const kHematiteCif =
+    "data_1011267\n_chemical_formula_sum 'Fe2 O3'\n_cell_length_a 5.035\n_cell_length_b 5.035\n"
+    "_cell_length_c 13.747\n_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+    "_space_group_IT_number 167\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+    "_atom_site_fract_y\n_atom_site_fract_z\nFe1 Fe 0 0 0.3553\nO1 O 0.3059 0 0.25\n";
+
+class Downloads : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MaterialsProjectCredentials::SetKeyringEnabled(false);
+    ASSERT_TRUE(cod.running());
+    DatabaseConfig().codBase = cod.base();
+    cod.answer("/cod/result",
+               Answer(R"([{"file":"1011267","formula":"- Fe2 O3 -","mineral":"Fe2 O3 / hematite","sg":"R -3 c"}])"));
+  }
+  // A COD search whose one hit is selected; the preview is left to finish or not.
+  void searchAndSelect(TCrystallographicDatabaseSearchWindow& w) {
+    w.form()->elementsLineEdit->setText("Fe");
+    w.form()->searchButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+    ASSERT_EQ(w.results().size(), 1);
+    w.form()->resultsTableView->selectRow(0);
+    ASSERT_EQ(w.getSelectedEntry().id, "1011267");
+  }
+  QString status(TCrystallographicDatabaseSearchWindow& w) { return w.form()->statusLabel->text(); }
+
+  LocalDatabases local;
+  FakeDatabase cod{"127.0.0.3"};
+  QTemporaryDir dir;
+};
+
+}  // namespace
+
+TEST_F(Downloads, SavesCifUnderASafeNameAndRefusesEmptyOrHtmlAnswers) {
+  cod.answer("/cod/1011267.cif", Answer(kHematiteCif));
+  TCrystallographicDatabaseSearchWindow w;
+  searchAndSelect(w);
+  ASSERT_TRUE(WaitUntil([&] { return w.previewedCrystal() != nullptr; }));
+  const QString path = dir.filePath("hematite.cif");
+  ScriptedMessages().fileAnswers.push_back(path);
+  w.form()->downloadCIFButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return status(w).startsWith("CIF file saved to: "); }));
+  EXPECT_EQ(FileBytes(path), QByteArray(kHematiteCif));
+  EXPECT_EQ(ScriptedMessages().texts(TUserMessageKind::SaveFile), std::vector<QString>{"Save CIF File"});
+
+  struct Case {
+    QByteArray answer;
+    const char* reason;
+  } cases[] = {{"", "empty answer"}, {"<!DOCTYPE html><html><body>Down for maintenance</body></html>", "web page"}};
+  for (const Case& c : cases) {
+    ScriptedMessages().clear();
+    cod.answer("/cod/1011267.cif", Answer(c.answer));
+    const QString refused = dir.filePath("refused.cif");
+    ScriptedMessages().fileAnswers.push_back(refused);
+    w.form()->downloadCIFButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return status(w).startsWith("Nothing was saved"); })) << c.reason;
+    EXPECT_TRUE(status(w).contains(c.reason)) << status(w).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(refused));
+    EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::SaveFile).empty());
+    w.form()->statusLabel->clear();
+  }
+}
+
+TEST_F(Downloads, OfferedNameIsSafe) {
+  cod.answer("/cod/result", Answer(R"([{"file":"1011267","mineral":"Fe2 O3 / hematite"}])"));
+  cod.answer("/cod/1011267.cif", Answer(kHematiteCif));
+  TCrystallographicDatabaseSearchWindow w;
+  searchAndSelect(w);
+  // The save dialog is cancelled; the name it was offered is in the request.
+  struct Recorder : TScriptedMessages {
+    QString directory;
+    QString saveFileName(const TFileDialogRequest& r) override {
+      directory = r.directory;
+      return QString();
+    }
+  } recorder;
+  SetUserMessageHandler(&recorder);
+  w.form()->downloadCIFButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return status(w) == "CIF download cancelled"; }));
+  SetUserMessageHandler(&ScriptedMessages());
+  EXPECT_EQ(QFileInfo(recorder.directory).fileName(), "Fe2_O3___hematite_1011267.cif");
+}
+
+TEST_F(Downloads, TextViewFileGoesWithItsWindow) {
+  cod.answer("/cod/1011267.cif", Answer("{\"data\":{\"id\":\"1\"}}"));
+  TCrystallographicDatabaseSearchWindow w;
+  searchAndSelect(w);
+  w.form()->viewCIFTextButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return status(w) == "Data file displayed successfully"; }));
+  TTextWindow* text = nullptr;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<TTextWindow*>(top)) text = t;
+  ASSERT_NE(text, nullptr);
+  EXPECT_TRUE(text->windowTitle().startsWith("JSON_"));
+  const QString file = text->fileName;
+  EXPECT_TRUE(QFileInfo::exists(file));
+  EXPECT_TRUE(file.endsWith(".json"));
+  EXPECT_TRUE(text->textEdit->toPlainText().contains("\"id\": \"1\""));
+  delete text;
+  EXPECT_FALSE(QFileInfo::exists(file));
+}
+
+TEST_F(Downloads, FailingPreviewLeavesTheDownloadAlone) {
+  // The preview is asked first and fails at once; the download is slow and succeeds.
+  cod.answers("/cod/1011267.cif",
+              {Answer("<html>missing</html>", 404), QJsonObject{{"delay_ms", 400}, {"body", kHematiteCif}}});
+  TCrystallographicDatabaseSearchWindow w;
+  searchAndSelect(w);
+  const QString path = dir.filePath("saved.cif");
+  ScriptedMessages().fileAnswers.push_back(path);
+  w.form()->downloadCIFButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path); }, 8000));
+  EXPECT_EQ(FileBytes(path), QByteArray(kHematiteCif));
+  EXPECT_TRUE(status(w).startsWith("CIF file saved to: "));
+}
+
+TEST_F(Downloads, DownloadDuringASearchLeavesTheSearchRunning) {
+  cod.answer("/cod/1011267.cif", Answer(kHematiteCif));
+  TCrystallographicDatabaseSearchWindow w;
+  searchAndSelect(w);
+  ASSERT_TRUE(WaitUntil([&] { return w.previewedCrystal() != nullptr; }));
+  cod.answer("/cod/result",
+             QJsonObject{{"delay_ms", 500}, {"body", R"([{"file":"9000139","mineral":"Rutile"}])"}});
+  w.form()->searchButton->click();
+  ASSERT_TRUE(w.isSearching());
+  const QString path = dir.filePath("during.cif");
+  ScriptedMessages().fileAnswers.push_back(path);
+  w.downloadCIFClicked();  // the entry selected before the search
+  ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path); }));
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  ASSERT_EQ(w.results().size(), 1);
+  EXPECT_EQ(w.results()[0].id, "9000139");
+  EXPECT_EQ(w.form()->searchButton->text(), "Search Database");
+}
+
+TEST_F(Downloads, ClosingTheWindowStopsEverything) {
+  cod.answer("/cod/1011267.cif", QJsonObject{{"delay_ms", 600}, {"body", kHematiteCif}});
+  auto* w = new TCrystallographicDatabaseSearchWindow;
+  searchAndSelect(*w);
+  cod.answer("/cod/result", QJsonObject{{"delay_ms", 600}, {"body", "[]"}});
+  w->form()->searchButton->click();
+  w->downloadCIFClicked();
+  delete w;
+  Spin(900);  // the answers arrive for a window that is gone
+  EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::SaveFile).empty());
+}
