@@ -15,6 +15,7 @@
 #include <QUrlQuery>
 #include <cstdio>
 
+#include "app/ScreenFit.h"
 #include "app/ShellUtilities.h"
 #include "app/TTextWindow.h"
 #include "app/TToolWindow.h"
@@ -123,6 +124,7 @@ TCrystallographicDatabaseSearchWindow::TCrystallographicDatabaseSearchWindow(QWi
   SetWindowTitleText(this, "Crystallographic Database Search");
   SetCurrentTool(8);
   move(200, 200);
+  FitWindowToScreen(this);
   show();
 }
 

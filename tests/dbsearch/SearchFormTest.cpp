@@ -93,7 +93,8 @@ TEST_F(SearchForm, ReturnInTheFormulaFieldStartsNothing) {
   w.form()->excludeLineEdit->setText("H");
   QTest::keyClick(w.form()->excludeLineEdit, Qt::Key_Return);
   EXPECT_TRUE(w.isSearching());
-  QTest::keyClick(w.form()->excludeLineEdit, Qt::Key_Return);  // cancels
+  EXPECT_FALSE(w.form()->excludeLineEdit->isEnabled());
+  w.form()->searchButton->click();  // "Cancel"
   EXPECT_FALSE(w.isSearching());
   EXPECT_EQ(w.form()->statusLabel->text(), "Search cancelled");
 }
