@@ -98,11 +98,14 @@ void TDatabaseSearchForm::setupUi(QMainWindow* window) {
   searchProgressBar->setVisible(false);
   statusLabel = Make<QLabel>(searchButtonWidget, "statusLabel");
   statusLabel->setText(Tr("Ready to search"));
+  // The status takes the room the buttons leave, so its texts show whole.
+  statusLabel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  statusLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   sbLayout->addWidget(searchButton);
   sbLayout->addWidget(clearButton);
   sbLayout->addItem(HSpacer());
   sbLayout->addWidget(searchProgressBar);
-  sbLayout->addWidget(statusLabel);
+  sbLayout->addWidget(statusLabel, 1);
   vertical->addWidget(searchButtonWidget);
 
   resultsGroupBox = Make<QGroupBox>(centralwidget, "resultsGroupBox");

@@ -579,6 +579,10 @@ void TCrystallographicDatabaseSearchWindow::setupResultsTable() {
   ui->resultsTableView->horizontalHeader()->setStretchLastSection(true);
   ui->resultsTableView->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   ui->resultsTableView->setSelectionMode(QAbstractItemView::SingleSelection);
+  // A fresh table lists the entries in their order until a header is clicked.
+  ui->resultsTableView->setSortingEnabled(false);
+  ui->resultsTableView->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+  ui->resultsTableView->setSortingEnabled(true);
   const int widths[] = {80, 120, 150, 80, 80, 150};
   for (int i = 0; i < 6; ++i) ui->resultsTableView->setColumnWidth(i, widths[i]);
   connect(ui->resultsTableView->selectionModel(), &QItemSelectionModel::selectionChanged, this,

@@ -37,7 +37,7 @@ QByteArray Answer() {
     const QString a = elements[i % 8], b = elements[(i / 8) % 8];
     const QString formula = QStringLiteral("%1%2O%3").arg(a).arg(1 + i % 3).arg(b == a ? 2 : (i / 64) % 97 + 1);
     QJsonArray positions, species;
-    for (int s = 0; s < 3; ++s) {
+    for (int s = 0; s < 2; ++s) {
       positions.append(QJsonArray{0.1 * s + 0.0123 * (i % 7), 0.2 * s + 0.0456, 0.3 * s + 0.0789});
       species.append(s == 0 ? a : s == 1 ? b : QStringLiteral("O"));
     }
@@ -46,13 +46,11 @@ QByteArray Answer() {
         {"chemical_formula_descriptive", formula},
         {"elements", QJsonArray{a, b, "O"}},
         {"space_group_symbol_H-M", groups[i % 8]},
-        {"space_group_crystal_system", "tetragonal"},
         {"last_modified", "2024-01-01T00:00:00Z"},
         {"lattice_vectors", QJsonArray{QJsonArray{4.594, 0, 0}, QJsonArray{0, 4.594, 0}, QJsonArray{0, 0, 2.959}}},
         {"cartesian_site_positions", positions},
         {"species_at_sites", species}};
     data.append(QJsonObject{{"id", QStringLiteral("nomad-entry-%1").arg(i, 6, 10, QLatin1Char('0'))},
-                            {"type", "structures"},
                             {"attributes", attributes}});
   }
   bytes = QJsonDocument(QJsonObject{{"data", data}, {"meta", QJsonObject{{"data_available", kEntries}}}})

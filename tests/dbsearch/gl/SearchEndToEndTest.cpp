@@ -1,6 +1,7 @@
 // From an OPTIMADE search to a crystal window, against stand-in servers.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QStandardItemModel>
 #include <QUrlQuery>
 
@@ -144,6 +145,8 @@ TEST_F(SearchEndToEnd, MergedSearchPreviewAndLoad) {
   ASSERT_TRUE(WaitUntil([&] { return w.previewedCrystal() != nullptr; }));
   EXPECT_EQ(w.form()->statusLabel->text(), "Structure loaded successfully");
   EXPECT_STREQ(w.previewedCrystal()->name, "O2Ti");
+  // A picture of the window for a person to look at.
+  w.grab().save(QDir::temp().filePath("quarvel-dbsearch-window.png"));
 
   const int before = nomad.requests().size() + mp.requests().size();
   w.form()->loadStructureButton->click();
