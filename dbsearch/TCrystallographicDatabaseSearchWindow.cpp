@@ -28,6 +28,7 @@
 #include "dbsearch/DatabaseTransfer.h"
 #include "dbsearch/MaterialsProjectCredentials.h"
 #include "dialogs/TCrystalDisplayWidget.h"
+#include "formats/CrystalStructureData.h"
 #include "formats/TCrystalStructureData.h"
 
 using namespace DatabaseAnswers;
@@ -747,6 +748,40 @@ TCrystal* TCrystallographicDatabaseSearchWindow::crystalFromCif(const QByteArray
   if (crystal) setProperty("attachedAtoms", int(data.attachedAtoms.size()));
   else if (why) *why = QStringLiteral("no crystal could be built");
   return crystal;
+}
+
+bool TCrystallographicDatabaseSearchWindow::parseCIFFile(const QString& path, QList<AtomSite>& atoms,
+                                                         QList<SymmetryOperation>& operations, UnitCell& cell) {
+  const TCrystalStructureData data(path);
+  if (!data.isValid()) return false;
+  atoms = data.basisAtoms;
+  operations = data.symmetryOperations;
+  cell = data.unitCell;
+  return true;
+}
+
+CrystalStructureData* TCrystallographicDatabaseSearchWindow::createCrystalStructureData(
+    const QString& path, const QList<AtomSite>& atoms, const QList<SymmetryOperation>& operations,
+    const UnitCell& cell) {
+  auto* record = new CrystalStructureData;
+  record->setUnitCell(cell);
+  record->setBasisAtoms(atoms);
+  record->setSymmetryOperations(operations);
+  record->filePath = path;
+  // Space group, formula and riding hydrogens as the File > Open reader gives them.
+  TCrystalStructureData data;
+  data.unitCell = cell;
+  data.basisAtoms = atoms;
+  data.symmetryOperations = operations;
+  const TCrystalStructureData read(path);
+  data.spaceGroupNumber = read.spaceGroupNumber;
+  data.spaceGroupSymbol = read.spaceGroupSymbol;
+  data.chemicalFormula = read.chemicalFormula;
+  record->setSpaceGroupNumber(data.spaceGroupNumber);
+  record->setSpaceGroupSymbol(data.spaceGroupSymbol);
+  record->chemicalFormula = data.chemicalFormula;
+  record->setAttachedAtoms(data.findAllAttachedAtoms());
+  return record;
 }
 
 void TCrystallographicDatabaseSearchWindow::loadCIFFromData(const QByteArray& cif) {

@@ -14,6 +14,9 @@
 #include "app/TWindow.h"
 #include "dbsearch/DatabaseAnswers.h"
 #include "dbsearch/DatabaseEntry.h"
+#include "formats/TCrystalStructureData.h"
+
+class CrystalStructureData;
 
 class QEnterEvent;
 class QNetworkAccessManager;
@@ -42,6 +45,15 @@ class TCrystallographicDatabaseSearchWindow : public TWindow {
   bool isSearching() const { return searchInProgress; }
   QString nextPage() const { return paging.nextPageUrl; }
   int page() const { return paging.currentPage; }
+
+  // The File > Open CIF reader behind the preview and the load: a file's
+  // sites, operations (completed from its space group) and cell; false when
+  // it gives no complete structure.
+  bool parseCIFFile(const QString& path, QList<AtomSite>& atoms, QList<SymmetryOperation>& operations,
+                    UnitCell& cell);
+  // The structure record of a read file with its riding hydrogens (owned by the caller).
+  CrystalStructureData* createCrystalStructureData(const QString& path, const QList<AtomSite>& atoms,
+                                                   const QList<SymmetryOperation>& operations, const UnitCell& cell);
 
   // The CIF text of a JSON answer for the selected entry.
   QByteArray convertJsonToCIF(const QByteArray& json, QString* why = nullptr) const;

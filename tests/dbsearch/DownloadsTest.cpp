@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <memory>
 
 #include "app/TTextWindow.h"
+#include "crystal/TCrystal.h"
+#include "formats/CrystalStructureData.h"
 #include "dbsearch/DatabaseSearchForm.h"
 #include "dbsearch/MaterialsProjectCredentials.h"
 #include "dbsearch/TCrystallographicDatabaseSearchWindow.h"
@@ -160,4 +163,46 @@ TEST_F(Downloads, ClosingTheWindowStopsEverything) {
   delete w;
   Spin(900);  // the answers arrive for a window that is gone
   EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::SaveFile).empty());
+}
+
+namespace {
+// Water-like sites: O with two riding hydrogens in a 5 A cube.
+const char* const kRidingCif =
+    "data_ice\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_attached_hydrogens\n"
+    "O1 O 0.5 0.5 0.5 2\nC1 C 0.1 0.1 0.1 ?\n";
+}  // namespace
+
+TEST_F(Downloads, PreviewCountsRidingHydrogens) {
+  cod.answer("/cod/1011267.cif", Answer(kRidingCif));
+  TCrystallographicDatabaseSearchWindow w;
+  searchAndSelect(w);
+  ASSERT_TRUE(WaitUntil([&] { return w.previewedCrystal() != nullptr; }));
+  EXPECT_EQ(status(w), "Structure loaded with 2 attached atoms");
+  EXPECT_STREQ(w.previewedCrystal()->name, "Fe2 O3 / hematite");
+}
+
+TEST_F(Downloads, RecordOfAFileCarriesItsHydrogensAndOperations) {
+  const QString path = dir.filePath("ice.cif");
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(kRidingCif);
+  f.close();
+  TCrystallographicDatabaseSearchWindow w;
+  QList<AtomSite> atoms;
+  QList<SymmetryOperation> operations;
+  UnitCell cell;
+  ASSERT_TRUE(w.parseCIFFile(path, atoms, operations, cell));
+  EXPECT_EQ(atoms.size(), 2);
+  EXPECT_EQ(operations.size(), 1);  // P 1
+  EXPECT_DOUBLE_EQ(cell.a, 5.0);
+  std::unique_ptr<CrystalStructureData> record(w.createCrystalStructureData(path, atoms, operations, cell));
+  ASSERT_TRUE(record->isValid());
+  EXPECT_EQ(record->attachedAtoms.size(), 2);
+  EXPECT_EQ(record->attachedAtoms[0].label, "O1_H1");
+  EXPECT_EQ(record->attachedAtoms[0].calcFlag, "calc");
+  EXPECT_EQ(record->filePath, path);
+  EXPECT_FALSE(w.parseCIFFile(dir.filePath("missing.cif"), atoms, operations, cell));
+  EXPECT_EQ(atoms.size(), 2);  // left as they were
 }

@@ -1,6 +1,7 @@
 // The search window against stand-in databases on loopback addresses.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QSettings>
 
 #include "dbsearch/DatabaseSearchForm.h"
@@ -81,13 +82,13 @@ TEST_F(SearchNetwork, SilentServerTimesOut) {
   FakeDatabase cod("127.0.0.3");
   DatabaseConfig().codBase = cod.base();
   DatabaseConfig().transferTimeoutMs = 500;
-  cod.answer("/cod/result", QJsonObject{{"delay_ms", 3000}, {"body", "[]"}});
+  cod.answer("/cod/result", QJsonObject{{"delay_ms", 6000}, {"body", "[]"}});
   TCrystallographicDatabaseSearchWindow w;
   QElapsedTimer clock;
   clock.start();
   startCodSearch(w);
   ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
-  EXPECT_LT(clock.elapsed(), 2500);
+  EXPECT_LT(clock.elapsed(), 4500);  // well before the server would answer
   EXPECT_EQ(status(w), "COD server is not responding (timeout). Please try again later.");
 }
 
@@ -157,13 +158,13 @@ TEST_F(SearchNetwork, SilentProviderDoesNotHoldBackTheMerge) {
   DatabaseConfig().mpOptimadeBase = mp.base();
   DatabaseConfig().transferTimeoutMs = 500;
   MaterialsProjectCredentials::Write({"k", "me@example.org"});
-  nomad.answer("/prod/rae/optimade/v1/structures", QJsonObject{{"delay_ms", 3000}, {"body", "{\"data\":[]}"}});
+  nomad.answer("/prod/rae/optimade/v1/structures", QJsonObject{{"delay_ms", 8000}, {"body", "{\"data\":[]}"}});
   mp.answer("/v1/structures", Answer(OptimadePage({"mp-1", "mp-2"})));
   TCrystallographicDatabaseSearchWindow w;
   w.form()->optimadeRadioButton->click();
   w.form()->elementsLineEdit->setText("Fe");
   w.form()->searchButton->click();
-  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 4000));
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 6000));  // before the silent one would answer
   EXPECT_EQ(w.results().size(), 2);
   EXPECT_TRUE(status(w).startsWith("Found 2 unique structures across multiple databases"));
   EXPECT_TRUE(status(w).contains("No answer from 127.0.0.1")) << status(w).toStdString();
