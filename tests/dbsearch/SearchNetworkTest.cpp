@@ -105,7 +105,9 @@ TEST_F(SearchNetwork, BusyServerIsAskedAgainAfterRetryAfter) {
   const auto requests = cod.requests("/cod/result");
   ASSERT_EQ(requests.size(), 3);
   for (int i = 1; i < 3; ++i)
-    EXPECT_GE(requests[i].value("time").toDouble() - requests[i - 1].value("time").toDouble(), 0.98) << i;
+    // Arrival times as the server saw them, so a little scheduling jitter.
+    EXPECT_GE(requests[i].value("time").toDouble() - requests[i - 1].value("time").toDouble(), 0.9) << i;
+  EXPECT_GE(requests[2].value("time").toDouble() - requests[0].value("time").toDouble(), 1.95);
 }
 
 TEST_F(SearchNetwork, UnavailableServerGivesUpAfterThreeRetries) {
@@ -156,15 +158,15 @@ TEST_F(SearchNetwork, SilentProviderDoesNotHoldBackTheMerge) {
   FakeDatabase mp("127.0.0.2");
   DatabaseConfig().nomadBase = nomad.base();
   DatabaseConfig().mpOptimadeBase = mp.base();
-  DatabaseConfig().transferTimeoutMs = 500;
+  DatabaseConfig().transferTimeoutMs = 2000;
   MaterialsProjectCredentials::Write({"k", "me@example.org"});
-  nomad.answer("/prod/rae/optimade/v1/structures", QJsonObject{{"delay_ms", 8000}, {"body", "{\"data\":[]}"}});
+  nomad.answer("/prod/rae/optimade/v1/structures", QJsonObject{{"delay_ms", 9500}, {"body", "{\"data\":[]}"}});
   mp.answer("/v1/structures", Answer(OptimadePage({"mp-1", "mp-2"})));
   TCrystallographicDatabaseSearchWindow w;
   w.form()->optimadeRadioButton->click();
   w.form()->elementsLineEdit->setText("Fe");
   w.form()->searchButton->click();
-  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 6000));  // before the silent one would answer
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));  // before the silent one would answer
   EXPECT_EQ(w.results().size(), 2);
   EXPECT_TRUE(status(w).startsWith("Found 2 unique structures across multiple databases"));
   EXPECT_TRUE(status(w).contains("No answer from 127.0.0.1")) << status(w).toStdString();

@@ -32,10 +32,11 @@ class Handler(BaseHTTPRequestHandler):
         pass
 
     def do_GET(self):
+        arrived = time.time()
         parts = urlsplit(self.path)
         with lock:
             with open(log_path, "a", encoding="utf-8") as log:
-                log.write(json.dumps({"time": time.time(), "path": parts.path, "query": parts.query,
+                log.write(json.dumps({"time": arrived, "path": parts.path, "query": parts.query,
                                       "headers": {k: v for k, v in self.headers.items()}}) + "\n")
             try:
                 with open(scenario_path, encoding="utf-8") as f:
