@@ -121,14 +121,17 @@ TEST_F(Downloads, TextViewFileGoesWithItsWindow) {
 }
 
 TEST_F(Downloads, FailingPreviewLeavesTheDownloadAlone) {
-  // The preview is asked first and fails at once; the download is slow and succeeds.
-  cod.answers("/cod/1011267.cif",
-              {Answer("<html>missing</html>", 404), QJsonObject{{"delay_ms", 400}, {"body", kHematiteCif}}});
+  // The preview is asked first and fails while the slower download still runs.
+  cod.answers("/cod/1011267.cif", {QJsonObject{{"status", 404}, {"delay_ms", 300}, {"body", "<html>missing</html>"}},
+                                   QJsonObject{{"delay_ms", 1200}, {"body", kHematiteCif}}});
   TCrystallographicDatabaseSearchWindow w;
   searchAndSelect(w);
+  ASSERT_TRUE(WaitUntil([&] { return cod.requests("/cod/1011267.cif").size() == 1; }));
   const QString path = dir.filePath("saved.cif");
   ScriptedMessages().fileAnswers.push_back(path);
   w.form()->downloadCIFButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return status(w).startsWith("Error loading structure: "); }, 8000));
+  EXPECT_FALSE(QFileInfo::exists(path));  // the download is still on its way
   ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(path); }, 8000));
   EXPECT_EQ(FileBytes(path), QByteArray(kHematiteCif));
   EXPECT_TRUE(status(w).startsWith("CIF file saved to: "));
