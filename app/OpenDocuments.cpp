@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QRadioButton>
 
+#include "app/DatabaseSearchWindowMaker.h"
 #include "app/RecentFiles.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
@@ -88,7 +89,18 @@ QString TQuarvelApplication::strippedName(const QString& path) { return Stripped
 
 void TQuarvelApplication::doCommandOpenImage() { SayNotYetAvailable("Opening images"); }
 void TQuarvelApplication::doCommandPlayMovie() { SayNotYetAvailable("Playing movies"); }
-void TQuarvelApplication::doCommandSearchDatabse() { SayNotYetAvailable("The structure database search"); }
+void TQuarvelApplication::doCommandSearchDatabse() {
+  TDatabaseSearchWindowMaker maker = GetDatabaseSearchWindowMaker();
+  if (!maker) {
+    SayNotYetAvailable("The structure database search");
+    return;
+  }
+  QWidget* window = maker();
+  if (!window) return;
+  window->show();
+  window->raise();
+  SetCurrentTool(8);
+}
 void TQuarvelApplication::doCommandCreateNanotube() { SayMissing(QStringLiteral("The nanotube builder")); }
 void TQuarvelApplication::doCommandCreateCubeOctahedralParticle() {
   SayMissing(QStringLiteral("The cube-octahedral particle builder"));

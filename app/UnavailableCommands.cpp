@@ -19,7 +19,6 @@ const std::vector<TUnavailableCommand>& UnavailableCommands() {
       {"actionCreateMovie", "the movie recorder"},
       {"actionPlayMovie", "the movie player"},
       {"actionLoopMovie", "the movie player"},
-      {"actionSearch_Structure_Database", "the structure database search"},
   };
   return commands;
 }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include "app/DatabaseSearchWindowMaker.h"
 #include "image/ImageFiles.h"
 #include "volume/VolumeViews.h"
 #include "program/ProgramModules.h"
@@ -30,9 +31,15 @@ QWidget* RenderVolume(TImage3D* volume, TImageStack* stack) {
   return real ? real(volume, stack) : nullptr;
 }
 
+QWidget* OpenDatabaseSearch() {
+  auto real = RealHook<TDatabaseSearchWindowMaker>("dbsearch", &GetDatabaseSearchWindowMaker, &OpenDatabaseSearch);
+  return real ? real() : nullptr;
+}
+
 }  // namespace
 
 void InstallModuleStandIns() {
+  SetDatabaseSearchWindowMaker(&OpenDatabaseSearch);
   SetHDF5Inspector(&InspectHDF5);
   SetVolumeRenderingMaker(&RenderVolume);
 }

@@ -21,6 +21,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "dialogs/CrystalDialogs.h"
+#include "app/DatabaseSearchWindowMaker.h"
 #include "diffraction/TMatrixPrecipitateDiffractionPattern.h"
 #include "diffraction/TRecipLattice.h"
 #include "dna/DnaAnalysisInstall.h"
@@ -114,6 +115,7 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"volume display: volume rendering of 3D images and stacks", [] { return bool(GetVolumeRenderingMaker()); }, nullptr},
       {"volume display: iso-surface windows", IsVolumeDisplayInstalled, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, nullptr},
+      {"app: the structure database search window", [] { return GetDatabaseSearchWindowMaker() != nullptr; }, nullptr},
   };
   return hooks;
 }

@@ -175,7 +175,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle"};
+                               "actionCreateIcosahedralParticle", "actionSearch_Structure_Database"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
   int named = 0;
@@ -191,8 +191,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie"})
+  for (const char* name : {"actionPlayMovie"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
+  EXPECT_FALSE(Action("actionSearch_Structure_Database")->toolTip().contains("which this version does not have yet"));
   // The pattern commands have their dialogs and window, the crystal data its dialog.
   for (const char* name : {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
                            "actionKinematical_CBED_Pattern", "actionShow_Crystal_Data", "actionCreateSurface",
@@ -328,7 +329,7 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     Action(row.action)->trigger();
     EXPECT_EQ(shown, QLatin1String(row.dialog)) << row.action;
   }
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie"}) {
+  for (const char* name : {"actionPlayMovie"}) {
     QAction* action = Action(name);
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;
@@ -337,12 +338,23 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     action->setEnabled(true);
     EXPECT_FALSE(action->isEnabled()) << name;
   }
-  for (const char* code : {"srch", "plMv"}) {
+  for (const char* code : {"plMv"}) {
     ScriptedMessages().clear();
     gTheApp->handleCommand(Code(code));
     ASSERT_EQ(ScriptedMessages().messages().size(), 1u) << code;
     EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet")) << code;
   }
+  // The database search opens a new search window each time, with the rotate tool.
+  ScriptedMessages().clear();
+  gTheApp->handleCommand(Code("srch"));
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  QWidget* search = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == "TCrystallographicDatabaseSearchWindow" && w->isVisible()) search = w;
+  ASSERT_NE(search, nullptr);
+  EXPECT_EQ(search->windowTitle(), "Crystallographic Database Search");
+  EXPECT_EQ(GetCurrentTool(), 8);
+  search->close();
 }
 
 // Open Image reads the file the user picks and shows it in an image window.

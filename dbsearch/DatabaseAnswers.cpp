@@ -1,0 +1,602 @@
+#include "dbsearch/DatabaseAnswers.h"
+
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QRegularExpression>
+#include <QSet>
+#include <QUrl>
+#include <cmath>
+
+#include "dbsearch/DatabaseConfig.h"
+
+namespace DatabaseAnswers {
+
+const char* const kShortResponseFields =
+    "id,chemical_formula_reduced,chemical_formula_descriptive,elements,last_modified,lattice_vectors,"
+    "cartesian_site_positions,species_at_sites";
+const char* const kLongResponseFields =
+    "id,chemical_formula_reduced,chemical_formula_descriptive,elements,space_group_symbol,last_modified,"
+    "immutable_id,structure_features,lattice_vectors,cartesian_site_positions,species_at_sites,"
+    "fractional_site_positions,space_group_symmetry_operations_xyz";
+
+namespace {
+
+// Ids go into paths and queries percent-encoded, so "../" or "?" stays data.
+QString Enc(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+
+QString CodCifUrl(const QString& id) { return DatabaseConfig().codBase + "/cod/" + Enc(id) + ".cif"; }
+QString CodOptimadeUrl(const QString& id) {
+  return DatabaseConfig().codBase + "/cod/optimade/v1/structures/" + Enc(id);
+}
+QString MpStructureUrl(const QString& id) {
+  return DatabaseConfig().mpRestBase + "/materials/summary/?material_ids=" + Enc(id) + "&_fields=structure";
+}
+QString McDownloadUrl(const QString& id) {
+  return DatabaseConfig().materialsCloudArchiveBase + "/optimade/v1/structures/" + Enc(id) +
+         "/download?response_format=cif";
+}
+QString McOptimadeUrl(const QString& id) {
+  return DatabaseConfig().materialsCloudOptimadeBase + "/v1/structures/" + Enc(id);
+}
+QString AflowUrl(const QString& id) {
+  return DatabaseConfig().aflowBase + "/API/aflux/?optimade&structures=" + Enc(id);
+}
+QString NomadUrl(const QString& id) {
+  return DatabaseConfig().nomadBase + "/prod/rae/optimade/v1/structures/" + Enc(id);
+}
+
+QString Text(const QJsonObject& o, const char* key) {
+  const QJsonValue v = o.value(QLatin1String(key));
+  return v.isString() ? v.toString() : QString();
+}
+QString TextOr(const QJsonObject& o, const char* a, const char* b) {
+  const QString t = Text(o, a);
+  return t.isEmpty() ? Text(o, b) : t;
+}
+double Num(const QJsonValue& v) { return v.isDouble() ? v.toDouble() : 0.0; }
+QString F(double v, int decimals) {
+  if (!std::isfinite(v)) v = 0.0;
+  return QString::number(v, 'f', decimals);  // always the C locale
+}
+QString Quoted(const QString& element) {
+  QString e = element;
+  e.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+  e.replace(QLatin1Char('"'), QLatin1String("\\\""));
+  return QLatin1Char('"') + e + QLatin1Char('"');
+}
+
+}  // namespace
+
+QStringList SplitElementList(const QString& text) {
+  QStringList out;
+  for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) out << part.trimmed();
+  return out;
+}
+
+QString OptimadeFilter(const QStringList& required, const QStringList& excluded) {
+  QStringList parts;
+  if (!required.isEmpty()) {
+    QStringList clauses;
+    for (const QString& e : required) clauses << QStringLiteral("elements HAS ") + Quoted(e);
+    parts << QStringLiteral("(%1)").arg(clauses.join(QLatin1String(" AND ")));
+  }
+  if (!excluded.isEmpty()) {
+    QStringList clauses;
+    for (const QString& e : excluded) clauses << QStringLiteral("NOT elements HAS ") + Quoted(e);
+    parts << QStringLiteral("(%1)").arg(clauses.join(QLatin1String(" AND ")));
+  }
+  return parts.isEmpty() ? QStringLiteral("nelements<=5") : parts.join(QLatin1String(" AND "));
+}
+
+QUrlQuery CodSearchQuery(const QStringList& required, const QStringList& excluded, const QString& id,
+                         const QString& author, int limit) {
+  QUrlQuery q;
+  for (int i = 0; i < required.size() && i < 8; ++i) q.addQueryItem(QStringLiteral("el%1").arg(i + 1), required[i]);
+  for (int i = 0; i < excluded.size() && i < 4; ++i) q.addQueryItem(QStringLiteral("nel%1").arg(i + 1), excluded[i]);
+  if (!id.trimmed().isEmpty()) q.addQueryItem(QStringLiteral("id"), id.trimmed());
+  if (!author.trimmed().isEmpty()) q.addQueryItem(QStringLiteral("author"), author.trimmed());
+  if (limit >= 0) q.addQueryItem(QStringLiteral("limit"), QString::number(limit));
+  // The answer is read as JSON.
+  q.addQueryItem(QStringLiteral("format"), QStringLiteral("json"));
+  return q;
+}
+
+int OptimadePageLimit(const QString& url, int n) {
+  const TDatabaseConfig& c = DatabaseConfig();
+  if (!c.codDomain.isEmpty() && url.contains(c.codDomain)) return qMin(n, 10);
+  if (!c.mpDomain.isEmpty() && url.contains(c.mpDomain)) return n;
+  return qMin(n, 50);
+}
+
+QList<DatabaseEntry> ParseMaterialsProjectResults(const QJsonDocument& document) {
+  QList<DatabaseEntry> out;
+  const QJsonArray data = document.object().value(QLatin1String("data")).toArray();
+  for (const QJsonValue& v : data) {
+    if (!v.isObject()) continue;
+    const QJsonObject o = v.toObject();
+    DatabaseEntry e;
+    e.id = Text(o, "material_id");
+    e.formula = Text(o, "formula_pretty");
+    e.name = e.formula;
+    const QJsonObject symmetry = o.value(QLatin1String("symmetry")).toObject();
+    e.spaceGroup = Text(symmetry, "symbol");
+    e.crystalSystem = Text(symmetry, "crystal_system");
+    e.authors = QStringLiteral("Materials Project");
+    e.journal = QStringLiteral("Materials Project Database");
+    e.cifUrl = MpStructureUrl(e.id);
+    e.database = QStringLiteral("Materials Project");
+    out << e;
+  }
+  return out;
+}
+
+QList<DatabaseEntry> ParseCODResults(const QByteArray& data) {
+  QList<DatabaseEntry> out;
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(data, &err);
+  if (err.error == QJsonParseError::NoError) {
+    if (!doc.isArray()) return out;
+    for (const QJsonValue& v : doc.array()) {
+      if (!v.isObject()) continue;
+      const QJsonObject o = v.toObject();
+      DatabaseEntry e;
+      e.id = TextOr(o, "file", "id");
+      if (e.id.isEmpty()) continue;
+      e.formula = TextOr(o, "formula", "chemical_formula");
+      e.name = TextOr(o, "mineral", "chemname");
+      if (e.name.isEmpty()) e.name = TextOr(o, "commonname", "title");
+      e.spaceGroup = TextOr(o, "sg", "space_group");
+      e.crystalSystem = Text(o, "crystal_system");
+      e.authors = Text(o, "authors");
+      e.journal = Text(o, "journal");
+      e.doi = Text(o, "doi");
+      e.cifUrl = CodCifUrl(e.id);
+      e.database = QStringLiteral("COD");
+      out << e;
+    }
+    return out;
+  }
+  const QString text = QString::fromUtf8(data);
+  static const QRegularExpression row(QStringLiteral("<tr[^>]*>(.*?)</tr>"),
+                                      QRegularExpression::CaseInsensitiveOption |
+                                          QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression link(QStringLiteral("href=['\"]([^'\"]*/(\\d+)\\.cif)['\"]"),
+                                       QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression cell(QStringLiteral("<td[^>]*>(.*?)</td>"),
+                                       QRegularExpression::CaseInsensitiveOption |
+                                           QRegularExpression::DotMatchesEverythingOption);
+  static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+  static const QRegularExpression formulaLike(QStringLiteral("^[A-Z][a-z]?\\d*"));
+  static const QRegularExpression bare(QStringLiteral("(\\d{7})\\.cif"));
+  auto rows = row.globalMatch(text);
+  while (rows.hasNext()) {
+    const QString r = rows.next().captured(1);
+    if (r.contains(QLatin1String("<th"), Qt::CaseInsensitive)) continue;
+    const QRegularExpressionMatch m = link.match(r);
+    if (!m.hasMatch()) continue;
+    DatabaseEntry e;
+    e.id = m.captured(2);
+    e.cifUrl = CodCifUrl(e.id);
+    e.database = QStringLiteral("COD");
+    QStringList cells;
+    auto cs = cell.globalMatch(r);
+    while (cs.hasNext()) {
+      QString c = cs.next().captured(1);
+      c.remove(tag);
+      cells << c.trimmed();
+    }
+    if (cells.size() >= 2) {
+      for (const QString& c : cells) {
+        if (e.formula.isEmpty() && formulaLike.match(c).hasMatch()) {
+          e.formula = c;
+          continue;
+        }
+        if (!c.isEmpty() && !c.contains(e.id) && e.name.isEmpty()) e.name = c;
+      }
+    }
+    out << e;
+  }
+  if (out.isEmpty()) {
+    auto it = bare.globalMatch(text);
+    while (it.hasNext()) {
+      DatabaseEntry e;
+      e.id = it.next().captured(1);
+      e.cifUrl = CodCifUrl(e.id);
+      e.database = QStringLiteral("COD");
+      e.name = QStringLiteral("COD Entry %1").arg(e.id);
+      out << e;
+    }
+  }
+  return out;
+}
+
+QStringList ParseChemicalFormula(const QString& formula) {
+  static const QRegularExpression symbol(QStringLiteral("([A-Z][a-z]?)\\d*"));
+  QStringList out;
+  auto it = symbol.globalMatch(formula.trimmed());
+  while (it.hasNext()) {
+    const QString s = it.next().captured(1);
+    if (!out.contains(s)) out << s;
+  }
+  return out;
+}
+
+DatabaseEntry ParseOptimadeEntry(const QJsonObject& structure, const QString& source) {
+  const TDatabaseConfig& c = DatabaseConfig();
+  auto has = [&](const QString& domain) { return !domain.isEmpty() && source.contains(domain); };
+  DatabaseEntry e;
+  e.id = Text(structure, "id");
+  if (structure.value(QLatin1String("attributes")).isObject()) {
+    const QJsonObject a = structure.value(QLatin1String("attributes")).toObject();
+    e.formula = a.contains(QLatin1String("chemical_formula_reduced")) ? Text(a, "chemical_formula_reduced")
+                : a.contains(QLatin1String("chemical_formula_hill")) ? Text(a, "chemical_formula_hill")
+                                                                     : QString();
+    e.spaceGroup = Text(a, "space_group_symbol_H-M");
+    e.crystalSystem = Text(a, "space_group_crystal_system");
+  }
+  if (has(c.mpDomain)) e.database = QStringLiteral("Materials Project (OPTIMADE)");
+  else if (has(c.codDomain)) e.database = QStringLiteral("OPTIMADE (COD)");
+  else if (has(c.materialsCloudDomain)) e.database = QStringLiteral("OPTIMADE (Materials Cloud)");
+  else if (has(c.aflowDomain)) e.database = QStringLiteral("OPTIMADE (AFLOW)");
+  else if (has(c.nomadDomain)) e.database = QStringLiteral("OPTIMADE (NOMAD)");
+  else e.database = QStringLiteral("OPTIMADE (%1)").arg(source);
+  if (has(c.codDomain)) e.cifUrl = CodOptimadeUrl(e.id);
+  else if (has(c.mpDomain)) e.cifUrl = MpStructureUrl(e.id);
+  else if (has(c.materialsCloudDomain)) e.cifUrl = McOptimadeUrl(e.id);
+  else if (has(c.aflowDomain)) e.cifUrl = AflowUrl(e.id);
+  else if (has(c.nomadDomain)) e.cifUrl = NomadUrl(e.id);
+  else e.cifUrl = QStringLiteral("https://%1/optimade/v1/structures/%2").arg(source, Enc(e.id));
+  return e;
+}
+
+namespace {
+QString LinkText(const QJsonValue& v) {
+  if (v.isObject()) return v.toObject().value(QLatin1String("href")).toString();
+  return v.toString();
+}
+}  // namespace
+
+QList<DatabaseEntry> ParseOptimadeAnswer(const QByteArray& body, const QString& source, bool* ok, QString* next) {
+  if (next) next->clear();
+  QList<DatabaseEntry> out;
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
+  const bool good = err.error == QJsonParseError::NoError && doc.isObject() &&
+                    doc.object().value(QLatin1String("data")).isArray();
+  if (ok) *ok = good;
+  if (!good) return out;
+  if (next) *next = LinkText(doc.object().value(QLatin1String("links")).toObject().value(QLatin1String("next")));
+  const QJsonArray data = doc.object().value(QLatin1String("data")).toArray();
+  out.reserve(data.size());
+  for (const QJsonValue& v : data) {
+    DatabaseEntry e = ParseOptimadeEntry(v.toObject(), source);
+    if (!e.id.isEmpty()) out << e;
+  }
+  return out;
+}
+
+QString ConstructPaginationUrl(const TOptimadePaging& paging, int offset) {
+  if (paging.baseUrl.isEmpty()) return QString();
+  QUrl url(paging.baseUrl);
+  QUrlQuery q;
+  if (!paging.filter.isEmpty()) q.addQueryItem(QStringLiteral("filter"), paging.filter);
+  q.addQueryItem(QStringLiteral("page_offset"), QString::number(offset));
+  q.addQueryItem(QStringLiteral("page_limit"), QString::number(paging.pageSize));
+  const QString& cod = DatabaseConfig().codDomain;
+  q.addQueryItem(QStringLiteral("response_fields"),
+                 !cod.isEmpty() && paging.baseUrl.contains(cod)
+                     ? QStringLiteral("id,chemical_formula_reduced,chemical_formula_descriptive,elements,"
+                                      "last_modified,immutable_id")
+                     : QStringLiteral("id,chemical_formula_reduced,chemical_formula_descriptive,elements,"
+                                      "space_group_symbol,last_modified,immutable_id,structure_features"));
+  url.setQuery(q);
+  return url.toString();
+}
+
+int PageFromUrl(const QString& url, int pageSize) {
+  if (pageSize <= 0) return 1;
+  bool ok = false;
+  const int offset = QUrlQuery(QUrl(url, QUrl::TolerantMode)).queryItemValue(QStringLiteral("page_offset")).toInt(&ok);
+  return (ok ? offset : 0) / pageSize + 1;
+}
+
+bool ParseOptimadeResults(const QJsonDocument& document, TOptimadePaging& paging, QList<DatabaseEntry>& entries) {
+  entries.clear();
+  if (!document.isObject()) return false;
+  const QJsonObject root = document.object();
+  if (!root.value(QLatin1String("data")).isArray()) return false;
+  const QJsonObject meta = root.value(QLatin1String("meta")).toObject();
+  QString provider;
+  if (meta.contains(QLatin1String("provider")))
+    provider = meta.value(QLatin1String("provider")).toObject().value(QLatin1String("name")).toString();
+  for (const QJsonValue& v : root.value(QLatin1String("data")).toArray()) {
+    if (!v.isObject()) continue;
+    const QJsonObject o = v.toObject();
+    const QJsonObject a = o.value(QLatin1String("attributes")).toObject();
+    DatabaseEntry e;
+    e.id = Text(o, "id");
+    e.formula = TextOr(a, "chemical_formula_reduced", "chemical_formula_descriptive");
+    e.name = Text(a, "chemical_formula_descriptive");
+    if (e.name.isEmpty()) e.name = e.formula;
+    e.spaceGroup = Text(a, "space_group_symbol");
+    QStringList elements;
+    for (const QJsonValue& el : a.value(QLatin1String("elements")).toArray()) elements << el.toString();
+    e.crystalSystem = elements.join(QLatin1String(", "));
+    e.database = QStringLiteral("OPTIMADE");
+    if (e.id.startsWith(QLatin1String("mp-")) || provider.contains(QLatin1String("Materials Project"))) {
+      e.database = QStringLiteral("Materials Project (OPTIMADE)");
+      e.cifUrl = MpStructureUrl(e.id);
+    } else if (e.id.startsWith(QLatin1String("cod-")) || e.id.contains(QLatin1String("cod")) ||
+               provider.contains(QLatin1String("COD")) ||
+               provider.contains(QLatin1String("Crystallography Open Database"))) {
+      e.database = QStringLiteral("COD (OPTIMADE)");
+      QString number = e.id;
+      if (number.startsWith(QLatin1String("cod-"))) number = number.mid(4);
+      e.cifUrl = CodCifUrl(number);
+    } else if (e.id.contains(QLatin1String("materialscloud")) || e.id.contains(QLatin1String("mc")) ||
+               provider.contains(QLatin1String("Materials Cloud"))) {
+      e.database = QStringLiteral("Materials Cloud (OPTIMADE)");
+      e.cifUrl = McDownloadUrl(e.id);
+    } else {
+      const QJsonObject links = o.value(QLatin1String("links")).toObject();
+      if (links.contains(QLatin1String("download")))
+        e.cifUrl = links.value(QLatin1String("download")).toObject().value(QLatin1String("href")).toString();
+    }
+    const QJsonValue refs = a.value(QLatin1String("references"));
+    if (refs.isArray() && !refs.toArray().isEmpty()) e.authors = QStringLiteral("See references");
+    e.journal = Text(a, "last_modified");
+    entries << e;
+  }
+  paging.nextPageUrl.clear();
+  paging.previousPageUrl.clear();
+  if (root.value(QLatin1String("links")).isObject()) {
+    const QJsonObject links = root.value(QLatin1String("links")).toObject();
+    if (links.contains(QLatin1String("next"))) paging.nextPageUrl = LinkText(links.value(QLatin1String("next")));
+    if (paging.nextPageUrl.isEmpty() && root.contains(QLatin1String("meta"))) {
+      const int available = meta.value(QLatin1String("data_available")).toInt();
+      if (qint64(paging.pageSize) * paging.currentPage < available)
+        paging.nextPageUrl = ConstructPaginationUrl(paging, paging.pageSize * paging.currentPage);
+    }
+    QString prev;
+    if (links.contains(QLatin1String("prev"))) prev = LinkText(links.value(QLatin1String("prev")));
+    else if (links.contains(QLatin1String("previous"))) prev = LinkText(links.value(QLatin1String("previous")));
+    if (!prev.isEmpty()) paging.previousPageUrl = prev;
+    else if (paging.currentPage >= 2)
+      paging.previousPageUrl = ConstructPaginationUrl(paging, (paging.currentPage - 2) * paging.pageSize);
+  }
+  if (meta.contains(QLatin1String("data_available")) && paging.pageSize > 0) {
+    const qint64 available = meta.value(QLatin1String("data_available")).toInt();
+    const qint64 returned = meta.value(QLatin1String("data_returned")).toInt();
+    const qint64 n = (returned > 0 && returned < available) ? returned : available;
+    paging.totalPages = entries.size() < paging.pageSize
+                            ? paging.currentPage
+                            : int(qMax<qint64>(1, (n + paging.pageSize - 1) / paging.pageSize));
+  }
+  return true;
+}
+
+QList<DatabaseEntry> MergeResults(const QList<DatabaseEntry>& entries) {
+  QList<DatabaseEntry> out;
+  QSet<QPair<QString, QString>> seen;
+  for (const DatabaseEntry& e : entries) {
+    // Without a space group two hits of one formula may be polymorphs: both stay.
+    if (!e.spaceGroup.isEmpty()) {
+      const QPair<QString, QString> key(e.formula, e.spaceGroup);
+      if (seen.contains(key)) continue;
+      seen.insert(key);
+    }
+    out << e;
+  }
+  return out;
+}
+
+bool AnswerIsJson(const QByteArray& answer, int headBytes) {
+  const QByteArray head = answer.left(headBytes).trimmed();
+  return head.startsWith('{') || head.startsWith('[');
+}
+
+bool AnswerIsHtml(const QByteArray& answer) {
+  const QByteArray head = answer.left(512).trimmed().toLower();
+  return head.startsWith("<!doctype") || head.startsWith("<html") || head.startsWith("<?xml") ||
+         head.startsWith("<head") || head.startsWith("<body");
+}
+
+QString CifRefusal(const QByteArray& answer) {
+  if (answer.trimmed().isEmpty()) return QStringLiteral("The database sent an empty answer.");
+  if (AnswerIsHtml(answer)) return QStringLiteral("The database sent a web page instead of CIF text.");
+  static const QRegularExpression block(QStringLiteral("(^|\\n)\\s*data_"));
+  if (!block.match(QString::fromUtf8(answer)).hasMatch())
+    return QStringLiteral("The answer holds no CIF data block.");
+  return QString();
+}
+
+// ---- JSON to CIF ----
+
+QByteArray ConvertJsonToCIF(const QByteArray& json, const QString& id, const QString& formula, QString* why) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+  if (err.error != QJsonParseError::NoError) {
+    if (why) *why = QStringLiteral("not JSON");
+    return QByteArray();
+  }
+  const QJsonValue data = doc.object().value(QLatin1String("data"));
+  if (data.isObject()) return ConvertOptimadeToCIF(json, why);
+  if (data.isArray()) return ConvertMaterialsProjectToCIF(json, id, formula, why);
+  if (why) *why = QStringLiteral("no structure data");
+  return QByteArray();
+}
+
+QByteArray ConvertMaterialsProjectToCIF(const QByteArray& json, const QString& id, const QString& formula,
+                                        QString* why) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+  const QJsonArray data = doc.object().value(QLatin1String("data")).toArray();
+  const QJsonObject structure =
+      data.isEmpty() ? QJsonObject() : data.at(0).toObject().value(QLatin1String("structure")).toObject();
+  if (err.error != QJsonParseError::NoError || structure.isEmpty()) {
+    if (why) *why = QStringLiteral("no structure data");
+    return QByteArray();
+  }
+  const QJsonObject lattice = structure.value(QLatin1String("lattice")).toObject();
+  const QJsonArray sites = structure.value(QLatin1String("sites")).toArray();
+  if (sites.isEmpty()) {
+    if (why) *why = QStringLiteral("no atom sites");
+    return QByteArray();
+  }
+  QString t;
+  t += QStringLiteral("data_%1\n\n").arg(id);
+  t += QStringLiteral("_chemical_formula_sum '%1'\n").arg(formula);
+  t += QStringLiteral("_cell_length_a    %1\n").arg(F(Num(lattice.value(QLatin1String("a"))), 8));
+  t += QStringLiteral("_cell_length_b    %1\n").arg(F(Num(lattice.value(QLatin1String("b"))), 8));
+  t += QStringLiteral("_cell_length_c    %1\n").arg(F(Num(lattice.value(QLatin1String("c"))), 8));
+  t += QStringLiteral("_cell_angle_alpha %1\n").arg(F(Num(lattice.value(QLatin1String("alpha"))), 8));
+  t += QStringLiteral("_cell_angle_beta  %1\n").arg(F(Num(lattice.value(QLatin1String("beta"))), 8));
+  t += QStringLiteral("_cell_angle_gamma %1\n\n").arg(F(Num(lattice.value(QLatin1String("gamma"))), 8));
+  t += QStringLiteral("_space_group_name_H-M_alt 'P 1'\n");
+  t += QStringLiteral("_space_group_IT_number 1\n\n");
+  t += QStringLiteral("loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 'x, y, z'\n\n");
+  t += QStringLiteral(
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n");
+  int n = 1;
+  for (const QJsonValue& sv : sites) {
+    const QJsonObject site = sv.toObject();
+    const QString element =
+        site.value(QLatin1String("species")).toArray().at(0).toObject().value(QLatin1String("element")).toString();
+    const QJsonArray abc = site.value(QLatin1String("abc")).toArray();
+    t += QStringLiteral("%1%2 %3 %4 %5 %6 1.000\n")
+             .arg(element, QString::number(n), element, F(Num(abc.at(0)), 8), F(Num(abc.at(1)), 8),
+                  F(Num(abc.at(2)), 8));
+    ++n;
+  }
+  return t.toUtf8();
+}
+
+namespace {
+struct V3 {
+  double x = 0, y = 0, z = 0;
+};
+V3 Cross(const V3& a, const V3& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double Dot(const V3& a, const V3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+double Len(const V3& a) { return std::sqrt(Dot(a, a)); }
+double AngleDeg(const V3& a, const V3& b) {
+  const double la = Len(a), lb = Len(b);
+  if (la <= 0 || lb <= 0) return 0.0;
+  const double c = qBound(-1.0, Dot(a, b) / (la * lb), 1.0);
+  return std::acos(c) * 180.0 / M_PI;
+}
+bool ThreeVectors(const QJsonValue& value, V3 out[3]) {
+  const QJsonArray arr = value.toArray();
+  if (arr.size() < 3) return false;
+  for (int i = 0; i < 3; ++i) {
+    const QJsonArray v = arr.at(i).toArray();
+    if (v.size() < 3) return false;
+    out[i] = {Num(v.at(0)), Num(v.at(1)), Num(v.at(2))};
+  }
+  return true;
+}
+}  // namespace
+
+QByteArray ConvertOptimadeToCIF(const QByteArray& json, QString* why) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(json, &err);
+  const QJsonObject a =
+      doc.object().value(QLatin1String("data")).toObject().value(QLatin1String("attributes")).toObject();
+  if (err.error != QJsonParseError::NoError || a.isEmpty()) {
+    if (why) *why = QStringLiteral("no structure data");
+    return QByteArray();
+  }
+  QString t = QStringLiteral("data_optimade_structure\n");
+  if (a.contains(QLatin1String("chemical_formula_reduced")))
+    t += QStringLiteral("_chemical_formula_sum '%1'\n").arg(Text(a, "chemical_formula_reduced"));
+  V3 lv[3];
+  const bool haveVectors = ThreeVectors(a.value(QLatin1String("lattice_vectors")), lv);
+  if (a.contains(QLatin1String("lattice_vectors"))) {
+    if (haveVectors) {
+      t += QStringLiteral("_cell_length_a %1\n").arg(F(Len(lv[0]), 6));
+      t += QStringLiteral("_cell_length_b %1\n").arg(F(Len(lv[1]), 6));
+      t += QStringLiteral("_cell_length_c %1\n").arg(F(Len(lv[2]), 6));
+      t += QStringLiteral("_cell_angle_alpha %1\n").arg(F(AngleDeg(lv[1], lv[2]), 6));
+      t += QStringLiteral("_cell_angle_beta %1\n").arg(F(AngleDeg(lv[0], lv[2]), 6));
+      t += QStringLiteral("_cell_angle_gamma %1\n").arg(F(AngleDeg(lv[0], lv[1]), 6));
+    }
+  } else if (a.contains(QLatin1String("_cod_a")) && a.contains(QLatin1String("_cod_b")) &&
+             a.contains(QLatin1String("_cod_c"))) {
+    for (const char* k : {"_cod_a", "_cod_b", "_cod_c"})
+      t += QStringLiteral("_cell_length_%1 %2\n").arg(QChar(k[5]), F(Num(a.value(QLatin1String(k))), 6));
+    t += QStringLiteral("_cell_angle_alpha %1\n").arg(F(Num(a.value(QLatin1String("_cod_alpha"))), 6));
+    t += QStringLiteral("_cell_angle_beta %1\n").arg(F(Num(a.value(QLatin1String("_cod_beta"))), 6));
+    t += QStringLiteral("_cell_angle_gamma %1\n").arg(F(Num(a.value(QLatin1String("_cod_gamma"))), 6));
+  }
+  if (a.contains(QLatin1String("space_group_symbol_H-M")))
+    t += QStringLiteral("_space_group_name_H-M_alt '%1'\n").arg(Text(a, "space_group_symbol_H-M"));
+  const QJsonArray ops = a.value(QLatin1String("space_group_symmetry_operations_xyz")).toArray();
+  if (!ops.isEmpty()) {
+    t += QStringLiteral("loop_\n_symmetry_equiv_pos_as_xyz\n");
+    for (const QJsonValue& op : ops) {
+      const QString s = op.toString().trimmed();
+      if (!s.isEmpty()) t += QStringLiteral("'%1'\n").arg(s);
+    }
+  }
+  const bool haveSpecies = a.contains(QLatin1String("species_at_sites"));
+  const bool fractional = haveSpecies && a.contains(QLatin1String("fractional_site_positions"));
+  const bool cartesian = !fractional && haveSpecies && a.contains(QLatin1String("cartesian_site_positions"));
+  QString rows;
+  if (fractional || cartesian) {
+    const QJsonArray positions =
+        a.value(QLatin1String(fractional ? "fractional_site_positions" : "cartesian_site_positions")).toArray();
+    const QJsonArray species = a.value(QLatin1String("species_at_sites")).toArray();
+    if (positions.size() == species.size() && !positions.isEmpty()) {
+      double det = 0;
+      V3 bc, ca, ab;
+      if (cartesian && haveVectors) {
+        bc = Cross(lv[1], lv[2]);
+        ca = Cross(lv[2], lv[0]);
+        ab = Cross(lv[0], lv[1]);
+        det = Dot(lv[0], bc);
+      }
+      for (int i = 0; i < positions.size(); ++i) {
+        const QJsonValue sp = species.at(i);
+        const QString name = sp.isArray() ? sp.toArray().at(0).toString() : sp.toString();
+        const QJsonArray p = positions.at(i).toArray();
+        if (p.size() < 3 || name.isEmpty()) continue;
+        V3 r{Num(p.at(0)), Num(p.at(1)), Num(p.at(2))};
+        if (cartesian && std::fabs(det) > 1e-10) r = {Dot(r, bc) / det, Dot(r, ca) / det, Dot(r, ab) / det};
+        rows += QStringLiteral("%1%2 %1 %3 %4 %5 1.000\n")
+                    .arg(name, QString::number(i + 1), F(r.x, 6), F(r.y, 6), F(r.z, 6));
+      }
+    }
+  }
+  // A structure without sites is refused rather than given a made-up atom.
+  if (rows.isEmpty()) {
+    if (why) *why = QStringLiteral("no atom sites");
+    return QByteArray();
+  }
+  t += QStringLiteral(
+      "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+      "_atom_site_fract_z\n_atom_site_occupancy\n");
+  t += rows;
+  if (!a.contains(QLatin1String("space_group_symmetry_operations_xyz"))) {
+    t += QStringLiteral("loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n");
+    if (!a.contains(QLatin1String("space_group_symbol_H-M"))) t += QStringLiteral("_space_group_name_H-M_alt 'P 1'\n");
+  }
+  return t.toUtf8();
+}
+
+QString SafeFileNamePart(const QString& text) {
+  QString s = text;
+  static const QRegularExpression bad(QStringLiteral("[<>:\"/\\\\|?*\\x00-\\x1f]"));
+  s.replace(bad, QStringLiteral("_"));
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  s.replace(space, QStringLiteral("_"));
+  // No hidden or parent-folder names.
+  while (s.startsWith(QLatin1Char('.'))) s[0] = QLatin1Char('_');
+  return s.left(120);
+}
+
+QString DefaultCifFileName(const DatabaseEntry& entry) {
+  QString base = !entry.name.isEmpty() ? entry.name : !entry.formula.isEmpty() ? entry.formula : QStringLiteral("structure");
+  return QStringLiteral("%1_%2.cif").arg(SafeFileNamePart(base), SafeFileNamePart(entry.id));
+}
+
+}  // namespace DatabaseAnswers

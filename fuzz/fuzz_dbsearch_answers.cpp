@@ -1,0 +1,46 @@
+// The readers of the structure-database answers: the COD result page, the
+// Materials Project summary, OPTIMADE search and page answers, the JSON to CIF
+// conversion and the CIF text that the search turns into a crystal record.
+// The first byte picks the reader; the rest is the answer.
+#include "dbsearch/DatabaseAnswers.h"
+#include "formats/TCrystalStructureData.h"
+#include "fuzz/FuzzSupport.h"
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  FuzzSetUp();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  const QByteArray answer(reinterpret_cast<const char*>(data + 1), static_cast<qsizetype>(size - 1));
+  using namespace DatabaseAnswers;
+  switch (data[0] % 5) {
+    case 0:
+      ParseCODResults(answer);
+      break;
+    case 1:
+      ParseMaterialsProjectResults(QJsonDocument::fromJson(answer));
+      break;
+    case 2: {
+      QString next;
+      ParseOptimadeAnswer(answer, QStringLiteral("provider.example"), nullptr, &next);
+      TOptimadePaging paging;
+      paging.baseUrl = QStringLiteral("https://provider.example/v1/structures");
+      QList<DatabaseEntry> entries;
+      ParseOptimadeResults(QJsonDocument::fromJson(answer), paging, entries);
+      MergeResults(entries);
+      break;
+    }
+    case 3: {
+      const QByteArray cif = ConvertJsonToCIF(answer, QStringLiteral("mp-1"), QStringLiteral("X"));
+      if (!cif.isEmpty()) TCrystalStructureData record(cif, QStringLiteral("fuzz"));
+      break;
+    }
+    default:
+      CifRefusal(answer);
+      TCrystalStructureData record(answer, QStringLiteral("fuzz"));
+      break;
+  }
+  return 0;
+}

@@ -1,0 +1,264 @@
+// The search window against stand-in databases on loopback addresses.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QSettings>
+
+#include "dbsearch/DatabaseSearchForm.h"
+#include "dbsearch/MaterialsProjectCredentials.h"
+#include "dbsearch/TCrystallographicDatabaseSearchWindow.h"
+#include "tests/common/TestSupport.h"
+#include "tests/dbsearch/FakeDatabase.h"
+
+namespace {
+
+const char* const kCodJson =
+    R"([{"file":"1011267","formula":"- Fe2 O3 -","mineral":"Hematite","sg":"R -3 c :H"},
+        {"file":"9000139","formula":"- O2 Ti -","mineral":"Rutile","sg":"P 42/m n m"}])";
+
+QByteArray OptimadePage(const QStringList& ids, const QString& next = QString()) {
+  QJsonArray data;
+  for (const QString& id : ids)
+    data.append(QJsonObject{{"id", id},
+                            {"attributes", QJsonObject{{"chemical_formula_reduced", "Fe2O3"},
+                                                       {"space_group_symbol_H-M", "R-3c " + id}}}});
+  QJsonObject root{{"data", data}};
+  if (!next.isEmpty()) root.insert("links", QJsonObject{{"next", next}});
+  return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+class SearchNetwork : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    MaterialsProjectCredentials::SetKeyringEnabled(false);
+    MaterialsProjectCredentials::Write({});
+  }
+  void TearDown() override { MaterialsProjectCredentials::Write({}); }
+
+  // A COD search for iron in a fresh window.
+  void startCodSearch(TCrystallographicDatabaseSearchWindow& w) {
+    w.form()->elementsLineEdit->setText("Fe");
+    ASSERT_TRUE(w.form()->searchButton->isEnabled());
+    w.form()->searchButton->click();
+    ASSERT_TRUE(w.isSearching());
+  }
+  QString status(TCrystallographicDatabaseSearchWindow& w) { return w.form()->statusLabel->text(); }
+
+  LocalDatabases local;
+};
+
+}  // namespace
+
+TEST_F(SearchNetwork, CodSearchReadsTheJsonAnswer) {
+  FakeDatabase cod("127.0.0.3");
+  ASSERT_TRUE(cod.running());
+  DatabaseConfig().codBase = cod.base();
+  cod.answer("/cod/result", Answer(kCodJson, 200, {{"Content-Type", "application/json"}}));
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  EXPECT_EQ(status(w), "Found 2 results");
+  ASSERT_EQ(w.results().size(), 2);
+  EXPECT_EQ(w.results()[1].name, "Rutile");
+  const auto requests = cod.requests("/cod/result");
+  ASSERT_EQ(requests.size(), 1);
+  EXPECT_TRUE(requests[0].value("query").toString().contains("format=json"));
+  EXPECT_TRUE(requests[0].value("query").toString().contains("el1=Fe"));
+  EXPECT_EQ(requests[0].value("headers").toObject().value("User-Agent").toString(), "Quarvel/3.0");
+  EXPECT_FALSE(requests[0].value("headers").toObject().contains("X-API-KEY"));
+}
+
+TEST_F(SearchNetwork, RefusedConnection) {
+  DatabaseConfig().codBase = "http://127.0.0.1:1";
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  EXPECT_EQ(status(w), "COD server refused connection. Server may be down for maintenance.");
+  EXPECT_TRUE(ScriptedMessages().log.contains("Network error: "));
+  EXPECT_EQ(w.form()->searchButton->text(), "Search Database");
+}
+
+TEST_F(SearchNetwork, SilentServerTimesOut) {
+  FakeDatabase cod("127.0.0.3");
+  DatabaseConfig().codBase = cod.base();
+  DatabaseConfig().transferTimeoutMs = 500;
+  cod.answer("/cod/result", QJsonObject{{"delay_ms", 6000}, {"body", "[]"}});
+  TCrystallographicDatabaseSearchWindow w;
+  QElapsedTimer clock;
+  clock.start();
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  EXPECT_LT(clock.elapsed(), 4500);  // well before the server would answer
+  EXPECT_EQ(status(w), "COD server is not responding (timeout). Please try again later.");
+}
+
+TEST_F(SearchNetwork, BusyServerIsAskedAgainAfterRetryAfter) {
+  FakeDatabase cod("127.0.0.3");
+  DatabaseConfig().codBase = cod.base();
+  const QJsonObject busy = Answer("slow down", 429, {{"Retry-After", "1"}});
+  cod.answers("/cod/result", {busy, busy, Answer(kCodJson)});
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return w.form()->statusLabel->text().startsWith("Server busy (HTTP 429)"); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  EXPECT_EQ(w.results().size(), 2);
+  const auto requests = cod.requests("/cod/result");
+  ASSERT_EQ(requests.size(), 3);
+  for (int i = 1; i < 3; ++i)
+    // Arrival times as the server saw them, so a little scheduling jitter.
+    EXPECT_GE(requests[i].value("time").toDouble() - requests[i - 1].value("time").toDouble(), 0.9) << i;
+  EXPECT_GE(requests[2].value("time").toDouble() - requests[0].value("time").toDouble(), 1.95);
+}
+
+TEST_F(SearchNetwork, UnavailableServerGivesUpAfterThreeRetries) {
+  FakeDatabase cod("127.0.0.3");
+  DatabaseConfig().codBase = cod.base();
+  cod.answer("/cod/result", Answer("<html><body>Service Unavailable</body></html>", 503));
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  EXPECT_EQ(cod.requests("/cod/result").size(), 4);
+  EXPECT_TRUE(status(w).startsWith("Network Error: ")) << status(w).toStdString();
+  EXPECT_TRUE(ScriptedMessages().log.contains("(HTTP 503)"));
+  EXPECT_TRUE(w.results().isEmpty());
+}
+
+TEST_F(SearchNetwork, CancelDuringBackOffSendsNothingMore) {
+  FakeDatabase cod("127.0.0.3");
+  DatabaseConfig().codBase = cod.base();
+  cod.answer("/cod/result", Answer("busy", 429, {{"Retry-After", "1"}}));
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return cod.requests().size() == 1 && status(w).startsWith("Server busy"); }, 5000));
+  w.form()->searchButton->click();  // "Cancel"
+  EXPECT_FALSE(w.isSearching());
+  EXPECT_EQ(status(w), "Search cancelled");
+  Spin(1600);
+  EXPECT_EQ(cod.requests().size(), 1);
+}
+
+TEST_F(SearchNetwork, TruncatedAndHtmlAnswers) {
+  FakeDatabase cod("127.0.0.3");
+  DatabaseConfig().codBase = cod.base();
+  cod.answer("/cod/result", QJsonObject{{"body", "[{\"file\":\"1011"}, {"truncate", true}});
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  EXPECT_TRUE(status(w).startsWith("Network Error: ")) << status(w).toStdString();
+  EXPECT_TRUE(w.results().isEmpty());
+  // An error page with a 200 status lists nothing and says so.
+  cod.answer("/cod/result", Answer("<html><body>We are down for maintenance</body></html>"));
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  EXPECT_EQ(status(w), "Found 0 results");
+}
+
+TEST_F(SearchNetwork, SilentProviderDoesNotHoldBackTheMerge) {
+  FakeDatabase nomad("127.0.0.1");
+  FakeDatabase mp("127.0.0.2");
+  DatabaseConfig().nomadBase = nomad.base();
+  DatabaseConfig().mpOptimadeBase = mp.base();
+  DatabaseConfig().transferTimeoutMs = 2000;
+  MaterialsProjectCredentials::Write({"k", "me@example.org"});
+  nomad.answer("/prod/rae/optimade/v1/structures", QJsonObject{{"delay_ms", 9500}, {"body", "{\"data\":[]}"}});
+  mp.answer("/v1/structures", Answer(OptimadePage({"mp-1", "mp-2"})));
+  TCrystallographicDatabaseSearchWindow w;
+  w.form()->optimadeRadioButton->click();
+  w.form()->elementsLineEdit->setText("Fe");
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));  // before the silent one would answer
+  EXPECT_EQ(w.results().size(), 2);
+  EXPECT_TRUE(status(w).startsWith("Found 2 unique structures across multiple databases"));
+  EXPECT_TRUE(status(w).contains("No answer from 127.0.0.1")) << status(w).toStdString();
+}
+
+TEST_F(SearchNetwork, FailedPageKeepsTheShownPageAndRetriesFromItsOffset) {
+  FakeDatabase nomad("127.0.0.1");
+  DatabaseConfig().nomadBase = nomad.base();
+  const QString next = nomad.base() + "/prod/rae/optimade/v1/structures/more?page_offset=2&page_limit=2";
+  nomad.answer("/prod/rae/optimade/v1/structures", Answer(OptimadePage({"n1", "n2"}, next)));
+  const QJsonObject down = Answer("down", 503);
+  nomad.answers("/prod/rae/optimade/v1/structures/more",
+                {down, down, down, down, Answer(OptimadePage({"n3", "n4"}))});
+  TCrystallographicDatabaseSearchWindow w;
+  w.form()->optimadeRadioButton->click();
+  w.form()->elementsLineEdit->setText("Fe");
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  ASSERT_EQ(w.results().size(), 2);
+  EXPECT_TRUE(w.form()->nextPageButton->isVisibleTo(&w));
+  ASSERT_TRUE(w.form()->nextPageButton->isEnabled());
+  w.form()->nextPageButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  EXPECT_TRUE(status(w).startsWith("Network Error: "));
+  ASSERT_EQ(w.results().size(), 2);
+  EXPECT_EQ(w.results()[0].id, "n1");
+  EXPECT_EQ(w.page(), 1);
+  w.form()->nextPageButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 8000));
+  ASSERT_EQ(w.results().size(), 2);
+  EXPECT_EQ(w.results()[0].id, "n3");
+  const auto pages = nomad.requests("/prod/rae/optimade/v1/structures/more");
+  ASSERT_EQ(pages.size(), 5);
+  EXPECT_EQ(pages.last().value("query").toString(), pages.first().value("query").toString());
+}
+
+TEST_F(SearchNetwork, ApiKeyReachesTheMaterialsProjectHostOnly) {
+  FakeDatabase nomad("127.0.0.1");
+  FakeDatabase mp("127.0.0.2");
+  FakeDatabase lookalike("127.0.0.21");  // its address contains the Materials Project's
+  FakeDatabase cod("127.0.0.3");
+  ASSERT_TRUE(lookalike.running());
+  DatabaseConfig().nomadBase = nomad.base();
+  DatabaseConfig().mpOptimadeBase = mp.base();
+  DatabaseConfig().mpRestBase = mp.base();
+  DatabaseConfig().codBase = cod.base();
+  MaterialsProjectCredentials::Write({"secret-key", "me@example.org"});
+  nomad.answer("/prod/rae/optimade/v1/structures", Answer(OptimadePage({"n1"})));
+  mp.answer("/v1/structures", Answer(OptimadePage({"mp-1"}, lookalike.base() + "/v1/structures?page_offset=1")));
+  lookalike.answer("/v1/structures", Answer(OptimadePage({"x1"})));
+  cod.answer("/cod/result", Answer("[]"));
+
+  TCrystallographicDatabaseSearchWindow w;
+  w.form()->optimadeRadioButton->click();
+  w.form()->elementsLineEdit->setText("Fe");
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  ASSERT_EQ(w.results().size(), 2);
+  w.form()->nextPageButton->click();  // the page link points at the look-alike host
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching() && lookalike.requests().size() == 1; }));
+  w.form()->codRadioButton->click();
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+
+  const auto mpRequests = mp.requests();
+  ASSERT_EQ(mpRequests.size(), 1);
+  EXPECT_EQ(mpRequests[0].value("headers").toObject().value("X-API-KEY").toString(), "secret-key");
+  EXPECT_EQ(mpRequests[0].value("headers").toObject().value("X-USER-EMAIL").toString(), "me@example.org");
+  for (const FakeDatabase* other : {&nomad, &lookalike, &cod}) {
+    ASSERT_FALSE(other->requests().isEmpty());
+    for (const QJsonObject& r : other->requests()) {
+      EXPECT_FALSE(r.value("headers").toObject().contains("X-API-KEY")) << r.value("path").toString().toStdString();
+      EXPECT_FALSE(r.value("headers").toObject().contains("X-USER-EMAIL"));
+    }
+  }
+}
+
+TEST_F(SearchNetwork, NoRequestLeavesThisMachine) {
+  // Whatever the answers name, a plain-http address elsewhere is never asked.
+  FakeDatabase nomad("127.0.0.1");
+  DatabaseConfig().nomadBase = nomad.base();
+  nomad.answer("/prod/rae/optimade/v1/structures", Answer(OptimadePage({"n1"}, "http://198.51.100.7/next")));
+  TCrystallographicDatabaseSearchWindow w;
+  w.form()->optimadeRadioButton->click();
+  w.form()->elementsLineEdit->setText("Fe");
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  w.form()->nextPageButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  EXPECT_TRUE(w.form()->statusLabel->text().contains("only https addresses are used"))
+      << w.form()->statusLabel->text().toStdString();
+  for (const QString& base : {DatabaseConfig().codBase, DatabaseConfig().mpOptimadeBase, DatabaseConfig().mpRestBase,
+                              DatabaseConfig().nomadBase, DatabaseConfig().aflowBase})
+    EXPECT_TRUE(IsLoopbackHost(QUrl(base).host())) << base.toStdString();
+}
