@@ -16,6 +16,7 @@
 #include "core/UserMessages.h"
 #include "image/ImageScreen.h"
 #include "image/TMRCFileHeader.h"
+#include "volume/MRCData.h"
 #include "volume/MRCStackHeader.h"
 #include "volume/TImageStack.h"
 
@@ -316,25 +317,16 @@ TImage3D::TImage3D(const QString& path) {
   if (RecogniseSTEMLabels(header)) dataKind = kSTEMData;
   const bool complex = TMRCFileHeader::ModeIsComplex(mode);
   try {
-    array = new TArray3D(nx, ny, nz, complex ? kComplexArray : kRealArray, nullptr);
+    array = new TArray3D(nx, ny, nz, complex ? kComplexArray : kRealArray, TArray3D::Unfilled{});
   } catch (const std::bad_alloc&) {
     throw "Out of Memory";
   }
-  const int64_t values = int64_t(nx) * ny * nz;
-  std::vector<unsigned char> bytes;
-  try {
-    bytes.resize(size_t(values) * size_t(TMRCFileHeader::ModeBytes(mode)));
-  } catch (const std::bad_alloc&) {
-    throw "Out of Memory";
-  }
-  if (!file.seek(start) || file.read(reinterpret_cast<char*>(bytes.data()), qint64(bytes.size())) != qint64(bytes.size())) {
+  if (!file.seek(start) || !ReadMRCValues(file, header, int64_t(nx) * ny * nz, array->data)) {
     PutMessage(QStringLiteral("%1 could not be read whole.").arg(QFileInfo(path).fileName()));
     delete array;
     array = nullptr;
     return;
   }
-  if (header.swap) SwapMRCData(bytes.data(), mode, size_t(values));
-  ConvertMRCData(bytes.data(), mode, size_t(values), array->data);
   isComplex = complex;
   isRealSpace = !complex;  // a complex file is taken as a transform
   MakeSectionImage(angle);
