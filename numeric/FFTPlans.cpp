@@ -9,6 +9,7 @@
 #include <QStandardPaths>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <new>
 #include <set>
@@ -251,17 +252,32 @@ fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftw
   });
 }
 
+namespace {
+// A complex element as one 64-bit unit: conjugating it flips one bit, and copying a
+// row backwards moves whole units, which the compiler turns into vector permutes.
+using ComplexBits = std::uint64_t __attribute__((may_alias));
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+constexpr std::uint64_t kImaginarySign = std::uint64_t(1) << 31;
+#else
+constexpr std::uint64_t kImaginarySign = std::uint64_t(1) << 63;
+#endif
+
+// Elements first .. width - 1 of `row` from the conjugates of mirror's elements
+// width - first down to 1. The two ranges never overlap (the right half of one row,
+// the left half of its own or another row).
+inline void MirrorRow(float* row, const float* mirror, int first, int width) {
+  ComplexBits* __restrict t = reinterpret_cast<ComplexBits*>(row) + first;
+  const ComplexBits* __restrict s = reinterpret_cast<const ComplexBits*>(mirror) + (width - first);
+  const long n = width - first;
+  for (long j = 0; j < n; ++j) t[j] = s[-j] ^ kImaginarySign;
+}
+}  // namespace
+
 void FillHermitianHalf(float* data, int width, int height) {
   const int first = width / 2 + 1;
   if (first >= width) return;
-  for (int v = 0; v < height; ++v) {
-    float* row = data + 2L * v * width;
-    const float* mirror = data + 2L * ((height - v) % height) * width;
-    for (int u = first; u < width; ++u) {
-      row[2 * u] = mirror[2 * (width - u)];
-      row[2 * u + 1] = -mirror[2 * (width - u) + 1];
-    }
-  }
+  for (int v = 0; v < height; ++v)
+    MirrorRow(data + 2L * v * width, data + 2L * ((height - v) % height) * width, first, width);
 }
 
 fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, float* ri, float* ii) {
@@ -322,6 +338,7 @@ std::size_t MeasuredFFTPlanCount() {
 namespace {
 constexpr int kCompactRealToComplexKind = 3;
 constexpr int kComplexToRealKind = 4;
+constexpr int kCompactDestroyingKind = 7;
 
 // Rank and dimensions of a height x width problem (one row: a 1-D transform).
 struct Shape {
@@ -332,11 +349,13 @@ struct Shape {
 Shape ShapeOf(int width, int height) { return Shape{height == 1 ? 1 : 2, {height, width}}; }
 }  // namespace
 
-fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out) {
+fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out,
+                                           bool mayDestroyInput) {
   if (width < 1 || height < 1) return nullptr;
   float* fin = const_cast<float*>(in);
-  PlanKey key{kCompactRealToComplexKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(fin),
-              fftwf_alignment_of(reinterpret_cast<float*>(out))};
+  const unsigned inputFlag = mayDestroyInput ? FFTW_DESTROY_INPUT : 0u;
+  PlanKey key{mayDestroyInput ? kCompactDestroyingKind : kCompactRealToComplexKind, width, height, FFTW_FORWARD, 0,
+              0, 0, fftwf_alignment_of(fin), fftwf_alignment_of(reinterpret_cast<float*>(out))};
   const Shape shape = ShapeOf(width, height);
   const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
@@ -347,9 +366,38 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
       float* i = onScratch ? source.floats() : fin;
       fftwf_complex* o = onScratch ? result.complex() : out;
       if (!i || !o) return nullptr;
-      return fftwf_plan_many_dft_r2c(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0, flags);
+      return fftwf_plan_many_dft_r2c(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0,
+                                     flags | inputFlag);
     });
   });
+}
+
+bool RealToFullSpectrum(float* in, int width, int height, float* out) {
+  if (!in || !out || width < 1 || height < 1) return false;
+  const int first = width / 2 + 1;  // complex elements in a compact row
+  const long compactRow = 2L * first, fullRow = 2L * width;
+  // The compact half ends where `out` ends. Spreading row v forward never reaches
+  // compact row v + 1 while (H - 1) x 2 (W - first) floats lie before the compact
+  // half; that much room is always there, and the start moves down to a 64-byte
+  // boundary (for the plan's vector loads) when the room allows.
+  const long exact = 2L * height * (width - first);
+  const long aligned = exact & ~15L;
+  const long base = (exact - aligned) <= 2L * (width - first) ? aligned : exact;
+  auto* half = reinterpret_cast<fftwf_complex*>(out + base);
+  fftwf_plan plan = AcquireCompactRealToComplexPlan(width, height, in, half, true);
+  if (!plan) return false;
+  fftwf_execute_dft_r2c(plan, in, half);
+  ReleasePlan(plan);
+  if (first >= width && base == 0) return true;  // widths 1 and 2: already the full layout
+  for (int v = 0; v < height; ++v) {
+    float* row = out + v * fullRow;
+    std::memmove(row, out + base + v * compactRow, static_cast<std::size_t>(compactRow) * sizeof(float));
+    // The mirror row: spread already when it is this row or above, else still compact.
+    const int m = v == 0 ? 0 : height - v;
+    const float* mirror = m <= v ? out + m * fullRow : out + base + m * compactRow;
+    if (first < width) MirrorRow(row, mirror, first, width);
+  }
+  return true;
 }
 
 fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out) {
@@ -430,10 +478,7 @@ void FillHermitianHalf3D(float* data, int nx, int ny, int nz) {
       const int mv = (ny - v) % ny;
       float* target = data + row * (static_cast<long>(w) * ny + v);
       const float* mirror = data + row * (static_cast<long>(mw) * ny + mv);
-      for (int u = first; u < nx; ++u) {
-        target[2 * u] = mirror[2 * (nx - u)];
-        target[2 * u + 1] = -mirror[2 * (nx - u) + 1];
-      }
+      MirrorRow(target, mirror, first, nx);
     }
   }
 }

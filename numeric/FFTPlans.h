@@ -61,9 +61,19 @@ void FillHermitianHalf(float* data, int width, int height);
 fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, float* ri, float* ii);
 
 // Out-of-place forward plan from height x width real values to the compact half of
-// their transform: height rows of width/2 + 1 complex elements. The input is kept.
-// Execute with fftwf_execute_dft_r2c on buffers of the same alignments.
-fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out);
+// their transform: height rows of width/2 + 1 complex elements. The input is kept
+// unless mayDestroyInput. Execute with fftwf_execute_dft_r2c on buffers of the same
+// alignments.
+fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out,
+                                           bool mayDestroyInput = false);
+
+// The forward transform of height x width real values as the full complex spectrum:
+// `out` holds 2 x width x height floats, rows `width` elements apart. The compact half
+// is written into the end of `out` and spread over it in place, and the other half is
+// filled by symmetry: no second buffer, and every write of the spread goes forward
+// through `out`. `in` may be overwritten. False, `in` untouched, when FFTW cannot
+// plan the size.
+bool RealToFullSpectrum(float* in, int width, int height, float* out);
 // Its inverse: the compact half spectrum to height x width real values, unnormalised.
 // The input is destroyed. Execute with fftwf_execute_dft_c2r.
 fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out);

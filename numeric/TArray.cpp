@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -15,17 +18,27 @@
 
 namespace {
 constexpr std::size_t kBufferAlignment = 64;
-constexpr std::size_t kHugePageThreshold = std::size_t(4) << 20;
+// Buffers from one huge page up start on a huge page and fill whole ones: a transform
+// result or a slice read from a file then costs one page fault per 2 MiB instead of
+// one per 4 KiB, which is most of the price of a fresh buffer (and far more under a
+// hypervisor that shadows the page tables).
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
 
-// Asks for transparent huge pages over the whole pages of a fresh buffer (where the
-// kernel leaves that choice to the program). Advice only: a refusal changes nothing.
-void AdviseHugePages(void* buffer, std::size_t bytes) {
-  static const std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-  const auto start = (reinterpret_cast<std::uintptr_t>(buffer) + page - 1) & ~(page - 1);
-  const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + bytes) & ~(page - 1);
-  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+// The buffers allocated on huge pages, and those of them given back and kept for the
+// next request of the same size. A fresh buffer is paid for page by page as it is
+// first written; one kept from before is not. Never destroyed, so arrays that outlive
+// static destruction still free theirs.
+constexpr std::size_t kKeptBufferBytes = std::size_t(256) << 20;
+struct HugeBuffers {
+  std::mutex mutex;
+  std::unordered_map<const void*, std::size_t> live;  // buffer: rounded size
+  std::unordered_map<std::size_t, std::vector<void*>> kept;  // by rounded size, last given back at the end
+  std::size_t keptBytes = 0;
+};
+HugeBuffers& Huge() {
+  static HugeBuffers* huge = new HugeBuffers;
+  return *huge;
 }
-
 // Non-negative remainder.
 inline int Wrap(int v, int n) {
   int r = v % n;
@@ -36,14 +49,82 @@ inline int Wrap(int v, int n) {
 // ---- buffers ------------------------------------------------------------------------
 
 float* TArray::NewBuffer(std::size_t nFloats) {
+  if (nFloats > SIZE_MAX / sizeof(float) - kHugePage) throw std::bad_alloc();
   const std::size_t bytes = nFloats * sizeof(float);
-  void* buffer = ::operator new[](bytes, std::align_val_t(kBufferAlignment));
-  if (bytes >= kHugePageThreshold) AdviseHugePages(buffer, bytes);
+  if (bytes < kHugePage) return static_cast<float*>(::operator new[](bytes, std::align_val_t(kBufferAlignment)));
+  const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
+  HugeBuffers& huge = Huge();
+  {
+    std::lock_guard<std::mutex> lock(huge.mutex);
+    auto it = huge.kept.find(rounded);
+    if (it != huge.kept.end() && !it->second.empty()) {
+      void* buffer = it->second.back();
+      it->second.pop_back();
+      huge.keptBytes -= rounded;
+      try {
+        huge.live.emplace(buffer, rounded);
+      } catch (...) {
+        it->second.push_back(buffer);  // back where it was: the vector has the room
+        huge.keptBytes += rounded;
+        throw;
+      }
+      return static_cast<float*>(buffer);
+    }
+  }
+  void* buffer = ::operator new[](rounded, std::align_val_t(kHugePage), std::nothrow);
+  if (!buffer) {
+    // The kept buffers first, then the request again.
+    if (ReleaseKeptBuffers() == 0) throw std::bad_alloc();
+    buffer = ::operator new[](rounded, std::align_val_t(kHugePage));
+  }
+  madvise(buffer, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
+  try {
+    std::lock_guard<std::mutex> lock(huge.mutex);
+    huge.live.emplace(buffer, rounded);
+  } catch (...) {
+    ::operator delete[](buffer, std::align_val_t(kHugePage));
+    throw;
+  }
   return static_cast<float*>(buffer);
 }
 
 void TArray::DeleteBuffer(float* buffer) {
-  if (buffer) ::operator delete[](buffer, std::align_val_t(kBufferAlignment));
+  if (!buffer) return;
+  // Only a buffer on a huge-page boundary can be one of ours from there.
+  if (reinterpret_cast<std::uintptr_t>(buffer) % kHugePage == 0) {
+    HugeBuffers& huge = Huge();
+    std::unique_lock<std::mutex> lock(huge.mutex);
+    auto it = huge.live.find(buffer);
+    if (it != huge.live.end()) {
+      const std::size_t rounded = it->second;
+      huge.live.erase(it);
+      if (huge.keptBytes + rounded <= kKeptBufferBytes) {
+        try {
+          huge.kept[rounded].push_back(buffer);
+          huge.keptBytes += rounded;
+          return;
+        } catch (const std::bad_alloc&) {
+          // No room to keep it: give it back after all.
+        }
+      }
+      lock.unlock();
+      ::operator delete[](buffer, std::align_val_t(kHugePage));
+      return;
+    }
+  }
+  ::operator delete[](buffer, std::align_val_t(kBufferAlignment));
+}
+
+std::size_t TArray::ReleaseKeptBuffers() {
+  HugeBuffers& huge = Huge();
+  std::lock_guard<std::mutex> lock(huge.mutex);
+  for (auto& entry : huge.kept) {
+    for (void* buffer : entry.second) ::operator delete[](buffer, std::align_val_t(kHugePage));
+    entry.second.clear();
+  }
+  const std::size_t bytes = huge.keptBytes;
+  huge.keptBytes = 0;
+  return bytes;
 }
 
 bool TArray::RefuseBorrowed() const {

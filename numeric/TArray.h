@@ -83,9 +83,14 @@ class TArray {
   bool borrowed = false;
 
   // ---- buffers ----
-  // nFloats floats, 64-byte aligned, not initialised; throws std::bad_alloc.
+  // nFloats floats, 64-byte aligned, not initialised; throws std::bad_alloc. From
+  // 2 MiB up a buffer starts on a huge page, and one given back is kept (up to a
+  // bound) for the next request of its size in huge pages: a repeated transform or
+  // read then writes into pages that are already there.
   static float* NewBuffer(std::size_t nFloats);
   static void DeleteBuffer(float* buffer);
+  // Frees the buffers kept for reuse; gives the bytes freed.
+  static std::size_t ReleaseKeptBuffers();
   // Floats in the buffer: count, or 2 * count when complex.
   long FloatCount() const { return complex ? 2L * count : static_cast<long>(count); }
   // Writes the not-computed marker into the four cached statistics.

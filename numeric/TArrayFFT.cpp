@@ -141,22 +141,18 @@ void TArray::ExecuteFFTW(fftwf_plan plan, int sign) {
   ReleasePlan(own);
 }
 
-// A real array goes through a real-to-complex plan straight into its new complex
-// buffer, and the other half of the spectrum is filled from the conjugate symmetry:
-// the same transform as making it complex first, at half the work and without the
-// intermediate buffer. False (nothing changed) when FFTW cannot plan the size.
+// A real array goes through a real-to-complex transform straight into its new
+// complex buffer, and the other half of the spectrum is filled from the conjugate
+// symmetry: the same transform as making it complex first, at half the work and
+// without the intermediate buffer. False (nothing changed) when FFTW cannot plan the
+// size.
 bool TArray::RealForwardTransform() {
   if (complex || count <= 0 || !data || borrowed) return false;
   float* out = NewBuffer(2 * static_cast<std::size_t>(count));
-  auto* c = reinterpret_cast<fftwf_complex*>(out);
-  fftwf_plan plan = AcquireRealToComplexPlan(width, height, data, c);
-  if (!plan) {
+  if (!RealToFullSpectrum(data, width, height, out)) {  // may overwrite data, which goes next
     DeleteBuffer(out);
     return false;
   }
-  fftwf_execute_dft_r2c(plan, data, c);  // may overwrite data, which goes next
-  ReleasePlan(plan);
-  FillHermitianHalf(out, width, height);
   DeleteBuffer(data);
   data = out;
   complex = true;

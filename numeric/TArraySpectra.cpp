@@ -31,16 +31,18 @@ void TArray::CentredPowerSpectrum() {
   auto column = [&](int u) { return u + hw >= W ? u + hw - W : u + hw; };
   bool done = false;
   if (!complex) {
-    BufferGuard spectrum{NewBuffer(2 * static_cast<std::size_t>(count))};
+    // The compact half: rows of W/2 + 1 elements.
+    const long halfRow = 2L * (hw + 1);
+    BufferGuard spectrum{NewBuffer(static_cast<std::size_t>(halfRow) * H)};
     auto* c = reinterpret_cast<fftwf_complex*>(spectrum.p);
-    if (fftwf_plan plan = AcquireRealToComplexPlan(W, H, data, c)) {
+    if (fftwf_plan plan = AcquireCompactRealToComplexPlan(W, H, data, c, true)) {  // data is replaced below
       fftwf_execute_dft_r2c(plan, data, c);
       ReleasePlan(plan);
       for (int v = 0; v < H; ++v) {
         const int mv = (H - v) % H;
         float* row = out.p + static_cast<long>((v + hh) % H) * W;
         float* mirror = out.p + static_cast<long>((mv + hh) % H) * W;
-        const float* s = spectrum.p + 2L * v * W;
+        const float* s = spectrum.p + halfRow * v;
         for (int u = 0; u <= hw && u < W; ++u) {
           const float p = s[2 * u] * s[2 * u] + s[2 * u + 1] * s[2 * u + 1];
           row[column(u)] = p;

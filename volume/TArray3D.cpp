@@ -68,6 +68,15 @@ TArray3D::TArray3D(int x, int y, int z, ArrayDataType type, const float* values)
   if (values && FloatCount() > 0) std::memcpy(data, values, static_cast<std::size_t>(FloatCount()) * sizeof(float));
 }
 
+TArray3D::TArray3D(int x, int y, int z, ArrayDataType type, Unfilled)
+    : voxelCount(CheckedVoxelCount(x, y, z)), nx(x), ny(y), nz(z), isComplex(type == kComplexArray) {
+  try {
+    Allocate(FloatCount(), false);
+  } catch (const std::bad_alloc&) {
+    throw kOutOfMemory;
+  }
+}
+
 TArray3D::TArray3D(const TArray3D* other) : TArray3D(*other) {}
 
 TArray3D::TArray3D(const TArray3D& other)

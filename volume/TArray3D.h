@@ -71,6 +71,9 @@ class TArray3D : public TObject {
   // Complex when type is 2. values: voxelCount floats (twice that when complex) to
   // copy; zero-filled when null.
   TArray3D(int nx, int ny, int nz, ArrayDataType type = kRealArray, const float* values = nullptr);
+  // The buffer left as it comes, for a reader that writes every float of it.
+  struct Unfilled {};
+  TArray3D(int nx, int ny, int nz, ArrayDataType type, Unfilled);
   explicit TArray3D(const TArray3D* other);
   TArray3D(const TArray3D& other);
   // Complex array of realPart's sizes and storage mode: element i is (float i of

@@ -16,6 +16,7 @@
 #include "core/UserMessages.h"
 #include "image/ImageScreen.h"
 #include "image/TMRCFileHeader.h"
+#include "volume/MRCData.h"
 #include "volume/MRCStackHeader.h"
 #include "volume/TImageStack.h"
 #include "volume/VolumeProgress.h"
@@ -308,38 +309,24 @@ TImage3D::TImage3D(const QString& path) {
   if (RecogniseSTEMLabels(header)) dataKind = kSTEMData;
   const bool complex = TMRCFileHeader::ModeIsComplex(mode);
   const int64_t sectionValues = int64_t(nx) * ny;
-  const int64_t sectionBytes = sectionValues * TMRCFileHeader::ModeBytes(mode);
   const int64_t sectionFloats = sectionValues * (complex ? 2 : 1);
   const QString reading = QStringLiteral("Reading %1").arg(QFileInfo(path).fileName());
   if (!EnoughMemoryFor(sectionFloats * nz * int64_t(sizeof(float)), reading)) return;
   try {
-    array = new TArray3D(nx, ny, nz, complex ? kComplexArray : kRealArray, nullptr);
+    array = new TArray3D(nx, ny, nz, complex ? kComplexArray : kRealArray, TArray3D::Unfilled{});
   } catch (const std::bad_alloc&) {
     throw "Out of Memory";
   }
-  // Section by section: float files land in the voxels directly, others
-  // through one section's bytes.
-  const bool direct = mode == 2 || mode == 4;
-  std::vector<unsigned char> bytes;
-  try {
-    if (!direct) bytes.resize(size_t(sectionBytes));
-  } catch (const std::bad_alloc&) {
-    delete array;
-    array = nullptr;
-    throw "Out of Memory";
-  }
+  // Section by section, each read straight into its voxels (narrower modes
+  // widened there), so a long read shows progress and can be cancelled.
   TVolumeProgress progress(reading, nz);
   bool whole = file.seek(start);
   for (int z = 0; whole && z < nz; ++z) {
-    float* target = array->data + z * sectionFloats;
-    unsigned char* into = direct ? reinterpret_cast<unsigned char*>(target) : bytes.data();
-    if (file.read(reinterpret_cast<char*>(into), sectionBytes) != sectionBytes) {
+    if (!ReadMRCValues(file, header, sectionValues, array->data + z * sectionFloats)) {
       PutMessage(QStringLiteral("%1 could not be read whole.").arg(QFileInfo(path).fileName()));
       whole = false;
       break;
     }
-    if (header.swap) SwapMRCData(into, mode, size_t(sectionValues));
-    if (!direct) ConvertMRCData(into, mode, size_t(sectionValues), target);
     if (!progress.Step(z + 1)) whole = false;  // cancelled: no volume
   }
   if (!whole) {

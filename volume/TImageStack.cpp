@@ -14,6 +14,7 @@
 #include "image/ImageScreen.h"
 #include "image/ImageWriters.h"
 #include "image/TMRCFileHeader.h"
+#include "volume/MRCData.h"
 #include "volume/MRCStackHeader.h"
 #include "volume/VolumeProgress.h"
 
@@ -177,7 +178,6 @@ TImageStack::TImageStack(const QString& path) {
   const int32_t nx = header.nx(), ny = header.ny(), nz = header.nz(), mode = header.mode();
   const bool complex = TMRCFileHeader::ModeIsComplex(mode);
   const int64_t valuesPerSection = int64_t(nx) * ny;
-  const int64_t sectionBytes = valuesPerSection * TMRCFileHeader::ModeBytes(mode);
   const int64_t sliceBytes = valuesPerSection * (complex ? 8 : 4);
   if (!EnoughMemoryFor(sliceBytes * nz, QStringLiteral("Reading %1").arg(FileNameOf(path)))) return;
 
@@ -185,26 +185,16 @@ TImageStack::TImageStack(const QString& path) {
     stackKind = kSTEMStack;
     if (nz > 1) sliceStep = header.cellZ() / float(nz - 1);
   }
-  const bool direct = mode == 2 || mode == 4;  // the file's values are the slice's floats
-  std::vector<unsigned char> section;
   TVolumeProgress progress(QStringLiteral("Reading %1").arg(FileNameOf(path)), nz);
   try {
-    if (!direct) section.resize(size_t(sectionBytes));
     if (!file.seek(start)) throw std::runtime_error("seek");
     for (int z = 0; z < nz; ++z) {
+      // Each section straight into its slice's buffer.
       TArray values = TArray::Unfilled(nx, ny, complex ? kComplexArray : kRealArray);
-      float* target = values.data;
-      char* into = direct ? reinterpret_cast<char*>(target) : reinterpret_cast<char*>(section.data());
-      if (file.read(into, sectionBytes) != sectionBytes) {
+      if (!ReadMRCValues(file, header, valuesPerSection, values.data)) {
         PutMessage(QStringLiteral("%1 could not be read whole.").arg(FileNameOf(path)));
         RemoveAllObjects();
         return;
-      }
-      if (direct) {
-        if (header.swap) SwapMRCData(reinterpret_cast<unsigned char*>(target), mode, size_t(valuesPerSection));
-      } else {
-        if (header.swap) SwapMRCData(section.data(), mode, size_t(valuesPerSection));
-        ConvertMRCData(section.data(), mode, size_t(valuesPerSection), target);
       }
       auto slice = std::make_unique<TStackImage>(this, std::move(values));
       slice->pixelArray->MarkStatisticsChanged();

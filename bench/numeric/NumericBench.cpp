@@ -15,6 +15,12 @@
 //
 // Every side-by-side row times one call with the same clock on both sides: inputs are
 // restored and results released outside the timing.
+//
+// The real-input rows compare TArray's transform of a real array (the half spectrum,
+// spread to the full layout and completed by symmetry) with scipy.fft.fft2 of the same
+// reals and with scipy.fft.rfft2, which stops at the half spectrum; the goal is at
+// most 1.0 x rfft2 at 512^2, 1024^2 and 2048^2:
+//   build-rel/bench/bench_numeric --benchmark_filter='Real/.*/(512|1024|2048)/'
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -192,6 +198,9 @@ void RegisterSideBySide() {
   if (peer) sized(benchmark::RegisterBenchmark("Complex/scipy", PeerRow, "fft2c"));
   sized(benchmark::RegisterBenchmark("Real/TArray", TArrayRealFFT));
   if (peer) sized(benchmark::RegisterBenchmark("Real/scipy", PeerRow, "fft2r"));
+  // The real-input path against the peer's half-spectrum transform, which leaves out
+  // the mirrored half that TArray fills in.
+  if (peer) sized(benchmark::RegisterBenchmark("Real/scipy-rfft2", PeerRow, "rfft2"));
   auto one = [](benchmark::internal::Benchmark* b) { b->Arg(kSide)->UseManualTime()->Unit(benchmark::kMillisecond); };
   one(benchmark::RegisterBenchmark("Sum/TArray", TArraySum));
   if (peer) one(benchmark::RegisterBenchmark("Sum/numpy", PeerRow, "add"));
@@ -237,14 +246,15 @@ void PrintRatios(const Collector& c) {
   };
   auto ratio = [&](double a, double b) { return cell(a >= 0 && b > 0 ? a / b : -1); };
   std::printf("\nPeer: %s\nMedian times in ms; ratios are TArray / peer.\n", Peer().banner().c_str());
-  std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s %10s\n", "n", "TArray c", "bare MEAS", "scipy c", "/scipy",
-              "/bare", "TArray r", "scipy r", "/scipy");
+  std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s %10s %10s %10s\n", "n", "TArray c", "bare MEAS", "scipy c",
+              "/scipy", "/bare", "TArray r", "scipy r", "/scipy", "rfft2", "/rfft2");
   for (int n : kSizes) {
     const std::string s = std::to_string(n);
     const double t = get("Complex/TArray/" + s), bare = get("Complex/BareMeasure/" + s), sc = get("Complex/scipy/" + s);
-    const double tr = get("Real/TArray/" + s), sr = get("Real/scipy/" + s);
-    std::printf("%6d %s %s %s %s %s | %s %s %s\n", n, cell(t).c_str(), cell(bare).c_str(), cell(sc).c_str(),
-                ratio(t, sc).c_str(), ratio(t, bare).c_str(), cell(tr).c_str(), cell(sr).c_str(), ratio(tr, sr).c_str());
+    const double tr = get("Real/TArray/" + s), sr = get("Real/scipy/" + s), sh = get("Real/scipy-rfft2/" + s);
+    std::printf("%6d %s %s %s %s %s | %s %s %s %s %s\n", n, cell(t).c_str(), cell(bare).c_str(), cell(sc).c_str(),
+                ratio(t, sc).c_str(), ratio(t, bare).c_str(), cell(tr).c_str(), cell(sr).c_str(), ratio(tr, sr).c_str(),
+                cell(sh).c_str(), ratio(tr, sh).c_str());
   }
   const std::string s = std::to_string(kSide);
   for (const char* op : {"Sum", "AddInPlace"}) {

@@ -7,6 +7,7 @@ sides are timed alternately in one run. Requests:
 
   fft2c N   scipy.fft.fft2 of an N x N complex64 array (workers=1)
   fft2r N   scipy.fft.fft2 of an N x N float32 array (workers=1)
+  rfft2 N   scipy.fft.rfft2 of an N x N float32 array (workers=1): the half spectrum
   add N     c = np.add(a, b) on N x N float32 arrays
   iadd N    np.add(a, b, out=a)
   quit
@@ -49,6 +50,16 @@ def fft2(kind, n):
     return elapsed
 
 
+def rfft2(n):
+    x = array("real", n)
+    start = time.perf_counter()
+    y = scipy.fft.rfft2(x, workers=1)
+    elapsed = time.perf_counter() - start
+    assert y.dtype == np.complex64 and y.shape == (n, n // 2 + 1)
+    del y
+    return elapsed
+
+
 def add(n):
     a, b = array("a", n), array("b", n)
     start = time.perf_counter()
@@ -68,6 +79,7 @@ def add_in_place(n):
 requests = {
     "fft2c": lambda n: fft2("complex", n),
     "fft2r": lambda n: fft2("real", n),
+    "rfft2": rfft2,
     "add": add,
     "iadd": add_in_place,
 }

@@ -5,6 +5,9 @@ Requests ("name N", N the number of sections):
   read N    mrcfile.read of the N x 1024 x 1024 float32 stack the bench wrote
             (path pattern in $QUARVEL_BENCH_STACK, "%d" standing for N)
   write N   mrcfile writing an N x 1024 x 1024 float32 array to a new file
+  readvol N mrcfile.read of the N^3 float32 volume the bench wrote (path pattern in
+            $QUARVEL_BENCH_VOLUME)
+  writevol N  mrcfile writing an N^3 float32 array to a new file
   fft N     scipy.fft.fft2 over the last two axes of N x 512 x 512 float32,
             8 workers
   quit
@@ -19,6 +22,7 @@ from peer_support import need, serve  # noqa: E402
 
 np, mrcfile, scipy_fft = need("numpy", "mrcfile", "scipy.fft")
 pattern = os.environ.get("QUARVEL_BENCH_STACK", "/tmp/quarvel-bench-stack-%d.mrc")
+volume_pattern = os.environ.get("QUARVEL_BENCH_VOLUME", "/tmp/quarvel-bench-volume-%d.mrc")
 out = os.environ.get("QUARVEL_BENCH_STACK_OUT", "/tmp/quarvel-bench-stack-peer-out.mrc")
 rng = np.random.default_rng(1234)
 cache = {}
@@ -49,6 +53,25 @@ def write(n):
     return elapsed
 
 
+def read_volume(n):
+    start = time.perf_counter()
+    data = mrcfile.read(volume_pattern % n).astype(np.float32, copy=False)
+    elapsed = time.perf_counter() - start
+    assert data.shape == (n, n, n)
+    del data
+    return elapsed
+
+
+def write_volume(n):
+    data = stack("writevol", n, n)
+    start = time.perf_counter()
+    with mrcfile.new(out, overwrite=True) as m:
+        m.set_data(data)
+    elapsed = time.perf_counter() - start
+    os.remove(out)
+    return elapsed
+
+
 def fft(n):
     data = stack("fft", n, 512)
     start = time.perf_counter()
@@ -58,4 +81,4 @@ def fft(n):
     return elapsed
 
 
-serve(f"mrcfile {mrcfile.__version__}", {"read": read, "write": write, "fft": fft})
+serve(f"mrcfile {mrcfile.__version__}", {"read": read, "write": write, "readvol": read_volume, "writevol": write_volume, "fft": fft})

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <atomic>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +17,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
@@ -361,6 +364,56 @@ TEST(LargeBuffers, AreAdvisedAsHugePages) {
   TArray::DeleteBuffer(buffer);
   ASSERT_FALSE(flags.empty());
   EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
+}
+
+// Buffers from 2 MiB up start on a huge page, and one given back is handed out again
+// for the next request of its size, so a repeated transform finds its result's pages
+// already there. Smaller buffers keep the 64-byte alignment.
+TEST(LargeBuffers, StartOnAHugePageAndAreKeptForTheNextOfTheirSize) {
+  TArray::ReleaseKeptBuffers();  // whatever earlier tests left
+  const std::uintptr_t hugePage = std::uintptr_t(2) << 20;
+  const std::size_t floats = (std::size_t(5) << 20) / sizeof(float) + 3;  // a little over 5 MiB: 6 MiB of pages
+  float* first = TArray::NewBuffer(floats);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(first) % hugePage, 0u);
+  first[floats - 1] = 1.0f;  // the whole request is usable
+  TArray::DeleteBuffer(first);
+  float* again = TArray::NewBuffer(floats);
+  EXPECT_EQ(again, first);
+  TArray::DeleteBuffer(again);
+  // A request of more huge pages does not take it; another size of as many does.
+  float* larger = TArray::NewBuffer(floats + (std::size_t(2) << 20) / sizeof(float));
+  EXPECT_NE(larger, first);
+  float* sameClass = TArray::NewBuffer(floats - 1000);
+  EXPECT_EQ(sameClass, first);
+  TArray::DeleteBuffer(sameClass);
+  TArray::DeleteBuffer(larger);
+  EXPECT_GE(TArray::ReleaseKeptBuffers(), std::size_t(14) << 20);  // the 6 and 8 MiB buffers
+  EXPECT_EQ(TArray::ReleaseKeptBuffers(), 0u);
+
+  float* small = TArray::NewBuffer(1000);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(small) % 64, 0u);
+  TArray::DeleteBuffer(small);
+  TArray::DeleteBuffer(nullptr);
+}
+
+TEST(LargeBuffers, ManyThreadsTakeAndGiveBackAtOnce) {
+  std::vector<std::thread> threads;
+  std::atomic<int> misaligned{0};
+  for (int t = 0; t < 8; ++t)
+    threads.emplace_back([t, &misaligned] {
+      for (int round = 0; round < 40; ++round) {
+        const std::size_t floats = (std::size_t(1 + (t + round) % 3) << 20);  // 4, 8 or 12 MiB
+        float* b = TArray::NewBuffer(floats);
+        if (reinterpret_cast<std::uintptr_t>(b) % (std::uintptr_t(2) << 20) != 0) ++misaligned;
+        b[0] = b[floats - 1] = float(t);
+        TArray::DeleteBuffer(b);
+        float* s = TArray::NewBuffer(100 + t);
+        s[0] = 1.0f;
+        TArray::DeleteBuffer(s);
+      }
+    });
+  for (auto& th : threads) th.join();
+  EXPECT_EQ(misaligned.load(), 0);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Fourier transforms of arrays against the direct sum, storage orders and addressing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -15,8 +17,11 @@ struct Shape {
 };
 
 // Sizes on both paths: powers of two (vector library) and others, rows and columns.
-const Shape kShapes[] = {{4, 4}, {8, 8}, {16, 2}, {2, 16}, {6, 4}, {5, 3}, {1, 8}, {8, 1},
-                         {1, 7}, {7, 1}, {3, 5}, {12, 9}, {32, 4}, {1, 1}, {2, 2}};
+// Rows of 18 and more let the half spectrum of a real input start on a vector
+// boundary inside the result; narrower ones do not.
+const Shape kShapes[] = {{4, 4}, {8, 8}, {16, 2}, {2, 16}, {6, 4},  {5, 3},   {1, 8},  {8, 1},  {1, 7},
+                         {7, 1}, {3, 5}, {12, 9}, {32, 4}, {1, 1},  {2, 2},   {18, 5}, {19, 4}, {33, 17},
+                         {40, 24}, {2, 9}, {130, 3}};
 
 enum class Path { Automatic, FFTW };
 
@@ -300,6 +305,34 @@ TEST(TransformPlans, APlanIsMadeOncePerShapeAndDirection) {
       b.IFFT(false, false);
     }
     EXPECT_EQ(CachedFFTPlanCount(), plans) << s.w << "x" << s.h;
+  }
+}
+
+// ---- the real input's full spectrum at image sizes --------------------------------------
+
+// Against the complex transform of the same values (itself checked against the direct
+// sum above), at sizes too large for the direct sum: the half spectrum spread over the
+// result in place and the other half from symmetry, for even and odd sizes.
+TEST(RealToFullSpectrum, EqualsTheComplexTransformOfTheSameValues) {
+  const Shape shapes[] = {{192, 96}, {256, 1}, {1, 300}, {45, 33}, {200, 6}, {3, 70}, {64, 64}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+    const std::size_t n = std::size_t(s.w) * s.h;
+    const std::vector<float> values = TestValues(n, 7u + unsigned(n));
+    float* in = TArray::NewBuffer(n);
+    float* out = TArray::NewBuffer(2 * n);
+    std::copy(values.begin(), values.end(), in);
+    ASSERT_TRUE(RealToFullSpectrum(in, s.w, s.h, out));
+
+    std::vector<float> reference(2 * n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) reference[2 * i] = values[i];
+    TArray c(s.w, s.h, kComplexArray, reference.data());
+    c.FFTW();
+    double scale = 0;
+    for (long i = 0; i < 2 * long(n); ++i) scale = std::max(scale, double(std::fabs(c.data[i])));
+    for (std::size_t i = 0; i < 2 * n; ++i) ASSERT_NEAR(out[i], c.data[i], 1e-5 * scale) << "float " << i;
+    TArray::DeleteBuffer(in);
+    TArray::DeleteBuffer(out);
   }
 }
 

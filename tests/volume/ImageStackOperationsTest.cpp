@@ -73,34 +73,45 @@ TEST(ImageStackOperations, FFTOfEachSliceEqualsTheImagesOwnTransform) {
 
 TEST(ImageStackOperations, FFTMatchesNumpyOnEverySlice) {
   if (!PythonHasMrcfile()) GTEST_SKIP() << "python3 with numpy is not installed";
-  StackPtr stack = RandomStack(2, 16, 8, 0.0f, 1.0f, 9);
-  QTemporaryDir dir;
-  QString path = dir.filePath("s.mrc");
-  ASSERT_TRUE(stack->Save(path));
-  stack->FFT();
-  bool ok = false;
-  const QString out = RunPython(QStringLiteral(R"(
+  struct Shape {
+    int w, h, slices;
+  };
+  // Powers of two, even and odd widths and heights, rows wide enough that the half
+  // spectrum starts on a vector boundary inside the result and rows that are not.
+  const Shape shapes[] = {{16, 8, 2}, {96, 40, 3}, {65, 33, 2}, {18, 5, 2}, {7, 12, 2}};
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
+    StackPtr stack = RandomStack(s.slices, s.w, s.h, 0.0f, 1.0f, 9);
+    QTemporaryDir dir;
+    QString path = dir.filePath("s.mrc");
+    ASSERT_TRUE(stack->Save(path));
+    stack->FFT();
+    bool ok = false;
+    const QString out = RunPython(QStringLiteral(R"(
 import mrcfile, numpy as np
 with mrcfile.open('%1') as m:
     f = np.fft.fft2(np.asarray(m.data, dtype=np.float64), axes=(1, 2))
 np.ascontiguousarray(f.astype(np.complex64)).view(np.float32).astype('<f4').tofile('%1.fft')
 print('ok')
 )")
-                                    .arg(path),
-                                &ok);
-  ASSERT_TRUE(ok) << out.toStdString();
-  const std::vector<float> expected = ReadFloats(path + ".fft");
-  ASSERT_EQ(expected.size(), size_t(2 * 2 * 16 * 8));
-  for (int z = 0; z < 2; ++z) {
-    TArray& a = *stack->Slice(z)->pixelArray;
-    ASSERT_EQ(a.storageMode, kReciprocalSpaceStorage);  // frequency 0 at element 0, as numpy has it
-    for (int k = 0; k < 8; ++k)
-      for (int h = 0; h < 16; ++h) {
-        const float* v = a.GetRealHK(h, k);
-        const size_t e = 2 * (size_t(z) * 128 + size_t(k) * 16 + size_t(h));
-        ASSERT_NEAR(v[0], expected[e], 2e-4) << z << " " << h << " " << k;
-        ASSERT_NEAR(v[1], expected[e + 1], 2e-4) << z << " " << h << " " << k;
-      }
+                                      .arg(path),
+                                  &ok);
+    ASSERT_TRUE(ok) << out.toStdString();
+    const std::vector<float> expected = ReadFloats(path + ".fft");
+    const size_t section = size_t(s.w) * s.h;
+    ASSERT_EQ(expected.size(), 2 * section * s.slices);
+    const float tolerance = 2e-4f + 1e-5f * float(section);  // sums of up to w x h values in [0, 1)
+    for (int z = 0; z < s.slices; ++z) {
+      TArray& a = *stack->Slice(z)->pixelArray;
+      ASSERT_EQ(a.storageMode, kReciprocalSpaceStorage);  // frequency 0 at element 0, as numpy has it
+      for (int k = 0; k < s.h; ++k)
+        for (int h = 0; h < s.w; ++h) {
+          const float* v = a.GetRealHK(h, k);
+          const size_t e = 2 * (size_t(z) * section + size_t(k) * s.w + size_t(h));
+          ASSERT_NEAR(v[0], expected[e], tolerance) << z << " " << h << " " << k;
+          ASSERT_NEAR(v[1], expected[e + 1], tolerance) << z << " " << h << " " << k;
+        }
+    }
   }
 }
 

@@ -14,6 +14,7 @@
 #include "image/ImageFiles.h"
 #include "image/TMRCFileHeader.h"
 #include "volume/MRCStackHeader.h"
+#include "volume/TImage3D.h"
 #include "volume/Volumes.h"
 #include "VolumeTestSupport.h"
 #include "volume/VolumeProgress.h"
@@ -140,6 +141,33 @@ TEST(MrcStack, FilesOfTheOracleReadWithEqualValuesAndCell) {
     EXPECT_STREQ(s->unitString, "A");
     EXPECT_EQ(s->volumeOwner, &stack);
   }
+}
+
+// The volume reader reads the whole data block at once into the volume's buffer and
+// widens the narrower modes there: enough sections that the widening runs over
+// several blocks.
+TEST(MrcStack, FilesOfTheOracleReadAsVolumesWithEqualValues) {
+  REQUIRE_MRCFILE();
+  QTemporaryDir dir;
+  for (int mode : {0, 1, 2, 4})
+    for (char order : {'<', '>'}) {
+      const QString path = dir.filePath(QStringLiteral("v%1%2.mrc").arg(mode).arg(order == '<' ? "le" : "be"));
+      SCOPED_TRACE(path.toStdString());
+      const QStringList info = WriteOracleFile(path, mode, order, mode == 1 ? 160 : 0, 300).split(' ');
+      ASSERT_EQ(info.size(), 6);
+      ScriptedMessages().clear();
+      TImage3D volume(path);
+      EXPECT_TRUE(ScriptedMessages().messages().empty());
+      ASSERT_NE(volume.array, nullptr);
+      EXPECT_EQ(volume.array->nx, 7);
+      EXPECT_EQ(volume.array->ny, 5);
+      EXPECT_EQ(volume.array->nz, 300);
+      EXPECT_EQ(volume.array->isComplex, mode == 4);
+      const std::vector<float> expected = ReadFloats(path + ".f32");
+      const std::vector<float> got = Floats(*volume.array);
+      ASSERT_EQ(got.size(), expected.size());
+      for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "value " << i;
+    }
 }
 
 TEST(MrcStack, SingleSectionFilesOfTheOracleOpenAsOneImage) {
@@ -349,6 +377,7 @@ TEST(MrcStack, ModesReadByTheTable) {
       {1, 0, QByteArray("\xff\xff\x02\x01", 4), {-1.0f, 258.0f}},
       {3, 0, QByteArray("\x01\x00\xfe\xff\x03\x00\x04\x00", 8), {1.0f, -2.0f, 3.0f, 4.0f}},
       {2, 512, QByteArray("\x00\x00\x80\x3f\x00\x00\x00\xc0", 8), {1.0f, -2.0f}},
+      {6, 0, QByteArray("\xff\xff\x02\x01", 4), {65535.0f, 258.0f}},
   };
   for (const Case& c : cases) {
     TMRCFileHeader h;
@@ -368,6 +397,12 @@ TEST(MrcStack, ModesReadByTheTable) {
     ASSERT_EQ(size_t(a.FloatCount()), c.values.size());
     for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(a.data[i], c.values[i]) << c.mode << " " << i;
     EXPECT_EQ(bool(a.complex), c.mode == 3);
+    // The same file as a volume: both sections alike.
+    TImage3D volume(path);
+    ASSERT_NE(volume.array, nullptr) << c.mode;
+    ASSERT_EQ(size_t(volume.array->FloatCount()), 2 * c.values.size());
+    for (size_t i = 0; i < 2 * c.values.size(); ++i)
+      EXPECT_EQ(volume.array->data[i], c.values[i % c.values.size()]) << c.mode << " " << i;
   }
 }
 
