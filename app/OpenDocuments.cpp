@@ -61,6 +61,8 @@ void TQuarvelApplication::doCommandNewDocument() { SayMissing(QStringLiteral("A 
 
 void TQuarvelApplication::doCommandOpenDocument() { SayMissing(QStringLiteral("Opening structures")); }
 
+void TQuarvelApplication::doCommandPlayMovie() { SayMissing(QStringLiteral("Playing movies")); }
+
 bool TQuarvelApplication::loadFile(QString path) {
   if (!path.isEmpty()) SayMissing(QStringLiteral("Opening structures"));
   return false;
@@ -87,7 +89,6 @@ QString TQuarvelApplication::strippedName(const QString& path) { return Stripped
 // ---- application: commands of libraries this version does not have yet ----
 
 void TQuarvelApplication::doCommandOpenImage() { SayNotYetAvailable("Opening images"); }
-void TQuarvelApplication::doCommandPlayMovie() { SayNotYetAvailable("Playing movies"); }
 void TQuarvelApplication::doCommandSearchDatabse() { SayNotYetAvailable("The structure database search"); }
 void TQuarvelApplication::doCommandCreateNanotube() { SayMissing(QStringLiteral("The nanotube builder")); }
 void TQuarvelApplication::doCommandCreateCubeOctahedralParticle() {

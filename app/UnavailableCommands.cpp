@@ -19,9 +19,6 @@ const std::vector<TUnavailableCommand>& UnavailableCommands() {
       {"actionCrystalSurfaceDetermination", kSurfaceWindows},
       {"actionNew_Cross_Section", kSectionWindows},
       {"actionNew_Interface", kSectionWindows},
-      {"actionCreateMovie", "the movie recorder"},
-      {"actionPlayMovie", "the movie player"},
-      {"actionLoopMovie", "the movie player"},
       {"actionSearch_Structure_Database", "the structure database search"},
   };
   return commands;

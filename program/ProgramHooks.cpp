@@ -30,6 +30,7 @@
 #include "interface/SectionDisplay.h"
 #include "imagewindow/ImageWindows.h"
 #include "interfacewindow/InterfaceWindows.h"
+#include "movie/MovieLibrary.h"
 #include "volume/Volumes.h"
 #include "app/WindowShellHooks.h"
 #include "crystalwindow/CrystalWindowDialogHooks.h"
@@ -97,7 +98,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"drawing: oval solids", HasOvalSolidMaker, nullptr},
       {"image: image windows", [] { return GetImageDisplayHook() != nullptr; }, nullptr},
       {"image: the image information dialog", [] { return GetImageEditRunner() != nullptr; }, nullptr},
-      {"core: the movie recorder", HasMovieRecorderMaker, "the movie recorder"},
+      {"core: the movie recorder", HasMovieRecorderMaker, nullptr},
+      {"core: the Create Movie dialog", HasCreateMovieDialogRunner, nullptr},
       {"diffraction: the crystal of a crystal window", HasCrystalWindowCrystalReader, nullptr},
       {"diffraction: the pattern dialogs and windows", [] { return GetDiffractionDialogs() != nullptr; }, nullptr},
       {"drawing: background images read as image files", [] { return gBackgroundReaderInstalled; }, nullptr},
@@ -134,6 +136,7 @@ void InstallProgramHooks() {
   InstallInterfaceWindows();
   InstallImageWindows();
   InstallVolumes();
+  InstallMovieLibrary();
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {

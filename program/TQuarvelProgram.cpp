@@ -9,6 +9,7 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "image/ImageFiles.h"
+#include "movie/MovieLibrary.h"
 #include "program/ProgramDocuments.h"
 
 TQuarvelProgram::TQuarvelProgram(int& argc, char** argv) : TQuarvelApplication(argc, argv) {}
@@ -31,6 +32,8 @@ void TQuarvelProgram::doCommandNewDocument() {
 void TQuarvelProgram::doCommandOpenDocument() { OpenStructureWithDialog(); }
 
 void TQuarvelProgram::doCommandOpenImage() { OpenImage(); }
+
+void TQuarvelProgram::doCommandPlayMovie() { PlayMovieWithDialog(); }
 
 void TQuarvelProgram::doCommandCreateNanotube() { RunNanotubeBuilder(); }
 void TQuarvelProgram::doCommandCreateCubeOctahedralParticle() { RunCubeOctahedralParticleBuilder(); }

@@ -175,7 +175,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle"};
+                               "actionCreateIcosahedralParticle", "actionPlayMovie"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
   int named = 0;
@@ -191,7 +191,7 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionCreateSurface"})
+  for (const char* name : {"actionSearch_Structure_Database", "actionCreateSurface"})
     EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   // The pattern commands have their dialogs and window, the crystal data its dialog.
   for (const char* name : {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
@@ -327,7 +327,7 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     Action(row.action)->trigger();
     EXPECT_EQ(shown, QLatin1String(row.dialog)) << row.action;
   }
-  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie"}) {
+  for (const char* name : {"actionSearch_Structure_Database"}) {
     QAction* action = Action(name);
     ASSERT_NE(action, nullptr) << name;
     EXPECT_FALSE(action->isEnabled()) << name;
@@ -336,7 +336,7 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     action->setEnabled(true);
     EXPECT_FALSE(action->isEnabled()) << name;
   }
-  for (const char* code : {"srch", "plMv"}) {
+  for (const char* code : {"srch"}) {
     ScriptedMessages().clear();
     gTheApp->handleCommand(Code(code));
     ASSERT_EQ(ScriptedMessages().messages().size(), 1u) << code;
