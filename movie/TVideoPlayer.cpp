@@ -16,8 +16,6 @@ TVideoPlayer::TVideoPlayer(QString path, QWidget* parent) : QWidget(parent) {
   connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
     handleError(error);
   });
-  player->setSource(QUrl::fromLocalFile(path));
-
   videoWidget = new QVideoWidget;
   button = new QPushButton;
   button->setEnabled(false);
@@ -29,8 +27,7 @@ TVideoPlayer::TVideoPlayer(QString path, QWidget* parent) : QWidget(parent) {
   connect(slider, &QSlider::sliderMoved, this, &TVideoPlayer::setPosition);
   connect(slider, &QSlider::sliderReleased, this, &TVideoPlayer::sliderClicked);
 
-  // An error may already have come while the source was set.
-  if (player->error() == QMediaPlayer::NoError) button->setEnabled(true);
+  button->setEnabled(true);
   auto* controls = new QHBoxLayout;
   controls->setContentsMargins(0, 0, 0, 0);
   controls->addWidget(button);
@@ -47,7 +44,13 @@ TVideoPlayer::TVideoPlayer(QString path, QWidget* parent) : QWidget(parent) {
   }
   connect(player, &QMediaPlayer::positionChanged, this, &TVideoPlayer::positionChanged);
   connect(player, &QMediaPlayer::durationChanged, this, &TVideoPlayer::durationChanged);
+  // The source comes after the video output: the multimedia back end would
+  // otherwise build its pipeline twice, the second time while the GUI thread
+  // waits on it.
+  player->setSource(QUrl::fromLocalFile(path));
 
+  // An error may already have come while the source was set.
+  if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
   player->setPosition(0);
   videoWidget->update();
   update();
@@ -79,7 +82,9 @@ void TVideoPlayer::mediaStateChanged(QMediaPlayer::PlaybackState state) {
       break;
     case QMediaPlayer::StoppedState:
       button->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-      player->setPosition(0);
+      // An error may already have come while the source was set.
+  if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
+  player->setPosition(0);
       slider->setValue(0);
       break;
   }
@@ -107,6 +112,8 @@ void TVideoPlayer::setLoop(bool on) {
 
 void TVideoPlayer::handleError(QMediaPlayer::Error error) {
   button->setEnabled(false);
+  if (error == lastError) return;
+  lastError = error;
   switch (error) {
     case QMediaPlayer::ResourceError:
       Report(QStringLiteral("Error: media resource couldn't be resolved\n"));

@@ -44,4 +44,6 @@ class TVideoPlayer : public QWidget {
   QSlider* slider = nullptr;
   QVideoWidget* videoWidget = nullptr;
   bool loop = false;
+  // The back end may tell one failure more than once: the log gets it once.
+  QMediaPlayer::Error lastError = QMediaPlayer::NoError;
 };
