@@ -133,6 +133,10 @@ bool TMovieRecorder::startVideoEncoding(int, int width, int height, int, unsigne
   context->gop_size = 10;
   context->pix_fmt = AV_PIX_FMT_YUV420P;
   context->max_b_frames = 1;
+  // Rows of macroblocks are coded on every core, as the ffmpeg tool does; the
+  // stream depends only on the number of threads.
+  context->thread_count = 0;
+  context->thread_type = FF_THREAD_SLICE;
   if (codecId == AV_CODEC_ID_H264) av_opt_set(context->priv_data, "preset", "slow", 0);
   if (evenWidth < 2 || evenHeight < 2 || avcodec_open2(context, codec, nullptr) < 0) {
     PutMessage("Could not open codec");

@@ -93,14 +93,23 @@ class MoviePlayback : public ::testing::Test {
 };
 
 TEST_F(MoviePlayback, PlayPauseSeekAndLoop) {
-  ScriptedMessages().fileAnswers.push_back(movie);
-  QPointer<TVideoWindow> window = PlayMovieWithDialog();
-  ASSERT_TRUE(window);
+  QPointer<TVideoWindow> window;
+  TVideoPlayer* player = nullptr;
+  QMediaPlayer* media = nullptr;
+  // On a loaded machine the back end may give up starting its video surface
+  // ("main thread blocked"): a second window gets a second chance.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (window) delete window.data();
+    ScriptedMessages().fileAnswers.push_back(movie);
+    window = PlayMovieWithDialog();
+    ASSERT_TRUE(window);
+    player = window->player();
+    media = player->mediaPlayer();
+    ASSERT_TRUE(WaitFor([&] { return media->position() > 0 || media->error() != QMediaPlayer::NoError; }, 20000))
+        << "playback starts";
+    if (media->error() == QMediaPlayer::NoError) break;
+  }
   EXPECT_EQ(window->windowTitle(), "clip");
-  TVideoPlayer* player = window->player();
-  QMediaPlayer* media = player->mediaPlayer();
-  ASSERT_TRUE(WaitFor([&] { return media->position() > 0 || media->error() != QMediaPlayer::NoError; }, 20000))
-      << "playback starts";
   ASSERT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
   EXPECT_TRUE(player->playButton()->isEnabled());
   EXPECT_TRUE(WaitFor([&] { return player->positionSlider()->value() > 0; }, 5000)) << "the slider follows";

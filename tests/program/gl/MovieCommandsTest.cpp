@@ -1,3 +1,4 @@
+// On a display: the multimedia back end keeps allocations of its sound server past exit.
 // Play Movie opens a playback window for the chosen file; the shared Loop item
 // acts on the playback window in front and is offered only there.
 
