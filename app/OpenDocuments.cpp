@@ -62,6 +62,8 @@ void TQuarvelApplication::doCommandNewDocument() { SayMissing(QStringLiteral("A 
 
 void TQuarvelApplication::doCommandOpenDocument() { SayMissing(QStringLiteral("Opening structures")); }
 
+void TQuarvelApplication::doCommandPlayMovie() { SayMissing(QStringLiteral("Playing movies")); }
+
 bool TQuarvelApplication::loadFile(QString path) {
   if (!path.isEmpty()) SayMissing(QStringLiteral("Opening structures"));
   return false;
@@ -88,7 +90,6 @@ QString TQuarvelApplication::strippedName(const QString& path) { return Stripped
 // ---- application: commands of libraries this version does not have yet ----
 
 void TQuarvelApplication::doCommandOpenImage() { SayNotYetAvailable("Opening images"); }
-void TQuarvelApplication::doCommandPlayMovie() { SayNotYetAvailable("Playing movies"); }
 void TQuarvelApplication::doCommandSearchDatabse() {
   TDatabaseSearchWindowMaker maker = GetDatabaseSearchWindowMaker();
   if (!maker) {

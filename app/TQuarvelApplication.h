@@ -111,7 +111,7 @@ class TQuarvelApplication : public QApplication, public TCommander {
   virtual void doCommandNewDocument();
   virtual void doCommandOpenDocument();
   virtual void doCommandOpenImage();
-  void doCommandPlayMovie();
+  virtual void doCommandPlayMovie();
   void doCommandSearchDatabse();
   virtual void doCommandCreateNanotube();
   virtual void doCommandCreateCubeOctahedralParticle();

@@ -16,9 +16,6 @@ const std::vector<TUnavailableCommand>& UnavailableCommands() {
   static const std::vector<TUnavailableCommand> commands = {
       {"actionNew_Cross_Section", kSectionWindows},
       {"actionNew_Interface", kSectionWindows},
-      {"actionCreateMovie", "the movie recorder"},
-      {"actionPlayMovie", "the movie player"},
-      {"actionLoopMovie", "the movie player"},
   };
   return commands;
 }

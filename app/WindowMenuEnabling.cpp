@@ -147,6 +147,8 @@ void TWindow::on_actionCommandsMenuAboutToShow() {
   Enable("actionCreateCubeOctahedralParticle", true);
   Enable("actionCreateIcosahedralParticle", true);
   Enable("actionCreateMovie", false);
+  // Only a playback window in front offers Loop.
+  Enable("actionLoopMovie", false);
 }
 
 void TWindow::on_actionDisplayOptionMenuAboutToShow() {

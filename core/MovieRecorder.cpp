@@ -4,11 +4,18 @@
 
 #include <stdexcept>
 
+#include "core/UserMessages.h"
+
 namespace {
 
 TMovieRecorderMaker& RecorderMaker() {
   static TMovieRecorderMaker maker;
   return maker;
+}
+
+TCreateMovieDialogRunner& DialogRunner() {
+  static TCreateMovieDialogRunner runner;
+  return runner;
 }
 
 }  // namespace
@@ -36,3 +43,23 @@ QImage MovieFrameImage(const QImage& view, QSize size) {
   if (frame.size() != size) frame = frame.copy(QRect(QPoint(0, 0), size));
   return frame;
 }
+
+void SetCreateMovieDialogRunner(TCreateMovieDialogRunner runner) { DialogRunner() = std::move(runner); }
+bool HasCreateMovieDialogRunner() { return static_cast<bool>(DialogRunner()); }
+
+bool RunCreateMovieDialog(QWidget* parent, QStringList& checked) {
+  checked.clear();
+  if (!DialogRunner()) {
+    PutMessage(QStringLiteral("Video Export Failed"),
+               QStringLiteral("Failed to initialize video export:\n%1").arg(QLatin1String(kNoMovieEncoderText)));
+    return false;
+  }
+  return DialogRunner()(parent, checked);
+}
+
+namespace {
+TMoviePlayer gMoviePlayer = nullptr;
+}  // namespace
+
+void SetMoviePlayer(TMoviePlayer player) { gMoviePlayer = player; }
+TMoviePlayer GetMoviePlayer() { return gMoviePlayer; }

@@ -6,8 +6,11 @@
 #include <QImage>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+
+class QWidget;
 
 // MPEG-2 video, the codec of the crystal movies.
 inline constexpr int kMovieCodecMPEG2 = 2;
@@ -28,6 +31,9 @@ class TMovieFrameSink {
   virtual void nextFrame(void* pixels) = 0;
   // Flushes the encoder.
   virtual void stopVideoEncoding() = 0;
+  // True once encoding or writing has failed: the recorder has said so once and
+  // takes no more frames, so the recording window should stop.
+  virtual bool failed() const { return false; }
 };
 
 // Makes a recorder writing `path` with the codec; throws an std::exception whose
@@ -45,3 +51,18 @@ std::unique_ptr<TMovieFrameSink> MakeMovieRecorder(const QString& path, int code
 // blue, green, red, unused, rows packed. A view that changed size since the
 // start is cropped or padded with black, so the encoder never reads past it.
 QImage MovieFrameImage(const QImage& view, QSize size);
+
+// Runs the modal "Create Movie" dialog; true when accepted, with `checked` the
+// object names of its checked radio buttons. The movie library installs its
+// dialog; tests install fakes.
+using TCreateMovieDialogRunner = std::function<bool(QWidget* parent, QStringList& checked)>;
+void SetCreateMovieDialogRunner(TCreateMovieDialogRunner runner);
+bool HasCreateMovieDialogRunner();
+// False (nothing chosen) when no dialog is installed, after saying so.
+bool RunCreateMovieDialog(QWidget* parent, QStringList& checked);
+
+// Play Movie: asks for a movie file and plays it in a window of its own. The
+// movie library installs it.
+using TMoviePlayer = void (*)();
+void SetMoviePlayer(TMoviePlayer player);
+TMoviePlayer GetMoviePlayer();

@@ -1,8 +1,6 @@
 #pragma once
-// The "Create Movie" dialog and the frame-step rule of rotation movies, shared
-// by every window that records one, beside the movie recorder. The movie
-// library above installs its dialog, when it has one, at start-up; tests
-// install fakes.
+// The frame-step rule of rotation movies, shared by every window that records
+// one, beside the movie recorder and the "Create Movie" dialog runner.
 
 #include <QStringList>
 #include <functional>
@@ -10,20 +8,6 @@
 #include "core/MovieRecorder.h"
 #include "core/TObject.h"
 #include "core/TVector.h"
-
-class QDialog;
-class QWidget;
-
-// Runs the modal "Create Movie" dialog; true when accepted, with `checked` the
-// object names of its checked radio buttons.
-using TCreateMovieDialogRunner = std::function<bool(QWidget* parent, QStringList& checked)>;
-// An empty runner restores the default, which runs NewCreateMovieDialog.
-void SetCreateMovieDialogRunner(TCreateMovieDialogRunner runner);
-bool RunCreateMovieDialog(QWidget* parent, QStringList& checked);
-
-// The dialog "Create Movie": group "Axis of Rotation" with the radio buttons
-// rotateX, rotateY (checked), rotateZ, rotateXYZ and rotate111; OK and Cancel.
-QDialog* NewCreateMovieDialog(QWidget* parent);
 
 // "Video Export Failed" with the reason, as every window that records says it.
 void SayVideoExportFailed(const QString& reason);

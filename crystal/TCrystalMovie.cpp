@@ -83,6 +83,7 @@ void TCrystal::CreateMovie(QString path, TypeRotAxis axis, int frames) {
       std::unique_ptr<QPixmap> pixmap(owner->getPixmap());
       QImage frame = MovieFrameImage(pixmap ? pixmap->toImage() : QImage(), size);
       recorder->nextFrame(frame.bits());
+      if (recorder->failed()) break;  // the recorder has said why
     }
     recorder->stopVideoEncoding();
   }

@@ -128,8 +128,8 @@ void TCrystalWindow::recordNextVideoFrame() {
   std::unique_ptr<QPixmap> pixmap(getPixmap());
   QImage frame = MovieFrameImage(pixmap ? pixmap->toImage() : QImage(), movieFrameSize);
   recorder->nextFrame(frame.bits());
-
-  if (frameCounter == frameCount) stopRecording();
+  // The recorder has said why; later frames would go nowhere.
+  if (recorder->failed() || frameCounter == frameCount) stopRecording();
   ++frameCounter;
 }
 

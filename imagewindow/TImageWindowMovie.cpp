@@ -95,6 +95,11 @@ void TImageWindow::recordNextVideoFrame() {
   // Cropped or padded to the start size: the encoder reads exactly that many pixels.
   QImage frame = MovieFrameImage(qImage(), recordFrameSize);
   movieRecorder->nextFrame(frame.bits());
+  // The recorder has said why; later frames would go nowhere.
+  if (movieRecorder->failed()) {
+    stopRecording();
+    return;
+  }
 
   ++framesRecorded;
   if (framesRecorded >= framesToRecord) {

@@ -103,8 +103,8 @@ void TSectionWindow::recordNextVideoFrame() {
 
   QImage frame = MovieFrameImage(qImage(), movieFrameSize);
   movieRecorder->nextFrame(frame.bits());
-
-  if (frameCounter == frameCount) stopRecording();
+  // The recorder has said why; later frames would go nowhere.
+  if (movieRecorder->failed() || frameCounter == frameCount) stopRecording();
   ++frameCounter;
 }
 

@@ -1,8 +1,12 @@
 #include "program/ModuleStandIns.h"
 
 #include <QString>
+#include <QStringList>
+#include <memory>
+#include <stdexcept>
 
 #include "app/DatabaseSearchWindowMaker.h"
+#include "core/MovieRecorder.h"
 #include "image/ImageFiles.h"
 #include "volume/VolumeViews.h"
 #include "program/ProgramModules.h"
@@ -36,9 +40,34 @@ QWidget* OpenDatabaseSearch() {
   return real ? real() : nullptr;
 }
 
+// The movie module replaces the recorder maker and the dialog runner when it
+// loads: the stand-ins then pass the call on to them.
+bool LoadMovieModule() { return LoadProgramModule("movie"); }
+
+std::unique_ptr<TMovieFrameSink> MakeRecorderThroughModule(const QString& path, int codec) {
+  static bool loading = false;
+  if (loading || !LoadMovieModule()) throw std::runtime_error(kNoMovieEncoderText);
+  loading = true;
+  return MakeMovieRecorder(path, codec);
+}
+
+bool RunMovieDialogThroughModule(QWidget* parent, QStringList& checked) {
+  static bool loading = false;
+  if (loading || !LoadMovieModule()) return false;
+  loading = true;
+  return RunCreateMovieDialog(parent, checked);
+}
+
+void PlayMovie() {
+  if (auto real = RealHook<TMoviePlayer>("movie", &GetMoviePlayer, &PlayMovie)) real();
+}
+
 }  // namespace
 
 void InstallModuleStandIns() {
+  SetMovieRecorderMaker(&MakeRecorderThroughModule);
+  SetCreateMovieDialogRunner(&RunMovieDialogThroughModule);
+  SetMoviePlayer(&PlayMovie);
   SetDatabaseSearchWindowMaker(&OpenDatabaseSearch);
   SetHDF5Inspector(&InspectHDF5);
   SetVolumeRenderingMaker(&RenderVolume);

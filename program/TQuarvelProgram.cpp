@@ -13,6 +13,7 @@
 #include "crystalwindow/TCrystalWindow.h"
 #include "core/UserMessages.h"
 #include "image/ImageFiles.h"
+#include "core/MovieRecorder.h"
 #include "program/ProgramDocuments.h"
 
 TQuarvelProgram::TQuarvelProgram(int& argc, char** argv) : TQuarvelApplication(argc, argv) {}
@@ -44,6 +45,10 @@ void TQuarvelProgram::doCommandParseHDFFile() {
   const QString path = GetOpenFileName(request);
   if (path.isEmpty()) return;
   if (HDF5Inspector inspect = GetHDF5Inspector()) inspect(path);
+}
+
+void TQuarvelProgram::doCommandPlayMovie() {
+  if (TMoviePlayer play = GetMoviePlayer()) play();
 }
 
 void TQuarvelProgram::doCommandCreateNanotube() { RunNanotubeBuilder(); }

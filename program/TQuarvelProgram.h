@@ -19,6 +19,7 @@ class TQuarvelProgram : public TQuarvelApplication {
   void doCommandNewDocument() override;
   void doCommandOpenDocument() override;
   void doCommandOpenImage() override;
+  void doCommandPlayMovie() override;
   void doCommandCreateNanotube() override;
   void doCommandCreateCubeOctahedralParticle() override;
   void doCommandCreateIcosahedralParticle() override;

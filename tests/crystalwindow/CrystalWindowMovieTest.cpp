@@ -421,32 +421,6 @@ TEST_F(CrystalWindowMovie, WindowColourReachesTheCrystal) {
   EXPECT_EQ(window_->GetWindowColor(nullptr), kWindowColorCustom);
 }
 
-TEST(CreateMovieDialog, ButtonsAndTexts) {
-  std::unique_ptr<QDialog> dialog(NewCreateMovieDialog(nullptr));
-  EXPECT_EQ(dialog->windowTitle(), "Create Movie");
-  EXPECT_TRUE(dialog->isModal());
-  ASSERT_TRUE(dialog->findChild<QGroupBox*>());
-  EXPECT_EQ(dialog->findChild<QGroupBox*>()->title(), "Axis of Rotation");
-  const struct {
-    const char* name;
-    const char* text;
-    bool checked;
-  } buttons[] = {{"rotateX", "Rotate about X", false},
-                 {"rotateY", "Rotate about Y", true},
-                 {"rotateZ", "Rotate about Z", false},
-                 {"rotateXYZ", "Rotate about y followed by x  followed by z", false},
-                 {"rotate111", "Rotate about (1,1,1)", false}};
-  for (const auto& b : buttons) {
-    auto* button = dialog->findChild<QRadioButton*>(b.name);
-    ASSERT_TRUE(button) << b.name;
-    EXPECT_EQ(button->text(), b.text);
-    EXPECT_EQ(button->isChecked(), b.checked) << b.name;
-  }
-  // One choice at a time.
-  dialog->findChild<QRadioButton*>("rotateZ")->setChecked(true);
-  EXPECT_FALSE(dialog->findChild<QRadioButton*>("rotateY")->isChecked());
-}
-
 }  // namespace
 
 // The animation repaints its window every tick; a window the user works in

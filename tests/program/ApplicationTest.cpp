@@ -175,7 +175,8 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle", "actionSearch_Structure_Database"};
+                               "actionCreateIcosahedralParticle", "actionSearch_Structure_Database",
+                               "actionPlayMovie"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
   int named = 0;
@@ -190,10 +191,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   EXPECT_EQ(named, 95);
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
-  // Commands whose part of the program is missing say what they need.
-  for (const char* name : {"actionPlayMovie"})
-    EXPECT_TRUE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
-  EXPECT_FALSE(Action("actionSearch_Structure_Database")->toolTip().contains("which this version does not have yet"));
+  // The commands of the parts loaded on first use carry no "missing" tip.
+  for (const char* name : {"actionSearch_Structure_Database", "actionPlayMovie", "actionCreateMovie"})
+    EXPECT_FALSE(Action(name)->toolTip().contains("which this version does not have yet")) << name;
   // The pattern commands have their dialogs and window, the crystal data its dialog.
   for (const char* name : {"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
                            "actionKinematical_CBED_Pattern", "actionShow_Crystal_Data", "actionCreateSurface",
@@ -328,21 +328,6 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     ASSERT_TRUE(Action(row.action)->isEnabled()) << row.action;
     Action(row.action)->trigger();
     EXPECT_EQ(shown, QLatin1String(row.dialog)) << row.action;
-  }
-  for (const char* name : {"actionPlayMovie"}) {
-    QAction* action = Action(name);
-    ASSERT_NE(action, nullptr) << name;
-    EXPECT_FALSE(action->isEnabled()) << name;
-    EXPECT_TRUE(action->statusTip().startsWith("Needs ")) << name;
-    // A window's menu refresh cannot enable it.
-    action->setEnabled(true);
-    EXPECT_FALSE(action->isEnabled()) << name;
-  }
-  for (const char* code : {"plMv"}) {
-    ScriptedMessages().clear();
-    gTheApp->handleCommand(Code(code));
-    ASSERT_EQ(ScriptedMessages().messages().size(), 1u) << code;
-    EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet")) << code;
   }
   // The database search opens a new search window each time, with the rotate tool.
   ScriptedMessages().clear();

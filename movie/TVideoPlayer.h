@@ -1,0 +1,49 @@
+#pragma once
+// The playback widget of a movie window: the video above a row with a
+// play/pause button and a position slider. Decoding and display are the
+// multimedia module's.
+
+#include <QMediaPlayer>
+#include <QWidget>
+
+class QPushButton;
+class QSlider;
+class QVideoWidget;
+
+class TVideoPlayer : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Never fails: a missing or unreadable file surfaces later in handleError.
+  explicit TVideoPlayer(QString path, QWidget* parent = nullptr);
+  ~TVideoPlayer() override;
+
+  void setLoop(bool loop);
+  bool isLooping() const { return loop; }
+  // Pauses; the position stays where it is.
+  void stop();
+
+  QMediaPlayer* mediaPlayer() const { return player; }
+  QPushButton* playButton() const { return button; }
+  QSlider* positionSlider() const { return slider; }
+
+ public slots:
+  // Pauses while playing, plays otherwise.
+  void play();
+  void mediaStateChanged(QMediaPlayer::PlaybackState state);
+  void positionChanged(qint64 position);
+  void durationChanged(qint64 duration);
+  void setPosition(int position);
+  // Slider released: pause at the slider's position.
+  void sliderClicked();
+  void handleError(QMediaPlayer::Error error);
+
+ private:
+  QMediaPlayer* player = nullptr;
+  QPushButton* button = nullptr;
+  QSlider* slider = nullptr;
+  QVideoWidget* videoWidget = nullptr;
+  bool loop = false;
+  // The back end may tell one failure more than once: the log gets it once.
+  QMediaPlayer::Error lastError = QMediaPlayer::NoError;
+};
