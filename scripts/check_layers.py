@@ -30,6 +30,9 @@ for folder in order:
         continue
     used = set()
     for dirpath, _, files in os.walk(base):
+        # A module's entry (program/modules/) is linked with its folder by the
+        # module itself, not by the folder's library.
+        in_module = os.path.relpath(dirpath, base).split(os.sep)[0] == "modules"
         for name in sorted(files):
             if not name.endswith((".h", ".hpp", ".c", ".cpp")):
                 continue
@@ -41,7 +44,8 @@ for folder in order:
                     if not hit or hit.group(1) not in rank or hit.group(1) == folder:
                         continue
                     other = hit.group(1)
-                    used.add(other)
+                    if not in_module:
+                        used.add(other)
                     if rank[other] > rank[folder]:
                         faults.append(f"{rel}:{number}: {folder}/ includes a higher folder: {line.strip()}")
     cmake = os.path.join(base, "CMakeLists.txt")
