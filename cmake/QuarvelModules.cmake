@@ -37,13 +37,19 @@ endfunction()
 # call, which each executable that loads them must contain and export.
 function(quarvel_module_symbols)
   get_property(modules GLOBAL PROPERTY QUARVEL_MODULE_TARGETS)
+  set(libraries "")
+  foreach(folder IN LISTS QUARVEL_FOLDERS)
+    if(TARGET quarvel_${folder})
+      list(APPEND libraries "$<TARGET_FILE:quarvel_${folder}>")
+    endif()
+  endforeach()
   set(files "")
   foreach(m IN LISTS modules)
     list(APPEND files "$<TARGET_FILE:${m}>")
   endforeach()
   add_custom_command(OUTPUT "${QUARVEL_MODULE_EXPORTS}"
-    COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/module_symbols.py" "${QUARVEL_MODULE_EXPORTS}" ${files}
-    DEPENDS ${modules} "${CMAKE_SOURCE_DIR}/scripts/module_symbols.py"
+    COMMAND python3 "${CMAKE_SOURCE_DIR}/scripts/module_symbols.py" "${QUARVEL_MODULE_EXPORTS}" ${libraries} -- ${files}
+    DEPENDS ${modules} ${libraries} "${CMAKE_SOURCE_DIR}/scripts/module_symbols.py"
     COMMENT "Symbols the program's modules take from the executable" VERBATIM)
   add_custom_target(quarvel_module_symbols DEPENDS "${QUARVEL_MODULE_EXPORTS}")
 endfunction()
