@@ -8,6 +8,8 @@
 TDatabaseTransfer::TDatabaseTransfer(QNetworkAccessManager* m, const QNetworkRequest& r, QObject* parent)
     : QObject(parent), manager(m), request(r) {
   retryTimer.setSingleShot(true);
+  // A coarse timer may fire 5% early: a server's Retry-After is a lower bound.
+  retryTimer.setTimerType(Qt::PreciseTimer);
   connect(&retryTimer, &QTimer::timeout, this, &TDatabaseTransfer::send);
   request.setTransferTimeout(DatabaseConfig().transferTimeoutMs);
   // Redirects may not leave https (or this machine).

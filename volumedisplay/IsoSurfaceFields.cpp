@@ -50,14 +50,20 @@ float TVolumeField::operator()(float x, float y, float z) const {
   return percent / float(isoPercent);
 }
 
-TVolumeField TVolumeField::of(const TImage3D& volume) {
+TVolumeField TVolumeField::voxelsOf(const TImage3D* volume) {
   TVolumeField field;
+  if (!volume || !volume->array) return field;
+  field.data = volume->array->data;
+  field.nx = volume->nx;
+  field.ny = volume->ny;
+  field.nz = volume->nz;
+  field.complex = volume->array->isComplex;
+  return field;
+}
+
+TVolumeField TVolumeField::of(const TImage3D& volume) {
+  TVolumeField field = voxelsOf(&volume);
   if (!volume.array) return field;
-  field.data = volume.array->data;
-  field.nx = volume.nx;
-  field.ny = volume.ny;
-  field.nz = volume.nz;
-  field.complex = volume.array->isComplex;
   if (field.complex) {
     ComplexVolumeExtrema e;
     volume.array->ComplexExtrema(e);

@@ -34,6 +34,8 @@ struct TVolumeField {
   // The value the iso percent stands for.
   double isoValue() const { return (maxValue - minValue) * isoPercent / 100.0 + minValue; }
   static TVolumeField of(const TImage3D& volume);
+  // The volume's voxels alone (none without a volume); range and level unset.
+  static TVolumeField voxelsOf(const TImage3D* volume);
 };
 
 // The value range of a complex volume shown in `mode`; other modes keep `range`.

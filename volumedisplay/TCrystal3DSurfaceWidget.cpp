@@ -40,14 +40,7 @@ int TCrystal3DSurfaceWidget::largestCount() const {
 }
 
 TVolumeField TCrystal3DSurfaceWidget::field() const {
-  TVolumeField f;
-  if (volume && volume->array) {
-    f.data = volume->array->data;
-    f.nx = volume->nx;
-    f.ny = volume->ny;
-    f.nz = volume->nz;
-    f.complex = volume->array->isComplex;
-  }
+  TVolumeField f = TVolumeField::voxelsOf(volume);
   f.mode = kIsoReal;
   f.roundComplex = true;
   f.minValue = minValue;
@@ -58,16 +51,10 @@ TVolumeField TCrystal3DSurfaceWidget::field() const {
 
 void TCrystal3DSurfaceWidget::setSamplingStep(int step) {
   samplingStep = step;
-  dataSetSize = volume ? IsoGridCells(volume->nx, volume->ny, volume->nz, step) : 0;
-  stepSize = dataSetSize > 0 ? float(1.0 / dataSetSize) : 0.0f;
+  SamplingOver(volume, step, dataSetSize, stepSize);
 }
 
-void TCrystal3DSurfaceWidget::setOpacity(int percent) {
-  const float old = opacity;
-  opacity = float(percent / 100.0);
-  blendingMode = opacity < 1.0f ? 1 : 2;
-  if (cubeList != -1 && ((int(old) == 1 && opacity < 1.0f) || (int(old) != 1 && opacity >= 1.0f))) update();
-}
+void TCrystal3DSurfaceWidget::setOpacity(int percent) { applyOpacity(opacity, percent); }
 
 void TCrystal3DSurfaceWidget::setIsoSurfaceValue(int percent) {
   isoValue = percent;

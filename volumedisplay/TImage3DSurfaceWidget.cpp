@@ -39,14 +39,7 @@ void TImage3DSurfaceWidget::sendRange() {
 }
 
 TVolumeField TImage3DSurfaceWidget::field() const {
-  TVolumeField f;
-  if (volume && volume->array) {
-    f.data = volume->array->data;
-    f.nx = volume->nx;
-    f.ny = volume->ny;
-    f.nz = volume->nz;
-    f.complex = volume->array->isComplex;
-  }
+  TVolumeField f = TVolumeField::voxelsOf(volume);
   f.mode = complexMode;
   f.minValue = minValue;
   f.maxValue = maxValue;
@@ -56,16 +49,10 @@ TVolumeField TImage3DSurfaceWidget::field() const {
 
 void TImage3DSurfaceWidget::setSamplingStep(int step) {
   samplingStep = step;
-  dataSetSize = volume ? IsoGridCells(volume->nx, volume->ny, volume->nz, step) : 0;
-  stepSize = dataSetSize > 0 ? float(1.0 / dataSetSize) : 0.0f;
+  SamplingOver(volume, step, dataSetSize, stepSize);
 }
 
-void TImage3DSurfaceWidget::setOpacity(int percent) {
-  const float old = opacity;
-  opacity = float(percent / 100.0);
-  blendingMode = opacity < 1.0f ? 1 : 2;
-  if (cubeList != -1 && ((int(old) == 1 && opacity < 1.0f) || (int(old) != 1 && opacity >= 1.0f))) update();
-}
+void TImage3DSurfaceWidget::setOpacity(int percent) { applyOpacity(opacity, percent); }
 
 void TImage3DSurfaceWidget::setIsoSurfaceValue(int percent) {
   isoValue = percent;

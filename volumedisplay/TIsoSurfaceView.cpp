@@ -11,6 +11,7 @@
 #include <new>
 
 #include "core/UserMessages.h"
+#include "volume/TImage3D.h"
 #include "volumedisplay/IsoSurfaceFields.h"
 
 TIsoSurfaceView::TIsoSurfaceView(QWidget* parent) : QOpenGLWidget(parent) {
@@ -238,4 +239,16 @@ void TIsoSurfaceView::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QOpenGLWidget::keyPressEvent(event);
+}
+
+void TIsoSurfaceView::applyOpacity(float& opacity, int percent) {
+  const float old = opacity;
+  opacity = float(percent / 100.0);
+  blendingMode = opacity < 1.0f ? 1 : 2;
+  if (cubeList != -1 && ((int(old) == 1 && opacity < 1.0f) || (int(old) != 1 && opacity >= 1.0f))) update();
+}
+
+void TIsoSurfaceView::SamplingOver(const TImage3D* volume, int samplingStep, int& cells, float& stepSize) {
+  cells = volume ? IsoGridCells(volume->nx, volume->ny, volume->nz, samplingStep) : 0;
+  stepSize = cells > 0 ? float(1.0 / cells) : 0.0f;
 }

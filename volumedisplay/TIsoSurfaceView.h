@@ -19,6 +19,8 @@
 
 #include "volumedisplay/TMarchingGrid.h"
 
+class TImage3D;
+
 class TIsoSurfaceView : public QOpenGLWidget, protected QOpenGLFunctions {
   Q_OBJECT
 
@@ -70,6 +72,12 @@ class TIsoSurfaceView : public QOpenGLWidget, protected QOpenGLFunctions {
   virtual VertexColour cubeColouring() const { return kNoColour; }
   virtual VertexColour tetrahedronColouring() const { return kFixedColour; }
   virtual QColor fixedVertexColour() const { return Qt::gray; }
+
+  // Sets `opacity` to `percent`; blending follows it, and the picture is redrawn
+  // when blending switches on or off.
+  void applyOpacity(float& opacity, int percent);
+  // The grid cells per axis and the step of `samplingStep` over the volume.
+  static void SamplingOver(const TImage3D* volume, int samplingStep, int& cells, float& stepSize);
 
   // Called after new lists were compiled into cubeList and tetrahedronList.
   virtual void listsCompiled() {}

@@ -85,6 +85,11 @@ TEST_F(CrystalWindowCommands, SurfaceCommandsActInTheFrontWindowOnly) {
   surface->waitForVolume();
   ASSERT_NE(surface->volume, nullptr);
   EXPECT_GT(surface->volume->nx, 0);
+  // The surface's volume shows in an image window of its own, which comes to the front.
+  auto* shown = qobject_cast<TImageWindow*>(gFrontWindow);
+  ASSERT_NE(shown, nullptr);
+  EXPECT_EQ(shown->image->name, QStringLiteral("Crystal Surface"));
+  MakeFrontWindow(front);
   front->doCommandFindCrystalSurface();
   EXPECT_EQ(surfaceWindows(), 1);
   for (QWidget* w : QApplication::topLevelWidgets())
