@@ -89,6 +89,7 @@ TEST_F(CrystalWindowCommands, SurfaceCommandsActInTheFrontWindowOnly) {
   auto* shown = qobject_cast<TImageWindow*>(gFrontWindow);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->image->name, QStringLiteral("Crystal Surface"));
+  delete shown;  // with its volume
   MakeFrontWindow(front);
   front->doCommandFindCrystalSurface();
   EXPECT_EQ(surfaceWindows(), 1);
