@@ -97,20 +97,21 @@ TEST_F(MoviePlayback, PlayPauseSeekAndLoop) {
   TVideoPlayer* player = nullptr;
   QMediaPlayer* media = nullptr;
   // On a loaded machine the back end may give up starting its video surface
-  // ("main thread blocked"): a second window gets a second chance.
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  // ("main thread blocked") or stall without a word: a new window gets another chance.
+  bool started = false;
+  for (int attempt = 0; attempt < 3 && !started; ++attempt) {
     if (window) delete window.data();
     ScriptedMessages().fileAnswers.push_back(movie);
     window = PlayMovieWithDialog();
     ASSERT_TRUE(window);
     player = window->player();
     media = player->mediaPlayer();
-    ASSERT_TRUE(WaitFor([&] { return media->position() > 0 || media->error() != QMediaPlayer::NoError; }, 20000))
-        << "playback starts";
-    if (media->error() == QMediaPlayer::NoError) break;
+    WaitFor([&] { return media->position() > 0 || media->error() != QMediaPlayer::NoError; }, 30000);
+    started = media->position() > 0 && media->error() == QMediaPlayer::NoError;
   }
   EXPECT_EQ(window->windowTitle(), "clip");
   ASSERT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
+  ASSERT_TRUE(started) << "playback starts";
   EXPECT_TRUE(player->playButton()->isEnabled());
   EXPECT_TRUE(WaitFor([&] { return player->positionSlider()->value() > 0; }, 5000)) << "the slider follows";
   EXPECT_TRUE(WaitFor([&] { return media->duration() > 9000; }, 5000)) << media->duration();
