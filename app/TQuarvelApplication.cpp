@@ -69,7 +69,9 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
 
   LoadAtomData();
   gCPU_ByteOrder = cpuByteOrder();
-  updateChecker = StartUpdateCheck(this);
+  // The check loads the network library: not before the first window shows.
+  afterFirstPaint([this] { updateChecker = StartUpdateCheck(this); });
+  QTimer::singleShot(kFirstPaintWaitMs, this, &TQuarvelApplication::runFirstPaintTasks);
   setupMapping();
   HoldUnavailableActions(this);
   connect(this, &TQuarvelApplication::fileopen, this, &TQuarvelApplication::openFinderFile);
@@ -156,6 +158,7 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
         QTimer::singleShot(0, this, [this] {
           showAboutScreen();
           QTimer::singleShot(1000, this, &TQuarvelApplication::hideAboutScreen);
+          runFirstPaintTasks();
         });
       }
       break;
@@ -163,6 +166,23 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
       break;
   }
   return QApplication::eventFilter(watched, e);
+}
+
+void TQuarvelApplication::afterFirstPaint(std::function<void()> task) {
+  if (!task) return;
+  if (!firstPaintTasksRan) {
+    firstPaintTasks.push_back(std::move(task));
+    return;
+  }
+  task();
+}
+
+void TQuarvelApplication::runFirstPaintTasks() {
+  // A task may add another: it then runs at once.
+  firstPaintTasksRan = true;
+  std::vector<std::function<void()>> tasks;
+  tasks.swap(firstPaintTasks);
+  for (auto& task : tasks) task();
 }
 
 void TQuarvelApplication::AttachSharedMenus(QWidget* window) {

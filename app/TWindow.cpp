@@ -11,13 +11,13 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QString>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/Printing.h"
 #include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
 #include "app/RecentFiles.h"
@@ -275,17 +275,17 @@ void TWindow::doCommandClose() {
 
 void TWindow::doCommandPrint() {
   if (gFrontWindow != this) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(tr("Print Document"));
-  if (dialog.exec() == QDialog::Accepted) RenderToPrinter(&printer);
+  TPrintJob job;
+  job.parent = this;
+  job.paint = [this](QPagedPaintDevice* printer) { RenderToPrinter(printer); };
+  PrintWithDialog(job);
 }
 
-void TWindow::RenderToPrinter(QPrinter* printer) {
+void TWindow::RenderToPrinter(QPagedPaintDevice* printer) {
   QPainter painter(printer);
   if (!painter.isActive()) return;
-  const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-  const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
+  const QRectF page = PrintablePageRect(*printer);
+  const QRectF paper = PaperRect(*printer);
   painter.setTransform(WindowPrintTransform(page, paper, size()));
   render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   painter.end();

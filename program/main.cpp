@@ -48,9 +48,9 @@ int main(int argc, char** argv) {
 
   gToolWindow = new TToolWindow;
   gToolWindow->show();
-  // The log window opens once the event loop runs, so the palette paints
-  // without waiting for it. Files named on the command line then arrive like
-  // the desktop's open requests, with the log there for what they report.
+  // The log window opens once the palette has painted, so that picture does
+  // not wait for it. Files named on the command line then arrive like the
+  // desktop's open requests, with the log there for what they report.
   QStringList files;
   bool options = true;
   for (const QString& argument : QCoreApplication::arguments().mid(1)) {
@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     if (options && argument.startsWith(QLatin1Char('-'))) continue;
     files << QFileInfo(argument).absoluteFilePath();
   }
-  QTimer::singleShot(0, &app, [&app, files] {
+  app.afterFirstPaint([&app, files] {
     OpenLogWindow();
     for (const QString& path : files) QCoreApplication::postEvent(&app, new QFileOpenEvent(path));
   });
