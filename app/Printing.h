@@ -43,6 +43,9 @@ void PreviewPrint(const TPrintJob& job);
 bool PrintToPdf(const QString& path, const TPagePainter& paint);
 inline constexpr const char* kNoPrintingText = "Quarvel cannot print: its printing is not installed.";
 
+// Paints the window centred on the printable page, filling it with its aspect kept.
+void PaintWindowOnPages(QWidget* window, QPagedPaintDevice* printer);
+
 // The printable area and the whole paper of a printer's page, in its device pixels.
 QRect PrintablePageRect(const QPagedPaintDevice& printer);
 QRect PaperRect(const QPagedPaintDevice& printer);

@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "app/CifDump.h"
+#include "app/FirstPaint.h"
 #include "app/RecentFiles.h"
 #include "app/ScreenFit.h"
 #include "app/ShellUtilities.h"
@@ -70,8 +71,9 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   LoadAtomData();
   gCPU_ByteOrder = cpuByteOrder();
   // The check loads the network library: not before the first window shows.
-  afterFirstPaint([this] { updateChecker = StartUpdateCheck(this); });
-  QTimer::singleShot(kFirstPaintWaitMs, this, &TQuarvelApplication::runFirstPaintTasks);
+  // The checker is the application's child, deleted with it.
+  AfterFirstPaint([this] { StartUpdateCheck(this); });
+  QTimer::singleShot(kFirstPaintWaitMs, this, [] { RunFirstPaintTasks(); });
   setupMapping();
   HoldUnavailableActions(this);
   connect(this, &TQuarvelApplication::fileopen, this, &TQuarvelApplication::openFinderFile);
@@ -83,8 +85,6 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
 
 TQuarvelApplication::~TQuarvelApplication() {
   removeEventFilter(this);
-  delete updateChecker;
-  updateChecker = nullptr;
   delete mapper;
   mapper = nullptr;
   delete menuBar;
@@ -158,7 +158,7 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
         QTimer::singleShot(0, this, [this] {
           showAboutScreen();
           QTimer::singleShot(1000, this, &TQuarvelApplication::hideAboutScreen);
-          runFirstPaintTasks();
+          RunFirstPaintTasks();
         });
       }
       break;
@@ -166,23 +166,6 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
       break;
   }
   return QApplication::eventFilter(watched, e);
-}
-
-void TQuarvelApplication::afterFirstPaint(std::function<void()> task) {
-  if (!task) return;
-  if (!firstPaintTasksRan) {
-    firstPaintTasks.push_back(std::move(task));
-    return;
-  }
-  task();
-}
-
-void TQuarvelApplication::runFirstPaintTasks() {
-  // A task may add another: it then runs at once.
-  firstPaintTasksRan = true;
-  std::vector<std::function<void()>> tasks;
-  tasks.swap(firstPaintTasks);
-  for (auto& task : tasks) task();
 }
 
 void TQuarvelApplication::AttachSharedMenus(QWidget* window) {

@@ -10,8 +10,6 @@
 #include <QMenu>
 #include <QList>
 #include <QString>
-#include <functional>
-#include <vector>
 
 #include "core/TCommander.h"
 
@@ -21,6 +19,7 @@ class QMenuBar;
 class QSignalMapper;
 class TSplashScreen;
 class TWindow;
+class VersionChecker;
 
 class TQuarvelApplication : public QApplication, public TCommander {
   Q_OBJECT
@@ -60,13 +59,6 @@ class TQuarvelApplication : public QApplication, public TCommander {
   bool isQuitting() const { return quitting; }
 
   void setCurrentVersion();
-  // Runs the task once the first window other than the splash has painted, in
-  // the order given (at once when that has happened): start-up work the first
-  // picture does not need waits for it.
-  void afterFirstPaint(std::function<void()> task);
-  bool hasFirstPainted() const { return !startupPictureDue; }
-  // Longest wait for that paint (a platform that never paints still starts).
-  static constexpr int kFirstPaintWaitMs = 3000;
   // Gives the window the shared menus in a menu bar of its own (once).
   static void AttachSharedMenus(QWidget* window);
 
@@ -184,10 +176,7 @@ class TQuarvelApplication : public QApplication, public TCommander {
   QSignalMapper* mapper = nullptr;
   TSplashScreen* splash = nullptr;
   bool startupPictureDue = true;  // until the first window paints
-  std::vector<std::function<void()>> firstPaintTasks;
-  bool firstPaintTasksRan = false;
-  void runFirstPaintTasks();
-  QObject* updateChecker = nullptr;
+  VersionChecker* updateChecker = nullptr;
   bool quitting = false;
   QList<QAction*> recentActions;
   QHash<int, QAction*> codeActions;  // every registered action by its code

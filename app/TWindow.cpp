@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QPrinter>
 #include <QString>
 #include <QWheelEvent>
 #include <cmath>
@@ -277,17 +278,21 @@ void TWindow::doCommandPrint() {
   if (gFrontWindow != this) return;
   TPrintJob job;
   job.parent = this;
-  job.paint = [this](QPagedPaintDevice* printer) { RenderToPrinter(printer); };
+  job.paint = [this](QPagedPaintDevice* printer) { PaintWindowOnPages(this, printer); };
   PrintWithDialog(job);
 }
 
-void TWindow::RenderToPrinter(QPagedPaintDevice* printer) {
+// Only the printer's page (QPagedPaintDevice) is used: nothing of Qt Print Support is called.
+void TWindow::RenderToPrinter(QPrinter* printer) { PaintWindowOnPages(this, printer); }
+
+void PaintWindowOnPages(QWidget* window, QPagedPaintDevice* printer) {
+  if (!window || !printer) return;
   QPainter painter(printer);
   if (!painter.isActive()) return;
   const QRectF page = PrintablePageRect(*printer);
   const QRectF paper = PaperRect(*printer);
-  painter.setTransform(WindowPrintTransform(page, paper, size()));
-  render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  painter.setTransform(WindowPrintTransform(page, paper, window->size()));
+  window->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   painter.end();
 }
 

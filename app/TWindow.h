@@ -21,7 +21,7 @@
 class QAction;
 class QDockWidget;
 class QPainter;
-class QPagedPaintDevice;
+class QPrinter;
 class TDisplayObjectList;
 class TDrawingArea;
 class TObject;
@@ -154,7 +154,7 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   // Runs the ten menu refresh operations when this window is in front.
   void SetMenuItems();
   // Prints the window onto the printer: centred, filling the page, its aspect kept.
-  void RenderToPrinter(QPagedPaintDevice* printer);
+  void RenderToPrinter(QPrinter* printer);
   // The selection shape's own inside test (flag true); window kinds with
   // selection shapes answer it, the base has none.
   virtual bool SelectionContainsPoint(QPoint&) { return false; }

@@ -412,7 +412,7 @@ void TImageWindow::doResetIndexedPalette() {
 void TImageWindow::doCommandPrint() {
   TPrintJob job;
   job.parent = this;
-  job.paint = [this](QPagedPaintDevice* printer) { RenderToPrinter(printer); };
+  job.paint = [this](QPagedPaintDevice* printer) { PaintWindowOnPages(this, printer); };
   PrintWithDialog(job);
 }
 

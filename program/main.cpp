@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 
+#include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
 #include "core/FirstPaintExit.h"
 #include "core/UserMessages.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
     if (options && argument.startsWith(QLatin1Char('-'))) continue;
     files << QFileInfo(argument).absoluteFilePath();
   }
-  app.afterFirstPaint([&app, files] {
+  AfterFirstPaint([&app, files] {
     OpenLogWindow();
     for (const QString& path : files) QCoreApplication::postEvent(&app, new QFileOpenEvent(path));
   });

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProcess>
