@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
   // QApplication took the locale from the environment; every number the
   // program reads or writes uses the point as decimal separator.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
   InstallApplicationMessages();
   InstallProgramHooks();
   if (qEnvironmentVariableIntValue("QUARVEL_EXIT_AFTER_FIRST_PAINT") == 1)
@@ -49,8 +48,8 @@ int main(int argc, char** argv) {
 
   gToolWindow = new TToolWindow;
   gToolWindow->show();
-  // The log window opens once the palette has painted, so that picture does
-  // not wait for it. Files named on the command line then arrive like the
+  // The window icon and the log window come once the palette has painted, so
+  // that picture does not wait for them. Files named on the command line then arrive like the
   // desktop's open requests, with the log there for what they report.
   QStringList files;
   bool options = true;
@@ -63,6 +62,7 @@ int main(int argc, char** argv) {
     files << QFileInfo(argument).absoluteFilePath();
   }
   AfterFirstPaint([&app, files] {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
     OpenLogWindow();
     for (const QString& path : files) QCoreApplication::postEvent(&app, new QFileOpenEvent(path));
   });
