@@ -2,8 +2,8 @@
 // compatibility context with a depth buffer, builds the application object
 // (splash, shared menus, element tables, CIF dictionaries), installs the hooks
 // of the lower libraries, puts the log window and the dialogs behind the
-// message seam, shows the tool palette and the log window, and opens the files
-// named on the command line as documents.
+// message seam, shows the tool palette and, once it has painted, the log window
+// and the files named on the command line as documents.
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QIcon>
@@ -49,8 +49,9 @@ int main(int argc, char** argv) {
   gToolWindow = new TToolWindow;
   gToolWindow->show();
   // The window icon and the log window come once the palette has painted, so
-  // that picture does not wait for them. Files named on the command line then arrive like the
-  // desktop's open requests, with the log there for what they report.
+  // that picture does not wait for them. Files named on the command line then
+  // arrive like the desktop's open requests, with the log there for what they
+  // report.
   QStringList files;
   bool options = true;
   for (const QString& argument : QCoreApplication::arguments().mid(1)) {
