@@ -18,6 +18,7 @@
 #include <cstdio>
 
 #include "app/CifDump.h"
+#include "app/FirstPaint.h"
 #include "app/RecentFiles.h"
 #include "app/ScreenFit.h"
 #include "app/ShellUtilities.h"
@@ -69,7 +70,10 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
 
   LoadAtomData();
   gCPU_ByteOrder = cpuByteOrder();
-  updateChecker = StartUpdateCheck(this);
+  // The check loads the network library: not before the first window shows.
+  // The checker is the application's child, deleted with it.
+  AfterFirstPaint([this] { StartUpdateCheck(this); });
+  QTimer::singleShot(kFirstPaintWaitMs, this, [] { RunFirstPaintTasks(); });
   setupMapping();
   HoldUnavailableActions(this);
   connect(this, &TQuarvelApplication::fileopen, this, &TQuarvelApplication::openFinderFile);
@@ -81,8 +85,6 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
 
 TQuarvelApplication::~TQuarvelApplication() {
   removeEventFilter(this);
-  delete updateChecker;
-  updateChecker = nullptr;
   delete mapper;
   mapper = nullptr;
   delete menuBar;
@@ -156,6 +158,7 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
         QTimer::singleShot(0, this, [this] {
           showAboutScreen();
           QTimer::singleShot(1000, this, &TQuarvelApplication::hideAboutScreen);
+          RunFirstPaintTasks();
         });
       }
       break;

@@ -4,9 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
 #include <QTextStream>
@@ -88,29 +85,26 @@ bool TTextWindow::fileSaveAs() {
 
 void TTextWindow::doCommandPrint() { filePrint(); }
 
-void TTextWindow::SetupPrintDialog(QPrintDialog* dialog) {
-  dialog->setWindowTitle(tr("Print Document"));
-  if (textEdit->textCursor().hasSelection()) dialog->setOption(QAbstractPrintDialog::PrintSelection);
+TPrintJob TTextWindow::PrintJob() {
+  TPrintJob job;
+  job.parent = this;
+  job.offerSelection = textEdit->textCursor().hasSelection();
+  job.paint = [this](QPagedPaintDevice* printer) { PrintTo(printer); };
+  return job;
 }
 
-void TTextWindow::filePrint() {
-  QPrinter printer(QPrinter::HighResolution);
-  auto* dialog = new QPrintDialog(&printer, this);
-  SetupPrintDialog(dialog);
-  if (dialog->exec() == QDialog::Accepted) PrintTo(&printer);
-  delete dialog;
-}
+void TTextWindow::filePrint() { PrintWithDialog(PrintJob()); }
 
-void TTextWindow::PrintTo(QPrinter* printer) { textEdit->print(printer); }
+void TTextWindow::PrintTo(QPagedPaintDevice* printer) { textEdit->print(printer); }
 
 void TTextWindow::filePrintPreview() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog preview(&printer, this);
-  connect(&preview, &QPrintPreviewDialog::paintRequested, this, &TTextWindow::printPreview);
-  preview.exec();
+  TPrintJob job;
+  job.parent = this;
+  job.paint = [this](QPagedPaintDevice* printer) { printPreview(printer); };
+  PreviewPrint(job);
 }
 
-void TTextWindow::printPreview(QPrinter* printer) { textEdit->print(printer); }
+void TTextWindow::printPreview(QPagedPaintDevice* printer) { textEdit->print(printer); }
 
 bool TTextWindow::filePrintPdf() {
   TFileDialogRequest request;
@@ -119,10 +113,8 @@ bool TTextWindow::filePrintPdf() {
   QString name = GetSaveFileName(request);
   if (name.isEmpty()) return false;
   if (QFileInfo(name).suffix().isEmpty()) name += QStringLiteral(".pdf");
-  QPrinter printer(QPrinter::HighResolution);
-  printer.setOutputFormat(QPrinter::PdfFormat);
-  printer.setOutputFileName(name);
-  textEdit->document()->print(&printer);
+  QTextDocument* document = textEdit->document();
+  if (!PrintToPdf(name, [document](QPagedPaintDevice* printer) { document->print(printer); })) return false;
   return QFileInfo(name).size() > 0;
 }
 

@@ -8,12 +8,12 @@
 
 #include <QString>
 
+#include "app/Printing.h"
 #include "app/TWindow.h"
 
 class QCloseEvent;
 class QPlainTextEdit;
-class QPrintDialog;
-class QPrinter;
+class QPagedPaintDevice;
 
 class TTextWindow : public TWindow {
   Q_OBJECT
@@ -46,13 +46,13 @@ class TTextWindow : public TWindow {
   // without suffix); false when cancelled or not written.
   bool filePrintPdf();
   // Prints the text, or only its selection, on the printer.
-  void PrintTo(QPrinter* printer);
-  // The print dialog's options: printing the selection is offered when there is one.
-  void SetupPrintDialog(QPrintDialog* dialog);
+  void PrintTo(QPagedPaintDevice* printer);
+  // What the print dialog is asked for: printing the selection is offered when there is one.
+  TPrintJob PrintJob();
   void DoSizeWindow(short width, short height);
 
- public slots:
-  void printPreview(QPrinter* printer);
+ public:
+  void printPreview(QPagedPaintDevice* printer);
 
  protected:
   void closeEvent(QCloseEvent* event) override;

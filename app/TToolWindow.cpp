@@ -5,9 +5,11 @@
 #include <QCloseEvent>
 #include <QColor>
 #include <QIcon>
+#include <QPointer>
 #include <QSignalMapper>
 #include <QToolButton>
 
+#include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
 #include "app/TWindow.h"
 #include "core/Colors.h"
@@ -67,6 +69,15 @@ const ToolEntry* Entry(int tool) {
 
 QString Image(const char* name) { return QStringLiteral(":/Images/%1.png").arg(QString::fromLatin1(name)); }
 
+// The button's pictures: off and on, and selected where it has one.
+QIcon FullIcon(const ToolEntry& e) {
+  QIcon icon;
+  icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
+  icon.addFile(Image(e.iconOn), QSize(), QIcon::Normal, QIcon::On);
+  if (e.iconSelected) icon.addFile(Image(e.iconSelected), QSize(), QIcon::Selected, QIcon::On);
+  return icon;
+}
+
 QCursor BitmapCursor(const QString& picture, const QString& mask, int hotX, int hotY) {
   return QCursor(QBitmap(picture), QBitmap(mask), hotX, hotY);
 }
@@ -102,11 +113,15 @@ TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) {
     b->setObjectName(QString::fromLatin1(e.button));
     b->setGeometry(32 * e.column, 32 * e.row, 32, 32);
     b->setFocusPolicy(Qt::ClickFocus);
-    QIcon icon;
-    icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
-    icon.addFile(Image(e.iconOn), QSize(), QIcon::Normal, QIcon::On);
-    if (e.iconSelected) icon.addFile(Image(e.iconSelected), QSize(), QIcon::Selected, QIcon::On);
-    b->setIcon(icon);
+    // The first picture shows each button as it starts (only rotate is on);
+    // the other pictures are read once it has painted.
+    if (e.tool == kRotateTool) {
+      b->setIcon(FullIcon(e));
+    } else {
+      QIcon icon;
+      icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
+      b->setIcon(icon);
+    }
     b->setIconSize(QSize(32, 32));
     b->setCheckable(true);
     b->setAutoExclusive(true);
@@ -131,6 +146,13 @@ TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) {
   checked->setChecked(true);
   checked->setFocus(Qt::OtherFocusReason);
   setAttribute(Qt::WA_MacAlwaysShowToolWindow, false);
+
+  QPointer<TToolWindow> self(this);
+  AfterFirstPaint([self] {
+    if (!self) return;
+    for (const ToolEntry& e : kTools)
+      if (e.tool != kRotateTool) self->buttons[e.tool]->setIcon(FullIcon(e));
+  });
 }
 
 TToolWindow::~TToolWindow() {

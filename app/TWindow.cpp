@@ -11,13 +11,14 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPagedPaintDevice>
 #include <QPainter>
-#include <QPrintDialog>
 #include <QPrinter>
 #include <QString>
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/Printing.h"
 #include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
 #include "app/RecentFiles.h"
@@ -275,19 +276,23 @@ void TWindow::doCommandClose() {
 
 void TWindow::doCommandPrint() {
   if (gFrontWindow != this) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(tr("Print Document"));
-  if (dialog.exec() == QDialog::Accepted) RenderToPrinter(&printer);
+  TPrintJob job;
+  job.parent = this;
+  job.paint = [this](QPagedPaintDevice* printer) { PaintWindowOnPages(this, printer); };
+  PrintWithDialog(job);
 }
 
-void TWindow::RenderToPrinter(QPrinter* printer) {
+// Only the printer's page (QPagedPaintDevice) is used: nothing of Qt Print Support is called.
+void TWindow::RenderToPrinter(QPrinter* printer) { PaintWindowOnPages(this, printer); }
+
+void PaintWindowOnPages(QWidget* window, QPagedPaintDevice* printer) {
+  if (!window || !printer) return;
   QPainter painter(printer);
   if (!painter.isActive()) return;
-  const QRectF page = printer->pageRect(QPrinter::DevicePixel);
-  const QRectF paper = printer->paperRect(QPrinter::DevicePixel);
-  painter.setTransform(WindowPrintTransform(page, paper, size()));
-  render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+  const QRectF page = PrintablePageRect(*printer);
+  const QRectF paper = PaperRect(*printer);
+  painter.setTransform(WindowPrintTransform(page, paper, window->size()));
+  window->render(&painter, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
   painter.end();
 }
 

@@ -1,10 +1,6 @@
 #include "app/VersionChecker.h"
 
 #include <QDesktopServices>
-#include <QList>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QSettings>
 
 #include "app/GeneralDialogs.h"
@@ -19,8 +15,6 @@ int gLatestVersionNumberIncremental = 0;
 bool gHasNotifiedVersionUpdate = false;
 
 namespace {
-constexpr int kMaxVersionTextBytes = 255;
-
 QString VersionString(const int v[3]) { return QStringLiteral("%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]); }
 }  // namespace
 
@@ -77,51 +71,23 @@ QUrl UpdateServerUrl(const QString& server, const QString& path) {
   return url;
 }
 
-VersionChecker::VersionChecker(const QUrl& target, QObject* parent)
-    : QObject(parent), manager(new QNetworkAccessManager(this)), url(target) {
-  connect(manager, &QNetworkAccessManager::finished, this, &VersionChecker::onReplyFinished);
-  if (!url.isValid()) return;
-  QNetworkRequest request(url);
-  request.setRawHeader("Accept", "text/plain,text/html,*/*");
-  request.setRawHeader("User-Agent", QStringLiteral("Quarvel/%1.%2.%3")
-                                         .arg(gOurVersionNumberMajor)
-                                         .arg(gOurVersionNumberMinor)
-                                         .arg(gOurVersionNumberIncremental)
-                                         .toLatin1());
-  request.setTransferTimeout(kUpdateTransferTimeoutMs);
-  QNetworkReply* reply = manager->get(request);
-  // A version text is a few bytes: stop a transfer that is plainly something else.
-  connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-    if (received > 4096) reply->abort();
-  });
+namespace {
+TUpdateFetcher& Fetcher() {
+  static TUpdateFetcher fetcher;
+  return fetcher;
 }
+}  // namespace
 
-QUrl VersionChecker::updatePage() const {
-  if (!url.isValid()) return QUrl();
-  QUrl page = url;
-  page.setPath(QStringLiteral("/updates.htm"));
-  page.setQuery(QString());
-  return page;
-}
+void SetUpdateFetcher(TUpdateFetcher fetcher) { Fetcher() = std::move(fetcher); }
+bool HasUpdateFetcher() { return bool(Fetcher()); }
+const TUpdateFetcher& GetUpdateFetcher() { return Fetcher(); }
 
-void VersionChecker::onReplyFinished(QNetworkReply* reply) {
-  const bool ok = reply->error() == QNetworkReply::NoError;
-  // One byte past the limit is enough to know the text is too long.
-  if (ok) downloaded = QString::fromUtf8(reply->read(kMaxVersionTextBytes + 1));
-  reply->deleteLater();
-  emit finished(ok);
-}
-
-void VersionChecker::notifyIfNewer(bool ok) {
-  if (ok) CheckVersionText(downloaded, updatePage());
-}
-
-VersionChecker* StartUpdateCheck(QObject* parent) {
+QObject* StartUpdateCheck(QObject* parent) {
   QSettings settings(QStringLiteral("halcyne"), QStringLiteral("Quarvel"));
   const QUrl url = UpdateServerUrl(settings.value(QLatin1String(kUpdateServerKey)).toString(),
                                    QStringLiteral("/download/quarvel.txt"));
-  if (url.isEmpty()) return nullptr;
-  auto* checker = new VersionChecker(url, parent);
-  QObject::connect(checker, &VersionChecker::finished, checker, &VersionChecker::notifyIfNewer);
-  return checker;
+  // A copy: the call may install the real fetcher over this one.
+  const TUpdateFetcher fetch = Fetcher();
+  if (url.isEmpty() || !fetch) return nullptr;
+  return fetch(url, parent);
 }

@@ -8,9 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
-
-class QNetworkAccessManager;
-class QNetworkReply;
+#include <functional>
 
 extern int gOurVersionNumberMajor;
 extern int gOurVersionNumberMinor;
@@ -22,6 +20,8 @@ extern bool gHasNotifiedVersionUpdate;
 
 // Setting that names the update server ("host" or "host:port").
 inline constexpr const char* kUpdateServerKey = "updates/server";
+// The longest version text.
+inline constexpr int kMaxVersionTextBytes = 255;
 // Time allowed for the whole transfer.
 inline constexpr int kUpdateTransferTimeoutMs = 10000;
 
@@ -36,29 +36,15 @@ void CheckVersionText(const QString& text, const QUrl& updatePage);
 // https://server + path, or an empty URL when the server is empty or not a plain host[:port].
 QUrl UpdateServerUrl(const QString& server, const QString& path);
 
-class VersionChecker : public QObject {
-  Q_OBJECT
- public:
-  // Sends the GET at once; an invalid URL sends nothing.
-  explicit VersionChecker(const QUrl& url, QObject* parent = nullptr);
-  const QString& text() const { return downloaded; }
-  // "/updates.htm" on the same server.
-  QUrl updatePage() const;
+// The request itself stands on Qt Network, which the program loads only when a
+// check runs: the updatecheck folder installs the fetcher (a module of the
+// program). It sends the GET for the URL and compares the answer
+// (CheckVersionText); the object it returns owns the request.
+using TUpdateFetcher = std::function<QObject*(const QUrl& url, QObject* parent)>;
+void SetUpdateFetcher(TUpdateFetcher fetcher);
+bool HasUpdateFetcher();
+const TUpdateFetcher& GetUpdateFetcher();
 
- signals:
-  void finished(bool ok);
-
- public slots:
-  void onReplyFinished(QNetworkReply* reply);
-  // Runs the comparison on the downloaded text when the fetch succeeded.
-  void notifyIfNewer(bool ok);
-
- private:
-  QNetworkAccessManager* manager;
-  QUrl url;
-  QString downloaded;
-};
-
-// Starts the check against the server of the settings, connected to
-// notifyIfNewer; null (and no request) while no server is set.
-VersionChecker* StartUpdateCheck(QObject* parent = nullptr);
+// Starts the check against the server of the settings through the fetcher;
+// null (and no request) while no server is set or no fetcher is installed.
+QObject* StartUpdateCheck(QObject* parent = nullptr);

@@ -7,7 +7,7 @@
 
 #include "formats/StructureFileKind.h"
 
-class QPrinter;
+class QPagedPaintDevice;
 class TCrystalWindow;
 
 // The formats the window writes and reads back, picked by the one suffix rule
@@ -23,4 +23,4 @@ QString PathWithTypeSuffix(const QString& path, TCrystalFileType type);
 QString SaveChangesQuestion(const QString& crystalName);
 
 // Paints the window's view onto the printer's page, centred and scaled to fit.
-void PrintCrystalWindow(TCrystalWindow& window, QPrinter& printer);
+void PrintCrystalWindow(TCrystalWindow& window, QPagedPaintDevice& printer);

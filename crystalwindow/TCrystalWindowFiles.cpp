@@ -7,14 +7,14 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
+#include <QPagedPaintDevice>
 #include <QSettings>
 #include <QTextStream>
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 
+#include "app/Printing.h"
 #include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystalFromRecord.h"
@@ -168,13 +168,13 @@ QString SaveChangesQuestion(const QString& crystalName) {
   return "The Crystal '" + crystalName + "'\nhas been modified.\nDo you want to save your changes?";
 }
 
-void PrintCrystalWindow(TCrystalWindow& window, QPrinter& printer) {
+void PrintCrystalWindow(TCrystalWindow& window, QPagedPaintDevice& printer) {
   QWidget* viewport = window.renderer == TCrystalWindow::kOpenGLRenderer
                           ? static_cast<QWidget*>(window.openGLWidget)
                           : static_cast<QWidget*>(window.crystalArea);
   if (!viewport || viewport->width() <= 0 || viewport->height() <= 0) return;
-  const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
-  const QRect paper = printer.pageLayout().fullRectPixels(printer.resolution());
+  const QRect page = PrintablePageRect(printer);
+  const QRect paper = PaperRect(printer);
   const QSize view = viewport->size();
   QImage frame;
   if (window.renderer == TCrystalWindow::kOpenGLRenderer) frame = window.openGLWidget->grabFramebuffer();
@@ -350,8 +350,8 @@ void TCrystalWindow::doCommandSliceUnitCell() {
 
 void TCrystalWindow::doCommandPrint() {
   if (!IsFront()) return;
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(tr("Print Document"));
-  if (dialog.exec() == QDialog::Accepted) PrintCrystalWindow(*this, printer);
+  TPrintJob job;
+  job.parent = this;
+  job.paint = [this](QPagedPaintDevice* printer) { PrintCrystalWindow(*this, *printer); };
+  PrintWithDialog(job);
 }

@@ -6,13 +6,12 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMetaObject>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QSettings>
 #include <algorithm>
 #include <memory>
 #include <new>
 
+#include "app/Printing.h"
 #include "app/SharedMenus.h"
 #include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
@@ -411,10 +410,10 @@ void TImageWindow::doResetIndexedPalette() {
 }
 
 void TImageWindow::doCommandPrint() {
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  dialog.setWindowTitle(QStringLiteral("Print Document"));
-  if (dialog.exec() == QDialog::Accepted) RenderToPrinter(&printer);
+  TPrintJob job;
+  job.parent = this;
+  job.paint = [this](QPagedPaintDevice* printer) { PaintWindowOnPages(this, printer); };
+  PrintWithDialog(job);
 }
 
 // ---- saving

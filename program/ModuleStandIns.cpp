@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "app/DatabaseSearchWindowMaker.h"
+#include "app/Printing.h"
+#include "app/VersionChecker.h"
 #include "core/MovieRecorder.h"
 #include "image/ImageFiles.h"
 #include "volume/VolumeViews.h"
@@ -62,9 +64,50 @@ void PlayMovie() {
   if (auto real = RealHook<TMoviePlayer>("movie", &GetMoviePlayer, &PlayMovie)) real();
 }
 
+// Printing and the update check stand on Qt Print Support and Qt Network: their
+// modules install the real ones over these. The guard stops a module that
+// installed nothing from calling its stand-in again.
+template <class Call>
+auto ThroughModule(const char* module, bool& passing, Call call) -> decltype(call()) {
+  if (passing || !LoadProgramModule(module)) return decltype(call())();
+  passing = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{passing};
+  return call();
+}
+
+TPrinting PrintingStandIn() {
+  TPrinting printing;
+  printing.print = [](const TPrintJob& job) {
+    static bool passing = false;
+    return ThroughModule("print", passing, [&] { return PrintWithDialog(job); });
+  };
+  printing.preview = [](const TPrintJob& job) {
+    static bool passing = false;
+    ThroughModule("print", passing, [&] { PreviewPrint(job); });
+  };
+  printing.pdf = [](const QString& path, const TPagePainter& paint) {
+    static bool passing = false;
+    return ThroughModule("print", passing, [&] { return PrintToPdf(path, paint); });
+  };
+  return printing;
+}
+
+QObject* FetchUpdateThroughModule(const QUrl& url, QObject* parent) {
+  static bool passing = false;
+  return ThroughModule("updatecheck", passing, [&]() -> QObject* {
+    const TUpdateFetcher real = GetUpdateFetcher();
+    return real ? real(url, parent) : nullptr;
+  });
+}
+
 }  // namespace
 
 void InstallModuleStandIns() {
+  SetPrinting(PrintingStandIn());
+  SetUpdateFetcher(&FetchUpdateThroughModule);
   SetMovieRecorderMaker(&MakeRecorderThroughModule);
   SetCreateMovieDialogRunner(&RunMovieDialogThroughModule);
   SetMoviePlayer(&PlayMovie);

@@ -3,6 +3,8 @@
 #include "program/ModuleStandIns.h"
 
 #include "app/CifDump.h"
+#include "app/Printing.h"
+#include "app/VersionChecker.h"
 #include "app/TToolWindow.h"
 #include "app/WindowsMenu.h"
 #include "core/MovieRecorder.h"
@@ -118,6 +120,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"volume display: iso-surface windows", IsVolumeDisplayInstalled, nullptr},
       {"image: HDF5 and EMD files", [] { return GetHDF5Inspector() != nullptr; }, nullptr},
       {"app: the structure database search window", [] { return GetDatabaseSearchWindowMaker() != nullptr; }, nullptr},
+      {"app: printing", HasPrinting, nullptr},
+      {"app: the update check's request", HasUpdateFetcher, nullptr},
   };
   return hooks;
 }

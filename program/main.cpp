@@ -2,8 +2,8 @@
 // compatibility context with a depth buffer, builds the application object
 // (splash, shared menus, element tables, CIF dictionaries), installs the hooks
 // of the lower libraries, puts the log window and the dialogs behind the
-// message seam, shows the tool palette and the log window, and opens the files
-// named on the command line as documents.
+// message seam, shows the tool palette and, once it has painted, the log window
+// and the files named on the command line as documents.
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QIcon>
@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <clocale>
 
+#include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
 #include "core/FirstPaintExit.h"
 #include "core/UserMessages.h"
@@ -40,7 +41,6 @@ int main(int argc, char** argv) {
   // QApplication took the locale from the environment; every number the
   // program reads or writes uses the point as decimal separator.
   std::setlocale(LC_NUMERIC, "C");
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
   InstallApplicationMessages();
   InstallProgramHooks();
   if (qEnvironmentVariableIntValue("QUARVEL_EXIT_AFTER_FIRST_PAINT") == 1)
@@ -48,9 +48,10 @@ int main(int argc, char** argv) {
 
   gToolWindow = new TToolWindow;
   gToolWindow->show();
-  // The log window opens once the event loop runs, so the palette paints
-  // without waiting for it. Files named on the command line then arrive like
-  // the desktop's open requests, with the log there for what they report.
+  // The window icon and the log window come once the palette has painted, so
+  // that picture does not wait for them. Files named on the command line then
+  // arrive like the desktop's open requests, with the log there for what they
+  // report.
   QStringList files;
   bool options = true;
   for (const QString& argument : QCoreApplication::arguments().mid(1)) {
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
     if (options && argument.startsWith(QLatin1Char('-'))) continue;
     files << QFileInfo(argument).absoluteFilePath();
   }
-  QTimer::singleShot(0, &app, [&app, files] {
+  AfterFirstPaint([&app, files] {
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
     OpenLogWindow();
     for (const QString& path : files) QCoreApplication::postEvent(&app, new QFileOpenEvent(path));
   });

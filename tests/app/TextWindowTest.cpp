@@ -11,6 +11,7 @@
 #include <deque>
 
 #include "app/TTextWindow.h"
+#include "print/PrinterPrinting.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -170,6 +171,7 @@ TEST(TextWindow, PdfExportAddsTheSuffixAndHoldsTheText) {
   QTemporaryDir dir;
   TTextWindow w(static_cast<const char*>(nullptr));
   w.textEdit->setPlainText("Zone axis 110\nCamera length 300 mm");
+  InstallPrinting();
   ScriptedMessages().fileAnswers = {dir.filePath("export")};
   ASSERT_TRUE(w.filePrintPdf());
   const QString pdf = dir.filePath("export.pdf");
@@ -187,7 +189,7 @@ TEST(TextWindow, PrintingASelectionPrintsOnlyTheSelection) {
   {
     QPrinter printer(QPrinter::HighResolution);
     QPrintDialog dialog(&printer, &w);
-    w.SetupPrintDialog(&dialog);
+    SetupPrintDialog(&dialog, w.PrintJob());
     EXPECT_FALSE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
     EXPECT_EQ(dialog.windowTitle(), "Print Document");
   }
@@ -197,7 +199,7 @@ TEST(TextWindow, PrintingASelectionPrintsOnlyTheSelection) {
   w.textEdit->setTextCursor(c);
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, &w);
-  w.SetupPrintDialog(&dialog);
+  SetupPrintDialog(&dialog, w.PrintJob());
   EXPECT_TRUE(dialog.testOption(QAbstractPrintDialog::PrintSelection));
   // What the dialog hands back when the user chose the selection.
   printer.setOutputFormat(QPrinter::PdfFormat);

@@ -3,9 +3,12 @@
 #include <QBitmap>
 #include <QCoreApplication>
 #include <QCloseEvent>
+#include <QIcon>
+#include <QImage>
 #include <QToolButton>
 #include <memory>
 
+#include "app/FirstPaint.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "core/KeyState.h"
@@ -219,3 +222,22 @@ TEST(ToolWindowGone, FreeFunctionsWithoutAPaletteAreHarmless) {
 }  // namespace
 
 #include "ToolWindowTest.moc"
+
+// The palette's first picture needs only the pictures of the buttons as they
+// start; the others are read once the first window has painted.
+TEST_F(ToolWindowTest, OnPicturesFollowOnceTheFirstWindowHasPainted) {
+  const auto differ = [](QToolButton* b) {
+    const QImage off = b->icon().pixmap(QSize(32, 32), QIcon::Normal, QIcon::Off).toImage();
+    const QImage on = b->icon().pixmap(QSize(32, 32), QIcon::Normal, QIcon::On).toImage();
+    return !off.isNull() && !on.isNull() && off != on;
+  };
+  EXPECT_TRUE(differ(palette->buttonFor(kRotateTool))) << "the button that starts on";
+  if (!FirstPaintTasksRan()) EXPECT_FALSE(differ(palette->buttonFor(kPointerTool))) << "read after the first paint";
+  RunFirstPaintTasks();
+  EXPECT_TRUE(FirstPaintTasksRan());
+  for (int tool : {kPointerTool, kZoomTool, kRulerTool, kPickerTool, kSelection3DEllipsoidTool})
+    EXPECT_TRUE(differ(palette->buttonFor(tool))) << tool;
+  // A palette made later has every picture at once.
+  TToolWindow later;
+  EXPECT_TRUE(differ(later.buttonFor(kZoomTool)));
+}

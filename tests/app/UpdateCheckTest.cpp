@@ -15,6 +15,7 @@
 #include "app/TSplashScreen.h"
 #include "app/TUpdateApplicationDialog.h"
 #include "app/VersionChecker.h"
+#include "updatecheck/VersionChecker.h"
 #include "tests/common/TestSupport.h"
 
 // Receives the pages the program asks the desktop to open.

@@ -1,0 +1,81 @@
+// Start-up loads only what the first window needs: the program does not name
+// Qt Network, Qt Print Support, FFTW or GLU as libraries it needs, none of them
+// is loaded before its first window has painted, and printing and the update
+// check load their modules when first used.
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include "app/Printing.h"
+#include "app/VersionChecker.h"
+#include "tests/common/TestSupport.h"
+
+namespace {
+
+const QStringList kLoadedOnFirstUse = {"libQt6Network", "libQt6PrintSupport", "libfftw3f", "libGLU"};
+
+}  // namespace
+
+TEST(Startup, TheProgramNeedsNoLibraryItLoadsOnFirstUse) {
+  QProcess ldd;
+  ldd.start("ldd", {QStringLiteral(QUARVEL_PROGRAM_FILE)});
+  ASSERT_TRUE(ldd.waitForFinished(30000));
+  const QString libraries = QString::fromLocal8Bit(ldd.readAllStandardOutput());
+  ASSERT_TRUE(libraries.contains("libQt6Widgets")) << libraries.toStdString();
+  for (const QString& name : kLoadedOnFirstUse) EXPECT_FALSE(libraries.contains(name)) << name.toStdString();
+}
+
+TEST(Startup, NoneOfThemIsLoadedBeforeTheFirstWindowPaints) {
+  QTemporaryDir home;
+  QProcess program;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QUARVEL_EXIT_AFTER_FIRST_PAINT", "1");
+  env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+  env.insert("XDG_DATA_HOME", home.filePath("data"));
+  // The dynamic loader names every library it opens, and the program stops
+  // once its first window has painted.
+  env.insert("LD_DEBUG", "files");
+  env.insert("ASAN_OPTIONS", "detect_leaks=0");
+  program.setProcessEnvironment(env);
+  program.start(QStringLiteral(QUARVEL_PROGRAM_FILE), {});
+  ASSERT_TRUE(program.waitForFinished(120000));
+  ASSERT_TRUE(program.readAllStandardOutput().contains("first window painted"));
+  const QString loaded = QString::fromLocal8Bit(program.readAllStandardError());
+  ASSERT_TRUE(loaded.contains("libQt6Widgets")) << "no loader report";
+  for (const QString& name : kLoadedOnFirstUse) EXPECT_FALSE(loaded.contains(name)) << name.toStdString();
+}
+
+TEST(Startup, PrintingLoadsItsModuleOnFirstUse) {
+  // The test application installed the program's hooks: printing is the stand-in.
+  ASSERT_TRUE(HasPrinting());
+  QTemporaryDir dir;
+  const QString path = dir.filePath("page.pdf");
+  int dpi = 0;
+  ASSERT_TRUE(PrintToPdf(path, [&](QPagedPaintDevice* printer) {
+    dpi = printer->logicalDpiX();
+    QPainter painter(printer);
+    painter.drawText(QPoint(200, 200), "Si 111");
+  })) << ScriptedMessages().log.toStdString();
+  EXPECT_EQ(dpi, 1200);
+  EXPECT_GT(QFileInfo(path).size(), 0);
+}
+
+TEST(Startup, TheUpdateCheckLoadsItsModuleOnlyWhenAServerIsSet) {
+  QSettings settings(QStringLiteral("halcyne"), QStringLiteral("Quarvel"));
+  settings.remove(kUpdateServerKey);
+  EXPECT_EQ(StartUpdateCheck(), nullptr);
+  // Port 9 on this machine answers nothing: the check fails quietly later.
+  settings.setValue(kUpdateServerKey, "127.0.0.1:9");
+  QObject* check = StartUpdateCheck();
+  settings.remove(kUpdateServerKey);
+  ASSERT_NE(check, nullptr) << ScriptedMessages().log.toStdString();
+  EXPECT_STREQ(check->metaObject()->className(), "VersionChecker");
+  delete check;
+}
