@@ -17,6 +17,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/LargeArrays.h"
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
 #include "crystal/TCrystalObject.h"
@@ -79,6 +80,25 @@ int BondKind(int zi, int zj) {
   return 4;
 }
 
+// Storage for the arrays that grow with the atoms (hundreds of megabytes for a
+// million atoms): on huge pages, whose first touch costs far less than that of
+// as many small ones.
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(NewLargeArray(n * sizeof(T))); }
+  void deallocate(T* block, size_t) noexcept { DeleteLargeArray(block); }
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const LargeAllocator<U>&) const { return false; }
+};
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
 // A candidate bond: atoms i <= j (indices among the atoms that take part), their
 // distance and elements. Its kind follows from the two elements; the cell shift
 // of j only orders candidates of one pair, which the search already does.
@@ -108,7 +128,7 @@ inline uint32_t FloatKey(float d) {
 // in which the keys differ (distances between 0.2 and 4 A span 26 of them), in
 // as few passes of at most 11 bits as they need. Few buckets keep the scattered
 // writes within the caches and address translation buffers.
-void SortByDistance(std::vector<Candidate>& list) {
+void SortByDistance(LargeVector<Candidate>& list) {
   const size_t n = list.size();
   if (n < 2) return;
   uint32_t low = ~0u, high = 0;
@@ -128,9 +148,9 @@ void SortByDistance(std::vector<Candidate>& list) {
     const uint32_t key = FloatKey(c.d) - low;
     for (int pass = 0; pass < passes; ++pass) ++start[pass * (buckets + 1) + ((key >> (pass * digit)) & (buckets - 1)) + 1];
   }
-  std::unique_ptr<Candidate[]> buffer(new Candidate[n]);
+  LargeVector<Candidate> buffer(n);
   Candidate* from = list.data();
-  Candidate* to = buffer.get();
+  Candidate* to = buffer.data();
   for (int pass = 0; pass < passes; ++pass) {
     size_t* offset = &start[pass * (buckets + 1)];
     const int shift = pass * digit;
@@ -145,7 +165,7 @@ void SortByDistance(std::vector<Candidate>& list) {
 // Within each run of distances that follow each other within 0.001, orders the
 // candidates by ascending kind (stable, counting sort over the five kinds).
 template <class KindOf>
-void OrderClustersByKind(std::vector<Candidate>& list, KindOf kindOf) {
+void OrderClustersByKind(LargeVector<Candidate>& list, KindOf kindOf) {
   size_t n = list.size();
   std::vector<Candidate> scratch;
   size_t begin = 0;
@@ -193,13 +213,13 @@ struct BondSearch {
   std::vector<int> members;
   std::vector<int16_t> elements;  // per member
   bool hasOxygen = false, hasSilicon = false, hasMetal = false;
-  std::vector<Candidate> candidates;
+  LargeVector<Candidate> candidates;
   std::vector<Nearest> nearest;
 
   void Run(TCrystalObject& object, const TAtom* atoms, int count) {
     members.reserve(count);
     float largestRadius = 0;
-    std::vector<double> xyz;
+    LargeVector<double> xyz;
     xyz.reserve(3 * static_cast<size_t>(count));
     bool present[kElementRows] = {};
     for (int i = 0; i < count; ++i) {
@@ -285,7 +305,7 @@ struct BondSearch {
       ++cellStart[cellOf[p] + 1];
     }
     for (int64_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
-    std::vector<Site> sites(m);
+    LargeVector<Site> sites(m);
     {
       std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
       for (int p = 0; p < m; ++p)
@@ -372,7 +392,7 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   BondSearch search;
   search.Run(*this, atoms, count);
   if (search.members.empty()) return result;
-  std::vector<Candidate>& candidates = search.candidates;
+  LargeVector<Candidate>& candidates = search.candidates;
   const bool hasOxygen = search.hasOxygen, hasMetal = search.hasMetal, hasSilicon = search.hasSilicon;
 
   // The tests that do not depend on the order, while the candidates are still in
