@@ -1,21 +1,25 @@
 // Bond perception: from atoms to bond definitions (one per pair of elements and
 // distance window), and the enumeration of bonded screen-atom pairs.
 //
-// Both searches use a cell list (crystal/SpatialGrid.h) instead of testing every
-// pair, so their cost grows linearly with the number of atoms. The candidate
-// list is ordered by a stable radix sort on the distance, so the whole
-// perception stays linear as well.
+// Both searches use a cell list instead of testing every pair, so their cost
+// grows linearly with the number of atoms. The perception keeps its atoms in
+// compact arrays sorted by cell and carries the elements in the candidates, so
+// no step reads the large atom records out of order; the candidate list is
+// ordered by a stable radix sort on the distance, so the whole perception stays
+// linear as well.
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
+#include "core/LargeArrays.h"
 #include "core/SpatialGrid.h"
+#include "crystal/BondPerception.h"
 #include "crystal/TCrystalObject.h"
 
 namespace {
@@ -76,13 +80,34 @@ int BondKind(int zi, int zj) {
   return 4;
 }
 
-// A candidate bond: atoms i <= j (indices among the atoms that take part) and
-// their distance. Its kind follows from the two elements; the cell shift of j
-// only orders candidates of one pair, which the enumeration already does.
+// Storage for the arrays that grow with the atoms (hundreds of megabytes for a
+// million atoms): on huge pages, whose first touch costs far less than that of
+// as many small ones.
+template <class T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <class U>
+  LargeAllocator(const LargeAllocator<U>&) {}
+  T* allocate(size_t n) { return static_cast<T*>(NewLargeArray(n * sizeof(T))); }
+  void deallocate(T* block, size_t) noexcept { DeleteLargeArray(block); }
+  template <class U>
+  bool operator==(const LargeAllocator<U>&) const { return true; }
+  template <class U>
+  bool operator!=(const LargeAllocator<U>&) const { return false; }
+};
+template <class T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+// A candidate bond: atoms i <= j (indices among the atoms that take part), their
+// distance and elements. Its kind follows from the two elements; the cell shift
+// of j only orders candidates of one pair, which the search already does.
 struct Candidate {
-  int i;
-  int j;
+  int32_t i;
+  int32_t j;
   float d;
+  int16_t zi;  // negative: fails a test that does not depend on the order (kept for the clusters)
+  int16_t zj;
 };
 
 struct PairGroup {
@@ -99,24 +124,39 @@ inline uint32_t FloatKey(float d) {
   return bits;  // d >= 0, so the bit patterns order like the values
 }
 
-// Stable sort of the candidates by distance (LSD radix sort over the 32 bits
-// of the key in four passes of 8 bits: few buckets, so the scattered writes
-// stay within the cache and the address translation buffers).
-void SortByDistance(std::vector<Candidate>& list) {
+// Stable sort of the candidates by distance: LSD radix sort over only the bits
+// in which the keys differ (distances between 0.2 and 4 A span 26 of them), in
+// as few passes of at most 11 bits as they need. Few buckets keep the scattered
+// writes within the caches and address translation buffers.
+void SortByDistance(LargeVector<Candidate>& list) {
   const size_t n = list.size();
   if (n < 2) return;
-  std::unique_ptr<Candidate[]> buffer(new Candidate[n]);  // filled by the first pass that moves
+  uint32_t low = ~0u, high = 0;
+  for (const Candidate& c : list) {
+    low = std::min(low, FloatKey(c.d));
+    high = std::max(high, FloatKey(c.d));
+  }
+  const uint32_t span = high - low;
+  if (span == 0) return;
+  int bits = 0;
+  while (bits < 32 && (span >> bits) != 0) ++bits;
+  const int passes = (bits + 10) / 11;
+  const int digit = (bits + passes - 1) / passes;
+  const uint32_t buckets = 1u << digit;
+  std::vector<size_t> start(static_cast<size_t>(passes) * (buckets + 1), 0);
+  for (const Candidate& c : list) {
+    const uint32_t key = FloatKey(c.d) - low;
+    for (int pass = 0; pass < passes; ++pass) ++start[pass * (buckets + 1) + ((key >> (pass * digit)) & (buckets - 1)) + 1];
+  }
+  LargeVector<Candidate> buffer(n);
   Candidate* from = list.data();
-  Candidate* to = buffer.get();
-  constexpr int kBits = 8;
-  constexpr uint32_t kBuckets = 1u << kBits;
-  std::array<size_t, kBuckets + 1> start;
-  for (int shift = 0; shift < 32; shift += kBits) {
-    start.fill(0);
-    for (size_t k = 0; k < n; ++k) ++start[((FloatKey(from[k].d) >> shift) & (kBuckets - 1)) + 1];
-    if (start[((FloatKey(from[0].d) >> shift) & (kBuckets - 1)) + 1] == n) continue;  // one bucket: nothing moves
-    for (uint32_t b = 0; b < kBuckets; ++b) start[b + 1] += start[b];
-    for (size_t k = 0; k < n; ++k) to[start[(FloatKey(from[k].d) >> shift) & (kBuckets - 1)]++] = from[k];
+  Candidate* to = buffer.data();
+  for (int pass = 0; pass < passes; ++pass) {
+    size_t* offset = &start[pass * (buckets + 1)];
+    const int shift = pass * digit;
+    if (offset[((FloatKey(from[0].d) - low) >> shift & (buckets - 1)) + 1] == n) continue;  // one bucket: nothing moves
+    for (uint32_t b = 0; b < buckets; ++b) offset[b + 1] += offset[b];
+    for (size_t k = 0; k < n; ++k) to[offset[((FloatKey(from[k].d) - low) >> shift) & (buckets - 1)]++] = from[k];
     std::swap(from, to);
   }
   if (from != list.data()) std::copy(from, from + n, list.data());
@@ -125,7 +165,7 @@ void SortByDistance(std::vector<Candidate>& list) {
 // Within each run of distances that follow each other within 0.001, orders the
 // candidates by ascending kind (stable, counting sort over the five kinds).
 template <class KindOf>
-void OrderClustersByKind(std::vector<Candidate>& list, KindOf kindOf) {
+void OrderClustersByKind(LargeVector<Candidate>& list, KindOf kindOf) {
   size_t n = list.size();
   std::vector<Candidate> scratch;
   size_t begin = 0;
@@ -149,131 +189,258 @@ void OrderClustersByKind(std::vector<Candidate>& list, KindOf kindOf) {
   }
 }
 
+// Elements above 92 all behave as 93 does (radius 1.2, no metal): their pair
+// properties are looked up under that number.
+constexpr int kElementRows = 94;
+inline int Row(int z) { return z < kElementRows ? z : kElementRows - 1; }
+
+// An atom that takes part, in cell order: compact, so that the search reads
+// the neighbouring cells' atoms in a few runs of memory.
+struct Site {
+  double x, y, z;
+  int32_t member;
+  int16_t atomicNumber;
+};
+
+struct Nearest {
+  float any = 10000.0f;
+  float heavy = 10000.0f;  // to any element but H: a C-H at 1.1 A must not make every C-C at 1.54 A look too long
+};
+
+// The atoms that take part, and every candidate among them ordered by atom,
+// partner and cell shift, with each atom's nearest neighbour distances.
+struct BondSearch {
+  std::vector<int> members;
+  std::vector<int16_t> elements;  // per member
+  bool hasOxygen = false, hasSilicon = false, hasMetal = false;
+  LargeVector<Candidate> candidates;
+  std::vector<Nearest> nearest;
+
+  void Run(TCrystalObject& object, const TAtom* atoms, int count) {
+    members.reserve(count);
+    float largestRadius = 0;
+    LargeVector<double> xyz;
+    xyz.reserve(3 * static_cast<size_t>(count));
+    bool present[kElementRows] = {};
+    for (int i = 0; i < count; ++i) {
+      const TAtom& a = atoms[i];
+      if (!(a.occupancy > 0) || a.drawingState == kDrawHidden || a.drawingState == kDrawCut || a.atomicNumber <= 0) continue;
+      TVector v(a.x, a.y, a.z, 0);
+      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+      // An atom without a place has no distance to anything.
+      if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))) continue;
+      members.push_back(i);
+      elements.push_back(a.atomicNumber);
+      xyz.push_back(v.x);
+      xyz.push_back(v.y);
+      xyz.push_back(v.z);
+      int z = a.atomicNumber;
+      hasOxygen |= z == kO;
+      hasSilicon |= z == kSi;
+      hasMetal |= IsMetal(z);
+      largestRadius = std::max(largestRadius, BondRadius(z));
+      present[Row(z)] = true;
+    }
+    const int m = static_cast<int>(members.size());
+    if (m == 0) return;
+
+    // Each pair's distance limit, negative for pairs that never bond.
+    std::vector<float> limits(kElementRows * kElementRows, -1.0f);
+    for (int zi = 1; zi < kElementRows; ++zi)
+      for (int zj = 1; zj < kElementRows; ++zj) {
+        if (!present[zi] || !present[zj]) continue;
+        const bool metalI = IsMetal(zi), metalJ = IsMetal(zj);
+        if ((zi == kH && metalJ) || (zj == kH && metalI)) continue;
+        if (hasOxygen && ((metalI && metalJ) || (metalI && zj == kSi) || (metalJ && zi == kSi))) continue;
+        float f = (zi == kH || zj == kH) ? 1.35f : ((zi == kO || zj == kO) ? 1.55f : 1.45f);
+        limits[zi * kElementRows + zj] = std::min(4.0f, (BondRadius(zi) + BondRadius(zj)) * f);
+      }
+
+    // Cartesian images of the 27 cell shifts.
+    TVector origin(0, 0, 0, 0);
+    object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
+    double shiftXYZ[27][3];
+    for (int s = 0; s < 27; ++s) {
+      TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
+      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+      shiftXYZ[s][0] = v.x - origin.x;
+      shiftXYZ[s][1] = v.y - origin.y;
+      shiftXYZ[s][2] = v.z - origin.z;
+    }
+
+    // Cells at least one cut-off wide over the atoms' box (wider where the box
+    // would need more than about two cells per atom), the atoms sorted by cell.
+    const double cutoff = std::min(4.0, 2.0 * largestRadius * 1.55) + 1e-6;
+    const double cutoff2 = cutoff * cutoff;
+    double lo[3], hi[3];
+    for (int axis = 0; axis < 3; ++axis) {
+      lo[axis] = hi[axis] = xyz[axis];
+      for (int p = 1; p < m; ++p) {
+        lo[axis] = std::min(lo[axis], xyz[3 * p + axis]);
+        hi[axis] = std::max(hi[axis], xyz[3 * p + axis]);
+      }
+    }
+    double edge = cutoff;
+    for (int attempt = 0; attempt < 64; ++attempt) {
+      double total = 1;
+      for (int axis = 0; axis < 3; ++axis) total *= std::floor((hi[axis] - lo[axis]) / edge) + 1.0;
+      if (total <= 2.0 * m + 8.0) break;
+      edge *= std::max(1.05, std::cbrt(total / (2.0 * m + 8.0)));
+    }
+    int dims[3];
+    for (int axis = 0; axis < 3; ++axis) dims[axis] = static_cast<int>(std::floor((hi[axis] - lo[axis]) / edge) + 1.0);
+    const double inverseEdge = 1.0 / edge;
+    auto binOf = [&](double v, int axis) {
+      const double f = (v - lo[axis]) * inverseEdge;
+      if (!(f > 0)) return 0;
+      if (f >= dims[axis]) return dims[axis] - 1;
+      return static_cast<int>(f);
+    };
+    const int64_t cells = int64_t(dims[0]) * dims[1] * dims[2];
+    std::vector<int> cellStart(static_cast<size_t>(cells) + 1, 0);
+    std::vector<int> cellOf(m);
+    for (int p = 0; p < m; ++p) {
+      cellOf[p] = static_cast<int>((int64_t(binOf(xyz[3 * p + 2], 2)) * dims[1] + binOf(xyz[3 * p + 1], 1)) * dims[0] +
+                                   binOf(xyz[3 * p], 0));
+      ++cellStart[cellOf[p] + 1];
+    }
+    for (int64_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
+    LargeVector<Site> sites(m);
+    {
+      std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+      for (int p = 0; p < m; ++p)
+        sites[fill[cellOf[p]]++] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
+    }
+
+    // Candidates: every pair (p, q >= p) and every periodic image of q closer
+    // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
+    nearest.assign(m, Nearest());
+    candidates.reserve(static_cast<size_t>(m) * 8);  // ordinary matter: a few partners per atom
+    struct Partner {
+      int q;
+      int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
+      float d;
+      int16_t z;
+    };
+    std::vector<Partner> local;
+    for (int p = 0; p < m; ++p) {
+      const int zp = elements[p];
+      const float* limitRow = &limits[Row(zp) * kElementRows];
+      local.clear();
+      for (int s = 0; s < 27; ++s) {
+        const double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1],
+                     qz = xyz[3 * p + 2] - shiftXYZ[s][2];
+        if (qx + cutoff < lo[0] || qx - cutoff > hi[0] || qy + cutoff < lo[1] || qy - cutoff > hi[1] ||
+            qz + cutoff < lo[2] || qz - cutoff > hi[2])
+          continue;
+        const int i0 = binOf(qx - cutoff, 0), i1 = binOf(qx + cutoff, 0);
+        const int j0 = binOf(qy - cutoff, 1), j1 = binOf(qy + cutoff, 1);
+        const int k0 = binOf(qz - cutoff, 2), k1 = binOf(qz + cutoff, 2);
+        for (int k = k0; k <= k1; ++k)
+          for (int j = j0; j <= j1; ++j) {
+            const int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
+            const Site* end = sites.data() + cellStart[row + i1 + 1];
+            for (const Site* q = sites.data() + cellStart[row + i0]; q < end; ++q) {
+              if (q->member < p || (q->member == p && s == 13)) continue;
+              const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
+              const double d2 = dx * dx + dy * dy + dz * dz;
+              if (d2 > cutoff2) continue;
+              const float limit = limitRow[Row(q->atomicNumber)];
+              const float d = static_cast<float>(std::sqrt(d2));
+              if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
+              local.push_back({q->member, s, d, q->atomicNumber});
+            }
+          }
+      }
+      // The enumeration order of the pairs: partner first, then the shift.
+      for (size_t k = 1; k < local.size(); ++k) {
+        const Partner moving = local[k];
+        size_t l = k;
+        for (; l > 0 && (local[l - 1].q > moving.q || (local[l - 1].q == moving.q && local[l - 1].shift > moving.shift)); --l)
+          local[l] = local[l - 1];
+        local[l] = moving;
+      }
+      Nearest& own = nearest[p];
+      for (const Partner& partner : local) {
+        candidates.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
+        Nearest& other = nearest[partner.q];
+        own.any = std::min(own.any, partner.d);
+        other.any = std::min(other.any, partner.d);
+        if (zp != kH && partner.z != kH) {
+          own.heavy = std::min(own.heavy, partner.d);
+          other.heavy = std::min(other.heavy, partner.d);
+        }
+      }
+    }
+  }
+};
+
 }  // namespace
 
 float BondRadius(int z) { return (z >= 1 && z <= 92) ? kBondRadius[z - 1] : 1.2f; }
 
+long CountBondCandidates(TCrystalObject& object, const TAtom* atoms, int count) {
+  if (!atoms || count < 1) return 0;
+  BondSearch search;
+  search.Run(object, atoms, count);
+  return static_cast<long>(search.candidates.size());
+}
+
 QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   QList<TBondData> result;
   if (!atoms || count < 1) return result;
+  BondSearch search;
+  search.Run(*this, atoms, count);
+  if (search.members.empty()) return result;
+  LargeVector<Candidate>& candidates = search.candidates;
+  const bool hasOxygen = search.hasOxygen, hasMetal = search.hasMetal, hasSilicon = search.hasSilicon;
 
-  // Atoms that take part, their Cartesian positions and the structure's make-up.
-  std::vector<int> members;
-  members.reserve(count);
-  bool hasOxygen = false, hasSilicon = false, hasMetal = false;
-  float largestRadius = 0;
-  for (int i = 0; i < count; ++i) {
-    const TAtom& a = atoms[i];
-    if (!(a.occupancy > 0) || a.drawingState == kDrawHidden || a.drawingState == kDrawCut || a.atomicNumber <= 0) continue;
-    members.push_back(i);
-    int z = a.atomicNumber;
-    hasOxygen |= z == kO;
-    hasSilicon |= z == kSi;
-    hasMetal |= IsMetal(z);
-    largestRadius = std::max(largestRadius, BondRadius(z));
-  }
-  const int m = static_cast<int>(members.size());
-  if (m == 0) return result;
-
-  std::vector<double> xyz(3 * static_cast<size_t>(m));
-  for (int k = 0; k < m; ++k) {
-    const TAtom& a = atoms[members[k]];
-    TVector v(a.x, a.y, a.z, 0);
-    ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-    xyz[3 * k] = v.x;
-    xyz[3 * k + 1] = v.y;
-    xyz[3 * k + 2] = v.z;
-  }
-  // Cartesian images of the 27 cell shifts.
-  TVector origin(0, 0, 0, 0);
-  ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
-  double shiftXYZ[27][3];
-  for (int s = 0; s < 27; ++s) {
-    TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
-    ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-    shiftXYZ[s][0] = v.x - origin.x;
-    shiftXYZ[s][1] = v.y - origin.y;
-    shiftXYZ[s][2] = v.z - origin.z;
-  }
-
-  // Candidates: every pair (i, j >= i) and every periodic image of j closer than
-  // the pair's limit, and each atom's nearest neighbour distance.
-  const double cutoff = std::min(4.0, 2.0 * largestRadius * 1.55) + 1e-6;
-  TSpatialGrid grid;
-  grid.Build(xyz.data(), m, cutoff);
-  // Each atom's nearest neighbour of any element, and of any element but H: a
-  // C-H at 1.1 A must not make every C-C at 1.54 A look too long.
-  std::vector<float> nearest(m, 10000.0f), nearestHeavy(m, 10000.0f);
-  std::vector<Candidate> candidates;
-  candidates.reserve(static_cast<size_t>(m) * 8);  // ordinary matter: a few partners per atom
-  struct Partner {
-    int q;
-    int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
-    float d;
-  };
-  std::vector<Partner> local;
-  for (int p = 0; p < m; ++p) {
-    const int zi = atoms[members[p]].atomicNumber;
-    const bool metalI = IsMetal(zi);
-    local.clear();
-    for (int s = 0; s < 27; ++s) {
-      // d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|
-      double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1], qz = xyz[3 * p + 2] - shiftXYZ[s][2];
-      if (!grid.Reaches(qx, qy, qz, cutoff)) continue;
-      grid.ForEachNear(qx, qy, qz, cutoff, [&](int q) {
-        if (q < p || (q == p && s == 13)) return;
-        const int zj = atoms[members[q]].atomicNumber;
-        const bool metalJ = IsMetal(zj);
-        if ((zi == kH && metalJ) || (zj == kH && metalI)) return;
-        if (hasOxygen && ((metalI && metalJ) || (metalI && zj == kSi) || (metalJ && zi == kSi))) return;
-        float f = (zi == kH || zj == kH) ? 1.35f : ((zi == kO || zj == kO) ? 1.55f : 1.45f);
-        float limit = std::min(4.0f, (BondRadius(zi) + BondRadius(zj)) * f);
-        double dx = xyz[3 * q] - qx, dy = xyz[3 * q + 1] - qy, dz = xyz[3 * q + 2] - qz;
-        float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-        if (d < 0.2f || d > limit) return;
-        local.push_back({q, s, d});
-        if (d < nearest[p]) nearest[p] = d;
-        if (d < nearest[q]) nearest[q] = d;
-        if (zi != kH && zj != kH) {
-          if (d < nearestHeavy[p]) nearestHeavy[p] = d;
-          if (d < nearestHeavy[q]) nearestHeavy[q] = d;
-        }
-      });
-    }
-    // Keep the enumeration order of the pairs: partner first, then the shift.
-    std::sort(local.begin(), local.end(), [](const Partner& x, const Partner& y) {
-      return x.q != y.q ? x.q < y.q : x.shift < y.shift;
-    });
-    for (const Partner& partner : local) candidates.push_back({p, partner.q, partner.d});
+  // The tests that do not depend on the order, while the candidates are still in
+  // the order of their atoms: a candidate much longer than either atom's nearest
+  // neighbour, or than its two radii allow, never becomes a bond.
+  for (Candidate& c : candidates) {
+    const int zi = c.zi, zj = c.zj;
+    const bool heavyPair = zi != kH && zj != kH;
+    const Nearest& ni = search.nearest[c.i];
+    const Nearest& nj = search.nearest[c.j];
+    const float nearestI = heavyPair ? ni.heavy : ni.any;
+    const float nearestJ = heavyPair ? nj.heavy : nj.any;
+    if (c.d > nearestI * RelativeFactor(zi, zj) || c.d > nearestJ * RelativeFactor(zj, zi) ||
+        c.d > (BondRadius(zi) + BondRadius(zj)) * 1.35f)
+      c.zi = static_cast<int16_t>(-c.zi);
   }
 
   // Shortest first; distances within 0.001 of each other by ascending pair kind,
   // so the result does not depend on the atom order.
   SortByDistance(candidates);
-  OrderClustersByKind(candidates, [&](const Candidate& c) {
-    return BondKind(atoms[members[c.i]].atomicNumber, atoms[members[c.j]].atomicNumber);
-  });
+  OrderClustersByKind(candidates, [](const Candidate& c) { return BondKind(std::abs(c.zi), c.zj); });
 
-  // Accept a candidate while both atoms have bonds left and it is not much longer
-  // than either atom's nearest neighbour; group accepted distances of one element
-  // pair that lie within 12 % of a group's middle.
-  std::vector<int> bonds(m, 0);
+  // Accept a candidate while both atoms have bonds left; group accepted distances
+  // of one element pair that lie within 12 % of a group's middle.
+  int maximumBonds[kElementRows];
+  for (int z = 1; z < kElementRows; ++z) maximumBonds[z] = MaximumBonds(z, hasOxygen, hasMetal, hasSilicon);
+  std::vector<uint8_t> bonds(search.members.size(), 0);
   std::vector<PairGroup> groups;
-  std::map<std::pair<int, int>, std::vector<int>> groupsOfPair;
+  std::vector<std::vector<int>> groupLists;
+  std::unordered_map<uint32_t, size_t> listOfPair;
+  uint32_t lastPair = ~0u;
+  size_t lastList = 0;
   for (const Candidate& c : candidates) {
-    const int zi = atoms[members[c.i]].atomicNumber, zj = atoms[members[c.j]].atomicNumber;
-    if (bonds[c.i] >= MaximumBonds(zi, hasOxygen, hasMetal, hasSilicon)) continue;
-    if (c.j != c.i && bonds[c.j] >= MaximumBonds(zj, hasOxygen, hasMetal, hasSilicon)) continue;
-    const bool heavyPair = zi != kH && zj != kH;
-    const float nearestI = heavyPair ? nearestHeavy[c.i] : nearest[c.i];
-    const float nearestJ = heavyPair ? nearestHeavy[c.j] : nearest[c.j];
-    if (c.d > nearestI * RelativeFactor(zi, zj)) continue;
-    if (c.d > nearestJ * RelativeFactor(zj, zi)) continue;
-    if (c.d > (BondRadius(zi) + BondRadius(zj)) * 1.35f) continue;
+    if (c.zi < 0) continue;
+    const int zi = c.zi, zj = c.zj;
+    if (bonds[c.i] >= maximumBonds[Row(zi)]) continue;
+    if (c.j != c.i && bonds[c.j] >= maximumBonds[Row(zj)]) continue;
     ++bonds[c.i];
     if (c.j != c.i) ++bonds[c.j];
-    std::pair<int, int> key(std::max(zi, zj), std::min(zi, zj));
-    std::vector<int>& list = groupsOfPair[key];
+    const int larger = std::max(zi, zj), smaller = std::min(zi, zj);
+    const uint32_t pair = uint32_t(larger) << 16 | uint32_t(smaller);
+    if (pair != lastPair) {
+      auto found = listOfPair.emplace(pair, groupLists.size());
+      if (found.second) groupLists.emplace_back();
+      lastPair = pair;
+      lastList = found.first->second;
+    }
+    std::vector<int>& list = groupLists[lastList];
     bool taken = false;
     for (int g : list) {
       PairGroup& group = groups[g];
@@ -288,7 +455,7 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
     }
     if (!taken) {
       list.push_back(static_cast<int>(groups.size()));
-      groups.push_back({key.first, key.second, c.d, c.d, 1});
+      groups.push_back({larger, smaller, c.d, c.d, 1});
     }
   }
 

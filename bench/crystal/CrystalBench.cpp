@@ -14,12 +14,17 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <ctime>
 #include <cstdlib>
+#include <string>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "bench/common/PythonPeer.h"
 #include "core/ElementTables.h"
+#include "crystal/BondPerception.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 #include "bench/common/CoreBenchMain.h"
@@ -98,6 +103,48 @@ void BM_BondPerception(benchmark::State& state) {
   state.counters["definitions"] = static_cast<double>(definitions);
   state.counters["ns_per_atom"] =
       benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+double ThreadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// Bond perception beside scipy's cKDTree on the same rock-salt block (a periodic
+// box, query_pairs at the search's 4 A cut-off; kdtree_pairs_peer.py), timed in
+// turn in each iteration on the processor time of the working thread, best run
+// of each. The peer counts the pairs within each pair's limit, which must equal
+// the candidates of the search here ("same_pairs" 1). The perception does more
+// than the tree: it also sorts and weighs every candidate and groups the bonds.
+// Counters: ns_per_atom (ours), kdtree_ns_per_atom, ratio = ours / the tree's.
+void BM_BondPerceptionAgainstKDTree(benchmark::State& state) {
+  const int k = CellsPerEdge(state.range(0));
+  auto crystal = RockSaltSupercell(k);
+  const int n = crystal->numAtoms;
+  PythonPeer& peer = PythonPeer::For(PythonPeer::Beside(__FILE__, "kdtree_pairs_peer.py"));
+  const std::string request = "pairs " + std::to_string(k);
+  long theirPairs = -1;
+  const bool peerAnswers = peer.Time(request, &theirPairs) >= 0;
+  const long ourPairs = CountBondCandidates(*crystal, crystal->viewAtoms.get(), n);
+  double best = 1e300, bestPeer = 1e300;
+  for (auto _ : state) {
+    const double start = ThreadSeconds();
+    QList<TBondData> bonds = crystal->createBonds(crystal->viewAtoms.get(), n);
+    best = std::min(best, ThreadSeconds() - start);
+    benchmark::DoNotOptimize(bonds);
+    if (peerAnswers) {
+      long pairs = 0;
+      const double seconds = peer.Time(request, &pairs);
+      if (seconds > 0) bestPeer = std::min(bestPeer, seconds);
+    }
+  }
+  state.counters["atoms"] = n;
+  state.counters["ns_per_atom"] = 1e9 * best / n;
+  state.counters["kdtree_ns_per_atom"] = bestPeer < 1e300 ? 1e9 * bestPeer / n : 0.0;
+  state.counters["ratio"] = bestPeer < 1e300 ? best / bestPeer : 0.0;
+  state.counters["pairs"] = static_cast<double>(ourPairs);
+  state.counters["same_pairs"] = peerAnswers && theirPairs == ourPairs ? 1 : 0;
 }
 
 void BM_SymmetryExpansionP1(benchmark::State& state) {
@@ -180,6 +227,7 @@ void BM_ScreenBondEnumeration(benchmark::State& state) {
 
 #define QUARVEL_SIZES ->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_BondPerception) QUARVEL_SIZES;
+BENCHMARK(BM_BondPerceptionAgainstKDTree)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_SymmetryExpansionP1) QUARVEL_SIZES;
 BENCHMARK(BM_ViewAtomExpansion) QUARVEL_SIZES;
 BENCHMARK(BM_ViewAtomProjection) QUARVEL_SIZES;
