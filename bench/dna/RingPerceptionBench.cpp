@@ -12,6 +12,7 @@
 #include "dna/DnaAnalysisInstall.h"
 #include "dna/DnaPairing.h"
 #include "dna/DnaRings.h"
+#include "numeric/ArrayAllocator.h"
 
 namespace {
 
@@ -59,6 +60,8 @@ BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(11)->Arg(23)->MinTime(4)->Unit(benchm
 BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // As the program's main does: large blocks are reused from the heap.
+  UseAllocatorSettingsForLargeArrays();
   QCoreApplication app(argc, argv);
   InstallDnaAnalysisHooks();
   InstallDnaPairAndStrandHooks();
