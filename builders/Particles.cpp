@@ -141,15 +141,60 @@ int ShellElement(TParticleKind kind, int shell, int element, bool test) {
   return z == 0 ? 1 : z;
 }
 
+// The sites of the cube-octahedral growth: every point is a sum of the twelve
+// directions, so it lies on the lattice (i, j, k) / sqrt 2, where distinct
+// points are at least one bond apart. "Closer than 0.99 or the same point" is
+// then "the same site": one look-up in a dense table of two bits a site, which
+// tell whether the site is in the shell being made or in the one before. Two
+// bits keep the table of a million-atom particle within the processor's cache.
+class LatticeShells {
+ public:
+  enum : uint64_t { kNone = 0, kFresh = 1, kPrevious = 2 };
+
+  explicit LatticeShells(int cardinality)
+      // Shell l stays below 1.002 l bonds from the centre: sqrt 2 x 1.002 < 1.42 sites per bond.
+      : half(int(std::ceil(1.42 * std::max(cardinality, 1))) + 2), side(size_t(2 * half + 1)),
+        words((side * side * side + 31) / 32, 0) {}
+
+  uint64_t Get(const TVector& m) const {
+    const size_t i = Index(m);
+    return words[i / 32] >> (2 * (i % 32)) & 3;
+  }
+  void Set(const TVector& m, uint64_t state) {
+    const size_t i = Index(m);
+    uint64_t& w = words[i / 32];
+    w = (w & ~(uint64_t(3) << (2 * (i % 32)))) | state << (2 * (i % 32));
+  }
+
+ private:
+  size_t Index(const TVector& m) const {
+    // Every coordinate is above -half - 0.5 sites, so truncation rounds.
+    auto axis = [&](double v) { return size_t(v * kRoot2 + (half + 0.5)); };
+    return (axis(m.x) * side + axis(m.y)) * side + axis(m.z);
+  }
+  static constexpr double kRoot2 = 1.4142135623730951;
+  int half;
+  size_t side;
+  std::vector<uint64_t> words;
+};
+
 // Icosahedral and cube-octahedral growth: each shell from the previous one by
 // one direction step outwards, inside a radius window, without repeats.
 void GrowShells(TParticleKind kind, int cardinality, std::vector<std::pair<TVector, int>>* points, bool log) {
   const bool cubic = kind == TParticleKind::CubeOctahedral;
   const std::vector<TVector>& dirs = cubic ? CuboctahedronDirections() : IcosahedronDirections();
+  // Shell l holds 10 l^2 + 2 points.
+  const double n = std::max(cardinality, 1);
+  points->reserve(size_t(10 * n * (n + 1) * (2 * n + 1) / 6 + 2 * n + 1));
   points->push_back({TVector(0, 0, 0), 0});
   if (log && cubic) Log("\nShell n = 0 \nVector[0] (n=0) \tx = %.2f \ty = %.2f \tz = %.2f\n", 0.0, 0.0, 0.0);
   std::vector<TVector> current(dirs.begin(), dirs.end());
   for (const TVector& d : dirs) points->push_back({d, 1});
+  std::unique_ptr<LatticeShells> sites;
+  if (cubic) {
+    sites = std::make_unique<LatticeShells>(cardinality);
+    for (const TVector& d : dirs) sites->Set(d, LatticeShells::kPrevious);
+  }
   auto logShell = [&](int l, const std::vector<TVector>& shell) {
     if (!log || !cubic) return;
     Log("\nShell n = %d \n", l);
@@ -169,22 +214,32 @@ void GrowShells(TParticleKind kind, int cardinality, std::vector<std::pair<TVect
       step = 0.5;
     }
     TPointHash fresh(1.0), previous(1.0);
-    for (const TVector& p : current) previous.Add(p.x, p.y, p.z);
+    if (!cubic)
+      for (const TVector& p : current) previous.Add(p.x, p.y, p.z);
     std::vector<TVector> next;
+    next.reserve(size_t(10) * size_t(l) * size_t(l) + 2);
     for (const TVector& p : current) {
       const double lp = Length(p);
       for (const TVector& t : dirs) {
         TVector m(p.x + t.x, p.y + t.y, p.z + t.z);
         const double lm = cubic ? Length(m) : double(float(Length(m)));
         if (float(lm - lp) < step - 1e-7 || !(lm > lower && lm < upper)) continue;
-        if (fresh.AnyWithin(m.x, m.y, m.z, 0.99, true)) continue;  // also catches the same point
-        if (cubic && previous.AnyWithin(m.x, m.y, m.z, kSamePoint, false)) continue;
-        fresh.Add(m.x, m.y, m.z);
+        if (cubic) {
+          if (sites->Get(m) != LatticeShells::kNone) continue;
+          sites->Set(m, LatticeShells::kFresh);
+        } else {
+          if (fresh.AnyWithin(m.x, m.y, m.z, 0.99, true)) continue;  // also catches the same point
+          fresh.Add(m.x, m.y, m.z);
+        }
         next.push_back(m);
         points->push_back({m, l});
       }
     }
     logShell(l, next);
+    if (cubic) {
+      for (const TVector& p : current) sites->Set(p, LatticeShells::kNone);
+      for (const TVector& p : next) sites->Set(p, LatticeShells::kPrevious);
+    }
     current.swap(next);
   }
 }
@@ -237,6 +292,7 @@ bool BuildParticleModel(TParticleKind kind, int cardinality, int element, float 
     model->outlineScale = double(float(cardinality * bondLength));
     model->name = QString(cubic ? "Cube-OctahedralN%1" : "IcosahedralUnitN%1").arg(cardinality);
   }
+  model->atoms.reserve(points.size());
   for (const auto& [p, shell] : points)
     model->atoms.push_back({p.x * bondLength, p.y * bondLength, p.z * bondLength, shell,
                             ShellElement(kind, shell, element, test)});

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <unordered_map>
 
 #include "crystal/TCrystalObject.h"
@@ -13,31 +12,82 @@
 
 namespace {
 
+// A ring of at most six atoms, held without an allocation of its own.
+struct SmallRing {
+  int size;
+  std::array<int, 6> atoms;
+  bool operator<(const SmallRing& other) const {
+    return std::lexicographical_compare(atoms.begin(), atoms.begin() + size, other.atoms.begin(),
+                                        other.atoms.begin() + other.size);
+  }
+  bool operator==(const SmallRing& other) const {
+    return size == other.size && std::equal(atoms.begin(), atoms.begin() + size, other.atoms.begin());
+  }
+};
+
 // One level of the bounded depth-first walk; rings close from depth minSize on
-// and paths stop at maxSize atoms. Only atoms above the start are entered.
+// and paths stop at maxSize atoms. Only atoms above the start are entered, and
+// only atoms from which the start can still be reached within the atoms left:
+// near the end of a path that is one flag look-up instead of a visit.
 struct RingWalk {
-  const QList<QList<int>>& adjacency;
+  // The bond lists in one array: the walk reads them many times from every start.
+  std::vector<int> first, neighbours;
   int minSize, maxSize;
   std::vector<char> visited;
-  std::vector<int> path;
-  std::vector<std::vector<int>> found;  // of the present start
+  // The start's stamp (start + 1) on its neighbours, and on atoms two bonds away.
+  std::vector<int> oneBond, twoBonds;
+  std::array<int, 6> path;
+  std::vector<SmallRing> found;  // of the present start
+
+  RingWalk(const QList<QList<int>>& adjacency, int minSize, int maxSize)
+      : minSize(minSize), maxSize(maxSize), visited(size_t(adjacency.size()), 0),
+        oneBond(size_t(adjacency.size()), 0), twoBonds(size_t(adjacency.size()), 0) {
+    first.reserve(size_t(adjacency.size()) + 1);
+    first.push_back(0);
+    for (const QList<int>& list : adjacency) {
+      neighbours.insert(neighbours.end(), list.begin(), list.end());
+      first.push_back(int(neighbours.size()));
+    }
+  }
+
+  void Walk(int start) {
+    const int stamp = start + 1;
+    for (int k = first[size_t(start)]; k < first[size_t(start) + 1]; ++k) {
+      const int a = neighbours[size_t(k)];
+      oneBond[size_t(a)] = twoBonds[size_t(a)] = stamp;
+      for (int j = first[size_t(a)]; j < first[size_t(a) + 1]; ++j) twoBonds[size_t(neighbours[size_t(j)])] = stamp;
+    }
+    path[0] = start;
+    visited[size_t(start)] = 1;
+    found.clear();
+    findRingsFrom(start, start, 1);
+    visited[size_t(start)] = 0;
+  }
 
   void findRingsFrom(int start, int current, int depth) {
-    for (int next : adjacency[current]) {
+    const int stamp = start + 1;
+    const int left = maxSize - depth;  // atoms the path may still take
+    for (int k = first[size_t(current)]; k < first[size_t(current) + 1]; ++k) {
+      const int next = neighbours[size_t(k)];
       if (depth >= minSize && next == start) {
-        std::vector<int> ring(path);
-        // The start is the smallest atom, so the copy is already rotated.
-        std::vector<int> reverse(ring.size());
-        reverse[0] = ring[0];
-        std::reverse_copy(ring.begin() + 1, ring.end(), reverse.begin() + 1);
-        found.push_back(reverse < ring ? reverse : ring);
+        // The start is the smallest atom, so the path is already rotated; of
+        // the two directions the one with the smaller second atom is canonical.
+        SmallRing& ring = found.emplace_back();
+        ring.size = depth;
+        ring.atoms[0] = path[0];
+        if (path[size_t(depth) - 1] < path[1])
+          std::reverse_copy(path.begin() + 1, path.begin() + depth, ring.atoms.begin() + 1);
+        else
+          std::copy(path.begin() + 1, path.begin() + depth, ring.atoms.begin() + 1);
         continue;
       }
-      if (next <= start || depth >= maxSize || visited[size_t(next)]) continue;
-      path.push_back(next);
+      if (next <= start || left <= 0 || visited[size_t(next)]) continue;
+      // Taking next leaves left - 1 atoms, so the start must lie within left bonds of it.
+      if (left == 1 && oneBond[size_t(next)] != stamp) continue;
+      if (left == 2 && twoBonds[size_t(next)] != stamp) continue;
+      path[size_t(depth)] = next;
       visited[size_t(next)] = 1;
       findRingsFrom(start, next, depth + 1);
-      path.pop_back();
       visited[size_t(next)] = 0;
     }
   }
@@ -55,17 +105,16 @@ uint64_t EdgeKey(int a, int b) {
 // reduces the candidate's edge vector against them.
 class ShorterCycleSums {
  public:
-  explicit ShorterCycleSums(const QList<QList<int>>& adjacency) : cycles(dnaEnumerateRings(adjacency, 3, 5)) {
+  explicit ShorterCycleSums(const QList<QList<int>>& adjacency) : cycles(dnaEnumerateRingList(adjacency, 3, 5)) {
     for (int c = 0; c < int(cycles.size()); ++c) {
-      const std::vector<int>& ring = cycles[size_t(c)];
-      for (size_t k = 0; k < ring.size(); ++k)
-        byEdge[EdgeKey(ring[k], ring[(k + 1) % ring.size()])].push_back(c);
+      const int* ring = cycles.ring(size_t(c));
+      const size_t size = cycles.length(size_t(c));
+      for (size_t k = 0; k < size; ++k) byEdge[EdgeKey(ring[k], ring[(k + 1) % size])].push_back(c);
     }
   }
 
-  bool IsSum(const std::vector<int>& ring) const {
-    if (cycles.empty()) return false;
-    const size_t size = ring.size();
+  bool IsSum(const int* ring, size_t size) const {
+    if (cycles.size() == 0) return false;
     std::vector<uint64_t> pending, edges;
     std::vector<int> taken;
     std::unordered_map<int, char> seen;
@@ -78,12 +127,13 @@ class ShorterCycleSums {
       auto hit = byEdge.find(edge);
       if (hit == byEdge.end()) continue;
       for (int c : hit->second) {
-        const std::vector<int>& small = cycles[size_t(c)];
-        if (small.size() >= size || seen[c]) continue;
+        const int* small = cycles.ring(size_t(c));
+        const size_t smallSize = cycles.length(size_t(c));
+        if (smallSize >= size || seen[c]) continue;
         seen[c] = 1;
         taken.push_back(c);
-        for (size_t k = 0; k < small.size(); ++k) {
-          const uint64_t e = EdgeKey(small[k], small[(k + 1) % small.size()]);
+        for (size_t k = 0; k < smallSize; ++k) {
+          const uint64_t e = EdgeKey(small[k], small[(k + 1) % smallSize]);
           if (std::find(edges.begin(), edges.end(), e) == edges.end()) {
             edges.push_back(e);
             pending.push_back(e);
@@ -93,10 +143,10 @@ class ShorterCycleSums {
     }
     if (taken.empty()) return false;
     const size_t words = (edges.size() + 63) / 64;
-    auto vectorOf = [&](const std::vector<int>& cycle) {
+    auto vectorOf = [&](const int* cycle, size_t cycleSize) {
       std::vector<uint64_t> v(words, 0);
-      for (size_t k = 0; k < cycle.size(); ++k) {
-        const uint64_t e = EdgeKey(cycle[k], cycle[(k + 1) % cycle.size()]);
+      for (size_t k = 0; k < cycleSize; ++k) {
+        const uint64_t e = EdgeKey(cycle[k], cycle[(k + 1) % cycleSize]);
         const size_t bit = size_t(std::find(edges.begin(), edges.end(), e) - edges.begin());
         v[bit / 64] ^= uint64_t(1) << (bit % 64);
       }
@@ -116,7 +166,7 @@ class ShorterCycleSums {
       return -1;
     };
     for (int c : taken) {
-      std::vector<uint64_t> v = vectorOf(cycles[size_t(c)]);
+      std::vector<uint64_t> v = vectorOf(cycles.ring(size_t(c)), cycles.length(size_t(c)));
       reduce(v);
       const long pivot = lowestBit(v);
       if (pivot < 0) continue;
@@ -127,13 +177,13 @@ class ShorterCycleSums {
       basis.push_back(v);
       pivots.push_back(size_t(pivot));
     }
-    std::vector<uint64_t> target = vectorOf(ring);
+    std::vector<uint64_t> target = vectorOf(ring, size);
     reduce(target);
     return lowestBit(target) < 0;
   }
 
  private:
-  std::vector<std::vector<int>> cycles;
+  DnaRingList cycles;
   std::unordered_map<uint64_t, std::vector<int>> byEdge;
 };
 
@@ -143,9 +193,10 @@ bool Bonded(const QList<QList<int>>& adjacency, int a, int b) {
 
 // The chord rule: a ring with a bond across it stays only when made of C, N, O
 // in the make-up of a base ring (N, no O) or of a sugar (five atoms: 4 C, 1 O).
-bool ChordedRingAllowed(const std::vector<int>& ring, const TAtom* atoms) {
+bool ChordedRingAllowed(const int* ring, size_t size, const TAtom* atoms) {
   int c = 0, n = 0, o = 0, other = 0;
-  for (int a : ring) {
+  for (size_t k = 0; k < size; ++k) {
+    const int a = ring[k];
     switch (atoms[a].atomicNumber) {
       case 6: ++c; break;
       case 7: ++n; break;
@@ -155,11 +206,10 @@ bool ChordedRingAllowed(const std::vector<int>& ring, const TAtom* atoms) {
   }
   if (other) return false;
   if (o == 0 && n >= 1) return true;
-  return o == 1 && c == 4 && n == 0 && ring.size() == 5;
+  return o == 1 && c == 4 && n == 0 && size == 5;
 }
 
-bool HasChord(const std::vector<int>& ring, const QList<QList<int>>& adjacency) {
-  const size_t size = ring.size();
+bool HasChord(const int* ring, size_t size, const QList<QList<int>>& adjacency) {
   for (size_t i = 0; i < size; ++i)
     for (size_t j = i + 2; j < size; ++j)
       if (j - i != size - 1 && Bonded(adjacency, ring[i], ring[j])) return true;
@@ -168,22 +218,29 @@ bool HasChord(const std::vector<int>& ring, const QList<QList<int>>& adjacency) 
 
 }  // namespace
 
-std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacency, int minSize, int maxSize) {
-  RingWalk walk{adjacency, minSize, std::min(maxSize, 6), std::vector<char>(size_t(adjacency.size()), 0), {}, {}};
-  std::vector<std::vector<int>> rings;
+DnaRingList dnaEnumerateRingList(const QList<QList<int>>& adjacency, int minSize, int maxSize) {
+  RingWalk walk(adjacency, minSize, std::min(maxSize, 6));
+  DnaRingList rings;
   for (int start = 0; start < int(adjacency.size()); ++start) {
     if (adjacency[start].isEmpty()) continue;
-    walk.path.assign(1, start);
-    walk.visited[size_t(start)] = 1;
-    walk.found.clear();
-    walk.findRingsFrom(start, start, 1);
-    walk.visited[size_t(start)] = 0;
+    walk.Walk(start);
     // Rings found from a smaller start come first, so sorting each start's own
     // rings keeps the whole list in lexicographic order.
     std::sort(walk.found.begin(), walk.found.end());
     walk.found.erase(std::unique(walk.found.begin(), walk.found.end()), walk.found.end());
-    for (auto& ring : walk.found) rings.push_back(std::move(ring));
+    for (const SmallRing& ring : walk.found) {
+      rings.atoms.insert(rings.atoms.end(), ring.atoms.begin(), ring.atoms.begin() + ring.size);
+      rings.offsets.push_back(rings.atoms.size());
+    }
   }
+  return rings;
+}
+
+std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacency, int minSize, int maxSize) {
+  const DnaRingList list = dnaEnumerateRingList(adjacency, minSize, maxSize);
+  std::vector<std::vector<int>> rings;
+  rings.reserve(list.size());
+  for (size_t k = 0; k < list.size(); ++k) rings.emplace_back(list.ring(k), list.ring(k) + list.length(k));
   return rings;
 }
 
@@ -258,21 +315,24 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
   if (!object || !atoms || count <= 0) return result;
   QList<FPoint3D> positions;
   const QList<QList<int>> adjacency = dnaRingBondGraph(object, atoms, count, &positions);
-  const std::vector<std::vector<int>> cycles = dnaEnumerateRings(adjacency);
+  const DnaRingList cycles = dnaEnumerateRingList(adjacency);
   result.reserve(qsizetype(cycles.size()));  // groups are copied, never moved, when a list grows
   std::unique_ptr<ShorterCycleSums> sums;
-  // The kept rings' atom sets, sorted and padded with -1: a fixed-size key
-  // spares an allocation per ring on blocks of a million atoms.
-  std::set<std::array<int, 6>> atomSets;
-  for (const std::vector<int>& cycle : cycles) {
-    const size_t size = cycle.size();
+  // The kept rings' atom sets, sorted and padded with -1. A ring starts at its
+  // smallest atom and the rings come in ascending order, so rings with one
+  // atom set are neighbours in the list: only the sets of the present start
+  // atom need keeping, which holds the cost per ring flat on large blocks.
+  std::vector<std::array<int, 6>> atomSets;
+  for (size_t r = 0; r < cycles.size(); ++r) {
+    const int* cycle = cycles.ring(r);
+    const size_t size = cycles.length(r);
     if (size != 5 && size != 6) continue;
-    const bool chorded = HasChord(cycle, adjacency);
-    if (chorded && !ChordedRingAllowed(cycle, atoms)) continue;
+    const bool chorded = HasChord(cycle, size, adjacency);
+    if (chorded && !ChordedRingAllowed(cycle, size, atoms)) continue;
 
-    std::vector<FPoint3D> points;
-    for (int a : cycle) points.push_back(positions[a]);
-    const DnaRingPlane plane = dnaRingPlane(points);
+    std::array<FPoint3D, 6> points;
+    for (size_t k = 0; k < size; ++k) points[k] = positions[cycle[k]];
+    const DnaRingPlane plane = dnaRingPlane(points.data(), size);
     if (!plane.valid || plane.deviation > 1.2f) continue;
     const float* c = plane.centre;
     const float* n = plane.normal;
@@ -285,14 +345,15 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     // One ring per atom set (several cycles can run through one set with chords).
     std::array<int, 6> set;
     set.fill(-1);
-    std::copy(cycle.begin(), cycle.end(), set.begin());
+    std::copy(cycle, cycle + size, set.begin());
     std::sort(set.begin(), set.begin() + long(size));
-    if (atomSets.count(set)) continue;
+    if (!atomSets.empty() && atomSets.front()[0] != set[0]) atomSets.clear();
+    if (std::find(atomSets.begin(), atomSets.end(), set) != atomSets.end()) continue;
     if (!chorded) {
       if (!sums) sums = std::make_unique<ShorterCycleSums>(adjacency);
-      if (sums->IsSum(cycle)) continue;
+      if (sums->IsSum(cycle, size)) continue;
     }
-    atomSets.insert(set);
+    atomSets.push_back(set);
 
     // Order around the ring in its plane.
     float e[3] = {1, 0, 0};
@@ -302,13 +363,13 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     const float ul = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     for (float& v : u) v /= ul;
     const float w[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
-    std::vector<std::pair<float, int>> order;
+    std::array<std::pair<float, int>, 6> order;
     for (size_t k = 0; k < size; ++k) {
       const float d[3] = {at(k, 0) - c[0], at(k, 1) - c[1], at(k, 2) - c[2]};
-      order.emplace_back(std::atan2(d[0] * w[0] + d[1] * w[1] + d[2] * w[2], d[0] * u[0] + d[1] * u[1] + d[2] * u[2]),
-                         cycle[k]);
+      order[k] = {std::atan2(d[0] * w[0] + d[1] * w[1] + d[2] * w[2], d[0] * u[0] + d[1] * u[1] + d[2] * u[2]),
+                  cycle[k]};
     }
-    std::sort(order.begin(), order.end());
+    std::sort(order.begin(), order.begin() + long(size));
 
     // Built in place: a ring group copies its atoms record by record.
     TRingGroup& ring = result.emplaceBack();
@@ -317,14 +378,15 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     ring.alpha = 1.0f;
     ring.planarity = deviation;
     ring.atoms.reserve(qsizetype(size));
-    for (const auto& [angle, index] : order) dnaAppendRingAtom(ring, index, positions[index], atoms[index]);
+    for (size_t k = 0; k < size; ++k) dnaAppendRingAtom(ring, order[k].second, positions[order[k].second], atoms[order[k].second]);
   }
   return result;
 }
 
-DnaRingPlane dnaRingPlane(const std::vector<FPoint3D>& points) {
+DnaRingPlane dnaRingPlane(const std::vector<FPoint3D>& points) { return dnaRingPlane(points.data(), points.size()); }
+
+DnaRingPlane dnaRingPlane(const FPoint3D* points, size_t size) {
   DnaRingPlane plane;
-  const size_t size = points.size();
   if (size == 0) return plane;
   auto at = [&](size_t k, int axis) {
     const FPoint3D& p = points[k % size];

@@ -40,6 +40,18 @@ class TCrystalObject;
 std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacency, int minSize = 5,
                                                 int maxSize = 6);
 
+// The same rings in one flat array: ring k is atoms[offsets[k]] up to
+// atoms[offsets[k + 1]]. A block of a million atoms holds two million rings,
+// which a list apiece would allocate one by one.
+struct DnaRingList {
+  std::vector<size_t> offsets{0};
+  std::vector<int> atoms;
+  size_t size() const { return offsets.size() - 1; }
+  const int* ring(size_t k) const { return atoms.data() + offsets[k]; }
+  size_t length(size_t k) const { return offsets[k + 1] - offsets[k]; }
+};
+DnaRingList dnaEnumerateRingList(const QList<QList<int>>& adjacency, int minSize = 5, int maxSize = 6);
+
 // Covalent radius (A) of the ring perception's bond rule; 1.2 outside 1 .. 92.
 float dnaCovalentRadius(int z);
 // Without bond definitions two atoms are bonded up to this multiple of their
@@ -73,6 +85,7 @@ struct DnaRingPlane {
   bool valid = false;
 };
 DnaRingPlane dnaRingPlane(const std::vector<FPoint3D>& points);
+DnaRingPlane dnaRingPlane(const FPoint3D* points, size_t size);
 
 // Appends one ring atom: index, Cartesian position (single and double), the
 // atom record's stored position and the view position set to the Cartesian one.

@@ -3,10 +3,18 @@
 // scan over all points made so far that the hash replaces, and the grouping
 // by radius beside the scan of the radius list that the sorted lookup
 // replaces. The faces of a shell: the hull beside TShape's own face finder.
+// The cuboctahedral particle of about 10^4, 10^5 and 10^6 atoms beside ASE's
+// cuboctahedron (ase_cluster_peer.py, one timed call per iteration); the peer
+// row first checks that both sides make the same set of positions. Interleave
+// and repeat: --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "builders/Nanotube.h"
@@ -14,6 +22,8 @@
 #include "builders/Particles.h"
 #include "builders/UnitShapes.h"
 #include "core/TShape.h"
+#include "numeric/ArrayAllocator.h"
+#include "bench/common/PythonPeer.h"
 
 namespace {
 
@@ -50,6 +60,73 @@ void BM_Icosidodecahedral(benchmark::State& state) {
       benchmark::Counter(candidates * state.iterations(), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Icosidodecahedral)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+// Shells 14, 31 and 67: 10179, 104223 and 1025235 atoms.
+void BM_Cuboctahedral(benchmark::State& state) {
+  ParticleModel model;
+  QString error;
+  for (auto _ : state) {
+    BuildParticleModel(TParticleKind::CubeOctahedral, int(state.range(0)), 26, 3.0f, false, false, &model, &error);
+    benchmark::DoNotOptimize(model.atoms.data());
+  }
+  state.counters["atoms"] = double(model.atoms.size());
+  state.counters["us_per_atom"] = benchmark::Counter(double(model.atoms.size()) * 1e-6,
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_Cuboctahedral)->Arg(14)->Arg(31)->Unit(benchmark::kMillisecond);
+// The first build of a million atoms pays for touching its memory; later ones reuse it.
+BENCHMARK(BM_Cuboctahedral)->Arg(67)->MinTime(2)->Unit(benchmark::kMillisecond);
+
+PythonPeer& AsePeer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "ase_cluster_peer.py")); }
+
+// The positions, rounded to 1e-6 A, sorted: both sides must give the same set.
+std::vector<std::array<long long, 3>> Rounded(std::vector<std::array<double, 3>> points) {
+  std::vector<std::array<long long, 3>> out;
+  for (const auto& p : points) out.push_back({std::llround(p[0] * 1e6), std::llround(p[1] * 1e6), std::llround(p[2] * 1e6)});
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+bool SameAsPeer(int shells, std::string* why) {
+  char path[] = "/tmp/quarvel-cubo-XXXXXX";
+  const int fd = mkstemp(path);
+  if (fd < 0) return *why = "no temporary file", false;
+  close(fd);
+  long count = 0;
+  const bool answered = AsePeer().Time("dump " + std::to_string(shells) + " " + path, &count) >= 0;
+  std::vector<std::array<double, 3>> theirs;
+  if (FILE* f = std::fopen(path, "r")) {
+    std::array<double, 3> p;
+    while (std::fscanf(f, "%lf %lf %lf", &p[0], &p[1], &p[2]) == 3) theirs.push_back(p);
+    std::fclose(f);
+  }
+  std::remove(path);
+  if (!answered) return *why = "the peer did not answer", false;
+  ParticleModel model;
+  QString error;
+  BuildParticleModel(TParticleKind::CubeOctahedral, shells, 26, 3.0f, false, false, &model, &error);
+  std::vector<std::array<double, 3>> ours;
+  for (const auto& a : model.atoms) ours.push_back({a.x, a.y, a.z});
+  if (Rounded(ours) != Rounded(theirs))
+    return *why = "positions differ: " + std::to_string(ours.size()) + " against " + std::to_string(theirs.size()),
+           false;
+  return true;
+}
+
+void BM_CuboctahedralAse(benchmark::State& state) {
+  const std::string request = "cubo " + std::to_string(state.range(0));
+  std::string why;
+  if (!AsePeer().available()) return state.SkipWithError(("no ASE peer: " + AsePeer().banner()).c_str());
+  if (!SameAsPeer(int(state.range(0)), &why)) return state.SkipWithError(why.c_str());
+  long count = 0;
+  AsePeer().Time(request, &count);
+  for (auto _ : state) state.SetIterationTime(AsePeer().Time(request, &count));
+  state.counters["atoms"] = double(count);
+  state.counters["us_per_atom"] = benchmark::Counter(double(count) * 1e-6, benchmark::Counter::kIsIterationInvariantRate |
+                                                                              benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_CuboctahedralAse)->Arg(14)->Arg(31)->Arg(67)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The growth with a linear membership scan, for the ratio.
 void BM_IcosidodecahedralPlainScan(benchmark::State& state) {
@@ -168,4 +245,12 @@ BENCHMARK(BM_IcosidodecahedralUnits)->Arg(3)->Arg(5)->Arg(8)->Unit(benchmark::kM
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  // As the program's main does: large blocks are reused from the heap.
+  UseAllocatorSettingsForLargeArrays();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -12,6 +12,7 @@
 #include "dna/DnaAnalysisInstall.h"
 #include "dna/DnaPairing.h"
 #include "dna/DnaRings.h"
+#include "numeric/ArrayAllocator.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ void BM_RingPerceptionDiamondSi(benchmark::State& state) {
   std::vector<TAtom> atoms = DiamondBlock(int(state.range(0)));
   TCrystalObject object;
   long rings = 0;
+  // A first, untimed analysis touches the rings' memory (page faults, about
+  // 1.5 GB at 10^6 atoms), as the first analysis of a session does; the timed
+  // ones see that memory again, as later analyses do.
+  if (state.range(1)) benchmark::DoNotOptimize(dnaPerceiveRings(&object, atoms.data(), int(atoms.size())).size());
   for (auto _ : state) {
     const QList<TRingGroup> found = dnaPerceiveRings(&object, atoms.data(), int(atoms.size()));
     rings = found.size();
@@ -52,13 +57,15 @@ void BM_RingPerceptionDiamondSi(benchmark::State& state) {
 
 }  // namespace
 
-// 11^3 x 8 = 10648, 23^3 x 8 = 97336 and 50^3 x 8 = 10^6 atoms. The first
-// run pays for touching the rings' memory (page faults, a few hundred MB at
-// 10^6 atoms); enough runs spread that cost as later analyses see it.
-BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(11)->Arg(23)->MinTime(4)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RingPerceptionDiamondSi)->Arg(50)->Iterations(3)->Unit(benchmark::kMillisecond);
+// 11^3 x 8 = 10648, 23^3 x 8 = 97336 and 50^3 x 8 = 10^6 atoms; the second
+// argument 1 runs one untimed analysis first, 0 times the first one with the rest.
+BENCHMARK(BM_RingPerceptionDiamondSi)->Args({11, 1})->Args({23, 1})->MinTime(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingPerceptionDiamondSi)->Args({50, 1})->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RingPerceptionDiamondSi)->Args({50, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  // As the program's main does: large blocks are reused from the heap.
+  UseAllocatorSettingsForLargeArrays();
   QCoreApplication app(argc, argv);
   InstallDnaAnalysisHooks();
   InstallDnaPairAndStrandHooks();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QKeyEvent>
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <set>
@@ -62,6 +64,92 @@ TEST(Particles, CuboctahedronIsAPieceOfFcc) {
       if (&q != &p && std::abs(Dist(p, q) - bond) < 1e-4) ++neighbours;
     EXPECT_EQ(neighbours, 12) << "shell " << p.shell;
   }
+}
+
+namespace {
+
+// The cube-octahedral growth by its rules alone, with plain scans: shell l from
+// shell l - 1 by one direction step, in the radius window, a step outwards of at
+// least 0.25, no point of the new shell closer than 0.99 (or the same point)
+// and no point of the previous shell the same point.
+std::vector<std::pair<TVector, int>> CuboctahedronByScans(int n) {
+  const std::vector<TVector>& dirs = CuboctahedronDirections();
+  std::vector<std::pair<TVector, int>> out{{TVector(0, 0, 0), 0}};
+  std::vector<TVector> current(dirs.begin(), dirs.end());
+  for (const TVector& d : dirs) out.push_back({d, 1});
+  auto length = [](const TVector& v) { return std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z); };
+  for (int l = 2; l <= n; ++l) {
+    const double lower = l * 0.999 * 0.7071067811865475, upper = l * 1.002;
+    std::vector<TVector> next;
+    for (const TVector& p : current)
+      for (const TVector& t : dirs) {
+        const TVector m(p.x + t.x, p.y + t.y, p.z + t.z);
+        const double lm = length(m);
+        if (float(lm - length(p)) < 0.25 - 1e-7 || !(lm > lower && lm < upper)) continue;
+        auto same = [&](const TVector& q) {
+          return std::abs(q.x - m.x) <= 1e-5 && std::abs(q.y - m.y) <= 1e-5 && std::abs(q.z - m.z) <= 1e-5;
+        };
+        auto near = [&](const TVector& q) {
+          const TVector d(q.x - m.x, q.y - m.y, q.z - m.z);
+          return same(q) || d.x * d.x + d.y * d.y + d.z * d.z < 0.99 * 0.99;
+        };
+        if (std::any_of(next.begin(), next.end(), near) || std::any_of(current.begin(), current.end(), same))
+          continue;
+        next.push_back(m);
+        out.push_back({m, l});
+      }
+    current.swap(next);
+  }
+  return out;
+}
+
+}  // namespace
+
+TEST(Particles, CuboctahedralGrowthFollowsItsRulesPointForPoint) {
+  for (int n : {1, 2, 5, 9}) {
+    SCOPED_TRACE(testing::Message() << "N " << n);
+    const auto expected = CuboctahedronByScans(n);
+    const ParticleModel m = Model(TParticleKind::CubeOctahedral, n, 26, 1.0f);
+    ASSERT_EQ(m.atoms.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      ASSERT_EQ(m.atoms[i].shell, expected[i].second) << "atom " << i;
+      ASSERT_EQ(m.atoms[i].x, expected[i].first.x) << "atom " << i;
+      ASSERT_EQ(m.atoms[i].y, expected[i].first.y) << "atom " << i;
+      ASSERT_EQ(m.atoms[i].z, expected[i].first.z) << "atom " << i;
+    }
+  }
+}
+
+TEST(Particles, LargeCuboctahedronHoldsEveryFccSiteOnceInItsShell) {
+  // In units of a / 2 an fcc site (u, v, w) has an even sum; the cuboctahedron
+  // of l shells is |u|, |v|, |w| <= l with |u| + |v| + |w| <= 2 l, so the site
+  // lies on shell max(|u|, |v|, |w|, (|u| + |v| + |w|) / 2).
+  const int n = 24;
+  const float bond = 2.5f;
+  const ParticleModel m = Model(TParticleKind::CubeOctahedral, n, 26, bond);
+  const double half = std::sqrt(2.0) * bond / 2;
+  std::set<std::array<int, 3>> sites;
+  for (const auto& p : m.atoms) {
+    const std::array<int, 3> s = {int(std::lround(p.x / half)), int(std::lround(p.y / half)),
+                                  int(std::lround(p.z / half))};
+    ASSERT_NEAR(p.x / half, s[0], 1e-9);
+    ASSERT_NEAR(p.y / half, s[1], 1e-9);
+    ASSERT_NEAR(p.z / half, s[2], 1e-9);
+    ASSERT_EQ((s[0] + s[1] + s[2]) % 2, 0);
+    const int a = std::abs(s[0]), b = std::abs(s[1]), c = std::abs(s[2]);
+    ASSERT_EQ(std::max({a, b, c, (a + b + c) / 2}), p.shell);
+    ASSERT_TRUE(sites.insert(s).second) << "site taken twice";
+  }
+  int inside = 0;
+  for (int u = -n; u <= n; ++u)
+    for (int v = -n; v <= n; ++v)
+      for (int w = -n; w <= n; ++w)
+        if ((u + v + w) % 2 == 0 && std::max({std::abs(u), std::abs(v), std::abs(w)}) <= n &&
+            std::abs(u) + std::abs(v) + std::abs(w) <= 2 * n)
+          ++inside;
+  EXPECT_EQ(int(sites.size()), inside);
+  // 10/3 N^3 + 5 N^2 + 11/3 N + 1
+  EXPECT_EQ(inside, (10 * n * n * n + 15 * n * n + 11 * n + 3) / 3);
 }
 
 TEST(Particles, IcosahedronFirstShellAndEdges) {
