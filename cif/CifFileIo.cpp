@@ -1,5 +1,7 @@
 #include "cif/CifFileIo.h"
 
+#include "cif/CifNumber.h"
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -375,8 +377,13 @@ void FillFromToken(CifItemValue& v, const CifDataItem& item, int status, const C
   v._dataType = static_cast<short>(type);
   v._status = valid ? kCifNull : kCifBadType;
   if (status == kCifPresent && valid) {
+    // A new value owns nothing yet: the typed copy goes straight in.
     pool.MakeInto(&v._valueText, token._text, static_cast<unsigned int>(strnlen(token._text, token._length)));
-    v.SetPresentText(v._valueText);
+    if (type == kCifReal)
+      v._value.realVal = CifAtof(v._valueText._text);
+    else if (type == kCifInteger)
+      v._value.intVal = CifAtoi(v._valueText._text);
+    v._status = kCifPresent;
   } else {
     v.UpdateItemValue(static_cast<unsigned int>(type), status, status ? nullptr : token._text);
   }
