@@ -35,61 +35,35 @@ extern CifRangeErrorHandler HandleRangeError;
 // Throws the range-error text; used when a handler returns an index that is still bad.
 [[noreturn]] void CifThrowRangeError();
 
-// Plain memory for elements that move as raw bytes: small blocks from malloc
-// (grown with realloc), large ones mapped pages of their own, which grow by
-// remapping, without a copy and without touching the spare pages (the columns
-// of a large loop grow to hundreds of megabytes). Mapping starts at one large
-// page: below that the heap, which a process reuses warm, costs fewer page faults.
+// Plain memory for elements that move as raw bytes. Small blocks come from
+// malloc (grown with realloc). From 64 kB on a block has one of a few sizes
+// per doubling and, once released, waits in a bounded list of this thread for
+// the next request of its size: files read one after another then refill warm
+// memory instead of faulting in and zeroing fresh pages each time. Past 2 MB
+// a block is mapped pages of its own, grown by remapping without a copy (the
+// columns of a large loop grow to hundreds of megabytes). A mapped block is
+// backed by large pages up to the last whole large page of the bytes asked
+// for, and by small pages beyond: a large page there would stay resident and
+// mostly unused.
 struct CifStorage {
+  static constexpr std::size_t kPooledBytes = std::size_t(64) << 10;
   static constexpr std::size_t kMappedBytes = std::size_t(2) << 20;
-  static bool Mapped(std::size_t bytes) { return bytes >= kMappedBytes; }
-  // From 2 MB on, whole large pages: the kernel then aligns the mapping for
-  // them and backs all of it with them (a mapping with a ragged end gets small
-  // pages at its ends, and a small page costs a fault of its own; under a
-  // hypervisor that made reading a cache five times slower).
   static constexpr std::size_t kLargePage = std::size_t(2) << 20;
-  static std::size_t MappedBytes(std::size_t bytes) {
-    bytes = (bytes + 4095) & ~std::size_t(4095);
-    return bytes < kLargePage ? bytes : (bytes + kLargePage - 1) & ~(kLargePage - 1);
-  }
-  static void* Allocate(std::size_t bytes) {
-    void* p;
-    if (Mapped(bytes)) {
-      p = ::mmap(nullptr, MappedBytes(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (p == MAP_FAILED) p = nullptr;
-      // Large pages: filling a column then takes a page fault per 2 MB, not per 4 kB.
-      if (p) ::madvise(p, MappedBytes(bytes), MADV_HUGEPAGE);
-    } else {
-      p = std::malloc(bytes);
-    }
-    if (!p) throw std::bad_alloc();
-    return p;
-  }
-  static void Release(void* p, std::size_t bytes) {
-    if (!p) return;
-    if (Mapped(bytes))
-      ::munmap(p, MappedBytes(bytes));
-    else
-      std::free(p);
-  }
+  // Whether the block that serves a request of bytes is mapped.
+  static bool Mapped(std::size_t bytes) { return MappedBlock(BlockBytes(bytes)); }
+  static bool MappedBlock(std::size_t blockBytes) { return blockBytes > kMappedBytes; }
+  // The size of the block that serves a request: below 64 kB the request,
+  // then a quarter step of its power of two (whole pages), from 2 MB on
+  // whole large pages.
+  static std::size_t BlockBytes(std::size_t bytes);
+  // Kept only for the mapped storage of the parse cache's columns.
+  static std::size_t MappedBytes(std::size_t bytes) { return BlockBytes(bytes); }
+  // A block for bytes; *fresh (when given) tells whether it is new mapped
+  // memory, which reads as zeros.
+  static void* Allocate(std::size_t bytes, bool* fresh = nullptr);
+  static void Release(void* p, std::size_t bytes);
   // Storage of newBytes holding the first used bytes of p (of bytes).
-  static void* Resize(void* p, std::size_t bytes, std::size_t newBytes, std::size_t used) {
-    void* q = nullptr;
-    if (Mapped(bytes) && Mapped(newBytes)) {
-      q = ::mremap(p, MappedBytes(bytes), MappedBytes(newBytes), MREMAP_MAYMOVE);
-      if (q == MAP_FAILED) q = nullptr;
-    } else if (!Mapped(bytes) && !Mapped(newBytes)) {
-      q = std::realloc(p, newBytes);
-    } else {
-      void* fresh = Allocate(newBytes);
-      if (used && Mapped(newBytes)) FaultInPages(fresh, used);
-      if (used) std::memcpy(fresh, p, used);
-      Release(p, bytes);
-      return fresh;
-    }
-    if (!q) throw std::bad_alloc();
-    return q;
-  }
+  static void* Resize(void* p, std::size_t bytes, std::size_t newBytes, std::size_t used);
   // Faults in the pages of the first n bytes of mapped storage with one call.
   // Refused by kernels before 5.14: the pages then fault in one by one.
   static void FaultInPages(void* p, std::size_t n) {
@@ -100,6 +74,10 @@ struct CifStorage {
     (void)n;
 #endif
   }
+  // Bytes of released blocks this thread keeps for reuse (for tests).
+  static std::size_t KeptBytes();
+  // Gives the kept blocks of this thread back to the system.
+  static void DropKept();
 };
 
 template <class T>
@@ -328,7 +306,7 @@ class ReVarCifArray : public DymVarCifArray<T> {
       _faultedIn = this->_capacity;
       return;
     }
-    constexpr std::size_t kPage = 4096, kAhead = std::size_t(512) << 10;
+    constexpr std::size_t kPage = 4096, kAhead = std::size_t(256) << 10;
     std::size_t from = (static_cast<std::size_t>(this->_count) * sizeof(T)) & ~(kPage - 1);
     std::size_t end = this->MappedBytes(this->_capacity);
     std::size_t to = from + kAhead < end ? from + kAhead : end;

@@ -1,5 +1,7 @@
 #include "cif/CifFileIo.h"
 
+#include "cif/CifNumber.h"
+
 #include <sys/stat.h>
 
 #include <QDir>
@@ -266,12 +268,12 @@ void CifFileIo::ReadQuoted(int quote, CifDataBlock* block) {
 
 void CifFileIo::ReadBare(int first) {
   _token += static_cast<char>(first);
-  while (_inMemoryOffset < Size()) {
-    int c = ByteAt(_inMemoryOffset);
-    if (IsWhite(c)) break;
-    _token += static_cast<char>(c);
-    ++_inMemoryOffset;
-  }
+  // The word's end first, then its bytes in one copy.
+  const int64_t from = _inMemoryOffset, size = Size();
+  int64_t end = from;
+  while (end < size && !IsWhite(ByteAt(end))) ++end;
+  if (end > from) _token.InsReplAt(_token._length, TextAt(from), static_cast<unsigned int>(end - from), 1);
+  _inMemoryOffset = end;
 }
 
 int CifFileIo::GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary) {
@@ -365,15 +367,32 @@ void NameItem(CifDataItem& item, const CifCategory& c, const CifString& token, c
   }
 }
 
-// The value of a token; its text goes into the reader's pool (the text read
-// ends at a zero byte, as a C string would).
-CifItemValue ValueFromToken(const CifDataItem& item, int status, const CifString& token, CifTextPool& pool) {
-  CifItemValue v(item._dataType, 1, item._case);
-  int type = item._dataType;
-  if (status == kCifPresent && (type == kCifText || type == kCifInteger || type == kCifReal))
-    v.SetPresentText(pool.Make(token._text, static_cast<unsigned int>(strnlen(token._text, token._length))));
-  else
+// Makes v, a new default value, the value of a token, as a value made for
+// the item and updated from the token would be; the text goes into the
+// reader's pool (it ends at a zero byte, as a C string would).
+void FillFromToken(CifItemValue& v, const CifDataItem& item, int status, const CifString& token, CifTextPool& pool) {
+  const int type = item._dataType;
+  const bool valid = type == kCifText || type == kCifInteger || type == kCifReal;
+  v.case_sensitive = item._case & 1;
+  v._dataType = static_cast<short>(type);
+  v._status = valid ? kCifNull : kCifBadType;
+  if (status == kCifPresent && valid) {
+    // A new value owns nothing yet: the typed copy goes straight in.
+    pool.MakeInto(&v._valueText, token._text, static_cast<unsigned int>(strnlen(token._text, token._length)));
+    if (type == kCifReal)
+      v._value.realVal = CifAtof(v._valueText._text);
+    else if (type == kCifInteger)
+      v._value.intVal = CifAtoi(v._valueText._text);
+    v._status = kCifPresent;
+  } else {
     v.UpdateItemValue(static_cast<unsigned int>(type), status, status ? nullptr : token._text);
+  }
+}
+
+// The value of a token, as a value of its own.
+CifItemValue ValueFromToken(const CifDataItem& item, int status, const CifString& token, CifTextPool& pool) {
+  CifItemValue v;
+  FillFromToken(v, item, status, token, pool);
   return v;
 }
 }  // namespace
@@ -536,10 +555,9 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       int elements = CifItemValue::ElementCount(item._structureNumValue);
       if (elements < 2) {
         isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
-        if (isValue) {
-          CifItemValue v = ValueFromToken(item, _valueStatus, _token, _textPool);
-          item._itemValues.Adopt(v);
-        }
+        // Made in its slot: no value to move in and tear down.
+        if (isValue)
+          if (CifItemValue* slot = item._itemValues.Emplace()) FillFromToken(*slot, item, _valueStatus, _token, _textPool);
       } else {
         CifItemValue whole(item._dataType, elements, item._case);
         int read = ReadElements(&whole, item, block, lookup, false);

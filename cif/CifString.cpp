@@ -16,42 +16,32 @@
 // ---- StrRep ----
 
 namespace {
-// Every buffer record comes after a header holding the length of its own
-// mapping (0: it lies on the heap). Buffers from 2 MB on (a file's text, the
-// chunks of a large text pool) are mapped in whole large pages: on the heap
-// they would fault in one small page at a time, and each fault costs more
-// than the bytes it brings.
+// Every buffer record comes after a header holding the size of the storage
+// block it lies in (0: an ordinary heap block). Buffers from 64 kB on (a
+// file's text, the chunks of a text pool) are blocks of CifStorage, which a
+// thread reuses warm and maps from 2 MB on.
 constexpr std::size_t kRepHeader = 16;  // keeps the record 16-byte aligned
-constexpr std::size_t kLargePage = std::size_t(2) << 20;
 
-// Room for a record of total bytes; mapped is set when the room is mapped
-// (and zero-filled). Without mayMap it lies on the heap, which a process
-// reuses warm where a mapping would fault in fresh pages every time.
-void* AllocateRep(std::size_t total, bool* mapped, bool mayMap = true) {
+// Room for a record of total bytes; fresh is set when the room is new mapped
+// memory (and so reads as zeros). Without mayMap it lies on the heap.
+void* AllocateRep(std::size_t total, bool* fresh, bool mayMap = true) {
   std::size_t bytes = total + kRepHeader;
-  *mapped = false;
+  *fresh = false;
   char* p = nullptr;
   std::size_t length = 0;
-  if (mayMap && bytes >= kLargePage) {
-    length = (bytes + kLargePage - 1) & ~(kLargePage - 1);
-    void* m = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (m != MAP_FAILED) {
-      ::madvise(m, length, MADV_HUGEPAGE);
-      p = static_cast<char*>(m);
-      *mapped = true;
-    }
-  }
-  if (!p) {
+  if (mayMap && bytes >= CifStorage::kPooledBytes) {
+    p = static_cast<char*>(CifStorage::Allocate(bytes, fresh));
+    length = bytes;
+  } else {
     p = static_cast<char*>(::operator new(bytes));
-    length = 0;
   }
   std::memcpy(p, &length, sizeof length);
   return p + kRepHeader;
 }
 
 void* AllocateRep(std::size_t total, bool mayMap = true) {
-  bool mapped;
-  return AllocateRep(total, &mapped, mayMap);
+  bool fresh;
+  return AllocateRep(total, &fresh, mayMap);
 }
 
 void FreeRep(void* record) {
@@ -60,7 +50,7 @@ void FreeRep(void* record) {
   std::size_t length;
   std::memcpy(&length, p, sizeof length);
   if (length)
-    ::munmap(p, length);
+    CifStorage::Release(p, length);
   else
     ::operator delete(p);
 }
@@ -68,9 +58,9 @@ void FreeRep(void* record) {
 
 void* StrRep::operator new(std::size_t size, unsigned int extra) {
   std::size_t total = size + extra;
-  bool mapped;
-  void* p = AllocateRep(total, &mapped);
-  if (!mapped) std::memset(p, 0, total);
+  bool fresh;
+  void* p = AllocateRep(total, &fresh);
+  if (!fresh) std::memset(p, 0, total);
   return p;
 }
 
@@ -602,7 +592,16 @@ CifTextPool::CifTextPool(unsigned int chunkSize) : _chunk(nullptr), _used(0), _s
 CifTextPool::~CifTextPool() { CifString::ReleaseChunk(_chunk); }
 
 CifString CifTextPool::Make(const char* s, unsigned int n) {
-  if (n == 0) return CifString();
+  CifString made;
+  MakeInto(&made, s, n);
+  return made;
+}
+
+void CifTextPool::MakeInto(CifString* into, const char* s, unsigned int n) {
+  if (n == 0) {
+    *into = CifString();
+    return;
+  }
   if (n > kMaxCapacity - 2) n = kMaxCapacity - 2;
   if (!_chunk || _size - _used < n + 1) {
     CifString::ReleaseChunk(_chunk);
@@ -624,7 +623,7 @@ CifString CifTextPool::Make(const char* s, unsigned int n) {
   std::memcpy(at, s, n);
   at[n] = 0;
   _used += n + 1;
-  return CifString::ViewOf(_chunk, at, n);
+  into->SetView(_chunk, at, n);
 }
 
 // ---- free functions ----

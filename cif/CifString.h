@@ -117,6 +117,8 @@ class CifTextPool {
   CifTextPool& operator=(const CifTextPool&) = delete;
   // A view of a copy of the n characters at s (empty: a plain empty string).
   CifString Make(const char* s, unsigned int n);
+  // The same made in place of *into.
+  void MakeInto(CifString* into, const char* s, unsigned int n);
 
  private:
   StrRep* _chunk;

@@ -68,6 +68,7 @@ class FileIo {
  protected:
   // The byte at a text offset (0..255); the caller checks the offset.
   int ByteAt(int64_t offset) const { return static_cast<unsigned char>(_content->_text[offset]); }
+  const char* TextAt(int64_t offset) const { return _content->_text + offset; }
   int64_t Size() const { return _content->_length; }
 };
 

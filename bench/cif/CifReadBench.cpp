@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "cif/CifFile.h"
 #include "cif/CifFileIo.h"
 #include "cif/CifMessages.h"
+#include "bench/cif/AtomSiteText.h"
 
 namespace {
 
@@ -55,33 +57,6 @@ void WriteText(const std::string& path, const std::string& text) {
   QFile f(QString::fromStdString(path));
   f.open(QIODevice::WriteOnly);
   f.write(text.data(), static_cast<qint64>(text.size()));
-}
-
-// An mmCIF text of the given number of atom_site rows.
-std::string AtomSiteText(int rows) {
-  std::string text =
-      "data_BENCH\n_entry.id BENCH\n"
-      "_cell.entry_id BENCH\n_cell.length_a 52.340(3)\n_cell.length_b 64.120(5)\n_cell.length_c 71.805\n"
-      "_cell.angle_alpha 90.00\n_cell.angle_beta 104.32(2)\n_cell.angle_gamma 90.00\n_cell.Z_PDB 4\n"
-      "_symmetry.entry_id BENCH\n_symmetry.space_group_name_H-M 'P 1 21 1'\n_symmetry.Int_Tables_number 4\n"
-      "loop_\n_entity.id\n_entity.type\n1 polymer\n2 water\n"
-      "loop_\n_struct_asym.id\n_struct_asym.entity_id\nA 1\nB 2\n"
-      "loop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n"
-      "_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.label_asym_id\n_atom_site.label_entity_id\n"
-      "_atom_site.label_seq_id\n_atom_site.pdbx_PDB_ins_code\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
-      "_atom_site.Cartn_z\n_atom_site.occupancy\n_atom_site.B_iso_or_equiv\n_atom_site.auth_seq_id\n"
-      "_atom_site.auth_asym_id\n_atom_site.pdbx_PDB_model_num\n";
-  static const char* names[] = {"N", "CA", "C", "O", "CB"};
-  static const char* elements[] = {"N", "C", "C", "O", "C"};
-  char line[256];
-  for (int i = 0; i < rows; ++i) {
-    int residue = i / 5 + 1;
-    std::snprintf(line, sizeof line, "ATOM %d %s %s . ALA A 1 %d ? %.3f %.3f %.3f 1.00 %.2f %d A 1\n", i + 1,
-                  elements[i % 5], names[i % 5], residue, 10.0 + (i % 997) * 0.013, 20.0 - (i % 991) * 0.011,
-                  5.0 + (i % 983) * 0.017, 15.0 + (i % 89) * 0.1, residue);
-    text += line;
-  }
-  return text;
 }
 
 // The file of AtomSiteText, written once.
@@ -324,9 +299,16 @@ int main(int argc, char** argv) {
     } else if (file.ReadFile(argv[2], nullptr, 0) != 1) {
       return 1;
     }
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%s: peak %.0f MB\n", argv[2], static_cast<double>(usage.ru_maxrss) / 1024.0);
+    // The high-water mark of this process's own memory (VmHWM): ru_maxrss also
+    // counts the parent's size when the process was started by a large one.
+    long peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+      char line[256];
+      while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, "VmHWM:", 6) == 0) peak = std::atol(line + 6);
+      std::fclose(status);
+    }
+    std::printf("%s: peak %.0f MB (%ld kB)\n", argv[2], static_cast<double>(peak) / 1024.0, peak);
     return 0;
   }
   benchmark::Initialize(&argc, argv);
