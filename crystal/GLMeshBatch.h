@@ -116,6 +116,52 @@ class MeshBatch {
     End(m, base);
   }
 
+  // A rod a pixel or two thick as the half of its side that faces the viewer:
+  // `bands` flat bands from one outline to the other with the cylinder's
+  // normals, lit by OpenGL. A single band takes normals turned toward the
+  // viewer so that its middle is not darker than a rod's.
+  void Ribbon(const double from[3], const double to[3], double radius, int bands, const float colour[3]) {
+    const double pi = 3.14159265358979323846;
+    double u[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (!(length > 0) || bands < 1) return;
+    for (double& v : u) v /= length;
+    const double across = std::hypot(u[0], u[1]);
+    if (!(across > 1e-9)) return;  // seen end on: an open tube shows nothing
+    const double side[3] = {u[1] / across, -u[0] / across, 0};
+    double front[3] = {-u[2] * u[0], -u[2] * u[1], 1 - u[2] * u[2]};
+    const double fl = std::sqrt(front[0] * front[0] + front[1] * front[1] + front[2] * front[2]);
+    for (double& v : front) v /= fl;
+    const size_t count = 2 * static_cast<size_t>(bands + 1);
+    if (vertices_.size() + count > kPieceVertices) Draw();
+    const uint32_t base = static_cast<uint32_t>(vertices_.size());
+    const double tilt = bands == 1 ? 2.0 / 3.0 : 1.0;
+    for (int k = 0; k <= bands; ++k) {
+      const double angle = -pi / 2 + pi * k / bands;
+      const double c = std::cos(angle), s = std::sin(angle);
+      const double ct = std::cos(angle * tilt), st = std::sin(angle * tilt);
+      float normal[3];
+      double offset[3];
+      for (int i = 0; i < 3; ++i) {
+        normal[i] = static_cast<float>(ct * front[i] + st * side[i]);
+        offset[i] = radius * (c * front[i] + s * side[i]);
+      }
+      Put(from[0] + offset[0], from[1] + offset[1], from[2] + offset[2], normal, colour);
+      Put(to[0] + offset[0], to[1] + offset[1], to[2] + offset[2], normal, colour);
+    }
+    // Counter-clockwise on screen (x right, y up), as the front faces are.
+    const Vertex& a = vertices_[base];
+    const Vertex& b = vertices_[base + 1];
+    const Vertex& c = vertices_[base + 2];
+    const bool flip = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 0;
+    for (int k = 0; k < bands; ++k) {
+      const uint16_t f0 = static_cast<uint16_t>(base + 2 * k), t0 = static_cast<uint16_t>(f0 + 1);
+      const uint16_t f1 = static_cast<uint16_t>(f0 + 2), t1 = static_cast<uint16_t>(f0 + 3);
+      if (flip) indices_.insert(indices_.end(), {f0, f1, t0, t0, f1, t1});
+      else indices_.insert(indices_.end(), {f0, t0, f1, t0, t1, f1});
+    }
+  }
+
   bool empty() const { return indices_.empty(); }
   size_t vertexCount() const { return vertices_.size(); }
 
@@ -160,7 +206,7 @@ class MeshBatch {
     if (vertices_.size() + m.xyz.size() / 3 > kPieceVertices) Draw();
     return static_cast<uint32_t>(vertices_.size());
   }
-  static constexpr size_t kPieceVertices = 65536;
+  static constexpr size_t kPieceVertices = 8192;
   void Put(double x, double y, double z, const float* n, const float* c) {
     vertices_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), n[0], n[1], n[2],
                          {Byte(c[0]), Byte(c[1]), Byte(c[2]), 255}});
