@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "crystal/GLSpriteBatch.h"
+
 namespace glbatch {
 
 // The unit mesh of one division: vertex positions (which are also the normals)
@@ -118,9 +120,11 @@ class MeshBatch {
 
   // A rod a pixel or two thick as the half of its side that faces the viewer:
   // `bands` flat bands from one outline to the other with the cylinder's
-  // normals, lit by OpenGL. A single band takes normals turned toward the
-  // viewer so that its middle is not darker than a rod's.
-  void Ribbon(const double from[3], const double to[3], double radius, int bands, const float colour[3]) {
+  // normals. A single band takes normals turned toward the viewer so that its
+  // middle is not darker than a rod's. With `prelit` the vertices carry the
+  // colours that lighting gives them (draw with Draw(false)); else OpenGL lights them.
+  void Ribbon(const double from[3], const double to[3], double radius, int bands, const float colour[3],
+              const glsprite::Lighting* prelit = nullptr) {
     const double pi = 3.14159265358979323846;
     double u[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
@@ -133,7 +137,7 @@ class MeshBatch {
     const double fl = std::sqrt(front[0] * front[0] + front[1] * front[1] + front[2] * front[2]);
     for (double& v : front) v /= fl;
     const size_t count = 2 * static_cast<size_t>(bands + 1);
-    if (vertices_.size() + count > kPieceVertices) Draw();
+    if (vertices_.size() + count > kPieceVertices) Draw(!prelit);
     const uint32_t base = static_cast<uint32_t>(vertices_.size());
     const double tilt = bands == 1 ? 2.0 / 3.0 : 1.0;
     for (int k = 0; k <= bands; ++k) {
@@ -141,13 +145,17 @@ class MeshBatch {
       const double c = std::cos(angle), s = std::sin(angle);
       const double ct = std::cos(angle * tilt), st = std::sin(angle * tilt);
       float normal[3];
-      double offset[3];
+      double offset[3], n[3];
       for (int i = 0; i < 3; ++i) {
-        normal[i] = static_cast<float>(ct * front[i] + st * side[i]);
+        n[i] = ct * front[i] + st * side[i];
+        normal[i] = static_cast<float>(n[i]);
         offset[i] = radius * (c * front[i] + s * side[i]);
       }
-      Put(from[0] + offset[0], from[1] + offset[1], from[2] + offset[2], normal, colour);
-      Put(to[0] + offset[0], to[1] + offset[1], to[2] + offset[2], normal, colour);
+      float lit[3];
+      if (prelit) glsprite::LitColour(*prelit, n, colour, lit);
+      const float* shade = prelit ? lit : colour;
+      Put(from[0] + offset[0], from[1] + offset[1], from[2] + offset[2], normal, shade);
+      Put(to[0] + offset[0], to[1] + offset[1], to[2] + offset[2], normal, shade);
     }
     // Counter-clockwise on screen (x right, y up), as the front faces are.
     const Vertex& a = vertices_[base];
@@ -167,11 +175,17 @@ class MeshBatch {
 
   // Draws what was added and empties the batch. The colour array feeds the
   // colour material; afterwards the current colour is the last one used.
-  void Draw() {
+  // With `lit` false the colours are drawn as they are, lighting off.
+  void Draw(bool lit = true) {
     if (indices_.empty()) return;
+    if (!lit) {
+      glPushAttrib(GL_ENABLE_BIT);
+      glDisable(GL_LIGHTING);
+    }
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    if (lit) glEnableClientState(GL_NORMAL_ARRAY);
+    else glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices_[0].x);
@@ -179,6 +193,7 @@ class MeshBatch {
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices_[0].rgba[0]);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, indices_.data());
     glPopClientAttrib();
+    if (!lit) glPopAttrib();
     const Vertex& last = vertices_.back();
     glColor4ub(last.rgba[0], last.rgba[1], last.rgba[2], 255);
     vertices_.clear();

@@ -38,6 +38,29 @@ struct Lighting {
   }
 };
 
+// The colour fixed-function lighting gives a vertex of colour `c` (channels 0
+// to 1) and normal `n` under `light`, clamped as OpenGL clamps it.
+inline void LitColour(const Lighting& light, const double n[3], const float c[3], float out[3]) {
+  if (!light.lit) {
+    std::copy(c, c + 3, out);
+    return;
+  }
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double u[3] = {n[0] / length, n[1] / length, n[2] / length};
+  const double diffuse = u[0] * light.l[0] + u[1] * light.l[1] + u[2] * light.l[2];
+  double highlight = 0;
+  if (diffuse > 0) {
+    double h[3] = {light.l[0], light.l[1], light.l[2] + 1.0};
+    const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    const double nh = hl > 0 ? std::max(0.0, (u[0] * h[0] + u[1] * h[1] + u[2] * h[2]) / hl) : 0.0;
+    highlight = light.shininess > 0 ? std::pow(nh, light.shininess) : 1.0;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const double v = c[k] * (light.ambient[k] + light.diffuse[k] * std::max(diffuse, 0.0)) + light.specular[k] * highlight;
+    out[k] = static_cast<float>(std::clamp(v, 0.0, 1.0));
+  }
+}
+
 // Cap mesh of a ball: `slices` around, `rings` from the top to the rim.
 struct CapDetail {
   int slices, rings;
@@ -47,11 +70,11 @@ struct CapDetail {
 // Fewer triangles the smaller the ball; the depth surface stays within about
 // half a pixel of the sphere's from 8 pixels up.
 inline CapDetail CapFor(double pixels) {
-  if (pixels < 4) return {6, 1};
-  if (pixels < 8) return {10, 2};
+  if (pixels < 5) return {6, 1};
+  if (pixels < 8) return {8, 1};
   if (pixels < 16) return {16, 3};
   if (pixels < 40) return {24, 4};
-  return {32, 6};
+  return {48, 10};
 }
 
 // The unit cap: vertex offsets (x, y, z) for a ball of radius 1, triangles

@@ -527,6 +527,12 @@ void TCrystal::DrawBonds() {
   glcoverage::Coverage* coverage = balls ? balls->coverage : nullptr;
   const bool crowded = balls && balls->crowded;
   glbatch::MeshBatch& batch = FrameBatch();
+  // Ribbons take their colours from the lighting here, so that the renderer
+  // only places them.
+  thread_local glbatch::MeshBatch ribbons;
+  glsprite::Lighting light;
+  const bool prelit = coverage && glsprite::CurrentLighting(light);
+  glbatch::MeshBatch& ribbonBatch = prelit ? ribbons : batch;
   // Many rods: nearest first, in growing slices; before each slice the depth
   // buffer tells which of the rest what is drawn already hides.
   std::vector<size_t> slices{halves.size()};
@@ -543,6 +549,7 @@ void TCrystal::DrawBonds() {
     if (k == slices[next] && next + 1 < slices.size()) {
       ++next;
       batch.Draw();
+      ribbonBatch.Draw(!prelit);
       LoadDepthBuffer(*coverage);
     }
     const HalfBond& h = halves[k];
@@ -555,7 +562,7 @@ void TCrystal::DrawBonds() {
       const double pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
       // Thin rods, and every rod of a crowded frame below full detail, as ribbons.
       if (pixels < 1 || (crowded && pixels < 3)) {
-        batch.Ribbon(a, b, std::fabs(h.radius), pixels < 2 ? 1 : 2, rgb);
+        ribbonBatch.Ribbon(a, b, std::fabs(h.radius), pixels < 2 ? 1 : 2, rgb, prelit ? &light : nullptr);
         continue;
       }
       detail = glcoverage::RodDetail(pixels);
@@ -568,6 +575,7 @@ void TCrystal::DrawBonds() {
     }
   }
   batch.Draw();
+  ribbonBatch.Draw(!prelit);
 }
 
 void TCrystal::DrawWireframe() {
