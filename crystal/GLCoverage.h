@@ -112,6 +112,21 @@ class Coverage {
     return BoxHidden(px0, px1, py0, py1, map_.az * front + map_.bz);
   }
 
+  // Takes the depth buffer of the viewport as the record (window depths 0 to
+  // 1, rows from the bottom): what is drawn is then known to the pixel, rods
+  // included. `p10` and `p14` are the projection's depth row; `margin` (eye
+  // units) is taken off for the buffer's and the transform's rounding.
+  void LoadDepth(const float* depth, double p10, double p14, double margin) {
+    if (!(p10 < 0)) return;
+    const size_t n = near_.size();
+    for (size_t k = 0; k < n; ++k) {
+      const float d = depth[k];
+      // The cleared buffer (1) holds nothing.
+      near_[k] = d >= 1.0f ? -std::numeric_limits<float>::infinity()
+                           : static_cast<float>((2.0 * d - 1.0 - p14) / p10 - margin);
+    }
+  }
+
   // Records a drawn ball: `inner` is the radius of the ball its mesh holds.
   void CoverBall(double x, double y, double z, double inner) {
     if (!(inner > 0)) return;

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+#include "crystal/GLSpriteBatch.h"
+
 namespace glbatch {
 
 // The unit mesh of one division: vertex positions (which are also the normals)
@@ -116,16 +118,74 @@ class MeshBatch {
     End(m, base);
   }
 
+  // A rod a pixel or two thick as the half of its side that faces the viewer:
+  // `bands` flat bands from one outline to the other with the cylinder's
+  // normals. A single band takes normals turned toward the viewer so that its
+  // middle is not darker than a rod's. With `prelit` the vertices carry the
+  // colours that lighting gives them (draw with Draw(false)); else OpenGL lights them.
+  void Ribbon(const double from[3], const double to[3], double radius, int bands, const float colour[3],
+              const glsprite::Lighting* prelit = nullptr) {
+    const double pi = 3.14159265358979323846;
+    double u[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (!(length > 0) || bands < 1) return;
+    for (double& v : u) v /= length;
+    const double across = std::hypot(u[0], u[1]);
+    if (!(across > 1e-9)) return;  // seen end on: an open tube shows nothing
+    const double side[3] = {u[1] / across, -u[0] / across, 0};
+    double front[3] = {-u[2] * u[0], -u[2] * u[1], 1 - u[2] * u[2]};
+    const double fl = std::sqrt(front[0] * front[0] + front[1] * front[1] + front[2] * front[2]);
+    for (double& v : front) v /= fl;
+    const size_t count = 2 * static_cast<size_t>(bands + 1);
+    if (vertices_.size() + count > kPieceVertices) Draw(!prelit);
+    const uint32_t base = static_cast<uint32_t>(vertices_.size());
+    const double tilt = bands == 1 ? 2.0 / 3.0 : 1.0;
+    for (int k = 0; k <= bands; ++k) {
+      const double angle = -pi / 2 + pi * k / bands;
+      const double c = std::cos(angle), s = std::sin(angle);
+      const double ct = std::cos(angle * tilt), st = std::sin(angle * tilt);
+      float normal[3];
+      double offset[3], n[3];
+      for (int i = 0; i < 3; ++i) {
+        n[i] = ct * front[i] + st * side[i];
+        normal[i] = static_cast<float>(n[i]);
+        offset[i] = radius * (c * front[i] + s * side[i]);
+      }
+      float lit[3];
+      if (prelit) glsprite::LitColour(*prelit, n, colour, lit);
+      const float* shade = prelit ? lit : colour;
+      Put(from[0] + offset[0], from[1] + offset[1], from[2] + offset[2], normal, shade);
+      Put(to[0] + offset[0], to[1] + offset[1], to[2] + offset[2], normal, shade);
+    }
+    // Counter-clockwise on screen (x right, y up), as the front faces are.
+    const Vertex& a = vertices_[base];
+    const Vertex& b = vertices_[base + 1];
+    const Vertex& c = vertices_[base + 2];
+    const bool flip = (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x) < 0;
+    for (int k = 0; k < bands; ++k) {
+      const uint16_t f0 = static_cast<uint16_t>(base + 2 * k), t0 = static_cast<uint16_t>(f0 + 1);
+      const uint16_t f1 = static_cast<uint16_t>(f0 + 2), t1 = static_cast<uint16_t>(f0 + 3);
+      if (flip) indices_.insert(indices_.end(), {f0, f1, t0, t0, f1, t1});
+      else indices_.insert(indices_.end(), {f0, t0, f1, t0, t1, f1});
+    }
+  }
+
   bool empty() const { return indices_.empty(); }
   size_t vertexCount() const { return vertices_.size(); }
 
   // Draws what was added and empties the batch. The colour array feeds the
   // colour material; afterwards the current colour is the last one used.
-  void Draw() {
+  // With `lit` false the colours are drawn as they are, lighting off.
+  void Draw(bool lit = true) {
     if (indices_.empty()) return;
+    if (!lit) {
+      glPushAttrib(GL_ENABLE_BIT);
+      glDisable(GL_LIGHTING);
+    }
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    if (lit) glEnableClientState(GL_NORMAL_ARRAY);
+    else glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices_[0].x);
@@ -133,6 +193,7 @@ class MeshBatch {
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices_[0].rgba[0]);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, indices_.data());
     glPopClientAttrib();
+    if (!lit) glPopAttrib();
     const Vertex& last = vertices_.back();
     glColor4ub(last.rgba[0], last.rgba[1], last.rgba[2], 255);
     vertices_.clear();
@@ -160,7 +221,7 @@ class MeshBatch {
     if (vertices_.size() + m.xyz.size() / 3 > kPieceVertices) Draw();
     return static_cast<uint32_t>(vertices_.size());
   }
-  static constexpr size_t kPieceVertices = 65536;
+  static constexpr size_t kPieceVertices = 8192;
   void Put(double x, double y, double z, const float* n, const float* c) {
     vertices_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), n[0], n[1], n[2],
                          {Byte(c[0]), Byte(c[1]), Byte(c[2]), 255}});

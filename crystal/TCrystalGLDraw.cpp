@@ -32,6 +32,7 @@
 #include "core/TPlane.h"
 #include "crystal/GLCoverage.h"
 #include "crystal/GLMeshBatch.h"
+#include "crystal/GLSpriteBatch.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
 
@@ -185,8 +186,66 @@ glbatch::MeshBatch& FrameBatch() {
   return batch;
 }
 
-// The atoms' culling record while the bonds of the same frame are drawn.
-const glcoverage::Coverage* gBondCoverage = nullptr;
+glsprite::SpriteBatch& FrameSprites() {
+  thread_local glsprite::SpriteBatch sprites;
+  return sprites;
+}
+
+// What the atoms of a frame leave to the bonds drawn after them.
+struct BallFrame {
+  glcoverage::Coverage* coverage = nullptr;
+  // Per screen atom: the radius of the ball certainly drawn (or certainly
+  // hidden) around it, 0 when nothing is.
+  std::vector<double> solid;
+  bool crowded = false;      // thin rods as ribbons
+  bool columnsPay = false;   // the view looks down rows of the lattice
+};
+BallFrame* gBallFrame = nullptr;
+
+// The depth buffer as the culling record: afterwards everything drawn so far
+// hides what lies behind it, rods included. False (record unchanged) when the
+// buffer cannot be read back.
+bool LoadDepthBuffer(glcoverage::Coverage& coverage) {
+  GLint sampleBuffers = 0, bits = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  glGetIntegerv(GL_DEPTH_BITS, &bits);
+  GLfloat range[2] = {0, 1}, pr[16];
+  glGetFloatv(GL_DEPTH_RANGE, range);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  if (sampleBuffers != 0 || bits < 16 || range[0] != 0 || range[1] != 1) return false;
+  const glcoverage::ViewMap& m = coverage.map();
+  thread_local std::vector<float> depth;
+  depth.resize(static_cast<size_t>(m.width) * m.height);
+  for (int k = 0; k < 16 && glGetError() != GL_NO_ERROR; ++k) {
+  }
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+  glReadPixels(m.left, m.bottom, m.width, m.height, GL_DEPTH_COMPONENT, GL_FLOAT, depth.data());
+  glPopClientAttrib();
+  if (glGetError() != GL_NO_ERROR) return false;
+  // A few steps of the buffer, and the transform's rounding, in eye units.
+  const double step = 2.0 / std::fabs(pr[10]) / std::ldexp(1.0, std::min<int>(bits, 32));
+  coverage.LoadDepth(depth.data(), pr[10], pr[14], 4 * step + 2e-3 * std::fabs(m.az));
+  return true;
+}
+
+// A frame with more balls than this draws balls and rods in their cheap forms
+// whatever their size: shaded sprites and ribbons. Below it every ball of 8
+// pixels and more keeps the full mesh, so small structures look as they
+// always did.
+constexpr int kFullMeshBalls = 250;
+// Rods beyond which reading the depth buffer back pays.
+constexpr size_t kReadBackRods = 20000;
+
+// The model view scales the three axes alike (the sprites' shading assumes round balls).
+bool UniformScale() {
+  GLfloat mv[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  return std::fabs(mv[0] - mv[5]) <= 1e-5f * std::fabs(mv[0]) && std::fabs(mv[0] - mv[10]) <= 1e-5f * std::fabs(mv[0]);
+}
 
 // A cylinder from `from` to `to`: turned about z by the azimuth, then about y by
 // the polar angle of the segment (none for zero length).
@@ -264,6 +323,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
   const FPoint3D centre(viewOrigin.x, viewOrigin.y, viewOrigin.z);
   // The atoms' culling record, which the bonds drawn next consult.
   std::unique_ptr<glcoverage::Coverage> coverage;
+  BallFrame balls;
   if (modelView != 1 && screenAtoms) {
     Quadric q;
     MeshLists meshes(q);
@@ -279,10 +339,23 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
                                 ColumnCulling::Round(atomSizeFactor * s.atom.radius), 0, 0, 0};
     };
     ColumnCulling columns(ColumnCulling::Applies());
-    for (int i = 0; i < screenAtomCount; ++i)
-      if (shown(screenAtoms[i]) >= 0) columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
+    std::vector<signed char> states(static_cast<size_t>(screenAtomCount));
+    int shownCount = 0;
+    for (int i = 0; i < screenAtomCount; ++i) {
+      states[i] = static_cast<signed char>(std::clamp(shown(screenAtoms[i]), -1, 127));
+      if (states[i] < 0) continue;
+      ++shownCount;
+      columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
+    }
     coverage = FrameCoverage();
     glbatch::MeshBatch& batch = FrameBatch();
+    glsprite::SpriteBatch& sprites = FrameSprites();
+    glsprite::Lighting light;
+    const bool spritesApply =
+        coverage && UniformScale() && glsprite::Supported() && glsprite::CurrentLighting(light);
+    balls.crowded = shownCount > kFullMeshBalls;
+    balls.solid.assign(static_cast<size_t>(screenAtomCount), 0.0);
+    int columnHidden = 0;
     // Nearest first: what is drawn early hides what lies behind it.
     std::vector<int> order(static_cast<size_t>(screenAtomCount));
     std::iota(order.begin(), order.end(), 0);
@@ -293,17 +366,39 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     }
     for (int i : order) {
       SAtom& s = screenAtoms[i];
-      const int state = shown(s);
-      if (state < 0 || columns.Hidden(key(s), s.viewZ)) continue;
+      const int state = states[i];
+      if (state < 0) continue;
       const double radius = atomSizeFactor * s.atom.radius;
+      if (columns.Hidden(key(s), s.viewZ)) {
+        ++columnHidden;
+        balls.solid[i] = std::fabs(radius);
+        continue;
+      }
       const double at[3] = {s.viewX - centre.x, s.viewY - centre.y, s.viewZ - centre.z};
       MeshDetail detail = kFullSphere;
+      double pixels = 0;
       if (coverage) {
-        if (coverage->BallHidden(at[0], at[1], at[2], radius)) continue;
-        detail = glcoverage::SphereDetail(std::fabs(radius) * coverage->PixelsPerUnit());
+        if (coverage->BallHidden(at[0], at[1], at[2], radius)) {
+          balls.solid[i] = std::fabs(radius);
+          continue;
+        }
+        pixels = std::fabs(radius) * coverage->PixelsPerUnit();
+        detail = glcoverage::SphereDetail(pixels);
       }
       const bool marked = state == kDrawMarked && !ringGroups.isEmpty();
       const float factor = state == kDrawSelected ? 0.4f : 0.8f;
+      if (spritesApply && radius > 0 && (pixels < 8 || balls.crowded)) {
+        const RGBColorF& c = marked ? RGBcyan : s.atom.color;
+        const float f = marked ? 1.0f : factor;
+        const float rgb[3] = {c.red * kChannel * f, c.green * kChannel * f, c.blue * kChannel * f};
+        const glsprite::CapDetail cap = glsprite::CapFor(pixels);
+        sprites.Ball(at, radius, cap, rgb);
+        const double inner = sprites.Inner(radius, cap);
+        balls.solid[i] = inner;
+        coverage->CoverBall(at[0], at[1], at[2], inner);
+        continue;
+      }
+      balls.solid[i] = glcoverage::InnerRadius(std::fabs(radius), detail);
       if (detail == kFullSphere) {
         glPushMatrix();
         glTranslatef(static_cast<float>(at[0]), static_cast<float>(at[1]), static_cast<float>(at[2]));
@@ -320,6 +415,9 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       if (coverage) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
     }
     batch.Draw();
+    sprites.Draw(light);
+    // Bonds pile up in columns where the atoms do.
+    balls.columnsPay = columnHidden * 10 > shownCount;
     if (host)
       for (int i = 0; i < screenAtomCount; ++i) {
         SAtom& s = screenAtoms[i];
@@ -331,9 +429,11 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       }
   }
   if (modelView != 1 && showBonds) {
-    gBondCoverage = coverage.get();
+    balls.coverage = coverage.get();
+    if (balls.solid.size() != static_cast<size_t>(screenAtomCount)) balls.solid.clear();
+    gBallFrame = &balls;
     DrawBonds();
-    gBondCoverage = nullptr;
+    gBallFrame = nullptr;
   }
   if (showPolyhedra && screenAtoms) {
     for (int i = 0; i < screenAtomCount; ++i) {
@@ -356,19 +456,20 @@ struct HalfBond {
   FPoint3D from, to;
   double radius;
   RGBColorF colour;
+  int owner;  // the screen atom at one end, -1 when not known
 };
 
 // The two halves of a bond as BondHalves draws them.
 void SplitBond(std::vector<HalfBond>& out, const FPoint3D& a, const FPoint3D& b, double ra, double rb,
-               const RGBColorF& ca, const RGBColorF& cb, double radius) {
+               const RGBColorF& ca, const RGBColorF& cb, double radius, int ia = -1, int ib = -1) {
   const double dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
   const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (!(d > 0)) return;
   const double ux = dx / d, uy = dy / d, uz = dz / d;
   const FPoint3D split((a.x + ra * ux + b.x - rb * ux) / 2, (a.y + ra * uy + b.y - rb * uy) / 2,
                        (a.z + ra * uz + b.z - rb * uz) / 2);
-  out.push_back({a, split, radius, ca});
-  out.push_back({split, b, radius, cb});
+  out.push_back({a, split, radius, ca, ia});
+  out.push_back({split, b, radius, cb, ib});
 }
 
 // The two halves of a bond, split halfway between the two sphere surfaces; the
@@ -392,42 +493,89 @@ void TCrystal::DrawBonds() {
   const FPoint3D centre = GLCentre();
   Quadric quadric;
   MeshLists q(quadric);
-  std::vector<HalfBond> halves;
+  const BallFrame* balls = gBallFrame && !gBallFrame->solid.empty() ? gBallFrame : nullptr;
+  // Kept from frame to frame: a large structure has hundreds of thousands.
+  thread_local std::vector<HalfBond> halves;
+  halves.clear();
   ForEachScreenBond([&](int i, int k, const TBondData& bond) {
-    SAtom* first = &screenAtoms[i];
-    SAtom* second = &screenAtoms[k];
-    if (first->atom.atomicNumber != bond.firstElement) std::swap(first, second);
+    if (screenAtoms[i].atom.atomicNumber != bond.firstElement) std::swap(i, k);
+    const SAtom* first = &screenAtoms[i];
+    const SAtom* second = &screenAtoms[k];
     const FPoint3D a(first->viewX - centre.x, first->viewY - centre.y, first->viewZ - centre.z);
     const FPoint3D b(second->viewX - centre.x, second->viewY - centre.y, second->viewZ - centre.z);
     SplitBond(halves, a, b, atomSizeFactor * first->atom.radius, atomSizeFactor * second->atom.radius,
-              first->atom.color, second->atom.color, bond.thickness * atomSizeFactor);
+              first->atom.color, second->atom.color, bond.thickness * atomSizeFactor, i, k);
   });
+  // A half that lies wholly inside its own atom's ball never shows (space
+  // filling hides every bond that way).
+  if (balls) {
+    auto inside = [&](const HalfBond& h) {
+      if (h.owner < 0) return false;
+      const double solid = balls->solid[static_cast<size_t>(h.owner)];
+      const double dx = h.to.x - h.from.x, dy = h.to.y - h.from.y, dz = h.to.z - h.from.z;
+      return dx * dx + dy * dy + dz * dz + h.radius * h.radius <= solid * solid;
+    };
+    halves.erase(std::remove_if(halves.begin(), halves.end(), inside), halves.end());
+  }
   auto key = [](const HalfBond& h) {
     using C = ColumnCulling;
     return C::Key{C::Round(h.from.x), C::Round(h.from.y), C::Round(h.to.x - h.from.x), C::Round(h.to.y - h.from.y),
                   C::Round(h.to.z - h.from.z), C::Round(h.radius)};
   };
-  ColumnCulling columns(ColumnCulling::Applies());
+  ColumnCulling columns(ColumnCulling::Applies() && (!balls || balls->columnsPay));
   for (const HalfBond& h : halves) columns.Note(key(h), h.from.z);
-  const glcoverage::Coverage* coverage = gBondCoverage;
+  glcoverage::Coverage* coverage = balls ? balls->coverage : nullptr;
+  const bool crowded = balls && balls->crowded;
   glbatch::MeshBatch& batch = FrameBatch();
-  for (const HalfBond& h : halves) {
+  // Ribbons take their colours from the lighting here, so that the renderer
+  // only places them.
+  thread_local glbatch::MeshBatch ribbons;
+  glsprite::Lighting light;
+  const bool prelit = coverage && glsprite::CurrentLighting(light);
+  glbatch::MeshBatch& ribbonBatch = prelit ? ribbons : batch;
+  // Many rods: nearest first, in growing slices; before each slice the depth
+  // buffer tells which of the rest what is drawn already hides.
+  std::vector<size_t> slices{halves.size()};
+  if (coverage && halves.size() > kReadBackRods && LoadDepthBuffer(*coverage)) {
+    std::sort(halves.begin(), halves.end(), [](const HalfBond& x, const HalfBond& y) {
+      return std::max(x.from.z, x.to.z) + std::fabs(x.radius) > std::max(y.from.z, y.to.z) + std::fabs(y.radius);
+    });
+    slices.clear();
+    for (size_t end = halves.size() / 32; end < halves.size(); end *= 2) slices.push_back(end);
+    slices.push_back(halves.size());
+  }
+  size_t next = 0;
+  for (size_t k = 0; k < halves.size(); ++k) {
+    if (k == slices[next] && next + 1 < slices.size()) {
+      ++next;
+      batch.Draw();
+      ribbonBatch.Draw(!prelit);
+      LoadDepthBuffer(*coverage);
+    }
+    const HalfBond& h = halves[k];
     if (columns.Hidden(key(h), h.from.z)) continue;
     MeshDetail detail = kFullRod;
     const double a[3] = {h.from.x, h.from.y, h.from.z}, b[3] = {h.to.x, h.to.y, h.to.z};
+    const float rgb[3] = {h.colour.red * kChannel, h.colour.green * kChannel, h.colour.blue * kChannel};
     if (coverage) {
       if (coverage->RodHidden(a, b, std::fabs(h.radius))) continue;
-      detail = glcoverage::RodDetail(std::fabs(h.radius) * coverage->PixelsPerUnit());
+      const double pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
+      // Thin rods, and every rod of a crowded frame below full detail, as ribbons.
+      if (pixels < 1 || (crowded && pixels < 3)) {
+        ribbonBatch.Ribbon(a, b, std::fabs(h.radius), pixels < 2 ? 1 : 2, rgb, prelit ? &light : nullptr);
+        continue;
+      }
+      detail = glcoverage::RodDetail(pixels);
     }
     if (detail == kFullRod) {
       Colour(h.colour);
       Cylinder(q, h.from, h.to, h.radius, detail);
     } else {
-      const float rgb[3] = {h.colour.red * kChannel, h.colour.green * kChannel, h.colour.blue * kChannel};
       batch.Rod(a, b, h.radius, detail.slices, detail.stacks, rgb);
     }
   }
   batch.Draw();
+  ribbonBatch.Draw(!prelit);
 }
 
 void TCrystal::DrawWireframe() {

@@ -24,6 +24,7 @@
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
 #include "crystal/GLMeshBatch.h"
+#include "crystal/GLSpriteBatch.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
 #include "tests/common/GLTestSupport.h"
@@ -402,6 +403,101 @@ TEST_F(CrystalViewGL, BatchedMeshesDrawAsGLUDrawsThem) {
     }
   EXPECT_GT(lit, 500);
   EXPECT_LE(differ, lit / 100);
+}
+
+// Shaded sprites and ribbons show what the meshes show: the same outlines,
+// the nearer ball in front where two cut into each other, and the colours that
+// the lighting gives (to a few levels: per pixel against per vertex), with
+// back faces culled as the view culls them.
+TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
+  RenderGL();  // sets up the view
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMateriali(GL_FRONT, GL_SHININESS, 50);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+  const GLfloat light[4] = {-1.3f, 0.7f, 4.0f, 0};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  struct Ball {
+    double x, y, z, r;
+    float colour[3];
+  };
+  const double half = kWidth / 2.0 / window_.scale;
+  std::vector<Ball> balls;
+  for (int k = 0; k < 10; ++k)
+    balls.push_back({-half * 0.8 + k * half * 0.17, 0.4 * std::sin(k), -0.5 * k, 0.35 + 0.06 * k,
+                     {k % 2 ? 0.8f : 0.2f, 0.5f, k % 2 ? 0.2f : 0.9f}});
+  const double from[3] = {-half * 0.7, -2.5, 0}, to[3] = {half * 0.6, -1.6, -3};
+  const float rodColour[3] = {0.1f, 0.9f, 0.2f};
+  const double rodRadius = 1.5 / window_.scale;  // 1.5 pixels
+
+  ASSERT_TRUE(glsprite::Supported());
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glsprite::SpriteBatch sprites;
+  for (const Ball& b : balls) {
+    const double c[3] = {b.x, b.y, b.z};
+    sprites.Ball(c, b.r, glsprite::CapFor(b.r * window_.scale), b.colour);
+  }
+  sprites.Draw(lighting);
+  glbatch::MeshBatch ribbons;
+  ribbons.Ribbon(from, to, rodRadius, 2, rodColour, &lighting);
+  ribbons.Draw(false);
+  glFinish();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  const QImage cheap = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  GLUquadric* q = gluNewQuadric();
+  gluQuadricNormals(q, GLU_SMOOTH);
+  for (const Ball& b : balls) {
+    glColor3fv(b.colour);
+    glPushMatrix();
+    glTranslated(b.x, b.y, b.z);
+    gluSphere(q, b.r, 64, 64);
+    glPopMatrix();
+  }
+  glColor3fv(rodColour);
+  const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  glPushMatrix();
+  glTranslated(from[0], from[1], from[2]);
+  glRotated(std::atan2(d[1], d[0]) * 180 / M_PI, 0, 0, 1);
+  glRotated(std::acos(d[2] / length) * 180 / M_PI, 0, 1, 0);
+  glScaled(1, 1, length);
+  gluCylinder(q, rodRadius, rodRadius, 1.0, 16, 1);
+  glPopMatrix();
+  gluDeleteQuadric(q);
+  glFinish();
+  const QImage mesh = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  glDisable(GL_CULL_FACE);
+
+  int outline = 0, shade = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb a = cheap.pixel(x, y), b = mesh.pixel(x, y);
+      const bool litA = QColor(a).lightness() > 10, litB = QColor(b).lightness() > 10;
+      lit += litB;
+      outline += litA != litB;
+      const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      // Three bands of a ribbon light coarser than a mesh: balls only.
+      const bool rod = qGreen(b) > 2 * std::max(qRed(b), qBlue(b));
+      shade += litA && litB && !rod && most > 24;
+    }
+  EXPECT_GT(lit, 2000);
+  EXPECT_LE(outline, lit / 25) << "outlines";
+  EXPECT_LE(shade, lit / 100) << "colours";
+  // Where neighbours overlap, the nearer (earlier, larger z) one shows.
+  for (int k = 0; k + 1 < static_cast<int>(balls.size()); ++k) {
+    const Ball& a = balls[k];
+    const Ball& b = balls[k + 1];
+    const double mx = (a.x + b.x) / 2, my = (a.y + b.y) / 2;
+    const QPoint p(static_cast<int>(kWidth / 2.0 + mx * window_.scale), static_cast<int>(kHeight / 2.0 - my * window_.scale));
+    EXPECT_EQ(QColor(cheap.pixel(p)).hsvHue() / 20, QColor(mesh.pixel(p)).hsvHue() / 20) << k;
+  }
 }
 
 }  // namespace

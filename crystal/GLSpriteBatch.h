@@ -1,0 +1,391 @@
+#pragma once
+// Balls as shaded sprites. A ball in the orthographic view looks the same
+// wherever it stands: the light is fixed to the viewer and the balls never turn
+// in eye space, so its shading is one picture scaled by its radius and tinted by
+// its colour. The picture is computed here with the fixed-function lighting of
+// the current OpenGL state (per pixel rather than per vertex), and each ball is
+// a low cap of a few triangles that gives the depth test a surface close to the
+// sphere's, so balls still cut into each other and into rods. A few dozen
+// vertices a ball instead of a thousand; fixed-function OpenGL 1.3
+// (multitexture, texture combiners) only.
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace glsprite {
+
+// The lighting a ball receives, as fixed-function OpenGL computes it for a
+// vertex with normal n: colour c * (global ambient + light ambient + light
+// diffuse * max(n.L, 0)) + light specular * material specular * max(n.H, 0)^shininess.
+struct Lighting {
+  float l[3] = {0, 0, 1};        // unit direction to the light, eye space
+  float ambient[3] = {0, 0, 0};  // global + light ambient
+  float diffuse[3] = {1, 1, 1};
+  float specular[3] = {0, 0, 0};  // light specular times material specular
+  float shininess = 0;
+  bool lit = true;
+  bool operator==(const Lighting& o) const {
+    return std::equal(l, l + 3, o.l) && std::equal(ambient, ambient + 3, o.ambient) &&
+           std::equal(diffuse, diffuse + 3, o.diffuse) && std::equal(specular, specular + 3, o.specular) &&
+           shininess == o.shininess && lit == o.lit;
+  }
+};
+
+// The colour fixed-function lighting gives a vertex of colour `c` (channels 0
+// to 1) and normal `n` under `light`, clamped as OpenGL clamps it.
+inline void LitColour(const Lighting& light, const double n[3], const float c[3], float out[3]) {
+  if (!light.lit) {
+    std::copy(c, c + 3, out);
+    return;
+  }
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double u[3] = {n[0] / length, n[1] / length, n[2] / length};
+  const double diffuse = u[0] * light.l[0] + u[1] * light.l[1] + u[2] * light.l[2];
+  double highlight = 0;
+  if (diffuse > 0) {
+    double h[3] = {light.l[0], light.l[1], light.l[2] + 1.0};
+    const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+    const double nh = hl > 0 ? std::max(0.0, (u[0] * h[0] + u[1] * h[1] + u[2] * h[2]) / hl) : 0.0;
+    highlight = light.shininess > 0 ? std::pow(nh, light.shininess) : 1.0;
+  }
+  for (int k = 0; k < 3; ++k) {
+    const double v = c[k] * (light.ambient[k] + light.diffuse[k] * std::max(diffuse, 0.0)) + light.specular[k] * highlight;
+    out[k] = static_cast<float>(std::clamp(v, 0.0, 1.0));
+  }
+}
+
+// Cap mesh of a ball: `slices` around, `rings` from the top to the rim.
+struct CapDetail {
+  int slices, rings;
+  bool operator==(const CapDetail& o) const { return slices == o.slices && rings == o.rings; }
+};
+
+// Fewer triangles the smaller the ball; the depth surface stays within about
+// half a pixel of the sphere's from 8 pixels up.
+inline CapDetail CapFor(double pixels) {
+  if (pixels < 5) return {6, 1};
+  if (pixels < 8) return {8, 1};
+  if (pixels < 16) return {16, 3};
+  if (pixels < 40) return {24, 4};
+  return {48, 10};
+}
+
+// The unit cap: vertex offsets (x, y, z) for a ball of radius 1, triangles
+// counter-clockwise seen from +z, and the radius of the largest concentric
+// ball lying wholly below it (what may be recorded as covered).
+struct UnitCap {
+  std::vector<float> xyz;
+  std::vector<uint16_t> triangles;
+  double inner = 0;
+};
+
+inline UnitCap MakeCap(CapDetail d) {
+  const double pi = 3.14159265358979323846;
+  UnitCap cap;
+  cap.xyz = {0, 0, 1};
+  // The rim polygon is the outline: its sides cut the circle and its corners
+  // stand out, by the same small fraction of the radius. No alpha test then,
+  // so the renderer may test depth before it shades.
+  const double outer = 2.0 / (1.0 + std::cos(pi / d.slices));
+  for (int k = 1; k <= d.rings; ++k) {
+    const double polar = pi / 2 * k / d.rings;
+    const double radius = k == d.rings ? outer : std::sin(polar);
+    const double z = k == d.rings ? 0.0 : std::cos(polar);
+    for (int s = 0; s < d.slices; ++s) {
+      const double phi = 2 * pi * (s + 0.5) / d.slices;
+      cap.xyz.insert(cap.xyz.end(), {static_cast<float>(radius * std::cos(phi)), static_cast<float>(radius * std::sin(phi)),
+                                     static_cast<float>(z)});
+    }
+  }
+  auto at = [&](int ring, int s) {
+    return static_cast<uint16_t>(ring == 0 ? 0 : 1 + (ring - 1) * d.slices + (s % d.slices));
+  };
+  for (int s = 0; s < d.slices; ++s) cap.triangles.insert(cap.triangles.end(), {at(0, 0), at(1, s), at(1, s + 1)});
+  for (int k = 1; k < d.rings; ++k)
+    for (int s = 0; s < d.slices; ++s)
+      cap.triangles.insert(cap.triangles.end(),
+                           {at(k, s), at(k + 1, s), at(k + 1, s + 1), at(k, s), at(k + 1, s + 1), at(k, s + 1)});
+  // The cap is convex: the nearest face plane bounds the ball below it.
+  cap.inner = 1;
+  for (size_t t = 0; t < cap.triangles.size(); t += 3) {
+    const float* a = &cap.xyz[3 * cap.triangles[t]];
+    const float* b = &cap.xyz[3 * cap.triangles[t + 1]];
+    const float* c = &cap.xyz[3 * cap.triangles[t + 2]];
+    const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    const double n[3] = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    if (length > 0) cap.inner = std::min(cap.inner, std::fabs(n[0] * a[0] + n[1] * a[1] + n[2] * a[2]) / length);
+  }
+  cap.inner *= 0.995;  // the vertices are floats
+  return cap;
+}
+
+// Texture coordinates put the unit disc in the middle of the texture, with room
+// for the rim polygon's corners.
+constexpr double kTexSpan = 0.4;  // texture units per ball radius
+
+// The shading pictures, one mip level after another from `size` down to 1:
+// the ambient and diffuse factor halved (the combiner doubles it back; the
+// factor reaches 1.2) and the specular light.
+struct Pictures {
+  int size = 0;
+  std::vector<std::vector<uint8_t>> factor, shine;  // RGBA per level
+};
+
+inline Pictures Shade(const Lighting& light, int size) {
+  Pictures p;
+  p.size = size;
+  double h[3] = {light.l[0], light.l[1], light.l[2] + 1.0};
+  const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
+  for (double& v : h) v = hl > 0 ? v / hl : 0;
+  auto byte = [](double v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  for (int n = size; n >= 1; n /= 2) {
+    std::vector<uint8_t> f(4 * n * n), s(4 * n * n);
+    const int samples = std::clamp(256 / n, 4, 16);  // per texel side
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) {
+        double fa[3] = {0, 0, 0}, sp[3] = {0, 0, 0};
+        int inside = 0;
+        for (int b = 0; b < samples; ++b)
+          for (int a = 0; a < samples; ++a) {
+            const double tx = (i + (a + 0.5) / samples) / n, ty = (j + (b + 0.5) / samples) / n;
+            double x = (tx - 0.5) / kTexSpan, y = (ty - 0.5) / kTexSpan;
+            double rr = x * x + y * y;
+            if (rr > 1) {
+              // Where the rim polygon stands out of the disc it takes the rim's shade.
+              const double r = std::sqrt(rr);
+              x /= r;
+              y /= r;
+              rr = 1;
+            }
+            ++inside;
+            const double nz = std::sqrt(1 - rr);
+            if (!light.lit) {
+              for (double& v : fa) v += 1;
+              continue;
+            }
+            const double diffuse = x * light.l[0] + y * light.l[1] + nz * light.l[2];
+            double highlight = 0;
+            if (diffuse > 0) {
+              const double nh = std::max(0.0, x * h[0] + y * h[1] + nz * h[2]);
+              highlight = light.shininess > 0 ? std::pow(nh, light.shininess) : 1.0;
+            }
+            for (int k = 0; k < 3; ++k) {
+              fa[k] += light.ambient[k] + light.diffuse[k] * std::max(diffuse, 0.0);
+              sp[k] += light.specular[k] * highlight;
+            }
+          }
+        uint8_t* fo = &f[4 * (j * n + i)];
+        uint8_t* so = &s[4 * (j * n + i)];
+        for (int k = 0; k < 3; ++k) {
+          fo[k] = byte(inside ? fa[k] / inside / 2 : 0);
+          so[k] = byte(inside ? sp[k] / inside : 0);
+        }
+        fo[3] = 255;
+        so[3] = 255;
+      }
+    p.factor.push_back(std::move(f));
+    p.shine.push_back(std::move(s));
+  }
+  return p;
+}
+
+// The lighting of the current OpenGL state, when sprites can show it: one
+// directional light, colour material, no two-sided or local-viewer lighting.
+inline bool CurrentLighting(Lighting& out) {
+  out = Lighting();
+  out.lit = glIsEnabled(GL_LIGHTING);
+  if (!out.lit) return true;
+  if (!glIsEnabled(GL_LIGHT0) || !glIsEnabled(GL_COLOR_MATERIAL)) return false;
+  for (int k = 1; k < 8; ++k)
+    if (glIsEnabled(GL_LIGHT0 + k)) return false;
+  GLint twoSide = 0, localViewer = 0, face = 0, mode = 0;
+  glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+  glGetIntegerv(GL_LIGHT_MODEL_LOCAL_VIEWER, &localViewer);
+  glGetIntegerv(GL_COLOR_MATERIAL_FACE, &face);
+  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &mode);
+  if (twoSide || localViewer || mode != GL_AMBIENT_AND_DIFFUSE || (face != GL_FRONT && face != GL_FRONT_AND_BACK))
+    return false;
+  GLfloat position[4], global[4], la[4], ld[4], ls[4], ms[4], emission[4], shininess = 0, cutoff = 180;
+  glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+  glGetLightfv(GL_LIGHT0, GL_SPOT_CUTOFF, &cutoff);
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, global);
+  glGetLightfv(GL_LIGHT0, GL_AMBIENT, la);
+  glGetLightfv(GL_LIGHT0, GL_DIFFUSE, ld);
+  glGetLightfv(GL_LIGHT0, GL_SPECULAR, ls);
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, ms);
+  glGetMaterialfv(GL_FRONT, GL_EMISSION, emission);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, &shininess);
+  if (position[3] != 0 || cutoff != 180 || emission[0] != 0 || emission[1] != 0 || emission[2] != 0) return false;
+  const double length = std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+  if (!(length > 0) || !std::isfinite(length)) return false;
+  for (int k = 0; k < 3; ++k) {
+    out.l[k] = static_cast<float>(position[k] / length);
+    out.ambient[k] = global[k] + la[k];
+    out.diffuse[k] = ld[k];
+    out.specular[k] = ls[k] * ms[k];
+  }
+  out.shininess = shininess;
+  return true;
+}
+
+// True when this context has what the sprites need.
+inline bool Supported() {
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  int major = 0, minor = 0;
+  if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
+  if (major < 1 || (major == 1 && minor < 3)) return false;
+  GLint units = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  return units >= 2;
+}
+
+class SpriteBatch {
+ public:
+  // Colour channels 0 to 1; the centre and radius in the units of the model view.
+  void Ball(const double centre[3], double radius, CapDetail detail, const float colour[3]) {
+    const UnitCap& cap = Cap(detail);
+    const size_t n = cap.xyz.size() / 3;
+    size_t piece = pieces_.empty() ? 0 : pieces_.back().first;
+    if (vertices_.size() - piece + n > kPieceVertices) {
+      pieces_.push_back({vertices_.size(), indices_.size()});
+      piece = vertices_.size();
+    }
+    const uint32_t base = static_cast<uint32_t>(vertices_.size() - piece);
+    const uint8_t rgb[3] = {Byte(colour[0]), Byte(colour[1]), Byte(colour[2])};
+    for (size_t v = 0; v < n; ++v) {
+      const float* u = &cap.xyz[3 * v];
+      vertices_.push_back({static_cast<float>(centre[0] + radius * u[0]), static_cast<float>(centre[1] + radius * u[1]),
+                           static_cast<float>(centre[2] + radius * u[2]), static_cast<float>(0.5 + kTexSpan * u[0]),
+                           static_cast<float>(0.5 + kTexSpan * u[1]), {rgb[0], rgb[1], rgb[2], 255}});
+    }
+    for (uint16_t t : cap.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
+  }
+
+  // The radius of the ball a drawn sprite of this radius certainly covers.
+  double Inner(double radius, CapDetail detail) { return radius * Cap(detail).inner; }
+
+  bool empty() const { return indices_.empty(); }
+
+  // Draws the sprites with `light` and empties the batch; the OpenGL state is
+  // left as it was.
+  void Draw(const Lighting& light) {
+    if (indices_.empty()) return;
+    if (!(light == pictureLight_) || pictures_.size == 0) {
+      pictures_ = Shade(light, kPictureSize);
+      pictureLight_ = light;
+    }
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    GLint active = GL_TEXTURE0, clientActive = GL_TEXTURE0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActive);
+    GLuint textures[2];
+    glGenTextures(2, textures);
+    glDisable(GL_LIGHTING);
+    for (int unit = 0; unit < 2; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glBindTexture(GL_TEXTURE_2D, textures[unit]);
+      const auto& levels = unit == 0 ? pictures_.factor : pictures_.shine;
+      int n = pictures_.size;
+      for (size_t level = 0; level < levels.size(); ++level, n /= 2)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels[level].data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glEnable(GL_TEXTURE_2D);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      if (unit == 0) {
+        // colour x factor x 2
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+      } else {
+        // plus the specular light
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_ADD);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+      }
+    }
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    pieces_.push_back({vertices_.size(), indices_.size()});
+    size_t vertexStart = 0, indexStart = 0;
+    for (const auto& [vertexEnd, indexEnd] : pieces_) {
+      const Vertex* v = vertices_.data() + vertexStart;
+      glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
+      glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->rgba);
+      for (int unit = 0; unit < 2; ++unit) {
+        glClientActiveTexture(GL_TEXTURE0 + unit);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->s);
+      }
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexEnd - indexStart), GL_UNSIGNED_SHORT,
+                     indices_.data() + indexStart);
+      vertexStart = vertexEnd;
+      indexStart = indexEnd;
+    }
+    for (int unit = 1; unit >= 0; --unit) {
+      glClientActiveTexture(GL_TEXTURE0 + unit);
+      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(2, textures);
+    glClientActiveTexture(static_cast<GLenum>(clientActive));
+    glActiveTexture(static_cast<GLenum>(active));
+    glPopClientAttrib();
+    glPopAttrib();
+    vertices_.clear();
+    indices_.clear();
+    pieces_.clear();
+  }
+
+ private:
+  static constexpr int kPictureSize = 128;
+  static constexpr size_t kPieceVertices = 8192;
+  struct Vertex {
+    float x, y, z, s, t;
+    uint8_t rgba[4];
+  };
+  static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f)); }
+  const UnitCap& Cap(CapDetail d) {
+    const int key = d.slices * 100 + d.rings;
+    auto it = caps_.find(key);
+    if (it == caps_.end()) it = caps_.emplace(key, MakeCap(d)).first;
+    return it->second;
+  }
+
+  std::map<int, UnitCap> caps_;
+  std::vector<Vertex> vertices_;
+  std::vector<uint16_t> indices_;
+  std::vector<std::pair<size_t, size_t>> pieces_;  // ends of the pieces before the last
+  Lighting pictureLight_;
+  Pictures pictures_;
+};
+
+}  // namespace glsprite
