@@ -41,7 +41,9 @@ TAtom::TAtom(const TAtom& s)
 TAtom& TAtom::operator=(const TAtom& s) {
   if (this == &s) return *this;
   symbol = s.symbol;
-  SetName(s.name);
+  // The whole buffer at once (as SetName would leave it, the text cut at kNameSize - 1).
+  std::memcpy(name, s.name, kNameSize);
+  name[kNameSize - 1] = 0;
   atomicNumber = s.atomicNumber;
   atomType = s.atomType;
   x = s.x;

@@ -586,7 +586,8 @@ void TCrystalObject::CreateLayers(float) {
   FreeLayerList();
   DepthLayer* tail = nullptr;
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
-    float depth = screenAtoms[i].drawDepth();
+    // The elements are SAtoms themselves: no virtual call, one field read.
+    float depth = screenAtoms[i].SAtom::drawDepth();
     if (tail && depth - tail->lowerDepth < 0.05f) {
       tail->lastIndex = i;
       tail->upperDepth = depth;

@@ -10,8 +10,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
+#include "core/LargeArrayAllocator.h"
 #include "core/TCoordinationShape.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
@@ -30,6 +32,53 @@ struct KeptAtom {
   float s[3];
   int32_t cellAtom;
 };
+// A million-atom cut keeps tens of megabytes of these: on huge pages.
+using KeptAtoms = std::vector<KeptAtom, LargeArrayAllocator<KeptAtom>>;
+
+// An unsigned key in the order of the float (-0 and +0 alike; no NaN here).
+inline uint32_t DepthKey(float z) {
+  z += 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &z, sizeof bits);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// The kept atoms in ascending depth, equal depths in the order found: a radix
+// sort on the depth keys, 11 bits a pass, passes where every key shares the
+// digit left out (a slab holds few distinct depths). Returns the sorted array,
+// `atoms` or `scratch`.
+const KeptAtom* SortOnDepth(KeptAtoms& atoms, KeptAtoms& scratch) {
+  constexpr int kBits = 11, kBuckets = 1 << kBits, kPasses = 3;
+  const size_t n = atoms.size();
+  std::vector<uint32_t> counts(size_t(kPasses) * kBuckets, 0);
+  for (const KeptAtom& a : atoms) {
+    const uint32_t key = DepthKey(a.s[2]);
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[size_t(pass) * kBuckets + ((key >> (pass * kBits)) & (kBuckets - 1))];
+  }
+  KeptAtom* from = atoms.data();
+  KeptAtom* to = nullptr;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    uint32_t* count = counts.data() + size_t(pass) * kBuckets;
+    const uint32_t first = DepthKey(from[0].s[2]) >> (pass * kBits) & (kBuckets - 1);
+    if (count[first] == n) continue;
+    if (!to) {
+      scratch.resize(n);
+      to = scratch.data();
+    }
+    uint32_t offset = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+      const uint32_t c = count[b];
+      count[b] = offset;
+      offset += c;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t digit = DepthKey(from[i].s[2]) >> (pass * kBits) & (kBuckets - 1);
+      to[count[digit]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  return from;
+}
 
 void RefuseSize(float W, float H, float D, double atoms) {
   PutMessage(QStringLiteral("A cross-section of %1 x %2 x %3 A of this crystal would hold about %4 atoms; "
@@ -156,7 +205,9 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
   const double lo[3] = {0, -H / 2.0, 0}, hi[3] = {W, H / 2.0, D};
   double tolerance[3];
   for (int row = 0; row < 3; ++row) tolerance[row] = 1e-3 * std::max({std::fabs(lo[row]), hi[row], 1.0});
-  std::vector<KeptAtom> kept;
+  // checkBoundary snaps values within 1e-4 of a limit (relative) onto it.
+  const float margin[3] = {1e-3f * W, 1e-3f * (H / 2), 1e-3f * D};
+  KeptAtoms kept;
   kept.reserve(size_t(std::min(expected * 1.1 + 64, double(kMaxAtoms) + 1)));
   const TAtom* cell = crystal->viewAtoms.get();
   std::vector<int> first(size_t(std::max(cellAtoms, 1))), last(size_t(std::max(cellAtoms, 1)));
@@ -189,6 +240,10 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
           KeptAtom a;
           for (int row = 0; row < 3; ++row)
             a.s[row] = f32[row][0] * f[0] + f32[row][1] * f[1] + f32[row][2] * f[2] + t[row];
+          // Far enough outside that the snap onto a face cannot bring it in.
+          if (!(a.s[0] >= -margin[0] && a.s[0] <= W + margin[0] && a.s[1] >= -H / 2 - margin[1] &&
+                a.s[1] <= H / 2 + margin[1] && a.s[2] >= -margin[2] && a.s[2] <= D + margin[2]))
+            continue;
           checkBoundary(&a.s[0], W);
           checkBoundary(&a.s[1], H / 2);
           checkBoundary(&a.s[2], D);
@@ -214,16 +269,19 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
   slabNormalToHKL = inverse;
 
   // In depth order already, so the records need not move again.
-  std::stable_sort(kept.begin(), kept.end(), [](const KeptAtom& p, const KeptAtom& q) { return p.s[2] < q.s[2]; });
+  KeptAtoms scratch;
+  const KeptAtom* sorted = kept.empty() ? kept.data() : SortOnDepth(kept, scratch);
   const int count = int(kept.size());
+  // One record per unit-cell atom to copy from: no polyhedron, drawn normally.
+  std::vector<TAtom> prototypes(cell, cell + cellAtoms);
+  for (TAtom& p : prototypes) p.drawingState = kDrawNormal;
   CreateCrossSectionViewAtoms(count);
   for (int m = 0; m < count; ++m) {
-    const KeptAtom& a = kept[m];
+    const KeptAtom& a = sorted[m];
     TAtom& record = viewAtoms[m];
-    record = cell[a.cellAtom];
+    record = prototypes[a.cellAtom];
     record.coordinationShape.reset();  // a kept slot may hold one of the last cut
     record.x = a.s[0], record.y = a.s[1], record.z = a.s[2];
-    record.drawingState = kDrawNormal;
     SAtom& s = screenAtoms[m];
     s.viewIndex = m;
     s.atom = record;
@@ -235,7 +293,8 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
     s.drawingState = kDrawNormal;
   }
   screenAtomCount = count;
-  kept = std::vector<KeptAtom>();
+  kept = KeptAtoms();
+  scratch = KeptAtoms();
 
   // The view: the slab fitted to the display, unrotated.
   const int cx = displayWidth / 2, cy = displayHeight / 2;

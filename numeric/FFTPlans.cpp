@@ -15,6 +15,10 @@
 #include <set>
 #include <tuple>
 
+#if defined(__SSE2__) && defined(__x86_64__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Beyond this many shapes new plans are made for one use and destroyed again, so a
@@ -397,6 +401,76 @@ bool RealToFullSpectrum(float* in, int width, int height, float* out) {
     const float* mirror = m <= v ? out + m * fullRow : out + base + m * compactRow;
     if (first < width) MirrorRow(row, mirror, first, width);
   }
+  return true;
+}
+
+namespace {
+// Outputs from this size on are written past the cache: they cannot stay there, and
+// plain stores would first read every line they fill.
+constexpr std::size_t kStreamedOutputBytes = std::size_t(8) << 20;
+
+#if defined(__SSE2__) && defined(__x86_64__)
+// n complex elements to t: copied from s[0 .. n) or, mirrored, the conjugates of
+// s[0], s[-1] ... s[1 - n]; streaming stores, 16 bytes at a time once t allows.
+template <bool Mirrored>
+void StreamRow(ComplexBits* t, const ComplexBits* s, long n) {
+  auto element = [s](long j) { return static_cast<long long>(Mirrored ? s[-j] ^ kImaginarySign : s[j]); };
+  long j = 0;
+  if ((reinterpret_cast<std::uintptr_t>(t) & 15) && n > 0) _mm_stream_si64(reinterpret_cast<long long*>(t), element(j++));
+  const __m128i sign = _mm_set_epi64x(static_cast<long long>(kImaginarySign), static_cast<long long>(kImaginarySign));
+  for (; j + 2 <= n; j += 2) {
+    __m128i v;
+    if (Mirrored) {
+      // s[-j - 1], s[-j] loaded, swapped into s[-j], s[-j - 1], conjugated.
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s - j - 1));
+      v = _mm_xor_si128(_mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)), sign);
+    } else {
+      v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + j));
+    }
+    _mm_stream_si128(reinterpret_cast<__m128i*>(t + j), v);
+  }
+  if (j < n) _mm_stream_si64(reinterpret_cast<long long*>(t + j), element(j));
+}
+constexpr bool kCanStream = true;
+#else
+constexpr bool kCanStream = false;
+#endif
+
+// A full row from its compact row `own` and the compact row of its mirror.
+void WriteFullRow(float* row, const float* own, const float* mirror, int first, int width, bool stream) {
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (stream) {
+    auto* t = reinterpret_cast<ComplexBits*>(row);
+    StreamRow<false>(t, reinterpret_cast<const ComplexBits*>(own), first);
+    if (first < width)
+      StreamRow<true>(t + first, reinterpret_cast<const ComplexBits*>(mirror) + (width - first), width - first);
+    return;
+  }
+#endif
+  std::memcpy(row, own, 2 * static_cast<std::size_t>(first) * sizeof(float));
+  if (first < width) MirrorRow(row, mirror, first, width);
+}
+}  // namespace
+
+bool RealToFullSpectrum(float* in, int width, int height, float* out, float* half) {
+  if (!half) return RealToFullSpectrum(in, width, height, out);
+  if (!in || !out || width < 1 || height < 1) return false;
+  const int first = width / 2 + 1;
+  const long compactRow = 2L * first, fullRow = 2L * width;
+  fftwf_plan plan = AcquireCompactRealToComplexPlan(width, height, in, reinterpret_cast<fftwf_complex*>(half), true);
+  if (!plan) return false;
+  fftwf_execute_dft_r2c(plan, in, reinterpret_cast<fftwf_complex*>(half));
+  ReleasePlan(plan);
+  const bool stream = kCanStream && 2 * std::size_t(width) * std::size_t(height) * sizeof(float) >= kStreamedOutputBytes;
+  // Row v and its mirror row together: each compact row is read once.
+  for (int v = 0; v <= height / 2; ++v) {
+    const int m = (height - v) % height;
+    WriteFullRow(out + v * fullRow, half + v * compactRow, half + m * compactRow, first, width, stream);
+    if (m != v) WriteFullRow(out + m * fullRow, half + m * compactRow, half + v * compactRow, first, width, stream);
+  }
+#if defined(__SSE2__) && defined(__x86_64__)
+  if (stream) _mm_sfence();
+#endif
   return true;
 }
 

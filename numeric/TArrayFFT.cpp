@@ -149,7 +149,16 @@ void TArray::ExecuteFFTW(fftwf_plan plan, int sign) {
 bool TArray::RealForwardTransform() {
   if (complex || count <= 0 || !data || borrowed) return false;
   float* out = NewBuffer(2 * static_cast<std::size_t>(count));
-  if (!RealToFullSpectrum(data, width, height, out)) {  // may overwrite data, which goes next
+  // The compact half beside the result makes the spread one pass; without the
+  // memory for it the half goes into the end of the result.
+  float* half = nullptr;
+  try {
+    half = NewBuffer(2 * static_cast<std::size_t>(width / 2 + 1) * static_cast<std::size_t>(height));
+  } catch (const std::bad_alloc&) {
+  }
+  const bool done = RealToFullSpectrum(data, width, height, out, half);  // may overwrite data, which goes next
+  DeleteBuffer(half);
+  if (!done) {
     DeleteBuffer(out);
     return false;
   }

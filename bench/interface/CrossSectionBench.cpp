@@ -1,7 +1,8 @@
 // The cut of a cross-section for about 10^5 and 10^6 atoms (fcc copper down
 // [001], diamond silicon down [111]) side by side with numpy doing the same cut:
 // the fractional positions of every atom of every cell in the range, taken into
-// the slab, and the box test. The cross-section does more (it keeps a record
+// the slab, snapped onto its faces, and the box test; both keep the same number
+// of atoms (the numpy row fails otherwise). The cross-section does more (it keeps a record
 // and a screen atom per atom, in depth order, with layers and screen
 // positions); both rows report ns_per_atom, which should stay flat from 10^5
 // to 10^6.
@@ -146,6 +147,12 @@ void BM_NumpyCut(benchmark::State& state) {
   long kept = 0;
   if (Peer().Time(request, &kept) < 0) {
     state.SkipWithError(("the numpy peer did not answer: " + Peer().banner()).c_str());
+    return;
+  }
+  if (kept != section.screenAtomCount) {
+    state.SkipWithError(("numpy keeps " + std::to_string(kept) + " atoms, the cross-section " +
+                         std::to_string(section.screenAtomCount))
+                            .c_str());
     return;
   }
   for (auto _ : state) state.SetIterationTime(Peer().Time(request, &kept));

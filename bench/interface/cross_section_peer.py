@@ -11,7 +11,8 @@ W, H, D: the slab; a0 .. c1 the lowest and highest cell indices; F the matrix
 from fractional to slab coordinates, t the slab position of the fractional
 origin; then the fractional positions of the unit-cell atoms. The cut: the
 fractional positions of every atom of every cell in the range (float32), taken
-into the slab, and the box test 0 <= x <= W, -H/2 <= y <= H/2, 0 <= z <= D.
+into the slab, values within 1e-4 (relative) of 0 or of W, H/2, D snapped onto
+them, and the box test 0 <= x <= W, -H/2 <= y <= H/2, 0 <= z <= D.
 The first line written is "ready ..." or "unavailable ...".
 """
 import sys
@@ -22,6 +23,14 @@ try:
 except ImportError as error:  # the bench then runs without the peer
     print("unavailable", error, flush=True)
     sys.exit(0)
+
+
+def snap(v, limit):
+    """Values within 1e-4 (relative) of 0 or of the limit onto it, as the cut does."""
+    limit = np.float32(limit)
+    ratio = v / limit
+    v = np.where(np.abs(ratio) < np.float32(1e-4), np.float32(0), v)
+    return np.where(np.abs(ratio - np.float32(1)) < np.float32(1e-4), limit, v)
 
 
 def cut(values):
@@ -36,7 +45,9 @@ def cut(values):
     grid = np.stack(np.meshgrid(*axes, indexing="ij"), axis=-1).reshape(-1, 1, 3)
     f = (grid + atoms[None, :, :]).reshape(-1, 3)
     s = f @ F.T + t
-    x, y, z = s[:, 0], s[:, 1], s[:, 2]
+    x = snap(s[:, 0], W)
+    y = snap(s[:, 1], H / 2)
+    z = snap(s[:, 2], D)
     inside = (x >= 0) & (x <= W) & (y >= -H / 2) & (y <= H / 2) & (z >= 0) & (z <= D)
     kept = s[inside]
     elapsed = time.perf_counter() - start

@@ -312,17 +312,24 @@ TEST(TransformPlans, APlanIsMadeOncePerShapeAndDirection) {
 
 // Against the complex transform of the same values (itself checked against the direct
 // sum above), at sizes too large for the direct sum: the half spectrum spread over the
-// result in place and the other half from symmetry, for even and odd sizes.
-TEST(RealToFullSpectrum, EqualsTheComplexTransformOfTheSameValues) {
-  const Shape shapes[] = {{192, 96}, {256, 1}, {1, 300}, {45, 33}, {200, 6}, {3, 70}, {64, 64}};
+// result in place and the other half from symmetry, for even and odd sizes; and the
+// same through a separate half buffer, up to a result large enough to be written past
+// the cache (with rows of odd length, so the stores start off 16-byte boundaries).
+class RealToFullSpectrumTest : public testing::TestWithParam<bool> {};
+
+TEST_P(RealToFullSpectrumTest, EqualsTheComplexTransformOfTheSameValues) {
+  const bool separateHalf = GetParam();
+  const Shape shapes[] = {{192, 96}, {256, 1}, {1, 300}, {45, 33}, {200, 6}, {3, 70}, {64, 64}, {1025, 1024}};
   for (const Shape& s : shapes) {
     SCOPED_TRACE(testing::Message() << s.w << " x " << s.h);
     const std::size_t n = std::size_t(s.w) * s.h;
     const std::vector<float> values = TestValues(n, 7u + unsigned(n));
     float* in = TArray::NewBuffer(n);
     float* out = TArray::NewBuffer(2 * n);
+    float* half = separateHalf ? TArray::NewBuffer(2 * std::size_t(s.w / 2 + 1) * s.h) : nullptr;
     std::copy(values.begin(), values.end(), in);
-    ASSERT_TRUE(RealToFullSpectrum(in, s.w, s.h, out));
+    ASSERT_TRUE(separateHalf ? RealToFullSpectrum(in, s.w, s.h, out, half) : RealToFullSpectrum(in, s.w, s.h, out));
+    TArray::DeleteBuffer(half);
 
     std::vector<float> reference(2 * n, 0.0f);
     for (std::size_t i = 0; i < n; ++i) reference[2 * i] = values[i];
@@ -335,6 +342,8 @@ TEST(RealToFullSpectrum, EqualsTheComplexTransformOfTheSameValues) {
     TArray::DeleteBuffer(out);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(InPlaceOrBeside, RealToFullSpectrumTest, testing::Bool());
 
 // ---- threads -----------------------------------------------------------------------
 
