@@ -36,6 +36,38 @@ namespace {
 
 constexpr int kWidth = 360, kHeight = 300;
 
+// A ball of a hand-made scene, and the scene drawn by GLU: the reference the
+// batched and sprite forms are held to.
+struct Ball {
+  double x, y, z, r;
+  float colour[3];
+};
+
+void DrawWithGLU(const std::vector<Ball>& balls, int ballSlices, int ballStacks, const double from[3],
+                 const double to[3], double rodRadius, int rodSlices, const float rodColour[3], bool textured) {
+  GLUquadric* q = gluNewQuadric();
+  gluQuadricNormals(q, GLU_SMOOTH);
+  if (textured) gluQuadricTexture(q, GL_TRUE);
+  for (const Ball& b : balls) {
+    glColor3fv(b.colour);
+    glPushMatrix();
+    glTranslated(b.x, b.y, b.z);
+    gluSphere(q, b.r, ballSlices, ballStacks);
+    glPopMatrix();
+  }
+  glColor3fv(rodColour);
+  const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+  glPushMatrix();
+  glTranslated(from[0], from[1], from[2]);
+  glRotated(std::atan2(d[1], d[0]) * 180 / M_PI, 0, 0, 1);
+  glRotated(std::acos(d[2] / length) * 180 / M_PI, 0, 1, 0);
+  glScaled(1, 1, length);
+  gluCylinder(q, rodRadius, rodRadius, 1.0, rodSlices, 1);
+  glPopMatrix();
+  gluDeleteQuadric(q);
+}
+
 // A black crystal window whose OpenGL picture is an orthographic view of
 // `scale` pixels per Angstrom about the widget centre.
 class GLCrystalWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost, public TCrystalGLPointMapper {
@@ -344,10 +376,6 @@ TEST_F(CrystalViewGL, BatchedMeshesDrawAsGLUDrawsThem) {
   RenderGL();  // sets up the view
   const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
   glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  struct Ball {
-    double x, y, z, r;
-    float colour[3];
-  };
   const double half = kWidth / 2.0 / window_.scale;
   std::vector<Ball> balls;
   for (int k = 0; k < 12; ++k)
@@ -367,27 +395,7 @@ TEST_F(CrystalViewGL, BatchedMeshesDrawAsGLUDrawsThem) {
   const QImage batched = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  GLUquadric* q = gluNewQuadric();
-  gluQuadricNormals(q, GLU_SMOOTH);
-  gluQuadricTexture(q, GL_TRUE);
-  for (const Ball& b : balls) {
-    glColor3fv(b.colour);
-    glPushMatrix();
-    glTranslated(b.x, b.y, b.z);
-    gluSphere(q, b.r, 12, 8);
-    glPopMatrix();
-  }
-  glColor3fv(rodColour);
-  const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  glPushMatrix();
-  glTranslated(from[0], from[1], from[2]);
-  glRotated(std::atan2(d[1], d[0]) * 180 / M_PI, 0, 0, 1);
-  glRotated(std::acos(d[2] / length) * 180 / M_PI, 0, 1, 0);
-  glScaled(1, 1, length);
-  gluCylinder(q, 0.3, 0.3, 1.0, 10, 1);
-  glPopMatrix();
-  gluDeleteQuadric(q);
+  DrawWithGLU(balls, 12, 8, from, to, 0.3, 10, rodColour, true);
   glFinish();
   const QImage reference = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
 
@@ -420,10 +428,6 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
   glLightfv(GL_LIGHT0, GL_SPECULAR, white);
   const GLfloat light[4] = {-1.3f, 0.7f, 4.0f, 0};
   glLightfv(GL_LIGHT0, GL_POSITION, light);
-  struct Ball {
-    double x, y, z, r;
-    float colour[3];
-  };
   const double half = kWidth / 2.0 / window_.scale;
   std::vector<Ball> balls;
   for (int k = 0; k < 10; ++k)
@@ -451,26 +455,7 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
   const QImage cheap = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  GLUquadric* q = gluNewQuadric();
-  gluQuadricNormals(q, GLU_SMOOTH);
-  for (const Ball& b : balls) {
-    glColor3fv(b.colour);
-    glPushMatrix();
-    glTranslated(b.x, b.y, b.z);
-    gluSphere(q, b.r, 64, 64);
-    glPopMatrix();
-  }
-  glColor3fv(rodColour);
-  const double d[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
-  const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
-  glPushMatrix();
-  glTranslated(from[0], from[1], from[2]);
-  glRotated(std::atan2(d[1], d[0]) * 180 / M_PI, 0, 0, 1);
-  glRotated(std::acos(d[2] / length) * 180 / M_PI, 0, 1, 0);
-  glScaled(1, 1, length);
-  gluCylinder(q, rodRadius, rodRadius, 1.0, 16, 1);
-  glPopMatrix();
-  gluDeleteQuadric(q);
+  DrawWithGLU(balls, 64, 64, from, to, rodRadius, 16, rodColour, false);
   glFinish();
   const QImage mesh = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
   glDisable(GL_CULL_FACE);
