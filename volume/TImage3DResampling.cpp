@@ -132,6 +132,13 @@ bool TImage3D::AdjustSampling(float spacing) {
 
 bool TImage3D::ResampleLinear(int newX, int newY, int newZ, float oldScaleX, float oldScaleY, float oldScaleZ, float s,
                               bool depthToo) {
+  // A header may carry a scale that is not a number: the sample positions would be too.
+  for (const float scale : {oldScaleX, oldScaleY, oldScaleZ, s}) {
+    if (!(scale > 0.0f) || !std::isfinite(scale)) {
+      PutMessage("The 3D image has a scale of 0 or less: it cannot be resampled.");
+      return false;
+    }
+  }
   const int ox = nx, oy = ny, oz = nz;
   const bool complex = array->isComplex;
   const int per = complex ? 2 : 1;

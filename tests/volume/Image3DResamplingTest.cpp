@@ -154,6 +154,24 @@ TEST(Image3DResampling, LinearResamplingToIsotropicVoxels) {
   EXPECT_FLOAT_EQ(coarse->scaleY, 2.0f);
 }
 
+TEST(Image3DResampling, AScaleThatIsNotANumberIsRefusedWithoutChange) {
+  // fmin and fmax pass over a NaN, so the common scale alone looks sound.
+  for (const bool depth : {true, false}) {
+    VolumePtr vol = Real(4, 4, 4, VolumeValues(64));
+    SetScales(*vol, 1.0f, std::nanf(""), 2.0f);
+    ScriptedMessages().clear();
+    if (depth)
+      vol->AdjustSampling(true);
+    else
+      vol->Adjust2DSampling(true);
+    EXPECT_EQ(ScriptedMessages().messages().size(), 1u) << depth;
+    EXPECT_EQ(vol->nx, 4);
+    EXPECT_EQ(vol->ny, 4);
+    EXPECT_EQ(vol->nz, 4);
+    EXPECT_EQ(Floats(*vol->array), VolumeValues(64));
+  }
+}
+
 TEST(Image3DResampling, InPlaneResamplingToSquarePixels) {
   VolumePtr vol = Real(100, 100, 2, VolumeValues(100 * 100 * 2));
   SetScales(*vol, 0.5f, 0.25f, 3.0f);
