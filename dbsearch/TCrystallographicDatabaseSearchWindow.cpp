@@ -1,5 +1,6 @@
 #include "dbsearch/TCrystallographicDatabaseSearchWindow.h"
 
+#include <QCheckBox>
 #include <QDebug>
 #include <QDir>
 #include <QEnterEvent>
@@ -10,6 +11,8 @@
 #include <QNetworkRequest>
 #include <QSaveFile>
 #include <QSettings>
+#include <QSignalBlocker>
+#include <QSpinBox>
 #include <QStandardItemModel>
 #include <QTemporaryFile>
 #include <QUrlQuery>
@@ -34,6 +37,18 @@
 using namespace DatabaseAnswers;
 
 namespace {
+
+// "All results" empties the count and names the limit in its place.
+void ShowAllResultsChoice(QCheckBox* all, QSpinBox* count, const QString& allText) {
+  count->setEnabled(!all->isChecked());
+  const QSignalBlocker quiet(count);
+  if (all->isChecked()) {
+    count->setValue(0);
+    count->setSpecialValueText(allText);
+  } else {
+    count->setValue(100);
+  }
+}
 
 const char* const kUserAgent = "Quarvel/3.0";
 const char* const kOptimadeAgent = "Quarvel/3.0 OPTIMADE Client";
@@ -213,16 +228,7 @@ void TCrystallographicDatabaseSearchWindow::databaseChanged() {
     ui->codIdLineEdit->setPlaceholderText(QStringLiteral("Database-specific ID"));
   }
   ui->allResultsCheckBox->setEnabled(true);
-  ui->maxResultsSpinBox->setEnabled(!ui->allResultsCheckBox->isChecked());
-  {
-    const QSignalBlocker spin(ui->maxResultsSpinBox);
-    if (ui->allResultsCheckBox->isChecked()) {
-      ui->maxResultsSpinBox->setValue(0);
-      ui->maxResultsSpinBox->setSpecialValueText(QStringLiteral("All Results(500)"));
-    } else {
-      ui->maxResultsSpinBox->setValue(100);
-    }
-  }
+  ShowAllResultsChoice(ui->allResultsCheckBox, ui->maxResultsSpinBox, QStringLiteral("All Results(500)"));
   ui->allResultsCheckBox->setToolTip(mp ? QStringLiteral("Routing request through OPTIMADE (no limit)")
                                         : QStringLiteral("Return all available results (no limit)"));
 }
@@ -246,16 +252,7 @@ void TCrystallographicDatabaseSearchWindow::nameFieldChanged(const QString& text
 }
 
 void TCrystallographicDatabaseSearchWindow::allResultsCheckboxChanged() {
-  ui->maxResultsSpinBox->setEnabled(!ui->allResultsCheckBox->isChecked());
-  {
-    const QSignalBlocker spin(ui->maxResultsSpinBox);
-    if (ui->allResultsCheckBox->isChecked()) {
-      ui->maxResultsSpinBox->setValue(0);
-      ui->maxResultsSpinBox->setSpecialValueText(QStringLiteral("All Results"));
-    } else {
-      ui->maxResultsSpinBox->setValue(100);
-    }
-  }
+  ShowAllResultsChoice(ui->allResultsCheckBox, ui->maxResultsSpinBox, QStringLiteral("All Results"));
   ui->searchButton->setDefault(true);
   ui->clearButton->setDefault(false);
   ui->searchButton->setFocus();

@@ -12,14 +12,12 @@
 
 namespace movietest {
 
-// key=value lines of ffprobe about the first video stream and the container;
+// key=value lines ffprobe prints with these arguments before the file name;
 // empty when ffprobe cannot read the file.
-inline QMap<QString, QString> Probe(const QString& path) {
+inline QMap<QString, QString> FfprobeValues(QStringList arguments, const QString& path) {
   QProcess probe;
-  probe.start(QStringLiteral("ffprobe"),
-              {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-               "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames:format=format_name", "-of",
-               "default=noprint_wrappers=1", path});
+  arguments << QStringLiteral("-of") << QStringLiteral("default=noprint_wrappers=1") << path;
+  probe.start(QStringLiteral("ffprobe"), arguments);
   QMap<QString, QString> values;
   if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return values;
   for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
@@ -29,19 +27,18 @@ inline QMap<QString, QString> Probe(const QString& path) {
   return values;
 }
 
+// ffprobe about the first video stream and the container.
+inline QMap<QString, QString> Probe(const QString& path) {
+  return FfprobeValues({"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                        "stream=codec_name,width,height,pix_fmt,r_frame_rate,nb_read_frames:format=format_name"},
+                       path);
+}
+
 // ffprobe about the first audio stream: codec_name, sample_rate, channels, duration.
 inline QMap<QString, QString> ProbeAudio(const QString& path) {
-  QProcess probe;
-  probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "a:0", "-show_entries",
-                                          "stream=codec_name,sample_rate,channels,duration", "-of",
-                                          "default=noprint_wrappers=1", path});
-  QMap<QString, QString> values;
-  if (!probe.waitForFinished(60000) || probe.exitCode() != 0) return values;
-  for (const QString& line : QString::fromUtf8(probe.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts)) {
-    const int at = line.indexOf('=');
-    if (at > 0) values.insert(line.left(at), line.mid(at + 1).trimmed());
-  }
-  return values;
+  return FfprobeValues(
+      {"-v", "error", "-select_streams", "a:0", "-show_entries", "stream=codec_name,sample_rate,channels,duration"},
+      path);
 }
 
 // Every frame decoded to packed RGB24, one after the other.
