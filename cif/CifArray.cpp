@@ -165,6 +165,11 @@ void* CifStorage::Resize(void* p, std::size_t bytes, std::size_t newBytes, std::
   std::size_t from = BlockBytes(bytes), to = BlockBytes(newBytes);
   if (from == to) return p;
   if (used > newBytes) used = newBytes;
+  if (to < from && !MappedBlock(from)) {
+    // A heap block shrinks where it lies: a loop's columns give back the
+    // room taken ahead without being copied.
+    if (void* q = std::realloc(p, to)) return q;
+  }
   void* q = TakeKept(to);
   if (!q && MappedBlock(from) && MappedBlock(to)) {
     // Remapping moves the pages without a copy and leaves the spare ones

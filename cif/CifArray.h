@@ -56,6 +56,12 @@ struct CifStorage {
   // then a quarter step of its power of two (whole pages), from 2 MB on
   // whole large pages.
   static std::size_t BlockBytes(std::size_t bytes);
+  // Whether a block of bytes not mapped and kept for reuse had better stay
+  // whole than shrink to hold newBytes.
+  static bool WorthKeeping(std::size_t bytes, std::size_t newBytes) {
+    std::size_t from = BlockBytes(bytes);
+    return from >= kPooledBytes && !MappedBlock(from) && BlockBytes(newBytes) * 4 >= from * 3;
+  }
   // Kept only for the mapped storage of the parse cache's columns.
   static std::size_t MappedBytes(std::size_t bytes) { return BlockBytes(bytes); }
   // A block for bytes; *fresh (when given) tells whether it is new mapped
@@ -326,7 +332,12 @@ class ReVarCifArray : public DymVarCifArray<T> {
   }
 
   void FreeExtra() {
-    if (_step != 0 && this->_capacity != this->_count) this->Relocate(this->_count);
+    if (_step == 0 || this->_capacity == this->_count) return;
+    // A block of the sizes a thread reuses stays whole when shrinking would
+    // give back less than a quarter of it: the next file's loop asks for the
+    // same size again and finds it warm.
+    if (CifStorage::WorthKeeping(this->Bytes(this->_capacity), this->Bytes(this->_count))) return;
+    this->Relocate(this->_count);
   }
 
   // Grows the capacity by n slots at once (used before a known number of appends).

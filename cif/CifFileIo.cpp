@@ -267,12 +267,13 @@ void CifFileIo::ReadQuoted(int quote, CifDataBlock* block) {
 }
 
 void CifFileIo::ReadBare(int first) {
-  _token += static_cast<char>(first);
+  const char c = static_cast<char>(first);
+  _token.Append(&c, 1);
   // The word's end first, then its bytes in one copy.
   const int64_t from = _inMemoryOffset, size = Size();
   int64_t end = from;
   while (end < size && !IsWhite(ByteAt(end))) ++end;
-  if (end > from) _token.InsReplAt(_token._length, TextAt(from), static_cast<unsigned int>(end - from), 1);
+  if (end > from) _token.Append(TextAt(from), static_cast<unsigned int>(end - from));
   _inMemoryOffset = end;
 }
 
@@ -312,7 +313,15 @@ int CifFileIo::GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary) {
   } else {
     int64_t start = _inMemoryOffset - 1;
     ReadBare(c);
-    if (BeginsWith(_token, "global_")) {
+    // Every reserved word is five characters or more and begins with one of these.
+    const int lower = c | 0x20;
+    const bool mayBeReserved =
+        _token._length >= 5 && (lower == 'g' || lower == 'd' || lower == 's' || lower == 'i' || lower == 'l');
+    if (!mayBeReserved) {
+      code = kCifTokenValue;
+      if (_token._length == 1 && _token._text[0] == '?') _valueStatus = 1;
+      if (_token._length == 1 && _token._text[0] == '.') _valueStatus = 2;
+    } else if (BeginsWith(_token, "global_")) {
       code = kCifTokenGlobal;
     } else if (BeginsWith(_token, "data_")) {
       code = kCifTokenData;
@@ -354,7 +363,7 @@ int CifFileIo::GetNextCifToken(CifDataBlock* block, CifDataBlock* dictionary) {
 
 namespace {
 // Rows a loop reads before it may take room for the rest ahead.
-const std::size_t kRowsBeforeEstimate = 2048;
+const std::size_t kRowsBeforeEstimate = 256;
 
 // Names the scratch item from an item-name token of category c.
 void NameItem(CifDataItem& item, const CifCategory& c, const CifString& token, const CifString& asWritten) {
@@ -378,7 +387,13 @@ void FillFromToken(CifItemValue& v, const CifDataItem& item, int status, const C
   v._status = valid ? kCifNull : kCifBadType;
   if (status == kCifPresent && valid) {
     // A new value owns nothing yet: the typed copy goes straight in.
-    pool.MakeInto(&v._valueText, token._text, static_cast<unsigned int>(strnlen(token._text, token._length)));
+    // The text ends at a zero byte inside the token; most tokens are a few characters.
+    unsigned int n = 0;
+    if (token._length <= 32)
+      while (n < token._length && token._text[n]) ++n;
+    else
+      n = static_cast<unsigned int>(strnlen(token._text, token._length));
+    pool.MakeInto(&v._valueText, token._text, n);
     if (type == kCifReal)
       v._value.realVal = CifAtof(v._valueText._text);
     else if (type == kCifInteger)

@@ -45,11 +45,6 @@ void CifItemValue::DeriveTyped(const char* text) {
     _value.stringVal = new CifString(text ? text : "", 1);
 }
 
-CifItemValue::CifItemValue() : _dataType(kCifText), _structureNumValue(1), _status(kCifNull) {
-  ResetFlags();
-  _value.intVal = 0;
-}
-
 CifItemValue::CifItemValue(int dataType, int structureNumValue, int caseSensitive)
     : _dataType(static_cast<short>(dataType)),
       _structureNumValue(static_cast<short>(ElementCount(structureNumValue))),
@@ -113,9 +108,6 @@ CifItemValue::CifItemValue(const CifItemValue& source) : _dataType(kCifText), _s
   Copy(source);
 }
 
-// Nothing is reset on the way out: only what the value owns is freed.
-CifItemValue::~CifItemValue() { FreeOwned(); }
-
 void CifItemValue::DeleteElement() {
   FreeOwned();
   ResetFlags();
@@ -157,7 +149,7 @@ int CifItemValue::UpdateItemValue(unsigned int dataType, int status, const char*
   // A text taken from this very value survives the emptying below.
   CifString keep;
   auto within = [text](const CifString* s) {
-    return s && text >= s->_text && text <= s->_text + s->_capacity;
+    return s && text >= s->_text && text <= s->_text + s->Capacity();
   };
   if (text && (within(&_valueText) || (!IsStructured() && _dataType == kCifText && within(_value.stringVal)))) {
     keep = CifString(text, 1);

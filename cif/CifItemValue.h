@@ -36,7 +36,7 @@ enum : int {
   kCifStructured = 10057,
 };
 
-// A file holds millions of values: the fields are packed into 48 bytes, and
+// A file holds millions of values: the fields are packed into 32 bytes, and
 // the text of a value read from a file is a view into its reader's text pool.
 class CifItemValue {
  public:
@@ -57,7 +57,11 @@ class CifItemValue {
   } _value;
   CifString _valueText;
 
-  CifItemValue();
+  CifItemValue()
+      : case_sensitive(1), construct_valid(1), range_valid(1), spare_flag(1), _dataType(kCifText),
+        _structureNumValue(1), _status(kCifNull) {
+    _value.intVal = 0;
+  }
   CifItemValue(int dataType, int structureNumValue, int caseSensitive);
   explicit CifItemValue(int number);
   explicit CifItemValue(long number);
@@ -65,7 +69,10 @@ class CifItemValue {
   CifItemValue(int caseSensitive, CifString text);
   CifItemValue(int dataType, int caseSensitive, int status, const char* text);
   CifItemValue(const CifItemValue& source);
-  ~CifItemValue();
+  // Only what the value owns is freed; most values own nothing.
+  ~CifItemValue() {
+    if (IsStructured() || (_dataType == kCifText && _value.stringVal)) FreeOwned();
+  }
 
   void DeleteElement();
   CifItemValue& Copy(const CifItemValue& source);
@@ -105,3 +112,4 @@ class CifItemValue {
   void DeriveTyped(const char* text);
 };
 CIF_RELOCATABLE(CifItemValue);
+static_assert(sizeof(CifItemValue) == 32, "a file holds millions of values");

@@ -81,37 +81,34 @@ unsigned int RoundUp(unsigned long long size, int increment) {
 }
 
 // A fresh zero-filled buffer of size bytes, bound once.
-StrRep* NewRep(unsigned int size) {
+StrRep* NewRep(unsigned int size, int increment) {
   if (size < 1) size = 1;
   StrRep* rep = new (size) StrRep;
   rep->_count = 1;
+  rep->_capacity = size - 1;
+  rep->_increment = increment;
   return rep;
 }
 
 // A fresh buffer of size bytes holding the n characters at s (n < size), the
 // rest zero: the same content as NewRep and a copy, without writing it twice.
-StrRep* NewRepOf(const char* s, unsigned int n, unsigned int size) {
+StrRep* NewRepOf(const char* s, unsigned int n, unsigned int size, int increment) {
   std::size_t total = sizeof(StrRep) + size;
   char* p = static_cast<char*>(AllocateRep(total));
   StrRep* rep = ::new (p) StrRep;
   rep->_count = 1;
+  rep->_capacity = size - 1;
+  rep->_increment = increment;
   std::size_t head = offsetof(StrRep, _chars);
   if (n) std::memcpy(p + head, s, n);
   std::memset(p + head + n, 0, total - head - n);
   return rep;
 }
 
-// The buffer of every empty string made without a size: shared by all of them,
-// never written (every change makes a private buffer first) and never freed.
-// Its count stays -1, so binding and releasing it touch nothing, from any thread.
-StrRep* EmptyRep() {
-  static StrRep* const empty = [] {
-    StrRep* rep = new (1u) StrRep;
-    rep->_count = -1;
-    return rep;
-  }();
-  return empty;
-}
+// An empty string of fixed capacity (increment 0) binds a buffer of its own kind.
+StrRep gFixedEmptyRep = {-1, 0, 0, {0}};
+
+StrRep* EmptyRep(int increment = 1) { return increment == 0 ? &gFixedEmptyRep : &gCifEmptyRep; }
 
 void Release(StrRep* rep) {
   if (rep && rep->_count > 0 && --rep->_count == 0) delete rep;
@@ -145,31 +142,34 @@ bool Overlaps(const char* p, const StrRep* rep, unsigned int capacity) {
 
 // ---- construction and release ----
 
-CifString::CifString() : _rep(EmptyRep()), _text(_rep->_chars), _capacity(0), _length(0), _increment(1) {}
+StrRep gCifEmptyRep = {-1, 0, 1, {0}};
 
-CifString::CifString(unsigned int size, int increment) : _rep(nullptr), _text(nullptr), _length(0) {
+void CifString::FreeRep(StrRep* rep) { delete rep; }
+
+void CifString::BindRep(StrRep* rep) {
+  _text = rep->_chars;
+  _repOffset = kOwnOffset;
+}
+
+CifString::CifString(unsigned int size, int increment) : _length(0) {
   unsigned int s = RoundUp(size, increment);
-  _rep = s <= 1 ? EmptyRep() : NewRep(s);
-  _text = _rep->_chars;
-  _capacity = s - 1;
-  _increment = increment;
+  BindRep(s <= 1 ? EmptyRep(increment) : NewRep(s, increment));
 }
 
 CifString::CifString(const char* s, int increment)
     : CifString(s, s ? static_cast<unsigned int>(std::strlen(s)) : 0u, increment) {}
 
-CifString::CifString(const char* s, unsigned int n, int increment) : _length(0), _increment(increment) {
+CifString::CifString(const char* s, unsigned int n, int increment) : _length(0) {
   if (!s) n = 0;
   unsigned int size = RoundUp(static_cast<unsigned long long>(n) + 1, increment);
-  _capacity = size - 1;
   if (size <= 1) {
-    _rep = EmptyRep();
+    BindRep(EmptyRep(increment));
   } else {
     // The text may be longer than the largest buffer: the part that fits.
-    _length = n < _capacity ? n : _capacity;
-    _rep = NewRepOf(s, _length, size);
+    unsigned int capacity = size - 1;
+    _length = n < capacity ? n : capacity;
+    BindRep(NewRepOf(s, _length, size, increment));
   }
-  _text = _rep->_chars;
 }
 
 CifString CifString::Unfilled(unsigned int size) {
@@ -177,24 +177,25 @@ CifString CifString::Unfilled(unsigned int size) {
   size = RoundUp(size, 1);
   if (size <= 1) return s;
   void* p = AllocateRep(sizeof(StrRep) + size);
-  s._rep = ::new (p) StrRep;
-  s._rep->_count = 1;
-  s._text = s._rep->_chars;
-  s._capacity = size - 1;
+  StrRep* rep = ::new (p) StrRep;
+  rep->_count = 1;
+  rep->_capacity = size - 1;
+  rep->_increment = 1;
+  s.BindRep(rep);
   s._text[0] = 0;
   return s;
 }
 
 void CifString::EndFill(unsigned int n) {
-  if (n > _capacity) n = _capacity;
+  unsigned int capacity = Capacity();
+  if (n > capacity) n = capacity;
   _length = n;
-  if (_capacity == 0) return;  // the shared empty buffer is never written
-  std::memset(_text + n, 0, static_cast<std::size_t>(_capacity) - n + 1);
+  if (capacity == 0) return;  // the shared empty buffer is never written
+  std::memset(_text + n, 0, static_cast<std::size_t>(capacity) - n + 1);
 }
 
-CifString::CifString(const CifString& o)
-    : _rep(o._rep), _text(o._text), _capacity(o._capacity), _length(o._length), _increment(o._increment) {
-  Retain(_rep);
+CifString::CifString(const CifString& o) : _text(o._text), _length(o._length), _repOffset(o._repOffset) {
+  Retain(Rep());
 }
 
 CifString::CifString(const CifString& o, unsigned int start, unsigned int count, int increment)
@@ -204,15 +205,12 @@ CifString::CifString(const CifString& o, unsigned int start, unsigned int count,
   InsReplAt(0, o._text + start, n, 1);
 }
 
-CifString::~CifString() { Unbind(); }
-
 CifString& CifString::operator=(const CifString& o) {
   if (this == &o) return *this;
   NewBinding(o);
   _text = o._text;
-  _capacity = o._capacity;
   _length = o._length;
-  _increment = o._increment;
+  _repOffset = o._repOffset;
   return *this;
 }
 
@@ -221,7 +219,7 @@ CifString& CifString::operator=(const char* s) {
     Clear();
     return *this;
   }
-  if (Overlaps(s, _rep, _capacity) || !Owned()) {
+  if (Overlaps(s, Rep(), Capacity()) || !Owned()) {
     // Shared (or own) text: a fresh buffer of the exact size.
     CifString fresh(s, static_cast<unsigned int>(std::strlen(s)), 1);
     return *this = fresh;
@@ -237,13 +235,10 @@ unsigned int CifString::Copy(const CifString* o) {
   if (!o) return 0;
   if (o == this) return _length;
   CifString keep(*o);  // holds the source's characters even when both share this buffer
-  if (_rep == keep._rep) {
+  if (Rep() == keep.Rep()) {
     // Sharing: a private empty buffer first, then the text.
     CifString fresh;
-    NewBinding(fresh);
-    _text = fresh._text;
-    _capacity = fresh._capacity;
-    _increment = fresh._increment;
+    *this = fresh;
   }
   EnsureUnique();
   _length = 0;
@@ -252,7 +247,7 @@ unsigned int CifString::Copy(const CifString* o) {
 }
 
 CifString CifString::Clone() const {
-  CifString r(_capacity + 1, _increment);
+  CifString r(Capacity() + 1, Increment());
   r.InsReplAt(0, _text, _length, 1);
   return r;
 }
@@ -260,19 +255,20 @@ CifString CifString::Clone() const {
 // ---- sharing ----
 
 void CifString::Bind(const CifString& o) {
-  _rep = o._rep;
-  _text = _rep->_chars;
-  Retain(_rep);
+  StrRep* rep = o.Rep();
+  BindRep(rep);
+  Retain(rep);
 }
 
 void CifString::Unbind() {
-  Release(_rep);
-  _rep = nullptr;
+  Release(Rep());
+  BindRep(EmptyRep());
+  _length = 0;
 }
 
 void CifString::NewBinding(const CifString& o) {
-  if (_rep == o._rep) return;
-  StrRep* old = _rep;
+  StrRep* old = Rep();
+  if (old == o.Rep()) return;
   Bind(o);
   Release(old);
 }
@@ -282,31 +278,28 @@ int CifString::EnsureUnique() {
   // A private copy: capacity max(length, 2) and increment 2, or an empty one
   // of capacity 0 and increment 1.
   unsigned int capacity = _length == 0 ? 0 : (_length > 2 ? _length : 2);
-  StrRep* fresh = NewRep(capacity + 1);
+  StrRep* fresh = NewRep(capacity + 1, _length == 0 ? 1 : 2);
   if (_length) std::memcpy(fresh->_chars, _text, _length);
   fresh->_chars[_length] = 0;
-  Release(_rep);
-  _rep = fresh;
-  _text = fresh->_chars;
-  _capacity = capacity;
-  _increment = _length == 0 ? 1 : 2;
+  Release(Rep());
+  BindRep(fresh);
   return 1;
 }
 
 int CifString::Alloc(unsigned int size, int increment) {
   if (size < 1) size = 1;
-  _rep = NewRep(size);
-  _text = _rep->_chars;
-  _capacity = size - 1;
+  StrRep* old = Rep();
+  BindRep(NewRep(size, increment));
+  Release(old);
   _length = 0;
-  _increment = increment;
   return 1;
 }
 
 int CifString::Realloc(unsigned int size, int keep) {
-  if (_increment == 0) return 0;
+  int increment = Increment();
+  if (increment == 0) return 0;
   if (size < 1) size = 1;
-  StrRep* fresh = NewRep(size);
+  StrRep* fresh = NewRep(size, increment);
   unsigned int capacity = size - 1;
   unsigned int length = 0;
   if (keep) {
@@ -314,10 +307,8 @@ int CifString::Realloc(unsigned int size, int keep) {
     std::memcpy(fresh->_chars, _text, length);
   }
   fresh->_chars[length] = 0;
-  Release(_rep);
-  _rep = fresh;
-  _text = fresh->_chars;
-  _capacity = capacity;
+  Release(Rep());
+  BindRep(fresh);
   _length = length;
   return 1;
 }
@@ -325,33 +316,32 @@ int CifString::Realloc(unsigned int size, int keep) {
 // ---- editing ----
 
 void CifString::Grow(unsigned int need) {
-  unsigned long long inc = _increment > 0 ? static_cast<unsigned long long>(_increment) : 1ull;
+  int increment = Increment();
+  unsigned long long inc = increment > 0 ? static_cast<unsigned long long>(increment) : 1ull;
   unsigned long long step = need > 2 * inc ? need : 2 * inc;
   step = (step + inc - 1) / inc * inc;
-  if (_increment < (1 << 29)) _increment *= 2;
-  unsigned long long capacity = _capacity + step;
+  if (increment < (1 << 29)) increment *= 2;
+  unsigned long long capacity = static_cast<unsigned long long>(Capacity()) + step;
   if (capacity > kMaxCapacity - 1) capacity = kMaxCapacity - 1;
-  StrRep* fresh = NewRep(static_cast<unsigned int>(capacity + 1));
+  StrRep* fresh = NewRep(static_cast<unsigned int>(capacity + 1), increment);
   std::memcpy(fresh->_chars, _text, _length);
   fresh->_chars[_length] = 0;
-  Release(_rep);
-  _rep = fresh;
-  _text = fresh->_chars;
-  _capacity = static_cast<unsigned int>(capacity);
+  Release(Rep());
+  BindRep(fresh);
 }
 
 unsigned int CifString::InsReplAt(unsigned int pos, const char* src, unsigned int n, int insert) {
   if (!src || n == 0) return 0;
   std::string keep;
-  if (Overlaps(src, _rep, _capacity) || (!Owned() && src >= _text && src <= _text + _length)) {
+  if (Overlaps(src, Rep(), Capacity()) || (!Owned() && src >= _text && src <= _text + _length)) {
     keep.assign(src, n);
     src = keep.data();
   }
   EnsureUnique();
   if (insert) {
-    unsigned int free = _capacity - _length;
-    if (n > free && _increment != 0) Grow(n - free);
-    unsigned int room = _capacity - _length;
+    unsigned int free = Capacity() - _length;
+    if (n > free && Increment() != 0) Grow(n - free);
+    unsigned int room = Capacity() - _length;
     unsigned int k = n < room ? n : room;
     if (k == 0) return 0;
     if (pos < _length)
@@ -364,7 +354,7 @@ unsigned int CifString::InsReplAt(unsigned int pos, const char* src, unsigned in
     return k;
   }
   unsigned int p = pos < _length ? pos : _length;
-  unsigned int room = _capacity - p;
+  unsigned int room = Capacity() - p;
   unsigned int k = n < room ? n : room;
   std::memmove(_text + p, src, k);
   if (p + k > _length) _length = p + k;
@@ -384,19 +374,19 @@ unsigned int CifString::DeleteAt(unsigned int pos, unsigned int n) {
 }
 
 void CifString::Fill(const char* pattern, unsigned int n, unsigned int start, unsigned int count) {
-  if (!pattern || n == 0 || _capacity == 0) return;
+  if (!pattern || n == 0 || Capacity() == 0) return;
   EnsureUnique();
-  if (_capacity == 0) return;
-  if (count == 0) count = _capacity;
-  if (start >= _capacity) start = _capacity - 1;
-  unsigned int run = count < _capacity - start ? count : _capacity - start;
+  unsigned int capacity = Capacity();
+  if (capacity == 0) return;
+  if (count == 0) count = capacity;
+  if (start >= capacity) start = capacity - 1;
+  unsigned int run = count < capacity - start ? count : capacity - start;
   for (unsigned int i = 0; i < run; ++i) _text[start + i] = pattern[i % n];
   _length = start + run;
   _text[_length] = 0;  // kept terminated: the buffer always has room for it
 }
 
-void CifString::Clear() {
-  if (_length == 0) return;
+void CifString::ClearShared() {
   EnsureUnique();
   _length = 0;
   _text[0] = 0;
@@ -469,7 +459,7 @@ CifString& CifString::operator+=(const char* s) {
 }
 
 CifString& CifString::operator+=(char c) {
-  if (Owned() && _length < _capacity) {  // the common case of the tokenizer
+  if (Owned() && _length < Rep()->_capacity) {  // the common case of the tokenizer
     _text[_length++] = c;
     _text[_length] = 0;
     return *this;
@@ -551,29 +541,30 @@ int CifString::PermanentRead(FILE* f) {
 
 CifString CifString::ViewOf(StrRep* rep, const char* text, unsigned int n) {
   CifString s;
-  Retain(rep);
-  s._rep = rep;
-  s._text = const_cast<char*>(text);
-  s._capacity = n;
-  s._length = n;
+  s.SetView(rep, text, n);
   return s;
 }
 
 void CifString::SetView(StrRep* rep, const char* text, unsigned int n) {
+  std::size_t offset = static_cast<std::size_t>(text - reinterpret_cast<const char*>(rep));
+  if (offset == kOwnOffset || offset > 0xFFFFFFFFu) {
+    // Text at the very start of its buffer would read as a buffer of its own
+    // (and an offset past 32 bits cannot be kept): a copy instead.
+    *this = CifString(text, n, 1);
+    return;
+  }
   Retain(rep);
-  Release(_rep);
-  _rep = rep;
+  Release(Rep());
   _text = const_cast<char*>(text);
-  _capacity = n;
   _length = n;
-  _increment = 1;
+  _repOffset = static_cast<unsigned int>(offset);
 }
 
 void CifString::SetView(const CifString& o) {
   if (o._length == 0)
     *this = CifString();
   else
-    SetView(o._rep, o._text, o._length);
+    SetView(o.Rep(), o._text, o._length);
 }
 
 StrRep* CifString::NewChunk(unsigned int size, bool mayMap) {
@@ -581,6 +572,8 @@ StrRep* CifString::NewChunk(unsigned int size, bool mayMap) {
   if (size < 1) size = 1;
   StrRep* rep = ::new (AllocateRep(sizeof(StrRep) + size, mayMap)) StrRep;
   rep->_count = 1;
+  rep->_capacity = size - 1;
+  rep->_increment = 1;
   rep->_chars[0] = 0;
   return rep;
 }
@@ -623,6 +616,14 @@ void CifTextPool::MakeInto(CifString* into, const char* s, unsigned int n) {
   std::memcpy(at, s, n);
   at[n] = 0;
   _used += n + 1;
+  if (!into->IsView() && into->Rep()->_count < 0) {
+    // A new value holds the shared empty buffer: nothing to let go of first.
+    ++_chunk->_count;
+    into->_text = at;
+    into->_length = n;
+    into->_repOffset = static_cast<unsigned int>(at - reinterpret_cast<char*>(_chunk));
+    return;
+  }
   into->SetView(_chunk, at, n);
 }
 

@@ -3,14 +3,18 @@
 // reference-counted, copy-on-write buffer. Copies share the buffer until one
 // of them changes. The int every constructor takes is an allocation increment.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "cif/CifArray.h"
 
 struct StrRep {
-  int32_t _count;  // number of strings bound to this buffer
-  char _chars[1];  // text area, at least capacity + 1 bytes
+  int32_t _count;       // number of strings bound to this buffer
+  uint32_t _capacity;   // characters the text area holds before its zero
+  int32_t _increment;   // allocation increment of the string that owns it
+  char _chars[1];       // text area, at least capacity + 1 bytes
 
   // Allocates the record plus extra bytes of text area, zero-filled.
   static void* operator new(std::size_t size, unsigned int extra);
@@ -18,15 +22,22 @@ struct StrRep {
   static void operator delete(void* p, unsigned int extra);
 };
 
+// The buffer of every empty string made without a size: never written (every
+// change makes a private buffer first) and never freed. Its count stays -1, so
+// binding and releasing it touch nothing, from any thread.
+extern StrRep gCifEmptyRep;
+
+// Sixteen bytes: the text, its length and how far the text lies past the
+// start of its buffer record. The capacity and the increment of a buffer of
+// its own live in the record; a view's capacity is its length.
+
 class CifString {
  public:
-  StrRep* _rep;
   char* _text;
-  unsigned int _capacity;
   unsigned int _length;
-  int _increment;
+  unsigned int _repOffset;  // _text minus the address of its buffer record
 
-  CifString();                                   // size 1, increment 1: empty, capacity 0
+  CifString() : _text(gCifEmptyRep._chars), _length(0), _repOffset(kOwnOffset) {}  // empty, capacity 0
   CifString(unsigned int size, int increment);   // empty, capacity size - 1
   CifString(const char* s, int increment = 1);   // copy of a zero-terminated text (null: empty)
   CifString(const char* s, unsigned int n, int increment);  // copy of n characters
@@ -39,7 +50,10 @@ class CifString {
   // A substring of o. Unlike a shared copy it gets a buffer of its own, so no
   // edit of either string can reach the other's text.
   CifString(const CifString& o, unsigned int start, unsigned int count, int increment);
-  ~CifString();
+  ~CifString() {
+    StrRep* rep = Rep();
+    if (rep->_count > 0 && --rep->_count == 0) FreeRep(rep);
+  }
 
   CifString& operator=(const CifString& o);
   CifString& operator=(const char* s);
@@ -54,13 +68,37 @@ class CifString {
   int Realloc(unsigned int size, int keep);
 
   unsigned int InsReplAt(unsigned int pos, const char* src, unsigned int n, int insert = 1);
+  // Appends n characters: in place when the buffer is this string's own and
+  // holds them (a token read again and again), else as InsReplAt does.
+  void Append(const char* src, unsigned int n) {
+    if (src && Owned() && n <= Rep()->_capacity - _length) {
+      std::memmove(_text + _length, src, n);
+      _length += n;
+      _text[_length] = 0;
+    } else {
+      InsReplAt(_length, src, n, 1);
+    }
+  }
   unsigned int DeleteAt(unsigned int pos, unsigned int n);
   void Fill(const char* pattern, unsigned int n, unsigned int start, unsigned int count);
-  void Clear();
+  void Clear() {
+    if (_length == 0) return;
+    if (Owned()) {
+      _length = 0;
+      _text[0] = 0;
+    } else {
+      ClearShared();
+    }
+  }
   void RemoveBlanks();
   void ToLower();
   void ToUpper();
   unsigned int LineCount() const;
+
+  StrRep* Rep() const { return reinterpret_cast<StrRep*>(_text - _repOffset); }
+  bool IsView() const { return _repOffset != kOwnOffset; }
+  unsigned int Capacity() const { return IsView() ? _length : Rep()->_capacity; }
+  int Increment() const { return IsView() ? 1 : Rep()->_increment; }
 
   CifString& operator+=(long v);
   CifString& operator+=(int v);
@@ -100,10 +138,15 @@ class CifString {
   int PermanentRead(FILE* f);
 
  private:
+  static constexpr unsigned int kOwnOffset = offsetof(StrRep, _chars);
   void Grow(unsigned int need);
+  void BindRep(StrRep* rep);
+  static void FreeRep(StrRep* rep);
+  void ClearShared();
   // The buffer is this string's alone: bound once, and not a view into a larger one.
-  bool Owned() const { return _rep->_count == 1 && _text == _rep->_chars; }
+  bool Owned() const { return !IsView() && Rep()->_count == 1; }
 };
+static_assert(sizeof(CifString) == 16, "a value's text is sixteen bytes");
 // Holds pointers to its shared buffer only, never into itself.
 CIF_RELOCATABLE(CifString);
 

@@ -27,8 +27,13 @@ bool StatSeconds(const char* path, int64_t* seconds) {
 
 void ConvertFromWindowsLineEndingsUnixEndings(char* buffer, unsigned long n) {
   if (!buffer) return;
-  for (unsigned long i = 0; i < n; ++i)
-    if (buffer[i] == '\r' && buffer[i + 1] == '\n') buffer[i] = ' ';
+  // Most texts hold no carriage return: memchr passes over them quickly.
+  char* end = buffer + n;
+  for (char* p = buffer; p < end; ++p) {
+    p = static_cast<char*>(std::memchr(p, '\r', static_cast<std::size_t>(end - p)));
+    if (!p) break;
+    if (p[1] == '\n') *p = ' ';
+  }
 }
 
 FileIo::FileIo()
@@ -151,13 +156,6 @@ int FileIo::CloseFile() {
   std::fclose(_file);
   _file = nullptr;
   return 1;
-}
-
-int FileIo::GetChar() {
-  if (_inMemoryOffset >= Size()) return kCifEndOfText;
-  int c = ByteAt(_inMemoryOffset++);
-  if (c == '\n') ++_currLineNo;
-  return c;
 }
 
 CifString* FileIo::GetWord() {
@@ -316,7 +314,7 @@ int FileIo::Rewind() {
 
 int FileIo::CountCurrLineChar() {
   int64_t pos = _inMemoryOffset;
-  if (pos == 0 || pos >= static_cast<int64_t>(_content->_capacity) || pos >= Size() || ByteAt(pos) == '\n')
+  if (pos == 0 || pos >= static_cast<int64_t>(_content->Capacity()) || pos >= Size() || ByteAt(pos) == '\n')
     return 0;
   int64_t start = pos;
   while (start > 0 && ByteAt(start - 1) != '\n') --start;
@@ -335,8 +333,8 @@ void FileIo::PutText(const char* text, std::size_t n) {
   CifString& s = *_content;
   std::size_t end = static_cast<std::size_t>(_inMemoryOffset) + n;
   if (end >= 0xFFFFFFF0u) return;
-  if (end + 1 > s._capacity || s._rep->_count > 1) {
-    std::size_t want = 2 * static_cast<std::size_t>(s._capacity) + 1;
+  if (end + 1 > s.Capacity() || s.IsView() || s.Rep()->_count > 1) {
+    std::size_t want = 2 * static_cast<std::size_t>(s.Capacity()) + 1;
     if (want < end + 2) want = end + 2;
     if (want >= 0xFFFFFFF0u) want = end + 2;
     if (!s.Realloc(static_cast<unsigned int>(want), 1)) return;
@@ -351,8 +349,8 @@ void FileIo::PutText(const char* text, std::size_t n) {
 
 int FileIo::PutChar(char c) {
   CifString& s = *_content;
-  if (_inMemoryOffset >= static_cast<int64_t>(s._capacity) - 1) {
-    unsigned long long want = 2ull * s._capacity + 1;
+  if (_inMemoryOffset >= static_cast<int64_t>(s.Capacity()) - 1) {
+    unsigned long long want = 2ull * s.Capacity() + 1;
     if (want < static_cast<unsigned long long>(_inMemoryOffset) + 3) want = static_cast<unsigned long long>(_inMemoryOffset) + 3;
     if (want >= 0xFFFFFFF0ull || !s.Realloc(static_cast<unsigned int>(want), 1)) return -1;
   }

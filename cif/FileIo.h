@@ -42,7 +42,12 @@ class FileIo {
   int OpenBuffer(const char* data, std::size_t n, const char* name);
   int CloseFile();
 
-  int GetChar();
+  int GetChar() {
+    if (_inMemoryOffset >= Size()) return kCifEndOfText;
+    int c = ByteAt(_inMemoryOffset++);
+    if (c == '\n') ++_currLineNo;
+    return c;
+  }
   CifString* GetWord();
   CifString* GetLine();
   int ScanF(const char* format, ...);

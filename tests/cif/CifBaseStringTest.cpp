@@ -12,10 +12,10 @@ TEST(CifBaseString, EmptyAndNullTexts) {
   CifString fromNull(static_cast<const char*>(nullptr), 1);
   EXPECT_EQ(fromNull._length, 0u);
   CifString empty(1u, 1);
-  EXPECT_EQ(empty._capacity, 0u);
+  EXPECT_EQ(empty.Capacity(), 0u);
   empty += "x";
   EXPECT_EQ(Text(empty), "x");
-  EXPECT_GE(empty._capacity, 1u);
+  EXPECT_GE(empty.Capacity(), 1u);
 }
 
 TEST(CifBaseString, CopyOnWriteKeepsTheOtherText) {
@@ -34,12 +34,12 @@ TEST(CifBaseString, CopyOnWriteKeepsTheOtherText) {
     CifString first("abc", 1);
     CifString second(1u, 1);
     second = first;
-    EXPECT_EQ(first._rep, second._rep) << c.name;
+    EXPECT_EQ(first.Rep(), second.Rep()) << c.name;
     c.change(second);
     EXPECT_EQ(Text(first), "abc") << c.name;
     EXPECT_EQ(Text(second), c.expected) << c.name;
-    EXPECT_NE(first._rep, second._rep) << c.name;
-    EXPECT_EQ(first._rep->_count, 1) << c.name;
+    EXPECT_NE(first.Rep(), second.Rep()) << c.name;
+    EXPECT_EQ(first.Rep()->_count, 1) << c.name;
   }
 }
 
@@ -73,8 +73,8 @@ TEST(CifBaseString, PoolViewsChangeAlone) {
       g = pool.Make("gamma", 5);
     }  // the pool is gone; the views keep their chunk
     copy = b;
-    EXPECT_EQ(a._rep, b._rep) << c.name;
-    EXPECT_NE(b._text, b._rep->_chars) << c.name;
+    EXPECT_EQ(a.Rep(), b.Rep()) << c.name;
+    EXPECT_NE(b._text, b.Rep()->_chars) << c.name;
     c.change(b);
     EXPECT_EQ(Text(b), c.expected) << c.name;
     EXPECT_EQ(b._text[b._length], '\0') << c.name;
@@ -100,6 +100,48 @@ TEST(CifBaseString, FixedCapacityCutsInsertions) {
   EXPECT_EQ(s.Realloc(10, 1), 0);
 }
 
+// The capacity and increment of a buffer belong to it: a string that shares
+// it keeps them when the other grows into a buffer of its own.
+TEST(CifBaseString, SharedBufferKeepsItsCapacityAndIncrement) {
+  CifString a(10u, 5);
+  a += "abc";
+  CifString b(a);
+  EXPECT_EQ(b.Capacity(), 9u);
+  EXPECT_EQ(b.Increment(), 5);
+  a += "defghijklmnop";
+  EXPECT_EQ(Text(a), "abcdefghijklmnop");
+  EXPECT_GE(a.Capacity(), 16u);
+  EXPECT_EQ(Text(b), "abc");
+  EXPECT_EQ(b.Capacity(), 9u);
+  EXPECT_EQ(b.Increment(), 5);
+  b += "0123456";  // room for six more, then it grows by its own increment
+  EXPECT_EQ(Text(b), "abc0123456");
+  // An empty string of fixed capacity stays fixed, as a sized one does.
+  CifString fixed(1u, 0);
+  EXPECT_EQ(fixed.Increment(), 0);
+  EXPECT_EQ(fixed.Realloc(10, 1), 0);
+  EXPECT_EQ(CifString().Increment(), 1);
+}
+
+// A view made of text at the very start of its buffer could not be told from
+// a buffer of its own: it is made a copy, so an edit never reaches the buffer.
+TEST(CifBaseString, ViewAtTheStartOfItsBufferIsACopy) {
+  StrRep* rep = CifString::NewChunk(16);
+  std::memcpy(rep->_chars, "abc\0def", 8);
+  CifString start = CifString::ViewOf(rep, rep->_chars, 3);
+  CifString inside = CifString::ViewOf(rep, rep->_chars + 4, 3);
+  EXPECT_NE(start.Rep(), rep);
+  EXPECT_EQ(inside.Rep(), rep);
+  EXPECT_TRUE(inside.IsView());
+  EXPECT_EQ(inside.Capacity(), 3u);
+  start[0] = 'X';
+  start += "yz";
+  EXPECT_EQ(Text(start), "Xbcyz");
+  EXPECT_EQ(std::string(rep->_chars, 3), "abc");
+  CifString::ReleaseChunk(rep);
+  EXPECT_EQ(Text(inside), "def");  // the view holds the buffer
+}
+
 TEST(CifBaseString, InsertDeleteFillEdges) {
   CifString s("abcd", 1);
   s.InsReplAt(100, "e", 1, 1);
@@ -112,7 +154,7 @@ TEST(CifBaseString, InsertDeleteFillEdges) {
   fill.Fill("ab", 2, 0, 5);
   EXPECT_EQ(Text(fill), "ababa");
   fill.Fill("x", 1, 0, 0);
-  EXPECT_EQ(fill._length, fill._capacity);
+  EXPECT_EQ(fill._length, fill.Capacity());
 }
 
 TEST(CifBaseString, BlanksCaseLinesAndNumbers) {
@@ -292,6 +334,6 @@ TEST(CifBaseString, UnfilledBufferEndsAndClearsWhereItIsFilled) {
     s.EndFill(c.end);
     EXPECT_EQ(s._length, c.length) << c.size << " " << c.end;
     EXPECT_EQ(Text(s), std::string(c.length, 'a'));
-    for (unsigned int i = c.length; i <= s._capacity; ++i) EXPECT_EQ(s._text[i], 0) << i;
+    for (unsigned int i = c.length; i <= s.Capacity(); ++i) EXPECT_EQ(s._text[i], 0) << i;
   }
 }

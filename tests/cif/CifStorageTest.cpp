@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "cif/CifArray.h"
+#include "cif/CifDataBlock.h"
+#include "cif/CifFile.h"
 #include "cif/CifItemValue.h"
 
 namespace {
@@ -58,9 +62,10 @@ TEST(CifStorage, ResizingKeepsTheBytesAcrossKindsOfBlock) {
     std::size_t from, to;
   };
   // Heap to heap, heap to kept heap block, heap to mapped, mapped growing
-  // (remapped), mapped to a smaller mapping, mapped back to the heap.
+  // (remapped), mapped to a smaller mapping, mapped back to the heap, a heap
+  // block shrinking where it lies.
   for (Step s : {Step{1000, 60000}, Step{60000, 300000}, Step{300000, 3 * kMB}, Step{3 * kMB, 40 * kMB},
-                 Step{40 * kMB, 5 * kMB}, Step{5 * kMB, 100000}}) {
+                 Step{40 * kMB, 5 * kMB}, Step{5 * kMB, 100000}, Step{900000, 200000}}) {
     char* p = static_cast<char*>(CifStorage::Allocate(s.from));
     const std::size_t used = s.from < s.to ? s.from : s.to;
     for (std::size_t i = 0; i < used; ++i) p[i] = static_cast<char>(i * 131 + 7);
@@ -89,6 +94,51 @@ TEST(CifStorage, ColumnsReadAgainReuseTheirStorage) {
     EXPECT_STREQ(column._data[19999]._valueText._text, "19999");
   }
   EXPECT_GT(CifStorage::KeptBytes(), 0u);
+  CifStorage::DropKept();
+}
+
+// A loop's column gives back room taken ahead only when that is worth a
+// copy: a little spare keeps the block whole, for the next file to reuse.
+TEST(CifStorage, FreeExtraShrinksOnlyWhenItGivesBackMuch) {
+  struct Case {
+    unsigned int reserved, filled;
+    bool keeps;
+  } cases[] = {{12000, 10000, true}, {12000, 2000, false}, {1000, 900, false}, {200000, 190000, false}};
+  for (const Case& c : cases) {
+    ReVarCifArray<CifItemValue> column;
+    column.Reserve(c.reserved);
+    for (long i = 0; i < static_cast<long>(c.filled); ++i) {
+      CifItemValue v(i);
+      column.Adopt(v);
+    }
+    column.FreeExtra();
+    EXPECT_EQ(column._capacity, c.keeps ? c.reserved : c.filled) << c.reserved << " " << c.filled;
+    EXPECT_EQ(column._data[c.filled - 1]._value.intVal, static_cast<long>(c.filled - 1));
+    column.Append(CifItemValue(7L));  // and it still grows
+    EXPECT_EQ(column._data[c.filled]._value.intVal, 7);
+  }
+  CifStorage::DropKept();
+}
+
+// The same file read again and again takes the blocks the last read gave
+// back, all of them: the kept list neither grows nor churns.
+TEST(CifStorage, FilesReadBackToBackReuseEveryBlock) {
+  std::string text = "data_t\nloop_\n_atom.id\n_atom.name\n_atom.x\n";
+  for (int i = 0; i < 10000; ++i)
+    text += std::to_string(i + 1) + " C" + std::to_string(i % 7) + " " + std::to_string(i * 0.013) + "\n";
+  CifStorage::DropKept();
+  std::vector<std::size_t> kept;
+  for (int round = 0; round < 4; ++round) {
+    std::unique_ptr<CifFile> file(new CifFile);
+    ASSERT_EQ(file->ReadBuffer(text.data(), text.size(), "t.cif", nullptr, 0), 1);
+    const CifCategory& atoms = file->_datablocks._data[0]._categories._data[0];
+    ASSERT_EQ(atoms.CountRows(), 10000);
+    file.reset();
+    kept.push_back(CifStorage::KeptBytes());
+  }
+  EXPECT_GT(kept[0], 0u);
+  EXPECT_EQ(kept[1], kept[0]);
+  EXPECT_EQ(kept[3], kept[0]);
   CifStorage::DropKept();
 }
 
