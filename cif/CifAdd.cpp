@@ -11,11 +11,16 @@ bool SameName(const CifString& a, const char* b) { return CompareNoCase(a._text,
 }  // namespace
 
 ReVarCifArray<CifString>* CifDataBlock::BuildCategoryKeys(CifString category) {
-  CifString lower(category._text, category._length, 1);
-  lower.ToLower();
-  CifItemValue value(0, lower);
   ReVarCifArray<CifString>* list = nullptr;
-  CifCategory* keys = GetItemAttribute(&value, "id", "category_key", "name");
+  CifCategory* keys = nullptr;
+  // A block without category_key (every data block read without a dictionary)
+  // answers at once: a join over a missing table is empty anyway.
+  if (GetIndex("category_key") >= 0) {
+    CifString lower(category._text, category._length, 1);
+    lower.ToLower();
+    CifItemValue value(0, lower);
+    keys = GetItemAttribute(&value, "id", "category_key", "name");
+  }
   if (keys) {
     list = new ReVarCifArray<CifString>;
     int column = keys->GetIndex("_category_key.name");

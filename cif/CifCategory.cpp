@@ -45,8 +45,14 @@ int CifCategory::SetCategoryName(const char* name) {
 
 int CifCategory::GetIndex(const char* name) const {
   if (!name) return -1;
-  for (unsigned int i = 0; i < _items._count; ++i)
-    if (CompareNoCase(_items._data[i]._keyword._text, name) == 0) return static_cast<int>(i);
+  // A keyword shorter than the name cannot equal it (its text ends first), and
+  // is passed over without reading its text: a loop may have many thousands.
+  const std::size_t wanted = std::strlen(name);
+  for (unsigned int i = 0; i < _items._count; ++i) {
+    const CifString& keyword = _items._data[i]._keyword;
+    if (keyword._length < wanted) continue;
+    if (CompareNoCase(keyword._text, name) == 0) return static_cast<int>(i);
+  }
   const char* bracket = std::strchr(name, '[');
   if (!bracket || _items._count == 0) return -1;
   unsigned int p = static_cast<unsigned int>(bracket - name);

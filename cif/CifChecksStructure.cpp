@@ -601,12 +601,13 @@ void CifDataBlock::CheckIdAndItemColumns(CifDataBlock* dictionary) {
     int k = datablock->GetIndex("datablock_id");
     if (k >= 0) RemoveItem(*datablock, k);
   }
+  const CifString categoryColumn("temp.category_id"), nameColumn("temp.name");
   for (unsigned int ci = 0; ci < _categories._count; ++ci) {
     CifCategory& c = _categories._data[ci];
     unsigned int k = 0;
     while (k < c._items._count) {
       const CifString& keyword = c._items._data[k]._keyword;
-      bool frameColumn = Compare(keyword, CifString("temp.category_id")) == 0 || Compare(keyword, CifString("temp.name")) == 0;
+      bool frameColumn = Compare(keyword, categoryColumn) == 0 || Compare(keyword, nameColumn) == 0;
       if (!frameColumn) {
         ++k;
         continue;

@@ -1,6 +1,9 @@
 #include "cif/CifDataBlock.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 template <class T>
@@ -43,6 +46,22 @@ CifDataBlock& CifDataBlock::Copy(const CifDataBlock& source) {
   return *this;
 }
 
+void CifDataBlock::ReleaseCategoriesInMadeOrder() {
+  // A read makes categories in file order and keeps them in name order. Their
+  // memory is given back newest first, the reverse of the order it was taken
+  // in: in name order the frees would jump across the whole heap.
+  const unsigned int n = _categories._count;
+  if (n < 64) return;
+  std::vector<std::pair<int, unsigned int>> made(n);
+  for (unsigned int i = 0; i < n; ++i) made[i] = {_categories._data[i]._order, i};
+  std::sort(made.begin(), made.end());
+  for (unsigned int k = n; k-- > 0;) {
+    CifCategory& c = _categories._data[made[k].second];
+    c.DeleteElement();
+    c._categoryName = CifString();
+  }
+}
+
 void CifDataBlock::DeleteElement() {
   _datablockName.Clear();
   _dictionaryName.Clear();
@@ -51,6 +70,7 @@ void CifDataBlock::DeleteElement() {
   _dictionaryIndex = -1;
   _fileOffset = 0;
   Empty(_constructs);
+  ReleaseCategoriesInMadeOrder();
   Empty(_categories);
   Empty(_errors);
   Empty(_warnings);

@@ -19,6 +19,7 @@
 #include "cif/CifChecksCache.h"
 #include "cif/CifDataItem.h"
 #include "cif/CifItemValue.h"
+#include "cif/CifNameHash.h"
 #include "cif/CifNameAttribute.h"
 #include "cif/CifString.h"
 
@@ -48,12 +49,12 @@ class CifDataBlock {
   CifValueLines* _valueLines = nullptr;
   // While a block's text is read without checks: the new categories, kept
   // aside and put into their name order once at the end (inserting each at
-  // its place would move the whole list per category); their names lower-cased.
-  // Empty at any other time.
+  // its place would move the whole list per category), with a hash index of
+  // their names. Empty at any other time.
   bool _deferPlacing = false;
   ReVarCifArray<CifCategory> _placedAside;
-  // (Held through a pointer: the block moves as raw bytes, which a set does not survive.)
-  std::unordered_set<std::string>* _placedAsideNames = nullptr;
+  // (Held through a pointer: made only while a block is read.)
+  CifHashIndex* _placedAsideNames = nullptr;
 
   CifDataBlock();
   CifDataBlock(const CifDataBlock& source);
@@ -172,7 +173,14 @@ class CifDataBlock {
   // InsertRows; with takeOver a category of a new name is moved into the block
   // instead of copied, and the caller's category is left empty.
   void PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver);
+  // Empties the categories from the last made to the first, before the list goes.
+  void ReleaseCategoriesInMadeOrder();
   // Puts the categories kept aside into _categories, in name order.
   void PlaceAsideCategories();
+  // GetItemInfo for a pass over many items: typeListRows holds the rows of
+  // item_type_list for the codes "code", "idname" and "name", found once by
+  // TypeListRows (null: looked up for the item).
+  void GetItemInfo(CifDataItem* item, const int* typeListRows);
+  void TypeListRows(int rows[3]);
 };
 CIF_RELOCATABLE(CifDataBlock);

@@ -1,5 +1,6 @@
 #include "cif/CifDataItem.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "cif/CifCacheFormat.h"
@@ -118,11 +119,17 @@ void CifDataItem::SetKeyword(const char* category, const char* item, const char*
   CifString keyword(item, 1);  // the item part may be this item's own text
   _keyword = keyword;
   SetAlias(alias);
-  CifString name("_", 1);
-  name += category ? category : "";
-  name += ".";
-  name += keyword;
-  name.ToLower();
+  // "_category.item" lower-cased, written once into a buffer of its size.
+  const unsigned int lc = category ? static_cast<unsigned int>(std::strlen(category)) : 0u;
+  const unsigned int n = 1 + lc + 1 + keyword._length;
+  CifString name = CifString::Unfilled(n + 1);
+  char* out = name._text;
+  out[0] = '_';
+  if (lc) std::memcpy(out + 1, category, lc);
+  out[1 + lc] = '.';
+  if (keyword._length) std::memcpy(out + 2 + lc, keyword._text, keyword._length);
+  for (unsigned int i = 0; i < n; ++i) out[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(out[i])));
+  name.EndFill(n);
   _name = name;
 }
 

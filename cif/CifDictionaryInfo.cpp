@@ -36,13 +36,27 @@ CifString* FirstValueText(CifDataBlock& block, const char* category, const char*
   return &c->_items._data[k]._itemValues._data[0]._valueText;
 }
 
+// EqualNoCase for a keyword met on every item: a keyword shorter than the
+// word cannot equal it, and its text is then not read.
+bool KeywordIs(const CifString& keyword, const char* word) {
+  return keyword._length >= std::strlen(word) && EqualNoCase(keyword, word);
+}
+
 bool IsFrameColumn(const CifString& keyword) {
   return EqualNoCase(keyword, "temp.category_id") || EqualNoCase(keyword, "temp.name");
 }
 
 }  // namespace
 
-void CifDataBlock::GetItemInfo(CifDataItem* item) {
+void CifDataBlock::GetItemInfo(CifDataItem* item) { GetItemInfo(item, nullptr); }
+
+void CifDataBlock::TypeListRows(int rows[3]) {
+  rows[0] = TypeListRow(*this, "code");
+  rows[1] = TypeListRow(*this, "idname");
+  rows[2] = TypeListRow(*this, "name");
+}
+
+void CifDataBlock::GetItemInfo(CifDataItem* item, const int* typeListRows) {
   if (!item) return;
   if (CifNameAttribute* rec = RecordNamed(*this, item->_name._text)) {
     static_cast<CifNameAttribute&>(*item).Copy(*rec);
@@ -57,7 +71,7 @@ void CifDataBlock::GetItemInfo(CifDataItem* item) {
     return;
   }
   const CifString& keyword = item->_keyword;
-  if (EqualNoCase(keyword, "file_offset")) {
+  if (KeywordIs(keyword, "file_offset")) {
     item->_dataType = kCifInteger;
     for (unsigned int k = 0; k < _nameAttributes._count; ++k)
       if (_nameAttributes._data[k]._dataType == kCifInteger) {
@@ -67,16 +81,20 @@ void CifDataBlock::GetItemInfo(CifDataItem* item) {
     return;
   }
   const char* code = nullptr;
-  if (EqualNoCase(keyword, "datablock_id"))
+  int which = 0;
+  if (KeywordIs(keyword, "datablock_id")) {
     code = "code";
-  else if (EqualNoCase(keyword, "temp.category_id"))
+  } else if (KeywordIs(keyword, "temp.category_id")) {
     code = "idname";
-  else if (EqualNoCase(keyword, "temp.name"))
+    which = 1;
+  } else if (KeywordIs(keyword, "temp.name")) {
     code = "name";
+    which = 2;
+  }
   if (!code) return;
   item->_case = 0;
   item->_dataType = kCifText;
-  int row = TypeListRow(*this, code);
+  int row = typeListRows ? typeListRows[which] : TypeListRow(*this, code);
   if (row >= 0) item->_constructIndex = row;
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -14,6 +15,7 @@
 
 #include "cif/CifChecksInternal.h"
 #include "cif/CifFileIo.h"
+#include "cif/CifNameHash.h"
 
 using namespace cifcheck;
 
@@ -77,11 +79,17 @@ void CifDataBlock::InsertRows(CifDataBlock* dictionary, CifCategory* category, i
 }
 
 namespace {
-std::string LowerName(const CifString& name) {
-  std::string s(name._text, name._length);
-  for (char& ch : s) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  return s;
+// The first eight characters of a name as CompareNoCase orders them (upper
+// case, signed, zero past the end), packed so that numbers order as names do.
+std::uint64_t NameHead(const CifString& name) {
+  std::uint64_t head = 0;
+  for (unsigned int i = 0; i < 8; ++i) {
+    int c = i < name._length ? static_cast<signed char>(std::toupper(static_cast<unsigned char>(name._text[i]))) : 0;
+    head = (head << 8) | static_cast<std::uint64_t>(static_cast<unsigned char>(c + 128));
+  }
+  return head;
 }
+
 }  // namespace
 
 void CifDataBlock::PlaceAsideCategories() {
@@ -89,14 +97,24 @@ void CifDataBlock::PlaceAsideCategories() {
   _placedAsideNames = nullptr;
   const unsigned int k = _placedAside._count;
   if (k == 0) return;
-  std::vector<unsigned int> order(k);
-  for (unsigned int i = 0; i < k; ++i) order[i] = i;
   auto before = [](const CifCategory& a, const CifCategory& b) {
     return CompareNoCase(a._categoryName, b._categoryName) < 0;
   };
-  std::stable_sort(order.begin(), order.end(), [&](unsigned int a, unsigned int b) {
-    return before(_placedAside._data[a], _placedAside._data[b]);
+  // Sorted by the first characters of each name, packed into one number, and
+  // by the names themselves only where those agree: the sort then stays in
+  // one array instead of reaching every name's text log n times.
+  struct Entry {
+    std::uint64_t head;
+    unsigned int index;
+  };
+  std::vector<Entry> entries(k);
+  for (unsigned int i = 0; i < k; ++i) entries[i] = Entry{NameHead(_placedAside._data[i]._categoryName), i};
+  std::stable_sort(entries.begin(), entries.end(), [&](const Entry& a, const Entry& b) {
+    if (a.head != b.head) return a.head < b.head;
+    return before(_placedAside._data[a.index], _placedAside._data[b.index]);
   });
+  std::vector<unsigned int> order(k);
+  for (unsigned int i = 0; i < k; ++i) order[i] = entries[i].index;
   // One merge of two lists in name order.
   const unsigned int n = _categories._count;
   ReVarCifArray<CifCategory> merged;
@@ -117,11 +135,16 @@ void CifDataBlock::PlaceAsideCategories() {
 void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, int verify, int line, bool takeOver) {
   if (!category || category->_items._count == 0) return;
   const bool deferring = _deferPlacing && !(verify && dictionary);
-  std::string lowerName;
+  std::uint64_t nameHash = 0;
   if (deferring) {
-    lowerName = LowerName(category->_categoryName);
+    const CifString& name = category->_categoryName;
+    nameHash = CifLowerHash(name._text, name._length);
+    auto sameName = [&](int i) {
+      const CifString& aside = _placedAside._data[i]._categoryName;
+      return CifSameLower(aside._text, aside._length, name._text, name._length);
+    };
     // A category kept aside meets more rows: the list is put in order first.
-    if (_placedAsideNames && _placedAsideNames->count(lowerName)) PlaceAsideCategories();
+    if (_placedAsideNames && _placedAsideNames->Find(nameHash, sameName) >= 0) PlaceAsideCategories();
   }
   int p = GetInsertIndex(category->_categoryName._text);
   bool existing = static_cast<unsigned int>(p) < _categories._count &&
@@ -190,8 +213,8 @@ void CifDataBlock::PlaceRows(CifDataBlock* dictionary, CifCategory* category, in
   }
   if (deferring) {
     category->_order += static_cast<int>(_placedAside._count);
-    if (!_placedAsideNames) _placedAsideNames = new std::unordered_set<std::string>;
-    _placedAsideNames->insert(lowerName);
+    if (!_placedAsideNames) _placedAsideNames = new CifHashIndex;
+    _placedAsideNames->Insert(nameHash, static_cast<int>(_placedAside._count));
     if (takeOver) {
       _placedAside.Adopt(*category);
     } else {

@@ -15,6 +15,7 @@
 
 #include "cif/CifCategory.h"
 #include "cif/CifDataBlock.h"
+#include "cif/CifNameHash.h"
 
 namespace {
 bool IsWhite(int c) { return c == ' ' || c == '\t' || c == '\n'; }
@@ -28,10 +29,12 @@ bool BeginsWith(const CifString& word, const char* reserved) {
   return true;
 }
 
-std::string LowerKey(const char* text, unsigned int n) {
-  std::string s(text, n);
-  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return s;
+// Whether the n characters at a and at b are equal but for case, as
+// CompareNoCase compares them, without a string made for either.
+bool SameNoCase(const char* a, const char* b, unsigned int n) {
+  for (unsigned int i = 0; i < n; ++i)
+    if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+  return true;
 }
 
 // The category part of an item name: without the leading "_", cut at the first ".".
@@ -51,32 +54,46 @@ CifString CategoryOf(const CifString& itemName) {
 bool IsDottedNameOf(const CifString& name, const CifString& category) {
   unsigned int n = category._length;
   if (name._length <= n + 2 || name._text[0] != '_' || name._text[n + 1] != '.') return false;
-  CifString head(name._text + 1, n, 1);
-  return CompareNoCase(head, category) == 0;
+  return SameNoCase(name._text + 1, category._text, n);
 }
 
 // The names of a category's items as read, lower-cased, so that a loop of many
 // names finds a repeated one without a pass over those before it.
 class ItemNameIndex {
  public:
-  explicit ItemNameIndex(const CifCategory& c) {
-    for (unsigned int i = 0; i < c._items._count; ++i) Add(c._items._data[i]);
+  explicit ItemNameIndex(const CifCategory& c) : _c(c) {
+    for (unsigned int i = 0; i < c._items._count; ++i) Add(i);
   }
-  void Add(const CifDataItem& item) {
-    // A name without a full stop is kept whole in the keyword.
-    const CifString& whole = item._keyword._length && item._keyword._text[0] == '_' ? item._keyword : item._name;
-    _names.insert(Key(whole));
+  // Adds the item at index i of the category.
+  void Add(unsigned int i) {
+    Key k = KeyOf(_c._items._data[i]);
+    _index.Insert(CifLowerHash(k.text, k.n), static_cast<int>(i));
   }
-  bool Has(const CifString& name) const { return _names.count(Key(name)) != 0; }
+  bool Has(const CifString& name) const {
+    Key k = Stripped(name);
+    return _index.Find(CifLowerHash(k.text, k.n), [&](int i) {
+             Key o = KeyOf(_c._items._data[i]);
+             return CifSameLower(k.text, k.n, o.text, o.n);
+           }) >= 0;
+  }
 
  private:
+  struct Key {
+    const char* text;
+    unsigned int n;
+  };
   // Zero bytes at the end compare as the end of the text.
-  static std::string Key(const CifString& s) {
+  static Key Stripped(const CifString& s) {
     unsigned int n = s._length;
     while (n && s._text[n - 1] == 0) --n;
-    return LowerKey(s._text, n);
+    return Key{s._text, n};
   }
-  std::unordered_set<std::string> _names;
+  // A name without a full stop is kept whole in the keyword.
+  static Key KeyOf(const CifDataItem& item) {
+    return Stripped(item._keyword._length && item._keyword._text[0] == '_' ? item._keyword : item._name);
+  }
+  const CifCategory& _c;
+  CifHashIndex _index;
 };
 
 bool HasFullStop(const CifString& name) { return std::memchr(name._text, '.', name._length) != nullptr; }
@@ -110,7 +127,7 @@ bool IsCif1NameOf(const CifString& name, const CifString& category) {
   unsigned int n = category._length;
   if (HasFullStop(name) || name._length < n + 1 || name._text[0] != '_') return false;
   if (name._length > n + 1 && name._text[n + 1] != '_') return false;
-  return CompareNoCase(CifString(name._text + 1, n, 1), category) == 0;
+  return SameNoCase(name._text + 1, category._text, n);
 }
 
 }  // namespace
@@ -140,7 +157,7 @@ void CifFileIo::InitIncludeChain() {
 
 void CifFileIo::ClearCategoriesSeen() {
   _categoriesSeen.DeleteAt(0, _categoriesSeen._count);
-  _categoriesSeenIndex.clear();
+  _categoriesSeenIndex.Clear();
 }
 
 void CifFileIo::SeekTo(const Mark& mark) {
@@ -164,8 +181,12 @@ int CifFileIo::CompareToken(const char* word) {
 
 int CifFileIo::CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* block, const CifString* named) {
   CifString category = named ? *named : CategoryOf(itemName);
-  std::string key = LowerKey(category._text, category._length);
-  if (_categoriesSeenIndex.count(key)) {
+  const std::uint64_t hash = CifLowerHash(category._text, category._length);
+  auto same = [&](int i) {
+    const CifString& seen = _categoriesSeen._data[i];
+    return CifSameLower(seen._text, seen._length, category._text, category._length);
+  };
+  if (_categoriesSeenIndex.Find(hash, same) >= 0) {
     CifString m("Repeated category '", 1);
     m += category;
     m += "' at item name '";
@@ -174,7 +195,7 @@ int CifFileIo::CheckRepeatedCategoryInFile(CifString itemName, CifDataBlock* blo
     SetSyntaxError(block, m);
     return 0;
   }
-  _categoriesSeenIndex.insert(key);
+  _categoriesSeenIndex.Insert(hash, static_cast<int>(_categoriesSeen._count));
   _categoriesSeen.Append(category);
   return 1;
 }
@@ -427,8 +448,7 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
     // The name must be "_" + category, alone or followed by ".".
     bool belongs = _token._length >= n + 1;
     if (belongs) {
-      CifString head(_token._text + 1, n, 1);
-      belongs = CompareNoCase(head, c._categoryName) == 0 &&
+      belongs = SameNoCase(_token._text + 1, c._categoryName._text, n) &&
                 !(_token._length > n + 1 && _token._text[n + 1] != '.');
     }
     if (!belongs) {
@@ -448,7 +468,7 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
 
     scratch.DeleteElement();
     if (!tested) {
-      c.SetCategoryName(_token._text);
+      // The name was taken from this very token above.
       if (n + 2 < _token._length) CheckRepeatedCategoryInFile(_token, block);
       tested = true;
     }
@@ -460,7 +480,7 @@ void CifFileIo::GetCifNonLoopedValue(CifDataBlock* dictionary, CifDataBlock* blo
       if (lookup) lookup->GetItemInfo(&scratch);
       c._items.Adopt(scratch);  // moved in: copying its strings cost more than reading them
       appended = &c._items[c._items._count - 1];
-      known.Add(*appended);
+      known.Add(c._items._count - 1);
     }
     Mark mark = GetMark();
     GetNextCifToken(block, lookup);
@@ -546,7 +566,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       if (lookup) lookup->GetItemInfo(&scratch);
       c._items.Adopt(scratch);  // moved in: copying its strings cost more than reading them
       index = static_cast<int>(c._items._count) - 1;
-      known.Add(c._items[static_cast<unsigned int>(index)]);
+      known.Add(static_cast<unsigned int>(index));
     }
     columns.Append(index);
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cif/CifArray.h"
+#include "cif/CifNameHash.h"
 #include "cif/CifString.h"
 #include "cif/FileIo.h"
 
@@ -80,8 +81,8 @@ class CifFileIo : public FileIo {
   CifString _includeRoot;
   // The include total of the read this reader belongs to.
   std::shared_ptr<CifIncludeBudget> _includeBudget;
-  // Lower-cased names of _categoriesSeen, for a look-up that stays constant-time.
-  std::unordered_set<std::string> _categoriesSeenIndex;
+  // Hashes of the lower-cased names of _categoriesSeen, for a look-up that stays constant-time.
+  CifHashIndex _categoriesSeenIndex;
   // The line on which the last token began.
   int _tokenLine = 0;
   // Lines of the values of the last category read.

@@ -252,7 +252,10 @@ void CifDataBlock::RefineDataBlock(CifDataBlock* dictionary, int check) {
 
 void CifDataBlock::GetDDLItemInfo(CifDataBlock* dictionary, int check) {
   if (!dictionary) dictionary = this;
-  for (unsigned int i = 0; i < _categories._count; ++i) {
+  // Without category_key every category's keys are the block name alone,
+  // which are not kept: the pass would only look each name up again.
+  const bool dictionaryKeys = dictionary->GetIndex("category_key") >= 0;
+  for (unsigned int i = 0; dictionaryKeys && i < _categories._count; ++i) {
     ReVarCifArray<CifString>* keys = dictionary->BuildCategoryKeys(_categories[i]._categoryName);
     if (!keys) continue;
     if (OnlyBlockNameKey(keys)) {
@@ -265,8 +268,11 @@ void CifDataBlock::GetDDLItemInfo(CifDataBlock* dictionary, int check) {
     delete keys;
   }
   DeleteDuplicateRows();
+  int typeListRows[3];
+  dictionary->TypeListRows(typeListRows);
   for (unsigned int i = 0; i < _categories._count; ++i)
-    for (unsigned int j = 0; j < _categories[i]._items._count; ++j) dictionary->GetItemInfo(&_categories[i]._items[j]);
+    for (unsigned int j = 0; j < _categories[i]._items._count; ++j)
+      dictionary->GetItemInfo(&_categories[i]._items[j], typeListRows);
   if (!check) return;
   for (unsigned int i = 0; i < _categories._count; ++i)
     for (unsigned int j = 0; j < _categories[i]._items._count; ++j) {
@@ -306,14 +312,22 @@ void CifDataBlock::InsertRowsFromFile(CifDataBlock* dictionary, int check, int l
     else
       c.AddImplicitItem(dictionary, this, column, value, line);
   };
+  // The columns added below take one step of room: growing the list by
+  // doubling would move a category's items two or three times.
+  auto needsBlockColumn = [&] {
+    bool datablockWithId = SameName(c._categoryName, "datablock") && c.GetIndex("id") >= 0;
+    return blockName && !datablockWithId && c.GetIndex("datablock_id") < 0;
+  };
+  const bool addOffsetColumn = SameName(c._categoryName, "category") || SameName(c._categoryName, "item");
+  bool addBlockColumn = needsBlockColumn();
+  c._items.Reserve((itemFrameName ? 1u : 0u) + (frameName ? 1u : 0u) + (addBlockColumn ? 1u : 0u) +
+                   (addOffsetColumn ? 1u : 0u));
   if (itemFrameName) addFrameColumn("temp.name", *itemFrameName);
   if (frameName) addFrameColumn("temp.category_id", *frameName);
-  if (blockName) {
-    bool datablockWithId = SameName(c._categoryName, "datablock") && c.GetIndex("id") >= 0;
-    if (!datablockWithId && c.GetIndex("datablock_id") < 0) c.AddDataItem(dictionary, "datablock_id", *blockName);
-  }
-  if (SameName(c._categoryName, "category") || SameName(c._categoryName, "item"))
-    c.AddDataItem(dictionary, "file_offset", saveFrameOffset);
+  // Asked again after a frame column: it may have been named "id" or "datablock_id".
+  if (itemFrameName || frameName) addBlockColumn = needsBlockColumn();
+  if (addBlockColumn) c.AddDataItem(dictionary, "datablock_id", *blockName);
+  if (addOffsetColumn) c.AddDataItem(dictionary, "file_offset", saveFrameOffset);
   PlaceRows(dictionary, &c, check, line, true);
 }
 
