@@ -1,8 +1,12 @@
 #include "formats/CifDescriptiveItems.h"
 
+#include <QList>
 #include <QSet>
 #include <QStringList>
+#include <QStringView>
 
+// Every line of the file passes through here, the rows of large atom loops too: the
+// lines are views into the text, and only tags become strings of their own.
 namespace {
 
 bool IsDescriptive(const QString& tag) {
@@ -12,66 +16,85 @@ bool IsDescriptive(const QString& tag) {
   return false;
 }
 
-// The first word of a line, lower case (tags compare without case).
-QString FirstWord(const QString& trimmed) {
-  int end = 0;
+// The first word of a line.
+QStringView FirstWord(QStringView trimmed) {
+  qsizetype end = 0;
   while (end < trimmed.size() && !trimmed[end].isSpace()) ++end;
-  return trimmed.left(end).toLower();
+  return trimmed.left(end);
 }
 
-bool Skippable(const QString& trimmed) { return trimmed.isEmpty() || trimmed.startsWith('#'); }
+// A tag as compared: lower case (tags compare without case).
+QString TagOf(QStringView trimmed) { return FirstWord(trimmed).toString().toLower(); }
+
+// `word` begins with (or, whole, is) the lower-case ASCII `lower`, compared
+// letter by lower-cased letter.
+bool LowerStartsWith(QStringView word, const char* lower, bool whole = false) {
+  qsizetype i = 0;
+  for (; lower[i]; ++i)
+    if (i >= word.size() || word[i].toLower() != QLatin1Char(lower[i])) return false;
+  return !whole || i == word.size();
+}
+
+bool Skippable(QStringView trimmed) { return trimmed.isEmpty() || trimmed.startsWith(QLatin1Char('#')); }
 
 // Starts a new part of the file: a tag, a loop, a block or a save frame.
-bool StartsPart(const QString& trimmed) {
-  if (trimmed.startsWith('_')) return true;
-  const QString word = FirstWord(trimmed);
-  return word.startsWith(QLatin1String("loop_")) || word.startsWith(QLatin1String("data_")) ||
-         word.startsWith(QLatin1String("save_")) || word == QLatin1String("global_") ||
-         word == QLatin1String("stop_");
+bool StartsPart(QStringView trimmed) {
+  if (trimmed.startsWith(QLatin1Char('_'))) return true;
+  // Rows of values mostly fail on their first letter.
+  switch (trimmed.isEmpty() ? u' ' : trimmed.front().toLower().unicode()) {
+    case u'l': case u'd': case u's': case u'g': break;
+    default: return false;
+  }
+  const QStringView word = FirstWord(trimmed);
+  return LowerStartsWith(word, "loop_") || LowerStartsWith(word, "data_") || LowerStartsWith(word, "save_") ||
+         LowerStartsWith(word, "global_", true) || LowerStartsWith(word, "stop_", true);
 }
 
 }  // namespace
 
 QString CifDescriptiveItems(const QString& text) {
-  QStringList lines = text.split(QChar('\n'));
-  for (QString& line : lines)
-    if (line.endsWith(QChar('\r'))) line.chop(1);
+  QList<QStringView> lines = QStringView(text).split(QLatin1Char('\n'));
+  for (QStringView& line : lines)
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
   const int n = static_cast<int>(lines.size());
   // A text field runs from a line that begins with ";" to the next such line.
   auto afterTextField = [&](int i) {
     int j = i + 1;
-    while (j < n && !lines[j].startsWith(QChar(';'))) ++j;
+    while (j < n && !lines[j].startsWith(QLatin1Char(';'))) ++j;
     return j < n ? j + 1 : n;
   };
   QSet<QString> seen;
   QString out;
   auto keep = [&](int from, int to) {
     while (to > from && Skippable(lines[to - 1].trimmed())) --to;
-    for (int k = from; k < to; ++k) out += lines[k] + QChar('\n');
+    for (int k = from; k < to; ++k) {
+      out += lines[k];
+      out += QLatin1Char('\n');
+    }
   };
   int i = 0;
   while (i < n) {
-    if (lines[i].startsWith(QChar(';'))) {
+    if (lines[i].startsWith(QLatin1Char(';'))) {
       i = afterTextField(i);
       continue;
     }
-    const QString t = lines[i].trimmed();
+    const QStringView t = lines[i].trimmed();
     if (Skippable(t)) {
       ++i;
       continue;
     }
-    const QString word = FirstWord(t);
-    if (word == QLatin1String("loop_")) {
+    const QStringView word = FirstWord(t);
+    if (LowerStartsWith(word, "loop_", true)) {
       int j = i + 1;
       QStringList tags;
-      while (j < n && !lines[j].startsWith(QChar(';'))) {
-        const QString u = lines[j].trimmed();
+      while (j < n && !lines[j].startsWith(QLatin1Char(';'))) {
+        const QStringView u = lines[j].trimmed();
         if (Skippable(u)) ++j;
-        else if (u.startsWith('_')) tags.append(FirstWord(u)), ++j;
+        else if (u.startsWith(QLatin1Char('_'))) tags.append(TagOf(u)), ++j;
         else break;
       }
       while (j < n) {
-        if (lines[j].startsWith(QChar(';'))) {
+        if (lines[j].startsWith(QLatin1Char(';'))) {
           j = afterTextField(j);
           continue;
         }
@@ -87,16 +110,17 @@ QString CifDescriptiveItems(const QString& text) {
       i = j;
       continue;
     }
-    if (t.startsWith('_')) {
+    if (t.startsWith(QLatin1Char('_'))) {
+      const QString tag = word.toString().toLower();
       int j = i + 1;
       if (t.size() == word.size()) {  // the value follows on a line of its own
         int k = j;
-        while (k < n && !lines[k].startsWith(QChar(';')) && Skippable(lines[k].trimmed())) ++k;
-        if (k < n && lines[k].startsWith(QChar(';'))) j = afterTextField(k);
+        while (k < n && !lines[k].startsWith(QLatin1Char(';')) && Skippable(lines[k].trimmed())) ++k;
+        if (k < n && lines[k].startsWith(QLatin1Char(';'))) j = afterTextField(k);
         else if (k < n && !StartsPart(lines[k].trimmed())) j = k + 1;
       }
-      if (IsDescriptive(word) && !seen.contains(word)) {
-        seen.insert(word);
+      if (IsDescriptive(tag) && !seen.contains(tag)) {
+        seen.insert(tag);
         keep(i, j);
       }
       i = j;

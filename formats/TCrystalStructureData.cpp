@@ -67,21 +67,34 @@ QStringList SplitValues(const QString& line) {
 // converted in the C locale. "?" and "." (and any non-number) give fallback.
 // Plain numbers go through std::from_chars (exact, locale-free, no string
 // made); anything it does not take whole goes the general way.
+// value.trimmed(), without the library call for the usual value that has no
+// blank at either end.
+inline QStringView Trimmed(QStringView value) {
+  if (value.isEmpty() || (!value.front().isSpace() && !value.back().isSpace())) return value;
+  return value.trimmed();
+}
+
 double CifNumber(QStringView value, double fallback, bool* ok = nullptr) {
-  QStringView text = value.trimmed();
-  const qsizetype paren = text.indexOf(QChar('('));
-  if (paren >= 0) text = text.left(paren);
+  QStringView text = Trimmed(value);
+  // One pass copies the number up to its uncertainty and finds where that begins.
   char buffer[64];
-  if (!text.isEmpty() && text.size() < qsizetype(sizeof buffer)) {
-    qsizetype n = 0;
-    bool ascii = true;
-    for (QChar ch : text) {
-      if (ch.unicode() > 127) {
-        ascii = false;
-        break;
-      }
-      buffer[n++] = static_cast<char>(ch.unicode());
+  qsizetype n = 0;
+  bool ascii = true;
+  for (QChar ch : text) {
+    if (ch == QLatin1Char('(')) break;
+    if (ch.unicode() > 127 || n == qsizetype(sizeof buffer) - 1) {
+      ascii = false;
+      break;
     }
+    buffer[n++] = static_cast<char>(ch.unicode());
+  }
+  if (ascii) {
+    text = text.left(n);
+  } else {
+    const qsizetype paren = text.indexOf(QChar('('));
+    if (paren >= 0) text = text.left(paren);
+  }
+  if (!text.isEmpty() && text.size() < qsizetype(sizeof buffer)) {
     const char* begin = buffer;
     if (ascii && *begin == '+' && n > 1 && (std::isdigit(static_cast<unsigned char>(begin[1])) || begin[1] == '.')) ++begin;
     double v = 0;
@@ -252,7 +265,7 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
   bool inTextField = false;
   if (lineNumbers.size() != cifLines.size()) lineNumbers.clear();
   int number = 0;
-  for (QStringView raw : QStringView(text).split(QChar('\n'))) {
+  for (QStringView raw : qTokenize(QStringView(text), QLatin1Char('\n'))) {
     ++number;
     // Lines of a text field (between lines that begin with ";") are prose, not tags.
     if (raw.startsWith(QChar(';'))) {
@@ -435,14 +448,14 @@ bool TCrystalStructureData::parseKeptLines() {
       atomLoop = symmetryLoop = false;
       continue;
     }
-    if (line.startsWith(QLatin1String("_atom_site_"), Qt::CaseInsensitive) && !line.contains(QRegularExpression("\\s"))) {
+    if (tag && line.startsWith(QLatin1String("_atom_site_"), Qt::CaseInsensitive) && !line.contains(QRegularExpression("\\s"))) {
       if (!atomLoop) columns.reset();
       atomHeaders.append(line);
       atomLoop = true;
       symmetryLoop = false;
       continue;
     }
-    if ((line.startsWith(QLatin1String("_symmetry_equiv_pos_"), Qt::CaseInsensitive) ||
+    if (tag && (line.startsWith(QLatin1String("_symmetry_equiv_pos_"), Qt::CaseInsensitive) ||
          line.startsWith(QLatin1String("_space_group_symop_"), Qt::CaseInsensitive)) &&
         !line.contains(QRegularExpression("\\s"))) {
       symmetryHeaders.append(line);
@@ -587,7 +600,7 @@ AtomSite TCrystalStructureData::parseAtomSite(const QStringList& headers, const 
 AtomSite TCrystalStructureData::parseAtomRow(const AtomSiteColumns& columns, const QStringView* values, qsizetype count) {
   bool allUnknown = true;
   for (qsizetype i = 0; i < count; ++i)
-    if (values[i].trimmed() != QLatin1String("?")) allUnknown = false;
+    if (const QStringView v = Trimmed(values[i]); v.size() != 1 || v[0] != QLatin1Char('?')) allUnknown = false;
   if (allUnknown) {
     QStringList all;
     for (qsizetype i = 0; i < count; ++i) all.append(values[i].toString());
@@ -605,8 +618,8 @@ AtomSite TCrystalStructureData::parseAtomRow(const AtomSiteColumns& columns, con
     return c >= 0 && c < count ? values[c] : QStringView();
   };
   auto present = [&](int slot) {
-    const QStringView v = value(slot).trimmed();
-    return !v.isEmpty() && v != QLatin1String("?") && v != QLatin1String(".");
+    const QStringView v = Trimmed(value(slot));
+    return v.size() > 1 || (v.size() == 1 && v[0] != QLatin1Char('?') && v[0] != QLatin1Char('.'));
   };
 
   AtomSite s;

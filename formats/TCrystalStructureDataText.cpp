@@ -28,6 +28,9 @@ QString Unquoted(QString v) {
 // A tag at the start of a line, ignoring case; "_space_group.IT_number" (the
 // dotted form) counts as "_space_group_IT_number".
 bool LineHasTag(const QString& line, const char* tag) {
+  // Most lines of a large file are loop rows: one look at the first character
+  // settles them.
+  if (line.isEmpty() || (line[0] != QLatin1Char('_') && line[0] != QLatin1Char('.'))) return false;
   const int n = static_cast<int>(std::strlen(tag));
   if (line.size() < n) return false;
   for (int i = 0; i < n; ++i) {
@@ -236,6 +239,7 @@ void TCrystalStructureData::parseChemicalFormula() {
     return parts.size() >= 2 ? Unquoted(parts[1]) : QString();
   };
   for (const QString& line : cifLines) {
+    if (!line.startsWith(QLatin1Char('_'))) continue;  // a row of values
     if (line.startsWith(QLatin1String("_chemical_formula_structural"))) {
       QString f = firstWord(line);
       if (line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts).size() >= 2) {

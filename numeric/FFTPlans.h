@@ -75,13 +75,20 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
 // plan the size.
 bool RealToFullSpectrum(float* in, int width, int height, float* out);
 // The same through `half`, a buffer of 2 x (width/2 + 1) x height floats on a 64-byte
-// boundary: the compact half goes there and each pair of mirror rows of `out` is
+// boundary: the rows of `in` are copied there (`in` is kept), transformed in place
+// to the compact half, and each pair of mirror rows of `out` is
 // written from it in one pass, with stores that bypass the cache when `out` is too
 // large to stay there. Quicker than the in-place form at the cost of the buffer.
 bool RealToFullSpectrum(float* in, int width, int height, float* out, float* half);
 // Its inverse: the compact half spectrum to height x width real values, unnormalised.
 // The input is destroyed. Execute with fftwf_execute_dft_c2r.
 fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out);
+
+// An in-place forward plan from height x width real values, each row padded to
+// 2 x (width/2 + 1) floats, to the compact half of their transform in the same
+// buffer. Execute with fftwf_execute_dft_r2c(plan, d, (fftwf_complex*)d) on buffers
+// of the same alignment.
+fftwf_plan AcquireInPlaceRealToComplexPlan(int width, int height, float* data);
 
 // ---- 3-D transforms (the volumes) -----------------------------------------------------
 

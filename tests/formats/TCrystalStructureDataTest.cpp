@@ -172,7 +172,11 @@ TEST(CifReader, OfSeveralDataBlocksTheFirstStructureIsRead) {
 TEST(CifReader, RowNumbersReadAsTheGeneralConversionReadsThem) {
   const char* values[] = {"0.30478(5)", "+0.25", "-1.5e-2", ".5", "5.", "1e400", "1e-400", "?", ".", "0x10",
                           "1,5", "inf", "-nan", "1_0", "+-1", "2.5E+1(12)", "0.000000000000000000012345",
-                          "\u0663", "12345678901234567890123456789012345678901234567890123456789012345678901.5"};
+                          "\u0663", "12345678901234567890123456789012345678901234567890123456789012345678901.5",
+                          // 63 and 64 characters before the uncertainty; a non-ASCII digit before and after it
+                          "0.0000000000000000000000000000000000000000000000000000000000025(1)",
+                          "0.00000000000000000000000000000000000000000000000000000000000025(1)",
+                          "\u0663(5)", "0.5(\u0663)"};
   for (const char* v : values) {
     const QString value = QString::fromUtf8(v).replace("\\u0663", QString(QChar(0x0663)));
     QString text = value;
@@ -185,6 +189,19 @@ TEST(CifReader, RowNumbersReadAsTheGeneralConversionReadsThem) {
     ASSERT_EQ(d.basisAtoms.size(), 1) << v;
     EXPECT_EQ(d.basisAtoms[0].x, expected) << v;
   }
+}
+
+// Quoted values keep their blanks; a quoted "?" or "." among blanks is still no
+// value, and a quoted number among blanks still reads.
+TEST(CifReader, QuotedValuesWithBlanksReadAsTheirTrimmedText) {
+  const QString loop = QString(kAtomLoop) + "_atom_site_occupancy\n" +
+                       "Fe1 Fe 0.1 0.2 0.3 ' . '\nFe2 Fe 0.1 0.2 0.4 ' 0.5 '\nFe3 ' ? ' ' 0.25 ' 0.2 0.5 '?'\n";
+  TCrystalStructureData d(SimpleCif("", loop), "f");
+  ASSERT_EQ(d.basisAtoms.size(), 3);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[0].occupancy, 1.0);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[1].occupancy, 0.5);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[2].x, 0.25);
+  EXPECT_DOUBLE_EQ(d.basisAtoms[2].occupancy, 1.0);
 }
 
 // Each atom loop reads by its own headers, however the one before was laid out.
