@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -45,6 +47,41 @@ inline MeshDetail RodDetail(double pixels) {
 inline double InnerRadius(double r, MeshDetail d) {
   const double pi = 3.14159265358979323846;
   return r * std::cos(pi / d.slices) * std::cos(pi / d.stacks);
+}
+
+// Indices of `nearness` from the largest value to the smallest, equal values
+// in their own order (a stable sort, NaN last). A radix sort of the floats'
+// bits: a frame of 10^5 atoms orders more than half a million rods, which a
+// comparison sort of the rod records took a tenth of the frame to do.
+inline void OrderNearestFirst(const std::vector<float>& nearness, std::vector<uint32_t>& order) {
+  const size_t n = nearness.size();
+  thread_local std::vector<uint32_t> keys, keys2, order2;
+  keys.resize(n);
+  keys2.resize(n);
+  order2.resize(n);
+  order.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    const float v = nearness[k] == 0 ? 0.0f : nearness[k];  // -0 ties with +0
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    // The bits in the floats' order as unsigned numbers, then reversed.
+    bits = (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+    keys[k] = std::isnan(nearness[k]) ? 0xFFFFFFFFu : ~bits;
+    order[k] = static_cast<uint32_t>(k);
+  }
+  std::vector<size_t> count(65537);
+  for (int shift = 0; shift < 32; shift += 16) {
+    std::fill(count.begin(), count.end(), 0);
+    for (size_t k = 0; k < n; ++k) ++count[((keys[k] >> shift) & 0xFFFFu) + 1];
+    for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+    for (size_t k = 0; k < n; ++k) {
+      const size_t to = count[(keys[k] >> shift) & 0xFFFFu]++;
+      keys2[to] = keys[k];
+      order2[to] = order[k];
+    }
+    keys.swap(keys2);
+    order.swap(order2);
+  }
 }
 
 // Affine map of the view: window pixel x = ax * x + bx, y = ay * y + by (OpenGL

@@ -125,7 +125,6 @@ class MeshBatch {
   // colours that lighting gives them (draw with Draw(false)); else OpenGL lights them.
   void Ribbon(const double from[3], const double to[3], double radius, int bands, const float colour[3],
               const glsprite::Lighting* prelit = nullptr) {
-    const double pi = 3.14159265358979323846;
     double u[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
     const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     if (!(length > 0) || bands < 1) return;
@@ -139,11 +138,9 @@ class MeshBatch {
     const size_t count = 2 * static_cast<size_t>(bands + 1);
     if (vertices_.size() + count > kPieceVertices) Draw(!prelit);
     const uint32_t base = static_cast<uint32_t>(vertices_.size());
-    const double tilt = bands == 1 ? 2.0 / 3.0 : 1.0;
+    const std::vector<BandAngle>& angles = Angles(bands);
     for (int k = 0; k <= bands; ++k) {
-      const double angle = -pi / 2 + pi * k / bands;
-      const double c = std::cos(angle), s = std::sin(angle);
-      const double ct = std::cos(angle * tilt), st = std::sin(angle * tilt);
+      const double c = angles[k].c, s = angles[k].s, ct = angles[k].ct, st = angles[k].st;
       float normal[3];
       double offset[3], n[3];
       for (int i = 0; i < 3; ++i) {
@@ -168,6 +165,25 @@ class MeshBatch {
       if (flip) indices_.insert(indices_.end(), {f0, f1, t0, t0, f1, t1});
       else indices_.insert(indices_.end(), {f0, t0, f1, t0, t1, f1});
     }
+  }
+
+  // A ribbon's edges across its width: the same few angles for every rod, so
+  // worked out once per band count.
+  struct BandAngle {
+    double c, s, ct, st;
+  };
+  static const std::vector<BandAngle>& Angles(int bands) {
+    thread_local std::map<int, std::vector<BandAngle>> known;
+    auto it = known.find(bands);
+    if (it != known.end()) return it->second;
+    const double pi = 3.14159265358979323846;
+    const double tilt = bands == 1 ? 2.0 / 3.0 : 1.0;
+    std::vector<BandAngle> angles;
+    for (int k = 0; k <= bands; ++k) {
+      const double angle = -pi / 2 + pi * k / bands;
+      angles.push_back({std::cos(angle), std::sin(angle), std::cos(angle * tilt), std::sin(angle * tilt)});
+    }
+    return known.emplace(bands, std::move(angles)).first->second;
   }
 
   bool empty() const { return indices_.empty(); }
@@ -206,7 +222,11 @@ class MeshBatch {
     float x, y, z, nx, ny, nz;
     uint8_t rgba[4];
   };
-  static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f)); }
+  // Rounds as lround does (no library call: one per vertex); NaN gives 0.
+  static uint8_t Byte(float v) {
+    const float c = v > 0 ? (v < 1 ? v : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(static_cast<double>(c * 255.0f) + 0.5);
+  }
 
   const UnitMesh& Mesh(int kind, int slices, int stacks) {
     auto key = std::make_pair(kind, slices * 1000 + stacks);

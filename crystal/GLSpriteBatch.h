@@ -360,7 +360,11 @@ class SpriteBatch {
     float x, y, z, s, t;
     uint8_t rgba[4];
   };
-  static uint8_t Byte(float v) { return static_cast<uint8_t>(std::lround(std::fmin(1.0f, std::fmax(0.0f, v)) * 255.0f)); }
+  // Rounds as lround does (no library call: one per vertex); NaN gives 0.
+  static uint8_t Byte(float v) {
+    const float c = v > 0 ? (v < 1 ? v : 1.0f) : 0.0f;
+    return static_cast<uint8_t>(static_cast<double>(c * 255.0f) + 0.5);
+  }
   const UnitCap& Cap(CapDetail d) {
     const int key = d.slices * 100 + d.rings;
     auto it = caps_.find(key);

@@ -19,7 +19,6 @@
 #include <memory>
 #include <numeric>
 #include <tuple>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -150,34 +149,83 @@ std::unique_ptr<glcoverage::Coverage> FrameCoverage() {
 class ColumnCulling {
  public:
   using Key = std::array<int64_t, 6>;
-  static int64_t Round(double v) { return std::llround(v * 1e4); }
+  // Half away from zero, as llround, without the library call (two per rod).
+  static int64_t Round(double v) {
+    const double t = v * 1e4;
+    return static_cast<int64_t>(t < 0 ? t - 0.5 : t + 0.5);
+  }
 
   static bool Applies() { return DepthTestDecides(); }
 
-  explicit ColumnCulling(bool on) : on_(on) {}
+  // Room for `count` keys. The table is one of two kept per thread (`table`
+  // 0 for balls, 1 for rods), so a frame neither allocates nor clears it:
+  // a slot counts only when it carries this frame's stamp.
+  ColumnCulling(bool on, size_t count, int table) : on_(on), store_(Stores()[table]) {
+    if (!on_) return;
+    size_t capacity = 64;
+    while (capacity < 2 * count) capacity *= 2;
+    if (store_.cells.size() != capacity) {
+      store_.cells.assign(capacity, Slot{});
+      store_.stamp = 0;
+    }
+    if (++store_.stamp == 0) {  // the stamps wrapped: start clean
+      std::fill(store_.cells.begin(), store_.cells.end(), Slot{});
+      store_.stamp = 1;
+    }
+    mask_ = capacity - 1;
+    room_ = capacity / 2;
+  }
+  ColumnCulling(const ColumnCulling&) = delete;
+  ColumnCulling& operator=(const ColumnCulling&) = delete;
+
   void Note(const Key& key, double z) {
     if (!on_) return;
-    auto [it, added] = front_.emplace(key, z);
-    if (!added) it->second = std::max(it->second, z);
+    Slot* slot = Find(key);
+    if (slot->stamp == store_.stamp) {
+      slot->z = std::max(slot->z, z);
+    } else if (used_ < room_) {
+      *slot = Slot{key, z, store_.stamp};
+      ++used_;
+    }
+    // A full table leaves later keys out: they are then simply drawn.
   }
   // Behind the front copy by more than the depth buffer resolves.
   bool Hidden(const Key& key, double z) const {
     if (!on_) return false;
-    auto it = front_.find(key);
-    return it != front_.end() && z < it->second - kDepthMargin;
+    const Slot* slot = Find(key);
+    return slot->stamp == store_.stamp && z < slot->z - kDepthMargin;
   }
 
  private:
   static constexpr double kDepthMargin = 1e-3;  // A
-  struct Hash {
-    size_t operator()(const Key& k) const {
-      uint64_t h = 1469598103934665603ULL;
-      for (int64_t w : k) h = (h ^ static_cast<uint64_t>(w)) * 1099511628211ULL;
-      return static_cast<size_t>(h ^ (h >> 31));
-    }
+  struct Slot {
+    Key key{};
+    double z = 0;
+    uint32_t stamp = 0;
   };
+  struct Store {
+    std::vector<Slot> cells;
+    uint32_t stamp = 0;
+  };
+  static std::array<Store, 2>& Stores() {
+    thread_local std::array<Store, 2> tables;
+    return tables;
+  }
+  static size_t Hash(const Key& k) {
+    uint64_t h = 1469598103934665603ULL;
+    for (int64_t w : k) h = (h ^ static_cast<uint64_t>(w)) * 1099511628211ULL;
+    return static_cast<size_t>(h ^ (h >> 31));
+  }
+  // The key's slot, or the empty slot where it would go.
+  Slot* Find(const Key& key) const {
+    for (size_t k = Hash(key) & mask_;; k = (k + 1) & mask_) {
+      Slot& slot = store_.cells[k];
+      if (slot.stamp != store_.stamp || slot.key == key) return &slot;
+    }
+  }
   bool on_;
-  std::unordered_map<Key, double, Hash> front_;
+  Store& store_;
+  size_t mask_ = 0, room_ = 0, used_ = 0;
 };
 
 // One batch per thread, kept from frame to frame so its arrays keep their room.
@@ -237,8 +285,16 @@ bool LoadDepthBuffer(glcoverage::Coverage& coverage) {
 // pixels and more keeps the full mesh, so small structures look as they
 // always did.
 constexpr int kFullMeshBalls = 250;
-// Rods beyond which reading the depth buffer back pays.
+// Rods beyond which reading the depth buffer back may pay. Each read stalls
+// the renderer and costs in proportion to the view's pixels, so it pays only
+// where the rods also outnumber a quarter of the pixels: measured under a
+// software renderer, 7 x 10^4 rods in a 10^6-pixel view drew in 60 % of the
+// time without reads, 6 x 10^5 rods took 20 % longer without.
 constexpr size_t kReadBackRods = 20000;
+bool ReadBackPays(size_t rods, const glcoverage::ViewMap& view) {
+  const size_t pixels = static_cast<size_t>(view.width) * static_cast<size_t>(view.height);
+  return rods > kReadBackRods && rods > pixels / 4;
+}
 
 // The model view scales the three axes alike (the sprites' shading assumes round balls).
 bool UniformScale() {
@@ -338,8 +394,11 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       return ColumnCulling::Key{ColumnCulling::Round(s.viewX), ColumnCulling::Round(s.viewY),
                                 ColumnCulling::Round(atomSizeFactor * s.atom.radius), 0, 0, 0};
     };
-    ColumnCulling columns(ColumnCulling::Applies());
-    std::vector<signed char> states(static_cast<size_t>(screenAtomCount));
+    ColumnCulling columns(ColumnCulling::Applies(), static_cast<size_t>(screenAtomCount), 0);
+    // Per-frame arrays keep their room from frame to frame: fresh pages cost
+    // a fault each at 10^5 atoms.
+    thread_local std::vector<signed char> states;
+    states.assign(static_cast<size_t>(screenAtomCount), 0);
     int shownCount = 0;
     for (int i = 0; i < screenAtomCount; ++i) {
       states[i] = static_cast<signed char>(std::clamp(shown(screenAtoms[i]), -1, 127));
@@ -357,10 +416,12 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     balls.solid.assign(static_cast<size_t>(screenAtomCount), 0.0);
     int columnHidden = 0;
     // Nearest first: what is drawn early hides what lies behind it.
-    std::vector<int> order(static_cast<size_t>(screenAtomCount));
+    thread_local std::vector<int> order;
+    order.resize(static_cast<size_t>(screenAtomCount));
     std::iota(order.begin(), order.end(), 0);
     if (coverage) {
-      std::vector<double> depth(order.size());
+      thread_local std::vector<double> depth;
+      depth.resize(order.size());
       for (int i = 0; i < screenAtomCount; ++i) depth[i] = screenAtoms[i].viewZ;
       std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[a] > depth[b]; });
     }
@@ -472,6 +533,17 @@ void SplitBond(std::vector<HalfBond>& out, const FPoint3D& a, const FPoint3D& b,
   out.push_back({split, b, radius, cb, ib});
 }
 
+// The rods' order by their nearest point, nearest first.
+void NearestFirst(const std::vector<HalfBond>& halves, std::vector<uint32_t>& order) {
+  thread_local std::vector<float> nearness;
+  nearness.resize(halves.size());
+  for (size_t k = 0; k < halves.size(); ++k) {
+    const HalfBond& h = halves[k];
+    nearness[k] = static_cast<float>(std::max(h.from.z, h.to.z) + std::fabs(h.radius));
+  }
+  glcoverage::OrderNearestFirst(nearness, order);
+}
+
 // The two halves of a bond, split halfway between the two sphere surfaces; the
 // first atom's half in its colour, the second's in its own.
 void BondHalves(MeshLists& q, const FPoint3D& a, const FPoint3D& b, double ra, double rb, const RGBColorF& ca,
@@ -522,7 +594,7 @@ void TCrystal::DrawBonds() {
     return C::Key{C::Round(h.from.x), C::Round(h.from.y), C::Round(h.to.x - h.from.x), C::Round(h.to.y - h.from.y),
                   C::Round(h.to.z - h.from.z), C::Round(h.radius)};
   };
-  ColumnCulling columns(ColumnCulling::Applies() && (!balls || balls->columnsPay));
+  ColumnCulling columns(ColumnCulling::Applies() && (!balls || balls->columnsPay), halves.size(), 1);
   for (const HalfBond& h : halves) columns.Note(key(h), h.from.z);
   glcoverage::Coverage* coverage = balls ? balls->coverage : nullptr;
   const bool crowded = balls && balls->crowded;
@@ -536,10 +608,11 @@ void TCrystal::DrawBonds() {
   // Many rods: nearest first, in growing slices; before each slice the depth
   // buffer tells which of the rest what is drawn already hides.
   std::vector<size_t> slices{halves.size()};
-  if (coverage && halves.size() > kReadBackRods && LoadDepthBuffer(*coverage)) {
-    std::sort(halves.begin(), halves.end(), [](const HalfBond& x, const HalfBond& y) {
-      return std::max(x.from.z, x.to.z) + std::fabs(x.radius) > std::max(y.from.z, y.to.z) + std::fabs(y.radius);
-    });
+  thread_local std::vector<uint32_t> drawOrder;
+  drawOrder.resize(halves.size());
+  std::iota(drawOrder.begin(), drawOrder.end(), 0u);
+  if (coverage && ReadBackPays(halves.size(), coverage->map()) && LoadDepthBuffer(*coverage)) {
+    NearestFirst(halves, drawOrder);
     slices.clear();
     for (size_t end = halves.size() / 32; end < halves.size(); end *= 2) slices.push_back(end);
     slices.push_back(halves.size());
@@ -552,7 +625,7 @@ void TCrystal::DrawBonds() {
       ribbonBatch.Draw(!prelit);
       LoadDepthBuffer(*coverage);
     }
-    const HalfBond& h = halves[k];
+    const HalfBond& h = halves[drawOrder[k]];
     if (columns.Hidden(key(h), h.from.z)) continue;
     MeshDetail detail = kFullRod;
     const double a[3] = {h.from.x, h.from.y, h.from.z}, b[3] = {h.to.x, h.to.y, h.to.z};

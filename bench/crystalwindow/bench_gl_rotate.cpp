@@ -1,8 +1,10 @@
 // Frames per second of the crystal window's OpenGL view while the crystal turns
 // (what the rotation animation does each tick): a rock-salt block of about 10^4
 // and 10^5 atoms, bonds shown, in ball and stick (second argument 0) or space
-// filling (2), turned by 1 degree about y and repainted in a 1000 x 800 view. "repaint" is the frame the user sees (paint and hand-over to
-// the window system); "grab" also reads the frame back, as a movie frame does.
+// filling (2), turned by 1 degree about y and repainted in a view of the crystal
+// window's default size, 750 x 620 (third argument 750), or in 1000 x 800 (1000).
+// "repaint" is the frame the user sees (paint and hand-over to the window
+// system); "grab" also reads the frame back, as a movie frame does.
 //
 // Run from a Release build: xvfb-run -s "-screen 0 1280x1024x24" bench_gl_rotate
 
@@ -24,7 +26,8 @@
 
 namespace {
 
-constexpr int kWidth = 1000, kHeight = 800;
+// The view's height for its width: the crystal window's default, or a larger one.
+int HeightFor(int width) { return width == 750 ? 620 : width * 4 / 5; }
 
 // The view, counting its frames and the time spent drawing them.
 class CountingView : public TOpenGLWidget {
@@ -46,7 +49,7 @@ class CountingView : public TOpenGLWidget {
 
 class GLWindow : public GLHostWindow<CountingView> {
  public:
-  GLWindow() : GLHostWindow<CountingView>(kWidth, kHeight) {}
+  explicit GLWindow(int width) : GLHostWindow<CountingView>(width, HeightFor(width)) {}
 };
 
 // A rock-salt block of about n atoms in a window shown with OpenGL, in the
@@ -78,7 +81,7 @@ void Report(benchmark::State& state, const TCrystal& crystal, const CountingView
 // Turns the crystal by 1 degree about y and shows the frame, each iteration.
 template <typename ShowFrame>
 void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
-  GLWindow window;
+  GLWindow window(static_cast<int>(state.range(2)));
   auto crystal = Block(state.range(0), static_cast<int>(state.range(1)), window);
   if (!ShowAndWait(window)) {
     state.SkipWithError("no OpenGL view (run under xvfb-run)");
@@ -112,14 +115,14 @@ void BM_RotateGrab(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_RotateRepaint)
-    ->ArgsProduct({{10000, 100000}, {0, 2}})
-    ->ArgNames({"atoms", "style"})
+    ->ArgsProduct({{10000, 100000}, {0, 2}, {750, 1000}})
+    ->ArgNames({"atoms", "style", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);
 BENCHMARK(BM_RotateGrab)
-    ->ArgsProduct({{10000, 100000}, {0, 2}})
-    ->ArgNames({"atoms", "style"})
+    ->ArgsProduct({{10000, 100000}, {0, 2}, {750, 1000}})
+    ->ArgNames({"atoms", "style", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->MinTime(2.0);

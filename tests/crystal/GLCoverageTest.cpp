@@ -4,6 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numeric>
+#include <random>
+#include <vector>
+
 #include "crystal/GLCoverage.h"
 
 using namespace glcoverage;
@@ -117,3 +124,35 @@ TEST(GLCoverage, FarAndBrokenPositionsAreSafe) {
 }
 
 }  // namespace
+
+// The rods' drawing order must be a stable sort, nearest first, whatever the
+// signs and sizes of the depths: compared with the library's stable sort.
+TEST(GLCoverage, NearestFirstIsAStableDescendingSort) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::mt19937 random(46);
+  std::uniform_real_distribution<float> spread(-50.0f, 50.0f);
+  std::vector<std::vector<float>> cases = {
+      {},
+      {1.0f},
+      {0.0f, -0.0f, 0.0f, -1.0f, 1.0f},
+      {-3.5f, 2.0f, -3.5f, inf, -inf, 2.0f, 1e-30f, -1e-30f, 65536.0f, 65537.0f},
+  };
+  std::vector<float> many(200000);
+  for (float& v : many) v = std::round(spread(random) * 8) / 8;  // many ties
+  cases.push_back(many);
+  for (const std::vector<float>& depths : cases) {
+    std::vector<uint32_t> expected(depths.size());
+    std::iota(expected.begin(), expected.end(), 0u);
+    std::stable_sort(expected.begin(), expected.end(), [&](uint32_t a, uint32_t b) { return depths[a] > depths[b]; });
+    std::vector<uint32_t> order;
+    OrderNearestFirst(depths, order);
+    EXPECT_EQ(order, expected) << depths.size() << " depths";
+  }
+}
+
+TEST(GLCoverage, NearestFirstPutsBrokenDepthsLast) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  std::vector<uint32_t> order;
+  OrderNearestFirst({nan, 2.0f, -nan, -1.0f, 3.0f}, order);
+  EXPECT_EQ(order, (std::vector<uint32_t>{4, 1, 3, 0, 2}));
+}

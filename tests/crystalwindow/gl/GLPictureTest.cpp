@@ -75,6 +75,9 @@ TEST_P(GLPicture, SameAsTheFullMeshPicture) {
   const QImage frame = Picture(c.cells, c.style, c.turned);
   ASSERT_FALSE(frame.isNull());
   const QString path = ReferencePath(c.file);
+  // A copy of each frame to look at, in a folder of one's choice.
+  if (const char* folder = std::getenv("QUARVEL_GL_FRAME_FOLDER"))
+    EXPECT_TRUE(frame.save(QDir(QString::fromLocal8Bit(folder)).filePath(QString::fromLatin1(c.file))));
   if (std::getenv("QUARVEL_WRITE_GL_REFERENCES")) {
     ASSERT_TRUE(frame.save(path));
     GTEST_SKIP() << "reference written";
