@@ -1,7 +1,9 @@
 // Storage for large element arrays (atoms, screen atoms). Blocks of 4 MiB and
-// more start on a 2 MiB boundary and are advised for transparent huge pages:
-// a new cross-section of a million atoms otherwise spends most of its time
-// first-touching 4 KiB pages.
+// more are mappings of their own that start on a 2 MiB boundary and are
+// advised for transparent huge pages: a new cross-section of a million atoms
+// otherwise spends most of its time first-touching 4 KiB pages. Freed ones are
+// kept up to the retention and reused, pages and all, by requests of about
+// their size (none are kept until SetLargeArrayRetention is called).
 #pragma once
 
 #include <cstddef>
@@ -9,6 +11,11 @@
 
 void* NewLargeArray(size_t bytes);  // throws std::bad_alloc
 void DeleteLargeArray(void* block) noexcept;
+
+// Freed large blocks kept for reuse, at most this many bytes; beyond it the
+// smallest are returned to the system first.
+void SetLargeArrayRetention(size_t bytes);
+size_t RetainedLargeArrayBytes();
 
 #define QUARVEL_LARGE_ARRAYS                                                 \
   static void* operator new[](std::size_t bytes) { return NewLargeArray(bytes); } \

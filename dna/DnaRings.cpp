@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <unordered_map>
 
+#include "core/HugePages.h"
 #include "crystal/TCrystalObject.h"
 #include "dna/DnaAtomGrid.h"
 
@@ -246,7 +248,9 @@ std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacen
 
 float dnaCovalentRadius(int z) { return BondRadius(z); }
 
-void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom) {
+namespace {
+
+RingAtom MakeRingAtom(int index, const FPoint3D& xyz, const TAtom& atom) {
   RingAtom r;
   r.atomIndex = index;
   const double p[3] = {xyz.x, xyz.y, xyz.z};
@@ -258,7 +262,50 @@ void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const T
   r.abc[0] = atom.x;
   r.abc[1] = atom.y;
   r.abc[2] = atom.z;
-  ring.atoms.append(r);
+  return r;
+}
+
+// The atoms of every ring of one perception in one block that the rings'
+// lists share, each list a slice of it: a block of a million atoms holds two
+// million rings, and a list allocated apiece costs a heap allocation and, on
+// fresh memory, a page fault every seven rings. A list that is changed copies
+// its slice out first (the block is shared); the block goes with the last ring.
+class RingAtomBlock {
+ public:
+  explicit RingAtomBlock(size_t capacity)
+      : block(QTypedArrayData<RingAtom>::allocate(qsizetype(std::max<size_t>(capacity, 1)))),
+        capacity(std::max<size_t>(capacity, 1)) {
+    if (!block.d) throw std::bad_alloc();
+    AdviseHugePages(block.ptr, this->capacity * sizeof(RingAtom));
+  }
+
+  // A list of `size` atoms, filled by `fill(k)`; never more than the capacity in all.
+  template <class Fill>
+  QList<RingAtom> Take(size_t size, Fill fill) {
+    if (used + size > capacity) {
+      QList<RingAtom> own;
+      own.reserve(qsizetype(size));
+      for (size_t k = 0; k < size; ++k) own.append(fill(k));
+      return own;
+    }
+    QArrayDataPointer<RingAtom> slice(block);  // one more owner of the block
+    slice.ptr = block.ptr + used;
+    slice.size = 0;
+    for (size_t k = 0; k < size; ++k, ++slice.size) new (slice.ptr + k) RingAtom(fill(k));
+    used += size;
+    return QList<RingAtom>(std::move(slice));
+  }
+
+ private:
+  QArrayDataPointer<RingAtom> block;
+  size_t capacity;
+  size_t used = 0;
+};
+
+}  // namespace
+
+void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom) {
+  ring.atoms.append(MakeRingAtom(index, xyz, atom));
 }
 
 QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int count, QList<FPoint3D>* positionsOut) {
@@ -317,6 +364,12 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
   const QList<QList<int>> adjacency = dnaRingBondGraph(object, atoms, count, &positions);
   const DnaRingList cycles = dnaEnumerateRingList(adjacency);
   result.reserve(qsizetype(cycles.size()));  // groups are copied, never moved, when a list grows
+  AdviseHugePages(result.data(), size_t(result.capacity()) * sizeof(TRingGroup));
+  // Room for every cycle of five or six, the most that can be kept.
+  size_t ringAtoms = 0;
+  for (size_t r = 0; r < cycles.size(); ++r)
+    if (cycles.length(r) == 5 || cycles.length(r) == 6) ringAtoms += cycles.length(r);
+  RingAtomBlock block(ringAtoms);
   std::unique_ptr<ShorterCycleSums> sums;
   // The kept rings' atom sets, sorted and padded with -1. A ring starts at its
   // smallest atom and the rings come in ascending order, so rings with one
@@ -377,8 +430,10 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     ring.color = size == 5 ? TRGBColor{0.3f, 0.5f, 0.9f} : TRGBColor{0.3f, 0.8f, 0.4f};
     ring.alpha = 1.0f;
     ring.planarity = deviation;
-    ring.atoms.reserve(qsizetype(size));
-    for (size_t k = 0; k < size; ++k) dnaAppendRingAtom(ring, order[k].second, positions[order[k].second], atoms[order[k].second]);
+    ring.atoms = block.Take(size, [&](size_t k) {
+      const int a = order[k].second;
+      return MakeRingAtom(a, positions[a], atoms[a]);
+    });
   }
   return result;
 }

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <cmath>
+#include <cstdlib>
 #include <vector>
 
 #include "crystal/TCrystalObject.h"
@@ -39,7 +40,7 @@ void BM_RingPerceptionDiamondSi(benchmark::State& state) {
   TCrystalObject object;
   long rings = 0;
   // A first, untimed analysis touches the rings' memory (page faults, about
-  // 1.5 GB at 10^6 atoms), as the first analysis of a session does; the timed
+  // 1 GB at 10^6 atoms), as the first analysis of a session does; the timed
   // ones see that memory again, as later analyses do.
   if (state.range(1)) benchmark::DoNotOptimize(dnaPerceiveRings(&object, atoms.data(), int(atoms.size())).size());
   for (auto _ : state) {
@@ -64,8 +65,10 @@ BENCHMARK(BM_RingPerceptionDiamondSi)->Args({50, 1})->Iterations(3)->Unit(benchm
 BENCHMARK(BM_RingPerceptionDiamondSi)->Args({50, 0})->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-  // As the program's main does: large blocks are reused from the heap.
-  UseAllocatorSettingsForLargeArrays();
+  // As the program's main does: large blocks are reused from the heap
+  // (QUARVEL_BENCH_DEFAULT_ALLOCATOR=1 keeps the C library's defaults, for comparison).
+  const char* defaults = std::getenv("QUARVEL_BENCH_DEFAULT_ALLOCATOR");
+  if (!(defaults && *defaults == '1')) UseAllocatorSettingsForLargeArrays();
   QCoreApplication app(argc, argv);
   InstallDnaAnalysisHooks();
   InstallDnaPairAndStrandHooks();

@@ -11,7 +11,10 @@
 // A new cross-section pays for the first touch of its records (about 450 bytes
 // an atom), which costs far more on some machines than the cut itself; with
 // QUARVEL_BENCH_KEEP_HEAP=1 in the environment freed memory stays in the heap
-// of both sides, which shows the cost of the work alone.
+// of both sides, which shows the cost of the work alone. With
+// QUARVEL_BENCH_PROGRAM_ALLOCATOR=1 the cross-section runs under the program's
+// own allocator settings (numeric/ArrayAllocator.h), as it does for a user; the
+// numpy side keeps its defaults.
 // The numpy side is bench/interface/cross_section_peer.py, started once and
 // asked for one timed cut per iteration; it runs when /usr/bin/python3 (or
 // $QUARVEL_BENCH_PYTHON) has numpy.
@@ -22,26 +25,33 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "core/LargeArrays.h"
 #include "core/Numerics.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 #include "interface/TCrossSection.h"
+#include "numeric/ArrayAllocator.h"
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 #include "bench/common/CoreBenchMain.h"
 
 namespace {
 
-bool KeepHeap() {
-  const char* keep = std::getenv("QUARVEL_BENCH_KEEP_HEAP");
-  return keep && *keep == '1';
+bool Switched(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value == '1';
 }
+bool KeepHeap() { return Switched("QUARVEL_BENCH_KEEP_HEAP"); }
+bool ProgramAllocator() { return Switched("QUARVEL_BENCH_PROGRAM_ALLOCATOR"); }
+
+const char* Mode() { return ProgramAllocator() ? "program allocator" : KeepHeap() ? "heap kept" : "default allocator"; }
 
 // The numpy peer; with KeepHeap its heap keeps freed memory too.
 PythonPeer& Peer() {
@@ -172,10 +182,16 @@ BENCHMARK(BM_NumpyCut) CUT_SIZES;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (KeepHeap()) {
+  if (ProgramAllocator()) {
+    UseAllocatorSettingsForLargeArrays();
+  } else if (KeepHeap()) {
     // Large blocks from the heap too (mmap's threshold cannot be raised past 32 MiB).
     mallopt(M_MMAP_MAX, 0);
     mallopt(M_TRIM_THRESHOLD, -1);
+    SetLargeArrayRetention(SIZE_MAX);  // and the large element arrays kept apart from it
   }
-  return RunCoreBenchmarks(argc, argv, [] { benchmark::AddCustomContext("numpy peer", Peer().banner()); });
+  return RunCoreBenchmarks(argc, argv, [] {
+    benchmark::AddCustomContext("numpy peer", Peer().banner());
+    benchmark::AddCustomContext("allocator", Mode());
+  });
 }
