@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <type_traits>
 #include <unordered_map>
 
 #include "core/HugePages.h"
@@ -271,6 +272,10 @@ RingAtom MakeRingAtom(int index, const FPoint3D& xyz, const TAtom& atom) {
 // fresh memory, a page fault every seven rings. A list that is changed copies
 // its slice out first (the block is shared); the block goes with the last ring.
 class RingAtomBlock {
+  // A slice given up while others share the block is never destroyed, and the
+  // last owner may append over slices already given up.
+  static_assert(std::is_trivially_destructible_v<RingAtom>);
+
  public:
   explicit RingAtomBlock(size_t capacity)
       : block(QTypedArrayData<RingAtom>::allocate(qsizetype(std::max<size_t>(capacity, 1)))),
