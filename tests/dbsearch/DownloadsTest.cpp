@@ -43,6 +43,11 @@ class Downloads : public ::testing::Test {
     ASSERT_EQ(w.getSelectedEntry().id, "1011267");
   }
   QString status(TCrystallographicDatabaseSearchWindow& w) { return w.form()->statusLabel->text(); }
+  // Selecting a row starts a preview whose end writes the status line: a test
+  // that reads the status of a later request waits for it first.
+  void waitForPreview(TCrystallographicDatabaseSearchWindow& w) {
+    ASSERT_TRUE(WaitUntil([&] { return status(w) != "Loading structure..."; }));
+  }
 
   LocalDatabases local;
   FakeDatabase cod{"127.0.0.3"};
@@ -86,6 +91,7 @@ TEST_F(Downloads, OfferedNameIsSafe) {
   cod.answer("/cod/1011267.cif", Answer(kHematiteCif));
   TCrystallographicDatabaseSearchWindow w;
   searchAndSelect(w);
+  waitForPreview(w);
   // The save dialog is cancelled; the name it was offered is in the request.
   struct Recorder : TScriptedMessages {
     QString directory;
@@ -105,6 +111,7 @@ TEST_F(Downloads, TextViewFileGoesWithItsWindow) {
   cod.answer("/cod/1011267.cif", Answer("{\"data\":{\"id\":\"1\"}}"));
   TCrystallographicDatabaseSearchWindow w;
   searchAndSelect(w);
+  waitForPreview(w);
   w.form()->viewCIFTextButton->click();
   ASSERT_TRUE(WaitUntil([&] { return status(w) == "Data file displayed successfully"; }));
   TTextWindow* text = nullptr;
