@@ -400,29 +400,50 @@ void NameItem(CifDataItem& item, const CifCategory& c, const CifString& token, c
 // Makes v, a new default value, the value of a token, as a value made for
 // the item and updated from the token would be; the text goes into the
 // reader's pool (it ends at a zero byte, as a C string would).
-void FillFromToken(CifItemValue& v, const CifDataItem& item, int status, const CifString& token, CifTextPool& pool) {
+bool IsValueType(int type) { return type == kCifText || type == kCifInteger || type == kCifReal; }
+
+// Once a value's text is in place: its number, when typed as one, and its status.
+void SetPresentValue(CifItemValue& v, int type) {
+  if (type == kCifReal)
+    v._value.realVal = CifAtof(v._valueText._text);
+  else if (type == kCifInteger)
+    v._value.intVal = CifAtoi(v._valueText._text);
+  v._status = kCifPresent;
+}
+
+// The same for a value of a valid type from the length bytes at text (which
+// need not end at a zero byte).
+void FillFromText(CifItemValue& v, const CifDataItem& item, int status, const char* text, unsigned int length,
+                  CifTextPool& pool) {
   const int type = item._dataType;
-  const bool valid = type == kCifText || type == kCifInteger || type == kCifReal;
   v.case_sensitive = item._case & 1;
   v._dataType = static_cast<short>(type);
-  v._status = valid ? kCifNull : kCifBadType;
-  if (status == kCifPresent && valid) {
+  v._status = kCifNull;
+  if (status == kCifPresent) {
     // A new value owns nothing yet: the typed copy goes straight in.
     // The text ends at a zero byte inside the token; most tokens are a few characters.
     unsigned int n = 0;
-    if (token._length <= 32)
-      while (n < token._length && token._text[n]) ++n;
+    if (length <= 32)
+      while (n < length && text[n]) ++n;
     else
-      n = static_cast<unsigned int>(strnlen(token._text, token._length));
-    pool.MakeInto(&v._valueText, token._text, n);
-    if (type == kCifReal)
-      v._value.realVal = CifAtof(v._valueText._text);
-    else if (type == kCifInteger)
-      v._value.intVal = CifAtoi(v._valueText._text);
-    v._status = kCifPresent;
+      n = static_cast<unsigned int>(strnlen(text, length));
+    pool.MakeInto(&v._valueText, text, n);
+    SetPresentValue(v, type);
   } else {
-    v.UpdateItemValue(static_cast<unsigned int>(type), status, status ? nullptr : token._text);
+    v.UpdateItemValue(static_cast<unsigned int>(type), status, nullptr);
   }
+}
+
+void FillFromToken(CifItemValue& v, const CifDataItem& item, int status, const CifString& token, CifTextPool& pool) {
+  const int type = item._dataType;
+  if (IsValueType(type)) {
+    FillFromText(v, item, status, token._text, token._length, pool);
+    return;
+  }
+  v.case_sensitive = item._case & 1;
+  v._dataType = static_cast<short>(type);
+  v._status = kCifBadType;
+  v.UpdateItemValue(static_cast<unsigned int>(type), status, status ? nullptr : token._text);
 }
 
 // The value of a token, as a value of its own.
@@ -589,10 +610,16 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       CifDataItem& item = c._items[static_cast<unsigned int>(index)];
       int elements = CifItemValue::ElementCount(item._structureNumValue);
       if (elements < 2) {
-        isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
-        // Made in its slot: no value to move in and tear down.
-        if (isValue)
-          if (CifItemValue* slot = item._itemValues.Emplace()) FillFromToken(*slot, item, _valueStatus, _token, _textPool);
+        // Most values are plain words: their bytes go from the text to the
+        // pool in one copy, not through the token.
+        if (IsValueType(item._dataType) && ReadPlainValue(item)) {
+          isValue = true;
+        } else {
+          isValue = GetNextCifToken(block, lookup) == kCifTokenValue;
+          // Made in its slot: no value to move in and tear down.
+          if (isValue)
+            if (CifItemValue* slot = item._itemValues.Emplace()) FillFromToken(*slot, item, _valueStatus, _token, _textPool);
+        }
       } else {
         CifItemValue whole(item._dataType, elements, item._case);
         int read = ReadElements(&whole, item, block, lookup, false);
@@ -609,7 +636,7 @@ void CifFileIo::GetCifLoopedValue(CifDataBlock* dictionary, CifDataBlock* block,
       _valueLines.lines.push_back(_tokenLine);
       if (_valueLines.first < 0) _valueLines.first = _tokenLine;
     }
-    column = (column + 1) % names;
+    if (++column == names) column = 0;
     // Only a loop that has already run long takes room ahead: most loops are short.
     if (column == 0 && !estimated && _valueLines.lines.size() >= kRowsBeforeEstimate) {
       estimated = true;
@@ -659,6 +686,88 @@ void CifFileIo::ReserveRows(CifCategory& c, const ReVarCifArray<int>& columns, i
       // No room to take ahead: the column grows as it fills.
     }
   }
+}
+
+namespace {
+const unsigned int kSlotsAhead = 16;
+// Longer words are scanned first and copied after.
+const unsigned int kCopiedWhileScanned = 64;
+
+// The line is fetched to be written: it need not be fetched again to be owned.
+inline void PrefetchForWrite(const void* p) {
+#if defined(__x86_64__) || defined(__i386__)
+  asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(p)));
+#else
+  __builtin_prefetch(p, 1);
+#endif
+}
+}  // namespace
+
+bool CifFileIo::ReadPlainValue(CifDataItem& item) {
+  // Nothing changes until the word is known to be a value: anything else is
+  // read again by the tokenizer from where this began.
+  const char* text = TextAt(0);
+  const int64_t size = Size();
+  int64_t at = _inMemoryOffset;
+  int lines = 0;
+  for (; at < size; ++at) {
+    const char c = text[at];
+    if (c == '\n')
+      ++lines;
+    else if (c != ' ' && c != '\t')
+      break;
+  }
+  if (at >= size) return false;
+  const char first = text[at];
+  if (first == '#' || first == ';' || first == '_' || first == '\'' || first == '"') return false;
+  // A short word is copied to the end of the pool as it is scanned; it
+  // becomes a value's text only once it is known to be one.
+  char* copy = _textPool.Tail(kCopiedWhileScanned);
+  int64_t end = at;
+  if (copy) {
+    const int64_t limit = size - at < int64_t(kCopiedWhileScanned) ? size : at + kCopiedWhileScanned;
+    for (; end < limit && !IsWhite(static_cast<unsigned char>(text[end])); ++end) copy[end - at] = text[end];
+    if (end == limit && end < size && !IsWhite(static_cast<unsigned char>(text[end]))) copy = nullptr;
+  }
+  while (end < size && !IsWhite(static_cast<unsigned char>(text[end]))) ++end;
+  const int64_t length = end - at;
+  const int lower = first | 0x20;
+  if (length >= 5 && (lower == 'g' || lower == 'd' || lower == 's' || lower == 'i' || lower == 'l')) return false;
+  if (length > int64_t(0x7FFFFFFF)) return false;
+  // The value is made here and then moved into its slot whole: a slot of a
+  // long column is seldom in the cache, and filling it field by field would
+  // wait for its line to be read first.
+  ReVarCifArray<CifItemValue>& values = item._itemValues;
+  if (!values.RoomForOne()) return false;
+  _currLineNo += lines;
+  _tokenLine = _currLineNo;
+  _inMemoryOffset = end;
+  _tokenCode = kCifTokenValue;
+  _valueStatus = 0;
+  if (length == 1 && first == '?') _valueStatus = kCifNull;
+  if (length == 1 && first == '.') _valueStatus = kCifNotAppropriate;
+  // A loop's columns fill side by side, too many streams for the hardware
+  // to fetch ahead on its own: the line a few rows on is asked for now.
+  if (values._count + kSlotsAhead < values._capacity) PrefetchForWrite(values._data + values._count + kSlotsAhead);
+  CifItemValue v;
+  if (copy && _valueStatus == kCifPresent) {
+    // The text ends at a zero byte inside the word, as a token's would.
+    unsigned int n = static_cast<unsigned int>(length);
+    for (unsigned int i = 0; i < n; ++i)
+      if (copy[i] == 0) {
+        n = i;
+        break;
+      }
+    const int type = item._dataType;
+    v.case_sensitive = item._case & 1;
+    v._dataType = static_cast<short>(type);
+    _textPool.CommitInto(&v._valueText, n);
+    SetPresentValue(v, type);
+  } else {
+    FillFromText(v, item, _valueStatus, text + at, static_cast<unsigned int>(length), _textPool);
+  }
+  values.Adopt(v);
+  return true;
 }
 
 int CifFileIo::ReadElements(CifItemValue* whole, const CifDataItem& item, CifDataBlock* block, CifDataBlock* lookup,

@@ -136,6 +136,10 @@ class CifFileIo : public FileIo {
   void RemoveTextPrefix();
   void ReadQuoted(int quote, CifDataBlock* block);
   void ReadBare(int first);
+  // Reads the next token into a new last value of the item (of a valid
+  // type) when it is a plain word that is a value; otherwise reads nothing
+  // and answers false. The token itself is left as it was.
+  bool ReadPlainValue(CifDataItem& item);
   void ClearCategoriesSeen();
   // Reads the elements of a matrix value into whole, the current token being
   // the first when firstRead; returns how many were values (the token after

@@ -612,8 +612,16 @@ void CifTextPool::MakeInto(CifString* into, const char* s, unsigned int n) {
       _chunkSize = next < kMost ? next : kMost;
     }
   }
+  std::memcpy(_chunk->_chars + _used, s, n);
+  CommitInto(into, n);
+}
+
+void CifTextPool::CommitInto(CifString* into, unsigned int n) {
+  if (n == 0) {
+    *into = CifString();
+    return;
+  }
   char* at = _chunk->_chars + _used;
-  std::memcpy(at, s, n);
   at[n] = 0;
   _used += n + 1;
   if (!into->IsView() && into->Rep()->_count < 0) {

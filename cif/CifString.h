@@ -162,6 +162,12 @@ class CifTextPool {
   CifString Make(const char* s, unsigned int n);
   // The same made in place of *into.
   void MakeInto(CifString* into, const char* s, unsigned int n);
+  // Room for a text of up to n characters and its zero at the end of the
+  // current chunk, for the caller to write into; null when the chunk has less.
+  char* Tail(unsigned int n) { return _chunk && _size - _used > n ? _chunk->_chars + _used : nullptr; }
+  // Makes *into, the empty text of a new value, a view of the first n
+  // characters written at Tail() (n at most what was asked for there).
+  void CommitInto(CifString* into, unsigned int n);
 
  private:
   StrRep* _chunk;
