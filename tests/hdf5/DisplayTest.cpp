@@ -225,3 +225,21 @@ TEST(HDFDisplay, NothingStaysOpenAfterTheWindowGoes) {
   }
   EXPECT_EQ(OpenHDF5Objects(), 0);
 }
+
+// A damaged file whose variable-length strings point at a heap object that is not
+// there: the library would follow the reference and crash; the strings are refused.
+TEST(HDFDisplay, StringsPointingOutsideTheirHeapAreRefused) {
+  auto w = InspectorOn(Fixture("damaged-heap.h5"));
+  ASSERT_TRUE(w);
+  const QList<QTreeWidgetItem*> items = w->fileItemsTree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive);
+  ASSERT_FALSE(items.isEmpty());
+  for (QTreeWidgetItem* item : items) {
+    w->fileItemsTree->setCurrentItem(item);
+    w->itemClicked(QModelIndex());
+  }
+  // The sound file's strings still read.
+  auto sound = InspectorOn(Fixture("kinds.h5"));
+  ASSERT_TRUE(sound);
+  ASSERT_TRUE(Click(sound.get(), "vlen_strings"));
+  EXPECT_EQ(Cell(sound.get(), 2, 0), "three");
+}
