@@ -121,9 +121,14 @@ inline bool MakeViewMap(const float mv[16], const float pr[16], const int viewpo
 // point, so leaving it out cannot change a pixel.
 class Coverage {
  public:
-  explicit Coverage(const ViewMap& map)
-      : map_(map),
-        near_(static_cast<size_t>(map.width) * map.height, -std::numeric_limits<float>::infinity()) {}
+  explicit Coverage(const ViewMap& map) { Reset(map); }
+
+  // Empties the record for a new view. The storage keeps its room: a frame's
+  // record is a couple of megabytes, fresh pages cost a fault each.
+  void Reset(const ViewMap& map) {
+    map_ = map;
+    near_.assign(static_cast<size_t>(map.width) * map.height, -std::numeric_limits<float>::infinity());
+  }
 
   const ViewMap& map() const { return map_; }
 

@@ -167,6 +167,28 @@ class MeshBatch {
     }
   }
 
+  // A rod under a pixel thick as a line one pixel wide: one primitive where a
+  // ribbon takes two, lit as the middle of the side that faces the viewer.
+  // Seen end on it shows nothing, as a ribbon. Colours and `prelit` as for Ribbon.
+  void Line(const double from[3], const double to[3], const float colour[3],
+            const glsprite::Lighting* prelit = nullptr) {
+    double u[3] = {to[0] - from[0], to[1] - from[1], to[2] - from[2]};
+    const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+    if (!(length > 0)) return;
+    for (double& v : u) v /= length;
+    if (!(u[0] * u[0] + u[1] * u[1] > 1e-18)) return;
+    double front[3] = {-u[2] * u[0], -u[2] * u[1], 1 - u[2] * u[2]};
+    const double fl = std::sqrt(front[0] * front[0] + front[1] * front[1] + front[2] * front[2]);
+    for (double& v : front) v /= fl;
+    if (lines_.size() + 2 > kPieceVertices) Draw(!prelit);
+    const float normal[3] = {static_cast<float>(front[0]), static_cast<float>(front[1]), static_cast<float>(front[2])};
+    float lit[3];
+    if (prelit) glsprite::LitColour(*prelit, front, colour, lit);
+    const float* shade = prelit ? lit : colour;
+    Put(lines_, from[0], from[1], from[2], normal, shade);
+    Put(lines_, to[0], to[1], to[2], normal, shade);
+  }
+
   // A ribbon's edges across its width: the same few angles for every rod, so
   // worked out once per band count.
   struct BandAngle {
@@ -186,14 +208,14 @@ class MeshBatch {
     return known.emplace(bands, std::move(angles)).first->second;
   }
 
-  bool empty() const { return indices_.empty(); }
-  size_t vertexCount() const { return vertices_.size(); }
+  bool empty() const { return indices_.empty() && lines_.empty(); }
+  size_t vertexCount() const { return vertices_.size() + lines_.size(); }
 
   // Draws what was added and empties the batch. The colour array feeds the
   // colour material; afterwards the current colour is the last one used.
   // With `lit` false the colours are drawn as they are, lighting off.
   void Draw(bool lit = true) {
-    if (indices_.empty()) return;
+    if (empty()) return;
     if (!lit) {
       glPushAttrib(GL_ENABLE_BIT);
       glDisable(GL_LIGHTING);
@@ -204,16 +226,34 @@ class MeshBatch {
     else glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &vertices_[0].x);
-    glNormalPointer(GL_FLOAT, sizeof(Vertex), &vertices_[0].nx);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &vertices_[0].rgba[0]);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, indices_.data());
+    auto point = [lit](const std::vector<Vertex>& v) {
+      glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v[0].x);
+      if (lit) glNormalPointer(GL_FLOAT, sizeof(Vertex), &v[0].nx);
+      glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), &v[0].rgba[0]);
+    };
+    const Vertex* last = nullptr;
+    if (!indices_.empty()) {
+      point(vertices_);
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indices_.size()), GL_UNSIGNED_SHORT, indices_.data());
+      last = &vertices_.back();
+    }
+    if (!lines_.empty()) {
+      // Plain one-pixel lines whatever the line state was.
+      glPushAttrib(GL_LINE_BIT | GL_ENABLE_BIT);
+      glLineWidth(1.0f);
+      glDisable(GL_LINE_SMOOTH);
+      glDisable(GL_LINE_STIPPLE);
+      point(lines_);
+      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines_.size()));
+      glPopAttrib();
+      last = &lines_.back();
+    }
     glPopClientAttrib();
     if (!lit) glPopAttrib();
-    const Vertex& last = vertices_.back();
-    glColor4ub(last.rgba[0], last.rgba[1], last.rgba[2], 255);
+    glColor4ub(last->rgba[0], last->rgba[1], last->rgba[2], 255);
     vertices_.clear();
     indices_.clear();
+    lines_.clear();
   }
 
  private:
@@ -242,9 +282,10 @@ class MeshBatch {
     return static_cast<uint32_t>(vertices_.size());
   }
   static constexpr size_t kPieceVertices = 8192;
-  void Put(double x, double y, double z, const float* n, const float* c) {
-    vertices_.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), n[0], n[1], n[2],
-                         {Byte(c[0]), Byte(c[1]), Byte(c[2]), 255}});
+  void Put(double x, double y, double z, const float* n, const float* c) { Put(vertices_, x, y, z, n, c); }
+  static void Put(std::vector<Vertex>& to, double x, double y, double z, const float* n, const float* c) {
+    to.push_back({static_cast<float>(x), static_cast<float>(y), static_cast<float>(z), n[0], n[1], n[2],
+                  {Byte(c[0]), Byte(c[1]), Byte(c[2]), 255}});
   }
   void End(const UnitMesh& m, uint32_t base) {
     for (uint32_t t : m.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
@@ -253,6 +294,7 @@ class MeshBatch {
   std::map<std::pair<int, int>, UnitMesh> meshes_;
   std::vector<Vertex> vertices_;
   std::vector<uint16_t> indices_;
+  std::vector<Vertex> lines_;  // two a line
 };
 
 }  // namespace glbatch

@@ -38,6 +38,21 @@ struct Lighting {
   }
 };
 
+// x^e for the specular term. Shininess is an integer as a rule (the view sets
+// 50): then by squaring, a handful of multiplies instead of a pow call for each
+// ribbon vertex.
+inline double Power(double x, float e) {
+  if (e >= 0 && e <= 128 && e == static_cast<float>(static_cast<int>(e))) {
+    double result = 1, base = x;
+    for (int n = static_cast<int>(e); n > 0; n >>= 1) {
+      if (n & 1) result *= base;
+      base *= base;
+    }
+    return result;
+  }
+  return std::pow(x, static_cast<double>(e));
+}
+
 // The colour fixed-function lighting gives a vertex of colour `c` (channels 0
 // to 1) and normal `n` under `light`, clamped as OpenGL clamps it.
 inline void LitColour(const Lighting& light, const double n[3], const float c[3], float out[3]) {
@@ -53,7 +68,7 @@ inline void LitColour(const Lighting& light, const double n[3], const float c[3]
     double h[3] = {light.l[0], light.l[1], light.l[2] + 1.0};
     const double hl = std::sqrt(h[0] * h[0] + h[1] * h[1] + h[2] * h[2]);
     const double nh = hl > 0 ? std::max(0.0, (u[0] * h[0] + u[1] * h[1] + u[2] * h[2]) / hl) : 0.0;
-    highlight = light.shininess > 0 ? std::pow(nh, light.shininess) : 1.0;
+    highlight = light.shininess > 0 ? Power(nh, light.shininess) : 1.0;
   }
   for (int k = 0; k < 3; ++k) {
     const double v = c[k] * (light.ambient[k] + light.diffuse[k] * std::max(diffuse, 0.0)) + light.specular[k] * highlight;
@@ -67,9 +82,13 @@ struct CapDetail {
   bool operator==(const CapDetail& o) const { return slices == o.slices && rings == o.rings; }
 };
 
-// Fewer triangles the smaller the ball; the depth surface stays within about
-// half a pixel of the sphere's from 8 pixels up.
+// Fewer triangles the smaller the ball; the outline stays within half a pixel
+// of the circle (a ball of a few pixels is a fan of four or five: in a frame
+// of 10^4 of them each triangle costs the renderer more than its pixels),
+// the depth surface within about half a pixel of the sphere's from 8 pixels up.
 inline CapDetail CapFor(double pixels) {
+  if (pixels < 2.9) return {4, 1};
+  if (pixels < 4.7) return {5, 1};
   if (pixels < 5) return {6, 1};
   if (pixels < 8) return {8, 1};
   if (pixels < 16) return {16, 3};
@@ -89,11 +108,17 @@ struct UnitCap {
 inline UnitCap MakeCap(CapDetail d) {
   const double pi = 3.14159265358979323846;
   UnitCap cap;
-  cap.xyz = {0, 0, 1};
   // The rim polygon is the outline: its sides cut the circle and its corners
   // stand out, by the same small fraction of the radius. No alpha test then,
   // so the renderer may test depth before it shades.
   const double outer = 2.0 / (1.0 + std::cos(pi / d.slices));
+  // A single ring's faces run from the top to the corners; where the corners
+  // stand far out (a fan of four) the top comes down so that the faces stay
+  // inside the sphere up to near its rim.
+  double top = 1;
+  if (d.rings == 1)
+    for (double r = 0.5; r <= 0.99; r += 0.001) top = std::min(top, std::sqrt(1 - r * r) / (1 - r / outer));
+  cap.xyz = {0, 0, static_cast<float>(top)};
   for (int k = 1; k <= d.rings; ++k) {
     const double polar = pi / 2 * k / d.rings;
     const double radius = k == d.rings ? outer : std::sin(polar);
@@ -269,14 +294,26 @@ class SpriteBatch {
     for (uint16_t t : cap.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
   }
 
+  // Drops what was kept for `context`; with `deleteNames` (that context
+  // current) its textures are deleted too.
+  void ForgetContext(const void* context, bool deleteNames) {
+    auto it = kept_.find(context);
+    if (it == kept_.end()) return;
+    if (deleteNames && it->second.names[0] != 0) glDeleteTextures(2, it->second.names);
+    kept_.erase(it);
+  }
+  bool Keeps(const void* context) const { return kept_.count(context) != 0; }
+
   // The radius of the ball a drawn sprite of this radius certainly covers.
   double Inner(double radius, CapDetail detail) { return radius * Cap(detail).inner; }
 
   bool empty() const { return indices_.empty(); }
 
   // Draws the sprites with `light` and empties the batch; the OpenGL state is
-  // left as it was.
-  void Draw(const Lighting& light) {
+  // left as it was. With a `context` key the two pictures stay in that
+  // context's textures until the lighting changes (or ForgetContext); without
+  // one they are uploaded for this draw and deleted after it.
+  void Draw(const Lighting& light, const void* context = nullptr) {
     if (indices_.empty()) return;
     if (!(light == pictureLight_) || pictures_.size == 0) {
       pictures_ = Shade(light, kPictureSize);
@@ -287,21 +324,39 @@ class SpriteBatch {
     GLint active = GL_TEXTURE0, clientActive = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActive);
-    GLuint textures[2];
-    glGenTextures(2, textures);
+    GLuint textures[2] = {0, 0};
+    bool upload = true;
+    KeptTextures* kept = nullptr;
+    if (context) {
+      kept = &kept_[context];
+      // Names another user of the context deleted are made afresh.
+      if (kept->names[0] == 0 || !glIsTexture(kept->names[0]) || !glIsTexture(kept->names[1])) {
+        glGenTextures(2, kept->names);
+        kept->light = Lighting();
+        kept->filled = false;
+      }
+      upload = !kept->filled || !(kept->light == light);
+      kept->light = light;
+      kept->filled = true;
+      std::copy(kept->names, kept->names + 2, textures);
+    } else {
+      glGenTextures(2, textures);
+    }
     glDisable(GL_LIGHTING);
     for (int unit = 0; unit < 2; ++unit) {
       glActiveTexture(GL_TEXTURE0 + unit);
       glBindTexture(GL_TEXTURE_2D, textures[unit]);
-      const auto& levels = unit == 0 ? pictures_.factor : pictures_.shine;
-      int n = pictures_.size;
-      for (size_t level = 0; level < levels.size(); ++level, n /= 2)
-        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     levels[level].data());
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      if (upload) {
+        const auto& levels = unit == 0 ? pictures_.factor : pictures_.shine;
+        int n = pictures_.size;
+        for (size_t level = 0; level < levels.size(); ++level, n /= 2)
+          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                       levels[level].data());
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      }
       glEnable(GL_TEXTURE_2D);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
       // Unit 0: colour x factor x 2; unit 1: plus the specular light.
@@ -343,7 +398,7 @@ class SpriteBatch {
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteTextures(2, textures);
+    if (!context) glDeleteTextures(2, textures);
     glClientActiveTexture(static_cast<GLenum>(clientActive));
     glActiveTexture(static_cast<GLenum>(active));
     glPopClientAttrib();
@@ -372,7 +427,14 @@ class SpriteBatch {
     return it->second;
   }
 
+  struct KeptTextures {
+    GLuint names[2] = {0, 0};
+    Lighting light;
+    bool filled = false;
+  };
+
   std::map<int, UnitCap> caps_;
+  std::map<const void*, KeptTextures> kept_;
   std::vector<Vertex> vertices_;
   std::vector<uint16_t> indices_;
   std::vector<std::pair<size_t, size_t>> pieces_;  // ends of the pieces before the last

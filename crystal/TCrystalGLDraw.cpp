@@ -10,13 +10,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <QOpenGLContext>
 #include <QWidget>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <numeric>
 #include <tuple>
 #include <utility>
@@ -130,7 +130,8 @@ class MeshLists {
 };
 
 // The culling record for this frame, when the view allows one (see GLCoverage.h).
-std::unique_ptr<glcoverage::Coverage> FrameCoverage() {
+// One record per thread, reused from frame to frame.
+glcoverage::Coverage* FrameCoverage() {
   if (!DepthTestDecides()) return nullptr;
   GLfloat mv[16], pr[16];
   GLint viewport[4];
@@ -139,7 +140,9 @@ std::unique_ptr<glcoverage::Coverage> FrameCoverage() {
   glGetIntegerv(GL_VIEWPORT, viewport);
   glcoverage::ViewMap map;
   if (!glcoverage::MakeViewMap(mv, pr, viewport, map)) return nullptr;
-  return std::make_unique<glcoverage::Coverage>(map);
+  thread_local glcoverage::Coverage record(glcoverage::ViewMap{});
+  record.Reset(map);
+  return &record;
 }
 
 // In an orthographic view down z with depth testing, a shape hides every copy
@@ -237,6 +240,20 @@ glbatch::MeshBatch& FrameBatch() {
 glsprite::SpriteBatch& FrameSprites() {
   thread_local glsprite::SpriteBatch sprites;
   return sprites;
+}
+
+// Draws the sprites, their shading pictures kept in the current context's
+// textures from frame to frame (uploading them took a share of every frame);
+// they are let go with the context.
+void DrawSprites(glsprite::SpriteBatch& sprites, const glsprite::Lighting& light) {
+  if (sprites.empty()) return;
+  QOpenGLContext* context = QOpenGLContext::currentContext();
+  if (context && !sprites.Keeps(context))
+    QObject::connect(
+        context, &QOpenGLContext::aboutToBeDestroyed, context,
+        [&sprites, context] { sprites.ForgetContext(context, QOpenGLContext::currentContext() == context); },
+        Qt::DirectConnection);
+  sprites.Draw(light, context);
 }
 
 // What the atoms of a frame leave to the bonds drawn after them.
@@ -378,7 +395,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
   }
   const FPoint3D centre(viewOrigin.x, viewOrigin.y, viewOrigin.z);
   // The atoms' culling record, which the bonds drawn next consult.
-  std::unique_ptr<glcoverage::Coverage> coverage;
+  glcoverage::Coverage* coverage = nullptr;
   BallFrame balls;
   if (modelView != 1 && screenAtoms) {
     Quadric q;
@@ -476,7 +493,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       if (coverage) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
     }
     batch.Draw();
-    sprites.Draw(light);
+    DrawSprites(sprites, light);
     // Bonds pile up in columns where the atoms do.
     balls.columnsPay = columnHidden * 10 > shownCount;
     if (host)
@@ -490,7 +507,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       }
   }
   if (modelView != 1 && showBonds) {
-    balls.coverage = coverage.get();
+    balls.coverage = coverage;
     if (balls.solid.size() != static_cast<size_t>(screenAtomCount)) balls.solid.clear();
     gBallFrame = &balls;
     DrawBonds();
@@ -614,7 +631,10 @@ void TCrystal::DrawBonds() {
   if (coverage && ReadBackPays(halves.size(), coverage->map()) && LoadDepthBuffer(*coverage)) {
     NearestFirst(halves, drawOrder);
     slices.clear();
-    for (size_t end = halves.size() / 32; end < halves.size(); end *= 2) slices.push_back(end);
+    // Few reads: each stops the renderer. After the nearest sixteenth most
+    // of the rest is known hidden (10^5 atoms: 1.8-2.1 frames a second with
+    // reads after a sixteenth and a quarter, 1.3-1.6 with six reads).
+    for (size_t end = halves.size() / 16; end < halves.size(); end *= 4) slices.push_back(end);
     slices.push_back(halves.size());
   }
   size_t next = 0;
@@ -633,8 +653,13 @@ void TCrystal::DrawBonds() {
     if (coverage) {
       if (coverage->RodHidden(a, b, std::fabs(h.radius))) continue;
       const double pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
-      // Thin rods, and every rod of a crowded frame below full detail, as ribbons.
-      if (pixels < 1 || (crowded && pixels < 3)) {
+      // Rods under a pixel as lines; thin rods, and every rod of a crowded
+      // frame below full detail, as ribbons.
+      if (pixels < 1) {
+        ribbonBatch.Line(a, b, rgb, prelit ? &light : nullptr);
+        continue;
+      }
+      if (crowded && pixels < 3) {
         ribbonBatch.Ribbon(a, b, std::fabs(h.radius), pixels < 2 ? 1 : 2, rgb, prelit ? &light : nullptr);
         continue;
       }

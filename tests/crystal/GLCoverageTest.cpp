@@ -63,6 +63,24 @@ TEST(GLCoverage, BallBehindABiggerBallIsHidden) {
   EXPECT_FALSE(c.BallHidden(0, 0, 0.5, 1.0));
 }
 
+// A record reused for the next frame forgets what the last one covered and
+// takes the new view's size.
+TEST(GLCoverage, ResetRecordStartsEmpty) {
+  Coverage c(Map());
+  c.CoverBall(0, 0, 0, 2);
+  ASSERT_TRUE(c.BallHidden(0.2, -0.1, -3, 0.8));
+  ViewMap wider = Map();
+  wider.width = 400;
+  wider.bx += 100;
+  c.Reset(wider);
+  EXPECT_EQ(c.map().width, 400);
+  EXPECT_FALSE(c.BallHidden(0.2, -0.1, -3, 0.8));
+  c.CoverBall(25, 0, 0, 2);  // 350 pixels from the left: only in the wider view
+  EXPECT_TRUE(c.BallHidden(25.1, 0, -3, 0.8));
+  c.Reset(Map());
+  EXPECT_FALSE(c.BallHidden(0.2, -0.1, -3, 0.8));
+}
+
 TEST(GLCoverage, EqualDepthIsNotHidden) {
   // The same ball drawn twice: the depth test lets the second one through, so
   // it may not be left out.

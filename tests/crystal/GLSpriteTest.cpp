@@ -36,7 +36,7 @@ double CapHeight(const UnitCap& cap, double x, double y) {
 // recorded inner ball never above the surface, and from 8 pixels up the
 // surface within about a pixel of the sphere (measured along the radius).
 TEST(GLSprite, CapsFollowTheSphere) {
-  for (double pixels : {2.0, 4.9, 7.9, 15.9, 39.9, 100.0}) {
+  for (double pixels : {0.5, 2.0, 2.89, 4.69, 4.9, 7.9, 15.9, 39.9, 100.0}) {
     const CapDetail d = CapFor(pixels);
     const UnitCap cap = MakeCap(d);
     const double pi = 3.14159265358979323846;
@@ -126,6 +126,19 @@ TEST(GLSprite, LitColourOfANormal) {
   light.lit = false;
   LitColour(light, toward, c, out);
   EXPECT_FLOAT_EQ(out[1], 0.125f);
+}
+
+// The highlight's power by squaring against the library's, whole shininess
+// values as the view sets them and fractional ones that go to the library.
+TEST(GLSprite, HighlightPowerAsTheLibraryGivesIt) {
+  const struct {
+    double x;
+    float e;
+  } cases[] = {{0.97, 50}, {0.5, 50}, {0.999, 128}, {0.3, 1}, {0.8, 0}, {0.0, 50}, {0.9, 2.5f}, {0.9, 129}, {1.0, 77}};
+  for (const auto& c : cases) {
+    const double want = std::pow(c.x, static_cast<double>(c.e));
+    EXPECT_NEAR(Power(c.x, c.e), want, 1e-13 * std::max(1.0, want)) << c.x << "^" << c.e;
+  }
 }
 
 // glOrtho(..., -50, 50) down z with a unit model view: window depth 0.5 is

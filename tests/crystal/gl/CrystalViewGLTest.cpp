@@ -485,4 +485,102 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
   }
 }
 
+// A rod under a pixel thick goes out as a plain line: one pixel in each column
+// it crosses, in its lit colour, whatever line width was set; seen end on it
+// shows nothing.
+TEST_F(CrystalViewGL, ThinRodsAsOnePixelLines) {
+  RenderGL();  // sets up the view
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  glLineWidth(4.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  const double half = kWidth / 2.0 / window_.scale;
+  const double from[3] = {-half * 0.5, -0.2 * half, 0}, to[3] = {half * 0.5, 0.1 * half, -1};
+  const double endOn[3] = {-half * 0.5, -0.2 * half, -3};
+  const float green[3] = {0.1f, 0.9f, 0.2f};
+  glbatch::MeshBatch lines;
+  lines.Line(from, to, green, &lighting);
+  lines.Line(from, endOn, green, &lighting);
+  EXPECT_FALSE(lines.empty());
+  lines.Draw(false);
+  glFinish();
+  EXPECT_TRUE(lines.empty());
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 4.0f);
+  glLineWidth(1.0f);
+  const QImage picture = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  const double n[3] = {0, 0, 1};
+  float want[3];
+  glsprite::LitColour(lighting, n, green, want);
+  const int x0 = static_cast<int>(kWidth / 2.0 + from[0] * window_.scale) + 2;
+  const int x1 = static_cast<int>(kWidth / 2.0 + to[0] * window_.scale) - 2;
+  int total = 0;
+  for (int x = 0; x < kWidth; ++x) {
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const QColor c(picture.pixel(x, y));
+      if (c.lightness() <= 10) continue;
+      ++lit;
+      EXPECT_NEAR(c.greenF(), want[1], 0.15) << x << " " << y;
+      EXPECT_LT(c.redF(), c.greenF()) << x << " " << y;
+    }
+    if (x >= x0 && x <= x1) EXPECT_EQ(lit, 1) << x;
+    if (x < x0 - 3 || x > x1 + 3) EXPECT_EQ(lit, 0) << x;
+    total += lit;
+  }
+  EXPECT_GT(total, (x1 - x0) / 2);
+}
+
+// Sprites whose shading pictures stay in the context's textures draw what
+// sprites uploading them afresh draw, also after the light moves; letting the
+// context go and keeping again draws the same.
+TEST_F(CrystalViewGL, KeptSpritePicturesFollowTheLight) {
+  RenderGL();  // sets up the view
+  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMateriali(GL_FRONT, GL_SHININESS, 50);
+  const double half = kWidth / 2.0 / window_.scale;
+  glsprite::SpriteBatch keeping, uploading;
+  auto draw = [&](const void* key) {
+    glsprite::Lighting lighting;
+    EXPECT_TRUE(glsprite::CurrentLighting(lighting));
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glsprite::SpriteBatch& sprites = key ? keeping : uploading;
+    for (int k = 0; k < 6; ++k) {
+      const double c[3] = {-half * 0.7 + k * half * 0.28, 0.3 * k, -0.4 * k};
+      const float colour[3] = {k % 2 ? 0.8f : 0.2f, 0.6f, k % 2 ? 0.1f : 0.9f};
+      const double r = (0.4 + 0.1 * k) * 6 / window_.scale * 2;
+      sprites.Ball(c, r, glsprite::CapFor(r * window_.scale), colour);
+    }
+    sprites.Draw(lighting, key);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const void* key = &context_;
+  std::vector<QImage> pictures;
+  for (const GLfloat x : {-1.3f, 2.0f, -1.3f}) {
+    const GLfloat light[4] = {x, 0.7f, 4.0f, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+    const QImage kept = draw(key);
+    EXPECT_TRUE(keeping.Keeps(key));
+    const QImage keptAgain = draw(key);
+    const QImage fresh = draw(nullptr);
+    EXPECT_EQ(kept, fresh) << x;
+    EXPECT_EQ(keptAgain, fresh) << x;
+    pictures.push_back(fresh);
+  }
+  EXPECT_NE(pictures[0], pictures[1]);  // the light moved: the shading did
+  GLint bound = 0;
+  glActiveTexture(GL_TEXTURE0);
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(bound, 0);  // the state is left as it was
+  keeping.ForgetContext(key, true);
+  EXPECT_FALSE(keeping.Keeps(key));
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  EXPECT_EQ(draw(key), draw(nullptr));  // made afresh
+}
+
 }  // namespace
