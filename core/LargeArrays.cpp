@@ -25,6 +25,7 @@
 namespace {
 constexpr size_t kHugePage = size_t(2) << 20;
 constexpr size_t kHugeFrom = size_t(4) << 20;
+constexpr size_t kHeapAlignment = 64;
 
 // Large blocks are mappings of their own, outside the C library's heap: with
 // the program's allocator settings a heap block is never returned, and a block
@@ -84,14 +85,16 @@ class LargeBlocks {
     return true;
   }
 
-  void SetRetention(size_t bytes) {
+  // Unmaps kept blocks down to `bytes` of them; gives the bytes unmapped.
+  size_t SetRetention(size_t bytes) {
     std::lock_guard<std::mutex> lock(mutex);
     retention = bytes;
-    while (keptBytes > retention) {
-      keptBytes -= kept.back().size;
-      Unmap(kept.back().block, kept.back().size);
-      kept.pop_back();
-    }
+    return Trim(retention);
+  }
+
+  size_t Release() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return Trim(0);
   }
 
   size_t KeptBytes() {
@@ -104,6 +107,17 @@ class LargeBlocks {
     void* block;
     size_t size;
   };
+
+  size_t Trim(size_t bound) {
+    size_t released = 0;
+    while (keptBytes > bound) {
+      keptBytes -= kept.back().size;
+      released += kept.back().size;
+      Unmap(kept.back().block, kept.back().size);
+      kept.pop_back();
+    }
+    return released;
+  }
 
   static void* Map(size_t size) {
     // Mapped one huge page over and trimmed to start on a huge-page boundary.
@@ -159,21 +173,23 @@ void* NewLargeArray(size_t bytes) {
     if (!block) throw std::bad_alloc();
     return block;
   }
-  void* block = std::malloc(bytes ? bytes : 1);
-  if (!block) throw std::bad_alloc();
-  return block;
+  // Through the aligned array operator, which throws std::bad_alloc itself (and which
+  // a test program may replace to make requests fail).
+  return ::operator new[](bytes ? bytes : 1, std::align_val_t(kHeapAlignment));
 }
 
 void DeleteLargeArray(void* block) noexcept {
   if (!block) return;
   // Only a block on a huge-page boundary can be a mapped one.
   if (reinterpret_cast<uintptr_t>(block) % kHugePage == 0 && Blocks().Give(block)) return;
-  std::free(block);
+  ::operator delete[](block, std::align_val_t(kHeapAlignment));
 }
 
 void SetLargeArrayRetention(size_t bytes) { Blocks().SetRetention(bytes); }
 
 size_t RetainedLargeArrayBytes() { return Blocks().KeptBytes(); }
+
+size_t ReleaseRetainedLargeArrays() { return Blocks().Release(); }
 
 void AdviseHugePages(void* begin, size_t bytes) noexcept {
   if (!begin || bytes < kHugeFrom) return;

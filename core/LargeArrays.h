@@ -1,9 +1,11 @@
-// Storage for large element arrays (atoms, screen atoms). Blocks of 4 MiB and
-// more are mappings of their own that start on a 2 MiB boundary and are
-// advised for transparent huge pages: a new cross-section of a million atoms
-// otherwise spends most of its time first-touching 4 KiB pages. Freed ones are
-// kept up to the retention and reused, pages and all, by requests of about
-// their size (none are kept until SetLargeArrayRetention is called).
+// Storage for large element arrays (atoms, screen atoms, array buffers). Blocks
+// of 4 MiB and more are mappings of their own that start on a 2 MiB boundary
+// and are advised for transparent huge pages: a new cross-section of a million
+// atoms otherwise spends most of its time first-touching 4 KiB pages. Freed
+// ones are kept up to the retention and reused, pages and all, by requests of
+// about their size (none are kept until SetLargeArrayRetention is called).
+// Smaller blocks come from the C library's heap on a 64-byte boundary, so vector
+// loads and FFTW's aligned plans apply to any block.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +18,8 @@ void DeleteLargeArray(void* block) noexcept;
 // smallest are returned to the system first.
 void SetLargeArrayRetention(size_t bytes);
 size_t RetainedLargeArrayBytes();
+// Returns every kept block to the system (the retention stays); gives the bytes.
+size_t ReleaseRetainedLargeArrays();
 
 #define QUARVEL_LARGE_ARRAYS                                                 \
   static void* operator new[](std::size_t bytes) { return NewLargeArray(bytes); } \

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +47,9 @@ struct Wisdom {
 struct PlanCache {
   std::map<PlanKey, fftwf_plan> plans;
   std::set<fftwf_plan> members;
+  // Per shape and alignments: whether RealToHalfSpectrum's rows-then-columns route
+  // ran quicker than its in-place one.
+  std::map<PlanKey, bool> routes;
   Wisdom wisdom;
   ~PlanCache() {
     for (auto& entry : plans) fftwf_destroy_plan(entry.second);
@@ -344,6 +349,9 @@ constexpr int kCompactRealToComplexKind = 3;
 constexpr int kComplexToRealKind = 4;
 constexpr int kCompactDestroyingKind = 7;
 constexpr int kInPlaceRealToComplexKind = 8;
+constexpr int kRowsToHalfKind = 9;
+constexpr int kHalfColumnsKind = 10;
+constexpr int kHalfRouteKind = 11;  // a key of PlanCache::routes, not of a plan
 
 // Rank and dimensions of a height x width problem (one row: a 1-D transform).
 struct Shape {
@@ -377,12 +385,12 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
   });
 }
 
-fftwf_plan AcquireInPlaceRealToComplexPlan(int width, int height, float* data) {
-  if (width < 1 || height < 1) return nullptr;
+namespace {
+// AcquireInPlaceRealToComplexPlan under the planner lock.
+fftwf_plan InPlaceRealToComplexPlan(int width, int height, float* data) {
   PlanKey key{kInPlaceRealToComplexKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(data), 0};
   const Shape shape = ShapeOf(width, height);
   const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
   return Cache().get(key, true, [&](bool keep) {
     return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
       const Scratch scratch(onScratch ? 2 * half : 0, data);
@@ -395,6 +403,130 @@ fftwf_plan AcquireInPlaceRealToComplexPlan(int width, int height, float* data) {
                                      reinterpret_cast<fftwf_complex*>(d), nullptr, 1, 0, flags);
     });
   });
+}
+
+// The first step of the other route: each row of `in` to its compact row of `half`,
+// out of place, `in` kept.
+fftwf_plan RowsToHalfPlan(int width, int height, float* in, float* half) {
+  PlanKey key{kRowsToHalfKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
+  const int first = width / 2 + 1;
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch source(onScratch ? static_cast<std::size_t>(width) * height : 0, in);
+      const Scratch result(onScratch ? 2 * static_cast<std::size_t>(first) * height : 0, half);
+      float* i = onScratch ? source.floats() : in;
+      auto* o = reinterpret_cast<fftwf_complex*>(onScratch ? result.floats() : half);
+      if (!i || !o) return nullptr;
+      return fftwf_plan_many_dft_r2c(1, &width, height, i, nullptr, 1, width, o, nullptr, 1, first, flags);
+    });
+  });
+}
+
+// Its second step: the width/2 + 1 columns of `half`, in place.
+fftwf_plan HalfColumnsPlan(int width, int height, float* half) {
+  PlanKey key{kHalfColumnsKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(half), 0};
+  const int first = width / 2 + 1;
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch scratch(onScratch ? 2 * static_cast<std::size_t>(first) * height : 0, half);
+      auto* c = reinterpret_cast<fftwf_complex*>(onScratch ? scratch.floats() : half);
+      if (!c) return nullptr;
+      return fftwf_plan_many_dft(1, &height, first, c, nullptr, first, 1, c, nullptr, first, 1, FFTW_FORWARD, flags);
+    });
+  });
+}
+
+// The plans of one route, run on `in` and `half`.
+struct HalfPlans {
+  fftwf_plan whole = nullptr;                    // in place on the rows copied into `half`
+  fftwf_plan rows = nullptr, columns = nullptr;  // or these two
+  void Run(float* in, int width, int height, float* half) const {
+    if (rows) {
+      fftwf_execute_dft_r2c(rows, in, reinterpret_cast<fftwf_complex*>(half));
+      auto* c = reinterpret_cast<fftwf_complex*>(half);
+      fftwf_execute_dft(columns, c, c);
+      return;
+    }
+    const long compactRow = 2L * (width / 2 + 1);
+    for (int v = 0; v < height; ++v)
+      std::memcpy(half + v * compactRow, in + static_cast<long>(v) * width, static_cast<std::size_t>(width) * sizeof(float));
+    fftwf_execute_dft_r2c(whole, half, reinterpret_cast<fftwf_complex*>(half));
+  }
+};
+
+// True when the rows-then-columns route ran quicker than the in-place one on scratch
+// buffers of the callers' alignments: the better of three alternate runs each.
+bool RowsThenColumnsQuicker(int width, int height, const float* in, const float* half, const HalfPlans& inPlace,
+                            const HalfPlans& split) {
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  const Scratch source(count, in), result(2 * static_cast<std::size_t>(width / 2 + 1) * height, half);
+  if (!source.floats() || !result.floats()) return false;
+  std::memset(source.floats(), 0, count * sizeof(float));
+  double best[2] = {1e30, 1e30};
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < 2; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      (k ? split : inPlace).Run(source.floats(), width, height, result.floats());
+      best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  return best[1] < best[0];
+}
+
+// The plans of the quicker route for this shape and these alignments (chosen the first
+// time), or of the one asked for; the caller holds the planner lock. No plans when FFTW
+// cannot plan the size.
+HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectrumRoute route) {
+  HalfPlans inPlace, split;
+  if (route != HalfSpectrumRoute::RowsThenColumns) {
+    inPlace.whole = InPlaceRealToComplexPlan(width, height, half);
+    if (route == HalfSpectrumRoute::InPlace || height < 2 || !inPlace.whole) return inPlace;
+  }
+  split.rows = RowsToHalfPlan(width, height, in, half);
+  split.columns = split.rows ? HalfColumnsPlan(width, height, half) : nullptr;
+  if (!split.rows || !split.columns) {
+    for (fftwf_plan p : {split.rows, split.columns})
+      if (p && !Cache().members.count(p)) fftwf_destroy_plan(p);
+    return inPlace;  // no plans for the route asked for when it was this one
+  }
+  if (route == HalfSpectrumRoute::RowsThenColumns) return split;
+  PlanCache& cache = Cache();
+  const bool cached = cache.members.count(inPlace.whole) && cache.members.count(split.rows) &&
+                      cache.members.count(split.columns);
+  PlanKey key{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
+  auto chosen = cache.routes.find(key);
+  bool quicker = false;
+  if (chosen != cache.routes.end()) {
+    quicker = chosen->second;
+  } else if (cached) {
+    // Timed once per shape: a few transforms beside the planning of the two routes.
+    quicker = RowsThenColumnsQuicker(width, height, in, half, inPlace, split);
+    if (cache.routes.size() < kMaxCachedPlans) cache.routes.emplace(key, quicker);
+  }
+  // One-use plans (the cache is full) go the in-place way without a trial.
+  if (quicker && cached) return split;
+  for (fftwf_plan p : {split.rows, split.columns})
+    if (!cache.members.count(p)) fftwf_destroy_plan(p);
+  return inPlace;
+}
+}  // namespace
+
+fftwf_plan AcquireInPlaceRealToComplexPlan(int width, int height, float* data) {
+  if (width < 1 || height < 1) return nullptr;
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  return InPlaceRealToComplexPlan(width, height, data);
+}
+
+bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpectrumRoute route) {
+  if (!in || !half || width < 1 || height < 1) return false;
+  HalfPlans plans;
+  {
+    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    plans = HalfPlansFor(width, height, in, half, route);
+  }
+  if (!plans.whole && !plans.rows) return false;
+  plans.Run(in, width, height, half);
+  for (fftwf_plan p : {plans.whole, plans.rows, plans.columns}) ReleasePlan(p);
+  return true;
 }
 
 bool RealToFullSpectrum(float* in, int width, int height, float* out) {
@@ -478,14 +610,7 @@ bool RealToFullSpectrum(float* in, int width, int height, float* out, float* hal
   if (!in || !out || width < 1 || height < 1) return false;
   const int first = width / 2 + 1;
   const long compactRow = 2L * first, fullRow = 2L * width;
-  // FFTW's in-place plans for padded rows are quicker than its out-of-place ones
-  // (about a sixth at 2048 x 2048), more than paying for copying the rows in.
-  fftwf_plan plan = AcquireInPlaceRealToComplexPlan(width, height, half);
-  if (!plan) return false;
-  for (int v = 0; v < height; ++v)
-    std::memcpy(half + v * compactRow, in + static_cast<long>(v) * width, static_cast<std::size_t>(width) * sizeof(float));
-  fftwf_execute_dft_r2c(plan, half, reinterpret_cast<fftwf_complex*>(half));
-  ReleasePlan(plan);
+  if (!RealToHalfSpectrum(in, width, height, half)) return false;
   const bool stream = kCanStream && 2 * std::size_t(width) * std::size_t(height) * sizeof(float) >= kStreamedOutputBytes;
   // Row v and its mirror row together: each compact row is read once.
   for (int v = 0; v <= height / 2; ++v) {

@@ -75,11 +75,22 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
 // plan the size.
 bool RealToFullSpectrum(float* in, int width, int height, float* out);
 // The same through `half`, a buffer of 2 x (width/2 + 1) x height floats on a 64-byte
-// boundary: the rows of `in` are copied there (`in` is kept), transformed in place
-// to the compact half, and each pair of mirror rows of `out` is
-// written from it in one pass, with stores that bypass the cache when `out` is too
-// large to stay there. Quicker than the in-place form at the cost of the buffer.
+// boundary: the compact half is made there by RealToHalfSpectrum (`in` is kept), and
+// each pair of mirror rows of `out` is written from it in one pass, with stores that
+// bypass the cache when `out` is too large to stay there. Quicker than the in-place
+// form at the cost of the buffer.
 bool RealToFullSpectrum(float* in, int width, int height, float* out, float* half);
+
+// The compact half spectrum of height x width real values into `half`, rows of
+// width/2 + 1 complex elements, `in` kept. Two routes: the rows copied into `half`
+// and one in-place plan over the padded rows, or the rows transformed out of place
+// from `in` and then the columns in place. Which is quicker depends on the size and
+// on how busy the memory is, so by default each shape and alignment is timed once,
+// on scratch buffers, when first seen (a few transforms beside the planning), and the
+// quicker route kept for the process. False when FFTW cannot plan the size.
+enum class HalfSpectrumRoute { Quicker, InPlace, RowsThenColumns };
+bool RealToHalfSpectrum(float* in, int width, int height, float* half,
+                        HalfSpectrumRoute route = HalfSpectrumRoute::Quicker);
 // Its inverse: the compact half spectrum to height x width real values, unnormalised.
 // The input is destroyed. Execute with fftwf_execute_dft_c2r.
 fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out);

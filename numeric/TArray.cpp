@@ -4,41 +4,15 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
-#include <unordered_map>
 #include <vector>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
+#include "core/LargeArrays.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
 #include "numeric/VectorLib.h"
 
 namespace {
-constexpr std::size_t kBufferAlignment = 64;
-// Buffers from one huge page up start on a huge page and fill whole ones: a transform
-// result or a slice read from a file then costs one page fault per 2 MiB instead of
-// one per 4 KiB, which is most of the price of a fresh buffer (and far more under a
-// hypervisor that shadows the page tables).
-constexpr std::size_t kHugePage = std::size_t(2) << 20;
-
-// The buffers allocated on huge pages, and those of them given back and kept for the
-// next request of the same size. A fresh buffer is paid for page by page as it is
-// first written; one kept from before is not. Never destroyed, so arrays that outlive
-// static destruction still free theirs.
-constexpr std::size_t kKeptBufferBytes = std::size_t(256) << 20;
-struct HugeBuffers {
-  std::mutex mutex;
-  std::unordered_map<const void*, std::size_t> live;  // buffer: rounded size
-  std::unordered_map<std::size_t, std::vector<void*>> kept;  // by rounded size, last given back at the end
-  std::size_t keptBytes = 0;
-};
-HugeBuffers& Huge() {
-  static HugeBuffers* huge = new HugeBuffers;
-  return *huge;
-}
 // Non-negative remainder.
 inline int Wrap(int v, int n) {
   int r = v % n;
@@ -48,84 +22,24 @@ inline int Wrap(int v, int n) {
 
 // ---- buffers ------------------------------------------------------------------------
 
+// Large buffers are mappings on huge pages, and freed ones are kept for reuse up to
+// the program's retention (core/LargeArrays.h): a transform result or a slice read
+// from a file then writes into pages that are already there.
 float* TArray::NewBuffer(std::size_t nFloats) {
-  if (nFloats > SIZE_MAX / sizeof(float) - kHugePage) throw std::bad_alloc();
+  if (nFloats > SIZE_MAX / sizeof(float)) throw std::bad_alloc();
   const std::size_t bytes = nFloats * sizeof(float);
-  if (bytes < kHugePage) return static_cast<float*>(::operator new[](bytes, std::align_val_t(kBufferAlignment)));
-  const std::size_t rounded = (bytes + kHugePage - 1) & ~(kHugePage - 1);
-  HugeBuffers& huge = Huge();
-  {
-    std::lock_guard<std::mutex> lock(huge.mutex);
-    auto it = huge.kept.find(rounded);
-    if (it != huge.kept.end() && !it->second.empty()) {
-      void* buffer = it->second.back();
-      it->second.pop_back();
-      huge.keptBytes -= rounded;
-      try {
-        huge.live.emplace(buffer, rounded);
-      } catch (...) {
-        it->second.push_back(buffer);  // back where it was: the vector has the room
-        huge.keptBytes += rounded;
-        throw;
-      }
-      return static_cast<float*>(buffer);
-    }
-  }
-  void* buffer = ::operator new[](rounded, std::align_val_t(kHugePage), std::nothrow);
-  if (!buffer) {
-    // The kept buffers first, then the request again.
-    if (ReleaseKeptBuffers() == 0) throw std::bad_alloc();
-    buffer = ::operator new[](rounded, std::align_val_t(kHugePage));
-  }
-  madvise(buffer, rounded, MADV_HUGEPAGE);  // advice only: a refusal changes nothing
   try {
-    std::lock_guard<std::mutex> lock(huge.mutex);
-    huge.live.emplace(buffer, rounded);
-  } catch (...) {
-    ::operator delete[](buffer, std::align_val_t(kHugePage));
-    throw;
+    return static_cast<float*>(NewLargeArray(bytes));
+  } catch (const std::bad_alloc&) {
+    // The kept buffers first, then the request again.
+    if (ReleaseKeptBuffers() == 0) throw;
   }
-  return static_cast<float*>(buffer);
+  return static_cast<float*>(NewLargeArray(bytes));
 }
 
-void TArray::DeleteBuffer(float* buffer) {
-  if (!buffer) return;
-  // Only a buffer on a huge-page boundary can be one of ours from there.
-  if (reinterpret_cast<std::uintptr_t>(buffer) % kHugePage == 0) {
-    HugeBuffers& huge = Huge();
-    std::unique_lock<std::mutex> lock(huge.mutex);
-    auto it = huge.live.find(buffer);
-    if (it != huge.live.end()) {
-      const std::size_t rounded = it->second;
-      huge.live.erase(it);
-      if (huge.keptBytes + rounded <= kKeptBufferBytes) {
-        try {
-          huge.kept[rounded].push_back(buffer);
-          huge.keptBytes += rounded;
-          return;
-        } catch (const std::bad_alloc&) {
-          // No room to keep it: give it back after all.
-        }
-      }
-      lock.unlock();
-      ::operator delete[](buffer, std::align_val_t(kHugePage));
-      return;
-    }
-  }
-  ::operator delete[](buffer, std::align_val_t(kBufferAlignment));
-}
+void TArray::DeleteBuffer(float* buffer) { DeleteLargeArray(buffer); }
 
-std::size_t TArray::ReleaseKeptBuffers() {
-  HugeBuffers& huge = Huge();
-  std::lock_guard<std::mutex> lock(huge.mutex);
-  for (auto& entry : huge.kept) {
-    for (void* buffer : entry.second) ::operator delete[](buffer, std::align_val_t(kHugePage));
-    entry.second.clear();
-  }
-  const std::size_t bytes = huge.keptBytes;
-  huge.keptBytes = 0;
-  return bytes;
-}
+std::size_t TArray::ReleaseKeptBuffers() { return ReleaseRetainedLargeArrays(); }
 
 bool TArray::RefuseBorrowed() const {
   if (!borrowed) return false;

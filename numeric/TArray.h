@@ -10,8 +10,9 @@
 // Buffer ownership: the buffer is 64-byte aligned (the transforms require at least
 // 16) and belongs to the array. Code that replaces `data` must allocate the new
 // buffer with TArray::NewBuffer and release the old one with TArray::DeleteBuffer.
-// Buffers of 4 MiB and more are advised to the kernel as huge-page memory, so a
-// fresh large array faults in a few 2 MiB pages rather than thousands of 4 KiB ones.
+// Buffers of 4 MiB and more are large arrays (core/LargeArrays.h): mappings advised
+// to the kernel as huge-page memory, so a fresh large array faults in a few 2 MiB
+// pages rather than thousands of 4 KiB ones, and freed ones kept for reuse.
 //
 // Cached statistics: mean, min, max and stdv hold kNotComputed (-99999) until
 // computed. Constructors set them; operations that change elements in place leave
@@ -84,12 +85,12 @@ class TArray {
 
   // ---- buffers ----
   // nFloats floats, 64-byte aligned, not initialised; throws std::bad_alloc. From
-  // 2 MiB up a buffer starts on a huge page, and one given back is kept (up to a
-  // bound) for the next request of its size in huge pages: a repeated transform or
-  // read then writes into pages that are already there.
+  // 4 MiB up a buffer starts on a huge page, and one given back is kept (up to the
+  // retention of SetLargeArrayRetention) for the next request of about its size: a
+  // repeated transform or read then writes into pages that are already there.
   static float* NewBuffer(std::size_t nFloats);
   static void DeleteBuffer(float* buffer);
-  // Frees the buffers kept for reuse; gives the bytes freed.
+  // Frees the buffers kept for reuse (all large arrays kept); gives the bytes freed.
   static std::size_t ReleaseKeptBuffers();
   // Floats in the buffer: count, or 2 * count when complex.
   long FloatCount() const { return complex ? 2L * count : static_cast<long>(count); }

@@ -96,6 +96,10 @@ FFTW(fftwf_plan, fftwf_plan_guru_split_dft,
      (int rank, const fftwf_iodim* dims, int howmanyRank, const fftwf_iodim* howmanyDims, float* ri, float* ii,
       float* ro, float* io, unsigned flags),
      (rank, dims, howmanyRank, howmanyDims, ri, ii, ro, io, flags))
+FFTW(fftwf_plan, fftwf_plan_many_dft,
+     (int rank, const int* n, int howmany, fftwf_complex* in, const int* inembed, int istride, int idist,
+      fftwf_complex* out, const int* onembed, int ostride, int odist, int sign, unsigned flags),
+     (rank, n, howmany, in, inembed, istride, idist, out, onembed, ostride, odist, sign, flags))
 FFTW(fftwf_plan, fftwf_plan_many_dft_c2r,
      (int rank, const int* n, int howmany, fftwf_complex* in, const int* inembed, int istride, int idist, float* out,
       const int* onembed, int ostride, int odist, unsigned flags),

@@ -7,8 +7,12 @@
 // one timed call per iteration, so both sides are measured alternately; it runs when
 // /usr/bin/python3 (or $QUARVEL_BENCH_PYTHON) has numpy and scipy. Unless given
 // other options the benchmarks repeat 5 times in random order and the table uses the
-// medians. The first run on a machine measures the FFTW plans (a minute or more for
-// 4096 x 4096); the wisdom file keeps them for later runs.
+// medians.
+//
+// Every run measures its FFTW plans afresh into a wisdom file of its own, on the CPU
+// it is pinned to (a minute or more for 4096 x 4096): a plan measured once while the
+// machine was busy would otherwise stay in a shared wisdom file and slow every later
+// run. --shared_wisdom uses the bench's wisdom file in the user's cache folder instead.
 //
 // The bench takes the program's allocator settings (numeric/ArrayAllocator.h, set in
 // main) unless given --default_allocator; the peer always runs with the defaults.
@@ -21,10 +25,16 @@
 // reals and with scipy.fft.rfft2, which stops at the half spectrum; the goal is at
 // most 1.0 x rfft2 at 512^2, 1024^2 and 2048^2:
 //   build-rel/bench/bench_numeric --benchmark_filter='Real/.*/(512|1024|2048)/'
+// Real/half is the like-for-like row for rfft2: the compact half spectrum of a kept
+// input into a new buffer, as the spectra and correlations compute it.
+// Both sides transform the same values (the peer makes LcgValues itself), and before
+// a real-input row is timed the peer checks its result against scipy's.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -48,7 +58,44 @@ namespace {
 
 // ---- the scipy / numpy peer ------------------------------------------------------------
 
-PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "numeric_peer.py")); }
+// A folder of this run for its wisdom file and the spectra the peer checks; removed
+// at exit.
+const QString& RunFolder() {
+  static QTemporaryDir folder;
+  static const QString path = folder.isValid() ? folder.path() : QString();
+  return path;
+}
+
+PythonPeer& Peer() {
+  return PythonPeer::For(PythonPeer::Beside(__FILE__, "numeric_peer.py"),
+                         {"QUARVEL_NUMERIC_CHECK_DIR=" + RunFolder().toStdString()});
+}
+
+// Whether the peer finds `floats` (an n x n real input's full spectrum, or its
+// compact half) equal to scipy's transform of the same input; the row is skipped
+// with an error when it does not. True when there is no peer to ask.
+bool PeerAgrees(benchmark::State& state, int n, const float* floats, std::size_t count) {
+  if (!Peer().available()) return true;
+  const QString path = RunFolder() + QStringLiteral("/spectrum-%1.c64").arg(n);
+  QFile file(path);
+  const qint64 bytes = static_cast<qint64>(count * sizeof(float));
+  if (RunFolder().isEmpty() || !file.open(QIODevice::WriteOnly) ||
+      file.write(reinterpret_cast<const char*>(floats), bytes) != bytes) {
+    state.SkipWithError("no room to hand the spectrum to the peer");
+    return false;
+  }
+  file.close();
+  long differing = -1;
+  const double answered = Peer().Time("check " + std::to_string(n), &differing);
+  QFile::remove(path);
+  if (answered < 0 || differing != 0) {
+    const std::string why = answered < 0 || differing < 0 ? "the peer could not check the spectrum"
+                                                          : std::to_string(differing) + " elements differ from scipy's";
+    state.SkipWithError(why.c_str());
+    return false;
+  }
+  return true;
+}
 
 // The peer's side of a row: `request` and the size, timed by the peer.
 void PeerRow(benchmark::State& state, const char* request) { PeerBench(state, Peer(), request); }
@@ -100,10 +147,36 @@ void TArrayRealFFT(benchmark::State& state) {
   std::optional<TArray> a;
   a.emplace(n, n, kRealArray, source.data());
   a->FFT();
+  if (!PeerAgrees(state, n, a->data, a->FloatCount())) return;
   for (auto _ : state) {
     a.emplace(n, n, kRealArray, source.data());
     state.SetIterationTime(Seconds([&] { a->FFT(); }));
     a.reset();
+  }
+}
+
+// The compact half spectrum of a real n x n array into a new buffer, the input kept:
+// what scipy.fft.rfft2 computes.
+void TArrayHalfSpectrum(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::vector<float> source = LcgValues(static_cast<std::size_t>(n) * n);
+  const TArray a(n, n, kRealArray, source.data());
+  const std::size_t floats = 2 * static_cast<std::size_t>(n / 2 + 1) * n;
+  auto transform = [&] {
+    float* half = TArray::NewBuffer(floats);
+    auto* c = reinterpret_cast<fftwf_complex*>(half);
+    fftwf_plan plan = AcquireCompactRealToComplexPlan(n, n, a.data, c);
+    if (plan) fftwf_execute_dft_r2c(plan, a.data, c);
+    ReleasePlan(plan);
+    return half;
+  };
+  float* half = transform();
+  const bool agrees = PeerAgrees(state, n, half, floats);
+  TArray::DeleteBuffer(half);
+  if (!agrees) return;
+  for (auto _ : state) {
+    state.SetIterationTime(Seconds([&] { half = transform(); }));
+    TArray::DeleteBuffer(half);
   }
 }
 
@@ -197,6 +270,7 @@ void RegisterSideBySide() {
   sized(benchmark::RegisterBenchmark("Complex/BareMeasure", BareMeasurePlan));
   if (peer) sized(benchmark::RegisterBenchmark("Complex/scipy", PeerRow, "fft2c"));
   sized(benchmark::RegisterBenchmark("Real/TArray", TArrayRealFFT));
+  sized(benchmark::RegisterBenchmark("Real/half", TArrayHalfSpectrum));
   if (peer) sized(benchmark::RegisterBenchmark("Real/scipy", PeerRow, "fft2r"));
   // The real-input path against the peer's half-spectrum transform, which leaves out
   // the mirrored half that TArray fills in.
@@ -246,15 +320,16 @@ void PrintRatios(const Collector& c) {
   };
   auto ratio = [&](double a, double b) { return cell(a >= 0 && b > 0 ? a / b : -1); };
   std::printf("\nPeer: %s\nMedian times in ms; ratios are TArray / peer.\n", Peer().banner().c_str());
-  std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s %10s %10s %10s\n", "n", "TArray c", "bare MEAS", "scipy c",
-              "/scipy", "/bare", "TArray r", "scipy r", "/scipy", "rfft2", "/rfft2");
+  std::printf("%6s %10s %10s %10s %10s %10s | %10s %10s %10s %10s %10s | %10s %10s\n", "n", "TArray c", "bare MEAS",
+              "scipy c", "/scipy", "/bare", "TArray r", "scipy r", "/scipy", "rfft2", "/rfft2", "half", "/rfft2");
   for (int n : kSizes) {
     const std::string s = std::to_string(n);
     const double t = get("Complex/TArray/" + s), bare = get("Complex/BareMeasure/" + s), sc = get("Complex/scipy/" + s);
     const double tr = get("Real/TArray/" + s), sr = get("Real/scipy/" + s), sh = get("Real/scipy-rfft2/" + s);
-    std::printf("%6d %s %s %s %s %s | %s %s %s %s %s\n", n, cell(t).c_str(), cell(bare).c_str(), cell(sc).c_str(),
-                ratio(t, sc).c_str(), ratio(t, bare).c_str(), cell(tr).c_str(), cell(sr).c_str(), ratio(tr, sr).c_str(),
-                cell(sh).c_str(), ratio(tr, sh).c_str());
+    const double th = get("Real/half/" + s);
+    std::printf("%6d %s %s %s %s %s | %s %s %s %s %s | %s %s\n", n, cell(t).c_str(), cell(bare).c_str(),
+                cell(sc).c_str(), ratio(t, sc).c_str(), ratio(t, bare).c_str(), cell(tr).c_str(), cell(sr).c_str(),
+                ratio(tr, sr).c_str(), cell(sh).c_str(), ratio(tr, sh).c_str(), cell(th).c_str(), ratio(th, sh).c_str());
   }
   const std::string s = std::to_string(kSide);
   for (const char* op : {"Sum", "AddInPlace"}) {
@@ -267,15 +342,17 @@ void PrintRatios(const Collector& c) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The bench keeps its FFTW wisdom in a cache folder of its own.
+  // With --shared_wisdom the bench keeps its FFTW wisdom in a cache folder of its own.
   QCoreApplication::setOrganizationName(QStringLiteral("halcyne"));
   QCoreApplication::setApplicationName(QStringLiteral("bench_numeric"));
 
   std::vector<char*> args;
-  bool defaultAllocator = false;
+  bool defaultAllocator = false, sharedWisdom = false;
   for (int i = 0; i < argc; ++i) {
     if (std::strcmp(argv[i], "--default_allocator") == 0)
       defaultAllocator = true;
+    else if (std::strcmp(argv[i], "--shared_wisdom") == 0)
+      sharedWisdom = true;
     else
       args.push_back(argv[i]);
   }
@@ -293,6 +370,7 @@ int main(int argc, char** argv) {
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  if (!sharedWisdom) SetFFTWisdomPath(RunFolder().isEmpty() ? QString() : RunFolder() + "/fftw-wisdom-float");
   RegisterSideBySide();
   std::printf("FFTW wisdom: %s\nAllocator: %s\n", FFTWisdomPath().toLocal8Bit().constData(),
               settings ? "the program's settings for large arrays" : "C library defaults");

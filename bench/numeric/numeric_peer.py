@@ -10,8 +10,14 @@ sides are timed alternately in one run. Requests:
   rfft2 N   scipy.fft.rfft2 of an N x N float32 array (workers=1): the half spectrum
   add N     c = np.add(a, b) on N x N float32 arrays
   iadd N    np.add(a, b, out=a)
+  check N   compares the bench's transform of the N x N real input, left in
+            $QUARVEL_NUMERIC_CHECK_DIR/spectrum-N.c64 (complex64, N rows of N or of
+            N/2 + 1 elements), with fft2 or rfft2 of the same input: answers 0 and
+            the number of elements that differ
   quit
 
+The transform inputs are the bench's own values (LcgValues of BenchSupport.h,
+made here by the same recurrence), so both sides transform the same numbers.
 Only the call is timed; a result is released after the clock stops, as the C++
 side releases its own. The first line written is "ready ..." or "unavailable ...".
 Run it alone to time one request by hand: echo "fft2c 1024" | python3 numeric_peer.py
@@ -21,22 +27,37 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from peer_support import need, serve  # noqa: E402
+from peer_support import need  # noqa: E402
 
 np, scipy, _ = need("numpy", "scipy", "scipy.fft")
 
-rng = np.random.default_rng(1234)
 arrays = {}
+
+
+def lcg_values(count, seed=1234567):
+    """LcgValues(count, seed): s <- 1664525 s + 1013904223 (mod 2^32), each value
+    ((s >> 8) & 0xFFFF) / 32768 - 1. The states are made by doubling: the states
+    so far, advanced by their own number of steps, are the next ones."""
+    mask = 0xFFFFFFFF
+    a, c = 1664525, 1013904223
+    states = np.array([(a * seed + c) & mask], dtype=np.uint32)
+    jump_a, jump_c = a, c  # one step; then as many steps as there are states
+    while states.size < count:
+        states = np.concatenate([states, states * np.uint32(jump_a) + np.uint32(jump_c)])
+        jump_a, jump_c = (jump_a * jump_a) & mask, (jump_a * jump_c + jump_c) & mask
+    states = states[:count]
+    return ((states >> 8) & 0xFFFF).astype(np.float32) / np.float32(32768.0) - np.float32(1.0)
 
 
 def array(kind, n):
     key = (kind, n)
     if key not in arrays:
         if kind == "complex":
-            values = rng.uniform(-1, 1, (n, n)) + 1j * rng.uniform(-1, 1, (n, n))
-            arrays[key] = values.astype(np.complex64)
+            arrays[key] = lcg_values(2 * n * n).view(np.complex64).reshape(n, n)
+        elif kind == "real":
+            arrays[key] = lcg_values(n * n).reshape(n, n)
         else:
-            arrays[key] = rng.uniform(-1, 1, (n, n)).astype(np.float32)
+            arrays[key] = np.random.default_rng(1234).uniform(-1, 1, (n, n)).astype(np.float32)
     return arrays[key]
 
 
@@ -76,12 +97,47 @@ def add_in_place(n):
     return time.perf_counter() - start
 
 
+def check(n):
+    """0 and the number of elements of the bench's spectrum that differ from scipy's
+    by more than 1e-5 of the input's 2-norm, several times the rounding error of an
+    element of a single-precision transform; -1 when there is no file."""
+    path = os.path.join(os.environ.get("QUARVEL_NUMERIC_CHECK_DIR", ""), "spectrum-%d.c64" % n)
+    try:
+        ours = np.fromfile(path, dtype=np.complex64)
+    except OSError:
+        return 0.0, -1
+    x = array("real", n)
+    if ours.size == n * n:
+        theirs = scipy.fft.fft2(x, workers=1)
+    elif ours.size == n * (n // 2 + 1):
+        theirs = scipy.fft.rfft2(x, workers=1)
+    else:
+        return 0.0, -1
+    tolerance = 1e-5 * float(np.linalg.norm(x.astype(np.float64)))
+    differ = np.abs(ours.reshape(theirs.shape).astype(np.complex128) - theirs) > tolerance
+    return 0.0, int(np.count_nonzero(differ))
+
+
 requests = {
     "fft2c": lambda n: fft2("complex", n),
     "fft2r": lambda n: fft2("real", n),
     "rfft2": rfft2,
     "add": add,
     "iadd": add_in_place,
+    "check": check,
 }
 
-serve("numpy %s scipy %s" % (np.__version__, scipy.__version__), requests)
+print("ready numpy %s scipy %s" % (np.__version__, scipy.__version__), flush=True)
+for line in sys.stdin:
+    words = line.split()
+    if not words or words[0] == "quit":
+        break
+    try:
+        answer = requests[words[0]](int(words[1]))
+    except (KeyError, IndexError, ValueError) as error:
+        print("error", error, flush=True)
+        continue
+    if isinstance(answer, tuple):
+        print(repr(answer[0]), answer[1], flush=True)
+    else:
+        print(repr(answer), flush=True)

@@ -48,6 +48,29 @@ TEST_F(LargeArrays, AFreedBlockIsReusedWithItsPagesWhileRetained) {
   std::free(between);
 }
 
+// Blocks below the mapped size come from the heap, still on a 64-byte boundary for
+// vector loads and FFTW's aligned plans.
+TEST_F(LargeArrays, HeapBlocksAreAlignedFor64ByteLoads) {
+  for (size_t bytes : {size_t(0), size_t(1), size_t(100), size_t(4096 + 8), 4 * kMiB - 4}) {
+    auto* block = static_cast<unsigned char*>(NewLargeArray(bytes));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(block) % 64, 0u) << bytes;
+    if (bytes) block[bytes - 1] = 1;
+    DeleteLargeArray(block);
+  }
+  EXPECT_EQ(RetainedLargeArrayBytes(), 0u);
+}
+
+TEST_F(LargeArrays, ReleasingGivesBackEveryKeptBlockAndKeepsTheRetention) {
+  SetLargeArrayRetention(64 * kMiB);
+  DeleteLargeArray(NewLargeArray(8 * kMiB));
+  DeleteLargeArray(NewLargeArray(16 * kMiB));
+  EXPECT_EQ(ReleaseRetainedLargeArrays(), 24 * kMiB);
+  EXPECT_EQ(RetainedLargeArrayBytes(), 0u);
+  EXPECT_EQ(ReleaseRetainedLargeArrays(), 0u);
+  DeleteLargeArray(NewLargeArray(8 * kMiB));
+  EXPECT_EQ(RetainedLargeArrayBytes(), 8 * kMiB);
+}
+
 TEST_F(LargeArrays, WithoutRetentionFreedBlocksGoBack) {
   void* block = NewLargeArray(8 * kMiB);
   DeleteLargeArray(block);

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/LargeArrays.h"
 #include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
 #include "tests/common/TestSupport.h"
@@ -366,11 +367,13 @@ TEST(LargeBuffers, AreAdvisedAsHugePages) {
   EXPECT_NE(flags.find(" hg"), std::string::npos) << flags;
 }
 
-// Buffers from 2 MiB up start on a huge page, and one given back is handed out again
-// for the next request of its size, so a repeated transform finds its result's pages
-// already there. Smaller buffers keep the 64-byte alignment.
+// Buffers from 4 MiB up start on a huge page, and while the program keeps freed large
+// arrays one given back is handed out again for the next request of its size, so a
+// repeated transform finds its result's pages already there. Smaller buffers keep the
+// 64-byte alignment.
 TEST(LargeBuffers, StartOnAHugePageAndAreKeptForTheNextOfTheirSize) {
   TArray::ReleaseKeptBuffers();  // whatever earlier tests left
+  SetLargeArrayRetention(std::size_t(64) << 20);
   const std::uintptr_t hugePage = std::uintptr_t(2) << 20;
   const std::size_t floats = (std::size_t(5) << 20) / sizeof(float) + 3;  // a little over 5 MiB: 6 MiB of pages
   float* first = TArray::NewBuffer(floats);
@@ -390,10 +393,18 @@ TEST(LargeBuffers, StartOnAHugePageAndAreKeptForTheNextOfTheirSize) {
   EXPECT_GE(TArray::ReleaseKeptBuffers(), std::size_t(14) << 20);  // the 6 and 8 MiB buffers
   EXPECT_EQ(TArray::ReleaseKeptBuffers(), 0u);
 
-  float* small = TArray::NewBuffer(1000);
-  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(small) % 64, 0u);
-  TArray::DeleteBuffer(small);
+  for (std::size_t floats : {std::size_t(1), std::size_t(1000), std::size_t(3) << 18}) {  // up to 3 MiB
+    float* small = TArray::NewBuffer(floats);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(small) % 64, 0u) << floats;
+    small[floats - 1] = 1.0f;
+    TArray::DeleteBuffer(small);
+  }
   TArray::DeleteBuffer(nullptr);
+
+  // Without a retention nothing is kept.
+  SetLargeArrayRetention(0);
+  TArray::DeleteBuffer(TArray::NewBuffer(floats));
+  EXPECT_EQ(TArray::ReleaseKeptBuffers(), 0u);
 }
 
 TEST(LargeBuffers, ManyThreadsTakeAndGiveBackAtOnce) {

@@ -377,3 +377,42 @@ TEST(TransformThreads, EightThreadsTransformDifferentSizesAtOnce) {
 }
 
 }  // namespace
+
+// Both routes to the compact half, and the one picked by timing, against the left
+// columns of the complex transform of the same values, for even and odd sizes, single
+// rows and columns; the input is kept either way.
+TEST(RealToHalfSpectrum, EveryRouteGivesTheLeftColumnsOfTheComplexTransform) {
+  const Shape shapes[] = {{192, 96}, {45, 33}, {1, 300}, {300, 1}, {200, 6}, {3, 70}, {513, 256}};
+  const HalfSpectrumRoute routes[] = {HalfSpectrumRoute::Quicker, HalfSpectrumRoute::InPlace,
+                                      HalfSpectrumRoute::RowsThenColumns};
+  for (const Shape& s : shapes) {
+    const std::size_t n = std::size_t(s.w) * s.h;
+    const std::size_t first = std::size_t(s.w / 2 + 1);
+    const std::vector<float> values = TestValues(n, 5u + unsigned(n));
+    std::vector<float> reference(2 * n, 0.0f);
+    for (std::size_t i = 0; i < n; ++i) reference[2 * i] = values[i];
+    TArray c(s.w, s.h, kComplexArray, reference.data());
+    c.FFTW();
+    double scale = 0;
+    for (long i = 0; i < 2 * long(n); ++i) scale = std::max(scale, double(std::fabs(c.data[i])));
+    for (HalfSpectrumRoute route : routes) {
+      SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << ", route " << int(route));
+      float* in = TArray::NewBuffer(n);
+      float* half = TArray::NewBuffer(2 * first * s.h);
+      std::copy(values.begin(), values.end(), in);
+      ASSERT_TRUE(RealToHalfSpectrum(in, s.w, s.h, half, route));
+      EXPECT_TRUE(std::equal(values.begin(), values.end(), in));
+      for (int v = 0; v < s.h; ++v)
+        for (std::size_t u = 0; u < first; ++u)
+          for (int part = 0; part < 2; ++part)
+            ASSERT_NEAR(half[2 * (v * first + u) + part], c.data[2 * (std::size_t(v) * s.w + u) + part], 1e-5 * scale)
+                << "element " << u << ", " << v;
+      TArray::DeleteBuffer(in);
+      TArray::DeleteBuffer(half);
+    }
+  }
+  float value = 1.0f, spectrum[2] = {};
+  EXPECT_FALSE(RealToHalfSpectrum(nullptr, 1, 1, spectrum));
+  EXPECT_FALSE(RealToHalfSpectrum(&value, 0, 1, spectrum));
+  EXPECT_FALSE(RealToHalfSpectrum(&value, 1, 1, nullptr));
+}
