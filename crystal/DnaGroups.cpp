@@ -84,23 +84,17 @@ TRingGroup& TRingGroup::operator=(const TRingGroup& source) {
 
 TRingGroup::~TRingGroup() = default;
 
-void TRingGroup::setScreenPositions() {
-  if (!owner) return;
-  for (RingAtom& a : atoms) {
-    const FPoint3D s = XYZToView(owner, FPoint3D(a.xyz[0], a.xyz[1], a.xyz[2]));
-    a.screen[0] = s.x;
-    a.screen[1] = s.y;
-    a.screen[2] = s.z;
-  }
+FPoint3D TRingGroup::screenPosition(const RingAtom& atom) const {
+  return owner ? XYZToView(owner, atom.xyz()) : atom.xyz();
 }
 
 FPoint3D TRingGroup::ringXYZPosition() const {
   FPoint3D sum;
   if (atoms.isEmpty()) return sum;
   for (const RingAtom& a : atoms) {
-    sum.x += a.xyz[0];
-    sum.y += a.xyz[1];
-    sum.z += a.xyz[2];
+    sum.x += a.xyzF[0];
+    sum.y += a.xyzF[1];
+    sum.z += a.xyzF[2];
   }
   const double n = atoms.size();
   return FPoint3D(sum.x / n, sum.y / n, sum.z / n);
@@ -110,9 +104,10 @@ FPoint3D TRingGroup::ringPosition() const {
   FPoint3D sum;
   if (atoms.isEmpty()) return sum;
   for (const RingAtom& a : atoms) {
-    sum.x += a.screen[0];
-    sum.y += a.screen[1];
-    sum.z += a.screen[2];
+    const FPoint3D s = screenPosition(a);
+    sum.x += s.x;
+    sum.y += s.y;
+    sum.z += s.z;
   }
   const double n = atoms.size();
   return FPoint3D(sum.x / n, sum.y / n, sum.z / n);
@@ -120,8 +115,8 @@ FPoint3D TRingGroup::ringPosition() const {
 
 float TRingGroup::drawDepth() const {
   if (atoms.isEmpty()) return 0.0f;
-  double depth = atoms.first().screen[2];
-  for (const RingAtom& a : atoms) depth = std::min(depth, a.screen[2]);
+  double depth = screenPosition(atoms.first()).z;
+  for (const RingAtom& a : atoms) depth = std::min(depth, screenPosition(a).z);
   return static_cast<float>(depth) - 0.001f;
 }
 
@@ -131,15 +126,7 @@ TRingGroup::GLPolygon TRingGroup::glPolygon() const {
   // Any ring size: the vertex list grows with the ring.
   QList<FPoint3D> vertices;
   vertices.reserve(atoms.size());
-  for (const RingAtom& a : atoms) {
-    TVector v;
-    v.x = a.abc[0];
-    v.y = a.abc[1];
-    v.z = a.abc[2];
-    v.t = 0;
-    owner->ConvertFromCrystalObjectABCToXYZVector(v);
-    vertices.append(FPoint3D(v.x, v.y, v.z));
-  }
+  for (const RingAtom& a : atoms) vertices.append(a.xyz());
   FPoint3D n(0, 0, 1);
   if (vertices.size() >= 3) {
     const FPoint3D& p0 = vertices[0];
@@ -168,9 +155,11 @@ void TRingGroup::Draw(QPainter& painter) {
   QColor fill;
   TRGBColor c = color;
   ConvertRGBColorToQColor(&c, &fill);
-  setScreenPositions();
   QPolygonF polygon;
-  for (const RingAtom& a : atoms) polygon << QPointF(a.screen[0], a.screen[1]);
+  for (const RingAtom& a : atoms) {
+    const FPoint3D s = screenPosition(a);
+    polygon << QPointF(s.x, s.y);
+  }
   polygon << polygon.first();
   QPainterPath path;
   path.addPolygon(polygon);
@@ -199,7 +188,6 @@ void TRingGroup::Draw(QWidget*) {
 
 bool TRingGroup::InObject(QPoint& p) {
   if (!owner || atoms.isEmpty()) return false;
-  setScreenPositions();
   auto* crystal = dynamic_cast<TCrystal*>(owner);
   if (crystal && crystal->useOpenGL) {
     const double s = owner->scale;
@@ -218,7 +206,10 @@ bool TRingGroup::InObject(QPoint& p) {
     return d < 1.0f;
   }
   QPolygonF polygon;
-  for (const RingAtom& a : atoms) polygon << QPointF(a.screen[0], a.screen[1]);
+  for (const RingAtom& a : atoms) {
+    const FPoint3D s = screenPosition(a);
+    polygon << QPointF(s.x, s.y);
+  }
   polygon << polygon.first();
   return polygon.containsPoint(QPointF(p), Qt::OddEvenFill);
 }

@@ -17,13 +17,12 @@
 class TCrystalObject;
 class TCrystal;
 
-// One atom of a ring, in ring order.
+// One atom of a ring, in ring order. Kept to sixteen bytes: a block of a
+// million atoms holds two million rings, twelve million of these.
 struct RingAtom {
-  int32_t atomIndex = -1;         // into the owner's atom records (viewAtoms)
-  float xyzF[3] = {0, 0, 0};      // Cartesian A, single precision
-  double xyz[3] = {0, 0, 0};      // Cartesian A
-  double abc[3] = {0, 0, 0};      // the position stored in the atom record
-  double screen[3] = {0, 0, 0};   // view x, y (pixels) and depth; see setScreenPositions
+  int32_t atomIndex = -1;     // into the owner's atom records (viewAtoms)
+  float xyzF[3] = {0, 0, 0};  // Cartesian A, single precision as perceived
+  FPoint3D xyz() const { return FPoint3D(xyzF[0], xyzF[1], xyzF[2]); }
 };
 
 // One ring of atoms, filled with its colour at alpha 0.5.
@@ -41,8 +40,9 @@ class TRingGroup : public TObject {
   TRingGroup& operator=(const TRingGroup& source);
   ~TRingGroup() override;
 
-  // screen := the owner's view position of each atom's xyz.
-  void setScreenPositions();
+  // The owner's view position of an atom's xyz: x, y in pixels and depth;
+  // without an owner the xyz itself. Worked out when asked, so it follows the view.
+  FPoint3D screenPosition(const RingAtom& atom) const;
   FPoint3D ringXYZPosition() const;  // mean xyz
   FPoint3D ringPosition() const;     // mean screen position
   float drawDepth() const override;  // nearest screen depth minus 0.001
@@ -53,7 +53,7 @@ class TRingGroup : public TObject {
   void Draw(QPainter& painter) override;
   void Draw(QWidget* widget) override;
 
-  // The polygon handed to OpenGL: the vertices in Cartesian A, in the order sent,
+  // The polygon handed to OpenGL: the vertices (the atoms' xyz) in Cartesian A, in the order sent,
   // and the unit normal sent with them (never pointing away from the viewer, -z).
   struct GLPolygon {
     QList<FPoint3D> vertices;

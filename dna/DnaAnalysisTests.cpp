@@ -79,7 +79,7 @@ QList<int> dnaOrderFuranoseRing(const TAtom* atoms, const DnaAnalysis& record, c
   return result;
 }
 
-TRingGroup dnaMakeRingGroup(const TAtom* atoms, const DnaAnalysis& record, const QList<int>& ordered,
+TRingGroup dnaMakeRingGroup(const TAtom* /*atoms*/, const DnaAnalysis& record, const QList<int>& ordered,
                             TCrystalObject* object) {
   TRingGroup ring;
   ring.owner = object;
@@ -87,7 +87,7 @@ TRingGroup dnaMakeRingGroup(const TAtom* atoms, const DnaAnalysis& record, const
   ring.alpha = 1.0f;
   ring.planarity = 0;
   if (ordered.isEmpty()) return ring;
-  for (int a : ordered) dnaAppendRingAtom(ring, a, record.atomPositions[a], atoms[a]);
+  for (int a : ordered) dnaAppendRingAtom(ring, a, record.atomPositions[a]);
   std::vector<FPoint3D> points;
   for (const RingAtom& atom : ring.atoms) points.emplace_back(atom.xyzF[0], atom.xyzF[1], atom.xyzF[2]);
   ring.planarity = dnaRingPlane(points).deviation;

@@ -28,6 +28,17 @@ QList<int> DnaAtomGrid::Within(const FPoint3D& p, float radius) const {
   return found;
 }
 
+void DnaAtomGrid::Within(const FPoint3D& p, float radius, std::vector<int>& found) const {
+  found.clear();
+  if (!(radius >= 0)) return;
+  const double r = double(std::min(radius, reach)) * 1.001 + 1e-3;
+  grid.ForEachNear(p.x, p.y, p.z, r, [&](int k) {
+    const int id = ids[size_t(k)];
+    if (dnaDistance(p, points[id]) <= radius) found.push_back(id);
+  });
+  std::sort(found.begin(), found.end());
+}
+
 QList<int> DnaAtomGrid::WithinOf(int atom, float radius) const {
   QList<int> found = Within(points[atom], radius);
   found.removeOne(atom);

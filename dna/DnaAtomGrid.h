@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "core/Geometry.h"
@@ -31,6 +32,8 @@ class DnaAtomGrid {
   QList<int> Within(const FPoint3D& p, float radius) const;
   // The same around the member or atom `atom` of positions, without the atom itself.
   QList<int> WithinOf(int atom, float radius) const;
+  // Within into a buffer the caller keeps (replaced): no list per query.
+  void Within(const FPoint3D& p, float radius, std::vector<int>& found) const;
 
  private:
   const QList<FPoint3D>& points;
@@ -53,13 +56,25 @@ QList<QList<int>> dnaBondGraph(const QList<FPoint3D>& positions, float cutoff, A
   if (!(cutoff > 0) || members.size() < 2) return adjacency;
   const float reach = cutoff * 1.001f + 1e-3f;
   DnaAtomGrid grid(positions, members, reach);
-  for (int i : members)
-    for (int j : grid.WithinOf(i, reach)) {
-      if (j <= i) continue;
-      if (bonded(i, j)) {
-        adjacency[i].append(j);
-        adjacency[j].append(i);
+  // The bonds first, then every list at its final size: appended one by one,
+  // the lists of a million atoms are allocated several times over.
+  std::vector<std::pair<int, int>> bonds;
+  std::vector<int> degree(size_t(n), 0), near;
+  for (int i : members) {
+    grid.Within(positions[i], reach, near);
+    for (int j : near)
+      if (j > i && bonded(i, j)) {
+        bonds.emplace_back(i, j);
+        ++degree[size_t(i)];
+        ++degree[size_t(j)];
       }
-    }
+  }
+  for (int i = 0; i < n; ++i)
+    if (degree[size_t(i)]) adjacency[i].reserve(degree[size_t(i)]);
+  // In pair-loop order each list takes its smaller neighbours, then its larger ones.
+  for (const auto& [i, j] : bonds) {
+    adjacency[i].append(j);
+    adjacency[j].append(i);
+  }
   return adjacency;
 }

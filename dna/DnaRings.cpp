@@ -46,6 +46,9 @@ struct RingWalk {
       : minSize(minSize), maxSize(maxSize), visited(size_t(adjacency.size()), 0),
         oneBond(size_t(adjacency.size()), 0), twoBonds(size_t(adjacency.size()), 0) {
     first.reserve(size_t(adjacency.size()) + 1);
+    size_t bonds = 0;
+    for (const QList<int>& list : adjacency) bonds += size_t(list.size());
+    neighbours.reserve(bonds);
     first.push_back(0);
     for (const QList<int>& list : adjacency) {
       neighbours.insert(neighbours.end(), list.begin(), list.end());
@@ -224,6 +227,14 @@ bool HasChord(const int* ring, size_t size, const QList<QList<int>>& adjacency) 
 DnaRingList dnaEnumerateRingList(const QList<QList<int>>& adjacency, int minSize, int maxSize) {
   RingWalk walk(adjacency, minSize, std::min(maxSize, 6));
   DnaRingList rings;
+  // Room for two rings of six per atom, what a large diamond block comes to:
+  // grown by copying instead, the lists of a million atoms are written about
+  // twice over, each time into fresh pages. Smaller cycles are few.
+  if (maxSize >= 6) {
+    const size_t atoms = size_t(adjacency.size());
+    rings.offsets.reserve(2 * atoms + 1);
+    rings.atoms.reserve(12 * atoms);
+  }
   for (int start = 0; start < int(adjacency.size()); ++start) {
     if (adjacency[start].isEmpty()) continue;
     walk.Walk(start);
@@ -251,25 +262,19 @@ float dnaCovalentRadius(int z) { return BondRadius(z); }
 
 namespace {
 
-RingAtom MakeRingAtom(int index, const FPoint3D& xyz, const TAtom& atom) {
+RingAtom MakeRingAtom(int index, const FPoint3D& xyz) {
   RingAtom r;
   r.atomIndex = index;
-  const double p[3] = {xyz.x, xyz.y, xyz.z};
-  for (int k = 0; k < 3; ++k) {
-    r.xyzF[k] = float(p[k]);
-    r.xyz[k] = p[k];
-    r.screen[k] = p[k];
-  }
-  r.abc[0] = atom.x;
-  r.abc[1] = atom.y;
-  r.abc[2] = atom.z;
+  r.xyzF[0] = float(xyz.x);
+  r.xyzF[1] = float(xyz.y);
+  r.xyzF[2] = float(xyz.z);
   return r;
 }
 
 // The atoms of every ring of one perception in one block that the rings'
 // lists share, each list a slice of it: a block of a million atoms holds two
-// million rings, and a list allocated apiece costs a heap allocation and, on
-// fresh memory, a page fault every seven rings. A list that is changed copies
+// million rings, and a list allocated apiece costs a heap allocation and a
+// header of its own. A list that is changed copies
 // its slice out first (the block is shared); the block goes with the last ring.
 class RingAtomBlock {
   // A slice given up while others share the block is never destroyed, and the
@@ -309,8 +314,8 @@ class RingAtomBlock {
 
 }  // namespace
 
-void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom) {
-  ring.atoms.append(MakeRingAtom(index, xyz, atom));
+void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz) {
+  ring.atoms.append(MakeRingAtom(index, xyz));
 }
 
 QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int count, QList<FPoint3D>* positionsOut) {
@@ -437,7 +442,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     ring.planarity = deviation;
     ring.atoms = block.Take(size, [&](size_t k) {
       const int a = order[k].second;
-      return MakeRingAtom(a, positions[a], atoms[a]);
+      return MakeRingAtom(a, positions[a]);
     });
   }
   return result;

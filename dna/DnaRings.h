@@ -87,9 +87,8 @@ struct DnaRingPlane {
 DnaRingPlane dnaRingPlane(const std::vector<FPoint3D>& points);
 DnaRingPlane dnaRingPlane(const FPoint3D* points, size_t size);
 
-// Appends one ring atom: index, Cartesian position (single and double), the
-// atom record's stored position and the view position set to the Cartesian one.
-void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz, const TAtom& atom);
+// Appends one ring atom: index and Cartesian position in single precision.
+void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz);
 
 // Usable atoms of the perception: occupancy above 0, neither hidden nor cut.
 inline bool dnaUsableAtom(const TAtom& atom) {

@@ -40,8 +40,9 @@ void BM_RingPerceptionDiamondSi(benchmark::State& state) {
   TCrystalObject object;
   long rings = 0;
   // A first, untimed analysis touches the rings' memory (page faults, about
-  // 1 GB at 10^6 atoms), as the first analysis of a session does; the timed
-  // ones see that memory again, as later analyses do.
+  // 0.6 GB at 10^6 atoms: 0.4 GB of ring groups, 0.2 GB of ring atoms), as the
+  // first analysis of a session does; the timed ones come after it, as later
+  // analyses do.
   if (state.range(1)) benchmark::DoNotOptimize(dnaPerceiveRings(&object, atoms.data(), int(atoms.size())).size());
   for (auto _ : state) {
     const QList<TRingGroup> found = dnaPerceiveRings(&object, atoms.data(), int(atoms.size()));

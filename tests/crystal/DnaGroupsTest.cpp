@@ -23,13 +23,9 @@ TRingGroup RegularRing(TCrystalObject* owner, int n, double r, double cx = 0, do
     RingAtom a;
     a.atomIndex = firstAtom + i;
     const double angle = 2 * M_PI * i / n;
-    a.xyz[0] = cx + r * std::cos(angle);
-    a.xyz[1] = cy + r * std::sin(angle);
-    a.xyz[2] = 0;
-    for (int k = 0; k < 3; ++k) {
-      a.xyzF[k] = static_cast<float>(a.xyz[k]);
-      a.screen[k] = a.xyz[k];
-    }
+    a.xyzF[0] = static_cast<float>(cx + r * std::cos(angle));
+    a.xyzF[1] = static_cast<float>(cy + r * std::sin(angle));
+    a.xyzF[2] = 0;
     ring.atoms.append(a);
   }
   return ring;
@@ -272,15 +268,21 @@ TEST(DnaGroups, SelectionMarksAtomsAndLeavesHiddenAndCutAtomsAlone) {
 TEST(DnaGroups, DepthAndCentres) {
   auto crystal = ViewCrystal();
   TRingGroup ring = RegularRing(crystal.get(), 6, 1.39, 2.0, -1.0);
-  ring.atoms[2].xyz[2] = -0.5;
-  EXPECT_NEAR(ring.ringXYZPosition().x, 2.0, 1e-12);
-  EXPECT_NEAR(ring.ringXYZPosition().y, -1.0, 1e-12);
-  ring.setScreenPositions();
+  ring.atoms[2].xyzF[2] = -0.5f;
+  EXPECT_NEAR(ring.ringXYZPosition().x, 2.0, 1e-6);
+  EXPECT_NEAR(ring.ringXYZPosition().y, -1.0, 1e-6);
   double nearest = 1e300;
-  for (const RingAtom& a : ring.atoms) nearest = std::min(nearest, a.screen[2]);
+  for (const RingAtom& a : ring.atoms) {
+    TVector v(a.xyzF[0], a.xyzF[1], a.xyzF[2], 0);
+    crystal->ConvertFromCrystalObjectXYZToViewVector(v);
+    nearest = std::min(nearest, v.z);
+  }
   EXPECT_FLOAT_EQ(ring.drawDepth(), static_cast<float>(nearest) - 0.001f);
   const QPointF centre = ScreenOf(crystal.get(), 2.0, -1.0, 0);
-  EXPECT_NEAR(ring.ringPosition().x, centre.x(), 1e-9);
+  EXPECT_NEAR(ring.ringPosition().x, centre.x(), 1e-5);
+  // The view moves: the ring's screen positions follow it with no call in between.
+  crystal->viewOrigin = TVector(130, 70, 0, 0);
+  EXPECT_NEAR(ring.ringPosition().x, ScreenOf(crystal.get(), 2.0, -1.0, 0).x(), 1e-5);
 }
 
 TEST(DnaGroups, StickRunsFromTheAnchorThroughTheRingCentres) {
@@ -292,21 +294,22 @@ TEST(DnaGroups, StickRunsFromTheAnchorThroughTheRingCentres) {
   const QList<FPoint3D> curve = purine.stickPoints();
   ASSERT_GT(curve.size(), 3);
   EXPECT_EQ(curve.first(), FPoint3D(0, 0, 0));
-  for (const FPoint3D& p : curve) EXPECT_TRUE(p.x >= -1e-9 && p.x <= 5.3 + 1e-9 && std::fabs(p.y) < 1e-9);
+  // Ring atoms hold single-precision positions.
+  for (const FPoint3D& p : curve) EXPECT_TRUE(p.x >= -1e-6 && p.x <= 5.3 + 1e-6 && std::fabs(p.y) < 1e-6);
 
   TDnaBaseGroup pyrimidine = purine;
   pyrimidine.rings = {RegularRing(nullptr, 6, 1.39, 4.0, 1.0)};
   const QList<FPoint3D> stick = pyrimidine.stickPoints();
   ASSERT_EQ(stick.size(), 2);
-  EXPECT_NEAR(stick[1].x, 4.0, 1e-9);
-  EXPECT_NEAR(stick[1].y, 1.0, 1e-9);
+  EXPECT_NEAR(stick[1].x, 4.0, 1e-6);
+  EXPECT_NEAR(stick[1].y, 1.0, 1e-6);
 
   // Two six-rings and no five-ring: the missing centre is left out, nothing is NaN.
   TDnaBaseGroup odd = purine;
   odd.rings = {RegularRing(nullptr, 6, 1.39, 3.0, 0), RegularRing(nullptr, 6, 1.39, 6.0, 0)};
   const QList<FPoint3D> oddStick = odd.stickPoints();
   ASSERT_EQ(oddStick.size(), 2);
-  EXPECT_NEAR(oddStick[1].x, 6.0, 1e-9);
+  EXPECT_NEAR(oddStick[1].x, 6.0, 1e-6);
   for (const FPoint3D& p : oddStick) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
 
   odd.hasAnchor = false;

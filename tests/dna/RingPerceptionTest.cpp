@@ -22,8 +22,8 @@ std::vector<int> SortedAtoms(const TRingGroup& ring) {
 }
 
 double Distance(const RingAtom& a, const RingAtom& b) {
-  return std::sqrt(std::pow(a.xyz[0] - b.xyz[0], 2) + std::pow(a.xyz[1] - b.xyz[1], 2) +
-                   std::pow(a.xyz[2] - b.xyz[2], 2));
+  return std::sqrt(std::pow(a.xyz().x - b.xyz().x, 2) + std::pow(a.xyz().y - b.xyz().y, 2) +
+                   std::pow(a.xyz().z - b.xyz().z, 2));
 }
 
 // Benzene (C-C 1.39, C-H 1.09) with its carbons numbered out of ring order.
@@ -303,4 +303,48 @@ TEST(RingPerception, OneRingPerAtomSet) {
   const QList<TRingGroup> rings = Rings(m, object);
   ASSERT_EQ(rings.size(), 1);
   EXPECT_EQ(SortedAtoms(rings[0]), (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+// A ring atom is the atom's index and its Cartesian position in single precision,
+// through the object's cell; the rings of one perception share their records, so
+// a changed copy of one ring leaves the others and the original alone.
+TEST(RingPerception, RingAtomsAreTheAtomsCartesianPositionsInSinglePrecision) {
+  EXPECT_EQ(sizeof(RingAtom), 16u);
+  // Benzene and a naphthalene-like pair stored in cell coordinates of an
+  // orthorhombic 8 x 10 x 12 A cell.
+  Molecule m = Benzene();
+  const std::vector<Vec> five = Polygon(5, 1.38, {6, 0, 0}, {1, 0, 0}, {0, 0, 1});
+  for (int k = 0; k < 5; ++k) m.Add(k ? C : N, five[size_t(k)]);
+  const double cell[3] = {8, 10, 12};
+  for (TAtom& atom : m.atoms) atom.x /= cell[0], atom.y /= cell[1], atom.z /= cell[2];
+  TCrystalObject object;
+  object.abcToXYZMatrix(0, 0) = cell[0];
+  object.abcToXYZMatrix(1, 1) = cell[1];
+  object.abcToXYZMatrix(2, 2) = cell[2];
+  const QList<TRingGroup> rings = Rings(m, object);
+  ASSERT_EQ(rings.size(), 2);
+  for (const TRingGroup& ring : rings)
+    for (const RingAtom& a : ring.atoms) {
+      const TAtom& atom = m.atoms[size_t(a.atomIndex)];
+      EXPECT_EQ(a.xyzF[0], float(atom.x * cell[0]));
+      EXPECT_EQ(a.xyzF[1], float(atom.y * cell[1]));
+      EXPECT_EQ(a.xyzF[2], float(atom.z * cell[2]));
+      EXPECT_EQ(a.xyz().y, double(a.xyzF[1]));
+    }
+  // The OpenGL polygon is the ring's positions, in ring order or reversed.
+  const TRingGroup::GLPolygon polygon = rings[0].glPolygon();
+  ASSERT_EQ(polygon.vertices.size(), rings[0].atoms.size());
+  const bool reversed = !(polygon.vertices[0] == rings[0].atoms[0].xyz());
+  for (int k = 0; k < polygon.vertices.size(); ++k)
+    EXPECT_EQ(polygon.vertices[k], rings[0].atoms[reversed ? polygon.vertices.size() - 1 - k : k].xyz());
+
+  QList<TRingGroup> copy = rings;
+  const RingAtom before = rings[1].atoms[0];
+  copy[0].atoms[5].xyzF[0] += 100;
+  copy[0].atoms.append(RingAtom{});
+  copy[1].atoms[0].atomIndex = -1;
+  EXPECT_EQ(rings[0].atoms.size(), 6);
+  EXPECT_EQ(rings[1].atoms[0].atomIndex, before.atomIndex);
+  EXPECT_EQ(rings[1].atoms[0].xyzF[0], before.xyzF[0]);
+  EXPECT_EQ(dnaPerceiveRings(&object, m.Data(), m.Count())[0].atoms[5].xyzF[0], rings[0].atoms[5].xyzF[0]);
 }

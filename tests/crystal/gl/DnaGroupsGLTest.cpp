@@ -24,9 +24,9 @@ TRingGroup FractionalRing(TCrystalObject* owner, int n, double r, bool clockwise
     const double angle = (clockwise ? -1 : 1) * 2 * M_PI * i / n;
     RingAtom a;
     a.atomIndex = i;
-    a.abc[0] = 0.5 + r * std::cos(angle) / 10;
-    a.abc[1] = 0.5 + r * std::sin(angle) / 10;
-    a.abc[2] = 0.5;
+    TVector v(0.5 + r * std::cos(angle) / 10, 0.5 + r * std::sin(angle) / 10, 0.5, 0);
+    owner->ConvertFromCrystalObjectABCToXYZVector(v);
+    for (int k = 0; k < 3; ++k) a.xyzF[k] = static_cast<float>(k == 0 ? v.x : k == 1 ? v.y : v.z);
     ring.atoms.append(a);
   }
   return ring;
