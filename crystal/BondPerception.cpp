@@ -17,7 +17,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/LargeArrays.h"
+#include "core/LargeArrayAllocator.h"
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
 #include "crystal/TCrystalObject.h"
@@ -80,24 +80,10 @@ int BondKind(int zi, int zj) {
   return 4;
 }
 
-// Storage for the arrays that grow with the atoms (hundreds of megabytes for a
-// million atoms): on huge pages, whose first touch costs far less than that of
-// as many small ones.
+// The arrays that grow with the atoms (hundreds of megabytes for a million
+// atoms) start on huge pages.
 template <class T>
-struct LargeAllocator {
-  using value_type = T;
-  LargeAllocator() = default;
-  template <class U>
-  LargeAllocator(const LargeAllocator<U>&) {}
-  T* allocate(size_t n) { return static_cast<T*>(NewLargeArray(n * sizeof(T))); }
-  void deallocate(T* block, size_t) noexcept { DeleteLargeArray(block); }
-  template <class U>
-  bool operator==(const LargeAllocator<U>&) const { return true; }
-  template <class U>
-  bool operator!=(const LargeAllocator<U>&) const { return false; }
-};
-template <class T>
-using LargeVector = std::vector<T, LargeAllocator<T>>;
+using LargeVector = std::vector<T, LargeArrayAllocator<T>>;
 
 // A candidate bond: atoms i <= j (indices among the atoms that take part), their
 // distance and elements. Its kind follows from the two elements; the cell shift
