@@ -146,8 +146,15 @@ class ImageWindowMovieTest : public ::testing::Test {
     QApplication::processEvents();
   }
   // The frame timer's ticks, without waiting for them.
+  // A frame by hand. The window's own timer is held first: on a loaded machine
+  // a frame can outlast its interval, and a tick let in while the frame draws
+  // would step the stack under the test's feet.
+  void Tick() {
+    if (w->recordTimer) w->recordTimer->stop();
+    w->recordNextVideoFrame();
+  }
   void RunTicks(int most = 1000) {
-    for (int guard = 0; w->isRecording && guard < most; ++guard) w->recordNextVideoFrame();
+    for (int guard = 0; w->isRecording && guard < most; ++guard) Tick();
   }
   static QString ExpectedLog(int frames) {
     QString text = "Starting video recorder\n";
@@ -191,10 +198,10 @@ TEST_F(ImageWindowMovieTest, FramesKeepTheStartSizeThroughResizes) {
   w->startRecording(path);
   ASSERT_TRUE(w->isRecording);
   EXPECT_EQ(log.size, QSize(260, 120));
-  for (int i = 0; i < 4; ++i) w->recordNextVideoFrame();
+  for (int i = 0; i < 4; ++i) Tick();
   w->ResizeClient(120, 50);  // smaller: a full frame would over-read
   QApplication::processEvents();
-  for (int i = 0; i < 4; ++i) w->recordNextVideoFrame();
+  for (int i = 0; i < 4; ++i) Tick();
   w->ResizeClient(400, 300);  // larger
   QApplication::processEvents();
   RunTicks();
@@ -259,21 +266,21 @@ TEST_F(ImageWindowMovieTest, EncoderThatDoesNotStartIsReportedAndReleased) {
   const auto shown = ScriptedMessages().messages();
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0], "Failed to start the movie recorder\n");
-  w->recordNextVideoFrame();
+  Tick();
   EXPECT_TRUE(log.frames.empty());
 }
 
 TEST_F(ImageWindowMovieTest, StoppingEarlyEndsTheFileAndStopsTheTimer) {
   OpenStack(12);
   w->startRecording(path);
-  for (int i = 0; i < 3; ++i) w->recordNextVideoFrame();
+  for (int i = 0; i < 3; ++i) Tick();
   w->stopRecording();
   EXPECT_FALSE(w->isRecording);
   EXPECT_EQ(log.stopped, 1);
   EXPECT_EQ(log.closed, 1);
   EXPECT_EQ(w->recordTimer, nullptr);
   EXPECT_TRUE(ScriptedMessages().log.endsWith("Recording frame # 2\nStopping\n"));
-  w->recordNextVideoFrame();
+  Tick();
   w->stopRecording();
   EXPECT_EQ(log.frames.size(), 3u);
   EXPECT_EQ(log.stopped, 1);
@@ -288,7 +295,7 @@ TEST_F(ImageWindowMovieTest, StoppingEarlyEndsTheFileAndStopsTheTimer) {
 TEST_F(ImageWindowMovieTest, AWindowNoLongerShowingTheStackFinishesTheFile) {
   OpenStack(12);
   w->startRecording(path);
-  for (int i = 0; i < 3; ++i) w->recordNextVideoFrame();
+  for (int i = 0; i < 3; ++i) Tick();
   // A received image of another width replaces the slice, and the stack goes.
   std::vector<float> pixels(40 * 40, 2.0f);
   TImage received(40, 40, pixels.data(), 90.0f, kFloatData);
@@ -297,7 +304,7 @@ TEST_F(ImageWindowMovieTest, AWindowNoLongerShowingTheStackFinishesTheFile) {
   w->ListenToMessage(message);
   ASSERT_EQ(deletions, 1);
   log.stack = nullptr;
-  w->recordNextVideoFrame();
+  Tick();
   EXPECT_FALSE(w->isRecording);
   EXPECT_EQ(log.stopped, 1);
   EXPECT_EQ(log.closed, 1) << "the file is finished";
@@ -309,7 +316,7 @@ TEST_F(ImageWindowMovieTest, AWindowNoLongerShowingTheStackFinishesTheFile) {
 TEST_F(ImageWindowMovieTest, ClosingTheWindowFinishesTheFileAndDeletesTheStackOnce) {
   OpenStack(12);
   w->startRecording(path);
-  for (int i = 0; i < 2; ++i) w->recordNextVideoFrame();
+  for (int i = 0; i < 2; ++i) Tick();
   w->close();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   w = nullptr;  // deleted on close
