@@ -644,20 +644,29 @@ HalfPlans HalfLengthPlans(int width, int height, float* in, float* half) {
 }
 
 // The quickest of `routes` on scratch buffers of the callers' alignments: the best of
-// three alternate runs each.
+// five alternate runs each. Half-length rows win by a fifth or more at most sizes and
+// lose by a few percent at worst (where columns of awkward length dominate), while a
+// busy machine can put more than that into one trial: another route replaces them
+// only when clearly quicker.
 int QuickestRoute(int width, int height, const float* in, const float* half, const HalfPlans* routes, int count) {
+  int preferred = 0;
+  for (int k = 0; k < count; ++k)
+    if (routes[k].route == HalfSpectrumRoute::HalfLengthRows) preferred = k;
   const std::size_t n = static_cast<std::size_t>(width) * height;
   const Scratch source(n, in), result(2 * static_cast<std::size_t>(width / 2 + 1) * height, half);
-  if (!source.floats() || !result.floats()) return 0;
+  if (!source.floats() || !result.floats()) return preferred;
   std::memset(source.floats(), 0, n * sizeof(float));
   double best[3] = {1e30, 1e30, 1e30};
-  for (int round = 0; round < 3; ++round)
+  for (int round = 0; round < 5; ++round)
     for (int k = 0; k < count; ++k) {
       const auto start = std::chrono::steady_clock::now();
       routes[k].Run(source.floats(), width, height, result.floats());
       best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
-  return static_cast<int>(std::min_element(best, best + count) - best);
+  int quickest = preferred;
+  for (int k = 0; k < count; ++k)
+    if (k != preferred && best[k] < 0.95 * best[preferred] && best[k] < best[quickest]) quickest = k;
+  return quickest;
 }
 
 // The plans of the quickest route for this shape and these alignments (chosen the first
