@@ -9,13 +9,16 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <new>
 #include <set>
 #include <tuple>
+#include <vector>
 
 #if defined(__SSE2__) && defined(__x86_64__)
 #include <emmintrin.h>
@@ -47,9 +50,11 @@ struct Wisdom {
 struct PlanCache {
   std::map<PlanKey, fftwf_plan> plans;
   std::set<fftwf_plan> members;
-  // Per shape and alignments: whether RealToHalfSpectrum's rows-then-columns route
-  // ran quicker than its in-place one.
-  std::map<PlanKey, bool> routes;
+  // Per shape and alignments: the route of RealToHalfSpectrum that ran quickest.
+  std::map<PlanKey, HalfSpectrumRoute> routes;
+  // Per row length: the twiddle factors of a real row computed as a complex row of
+  // half the length.
+  std::map<int, std::vector<float>> twiddles;
   Wisdom wisdom;
   ~PlanCache() {
     for (auto& entry : plans) fftwf_destroy_plan(entry.second);
@@ -352,6 +357,7 @@ constexpr int kInPlaceRealToComplexKind = 8;
 constexpr int kRowsToHalfKind = 9;
 constexpr int kHalfColumnsKind = 10;
 constexpr int kHalfRouteKind = 11;  // a key of PlanCache::routes, not of a plan
+constexpr int kHalfLengthRowKind = 12;
 
 // Rank and dimensions of a height x width problem (one row: a 1-D transform).
 struct Shape {
@@ -436,77 +442,286 @@ fftwf_plan HalfColumnsPlan(int width, int height, float* half) {
   });
 }
 
+// ---- real rows of even length as complex rows of half the length ----
+//
+// A row x of even length n = 2m seen as m complex values z_j = x_2j + i x_2j+1 (no
+// copy: the same floats). With Z = DFT_m(z), E_k = (Z_k + conj Z_m-k) / 2 and
+// O_k = -i (Z_k - conj Z_m-k) / 2 are the transforms of the even and odd samples, and
+//   X_k = E_k + w^k O_k,  X_m-k = conj(E_k - w^k O_k),  w = exp(-2 pi i / n).
+// FFTW's complex codelets are far better vectorised than its real-input ones: the rows
+// of a large image take about half the time this way.
+
+// cos and sin of -2 pi k / n for k = 0 .. m/2 + 1, each twice (the two floats of a
+// complex element): cosines first, then sines.
+std::vector<float> RowTwiddles(int width) {
+  const int m = width / 2, count = m / 2 + 2;
+  std::vector<float> t(4 * static_cast<std::size_t>(count));
+  const double step = -2.0 * 3.14159265358979323846 / width;
+  for (int k = 0; k < count; ++k) {
+    const auto c = static_cast<float>(std::cos(step * k)), s = static_cast<float>(std::sin(step * k));
+    t[2 * k] = t[2 * k + 1] = c;
+    t[2 * (count + k)] = t[2 * (count + k) + 1] = s;
+  }
+  return t;
+}
+
+// X_0 .. X_m (m + 1 complex elements at x) from Z_0 .. Z_m-1 at z.
+void RealRowFromHalfLength(const float* __restrict z, float* __restrict x, int m, const float* twiddles) {
+  const float* wr = twiddles;
+  const float* wi = twiddles + 2 * (m / 2 + 2);
+  x[0] = z[0] + z[1];
+  x[1] = 0.0f;
+  x[2 * m] = z[0] - z[1];
+  x[2 * m + 1] = 0.0f;
+  int k = 1;
+#if defined(__SSE2__) && defined(__x86_64__)
+  // Elements k, k + 1 and their partners m - k, m - k - 1 at a time, while the two
+  // pairs are distinct.
+  const __m128 half = _mm_set1_ps(0.5f);
+  const __m128 conj = _mm_castsi128_ps(_mm_set_epi32(INT32_MIN, 0, INT32_MIN, 0));
+  const __m128 negateReal = _mm_castsi128_ps(_mm_set_epi32(0, INT32_MIN, 0, INT32_MIN));
+  auto swapParts = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 3, 0, 1)); };
+  auto swapElements = [](__m128 v) { return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 0, 3, 2)); };
+  for (; k + 1 < m - k - 1; k += 2) {
+    const __m128 a = _mm_loadu_ps(z + 2 * k);                                       // Z_k, Z_k+1
+    const __m128 b = _mm_xor_ps(swapElements(_mm_loadu_ps(z + 2 * (m - k - 1))), conj);  // conj Z_m-k, conj Z_m-k-1
+    const __m128 e = _mm_mul_ps(_mm_add_ps(a, b), half);
+    const __m128 d = _mm_mul_ps(_mm_sub_ps(a, b), half);
+    const __m128 o = _mm_xor_ps(swapParts(d), conj);  // -i d
+    // w o = Re(w) o + Im(w) i o
+    const __m128 wo = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(wr + 2 * k), o),
+                                 _mm_mul_ps(_mm_loadu_ps(wi + 2 * k), _mm_xor_ps(swapParts(o), negateReal)));
+    _mm_storeu_ps(x + 2 * k, _mm_add_ps(e, wo));
+    _mm_storeu_ps(x + 2 * (m - k - 1), swapElements(_mm_xor_ps(_mm_sub_ps(e, wo), conj)));
+  }
+#endif
+  for (; k <= m - k; ++k) {
+    const float ar = z[2 * k], ai = z[2 * k + 1], br = z[2 * (m - k)], bi = -z[2 * (m - k) + 1];
+    const float er = 0.5f * (ar + br), ei = 0.5f * (ai + bi);
+    const float orl = 0.5f * (ai - bi), oim = -0.5f * (ar - br);
+    const float c = wr[2 * k], s = wi[2 * k];
+    const float pr = c * orl - s * oim, pi = c * oim + s * orl;
+    x[2 * k] = er + pr;
+    x[2 * k + 1] = ei + pi;
+    x[2 * (m - k)] = er - pr;
+    x[2 * (m - k) + 1] = pi - ei;
+  }
+}
+
+// The complex transform of one row of `in` seen as width/2 complex values, out of
+// place into a row buffer on a 64-byte boundary; `in` kept.
+fftwf_plan HalfLengthRowPlan(int width, float* row, float* buffer) {
+  PlanKey key{kHalfLengthRowKind, width, 1, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(row),
+              fftwf_alignment_of(buffer)};
+  const int m = width / 2;
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+      const Scratch source(onScratch ? static_cast<std::size_t>(width) : 0, row);
+      const Scratch result(onScratch ? static_cast<std::size_t>(width) : 0, buffer);
+      auto* i = reinterpret_cast<fftwf_complex*>(onScratch ? source.floats() : row);
+      auto* o = reinterpret_cast<fftwf_complex*>(onScratch ? result.floats() : buffer);
+      if (!i || !o) return nullptr;
+      return fftwf_plan_dft_1d(m, i, o, FFTW_FORWARD, flags | FFTW_PRESERVE_INPUT);
+    });
+  });
+}
+
+// Rows of one image take at most this many alignments (their starts step by a
+// multiple of 8 bytes; FFTW's alignment is at most 64).
+constexpr int kRowAlignments = 8;
+
+// A row buffer of `floats` floats on a 64-byte boundary.
+struct RowBuffer {
+  explicit RowBuffer(std::size_t floats)
+      : p(static_cast<float*>(::operator new[](floats * sizeof(float), std::align_val_t(64)))) {}
+  ~RowBuffer() { ::operator delete[](p, std::align_val_t(64)); }
+  RowBuffer(const RowBuffer&) = delete;
+  RowBuffer& operator=(const RowBuffer&) = delete;
+  float* p;
+};
+
 // The plans of one route, run on `in` and `half`.
 struct HalfPlans {
   fftwf_plan whole = nullptr;                    // in place on the rows copied into `half`
-  fftwf_plan rows = nullptr, columns = nullptr;  // or these two
+  fftwf_plan rows = nullptr, columns = nullptr;  // or the rows out of place, then the columns
+  // or the rows as complex rows of half the length (one plan per row alignment), then
+  // the columns (none for a single row)
+  int rowCount = 0;
+  int rowAlignment[kRowAlignments] = {};
+  fftwf_plan halfLengthRows[kRowAlignments] = {};
+  const float* twiddles = nullptr;
+  std::shared_ptr<const std::vector<float>> ownTwiddles;  // when the cache keeps none
+  HalfSpectrumRoute route = HalfSpectrumRoute::InPlace;
+
+  bool Usable(int height) const {
+    if (whole) return true;
+    if (rowCount) return height < 2 || columns;
+    return rows && columns;
+  }
+  template <class F>
+  void ForEachPlan(F f) const {
+    for (fftwf_plan p : {whole, rows, columns})
+      if (p) f(p);
+    for (int a = 0; a < rowCount; ++a) f(halfLengthRows[a]);
+  }
+  // Destroys the plans the cache does not hold; the caller holds the planner lock.
+  void DropUncached() {
+    std::set<fftwf_plan> seen;
+    ForEachPlan([&](fftwf_plan p) {
+      if (!Cache().members.count(p) && seen.insert(p).second) fftwf_destroy_plan(p);
+    });
+    const HalfSpectrumRoute kept = route;
+    *this = HalfPlans();
+    route = kept;
+  }
+  bool AllCached() const {
+    bool all = true;
+    ForEachPlan([&](fftwf_plan p) { all = all && Cache().members.count(p); });
+    return all;
+  }
   void Run(float* in, int width, int height, float* half) const {
+    auto* c = reinterpret_cast<fftwf_complex*>(half);
+    const long compactRow = 2L * (width / 2 + 1);
+    if (rowCount) {
+      const int m = width / 2;
+      const RowBuffer buffer(static_cast<std::size_t>(width));
+      for (int v = 0; v < height; ++v) {
+        float* row = in + static_cast<long>(v) * width;
+        const int alignment = fftwf_alignment_of(row);
+        int a = 0;
+        while (a + 1 < rowCount && rowAlignment[a] != alignment) ++a;
+        fftwf_execute_dft(halfLengthRows[a], reinterpret_cast<fftwf_complex*>(row),
+                          reinterpret_cast<fftwf_complex*>(buffer.p));
+        RealRowFromHalfLength(buffer.p, half + v * compactRow, m, twiddles);
+      }
+      if (columns) fftwf_execute_dft(columns, c, c);
+      return;
+    }
     if (rows) {
-      fftwf_execute_dft_r2c(rows, in, reinterpret_cast<fftwf_complex*>(half));
-      auto* c = reinterpret_cast<fftwf_complex*>(half);
+      fftwf_execute_dft_r2c(rows, in, c);
       fftwf_execute_dft(columns, c, c);
       return;
     }
-    const long compactRow = 2L * (width / 2 + 1);
     for (int v = 0; v < height; ++v)
       std::memcpy(half + v * compactRow, in + static_cast<long>(v) * width, static_cast<std::size_t>(width) * sizeof(float));
-    fftwf_execute_dft_r2c(whole, half, reinterpret_cast<fftwf_complex*>(half));
+    fftwf_execute_dft_r2c(whole, half, c);
   }
 };
 
-// True when the rows-then-columns route ran quicker than the in-place one on scratch
-// buffers of the callers' alignments: the better of three alternate runs each.
-bool RowsThenColumnsQuicker(int width, int height, const float* in, const float* half, const HalfPlans& inPlace,
-                            const HalfPlans& split) {
-  const std::size_t count = static_cast<std::size_t>(width) * height;
-  const Scratch source(count, in), result(2 * static_cast<std::size_t>(width / 2 + 1) * height, half);
-  if (!source.floats() || !result.floats()) return false;
-  std::memset(source.floats(), 0, count * sizeof(float));
-  double best[2] = {1e30, 1e30};
-  for (int round = 0; round < 3; ++round)
-    for (int k = 0; k < 2; ++k) {
-      const auto start = std::chrono::steady_clock::now();
-      (k ? split : inPlace).Run(source.floats(), width, height, result.floats());
-      best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+// The plans of the half-length route (even widths only); the caller holds the lock.
+HalfPlans HalfLengthPlans(int width, int height, float* in, float* half) {
+  HalfPlans p;
+  p.route = HalfSpectrumRoute::HalfLengthRows;
+  if (width < 2 || width % 2 != 0) return p;
+  const RowBuffer buffer(static_cast<std::size_t>(width));
+  for (int v = 0; v < height && v < kRowAlignments; ++v) {
+    float* row = in + static_cast<long>(v) * width;
+    const int alignment = fftwf_alignment_of(row);
+    if (std::find(p.rowAlignment, p.rowAlignment + p.rowCount, alignment) != p.rowAlignment + p.rowCount) continue;
+    fftwf_plan plan = HalfLengthRowPlan(width, row, buffer.p);
+    if (!plan) {
+      p.DropUncached();
+      return p;
     }
-  return best[1] < best[0];
+    p.rowAlignment[p.rowCount] = alignment;
+    p.halfLengthRows[p.rowCount++] = plan;
+  }
+  if (height > 1 && !(p.columns = HalfColumnsPlan(width, height, half))) {
+    p.DropUncached();
+    return p;
+  }
+  PlanCache& cache = Cache();
+  auto it = cache.twiddles.find(width);
+  if (it == cache.twiddles.end() && cache.twiddles.size() < kMaxCachedPlans)
+    it = cache.twiddles.emplace(width, RowTwiddles(width)).first;
+  if (it != cache.twiddles.end()) {
+    p.twiddles = it->second.data();
+  } else {
+    p.ownTwiddles = std::make_shared<const std::vector<float>>(RowTwiddles(width));
+    p.twiddles = p.ownTwiddles->data();
+  }
+  return p;
 }
 
-// The plans of the quicker route for this shape and these alignments (chosen the first
-// time), or of the one asked for; the caller holds the planner lock. No plans when FFTW
-// cannot plan the size.
+// The quickest of `routes` on scratch buffers of the callers' alignments: the best of
+// five alternate runs each. Half-length rows win by a fifth or more at most sizes and
+// lose by a few percent at worst (where columns of awkward length dominate), while a
+// busy machine can put more than that into one trial: another route replaces them
+// only when clearly quicker.
+int QuickestRoute(int width, int height, const float* in, const float* half, const HalfPlans* routes, int count) {
+  int preferred = 0;
+  for (int k = 0; k < count; ++k)
+    if (routes[k].route == HalfSpectrumRoute::HalfLengthRows) preferred = k;
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  const Scratch source(n, in), result(2 * static_cast<std::size_t>(width / 2 + 1) * height, half);
+  if (!source.floats() || !result.floats()) return preferred;
+  std::memset(source.floats(), 0, n * sizeof(float));
+  double best[3] = {1e30, 1e30, 1e30};
+  for (int round = 0; round < 5; ++round)
+    for (int k = 0; k < count; ++k) {
+      const auto start = std::chrono::steady_clock::now();
+      routes[k].Run(source.floats(), width, height, result.floats());
+      best[k] = std::min(best[k], std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+  int quickest = preferred;
+  for (int k = 0; k < count; ++k)
+    if (k != preferred && best[k] < 0.95 * best[preferred] && best[k] < best[quickest]) quickest = k;
+  return quickest;
+}
+
+// The plans of the quickest route for this shape and these alignments (chosen the first
+// time), or of the one asked for (the in-place one when the asked one cannot take the
+// shape); the caller holds the planner lock. No plans when FFTW cannot plan the size.
 HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectrumRoute route) {
-  HalfPlans inPlace, split;
-  if (route != HalfSpectrumRoute::RowsThenColumns) {
-    inPlace.whole = InPlaceRealToComplexPlan(width, height, half);
-    if (route == HalfSpectrumRoute::InPlace || height < 2 || !inPlace.whole) return inPlace;
-  }
-  split.rows = RowsToHalfPlan(width, height, in, half);
-  split.columns = split.rows ? HalfColumnsPlan(width, height, half) : nullptr;
-  if (!split.rows || !split.columns) {
-    for (fftwf_plan p : {split.rows, split.columns})
-      if (p && !Cache().members.count(p)) fftwf_destroy_plan(p);
-    return inPlace;  // no plans for the route asked for when it was this one
-  }
-  if (route == HalfSpectrumRoute::RowsThenColumns) return split;
+  auto inPlace = [&] {
+    HalfPlans p;
+    p.whole = InPlaceRealToComplexPlan(width, height, half);
+    return p;  // route InPlace
+  };
+  auto split = [&] {
+    HalfPlans p;
+    p.route = HalfSpectrumRoute::RowsThenColumns;
+    if (height < 2) return p;
+    p.rows = RowsToHalfPlan(width, height, in, half);
+    p.columns = p.rows ? HalfColumnsPlan(width, height, half) : nullptr;
+    if (!p.Usable(height)) p.DropUncached();
+    return p;
+  };
+  auto halfLength = [&] { return HalfLengthPlans(width, height, in, half); };
+  HalfPlans asked;
+  if (route == HalfSpectrumRoute::InPlace) return inPlace();
+  if (route == HalfSpectrumRoute::RowsThenColumns) asked = split();
+  if (route == HalfSpectrumRoute::HalfLengthRows) asked = halfLength();
+  if (route != HalfSpectrumRoute::Quicker) return asked.Usable(height) ? asked : inPlace();
+
   PlanCache& cache = Cache();
-  const bool cached = cache.members.count(inPlace.whole) && cache.members.count(split.rows) &&
-                      cache.members.count(split.columns);
-  PlanKey key{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
-  auto chosen = cache.routes.find(key);
-  bool quicker = false;
-  if (chosen != cache.routes.end()) {
-    quicker = chosen->second;
-  } else if (cached) {
-    // Timed once per shape: a few transforms beside the planning of the two routes.
-    quicker = RowsThenColumnsQuicker(width, height, in, half, inPlace, split);
-    if (cache.routes.size() < kMaxCachedPlans) cache.routes.emplace(key, quicker);
+  HalfPlans candidates[3];
+  int count = 0;
+  for (HalfPlans p : {inPlace(), split(), halfLength()}) {
+    if (!p.Usable(height)) continue;
+    if (p.AllCached() || count == 0) {
+      candidates[count++] = p;
+    } else {
+      p.DropUncached();
+    }
   }
-  // One-use plans (the cache is full) go the in-place way without a trial.
-  if (quicker && cached) return split;
-  for (fftwf_plan p : {split.rows, split.columns})
-    if (!cache.members.count(p)) fftwf_destroy_plan(p);
-  return inPlace;
+  if (count == 0) return HalfPlans();
+  PlanKey key{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
+  int quickest = 0;
+  if (count > 1) {
+    auto chosen = cache.routes.find(key);
+    if (chosen != cache.routes.end()) {
+      while (quickest + 1 < count && candidates[quickest].route != chosen->second) ++quickest;
+    } else {
+      // Timed once per shape: a few transforms beside the planning of the routes.
+      quickest = QuickestRoute(width, height, in, half, candidates, count);
+      if (cache.routes.size() < kMaxCachedPlans) cache.routes.emplace(key, candidates[quickest].route);
+    }
+  }
+  // One-use plans (the cache is full) go the first usable way without a trial.
+  for (int k = 0; k < count; ++k)
+    if (k != quickest) candidates[k].DropUncached();
+  return candidates[quickest];
 }
 }  // namespace
 
@@ -523,12 +738,14 @@ bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpect
     std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
     plans = HalfPlansFor(width, height, in, half, route);
   }
-  if (!plans.whole && !plans.rows) return false;
+  if (!plans.Usable(height)) return false;
   plans.Run(in, width, height, half);
-  for (fftwf_plan p : {plans.whole, plans.rows, plans.columns}) ReleasePlan(p);
+  std::set<fftwf_plan> released;
+  plans.ForEachPlan([&](fftwf_plan p) {
+    if (released.insert(p).second) ReleasePlan(p);
+  });
   return true;
 }
-
 bool RealToFullSpectrum(float* in, int width, int height, float* out) {
   if (!in || !out || width < 1 || height < 1) return false;
   const int first = width / 2 + 1;  // complex elements in a compact row

@@ -82,13 +82,17 @@ bool RealToFullSpectrum(float* in, int width, int height, float* out);
 bool RealToFullSpectrum(float* in, int width, int height, float* out, float* half);
 
 // The compact half spectrum of height x width real values into `half`, rows of
-// width/2 + 1 complex elements, `in` kept. Two routes: the rows copied into `half`
-// and one in-place plan over the padded rows, or the rows transformed out of place
-// from `in` and then the columns in place. Which is quicker depends on the size and
-// on how busy the memory is, so by default each shape and alignment is timed once,
-// on scratch buffers, when first seen (a few transforms beside the planning), and the
-// quicker route kept for the process. False when FFTW cannot plan the size.
-enum class HalfSpectrumRoute { Quicker, InPlace, RowsThenColumns };
+// width/2 + 1 complex elements, `in` kept. Three routes: the rows copied into `half`
+// and one in-place plan over the padded rows; the rows transformed out of place from
+// `in` and then the columns in place; or, for even widths, each row transformed as a
+// complex row of half the length and unpacked into `half`, then the columns in place.
+// Which is quickest depends on the size and on how busy the memory is, so by default
+// each shape and alignment is timed once, on scratch buffers, when first seen (a few
+// transforms beside the planning), and the quickest route kept for the process. A
+// route asked for that cannot take the shape (half-length rows of an odd width,
+// rows then columns of a single row) gives way to the in-place one. False when FFTW
+// cannot plan the size.
+enum class HalfSpectrumRoute { Quicker, InPlace, RowsThenColumns, HalfLengthRows };
 bool RealToHalfSpectrum(float* in, int width, int height, float* half,
                         HalfSpectrumRoute route = HalfSpectrumRoute::Quicker);
 // Its inverse: the compact half spectrum to height x width real values, unnormalised.

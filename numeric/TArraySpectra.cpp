@@ -34,10 +34,7 @@ void TArray::CentredPowerSpectrum() {
     // The compact half: rows of W/2 + 1 elements.
     const long halfRow = 2L * (hw + 1);
     BufferGuard spectrum{NewBuffer(static_cast<std::size_t>(halfRow) * H)};
-    auto* c = reinterpret_cast<fftwf_complex*>(spectrum.p);
-    if (fftwf_plan plan = AcquireCompactRealToComplexPlan(W, H, data, c, true)) {  // data is replaced below
-      fftwf_execute_dft_r2c(plan, data, c);
-      ReleasePlan(plan);
+    if (RealToHalfSpectrum(data, W, H, spectrum.p)) {
       for (int v = 0; v < H; ++v) {
         const int mv = (H - v) % H;
         float* row = out.p + static_cast<long>((v + hh) % H) * W;
@@ -223,16 +220,12 @@ void CentredNormalisedCorrelation(const TArray& a, const TArray& b, TArray& resu
     const std::size_t half = static_cast<std::size_t>(W / 2 + 1) * H;
     BufferGuard fa{TArray::NewBuffer(2 * half)}, fb{TArray::NewBuffer(2 * half)};
     BufferGuard back{TArray::NewBuffer(static_cast<std::size_t>(a.count))};
-    auto* ca = reinterpret_cast<fftwf_complex*>(fa.p);
     auto* cb = reinterpret_cast<fftwf_complex*>(fb.p);
-    fftwf_plan forward = AcquireCompactRealToComplexPlan(W, H, a.data, ca);
-    fftwf_plan inverse = forward ? AcquireComplexToRealPlan(W, H, cb, back.p) : nullptr;
-    if (!inverse) {
-      ReleasePlan(forward);
+    fftwf_plan inverse = AcquireComplexToRealPlan(W, H, cb, back.p);
+    if (!inverse || !RealToHalfSpectrum(a.data, W, H, fa.p) || !RealToHalfSpectrum(b.data, W, H, fb.p)) {
+      ReleasePlan(inverse);
       fallback();
     } else {
-      fftwf_execute_dft_r2c(forward, a.data, ca);
-      fftwf_execute_dft_r2c(forward, b.data, cb);
       const double nx = const_cast<TArray&>(a).VectorLength(), ny = const_cast<TArray&>(b).VectorLength();
       // A zero image correlates to zero everywhere rather than to 0/0.
       const float s = nx > 0.0 && ny > 0.0 ? static_cast<float>(1.0 / (nx * ny * double(W) * H)) : 0.0f;
@@ -244,7 +237,6 @@ void CentredNormalisedCorrelation(const TArray& a, const TArray& b, TArray& resu
         q[2 * i + 1] = (xr * yi - xi * yr) * s;
       }
       fftwf_execute_dft_c2r(inverse, cb, back.p);
-      ReleasePlan(forward);
       ReleasePlan(inverse);
       // ConvertStorage(kReciprocalSpaceStorage): row k from row (H/2 - k) mod H, column h
       // from column (h - W/2) mod W.

@@ -26,7 +26,8 @@
 // most 1.0 x rfft2 at 512^2, 1024^2 and 2048^2:
 //   build-rel/bench/bench_numeric --benchmark_filter='Real/.*/(512|1024|2048)/'
 // Real/half is the like-for-like row for rfft2: the compact half spectrum of a kept
-// input into a new buffer, as the spectra and correlations compute it.
+// input into a new buffer (RealToHalfSpectrum, the first step of TArray's real
+// transform).
 // Both sides transform the same values (the peer makes LcgValues itself), and before
 // a real-input row is timed the peer checks its result against scipy's.
 #include <benchmark/benchmark.h>
@@ -164,10 +165,7 @@ void TArrayHalfSpectrum(benchmark::State& state) {
   const std::size_t floats = 2 * static_cast<std::size_t>(n / 2 + 1) * n;
   auto transform = [&] {
     float* half = TArray::NewBuffer(floats);
-    auto* c = reinterpret_cast<fftwf_complex*>(half);
-    fftwf_plan plan = AcquireCompactRealToComplexPlan(n, n, a.data, c);
-    if (plan) fftwf_execute_dft_r2c(plan, a.data, c);
-    ReleasePlan(plan);
+    RealToHalfSpectrum(a.data, n, n, half);
     return half;
   };
   float* half = transform();

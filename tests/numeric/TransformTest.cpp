@@ -378,13 +378,16 @@ TEST(TransformThreads, EightThreadsTransformDifferentSizesAtOnce) {
 
 }  // namespace
 
-// Both routes to the compact half, and the one picked by timing, against the left
+// Every route to the compact half, and the one picked by timing, against the left
 // columns of the complex transform of the same values, for even and odd sizes, single
-// rows and columns; the input is kept either way.
+// rows and columns; the input is kept either way. Widths of 2 mod 4 put every other
+// row of the input off FFTW's vector alignment; 2 and 4 leave the half-length rows
+// one or two elements long.
 TEST(RealToHalfSpectrum, EveryRouteGivesTheLeftColumnsOfTheComplexTransform) {
-  const Shape shapes[] = {{192, 96}, {45, 33}, {1, 300}, {300, 1}, {200, 6}, {3, 70}, {513, 256}};
+  const Shape shapes[] = {{192, 96}, {45, 33}, {1, 300}, {300, 1}, {200, 6}, {3, 70},
+                          {513, 256}, {198, 7}, {2, 5}, {4, 3}, {10, 1}, {6, 2}};
   const HalfSpectrumRoute routes[] = {HalfSpectrumRoute::Quicker, HalfSpectrumRoute::InPlace,
-                                      HalfSpectrumRoute::RowsThenColumns};
+                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows};
   for (const Shape& s : shapes) {
     const std::size_t n = std::size_t(s.w) * s.h;
     const std::size_t first = std::size_t(s.w / 2 + 1);
@@ -415,4 +418,50 @@ TEST(RealToHalfSpectrum, EveryRouteGivesTheLeftColumnsOfTheComplexTransform) {
   EXPECT_FALSE(RealToHalfSpectrum(nullptr, 1, 1, spectrum));
   EXPECT_FALSE(RealToHalfSpectrum(&value, 0, 1, spectrum));
   EXPECT_FALSE(RealToHalfSpectrum(&value, 1, 1, nullptr));
+}
+
+// A plane wave c + cos(2 pi (a u / W + b v / H)) has, in its half spectrum, c W H at
+// the origin, W H / 2 at (a, b) (W H at a Nyquist frequency, where the wave's two
+// halves meet) and nothing else. Cases with even widths exercise the unpacking of
+// half-length rows at the first, middle and last columns.
+TEST(RealToHalfSpectrum, PlaneWavesGiveTheirTwoPeaks) {
+  struct Wave {
+    int w, h, a, b;
+  };
+  const Wave waves[] = {{256, 64, 5, 3},  {256, 64, 127, 60}, {256, 64, 128, 0}, {256, 64, 64, 32},
+                        {130, 12, 1, 11}, {130, 12, 65, 6},   {6, 4, 2, 1},      {98, 1, 48, 0},
+                        {4, 4, 1, 0},     {45, 9, 22, 4},  {256, 64, 128, 5}};
+  const HalfSpectrumRoute routes[] = {HalfSpectrumRoute::Quicker, HalfSpectrumRoute::InPlace,
+                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows};
+  const double pi = 3.14159265358979323846, offset = 0.25;
+  for (const Wave& t : waves) {
+    const std::size_t n = std::size_t(t.w) * t.h, first = std::size_t(t.w / 2 + 1);
+    const double area = double(t.w) * t.h;
+    const bool nyquist = 2 * t.a == t.w && (2 * t.b == t.h || t.b == 0);
+    const double peak = nyquist ? area : area / 2;
+    for (HalfSpectrumRoute route : routes) {
+      SCOPED_TRACE(testing::Message() << t.w << " x " << t.h << " wave (" << t.a << ", " << t.b << "), route "
+                                      << int(route));
+      float* in = TArray::NewBuffer(n);
+      float* half = TArray::NewBuffer(2 * first * t.h);
+      for (int v = 0; v < t.h; ++v)
+        for (int u = 0; u < t.w; ++u)
+          in[std::size_t(v) * t.w + u] =
+              float(offset + std::cos(2 * pi * (double(t.a) * u / t.w + double(t.b) * v / t.h)));
+      ASSERT_TRUE(RealToHalfSpectrum(in, t.w, t.h, half, route));
+      for (int v = 0; v < t.h; ++v)
+        for (std::size_t u = 0; u < first; ++u) {
+          double re = 0;
+          if (u == 0 && v == 0) re += offset * area;
+          if (int(u) == t.a && v == t.b) re += peak;
+          // The conjugate peak at (W - a, H - b) falls in the half when a is 0 or W/2.
+          if (int(u) == (t.w - t.a) % t.w && v == (t.h - t.b) % t.h && !(int(u) == t.a && v == t.b)) re += peak;
+          const float* x = half + 2 * (std::size_t(v) * first + u);
+          ASSERT_NEAR(x[0], re, 2e-5 * area) << "element " << u << ", " << v;
+          ASSERT_NEAR(x[1], 0.0, 2e-5 * area) << "element " << u << ", " << v;
+        }
+      TArray::DeleteBuffer(in);
+      TArray::DeleteBuffer(half);
+    }
+  }
 }
