@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(BothPaths, TransformShapes,
                          ::testing::Combine(::testing::ValuesIn(kShapes),
                                             ::testing::Values(Path::Automatic, Path::FFTW)));
 
-TEST(Transform, RealFourByFourRoundTripAsThePartDescribes) {
+TEST(Transform, RealFourByFourRoundTripsThroughItsSpectrum) {
   const std::vector<float> v = TestValues(16, 3u);
   TArray a(4, 4, kRealArray, v.data());
   float sum = 0;
