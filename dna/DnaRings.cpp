@@ -12,7 +12,6 @@
 #include "core/HugePages.h"
 #include "core/LargeArrayAllocator.h"
 #include "crystal/TCrystalObject.h"
-#include "dna/DnaAtomGrid.h"
 
 namespace {
 
@@ -354,27 +353,27 @@ namespace {
 
 // The bond graph of dnaRingBondGraph in two arrays; positions receives the
 // Cartesian positions (zero for atoms left out).
-BondLists RingBondLists(TCrystalObject* object, TAtom* atoms, int count, QList<FPoint3D>& positions) {
+BondLists RingBondLists(TCrystalObject* object, TAtom* atoms, int count, Scratch<FPoint3D>& positions) {
   BondLists graph;
-  positions = QList<FPoint3D>(count);
+  positions.assign(size_t(count), FPoint3D());
   graph.first.assign(size_t(count) + 1, 0);
 
   // Atoms: usable ones with a Cartesian position in single precision. Their
   // elements are read again for every candidate pair, so they are kept apart
   // from the atom records.
-  QList<int> members;
-  std::vector<short> elements(size_t(count), 0);
+  Scratch<int> members;
+  Scratch<short> elements(size_t(count), 0);
   float largestRadius = 0;
   for (int i = 0; i < count; ++i) {
     const TAtom& atom = atoms[i];
     if (!(atom.occupancy > 0) || atom.drawingState == kDrawHidden || atom.drawingState == kDrawCut ||
         atom.atomicNumber <= 0)
       continue;
-    members.append(i);
+    members.push_back(i);
     elements[size_t(i)] = atom.atomicNumber;
     TVector v(atom.x, atom.y, atom.z, 0);
     object->ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-    positions[i] = FPoint3D(float(v.x), float(v.y), float(v.z));
+    positions[size_t(i)] = FPoint3D(float(v.x), float(v.y), float(v.z));
     largestRadius = std::max(largestRadius, dnaCovalentRadius(atom.atomicNumber));
   }
 
@@ -391,7 +390,7 @@ BondLists RingBondLists(TCrystalObject* object, TAtom* atoms, int count, QList<F
   }
   if (listed == 0) cutoff = 2 * largestRadius * kDnaRadiusBondFactor;
   auto bonded = [&](int a, int b) {
-    const FPoint3D &p = positions[a], &q = positions[b];
+    const FPoint3D &p = positions[size_t(a)], &q = positions[size_t(b)];
     const float dx = float(p.x) - float(q.x), dy = float(p.y) - float(q.y), dz = float(p.z) - float(q.z);
     const float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 <= 0.04f) return false;  // coincident atoms are never bonded
@@ -405,22 +404,84 @@ BondLists RingBondLists(TCrystalObject* object, TAtom* atoms, int count, QList<F
   };
   if (!(cutoff > 0) || members.size() < 2) return graph;
 
+  // Candidates from a cell list of cubes at least `reach` wide: a bonded pair
+  // is never farther apart than the cutoff, so it lies in one cell or in two
+  // that touch. Atoms at no finite position bond with nothing.
+  const float reach = cutoff * 1.001f + 1e-3f;
+  auto finite = [&](int i) {
+    const FPoint3D& p = positions[size_t(i)];
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  };
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool any = false;
+  for (int i : members) {
+    if (!finite(i)) continue;
+    const FPoint3D& p = positions[size_t(i)];
+    const double xyz[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      lo[axis] = any ? std::min(lo[axis], xyz[axis]) : xyz[axis];
+      hi[axis] = any ? std::max(hi[axis], xyz[axis]) : xyz[axis];
+    }
+    any = true;
+  }
+  if (!any) return graph;
+  // Cells as wide as the reach, or wider where the box would need more than
+  // about two per atom.
+  const double most = 2.0 * double(members.size()) + 8;
+  double edge = reach;
+  int64_t dims[3];
+  for (;;) {
+    double cells = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      dims[axis] = int64_t(std::min((hi[axis] - lo[axis]) / edge, most)) + 1;
+      cells *= double(dims[axis]);
+    }
+    if (cells <= most) break;
+    edge *= 2;
+  }
+  auto cellOf = [&](const FPoint3D& p, int64_t c[3]) {
+    const double xyz[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) c[axis] = std::min(int64_t((xyz[axis] - lo[axis]) / edge), dims[axis] - 1);
+    return (c[2] * dims[1] + c[1]) * dims[0] + c[0];
+  };
+  // The members by cell, in ascending order within each.
+  Scratch<int> cellStart(size_t(dims[0] * dims[1] * dims[2]) + 1, 0), byCell, cellIndex(members.size(), -1);
+  int64_t c[3];
+  for (size_t m = 0; m < members.size(); ++m)
+    if (finite(members[m])) ++cellStart[size_t(cellIndex[m] = int(cellOf(positions[size_t(members[m])], c))) + 1];
+  for (size_t k = 1; k < cellStart.size(); ++k) cellStart[k] += cellStart[k - 1];
+  byCell.resize(size_t(cellStart.back()));
+  {
+    Scratch<int> fill(cellStart.begin(), cellStart.end() - 1);
+    for (size_t m = 0; m < members.size(); ++m)
+      if (cellIndex[m] >= 0) byCell[size_t(fill[size_t(cellIndex[m])]++)] = members[m];
+  }
+
   // The pairs in ascending order (i, then j), counted per atom, then laid out:
   // each atom takes its smaller neighbours, then its larger ones, so every list
   // comes out ascending.
-  const float reach = cutoff * 1.001f + 1e-3f;
-  const DnaAtomGrid grid(positions, members, reach);
   Scratch<std::pair<int, int>> bonds;
-  bonds.reserve(2 * size_t(members.size()));  // a diamond block has two bonds an atom
+  bonds.reserve(2 * members.size());  // a diamond block has two bonds an atom
   std::vector<int> near;
-  for (int i : members) {
-    grid.Within(positions[i], reach, near);
-    for (int j : near)
-      if (j > i && bonded(i, j)) {
-        bonds.emplace_back(i, j);
-        ++graph.first[size_t(i) + 1];
-        ++graph.first[size_t(j) + 1];
+  for (size_t m = 0; m < members.size(); ++m) {
+    if (cellIndex[m] < 0) continue;
+    const int i = members[m];
+    cellOf(positions[size_t(i)], c);
+    near.clear();
+    for (int64_t z = std::max<int64_t>(c[2] - 1, 0); z <= std::min(c[2] + 1, dims[2] - 1); ++z)
+      for (int64_t y = std::max<int64_t>(c[1] - 1, 0); y <= std::min(c[1] + 1, dims[1] - 1); ++y) {
+        const int64_t row = (z * dims[1] + y) * dims[0];
+        const int* from = byCell.data() + cellStart[size_t(row + std::max<int64_t>(c[0] - 1, 0))];
+        const int* to = byCell.data() + cellStart[size_t(row + std::min(c[0] + 1, dims[0] - 1)) + 1];
+        for (const int* j = from; j != to; ++j)
+          if (*j > i && bonded(i, *j)) near.push_back(*j);
       }
+    std::sort(near.begin(), near.end());
+    for (int j : near) {
+      bonds.emplace_back(i, j);
+      ++graph.first[size_t(i) + 1];
+      ++graph.first[size_t(j) + 1];
+    }
   }
   for (size_t a = 0; a < size_t(count); ++a) graph.first[a + 1] += graph.first[a];
   graph.neighbours.resize(bonds.size() * 2);
@@ -436,19 +497,19 @@ BondLists RingBondLists(TCrystalObject* object, TAtom* atoms, int count, QList<F
 
 QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int count, QList<FPoint3D>* positionsOut) {
   if (!object || !atoms || count <= 0) return {};
-  QList<FPoint3D> positions;
+  Scratch<FPoint3D> positions;
   const BondLists graph = RingBondLists(object, atoms, count, positions);
   QList<QList<int>> adjacency(count);
   for (int a = 0; a < count; ++a)
     if (!graph.empty(a)) adjacency[a] = QList<int>(graph.begin(a), graph.end(a));
-  if (positionsOut) *positionsOut = positions;
+  if (positionsOut) *positionsOut = QList<FPoint3D>(positions.begin(), positions.end());
   return adjacency;
 }
 
 QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int count) {
   QList<TRingGroup> result;
   if (!object || !atoms || count <= 0) return result;
-  QList<FPoint3D> positions;
+  Scratch<FPoint3D> positions;
   const BondLists graph = RingBondLists(object, atoms, count, positions);
   const FlatRings cycles = EnumerateRings(graph, 5, 6);
   result.reserve(qsizetype(cycles.size()));  // groups are copied, never moved, when a list grows
@@ -472,7 +533,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     if (chorded && !ChordedRingAllowed(cycle, size, atoms)) continue;
 
     std::array<FPoint3D, 6> points;
-    for (size_t k = 0; k < size; ++k) points[k] = positions[cycle[k]];
+    for (size_t k = 0; k < size; ++k) points[k] = positions[size_t(cycle[k])];
     const DnaRingPlane plane = dnaRingPlane(points.data(), size);
     if (!plane.valid || plane.deviation > 1.2f) continue;
     const float* c = plane.centre;
@@ -520,7 +581,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     ring.planarity = deviation;
     ring.atoms = block.Take(size, [&](size_t k) {
       const int a = order[k].second;
-      return MakeRingAtom(a, positions[a]);
+      return MakeRingAtom(a, positions[size_t(a)]);
     });
   }
   return result;
