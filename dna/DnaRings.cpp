@@ -10,10 +10,25 @@
 #include <unordered_map>
 
 #include "core/HugePages.h"
+#include "core/LargeArrayAllocator.h"
 #include "crystal/TCrystalObject.h"
-#include "dna/DnaAtomGrid.h"
 
 namespace {
+
+// Scratch arrays of a perception: kept apart from the heap that holds the
+// ring groups, so that a repeated perception of a large block finds its pages
+// still present instead of faulting them in afresh.
+template <class T>
+using Scratch = std::vector<T, LargeArrayAllocator<T>>;
+
+// The rings of the walk in one flat array, as DnaRingList.
+struct FlatRings {
+  Scratch<size_t> offsets{0};
+  Scratch<int> atoms;
+  size_t size() const { return offsets.size() - 1; }
+  const int* ring(size_t k) const { return atoms.data() + offsets[k]; }
+  size_t length(size_t k) const { return offsets[k + 1] - offsets[k]; }
+};
 
 // A ring of at most six atoms, held without an allocation of its own.
 struct SmallRing {
@@ -28,40 +43,55 @@ struct SmallRing {
   }
 };
 
+// The bond graph in two arrays: the neighbours of atom a, ascending, are
+// neighbours[first[a]] up to neighbours[first[a + 1]]. A list apiece costs a
+// million allocations on a block of a million atoms, and the walk reads the
+// lists many times from every start.
+struct BondLists {
+  Scratch<int> first{0};
+  Scratch<int> neighbours;
+  int size() const { return int(first.size()) - 1; }
+  const int* begin(int a) const { return neighbours.data() + first[size_t(a)]; }
+  const int* end(int a) const { return neighbours.data() + first[size_t(a) + 1]; }
+  bool empty(int a) const { return first[size_t(a)] == first[size_t(a) + 1]; }
+  bool bonded(int a, int b) const { return std::binary_search(begin(a), end(a), b); }
+};
+
+BondLists ToBondLists(const QList<QList<int>>& adjacency) {
+  BondLists graph;
+  graph.first.reserve(size_t(adjacency.size()) + 1);
+  size_t bonds = 0;
+  for (const QList<int>& list : adjacency) bonds += size_t(list.size());
+  graph.neighbours.reserve(bonds);
+  for (const QList<int>& list : adjacency) {
+    graph.neighbours.insert(graph.neighbours.end(), list.begin(), list.end());
+    graph.first.push_back(int(graph.neighbours.size()));
+  }
+  return graph;
+}
+
 // One level of the bounded depth-first walk; rings close from depth minSize on
 // and paths stop at maxSize atoms. Only atoms above the start are entered, and
 // only atoms from which the start can still be reached within the atoms left:
 // near the end of a path that is one flag look-up instead of a visit.
 struct RingWalk {
-  // The bond lists in one array: the walk reads them many times from every start.
-  std::vector<int> first, neighbours;
+  const BondLists& graph;
   int minSize, maxSize;
-  std::vector<char> visited;
+  Scratch<char> visited;
   // The start's stamp (start + 1) on its neighbours, and on atoms two bonds away.
-  std::vector<int> oneBond, twoBonds;
+  Scratch<int> oneBond, twoBonds;
   std::array<int, 6> path;
   std::vector<SmallRing> found;  // of the present start
 
-  RingWalk(const QList<QList<int>>& adjacency, int minSize, int maxSize)
-      : minSize(minSize), maxSize(maxSize), visited(size_t(adjacency.size()), 0),
-        oneBond(size_t(adjacency.size()), 0), twoBonds(size_t(adjacency.size()), 0) {
-    first.reserve(size_t(adjacency.size()) + 1);
-    size_t bonds = 0;
-    for (const QList<int>& list : adjacency) bonds += size_t(list.size());
-    neighbours.reserve(bonds);
-    first.push_back(0);
-    for (const QList<int>& list : adjacency) {
-      neighbours.insert(neighbours.end(), list.begin(), list.end());
-      first.push_back(int(neighbours.size()));
-    }
-  }
+  RingWalk(const BondLists& graph, int minSize, int maxSize)
+      : graph(graph), minSize(minSize), maxSize(maxSize), visited(size_t(graph.size()), 0),
+        oneBond(size_t(graph.size()), 0), twoBonds(size_t(graph.size()), 0) {}
 
   void Walk(int start) {
     const int stamp = start + 1;
-    for (int k = first[size_t(start)]; k < first[size_t(start) + 1]; ++k) {
-      const int a = neighbours[size_t(k)];
-      oneBond[size_t(a)] = twoBonds[size_t(a)] = stamp;
-      for (int j = first[size_t(a)]; j < first[size_t(a) + 1]; ++j) twoBonds[size_t(neighbours[size_t(j)])] = stamp;
+    for (const int* a = graph.begin(start); a != graph.end(start); ++a) {
+      oneBond[size_t(*a)] = twoBonds[size_t(*a)] = stamp;
+      for (const int* b = graph.begin(*a); b != graph.end(*a); ++b) twoBonds[size_t(*b)] = stamp;
     }
     path[0] = start;
     visited[size_t(start)] = 1;
@@ -73,8 +103,8 @@ struct RingWalk {
   void findRingsFrom(int start, int current, int depth) {
     const int stamp = start + 1;
     const int left = maxSize - depth;  // atoms the path may still take
-    for (int k = first[size_t(current)]; k < first[size_t(current) + 1]; ++k) {
-      const int next = neighbours[size_t(k)];
+    for (const int* k = graph.begin(current); k != graph.end(current); ++k) {
+      const int next = *k;
       if (depth >= minSize && next == start) {
         // The start is the smallest atom, so the path is already rotated; of
         // the two directions the one with the smaller second atom is canonical.
@@ -99,6 +129,33 @@ struct RingWalk {
   }
 };
 
+template <class RingList = FlatRings>
+RingList EnumerateRings(const BondLists& graph, int minSize, int maxSize) {
+  RingWalk walk(graph, minSize, std::min(maxSize, 6));
+  RingList rings;
+  // Room for two rings of six per atom, what a large diamond block comes to:
+  // grown by copying instead, the lists of a million atoms are written about
+  // twice over, each time into fresh pages. Smaller cycles are few.
+  if (maxSize >= 6) {
+    const size_t atoms = size_t(graph.size());
+    rings.offsets.reserve(2 * atoms + 1);
+    rings.atoms.reserve(12 * atoms);
+  }
+  for (int start = 0; start < graph.size(); ++start) {
+    if (graph.empty(start)) continue;
+    walk.Walk(start);
+    // Rings found from a smaller start come first, so sorting each start's own
+    // rings keeps the whole list in lexicographic order.
+    std::sort(walk.found.begin(), walk.found.end());
+    walk.found.erase(std::unique(walk.found.begin(), walk.found.end()), walk.found.end());
+    for (const SmallRing& ring : walk.found) {
+      rings.atoms.insert(rings.atoms.end(), ring.atoms.begin(), ring.atoms.begin() + ring.size);
+      rings.offsets.push_back(rings.atoms.size());
+    }
+  }
+  return rings;
+}
+
 uint64_t EdgeKey(int a, int b) {
   if (a > b) std::swap(a, b);
   return (uint64_t(uint32_t(a)) << 32) | uint32_t(b);
@@ -111,7 +168,7 @@ uint64_t EdgeKey(int a, int b) {
 // reduces the candidate's edge vector against them.
 class ShorterCycleSums {
  public:
-  explicit ShorterCycleSums(const QList<QList<int>>& adjacency) : cycles(dnaEnumerateRingList(adjacency, 3, 5)) {
+  explicit ShorterCycleSums(const BondLists& graph) : cycles(EnumerateRings(graph, 3, 5)) {
     for (int c = 0; c < int(cycles.size()); ++c) {
       const int* ring = cycles.ring(size_t(c));
       const size_t size = cycles.length(size_t(c));
@@ -189,13 +246,9 @@ class ShorterCycleSums {
   }
 
  private:
-  DnaRingList cycles;
+  FlatRings cycles;
   std::unordered_map<uint64_t, std::vector<int>> byEdge;
 };
-
-bool Bonded(const QList<QList<int>>& adjacency, int a, int b) {
-  return std::binary_search(adjacency[a].begin(), adjacency[a].end(), b);
-}
 
 // The chord rule: a ring with a bond across it stays only when made of C, N, O
 // in the make-up of a base ring (N, no O) or of a sugar (five atoms: 4 C, 1 O).
@@ -215,39 +268,17 @@ bool ChordedRingAllowed(const int* ring, size_t size, const TAtom* atoms) {
   return o == 1 && c == 4 && n == 0 && size == 5;
 }
 
-bool HasChord(const int* ring, size_t size, const QList<QList<int>>& adjacency) {
+bool HasChord(const int* ring, size_t size, const BondLists& graph) {
   for (size_t i = 0; i < size; ++i)
     for (size_t j = i + 2; j < size; ++j)
-      if (j - i != size - 1 && Bonded(adjacency, ring[i], ring[j])) return true;
+      if (j - i != size - 1 && graph.bonded(ring[i], ring[j])) return true;
   return false;
 }
 
 }  // namespace
 
 DnaRingList dnaEnumerateRingList(const QList<QList<int>>& adjacency, int minSize, int maxSize) {
-  RingWalk walk(adjacency, minSize, std::min(maxSize, 6));
-  DnaRingList rings;
-  // Room for two rings of six per atom, what a large diamond block comes to:
-  // grown by copying instead, the lists of a million atoms are written about
-  // twice over, each time into fresh pages. Smaller cycles are few.
-  if (maxSize >= 6) {
-    const size_t atoms = size_t(adjacency.size());
-    rings.offsets.reserve(2 * atoms + 1);
-    rings.atoms.reserve(12 * atoms);
-  }
-  for (int start = 0; start < int(adjacency.size()); ++start) {
-    if (adjacency[start].isEmpty()) continue;
-    walk.Walk(start);
-    // Rings found from a smaller start come first, so sorting each start's own
-    // rings keeps the whole list in lexicographic order.
-    std::sort(walk.found.begin(), walk.found.end());
-    walk.found.erase(std::unique(walk.found.begin(), walk.found.end()), walk.found.end());
-    for (const SmallRing& ring : walk.found) {
-      rings.atoms.insert(rings.atoms.end(), ring.atoms.begin(), ring.atoms.begin() + ring.size);
-      rings.offsets.push_back(rings.atoms.size());
-    }
-  }
-  return rings;
+  return EnumerateRings<DnaRingList>(ToBondLists(adjacency), minSize, maxSize);
 }
 
 std::vector<std::vector<int>> dnaEnumerateRings(const QList<QList<int>>& adjacency, int minSize, int maxSize) {
@@ -318,22 +349,31 @@ void dnaAppendRingAtom(TRingGroup& ring, int index, const FPoint3D& xyz) {
   ring.atoms.append(MakeRingAtom(index, xyz));
 }
 
-QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int count, QList<FPoint3D>* positionsOut) {
-  if (!object || !atoms || count <= 0) return {};
+namespace {
 
-  // Atoms: usable ones with a Cartesian position in single precision.
-  QList<FPoint3D> positions(count);
-  std::vector<char> usable(size_t(count), 0);
+// The bond graph of dnaRingBondGraph in two arrays; positions receives the
+// Cartesian positions (zero for atoms left out).
+BondLists RingBondLists(TCrystalObject* object, TAtom* atoms, int count, Scratch<FPoint3D>& positions) {
+  BondLists graph;
+  positions.assign(size_t(count), FPoint3D());
+  graph.first.assign(size_t(count) + 1, 0);
+
+  // Atoms: usable ones with a Cartesian position in single precision. Their
+  // elements are read again for every candidate pair, so they are kept apart
+  // from the atom records.
+  Scratch<int> members;
+  Scratch<short> elements(size_t(count), 0);
   float largestRadius = 0;
   for (int i = 0; i < count; ++i) {
     const TAtom& atom = atoms[i];
     if (!(atom.occupancy > 0) || atom.drawingState == kDrawHidden || atom.drawingState == kDrawCut ||
         atom.atomicNumber <= 0)
       continue;
-    usable[size_t(i)] = 1;
+    members.push_back(i);
+    elements[size_t(i)] = atom.atomicNumber;
     TVector v(atom.x, atom.y, atom.z, 0);
     object->ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-    positions[i] = FPoint3D(float(v.x), float(v.y), float(v.z));
+    positions[size_t(i)] = FPoint3D(float(v.x), float(v.y), float(v.z));
     largestRadius = std::max(largestRadius, dnaCovalentRadius(atom.atomicNumber));
   }
 
@@ -350,29 +390,128 @@ QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int cou
   }
   if (listed == 0) cutoff = 2 * largestRadius * kDnaRadiusBondFactor;
   auto bonded = [&](int a, int b) {
-    const FPoint3D &p = positions[a], &q = positions[b];
+    const FPoint3D &p = positions[size_t(a)], &q = positions[size_t(b)];
     const float dx = float(p.x) - float(q.x), dy = float(p.y) - float(q.y), dz = float(p.z) - float(q.z);
     const float d2 = dx * dx + dy * dy + dz * dz;
     if (d2 <= 0.04f) return false;  // coincident atoms are never bonded
     const float d = std::sqrt(d2);
-    const int za = atoms[a].atomicNumber, zb = atoms[b].atomicNumber;
+    const int za = elements[size_t(a)], zb = elements[size_t(b)];
     if (listed == 0) return d <= (dnaCovalentRadius(za) + dnaCovalentRadius(zb)) * kDnaRadiusBondFactor;
     for (const TBondData& bond : definitions)
       if (bond.Joins(za, zb) && d >= 0.995f * bond.minimumDistance && d <= 1.005f * bond.maximumDistance)
         return true;
     return false;
   };
-  if (positionsOut) *positionsOut = positions;
-  return dnaBondGraph(positions, cutoff, [&](int i) { return usable[size_t(i)] != 0; }, bonded);
+  if (!(cutoff > 0) || members.size() < 2) return graph;
+
+  // Candidates from a cell list of cubes at least `reach` wide: a bonded pair
+  // is never farther apart than the cutoff, so it lies in one cell or in two
+  // that touch. Atoms at no finite position bond with nothing.
+  const float reach = cutoff * 1.001f + 1e-3f;
+  auto finite = [&](int i) {
+    const FPoint3D& p = positions[size_t(i)];
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+  };
+  double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  bool any = false;
+  for (int i : members) {
+    if (!finite(i)) continue;
+    const FPoint3D& p = positions[size_t(i)];
+    const double xyz[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) {
+      lo[axis] = any ? std::min(lo[axis], xyz[axis]) : xyz[axis];
+      hi[axis] = any ? std::max(hi[axis], xyz[axis]) : xyz[axis];
+    }
+    any = true;
+  }
+  if (!any) return graph;
+  // Cells as wide as the reach, or wider where the box would need more than
+  // about two per atom.
+  const double most = 2.0 * double(members.size()) + 8;
+  double edge = reach;
+  int64_t dims[3];
+  for (;;) {
+    double cells = 1;
+    for (int axis = 0; axis < 3; ++axis) {
+      dims[axis] = int64_t(std::min((hi[axis] - lo[axis]) / edge, most)) + 1;
+      cells *= double(dims[axis]);
+    }
+    if (cells <= most) break;
+    edge *= 2;
+  }
+  auto cellOf = [&](const FPoint3D& p, int64_t c[3]) {
+    const double xyz[3] = {p.x, p.y, p.z};
+    for (int axis = 0; axis < 3; ++axis) c[axis] = std::min(int64_t((xyz[axis] - lo[axis]) / edge), dims[axis] - 1);
+    return (c[2] * dims[1] + c[1]) * dims[0] + c[0];
+  };
+  // The members by cell, in ascending order within each.
+  Scratch<int> cellStart(size_t(dims[0] * dims[1] * dims[2]) + 1, 0), byCell, cellIndex(members.size(), -1);
+  int64_t c[3];
+  for (size_t m = 0; m < members.size(); ++m)
+    if (finite(members[m])) ++cellStart[size_t(cellIndex[m] = int(cellOf(positions[size_t(members[m])], c))) + 1];
+  for (size_t k = 1; k < cellStart.size(); ++k) cellStart[k] += cellStart[k - 1];
+  byCell.resize(size_t(cellStart.back()));
+  {
+    Scratch<int> fill(cellStart.begin(), cellStart.end() - 1);
+    for (size_t m = 0; m < members.size(); ++m)
+      if (cellIndex[m] >= 0) byCell[size_t(fill[size_t(cellIndex[m])]++)] = members[m];
+  }
+
+  // The pairs in ascending order (i, then j), counted per atom, then laid out:
+  // each atom takes its smaller neighbours, then its larger ones, so every list
+  // comes out ascending.
+  Scratch<std::pair<int, int>> bonds;
+  bonds.reserve(2 * members.size());  // a diamond block has two bonds an atom
+  std::vector<int> near;
+  for (size_t m = 0; m < members.size(); ++m) {
+    if (cellIndex[m] < 0) continue;
+    const int i = members[m];
+    cellOf(positions[size_t(i)], c);
+    near.clear();
+    for (int64_t z = std::max<int64_t>(c[2] - 1, 0); z <= std::min(c[2] + 1, dims[2] - 1); ++z)
+      for (int64_t y = std::max<int64_t>(c[1] - 1, 0); y <= std::min(c[1] + 1, dims[1] - 1); ++y) {
+        const int64_t row = (z * dims[1] + y) * dims[0];
+        const int* from = byCell.data() + cellStart[size_t(row + std::max<int64_t>(c[0] - 1, 0))];
+        const int* to = byCell.data() + cellStart[size_t(row + std::min(c[0] + 1, dims[0] - 1)) + 1];
+        for (const int* j = from; j != to; ++j)
+          if (*j > i && bonded(i, *j)) near.push_back(*j);
+      }
+    std::sort(near.begin(), near.end());
+    for (int j : near) {
+      bonds.emplace_back(i, j);
+      ++graph.first[size_t(i) + 1];
+      ++graph.first[size_t(j) + 1];
+    }
+  }
+  for (size_t a = 0; a < size_t(count); ++a) graph.first[a + 1] += graph.first[a];
+  graph.neighbours.resize(bonds.size() * 2);
+  Scratch<int> next(graph.first.begin(), graph.first.end() - 1);
+  for (const auto& [i, j] : bonds) {
+    graph.neighbours[size_t(next[size_t(i)]++)] = j;
+    graph.neighbours[size_t(next[size_t(j)]++)] = i;
+  }
+  return graph;
 }
 
+}  // namespace
+
+QList<QList<int>> dnaRingBondGraph(TCrystalObject* object, TAtom* atoms, int count, QList<FPoint3D>* positionsOut) {
+  if (!object || !atoms || count <= 0) return {};
+  Scratch<FPoint3D> positions;
+  const BondLists graph = RingBondLists(object, atoms, count, positions);
+  QList<QList<int>> adjacency(count);
+  for (int a = 0; a < count; ++a)
+    if (!graph.empty(a)) adjacency[a] = QList<int>(graph.begin(a), graph.end(a));
+  if (positionsOut) *positionsOut = QList<FPoint3D>(positions.begin(), positions.end());
+  return adjacency;
+}
 
 QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int count) {
   QList<TRingGroup> result;
   if (!object || !atoms || count <= 0) return result;
-  QList<FPoint3D> positions;
-  const QList<QList<int>> adjacency = dnaRingBondGraph(object, atoms, count, &positions);
-  const DnaRingList cycles = dnaEnumerateRingList(adjacency);
+  Scratch<FPoint3D> positions;
+  const BondLists graph = RingBondLists(object, atoms, count, positions);
+  const FlatRings cycles = EnumerateRings(graph, 5, 6);
   result.reserve(qsizetype(cycles.size()));  // groups are copied, never moved, when a list grows
   AdviseHugePages(result.data(), size_t(result.capacity()) * sizeof(TRingGroup));
   // Room for every cycle of five or six, the most that can be kept.
@@ -390,11 +529,11 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     const int* cycle = cycles.ring(r);
     const size_t size = cycles.length(r);
     if (size != 5 && size != 6) continue;
-    const bool chorded = HasChord(cycle, size, adjacency);
+    const bool chorded = HasChord(cycle, size, graph);
     if (chorded && !ChordedRingAllowed(cycle, size, atoms)) continue;
 
     std::array<FPoint3D, 6> points;
-    for (size_t k = 0; k < size; ++k) points[k] = positions[cycle[k]];
+    for (size_t k = 0; k < size; ++k) points[k] = positions[size_t(cycle[k])];
     const DnaRingPlane plane = dnaRingPlane(points.data(), size);
     if (!plane.valid || plane.deviation > 1.2f) continue;
     const float* c = plane.centre;
@@ -413,7 +552,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     if (!atomSets.empty() && atomSets.front()[0] != set[0]) atomSets.clear();
     if (std::find(atomSets.begin(), atomSets.end(), set) != atomSets.end()) continue;
     if (!chorded) {
-      if (!sums) sums = std::make_unique<ShorterCycleSums>(adjacency);
+      if (!sums) sums = std::make_unique<ShorterCycleSums>(graph);
       if (sums->IsSum(cycle, size)) continue;
     }
     atomSets.push_back(set);
@@ -442,7 +581,7 @@ QList<TRingGroup> dnaPerceiveRings(TCrystalObject* object, TAtom* atoms, int cou
     ring.planarity = deviation;
     ring.atoms = block.Take(size, [&](size_t k) {
       const int a = order[k].second;
-      return MakeRingAtom(a, positions[a]);
+      return MakeRingAtom(a, positions[size_t(a)]);
     });
   }
   return result;

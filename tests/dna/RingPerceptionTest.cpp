@@ -216,6 +216,13 @@ TEST(RingPerception, BondGraphEqualsThePairLoop) {
   auto next = [&] { return (seed = seed * 1664525u + 1013904223u) / 4294967296.0; };
   const int elements[] = {C, N, O, H, P};
   for (int k = 0; k < 400; ++k) m.Add(elements[k % 5], {12 * next(), 12 * next(), 12 * next()});
+  // A bonded pair far off (the cells must widen to cover the box) and atoms at no finite position.
+  m.Add(C, {1e6, 0, 0});
+  m.Add(C, {1e6 + 1.4, 0, 0});
+  m.Add(C, {-1e30, 5, 5});
+  m.Add(N, {std::nan(""), 1, 1});
+  m.Add(C, {HUGE_VAL, 0, 0});
+  m.Add(O, {0, -HUGE_VAL, 0});
   m.atoms[7].drawingState = kDrawHidden;
   m.atoms[9].occupancy = 0;
   for (bool withBondList : {false, true}) {
@@ -244,6 +251,7 @@ TEST(RingPerception, BondGraphEqualsThePairLoop) {
         if (bonded) loop[a].append(b), loop[b].append(a);
       }
     EXPECT_EQ(graph, loop) << withBondList;
+    EXPECT_EQ(graph[400], QList<int>{401}) << withBondList;
   }
 }
 
