@@ -13,9 +13,12 @@
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "bench/common/RockSaltBlock.h"
@@ -86,6 +89,11 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   if (!ShowAndWait(window)) {
     state.SkipWithError("no OpenGL view (run under xvfb-run)");
     return;
+  }
+  // The first frame, to compare pictures between builds, in a folder of one's choice.
+  if (const char* folder = std::getenv("QUARVEL_GL_FRAME_FOLDER")) {
+    const QString name = QStringLiteral("rocksalt-%1-%2-%3.png").arg(state.range(0)).arg(state.range(1)).arg(state.range(2));
+    window.view->grabFramebuffer().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
   }
   window.view->frames = 0;
   window.view->paintNanoseconds = 0;
