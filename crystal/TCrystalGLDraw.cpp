@@ -452,6 +452,9 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     glsprite::Lighting light;
     const bool spritesApply =
         coverage && UniformScale() && glsprite::Supported() && glsprite::CurrentLighting(light);
+    // In a crowded frame balls of a few pixels go out as single points.
+    const bool pointsApply =
+        spritesApply && glsprite::PointsSupported(glsprite::kPointAcross * glsprite::kPointPixels);
     balls.crowded = shownCount > kFullMeshBalls;
     balls.solid.assign(static_cast<size_t>(screenAtomCount), 0.0);
     int columnHidden = 0;
@@ -487,9 +490,15 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
         const RGBColorF& c = marked ? RGBcyan : s.atom.color;
         const float f = marked ? 1.0f : factor;
         const float rgb[3] = {c.red * kChannel * f, c.green * kChannel * f, c.blue * kChannel * f};
-        const glsprite::CapDetail cap = glsprite::CapFor(pixels);
-        sprites.Ball(at, radius, cap, rgb);
-        const double inner = sprites.Inner(radius, cap);
+        double inner;
+        if (pointsApply && balls.crowded && pixels < glsprite::kPointPixels) {
+          sprites.Point(at, radius, pixels, rgb);
+          inner = glsprite::SpriteBatch::PointInner(radius);
+        } else {
+          const glsprite::CapDetail cap = glsprite::CapFor(pixels);
+          sprites.Ball(at, radius, cap, rgb);
+          inner = sprites.Inner(radius, cap);
+        }
         balls.solid[i] = inner;
         coverage->CoverBall(at[0], at[1], at[2], inner);
         continue;
