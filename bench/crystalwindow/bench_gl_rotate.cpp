@@ -19,6 +19,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "bench/common/RockSaltBlock.h"
@@ -73,6 +74,14 @@ bool ShowAndWait(GLWindow& window) {
   return window.view->isValid();
 }
 
+// CPU time of the whole process, the renderer's threads included: under a
+// software renderer the work a frame costs, whatever else the machine runs.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Frames per second, and the share of each frame the view's own paint took.
 void Report(benchmark::State& state, const TCrystal& crystal, const CountingView& view) {
   state.counters["atoms"] = crystal.screenAtomCount;
@@ -97,10 +106,12 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   }
   window.view->frames = 0;
   window.view->paintNanoseconds = 0;
+  const double cpuBefore = ProcessSeconds();
   for (auto _ : state) {
     crystal->Rotate(-1.0, kRotYAxis);
     showFrame(*window.view);
   }
+  state.counters["process_cpu_ms"] = (ProcessSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
   Report(state, *crystal, *window.view);
   window.view->crystal = nullptr;
 }
