@@ -19,6 +19,9 @@
 #include <map>
 #include <vector>
 
+// OpenGL 1.4; the library exports it whatever the headers declare.
+extern "C" void glPointParameteri(GLenum pname, GLint param);
+
 namespace glsprite {
 
 // The lighting a ball receives, as fixed-function OpenGL computes it for a
@@ -158,7 +161,9 @@ constexpr double kTexSpan = 0.4;  // texture units per ball radius
 
 // The shading pictures, one mip level after another from `size` down to 1:
 // the ambient and diffuse factor halved (the combiner doubles it back; the
-// factor reaches 1.2) and the specular light.
+// factor reaches 1.2) and the specular light, whose alpha is the share of the
+// texel inside the disc (a point sprite keeps the fragments where that share,
+// doubled by the combiner, reaches 1).
 struct Pictures {
   int size = 0;
   std::vector<std::vector<uint8_t>> factor, shine;  // RGBA per level
@@ -177,12 +182,13 @@ inline Pictures Shade(const Lighting& light, int size) {
     for (int j = 0; j < n; ++j)
       for (int i = 0; i < n; ++i) {
         double fa[3] = {0, 0, 0}, sp[3] = {0, 0, 0};
-        int inside = 0;
+        int inside = 0, disc = 0;
         for (int b = 0; b < samples; ++b)
           for (int a = 0; a < samples; ++a) {
             const double tx = (i + (a + 0.5) / samples) / n, ty = (j + (b + 0.5) / samples) / n;
             double x = (tx - 0.5) / kTexSpan, y = (ty - 0.5) / kTexSpan;
             double rr = x * x + y * y;
+            disc += rr <= 1;
             if (rr > 1) {
               // Where the rim polygon stands out of the disc it takes the rim's shade.
               const double r = std::sqrt(rr);
@@ -214,7 +220,7 @@ inline Pictures Shade(const Lighting& light, int size) {
           so[k] = byte(inside ? sp[k] / inside : 0);
         }
         fo[3] = 255;
-        so[3] = 255;
+        so[3] = byte(inside ? static_cast<double>(disc) / inside : 0);
       }
     p.factor.push_back(std::move(f));
     p.shine.push_back(std::move(s));
@@ -261,16 +267,39 @@ inline bool CurrentLighting(Lighting& out) {
   return true;
 }
 
-// True when this context has what the sprites need.
-inline bool Supported() {
+inline bool VersionAtLeast(int wantMajor, int wantMinor) {
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
   int major = 0, minor = 0;
   if (!version || std::sscanf(version, "%d.%d", &major, &minor) != 2) return false;
-  if (major < 1 || (major == 1 && minor < 3)) return false;
+  return major > wantMajor || (major == wantMajor && minor >= wantMinor);
+}
+
+// True when this context has what the sprites need.
+inline bool Supported() {
+  if (!VersionAtLeast(1, 3)) return false;
   GLint units = 0;
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
   return units >= 2;
 }
+
+// True when small balls may go out as point sprites (OpenGL 2.0) of up to
+// `pixels` across.
+inline bool PointsSupported(double pixels) {
+  if (!Supported() || !VersionAtLeast(2, 0)) return false;
+  GLfloat range[2] = {0, 0};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+  return range[0] <= 1 && range[1] >= pixels;
+}
+
+// A point sprite's ball is flat, this far in front of its centre (in radii):
+// rods leaving the ball toward the viewer come out of it about where they
+// leave the sphere, and where two balls cut into each other the nearer wins.
+constexpr double kPointLift = 0.7;
+// Balls of fewer pixels' radius than this may be points.
+constexpr double kPointPixels = 8;
+// Points across per pixel of ball radius: the picture's disc spans 2 kTexSpan
+// of the point.
+constexpr double kPointAcross = 1 / kTexSpan;
 
 class SpriteBatch {
  public:
@@ -294,6 +323,20 @@ class SpriteBatch {
     for (uint16_t t : cap.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
   }
 
+  // A ball of `pixels` radius on screen as one point sprite: the ball's
+  // picture cut to its disc by the alpha test, flat at kPointLift of the
+  // radius in front of the centre. One vertex instead of a fan's five and
+  // four triangles; for balls under kPointPixels where PointsSupported.
+  void Point(const double centre[3], double radius, double pixels, const float colour[3]) {
+    points_.push_back({static_cast<float>(centre[0]), static_cast<float>(centre[1]),
+                       static_cast<float>(centre[2] + kPointLift * radius),
+                       {Byte(colour[0]), Byte(colour[1]), Byte(colour[2]), 255},
+                       static_cast<float>(kPointAcross * pixels)});
+  }
+  // The radius of the ball a point sprite of this radius certainly covers:
+  // it lies behind the flat face and inside the disc.
+  static double PointInner(double radius) { return radius * kPointLift * 0.99; }
+
   // Drops what was kept for `context`; with `deleteNames` (that context
   // current) its textures are deleted too.
   void ForgetContext(const void* context, bool deleteNames) {
@@ -307,19 +350,20 @@ class SpriteBatch {
   // The radius of the ball a drawn sprite of this radius certainly covers.
   double Inner(double radius, CapDetail detail) { return radius * Cap(detail).inner; }
 
-  bool empty() const { return indices_.empty(); }
+  bool empty() const { return indices_.empty() && points_.empty(); }
 
   // Draws the sprites with `light` and empties the batch; the OpenGL state is
   // left as it was. With a `context` key the two pictures stay in that
   // context's textures until the lighting changes (or ForgetContext); without
   // one they are uploaded for this draw and deleted after it.
   void Draw(const Lighting& light, const void* context = nullptr) {
-    if (indices_.empty()) return;
+    if (empty()) return;
     if (!(light == pictureLight_) || pictures_.size == 0) {
       pictures_ = Shade(light, kPictureSize);
       pictureLight_ = light;
     }
-    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT);
+    glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT |
+                 GL_POINT_BIT);
     glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
     GLint active = GL_TEXTURE0, clientActive = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
@@ -376,6 +420,7 @@ class SpriteBatch {
     glDisableClientState(GL_NORMAL_ARRAY);
     pieces_.push_back({vertices_.size(), indices_.size()});
     size_t vertexStart = 0, indexStart = 0;
+    if (indices_.empty()) pieces_.clear();
     for (const auto& [vertexEnd, indexEnd] : pieces_) {
       const Vertex* v = vertices_.data() + vertexStart;
       glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
@@ -394,6 +439,7 @@ class SpriteBatch {
       glClientActiveTexture(GL_TEXTURE0 + unit);
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
+    DrawPoints();
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
@@ -406,9 +452,50 @@ class SpriteBatch {
     vertices_.clear();
     indices_.clear();
     pieces_.clear();
+    points_.clear();
   }
 
  private:
+  struct PointVertex {
+    float x, y, z;
+    uint8_t rgba[4];
+    float size;  // pixels across
+  };
+
+  // The points, in runs of one size, with the pictures bound and combined as
+  // for the caps. Texture coordinates run up the point as they run up a cap;
+  // unit 1 takes the disc's share as alpha, doubled, and the alpha test keeps
+  // what reaches 1 (alpha 1 then goes to the frame as a cap's does).
+  void DrawPoints() {
+    if (points_.empty()) return;
+    // One size as a rule (one per element); else sizes in runs, the order
+    // inside a run kept.
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const PointVertex& a, const PointVertex& b) { return a.size < b.size; });
+    glEnable(GL_POINT_SPRITE);
+    glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
+    glDisable(GL_POINT_SMOOTH);
+    for (int unit = 0; unit < 2; ++unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
+    }
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 2.0f);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 1.0f);
+    glVertexPointer(3, GL_FLOAT, sizeof(PointVertex), &points_[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(PointVertex), points_[0].rgba);
+    for (size_t first = 0; first < points_.size();) {
+      size_t end = first + 1;
+      while (end < points_.size() && points_[end].size == points_[first].size) ++end;
+      glPointSize(points_[first].size);
+      glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
+      first = end;
+    }
+  }
+
   static constexpr int kPictureSize = 128;
   static constexpr size_t kPieceVertices = 8192;
   struct Vertex {
@@ -438,6 +525,7 @@ class SpriteBatch {
   std::vector<Vertex> vertices_;
   std::vector<uint16_t> indices_;
   std::vector<std::pair<size_t, size_t>> pieces_;  // ends of the pieces before the last
+  std::vector<PointVertex> points_;
   Lighting pictureLight_;
   Pictures pictures_;
 };

@@ -256,6 +256,29 @@ void DrawSprites(glsprite::SpriteBatch& sprites, const glsprite::Lighting& light
   sprites.Draw(light, context);
 }
 
+// The screen atoms from the nearest to the farthest, atoms at equal depth in
+// their own order. The crystal keeps them sorted by depth, farthest first, so
+// as a rule this is their order read backwards by runs of equal depth; an
+// unsorted list is sorted.
+void NearestAtomsFirst(const SAtom* atoms, int count, std::vector<int>& order) {
+  bool ascending = true;
+  for (int i = 1; i < count && ascending; ++i) ascending = !(atoms[i].viewZ < atoms[i - 1].viewZ);
+  if (ascending) {
+    size_t out = 0;
+    for (int end = count; end > 0;) {
+      int begin = end - 1;
+      while (begin > 0 && atoms[begin - 1].viewZ == atoms[end - 1].viewZ) --begin;
+      for (int i = begin; i < end; ++i) order[out++] = i;
+      end = begin;
+    }
+    return;
+  }
+  thread_local std::vector<double> depth;
+  depth.resize(order.size());
+  for (int i = 0; i < count; ++i) depth[i] = atoms[i].viewZ;
+  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[a] > depth[b]; });
+}
+
 // What the atoms of a frame leave to the bonds drawn after them.
 struct BallFrame {
   glcoverage::Coverage* coverage = nullptr;
@@ -429,6 +452,9 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     glsprite::Lighting light;
     const bool spritesApply =
         coverage && UniformScale() && glsprite::Supported() && glsprite::CurrentLighting(light);
+    // In a crowded frame balls of a few pixels go out as single points.
+    const bool pointsApply =
+        spritesApply && glsprite::PointsSupported(glsprite::kPointAcross * glsprite::kPointPixels);
     balls.crowded = shownCount > kFullMeshBalls;
     balls.solid.assign(static_cast<size_t>(screenAtomCount), 0.0);
     int columnHidden = 0;
@@ -436,12 +462,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     thread_local std::vector<int> order;
     order.resize(static_cast<size_t>(screenAtomCount));
     std::iota(order.begin(), order.end(), 0);
-    if (coverage) {
-      thread_local std::vector<double> depth;
-      depth.resize(order.size());
-      for (int i = 0; i < screenAtomCount; ++i) depth[i] = screenAtoms[i].viewZ;
-      std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return depth[a] > depth[b]; });
-    }
+    if (coverage) NearestAtomsFirst(screenAtoms.get(), screenAtomCount, order);
     for (int i : order) {
       SAtom& s = screenAtoms[i];
       const int state = states[i];
@@ -469,9 +490,15 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
         const RGBColorF& c = marked ? RGBcyan : s.atom.color;
         const float f = marked ? 1.0f : factor;
         const float rgb[3] = {c.red * kChannel * f, c.green * kChannel * f, c.blue * kChannel * f};
-        const glsprite::CapDetail cap = glsprite::CapFor(pixels);
-        sprites.Ball(at, radius, cap, rgb);
-        const double inner = sprites.Inner(radius, cap);
+        double inner;
+        if (pointsApply && balls.crowded && pixels < glsprite::kPointPixels) {
+          sprites.Point(at, radius, pixels, rgb);
+          inner = glsprite::SpriteBatch::PointInner(radius);
+        } else {
+          const glsprite::CapDetail cap = glsprite::CapFor(pixels);
+          sprites.Ball(at, radius, cap, rgb);
+          inner = sprites.Inner(radius, cap);
+        }
         balls.solid[i] = inner;
         coverage->CoverBall(at[0], at[1], at[2], inner);
         continue;
@@ -530,11 +557,17 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
 
 namespace {
 
+// One half of a bond, in single precision (the vertices are floats): a frame
+// of 10^5 atoms holds more than half a million of them, and every pass over
+// them reads them all.
 struct HalfBond {
-  FPoint3D from, to;
-  double radius;
-  RGBColorF colour;
-  int owner;  // the screen atom at one end, -1 when not known
+  float from[3], to[3];
+  float radius;
+  float rgb[3];  // colour channels 0 to 1
+  int owner;     // the screen atom at one end, -1 when not known
+
+  FPoint3D From() const { return FPoint3D(from[0], from[1], from[2]); }
+  FPoint3D To() const { return FPoint3D(to[0], to[1], to[2]); }
 };
 
 // The two halves of a bond as BondHalves draws them.
@@ -544,10 +577,16 @@ void SplitBond(std::vector<HalfBond>& out, const FPoint3D& a, const FPoint3D& b,
   const double d = std::sqrt(dx * dx + dy * dy + dz * dz);
   if (!(d > 0)) return;
   const double ux = dx / d, uy = dy / d, uz = dz / d;
-  const FPoint3D split((a.x + ra * ux + b.x - rb * ux) / 2, (a.y + ra * uy + b.y - rb * uy) / 2,
-                       (a.z + ra * uz + b.z - rb * uz) / 2);
-  out.push_back({a, split, radius, ca, ia});
-  out.push_back({split, b, radius, cb, ib});
+  const float split[3] = {static_cast<float>((a.x + ra * ux + b.x - rb * ux) / 2),
+                          static_cast<float>((a.y + ra * uy + b.y - rb * uy) / 2),
+                          static_cast<float>((a.z + ra * uz + b.z - rb * uz) / 2)};
+  const float fa[3] = {static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.z)};
+  const float fb[3] = {static_cast<float>(b.x), static_cast<float>(b.y), static_cast<float>(b.z)};
+  const float r = static_cast<float>(radius);
+  out.push_back({{fa[0], fa[1], fa[2]}, {split[0], split[1], split[2]}, r,
+                 {ca.red * kChannel, ca.green * kChannel, ca.blue * kChannel}, ia});
+  out.push_back({{split[0], split[1], split[2]}, {fb[0], fb[1], fb[2]}, r,
+                 {cb.red * kChannel, cb.green * kChannel, cb.blue * kChannel}, ib});
 }
 
 // The rods' order by their nearest point, nearest first.
@@ -556,7 +595,7 @@ void NearestFirst(const std::vector<HalfBond>& halves, std::vector<uint32_t>& or
   nearness.resize(halves.size());
   for (size_t k = 0; k < halves.size(); ++k) {
     const HalfBond& h = halves[k];
-    nearness[k] = static_cast<float>(std::max(h.from.z, h.to.z) + std::fabs(h.radius));
+    nearness[k] = std::max(h.from[2], h.to[2]) + std::fabs(h.radius);
   }
   glcoverage::OrderNearestFirst(nearness, order);
 }
@@ -568,8 +607,8 @@ void BondHalves(MeshLists& q, const FPoint3D& a, const FPoint3D& b, double ra, d
   std::vector<HalfBond> halves;
   SplitBond(halves, a, b, ra, rb, ca, cb, radius);
   for (const HalfBond& h : halves) {
-    Colour(h.colour);
-    Cylinder(q, h.from, h.to, h.radius);
+    Colour(h.rgb[0], h.rgb[1], h.rgb[2]);
+    Cylinder(q, h.From(), h.To(), h.radius);
   }
 }
 
@@ -601,18 +640,20 @@ void TCrystal::DrawBonds() {
     auto inside = [&](const HalfBond& h) {
       if (h.owner < 0) return false;
       const double solid = balls->solid[static_cast<size_t>(h.owner)];
-      const double dx = h.to.x - h.from.x, dy = h.to.y - h.from.y, dz = h.to.z - h.from.z;
-      return dx * dx + dy * dy + dz * dz + h.radius * h.radius <= solid * solid;
+      const double dx = double(h.to[0]) - h.from[0], dy = double(h.to[1]) - h.from[1],
+                   dz = double(h.to[2]) - h.from[2];
+      const double r = h.radius;
+      return dx * dx + dy * dy + dz * dz + r * r <= solid * solid;
     };
     halves.erase(std::remove_if(halves.begin(), halves.end(), inside), halves.end());
   }
   auto key = [](const HalfBond& h) {
     using C = ColumnCulling;
-    return C::Key{C::Round(h.from.x), C::Round(h.from.y), C::Round(h.to.x - h.from.x), C::Round(h.to.y - h.from.y),
-                  C::Round(h.to.z - h.from.z), C::Round(h.radius)};
+    return C::Key{C::Round(h.from[0]), C::Round(h.from[1]), C::Round(double(h.to[0]) - h.from[0]),
+                  C::Round(double(h.to[1]) - h.from[1]), C::Round(double(h.to[2]) - h.from[2]), C::Round(h.radius)};
   };
   ColumnCulling columns(ColumnCulling::Applies() && (!balls || balls->columnsPay), halves.size(), 1);
-  for (const HalfBond& h : halves) columns.Note(key(h), h.from.z);
+  for (const HalfBond& h : halves) columns.Note(key(h), h.from[2]);
   glcoverage::Coverage* coverage = balls ? balls->coverage : nullptr;
   const bool crowded = balls && balls->crowded;
   glbatch::MeshBatch& batch = FrameBatch();
@@ -646,10 +687,10 @@ void TCrystal::DrawBonds() {
       LoadDepthBuffer(*coverage);
     }
     const HalfBond& h = halves[drawOrder[k]];
-    if (columns.Hidden(key(h), h.from.z)) continue;
+    if (columns.Hidden(key(h), h.from[2])) continue;
     MeshDetail detail = kFullRod;
-    const double a[3] = {h.from.x, h.from.y, h.from.z}, b[3] = {h.to.x, h.to.y, h.to.z};
-    const float rgb[3] = {h.colour.red * kChannel, h.colour.green * kChannel, h.colour.blue * kChannel};
+    const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
+    const float* rgb = h.rgb;
     if (coverage) {
       if (coverage->RodHidden(a, b, std::fabs(h.radius))) continue;
       const double pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
@@ -666,8 +707,8 @@ void TCrystal::DrawBonds() {
       detail = glcoverage::RodDetail(pixels);
     }
     if (detail == kFullRod) {
-      Colour(h.colour);
-      Cylinder(q, h.from, h.to, h.radius, detail);
+      Colour(rgb[0], rgb[1], rgb[2]);
+      Cylinder(q, h.From(), h.To(), h.radius, detail);
     } else {
       batch.Rod(a, b, h.radius, detail.slices, detail.stacks, rgb);
     }

@@ -13,9 +13,13 @@
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QWidget>
 #include <cmath>
+#include <cstdlib>
+#include <ctime>
 #include <memory>
 
 #include "bench/common/RockSaltBlock.h"
@@ -70,6 +74,14 @@ bool ShowAndWait(GLWindow& window) {
   return window.view->isValid();
 }
 
+// CPU time of the whole process, the renderer's threads included: under a
+// software renderer the work a frame costs, whatever else the machine runs.
+double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // Frames per second, and the share of each frame the view's own paint took.
 void Report(benchmark::State& state, const TCrystal& crystal, const CountingView& view) {
   state.counters["atoms"] = crystal.screenAtomCount;
@@ -87,12 +99,19 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
     state.SkipWithError("no OpenGL view (run under xvfb-run)");
     return;
   }
+  // The first frame, to compare pictures between builds, in a folder of one's choice.
+  if (const char* folder = std::getenv("QUARVEL_GL_FRAME_FOLDER")) {
+    const QString name = QStringLiteral("rocksalt-%1-%2-%3.png").arg(state.range(0)).arg(state.range(1)).arg(state.range(2));
+    window.view->grabFramebuffer().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+  }
   window.view->frames = 0;
   window.view->paintNanoseconds = 0;
+  const double cpuBefore = ProcessSeconds();
   for (auto _ : state) {
     crystal->Rotate(-1.0, kRotYAxis);
     showFrame(*window.view);
   }
+  state.counters["process_cpu_ms"] = (ProcessSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
   Report(state, *crystal, *window.view);
   window.view->crystal = nullptr;
 }

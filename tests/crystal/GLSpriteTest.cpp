@@ -105,6 +105,26 @@ TEST(GLSprite, PicturesShadeAsTheLightingFormula) {
   EXPECT_EQ(p.shine[0][4 * (j * size + i)], 0);
 }
 
+// The specular picture's alpha is the share of each texel inside the ball's
+// disc (radius kTexSpan of the picture): what the alpha test of a point sprite
+// cuts the ball's outline by.
+TEST(GLSprite, PictureAlphaIsTheDisc) {
+  Lighting light;
+  const int size = 128;
+  const Pictures p = Shade(light, size);
+  auto alpha = [&](int i, int j) { return p.shine[0][4 * (j * size + i) + 3]; };
+  EXPECT_EQ(alpha(64, 64), 255);
+  EXPECT_EQ(alpha(0, 0), 0);
+  EXPECT_EQ(alpha(127, 64), 0);
+  int half = 0;
+  for (int j = 0; j < size; ++j)
+    for (int i = 0; i < size; ++i) half += alpha(i, j) >= 128;
+  const double disc = M_PI * (kTexSpan * size) * (kTexSpan * size);
+  EXPECT_NEAR(half, disc, 0.01 * disc);
+  // The ambient-and-diffuse picture stays opaque: caps write its alpha.
+  for (size_t k = 3; k < p.factor[0].size(); k += 4) ASSERT_EQ(p.factor[0][k], 255);
+}
+
 TEST(GLSprite, LitColourOfANormal) {
   Lighting light;
   for (int k = 0; k < 3; ++k) {

@@ -485,6 +485,84 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
   }
 }
 
+// Balls of a few pixels as single point sprites show what the meshes show:
+// the same outlines to a pixel's rim, the colours the lighting gives (the
+// picture runs up the point as up the ball: the highlight stays toward the
+// light), and the nearer of two overlapping balls in front. The point state
+// is left as it was.
+TEST_F(CrystalViewGL, SmallBallsAsPointsShowWhatTheMeshesShow) {
+  RenderGL();  // sets up the view
+  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+  glMateriali(GL_FRONT, GL_SHININESS, 50);
+  const GLfloat white[4] = {1, 1, 1, 1};
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+  const GLfloat light[4] = {-1.3f, 0.7f, 4.0f, 0};
+  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  ASSERT_TRUE(glsprite::PointsSupported(glsprite::kPointAcross * glsprite::kPointPixels));
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  // Rows of balls from 3 to 7.5 pixels, each row's neighbours overlapping
+  // and nearer toward the right.
+  std::vector<Ball> balls;
+  for (int row = 0; row < 4; ++row)
+    for (int k = 0; k < 12; ++k) {
+      const double pixels = 3 + 1.5 * row;
+      const double r = pixels / window_.scale;
+      balls.push_back({(-kWidth / 2.0 + 30 + k * 1.6 * pixels) / window_.scale, (-100 + 60 * row) / window_.scale,
+                       0.1 * k * r, r, {k % 2 ? 0.9f : 0.2f, 0.6f, k % 2 ? 0.2f : 0.9f}});
+    }
+  const double rodFrom[3] = {0, 0, 0}, rodTo[3] = {1, 0, 0};  // of radius 0: no pixels
+  const float black[3] = {0, 0, 0};
+  glPointSize(3.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glsprite::SpriteBatch sprites;
+  for (const Ball& b : balls) {
+    const double c[3] = {b.x, b.y, b.z};
+    sprites.Point(c, b.r, b.r * window_.scale, b.colour);
+  }
+  EXPECT_FALSE(sprites.empty());
+  sprites.Draw(lighting);
+  EXPECT_TRUE(sprites.empty());
+  glFinish();
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  GLfloat size = 0;
+  glGetFloatv(GL_POINT_SIZE, &size);
+  EXPECT_EQ(size, 3.0f);
+  EXPECT_FALSE(glIsEnabled(GL_POINT_SPRITE));
+  EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+  glPointSize(1.0f);
+  const QImage points = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawWithGLU(balls, 64, 64, rodFrom, rodTo, 0, 8, black, false);
+  glFinish();
+  const QImage mesh = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+
+  int outline = 0, shade = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb a = points.pixel(x, y), b = mesh.pixel(x, y);
+      const bool litA = QColor(a).lightness() > 10, litB = QColor(b).lightness() > 10;
+      lit += litB;
+      outline += litA != litB;
+      const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+      shade += litA && litB && most > 40;
+    }
+  EXPECT_GT(lit, 2000);
+  EXPECT_LE(outline, lit / 40) << "outlines";
+  EXPECT_LE(shade, lit / 12) << "colours";
+  // Where neighbours overlap, the nearer (later, larger z) one shows.
+  for (size_t k = 0; k + 1 < balls.size(); ++k) {
+    if (k % 12 == 11) continue;
+    const Ball& a = balls[k];
+    const Ball& b = balls[k + 1];
+    const double mx = (a.x + b.x) / 2 + 0.2 * b.r, my = (a.y + b.y) / 2;
+    const QPoint p(static_cast<int>(kWidth / 2.0 + mx * window_.scale), static_cast<int>(kHeight / 2.0 - my * window_.scale));
+    EXPECT_EQ(QColor(points.pixel(p)).hsvHue() / 20, QColor(mesh.pixel(p)).hsvHue() / 20) << k;
+  }
+}
+
 // A rod under a pixel thick goes out as a plain line: one pixel in each column
 // it crosses, in its lit colour, whatever line width was set; seen end on it
 // shows nothing.
