@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <thread>
+#include <vector>
 
 #include "numeric/FFTPlans.h"
 #include "numeric/TArray.h"
@@ -22,6 +23,20 @@ struct Shape {
 const Shape kShapes[] = {{4, 4}, {8, 8}, {16, 2}, {2, 16}, {6, 4},  {5, 3},   {1, 8},  {8, 1},  {1, 7},
                          {7, 1}, {3, 5}, {12, 9}, {32, 4}, {1, 1},  {2, 2},   {18, 5}, {19, 4}, {33, 17},
                          {40, 24}, {2, 9}, {130, 3}};
+
+// The complex transform of real values, and its largest element: what every
+// real-input route must give.
+struct ComplexReference {
+  std::vector<float> spectrum;
+  double scale = 0;
+  ComplexReference(const std::vector<float>& values, int w, int h) : spectrum(2 * values.size(), 0.0f) {
+    for (std::size_t i = 0; i < values.size(); ++i) spectrum[2 * i] = values[i];
+    TArray c(w, h, kComplexArray, spectrum.data());
+    c.FFTW();
+    std::copy(c.data, c.data + spectrum.size(), spectrum.begin());
+    for (float x : spectrum) scale = std::max(scale, double(std::fabs(x)));
+  }
+};
 
 enum class Path { Automatic, FFTW };
 
@@ -331,13 +346,8 @@ TEST_P(RealToFullSpectrumTest, EqualsTheComplexTransformOfTheSameValues) {
     ASSERT_TRUE(separateHalf ? RealToFullSpectrum(in, s.w, s.h, out, half) : RealToFullSpectrum(in, s.w, s.h, out));
     TArray::DeleteBuffer(half);
 
-    std::vector<float> reference(2 * n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i) reference[2 * i] = values[i];
-    TArray c(s.w, s.h, kComplexArray, reference.data());
-    c.FFTW();
-    double scale = 0;
-    for (long i = 0; i < 2 * long(n); ++i) scale = std::max(scale, double(std::fabs(c.data[i])));
-    for (std::size_t i = 0; i < 2 * n; ++i) ASSERT_NEAR(out[i], c.data[i], 1e-5 * scale) << "float " << i;
+    const ComplexReference c(values, s.w, s.h);
+    for (std::size_t i = 0; i < 2 * n; ++i) ASSERT_NEAR(out[i], c.spectrum[i], 1e-5 * c.scale) << "float " << i;
     TArray::DeleteBuffer(in);
     TArray::DeleteBuffer(out);
   }
@@ -392,12 +402,7 @@ TEST(RealToHalfSpectrum, EveryRouteGivesTheLeftColumnsOfTheComplexTransform) {
     const std::size_t n = std::size_t(s.w) * s.h;
     const std::size_t first = std::size_t(s.w / 2 + 1);
     const std::vector<float> values = TestValues(n, 5u + unsigned(n));
-    std::vector<float> reference(2 * n, 0.0f);
-    for (std::size_t i = 0; i < n; ++i) reference[2 * i] = values[i];
-    TArray c(s.w, s.h, kComplexArray, reference.data());
-    c.FFTW();
-    double scale = 0;
-    for (long i = 0; i < 2 * long(n); ++i) scale = std::max(scale, double(std::fabs(c.data[i])));
+    const ComplexReference c(values, s.w, s.h);
     for (HalfSpectrumRoute route : routes) {
       SCOPED_TRACE(testing::Message() << s.w << " x " << s.h << ", route " << int(route));
       float* in = TArray::NewBuffer(n);
@@ -408,7 +413,8 @@ TEST(RealToHalfSpectrum, EveryRouteGivesTheLeftColumnsOfTheComplexTransform) {
       for (int v = 0; v < s.h; ++v)
         for (std::size_t u = 0; u < first; ++u)
           for (int part = 0; part < 2; ++part)
-            ASSERT_NEAR(half[2 * (v * first + u) + part], c.data[2 * (std::size_t(v) * s.w + u) + part], 1e-5 * scale)
+            ASSERT_NEAR(half[2 * (v * first + u) + part], c.spectrum[2 * (std::size_t(v) * s.w + u) + part],
+                        1e-5 * c.scale)
                 << "element " << u << ", " << v;
       TArray::DeleteBuffer(in);
       TArray::DeleteBuffer(half);

@@ -68,6 +68,27 @@ void DrawWithGLU(const std::vector<Ball>& balls, int ballSlices, int ballStacks,
   gluDeleteQuadric(q);
 }
 
+// Two pictures of one scene: pixels lit in one and dark in the other, pixels lit
+// in both whose colours differ by more than `tolerance` (those the reference `b`
+// shows in a colour `skip` names excepted), and pixels lit in `b`.
+struct PictureDifference {
+  int outline = 0, shade = 0, lit = 0;
+};
+template <class Skip>
+PictureDifference Compare(const QImage& a, const QImage& b, int tolerance, Skip skip) {
+  PictureDifference d;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      const bool litP = QColor(p).lightness() > 10, litQ = QColor(q).lightness() > 10;
+      d.lit += litQ;
+      d.outline += litP != litQ;
+      const int most = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+      d.shade += litP && litQ && !skip(q) && most > tolerance;
+    }
+  return d;
+}
+
 // A black crystal window whose OpenGL picture is an orthographic view of
 // `scale` pixels per Angstrom about the widget centre.
 class GLCrystalWindow : public QWidget, public TObjectWindow, public TCrystalGLViewHost, public TCrystalGLPointMapper {
@@ -460,18 +481,9 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
   const QImage mesh = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
   glDisable(GL_CULL_FACE);
 
-  int outline = 0, shade = 0, lit = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const QRgb a = cheap.pixel(x, y), b = mesh.pixel(x, y);
-      const bool litA = QColor(a).lightness() > 10, litB = QColor(b).lightness() > 10;
-      lit += litB;
-      outline += litA != litB;
-      const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-      // Three bands of a ribbon light coarser than a mesh: balls only.
-      const bool rod = qGreen(b) > 2 * std::max(qRed(b), qBlue(b));
-      shade += litA && litB && !rod && most > 24;
-    }
+  // Three bands of a ribbon light coarser than a mesh: balls only.
+  const auto [outline, shade, lit] =
+      Compare(cheap, mesh, 24, [](QRgb b) { return qGreen(b) > 2 * std::max(qRed(b), qBlue(b)); });
   EXPECT_GT(lit, 2000);
   EXPECT_LE(outline, lit / 25) << "outlines";
   EXPECT_LE(shade, lit / 100) << "colours";
@@ -539,16 +551,7 @@ TEST_F(CrystalViewGL, SmallBallsAsPointsShowWhatTheMeshesShow) {
   glFinish();
   const QImage mesh = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
 
-  int outline = 0, shade = 0, lit = 0;
-  for (int y = 0; y < kHeight; ++y)
-    for (int x = 0; x < kWidth; ++x) {
-      const QRgb a = points.pixel(x, y), b = mesh.pixel(x, y);
-      const bool litA = QColor(a).lightness() > 10, litB = QColor(b).lightness() > 10;
-      lit += litB;
-      outline += litA != litB;
-      const int most = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-      shade += litA && litB && most > 40;
-    }
+  const auto [outline, shade, lit] = Compare(points, mesh, 40, [](QRgb) { return false; });
   EXPECT_GT(lit, 2000);
   EXPECT_LE(outline, lit / 40) << "outlines";
   EXPECT_LE(shade, lit / 12) << "colours";
