@@ -174,6 +174,17 @@ class CrystalViewGL : public ::testing::Test {
     return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
   }
 
+  // A white highlight from the upper left, so shading and its direction show.
+  static void ShinyLightFromUpperLeft() {
+    const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
+    glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
+    glMateriali(GL_FRONT, GL_SHININESS, 50);
+    const GLfloat white[4] = {1, 1, 1, 1};
+    glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+    const GLfloat light[4] = {-1.3f, 0.7f, 4.0f, 0};
+    glLightfv(GL_LIGHT0, GL_POSITION, light);
+  }
+
   QPoint At(double u, double v, double w) {
     double x, y;
     crystal_->VectorToPoint(TVector(u, v, w, 0), x, y);
@@ -442,13 +453,7 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
   RenderGL();  // sets up the view
   glEnable(GL_CULL_FACE);
   glCullFace(GL_BACK);
-  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMateriali(GL_FRONT, GL_SHININESS, 50);
-  const GLfloat white[4] = {1, 1, 1, 1};
-  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-  const GLfloat light[4] = {-1.3f, 0.7f, 4.0f, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  ShinyLightFromUpperLeft();
   const double half = kWidth / 2.0 / window_.scale;
   std::vector<Ball> balls;
   for (int k = 0; k < 10; ++k)
@@ -504,13 +509,7 @@ TEST_F(CrystalViewGL, SpritesAndRibbonsShowWhatTheMeshesShow) {
 // is left as it was.
 TEST_F(CrystalViewGL, SmallBallsAsPointsShowWhatTheMeshesShow) {
   RenderGL();  // sets up the view
-  const GLfloat specular[4] = {0.6f, 0.6f, 0.6f, 1.0f};
-  glMaterialfv(GL_FRONT, GL_SPECULAR, specular);
-  glMateriali(GL_FRONT, GL_SHININESS, 50);
-  const GLfloat white[4] = {1, 1, 1, 1};
-  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
-  const GLfloat light[4] = {-1.3f, 0.7f, 4.0f, 0};
-  glLightfv(GL_LIGHT0, GL_POSITION, light);
+  ShinyLightFromUpperLeft();
   ASSERT_TRUE(glsprite::PointsSupported(glsprite::kPointAcross * glsprite::kPointPixels));
   glsprite::Lighting lighting;
   ASSERT_TRUE(glsprite::CurrentLighting(lighting));
