@@ -40,8 +40,12 @@ def serve(banner, requests):
         if not words or words[0] == "quit":
             break
         try:
-            seconds = requests[words[0]](int(words[1]))
+            answer = requests[words[0]](int(words[1]))
         except (KeyError, IndexError, ValueError) as error:
             print("error", error, flush=True)
             continue
-        print(repr(seconds), flush=True)
+        # A check answers a pair: its status and the count that backs it.
+        if isinstance(answer, tuple):
+            print(repr(answer[0]), answer[1], flush=True)
+        else:
+            print(repr(answer), flush=True)

@@ -27,7 +27,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
-from peer_support import need  # noqa: E402
+from peer_support import need, serve  # noqa: E402
 
 np, scipy, _ = need("numpy", "scipy", "scipy.fft")
 
@@ -127,17 +127,4 @@ requests = {
     "check": check,
 }
 
-print("ready numpy %s scipy %s" % (np.__version__, scipy.__version__), flush=True)
-for line in sys.stdin:
-    words = line.split()
-    if not words or words[0] == "quit":
-        break
-    try:
-        answer = requests[words[0]](int(words[1]))
-    except (KeyError, IndexError, ValueError) as error:
-        print("error", error, flush=True)
-        continue
-    if isinstance(answer, tuple):
-        print(repr(answer[0]), answer[1], flush=True)
-    else:
-        print(repr(answer), flush=True)
+serve("numpy %s scipy %s" % (np.__version__, scipy.__version__), requests)
