@@ -5,6 +5,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -66,6 +67,11 @@ TImage* THDFFileInspectorWindow::loadImageFromCurrentDataSet() {
         if (i < dimensionCheckBoxes.size() && dimensionCheckBoxes[i]->isChecked()) join = true;
       }
     }
+  if (!std::isfinite(scaleX) || !std::isfinite(scaleY)) {
+    PutMessage(QStringLiteral("The calibration of %1 is not a finite number; it is shown in pixels.").arg(path));
+    scaleX = scaleY = 1.0f;
+    unit = kImagePixels;
+  }
 
   // Image or volume.
   THid space(H5Dget_space(ds.getId()));

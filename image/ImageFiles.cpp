@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -461,13 +462,22 @@ TImage* ImportMRCFile(const QString& path) {
   }
   // Statistics wait for the first display: a large map is read at the speed of the disc.
   image->pixelArray->MarkStatisticsChanged();
-  image->sizeX = header.cellX();
-  image->sizeY = header.cellY();
-  image->scaleX = header.cellX() / float(nx);
-  image->scaleY = header.cellY() / float(ny);
-  image->unitKind = kImageAngstrom;
-  std::strcpy(image->unitString, "A");
-  std::strcpy(image->valueUnitString, "A");
+  if (std::isfinite(header.cellX()) && std::isfinite(header.cellY())) {
+    image->sizeX = header.cellX();
+    image->sizeY = header.cellY();
+    image->scaleX = header.cellX() / float(nx);
+    image->scaleY = header.cellY() / float(ny);
+    image->unitKind = kImageAngstrom;
+    std::strcpy(image->unitString, "A");
+    std::strcpy(image->valueUnitString, "A");
+  } else {
+    PutMessage(QStringLiteral("The cell of %1 is not a finite number; the image is shown in pixels.").arg(FileName(path)));
+    image->sizeX = float(nx);
+    image->sizeY = float(ny);
+    image->scaleX = image->scaleY = 1.0f;
+    image->unitKind = kImagePixels;
+    image->UpdateCalibrationUnitString();
+  }
   image->SetFilePath(path);
   // Save() rewrites the file as MRC, never as raw floats.
   image->fileType = 7;

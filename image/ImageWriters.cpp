@@ -223,12 +223,13 @@ bool WriteGreyTiff(TImageFileSink& sink, TImage& work, int bits, ComplexDisplayM
   if (!f) return false;
   TArray& a0 = *work.pixelArray;
   const long w = a0.width, h = a0.height;
+  const TiffResolution resolution = TiffResolutionOf(work);
   bool ok;
   if (bits == 8) {
-    ok = WriteTiffDirectory(f, work.palette ? kTiffPalette8 : kTiffGrey8, w, h);
+    ok = WriteTiffDirectory(f, work.palette ? kTiffPalette8 : kTiffGrey8, w, h, resolution);
     if (ok && work.palette) ok = WriteTiffPalette(f, work.palette, work.palette->count);
   } else {
-    ok = WriteTiffDirectory(f, kTiffGrey16, w, h);
+    ok = WriteTiffDirectory(f, kTiffGrey16, w, h, resolution);
   }
   if (!ok) {
     sink.Fail();
@@ -263,10 +264,10 @@ bool WriteGreyTiff(TImageFileSink& sink, TImage& work, int bits, ComplexDisplayM
 }
 
 // Float TIFF, rows first to last.
-bool WriteFloatTiff(TImageFileSink& sink, const TArray& a) {
+bool WriteFloatTiff(TImageFileSink& sink, const TArray& a, const TiffResolution& resolution) {
   FILE* f = sink.OpenTiff();
   if (!f) return false;
-  bool ok = WriteTiffDirectory(f, a.complex ? kTiffComplex : kTiffFloat, a.width, a.height);
+  bool ok = WriteTiffDirectory(f, a.complex ? kTiffComplex : kTiffFloat, a.width, a.height, resolution);
   const long rowFloats = long(a.width) * (a.complex ? 2 : 1);
   for (long y = 0; ok && y < a.height; ++y) ok = WriteTiffStrip(f, a.data + y * rowFloats, rowFloats * 4);
   if (!ok) sink.Fail();
@@ -287,7 +288,7 @@ bool WriteKind(TImageFileSink& sink, TImage& work, ImageFileType kind) {
     case 2: return sink.Open() && WriteFloats(sink, a);
     case 3: return WriteGreyTiff(sink, work, 8, work.complexDisplayMode);
     case 4: return WriteGreyTiff(sink, work, 16, kShowModulusSquare);
-    case 5: return WriteFloatTiff(sink, a);
+    case 5: return WriteFloatTiff(sink, a, TiffResolutionOf(work));
     case 6: return sink.Open() && WriteRaw16(sink, a);
     case 7: return WriteMRC(sink, work);
     default: return false;
@@ -403,7 +404,7 @@ bool TImage::Save() {
   else if (kind == 2)
     ok = sink.Open() && WriteFloats(sink, *pixelArray);
   else
-    ok = WriteFloatTiff(sink, *pixelArray);
+    ok = WriteFloatTiff(sink, *pixelArray, TiffResolutionOf(*this));
   ok = ok && sink.Commit();
   if (moved) pixelArray->ConvertToReciprocalSpaceStorage();
   pixels = pixelArray->data;
@@ -456,7 +457,7 @@ bool TImage::Save(QString& path, ImageDataType type, bool swap, ImageFileType ki
     case 5: {
       const bool moved = ToRealSpace(*pixelArray);
       TImageFileSink sink(path);
-      const bool ok = WriteFloatTiff(sink, *pixelArray) && sink.Commit();
+      const bool ok = WriteFloatTiff(sink, *pixelArray, TiffResolutionOf(*this)) && sink.Commit();
       if (moved) pixelArray->ConvertToReciprocalSpaceStorage();
       pixels = pixelArray->data;
       return ok;

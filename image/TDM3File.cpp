@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -417,10 +418,22 @@ void TDM3File::storeArray(int64_t size, int64_t offset) {
   Entry& e = entries_[++count_];
   e.dataSize = size;
   e.dataOffset = offset;
+  // ".ImageList.<n>.ImageData": the image's place in the list, counted from 1.
+  const QList<QByteArray> parts = path_tags_.split('.');
+  if (parts.size() >= 3 && parts[1] == "ImageList") {
+    bool ok = false;
+    const int n = parts[2].toInt(&ok);
+    if (ok && n >= 1) e.listIndex = n - 1;
+  }
 }
 
 void TDM3File::storeValue(int code, double value) {
   const QByteArray k = key();
+  if (label_ == "ImageIndex" && k.startsWith(".Thumbnails.")) {
+    thumbnailsListed_ = true;
+    if (value >= 0 && value < 1e6 && thumbnails_.size() < size_t(kMaxEntries)) thumbnails_.push_back(int(value));
+    return;
+  }
   if (!full_) {
     Entry& e = entries_[count_];
     const bool integral = code != 6 && code != 7;
@@ -488,10 +501,17 @@ void TDM3File::buildImages(bool spectra, bool namesFromPath) {
     double factor = 1.0;
     int listed = kind;
     if (UnitKindOf(cal.units, listed, factor)) kind = listed;
+    else if (cal.units.isEmpty()) kind = kImagePixels;  // no unit given: none, not the last one's
     const float scale = float(double(cal.scale) * factor);
     if (e.width <= 0) continue;
 
     const int gatan = e.pixelType;
+    // The colour thumbnail the file keeps for browsers is no image of its own.
+    // Files that do not list it hold it first, before the data.
+    const bool inList = e.listIndex >= 0 &&
+                        std::find(thumbnails_.begin(), thumbnails_.end(), e.listIndex) != thumbnails_.end();
+    const bool thumbnail = count_ > 1 && (thumbnailsListed_ ? inList : k == 1 && IsRGB(gatan));
+    if (thumbnail) continue;
     const ImageDataType type = ConvertedType(gatan);
     if (!type && !IsRGB(gatan)) {
       tell(QStringLiteral("Unknown Image Format"));

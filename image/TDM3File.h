@@ -33,6 +33,7 @@ class TDM3File {
     float origin = 0.0f;      // in pixels
     float scale = 1.0f;
     QByteArray units;         // UTF-8
+    int listIndex = -1;       // 0-based place in the ImageList, -1 when not there
   };
 
   explicit TDM3File(const QString& path);
@@ -96,6 +97,8 @@ class TDM3File {
   QByteArray path_tags_;  // group labels joined by "."
   QByteArray label_;
   int level_ = 0;
+  std::vector<int> thumbnails_;  // ImageList places of the colour thumbnails
+  bool thumbnailsListed_ = false;
   std::vector<std::vector<TImage*>> groups_;
   std::vector<bool> isSeries_;
 };

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -16,6 +17,23 @@ namespace {
 ImageSeriesStackHook gSeriesStackHook = nullptr;
 
 const char kPastEnd[] = "Error: Trying to read past the end of the file\n";
+
+// Memory the system can still give (swap included), in bytes; -1 when unknown.
+int64_t AvailableMemory() {
+  QFile meminfo(QStringLiteral("/proc/meminfo"));
+  if (!meminfo.open(QIODevice::ReadOnly)) return -1;
+  int64_t available = -1, swapFree = 0;
+  for (const QByteArray& line : meminfo.readAll().split('\n')) {
+    const QList<QByteArray> parts = line.simplified().split(' ');
+    if (parts.size() < 2) continue;
+    bool ok = false;
+    const int64_t kb = parts[1].toLongLong(&ok);
+    if (!ok) continue;
+    if (parts[0] == "MemAvailable:") available = kb * 1024;
+    if (parts[0] == "SwapFree:") swapFree = kb * 1024;
+  }
+  return available < 0 ? -1 : available + swapFree;
+}
 
 // Sides must fit the image's 16-bit sizes.
 bool SideOk(int64_t n) { return n >= 1 && n <= TImage::kMaxSide; }
@@ -108,6 +126,12 @@ TSerFile::TSerFile(const QString& path) : path_(path) {
 
 TSerFile::~TSerFile() {
   for (TImage* image : images_) delete image;
+}
+
+void TSerFile::tellCalibration() {
+  if (!toldCalibration_)
+    PutMessage(QStringLiteral("The calibration of %1 is not a finite number; it is shown in pixels.").arg(name_));
+  toldCalibration_ = true;
 }
 
 void TSerFile::refuse(const QString& text) {
@@ -221,22 +245,34 @@ bool TSerFile::readImageElement(int index, int64_t offset, bool series) {
   if (deltaY == 0) deltaY = 1.0;
   // Real-space deltas are metres; a diffraction series stores 1/m, whose
   // deltas are far above one metre.
-  if (deltaX > 1.0) {
-    image->scaleX = float(deltaX * 1e-9);
-    image->scaleY = float(deltaY * 1e-9);
-    image->unitKind = kImageReciprocalNanometre;
+  const bool reciprocal = deltaX > 1.0;
+  const float scaleX = float(reciprocal ? deltaX * 1e-9 : deltaX * 1e9);
+  const float scaleY = float(reciprocal ? deltaY * 1e-9 : deltaY * 1e9);
+  if (!std::isfinite(scaleX) || !std::isfinite(scaleY) || !std::isfinite(float(sizeX) * scaleX) ||
+      !std::isfinite(float(sizeY) * scaleY)) {
+    // A damaged calibration: the image in pixels, said once per file.
+    tellCalibration();
+    image->scaleX = image->scaleY = 1.0f;
+    image->unitKind = kImagePixels;
   } else {
-    image->scaleX = float(deltaX * 1e9);
-    image->scaleY = float(deltaY * 1e9);
-    image->unitKind = kImageNanometre;
+    image->scaleX = scaleX;
+    image->scaleY = scaleY;
+    image->unitKind = reciprocal ? kImageReciprocalNanometre : kImageNanometre;
   }
   image->sizeX = float(sizeX) * image->scaleX;
   image->sizeY = float(sizeY) * image->scaleY;
   image->UpdateCalibrationUnitString();
   image->SetFilePath(path_);
+  image->fileType = 2;
+  image->sourceFormat = 2;
   const QByteArray info = QStringLiteral("Image: %1\nWidth=%2\nHeight=%3").arg(name_).arg(sizeX).arg(sizeY).toUtf8();
   image->SetInfo(info.constData());
-  ConvertRawPixels(values, GetDataType(serType), int64_t(sizeX) * sizeY, swap_, image->pixels);
+  // SER stores the bottom row first: the picture is turned the right way up here,
+  // so the screen and every writer see it as it was acquired.
+  const ImageDataType type = GetDataType(serType);
+  const int64_t rowBytes = int64_t(sizeX) * RawValueBytes(type);
+  for (int32_t y = 0; y < sizeY; ++y)
+    ConvertRawPixels(values + int64_t(sizeY - 1 - y) * rowBytes, type, sizeX, swap_, image->pixels + int64_t(y) * sizeX);
   image->SetMeanAndStandardDeviation();
   images_.push_back(image);
   return true;
@@ -272,16 +308,70 @@ bool TSerFile::readSpectrumElement(int index, int64_t offset, bool series) {
   }
   (void)series;
   image->SetFilePath(path_);
-  image->offsetX = float(calOffset - double(element) * delta);
-  image->scaleX = float(delta);
+  image->fileType = 2;
+  image->sourceFormat = 2;
+  const double first = calOffset - double(element) * delta;
+  if (!std::isfinite(float(first)) || !std::isfinite(float(delta)) || !std::isfinite(float(length) * float(delta))) {
+    tellCalibration();
+    image->offsetX = 0.0f;
+    image->scaleX = 1.0f;
+    image->unitKind = kImagePixels;
+  } else {
+    image->offsetX = float(first);
+    image->scaleX = float(delta);
+    image->unitKind = kImageElectronVolt;
+  }
   image->sizeX = float(length) * image->scaleX;
-  image->unitKind = kImageElectronVolt;
   image->UpdateCalibrationUnitString();
   const QByteArray info = QStringLiteral("Image: %1\nWidth=%2\nHeight=%3").arg(name_).arg(length).arg(1).toUtf8();
   image->SetInfo(info.constData());
   ConvertRawPixels(values, GetDataType(serType), length, swap_, image->pixels);
   image->SetMeanAndStandardDeviation();
   images_.push_back(image);
+  return true;
+}
+
+// Each element's data lie in a block of their own, so all elements together
+// cannot claim more bytes than the file has; a file whose offsets all point at
+// one block would otherwise make a full image per element. The images must
+// also fit in memory (twice over: a series is copied into its stack).
+bool TSerFile::fitsFileAndMemory(const std::vector<int64_t>& offsets, int valid, bool images) {
+  const size_t keep = pos_;
+  const bool keepPastEnd = pastEnd_;
+  const int64_t size = bytes_.size();
+  int64_t claimed = 0, floats = 0;
+  for (int i = 0; i < valid; ++i) {
+    const int64_t offset = offsets[size_t(i)];
+    if (offset < 0 || offset >= size) break;  // told when the element is read
+    pos_ = size_t(offset);
+    double d = 0;
+    int32_t e = 0, w = 0, h = 1;
+    int16_t serType = 0;
+    if (images) {
+      get(d), get(d), get(e), get(d), get(d), get(e), get(serType), get(w), get(h);
+    } else {
+      get(d), get(d), get(e), get(serType), get(w);
+    }
+    if (pastEnd_ || !SideOk(w) || !SideOk(h)) break;
+    const int64_t values = int64_t(w) * h;
+    claimed += int64_t(pos_ - size_t(offset)) + values * RawValueBytes(GetDataType(serType));
+    floats += values;
+    if (claimed > size) break;
+  }
+  pos_ = keep;
+  pastEnd_ = keepPastEnd;
+  if (claimed > size) {
+    refuse(QStringLiteral("The %1 elements of %2 claim more data than the file's %3 bytes hold: it is damaged.")
+               .arg(valid).arg(name_).arg(size));
+    return false;
+  }
+  const int64_t need = 2 * floats * int64_t(sizeof(float));
+  const int64_t available = AvailableMemory();
+  if (available >= 0 && need > available) {
+    refuse(QStringLiteral("%1 needs %2 MB of memory, but only %3 MB are available.")
+               .arg(name_).arg(need >> 20).arg(available >> 20));
+    return false;
+  }
   return true;
 }
 
@@ -349,6 +439,8 @@ bool TSerFile::ReadDataFromFile() {
   for (auto& o : tagOffsets) readOffset(o);
 
   const bool series = valid > 1;
+  if ((dataType == kImages || dataType == kSpectra) && !fitsFileAndMemory(dataOffsets, valid, dataType == kImages))
+    return true;
   if (dataType == kImages || dataType == kSpectra) {
     for (int i = 0; i < valid; ++i) {
       const bool ok = dataType == kImages ? readImageElement(i, dataOffsets[size_t(i)], series)

@@ -74,6 +74,8 @@ class TSerFile {
   bool readSpectrumElement(int index, int64_t offset, bool series);
   const unsigned char* checkValues(short serType, int64_t count, int index);
   void refuse(const QString& text);
+  void tellCalibration();
+  bool fitsFileAndMemory(const std::vector<int64_t>& offsets, int valid, bool images);
 
   QString path_;
   QString name_;
@@ -82,6 +84,7 @@ class TSerFile {
   bool swap_ = false;
   bool pastEnd_ = false;
   bool refused_ = false;
+  bool toldCalibration_ = false;
   int version_ = 0;
   int dataType_ = 0;
   int tagType_ = 0;

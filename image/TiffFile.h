@@ -45,13 +45,23 @@ struct DIRENTRY {
   uint32_t value = 0;
 };
 
+// The pixel size as the resolution tags carry it: pixels per centimetre along
+// x and y (ResolutionUnit 3). Zero means uncalibrated: 72 per inch is written
+// and nothing is read back.
+struct TiffResolution {
+  double xPerCm = 0.0, yPerCm = 0.0;
+};
+// That of an image calibrated in a length (A or nm); zero for any other.
+TiffResolution TiffResolutionOf(const TImage& image);
+
 // ---- writer ----
 // Opens the path for writing (binary); null when it cannot be created.
 FILE* CreateTiffFile(const QString& path);
 // Header, one directory (tags ascending) and the two resolutions of the layout
 // for a width x height image. False for a layout outside 1..6, sides outside
 // 1..32767, a strip too large for 32-bit offsets, or a failed write.
-bool WriteTiffDirectory(FILE* file, TiffImageType type, long width, long height);
+bool WriteTiffDirectory(FILE* file, TiffImageType type, long width, long height,
+                        const TiffResolution& resolution = TiffResolution());
 // The 768-value colour map of layout 3: 256 reds, 256 greens, 256 blues; entry
 // i is colour i (components on 0..65535) for i < count, black beyond.
 bool WriteTiffPalette(FILE* file, const RGBColorF* colours, long count);

@@ -32,6 +32,8 @@ struct TiffRecord {
   bool tiled = false;
   std::vector<uint64_t> stripOffsets, stripByteCounts;
   std::vector<uint16_t> colorMap;  // 3 n values: reds, greens, blues
+  double xResolution = 0.0, yResolution = 0.0;  // pixels per resolution unit
+  int resolutionUnit = 2;                       // TIFF's default: inch
 };
 
 const char* kHeaderError = "Error Reading Tiff Header";
@@ -130,6 +132,21 @@ bool ReadDirectory(ByteCursor& file, uint64_t offset, TiffRecord& r, uint64_t& n
         r.samplesGiven = true;
         break;
       case 279: if (!EntryValues(file, type, count, field, listLimit, r.stripByteCounts, budget)) return false; break;
+      case 282: case 283: {
+        // One RATIONAL; a damaged one leaves the image uncalibrated.
+        double& res = tag == 282 ? r.xResolution : r.yResolution;
+        const size_t back = file.position();
+        file.seek(field);
+        const uint32_t at = file.read<uint32_t>();
+        if (type == 5 && count == 1 && file.fits(at, 2, 4)) {
+          file.seek(at);
+          const uint32_t num = file.read<uint32_t>(), den = file.read<uint32_t>();
+          res = den ? double(num) / double(den) : 0.0;
+        }
+        file.seek(back);
+        break;
+      }
+      case 296: if (one(value)) r.resolutionUnit = int(std::min<uint64_t>(value, 65535)); break;
       case 284: if (!one(value)) return false; r.planar = int(std::min<uint64_t>(value, 65535)); break;
       case 320: {
         if (type != 3 || count % 3 != 0 || count == 0 || count > 3 * 65536) return false;
@@ -408,6 +425,19 @@ bool MakePage(ByteCursor& file, const TiffRecord& r, bool swap, int fd, TImage**
   }
   page->pixels = page->pixelArray->data;
 
+  // A pixel size in centimetres (as this program writes it) calibrates the
+  // image; inches are a printer's resolution, not the specimen's.
+  if (r.resolutionUnit == 3 && r.xResolution > 0.0 && r.yResolution > 0.0) {
+    const float sx = float(1e7 / r.xResolution), sy = float(1e7 / r.yResolution);
+    const float wx = sx * float(r.width), wy = sy * float(r.height);
+    if (std::isfinite(sx) && std::isfinite(sy) && sx > 0.0f && sy > 0.0f && std::isfinite(wx) && std::isfinite(wy)) {
+      page->scaleX = sx, page->scaleY = sy;
+      page->sizeX = wx, page->sizeY = wy;
+      page->unitKind = kImageNanometre;
+      page->UpdateCalibrationUnitString();
+    }
+  }
+
   // The colour map, all of it, in the file's order.
   if (r.photometric == 3 && !r.colorMap.empty()) {
     const size_t n = std::min<size_t>(r.colorMap.size() / 3, 256);
@@ -439,6 +469,7 @@ bool ReadTiff(const unsigned char* data, size_t size, const QString& path, int p
   file.seek(2);
   const uint16_t version = file.read<uint16_t>();
   const uint32_t first = file.read<uint32_t>();
+  if (version == 43) return ShowFailure("BigTIFF files cannot be read; save the image as a standard TIFF file.");
   if (version != 42) return ShowFailure(kHeaderError);
   if (first == 0) return ShowFailure("The Tiff file holds no image");
 

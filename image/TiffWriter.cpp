@@ -1,9 +1,12 @@
 // The TIFF writer: six fixed single-strip layouts in the host's byte order.
 #include <QFile>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 #include "core/ByteCursor.h"
+#include "image/TImage.h"
 #include "image/TPalette.h"
 #include "image/TiffFile.h"
 
@@ -19,7 +22,7 @@ struct Entry {
 
 // Entries in ascending tag order, as TIFF readers expect.
 std::vector<Entry> LayoutEntries(TiffImageType type, uint32_t w, uint32_t h, uint32_t pixelOffset,
-                                 uint32_t xres, uint32_t yres) {
+                                 uint32_t xres, uint32_t yres, uint32_t unit) {
   const bool palette = type == kTiffPalette8, rgb = type == kTiffRGB;
   const bool floating = type == kTiffFloat || type == kTiffComplex;
   const uint32_t bits = type == kTiffGrey16 ? 16 : floating ? 32 : 8;
@@ -39,7 +42,7 @@ std::vector<Entry> LayoutEntries(TiffImageType type, uint32_t w, uint32_t h, uin
   e.push_back({279, kLong, 1, bytesPerPixel * w * h, false});
   e.push_back({282, kRational, 1, xres, false});
   e.push_back({283, kRational, 1, yres, false});
-  e.push_back({296, kShort, 1, 2, false});
+  e.push_back({296, kShort, 1, unit, false});
   if (palette) e.push_back({320, kShort, 768, 0 /* set below */, false});
   if (floating) e.push_back({339, kShort, 1, 3, false});
   return e;
@@ -61,6 +64,20 @@ size_t EntryCount(TiffImageType type) { return type <= kTiffGrey16 ? 12 : type <
 
 // Header, directory and rationals end here; the colour map (layout 3) follows.
 uint32_t DirectoryEnd(TiffImageType type) { return uint32_t(8 + 2 + 12 * EntryCount(type) + 4 + 16); }
+
+// v as num / den, both 32-bit and as close as they allow; false when v is not
+// a positive number they can hold.
+bool ToRational(double v, uint32_t& num, uint32_t& den) {
+  constexpr double kMax = 4294967295.0;
+  if (!std::isfinite(v) || !(v > 0.0) || v > kMax) return false;
+  const double d = v >= 1.0 ? std::floor(kMax / v) : kMax;
+  const double n = std::round(v * d);
+  if (n < 1.0 || n > kMax) return false;
+  uint64_t a = uint64_t(n), b = uint64_t(d);
+  const uint64_t g = std::gcd(a, b);
+  num = uint32_t(a / g), den = uint32_t(b / g);
+  return true;
+}
 
 template <typename T>
 void Put(std::vector<unsigned char>& out, T value) {
@@ -89,11 +106,24 @@ FILE* CreateTiffFile(const QString& path) {
   return std::fopen(QFile::encodeName(path).constData(), "wb");
 }
 
-bool WriteTiffDirectory(FILE* file, TiffImageType type, long width, long height) {
+TiffResolution TiffResolutionOf(const TImage& image) {
+  const double perNm = image.unitKind == kImageNanometre ? 1.0 : image.unitKind == kImageAngstrom ? 0.1 : 0.0;
+  TiffResolution r;
+  const double x = double(image.scaleX) * perNm, y = double(image.scaleY) * perNm;
+  if (perNm > 0.0 && std::isfinite(x) && std::isfinite(y) && x > 0.0 && y > 0.0) r.xPerCm = 1e7 / x, r.yPerCm = 1e7 / y;
+  return r;
+}
+
+bool WriteTiffDirectory(FILE* file, TiffImageType type, long width, long height, const TiffResolution& resolution) {
   if (!file || TiffFileLength(type, width, height) == 0) return false;
+  // Pixels per centimetre when calibrated, else the customary 72 per inch.
+  uint32_t rational[4] = {72, 1, 72, 1}, unit = 2;
+  uint32_t xn = 0, xd = 1, yn = 0, yd = 1;
+  if (ToRational(resolution.xPerCm, xn, xd) && ToRational(resolution.yPerCm, yn, yd))
+    rational[0] = xn, rational[1] = xd, rational[2] = yn, rational[3] = yd, unit = 3;
   const uint32_t xres = DirectoryEnd(type) - 16, yres = xres + 8;
   const uint32_t pixels = DirectoryEnd(type) + (type == kTiffPalette8 ? 1536 : 0);
-  std::vector<Entry> entries = LayoutEntries(type, uint32_t(width), uint32_t(height), pixels, xres, yres);
+  std::vector<Entry> entries = LayoutEntries(type, uint32_t(width), uint32_t(height), pixels, xres, yres, unit);
   for (Entry& e : entries)
     if (e.tag == 320) e.value = DirectoryEnd(type);
 
@@ -116,7 +146,7 @@ bool WriteTiffDirectory(FILE* file, TiffImageType type, long width, long height)
     }
   }
   Put<uint32_t>(out, 0);
-  for (uint32_t v : {72u, 1u, 72u, 1u}) Put<uint32_t>(out, v);
+  for (uint32_t v : rational) Put<uint32_t>(out, v);
   return WriteAll(file, out.data(), out.size());
 }
 

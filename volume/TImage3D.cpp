@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -303,8 +304,14 @@ TImage3D::TImage3D(const QString& path) {
   angle = 90.0f;
   SetSizes(header.nx(), header.ny(), header.nz());
   sizeX = header.cellX(), sizeY = header.cellY(), sizeZ = header.cellZ();
-  scaleX = sizeX / float(nx), scaleY = sizeY / float(ny), scaleZ = sizeZ / float(nz);
   unitKind = kImageAngstrom;
+  if (!std::isfinite(sizeX) || !std::isfinite(sizeY) || !std::isfinite(sizeZ)) {
+    PutMessage(QStringLiteral("The cell of %1 is not a finite number; the volume is shown in pixels.")
+                   .arg(QFileInfo(path).fileName()));
+    sizeX = float(nx), sizeY = float(ny), sizeZ = float(nz);
+    unitKind = kImagePixels;
+  }
+  scaleX = sizeX / float(nx), scaleY = sizeY / float(ny), scaleZ = sizeZ / float(nz);
   UpdateCalibrationUnitString();
   if (RecogniseSTEMLabels(header)) dataKind = kSTEMData;
   const bool complex = TMRCFileHeader::ModeIsComplex(mode);
@@ -338,8 +345,8 @@ TImage3D::TImage3D(const QString& path) {
   isRealSpace = !complex;  // a complex file is taken as a transform
   MakeSectionImage(angle);
   sectionImage->SetFilePath(path);
-  sectionImage->sizeX = header.cellX();
-  sectionImage->sizeY = header.cellY();
+  sectionImage->sizeX = sizeX;
+  sectionImage->sizeY = sizeY;
   sectionImage->modified = false;
 }
 

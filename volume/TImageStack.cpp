@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QWidget>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -198,11 +199,14 @@ TImageStack::TImageStack(const QString& path) {
       }
       auto slice = std::make_unique<TStackImage>(this, std::move(values));
       slice->pixelArray->MarkStatisticsChanged();
-      slice->sizeX = header.cellX();
-      slice->sizeY = header.cellY();
-      slice->scaleX = header.cellX() / float(nx);
-      slice->scaleY = header.cellY() / float(ny);
-      slice->unitKind = kImageAngstrom;
+      const bool cell = std::isfinite(header.cellX()) && std::isfinite(header.cellY());
+      if (!cell && z == 0)
+        PutMessage(QStringLiteral("The cell of %1 is not a finite number; the images are shown in pixels.").arg(FileNameOf(path)));
+      slice->sizeX = cell ? header.cellX() : float(nx);
+      slice->sizeY = cell ? header.cellY() : float(ny);
+      slice->scaleX = cell ? header.cellX() / float(nx) : 1.0f;
+      slice->scaleY = cell ? header.cellY() / float(ny) : 1.0f;
+      slice->unitKind = cell ? kImageAngstrom : kImagePixels;
       slice->UpdateCalibrationUnitString();
       slice->SetFilePath(path);
       slice->fileType = 7;

@@ -34,6 +34,12 @@ TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
   try {
     for (const TImage* s : slices) {
       auto slice = std::make_unique<TStackImage>(s, stack.get());
+      // A copy starts without the reader's name and file: every slice keeps them.
+      if (s->hasFile) slice->SetFilePath(s->filePath);
+      slice->SetName(s->name);
+      slice->fileType = s->fileType;
+      slice->sourceFormat = s->sourceFormat;
+      slice->modified = s->modified;
       if (!stack->AddImage(slice.get())) return nullptr;
       slice.release();
     }
@@ -45,7 +51,6 @@ TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
   stack->name = name;
   TStackImage* head = stack->Slice(0);
   stack->currentImage = head;
-  head->SetName(name);
   stack.release();
   return head;
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -13,8 +15,10 @@
 #include "image/TDM3File.h"
 #include "image/TImage.h"
 #include "image/TSerFile.h"
+#include "image/TiffFile.h"
 #include "tests/common/TestSupport.h"
 #include "tests/image/Dm3SerFixtures.h"
+#include "tests/image/SerRawImage.h"
 
 namespace {
 
@@ -160,21 +164,70 @@ TEST_F(Dm3SerTest, SeriesWithoutStackLayerReturnsEverySlice) {
   owned.take(others);
 }
 
-// The thumbnail and any other image of the file come back too, the main image last.
-TEST_F(Dm3SerTest, Dm3ReturnsEveryImage) {
-  const QByteArray bytes = dm3::file({{23, 3, {2, 2}, QByteArray(16, char(100))},
-                                      {2, 6, {2, 2}, dm3::floats({1, 2, 3, 4}), -1, 0.5f, 0, "nm"}});
+// The colour thumbnail a DM3 file keeps is no image of its own: only the data
+// image comes back, whether the file lists its thumbnail or holds it first.
+TEST_F(Dm3SerTest, Dm3LeavesTheThumbnailOut) {
+  const QByteArray thumb = QByteArray(16, char(100));
+  const QByteArray data = dm3::floats({1, 2, 3, 4});
+  // Listed under Thumbnails (ImageIndex counts the ImageList from 0): here the second.
+  auto listed = [](const std::vector<dm3::Image>& images, int index) {
+    std::vector<QByteArray> list;
+    for (const auto& im : images) list.push_back(dm3::groupTag("", {dm3::imageData(im)}));
+    const QByteArray root = dm3::group({dm3::groupTag("ImageList", list),
+                                        dm3::groupTag("Thumbnails", {dm3::groupTag("", {dm3::longTag("ImageIndex", index)})})});
+    return dm3::be32(3) + dm3::be32(int32_t(root.size())) + dm3::be32(1) + root + QByteArray(8, 0);
+  };
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    float first;  // first value of the image that comes back
+    int width;
+  } cases[] = {
+      {"first.dm3", dm3::file({{23, 3, {2, 2}, thumb}, {2, 6, {2, 2}, data, -1, 0.5f, 0, "nm"}}), 1, 2},
+      {"listed-second.dm3", listed({{2, 6, {2, 2}, data, -1, 0.5f, 0, "nm"}, {23, 3, {2, 2}, thumb}}, 1), 1, 2},
+      // A file that lists another image as its thumbnail keeps a colour first image.
+      {"listed-none.dm3", listed({{23, 3, {2, 2}, thumb}, {2, 6, {4, 1}, dm3::floats({5, 6, 7, 8})}}, 5), 5, 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TImage*> others;
+    TImage* image = ImportGatanDM3File(write(c.name, c.bytes), &others);
+    owned.take(image);
+    const size_t count = others.size();
+    owned.take(others);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->pixels[0], c.first);
+    EXPECT_EQ(count, c.first == 5 ? 1u : 0u);
+  }
+  // Every shared file holds a thumbnail before its data: one image (or series) each.
+  for (const char* name : {"dm3-2d-f32.dm3", "dm3-2d-c64.dm3", "dm3-2d-rgb.dm3", "dm3-2d-u16.dm3", "dm3-3d-u8.dm3",
+                           "dm3-diffraction.dm3", "dm3-eels.dm3", "dm3-um-unit.dm3"}) {
+    SCOPED_TRACE(name);
+    dropStack();
+    std::vector<TImage*> others;
+    TImage* image = ImportGatanDM3File(RealFile(name), &others);
+    owned.take(image);
+    EXPECT_NE(image, nullptr);
+    EXPECT_TRUE(others.empty());
+    owned.take(others);
+  }
+}
+
+// An empty units text is no unit: a spectrum after an image in nm is in pixels.
+TEST_F(Dm3SerTest, Dm3EmptyUnitsMeanNoUnit) {
+  const QByteArray bytes = dm3::file({{2, 6, {2, 2}, dm3::floats({1, 2, 3, 4}), -1, 0.5f, 0, "nm"},
+                                      {2, 6, {4}, dm3::floats({1, 2, 3, 4}), -1, 1.0f, 0, ""}});
   std::vector<TImage*> others;
-  TImage* image = ImportGatanDM3File(write("two.dm3", bytes), &others);
-  owned.take(image);
-  ASSERT_NE(image, nullptr);
+  TImage* spectrum = ImportGatanDM3File(write("empty-units.dm3", bytes), &others);
+  owned.take(spectrum);
+  ASSERT_NE(spectrum, nullptr);
   ASSERT_EQ(others.size(), 1u);
   owned.take(others);
-  EXPECT_EQ(image->pixels[3], 4.0f);
-  EXPECT_EQ(image->unitKind, kImageNanometre);
-  EXPECT_FLOAT_EQ(image->sizeX, 1.0f);
-  // The thumbnail: grey of B, G, R, A bytes all 100.
-  EXPECT_NEAR(owned.images[1]->pixels[0], 100.0f, 1e-4);
+  EXPECT_EQ(spectrum->height, 1);
+  EXPECT_EQ(spectrum->unitKind, kImagePixels);
+  EXPECT_STREQ(spectrum->unitString, "Pixels");
+  EXPECT_EQ(owned.images.back()->unitKind, kImageNanometre);  // the image keeps its own
 }
 
 // Units as the calibration stores them: UTF-16 text, and the scale they imply.
@@ -317,7 +370,9 @@ TEST_F(Dm3SerTest, SerLayoutsTable) {
         EXPECT_TRUE(messages().empty());
         EXPECT_EQ(image->width, 3);
         EXPECT_EQ(image->height, 2);
-        EXPECT_EQ(image->pixels[5], 6.0f);
+        // The file's rows run bottom-up: its second row is the picture's first.
+        EXPECT_EQ(image->pixels[0], 4.0f);
+        EXPECT_EQ(image->pixels[5], 3.0f);
         EXPECT_FLOAT_EQ(image->scaleX, 0.5f);
         EXPECT_FLOAT_EQ(image->sizeX, 1.5f);
         EXPECT_STREQ(image->unitString, "nm");
@@ -402,6 +457,96 @@ TEST_F(Dm3SerTest, SerRefusalsTable) {
   }
 }
 
+// SER stores the bottom row first. The image, and a TIFF saved from it, show
+// the picture as acquired: the quadrant means of the file's data read bottom-up.
+TEST_F(Dm3SerTest, SerImagesAreUprightInTheImageAndInASavedTiff) {
+  for (const char* name : {"ser-v210-f32.ser", "ser-v220-i32.ser", "ser-v210-stack.ser"}) {
+    SCOPED_TRACE(name);
+    dropStack();
+    const serraw::Element raw = serraw::Read(RealFile(name));
+    ASSERT_TRUE(raw.ok);
+    const auto expected = serraw::Quadrants(raw.width, raw.height, [&](int x, int y) { return raw.upright(x, y); });
+    const auto stored = serraw::Quadrants(raw.width, raw.height, [&](int x, int y) {
+      return raw.stored[size_t(y) * size_t(raw.width) + size_t(x)];
+    });
+    ASSERT_NE(expected, stored) << "the file must tell the two orders apart";
+    TImage* image = readSer(RealFile(name));
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->width, raw.width);
+    ASSERT_EQ(image->height, raw.height);
+    auto pixel = [](const TImage* i) {
+      return [i](int x, int y) { return double(i->pixels[size_t(y) * size_t(i->width) + size_t(x)]); };
+    };
+    const auto shown = serraw::Quadrants(image->width, image->height, pixel(image));
+    QString tiff = dir.filePath("upright.tif");
+    ASSERT_TRUE(image->DoSaveAs(tiff, 5, false));
+    TImage* back = nullptr;
+    ASSERT_TRUE(CreateImageFromTiffFile(tiff, &back));
+    owned.take(back);
+    const auto saved = serraw::Quadrants(back->width, back->height, pixel(back));
+    for (size_t q = 0; q < 4; ++q) {
+      EXPECT_NEAR(shown[q], expected[q], 1e-6 * std::fabs(expected[q]) + 1e-9) << "quadrant " << q;
+      EXPECT_NEAR(saved[q], expected[q], 1e-6 * std::fabs(expected[q]) + 1e-9) << "quadrant " << q;
+    }
+  }
+}
+
+// 10,000 elements whose offsets all point at one data block: each would make a
+// full image (gigabytes from a 400 kB file). The file cannot hold that much data.
+TEST_F(Dm3SerTest, SerElementsSharingOneBlockAreRefusedAtOnce) {
+  ser::File f;
+  f.elements.push_back({std::vector<float>(316 * 316, 1.0f), 316, 316});
+  QByteArray bytes = ser::build(f);
+  // Rebuild the offset arrays for 10,000 elements, all at that one element.
+  const int n = 10000;
+  const int arrays = 2 + 2 + 2 + 4 + 4 + 4 + 4 + 4 + 4 + 4 + 8 + 8 + 4 + 4 + 6 + 4;
+  const int32_t data = qFromLittleEndian<int32_t>(bytes.constData() + arrays);
+  const int32_t tag = qFromLittleEndian<int32_t>(bytes.constData() + arrays + 4);
+  const QByteArray body = bytes.mid(data);
+  QByteArray hostile = bytes.left(arrays);
+  qToLittleEndian<int32_t>(n, hostile.data() + 14);
+  qToLittleEndian<int32_t>(n, hostile.data() + 18);
+  const int32_t shift = 8 * n - 8;  // the arrays grow by that much
+  for (int i = 0; i < n; ++i) hostile += dm3::le<int32_t>(data + shift);
+  for (int i = 0; i < n; ++i) hostile += dm3::le<int32_t>(tag + shift);
+  hostile += body;
+  ASSERT_LT(hostile.size(), 500000);
+  QElapsedTimer clock;
+  clock.start();
+  EXPECT_EQ(readSer(write("shared.ser", hostile)), nullptr);
+  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_TRUE(gStackSlices.empty());
+  const auto m = messages();
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_TRUE(m.front().contains("claim more data")) << m.front().toStdString();
+}
+
+// Calibrations that are no finite number fall back to pixels, said once.
+TEST_F(Dm3SerTest, SerCalibrationsThatAreNotFiniteBecomePixels) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (double delta : {nan, inf, -inf, 1e300}) {
+    SCOPED_TRACE(delta);
+    for (bool spectra : {false, true}) {
+      dropStack();
+      ScriptedMessages().clear();
+      ser::File f;
+      if (spectra) f.dataType = 0x4120;
+      f.elements.push_back({{1, 2, 3, 4}, 4, spectra ? 0 : 1, delta});
+      f.elements.push_back({{5, 6, 7, 8}, 4, spectra ? 0 : 1, delta});
+      TImage* image = readSer(write("nan.ser", ser::build(f)));
+      ASSERT_NE(image, nullptr);
+      EXPECT_EQ(image->unitKind, kImagePixels);
+      EXPECT_STREQ(image->unitString, "Pixels");
+      EXPECT_EQ(image->scaleX, 1.0f);
+      EXPECT_EQ(image->sizeX, 4.0f);
+      EXPECT_EQ(image->offsetX, 0.0f);
+      const auto m = messages();
+      ASSERT_EQ(m.size(), 1u);
+      EXPECT_TRUE(m.front().contains("not a finite number")) << m.front().toStdString();
+    }
+  }
+}
+
 TEST_F(Dm3SerTest, SerMissingFileSaysBoth) {
   EXPECT_EQ(readSer(dir.filePath("none.ser")), nullptr);
   const auto m = messages();
@@ -456,7 +601,7 @@ TEST_F(Dm3SerTest, SyntheticSeedsTable) {
       {"dm3-float-stack.dm3", 2, 2, 3, kImageAngstrom, 0.2f, 0, 3},
       {"dm3-kev-spectrum.dm3", 8, 1, 1, kImageElectronVolt, 10.0f, -40.0f, 7},
       {"dm3-complex.dm3", 2, 2, 1, kImageReciprocalNanometre, 0.1f, 0, 6},
-      {"ser-be-v220-images.ser", 3, 2, 2, kImageNanometre, 0.5f, 0, 5},
+      {"ser-be-v220-images.ser", 3, 2, 2, kImageNanometre, 0.5f, 0, 2},  // rows bottom-up in the file
       {"ser-v210-spectra.ser", 4, 1, 2, kImageElectronVolt, 0.5f, -5.0f, 4},
   };
   for (const auto& c : cases) {
@@ -475,6 +620,50 @@ TEST_F(Dm3SerTest, SyntheticSeedsTable) {
     EXPECT_NEAR(image->offsetX, c.offsetX, 1e-5);
     const int n = c.width * c.height - 1;
     EXPECT_EQ(image->isComplex ? image->pixels[2 * n] : image->pixels[n], c.last);
+  }
+}
+
+// The hostile and damaged seeds of data/synthetic (make_dm3_ser_seeds.py): each
+// refused or mended as its reader's tests above say.
+TEST_F(Dm3SerTest, HostileSeedsTable) {
+  const struct {
+    const char* file;
+    int width;        // 0: refused
+    int kind;
+    const char* message;  // part of the one message expected, or null
+  } cases[] = {
+      {"ser-shared-block.ser", 0, 0, "claim more data"},
+      {"ser-nan-delta.ser", 3, kImagePixels, "not a finite number"},
+      {"ser-inf-spectrum.ser", 4, kImagePixels, "not a finite number"},
+      {"dm3-thumbnail-listed.dm3", 2, kImageNanometre, nullptr},
+      {"dm3-empty-units-spectrum.dm3", 4, kImagePixels, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    dropStack();
+    ScriptedMessages().clear();
+    const QString path = TestDataDir("image") + "/synthetic/" + c.file;
+    const bool isDm3 = QString(c.file).endsWith(".dm3");
+    std::vector<TImage*> others;
+    TImage* image = isDm3 ? ImportGatanDM3File(path, &others) : ImportSERFile(path, &others);
+    owned.take(image);
+    const size_t extra = others.size();
+    owned.take(others);
+    const auto m = messages();
+    if (c.message) {
+      ASSERT_EQ(m.size(), 1u);
+      EXPECT_TRUE(m.front().contains(c.message)) << m.front().toStdString();
+    } else {
+      EXPECT_TRUE(m.empty());
+    }
+    if (!c.width) {
+      EXPECT_EQ(image, nullptr);
+      continue;
+    }
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, c.width);
+    EXPECT_EQ(image->unitKind, c.kind);
+    EXPECT_EQ(extra, QString(c.file).contains("empty-units") ? 1u : 0u);
   }
 }
 
@@ -508,8 +697,9 @@ TEST_F(Dm3SerTest, Dm3FromOnDemandFile) {
     TImage* image = reader.TakeResult(&others);
     owned.take(image);
     owned.take(others);
-    ASSERT_NE(image, nullptr);  // the thumbnail only
-    EXPECT_GT(image->height, 1);
+    // No spectra in this form, and the thumbnail is no image.
+    EXPECT_EQ(image, nullptr);
+    EXPECT_TRUE(others.empty());
   }
   TFile missing(dir.filePath("none.dm3"));
   EXPECT_THROW(TDM3File reader(&missing), const char*);

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <memory>
 
@@ -528,4 +529,32 @@ TEST(ImageDispatch, MicroscopeFilesReachTheirReaders) {
   // Without a place for the others they are released, not leaked.
   std::unique_ptr<TImage> alone(ReadImageFromFile(RealImage("ser-v210-stack.ser")));
   EXPECT_TRUE(alone);
+}
+
+// A cell that is no finite number cannot calibrate: the image is in pixels, said once.
+TEST(MrcImport, CellsThatAreNotFiniteGivePixels) {
+  const QByteArray good = FileBytes(MrcData("mode2-le.mrc"));
+  QTemporaryDir dir;
+  for (float cell : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    for (int word : {11, 12}) {
+      SCOPED_TRACE(testing::Message() << cell << " in word " << word);
+      ScriptedMessages().clear();
+      QByteArray bytes = good;
+      Put(bytes, 4 * (word - 1), cell);
+      WriteBytes(dir.filePath("nan.mrc"), bytes);
+      std::unique_ptr<TImage> image(ImportMRCFile(dir.filePath("nan.mrc")));
+      ASSERT_TRUE(image);
+      EXPECT_EQ(image->unitKind, kImagePixels);
+      EXPECT_STREQ(image->unitString, "Pixels");
+      EXPECT_EQ(image->scaleX, 1.0f);
+      EXPECT_EQ(image->scaleY, 1.0f);
+      EXPECT_EQ(image->sizeX, float(image->width));
+      ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+      EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not a finite number"));
+    }
+  }
+  // The seed of the fuzz harness (data/make_hostile_seeds.py) reads the same way.
+  std::unique_ptr<TImage> seed(ImportMRCFile(MrcData("nan-cell.mrc")));
+  ASSERT_TRUE(seed);
+  EXPECT_EQ(seed->unitKind, kImagePixels);
 }

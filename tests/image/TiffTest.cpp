@@ -656,7 +656,7 @@ TEST(TiffReader, HandBuiltFiles) {
          return b.left(b.size() - 20); },
        {}, "Error Reading Tiff Directory"},
       {"no directory", [] { return QByteArray("II\x2a\0\0\0\0\0", 8); }, {}, "The Tiff file holds no image"},
-      {"BigTIFF", [] { return QByteArray("II\x2b\0\x08\0\0\0\0\0\0\0\0\0\0\0", 16); }, {}, "Error Reading Tiff Header"},
+      {"BigTIFF", [] { return QByteArray("II\x2b\0\x08\0\0\0\0\0\0\0\0\0\0\0", 16); }, {}, "BigTIFF files cannot be read; save the image as a standard TIFF file."},
       {"not a TIFF", [] { return QByteArray("GIF89a\0\0\0\0", 10); }, {}, "Error Reading Tiff Header"},
       {"short header", [] { return QByteArray("II\x2a\0", 4); }, {}, "Error Reading Tiff Header"},
   };

@@ -29,9 +29,6 @@ def rows():
         x = sig[0]
         units = str(x.units) if x.units not in (None, "<undefined>") else ""
         kind, factor = UNITS[units]
-        if name.endswith(".ser") and d.ndim >= 2 and d.shape[-2] > 1:
-            # HyperSpy turns SER images upside down; the reader keeps the file's row order.
-            d = d[..., ::-1, :]
         if d.ndim == 2 and d.shape[0] == 1:  # a one-position spectrum
             d = d[0]
         if d.ndim == 1:

@@ -58,11 +58,11 @@ TEST_F(ImageWindowCommandsTest, OpenImageReadsTheFileAndShowsItInAWindow) {
   ASSERT_TRUE(QFileInfo::exists(path));
   messages.fileAnswers.push_back(path);
   OpenImage();
-  // The file also holds its thumbnail, which opens in a window of its own.
-  TImageWindow* shown = nullptr;
-  for (TImageWindow* w : OpenImageWindows())
-    if (w->image && w->image->width == 2) shown = w;
-  ASSERT_NE(shown, nullptr);
+  // The file also holds a colour thumbnail: no window of its own, only the data.
+  ASSERT_EQ(OpenImageWindows().size(), 1);
+  TImageWindow* shown = OpenImageWindows().front();
+  ASSERT_NE(shown->image, nullptr);
+  ASSERT_EQ(shown->image->width, 2);
   QList<TImageWindow*> windows{shown};
   TImage* image = shown->image;
   EXPECT_EQ(image->name, QStringLiteral("dm3-2d-f32"));

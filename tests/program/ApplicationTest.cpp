@@ -546,11 +546,16 @@ TEST_F(ApplicationTest, DesktopOpenRequestsForImagesOpenImageWindows) {
   ScriptedMessages().clear();
   QCoreApplication::postEvent(gTheApp, new QFileOpenEvent(path));
   QCoreApplication::processEvents();
-  // The file's data (a 2 x 2 float image holding 1, 2, 3, 4) is shown, with the
-  // other images the file holds in windows of their own.
+  // The file's data (a 2 x 2 float image holding 1, 2, 3, 4) is shown; its
+  // colour thumbnail opens no window.
   TImageWindow* window = nullptr;
+  int imageWindows = 0;
   for (QWidget* w : qWindowList)
-    if (auto* shown = qobject_cast<TImageWindow*>(w); shown && shown->image && shown->image->Width() == 2) window = shown;
+    if (auto* shown = qobject_cast<TImageWindow*>(w)) {
+      ++imageWindows;
+      if (shown->image && shown->image->Width() == 2) window = shown;
+    }
+  EXPECT_EQ(imageWindows, 1);
   ASSERT_NE(window, nullptr) << (ScriptedMessages().messages().empty() ? std::string()
                                                                        : ScriptedMessages().messages()[0].toStdString());
   EXPECT_EQ(window->image->Height(), 2);

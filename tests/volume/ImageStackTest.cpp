@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -17,6 +18,7 @@
 #include "image/ImageFiles.h"
 #include "image/ImageScreen.h"
 #include "image/TSerFile.h"
+#include "volume/TImage3D.h"
 #include "volume/Volumes.h"
 
 namespace {
@@ -334,4 +336,64 @@ TEST(ImageStack, DeletingTheStackThroughItsOwnerFreesEverySlice) {
   TImage* slice = stack->Slice(3);
   VolumeOwnerOf(slice)->DeleteAll();
   SUCCEED();
+}
+
+// Every slice of a DM3 or SER series keeps the reader's name, file and source
+// format, not only the first.
+TEST(ImageStack, EverySliceOfARealSeriesKeepsItsNameAndSourceFormat) {
+  InstallVolumes();
+  const QString real = TestDataDir("image") + "/real/";
+  for (const char* name : {"ser-v210-stack.ser", "dm3-3d-u8.dm3"}) {
+    SCOPED_TRACE(name);
+    std::vector<TImage*> others;
+    TImage* first = ReadImageFromFile(real + name, &others);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(others.empty());
+    TImageStack* stack = StackOf(first);
+    ASSERT_NE(stack, nullptr);
+    ASSERT_GT(stack->Count(), 1);
+    for (int i = 0; i < stack->Count(); ++i) {
+      SCOPED_TRACE(i);
+      const TStackImage* slice = stack->Slice(i);
+      EXPECT_EQ(slice->name, QFileInfo(real + name).completeBaseName());
+      EXPECT_EQ(slice->filePath, real + name);
+      EXPECT_EQ(slice->fileType, 2);
+      EXPECT_EQ(slice->sourceFormat, 2);
+      EXPECT_FALSE(slice->modified);
+    }
+    stack->DeleteAll();
+  }
+}
+
+// An MRC cell that is no finite number: stacks and volumes in pixels, said once.
+TEST(ImageStack, MrcCellsThatAreNotFiniteGivePixels) {
+  QTemporaryDir dir;
+  StackPtr made = PatternStack(3, 4, 2);
+  const QString path = dir.filePath("nan.mrc");
+  ASSERT_TRUE(made->Save(path));
+  QFile f(path);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  const float nan = std::nanf("");
+  ASSERT_TRUE(f.seek(44));  // cell y
+  f.write(reinterpret_cast<const char*>(&nan), 4);
+  f.close();
+  ScriptedMessages().clear();
+  TImageStack stack(path);
+  ASSERT_EQ(stack.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(stack.Slice(i)->unitKind, kImagePixels);
+    EXPECT_EQ(stack.Slice(i)->scaleY, 1.0f);
+    EXPECT_EQ(stack.Slice(i)->sizeY, 2.0f);
+  }
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("not a finite number"));
+  ScriptedMessages().clear();
+  TImage3D volume(path);
+  ASSERT_NE(volume.array, nullptr);
+  EXPECT_EQ(volume.unitKind, kImagePixels);
+  EXPECT_EQ(volume.scaleX, 1.0f);
+  EXPECT_EQ(volume.scaleZ, 1.0f);
+  ASSERT_NE(volume.sectionImage, nullptr);
+  EXPECT_TRUE(std::isfinite(volume.sectionImage->sizeY));
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
 }

@@ -90,8 +90,36 @@ def ser_spectrum(big, offset, delta, values):
     return struct.pack(e + "ddihi", offset, delta, 0, 6, len(values)) + struct.pack(e + "%di" % len(values), *values)
 
 
+def ser_shared(n, element):
+    """n elements whose data offsets all point at one block: hostile, refused."""
+    one = ser(False, 0x210, 0x4122, 0x4152, [element])
+    start = 22 + 4 + 4 + struct.calcsize("<iddii") + 6 + 4
+    body = one[start + 8:]
+    data_at = start + 8 * n
+    tag_at = data_at + len(element)
+    return (one[:14] + struct.pack("<ii", n, n) + one[22:start]
+            + struct.pack("<%di" % n, *([data_at] * n)) + struct.pack("<%di" % n, *([tag_at] * n)) + body)
+
+
+def dm3_listed_thumbnail(images, index):
+    root = group([group_tag(b"ImageList", images),
+                  group_tag(b"Thumbnails", [group_tag(b"", [data_tag(b"ImageIndex", [3], struct.pack("<i", index))])])])
+    return be(3) + be(len(root)) + be(1) + root + b"\0" * 8
+
+
+NAN = float("nan")
+INF = float("inf")
+
 os.makedirs(OUT, exist_ok=True)
 files = {
+    # Hostile and damaged layouts the readers refuse or mend (see the reader tests).
+    "ser-shared-block.ser": ser_shared(2000, ser_image(False, 32, 32, 1e-9, [1.0] * 1024)),
+    "ser-nan-delta.ser": ser(False, 0x210, 0x4122, 0x4152, [ser_image(False, 3, 2, NAN, range(6))]),
+    "ser-inf-spectrum.ser": ser(False, 0x210, 0x4120, 0x4152, [ser_spectrum(False, 0.0, INF, [1, 2, 3, 4])]),
+    "dm3-thumbnail-listed.dm3": dm3_listed_thumbnail([image(2, 6, [2, 2], floats(range(4)), 0.5, 0.0, "nm"),
+                                                      image(23, 3, [2, 2], b"\x64" * 16)], 1),
+    "dm3-empty-units-spectrum.dm3": dm3([image(2, 6, [2, 2], floats(range(4)), 0.5, 0.0, "nm"),
+                                         image(2, 6, [4], floats(range(4)), 1.0, 0.0, "")]),
     "dm3-struct-cal.dm3": dm3([image(2, 6, [3, 2], floats(range(6)), 0.05, 1.0, "nm", True)]),
     "dm3-float-stack.dm3": dm3([image(2, 6, [2, 2, 3], floats(range(12)), 0.2, 0.0, "\u00c5")]),
     "dm3-kev-spectrum.dm3": dm3([image(2, 6, [8], floats(range(8)), 0.01, 4.0, "keV")]),
