@@ -274,6 +274,7 @@ bool TSerFile::readImageElement(int index, int64_t offset, bool series) {
   for (int32_t y = 0; y < sizeY; ++y)
     ConvertRawPixels(values + int64_t(sizeY - 1 - y) * rowBytes, type, sizeX, swap_, image->pixels + int64_t(y) * sizeX);
   image->SetMeanAndStandardDeviation();
+  image->modified = false;
   images_.push_back(image);
   return true;
 }
@@ -327,6 +328,7 @@ bool TSerFile::readSpectrumElement(int index, int64_t offset, bool series) {
   image->SetInfo(info.constData());
   ConvertRawPixels(values, GetDataType(serType), length, swap_, image->pixels);
   image->SetMeanAndStandardDeviation();
+  image->modified = false;
   images_.push_back(image);
   return true;
 }

@@ -56,8 +56,8 @@ TEST_F(ImageWindowTest, SerImagesShowTheRightWayUp) {
         stored.push_back(raw.stored[size_t(y) * size_t(raw.width) + size_t(x)]);
       }
     const double right = Correlation(shown, upright), wrong = Correlation(shown, stored);
-    EXPECT_GT(right, 0.95) << "upside down: " << wrong;
-    EXPECT_GT(right, wrong + 0.05);
+    EXPECT_GT(right, 0.99) << "upside down: " << wrong;
+    EXPECT_LT(1.0 - right, 0.1 * (1.0 - wrong)) << "upside down: " << wrong;
 
     // The quadrant means on screen rank as those of the file read bottom-up.
     const auto q = serraw::Quadrants(raw.width, raw.height, [&](int x, int y) { return raw.upright(x, y); });

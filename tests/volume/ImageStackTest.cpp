@@ -369,7 +369,7 @@ TEST(ImageStack, EverySliceOfARealSeriesKeepsItsNameAndSourceFormat) {
 TEST(ImageStack, MrcCellsThatAreNotFiniteGivePixels) {
   QTemporaryDir dir;
   StackPtr made = PatternStack(3, 4, 2);
-  const QString path = dir.filePath("nan.mrc");
+  QString path = dir.filePath("nan.mrc");
   ASSERT_TRUE(made->Save(path));
   QFile f(path);
   ASSERT_TRUE(f.open(QIODevice::ReadWrite));
