@@ -86,6 +86,7 @@ TImage* THDFFileInspectorWindow::loadImageFromCurrentDataSet() {
   if (!ShowsPlaneOfCurrentDataSet()) return nullptr;
   TImage* shown = imageWidget->image;
   auto* copy = new TImage(shown, nullptr);
+  copy->SetName(shown->name.isEmpty() ? path : shown->name);  // the dataset's name, not "untitled"
   copy->scaleX = scaleX;
   copy->scaleY = scaleY;
   copy->sizeX = float(copy->width) * scaleX;

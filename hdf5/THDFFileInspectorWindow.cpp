@@ -28,8 +28,8 @@ namespace {
 constexpr const char* kViewTitleTail = " --- Double Click in Image to Load Images(s) ---";
 // Values of a long attribute shown in the metadata; cells of a table.
 constexpr size_t kShownValues = 100;
-constexpr uint64_t kMaxTableCells = 100000;
-constexpr uint64_t kMaxTableColumns = 1000;
+constexpr uint64_t kMaxTableCells = 32768;
+constexpr uint64_t kMaxTableColumns = 256;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -875,23 +875,6 @@ void THDFFileInspectorWindow::createTableFromImage(TImage* image) {
   delete image;
 }
 
-void THDFFileInspectorWindow::PlaneCalibration(HDFDataSet* record, float* scaleX, float* scaleY, int* unit) {
-  *scaleX = *scaleY = 1.0f;
-  *unit = kImagePixels;
-  EMDDatagroup* g = record->parentGroup ? DatagroupOf(record->objectName) : nullptr;
-  if (!g) return;
-  for (size_t i = 0; i < g->dimensionCount && i < g->dimensionNames.size(); ++i) {
-    if (g->dimensionNames[i].compare(QLatin1String("x"), Qt::CaseInsensitive) == 0) {
-      *scaleX = g->dimensionSteps[i];
-      *unit = g->dimensionUnits[i];
-    } else if (g->dimensionNames[i].compare(QLatin1String("y"), Qt::CaseInsensitive) == 0) {
-      *scaleY = g->dimensionSteps[i];
-      *unit = g->dimensionUnits[i];
-    }
-  }
-  if (*unit == 9) *unit = kImagePixels;  // not read yet
-}
-
 void THDFFileInspectorWindow::ShowNoValues(const QString& path, const QString& why) {
   imageWidget->SetImage(nullptr, true);
   imageOf_ = nullptr;
@@ -1069,9 +1052,6 @@ void THDFFileInspectorWindow::displayData() {
     }
     // The file gives the plane with the later of the two dimensions varying fastest.
     const bool columnMajor = plainAxes || xDim < yDim;
-    float scaleX, scaleY;
-    int unit;
-    PlaneCalibration(record, &scaleX, &scaleY, &unit);
     try {
       auto* image = new TImage(int(W), int(H), nullptr, 90.0f, kFloatData);
       image->SetData(buffer.data(), pixelType, columnMajor);
@@ -1090,12 +1070,6 @@ void THDFFileInspectorWindow::displayData() {
       }
       // The image keeps the dataset's name (or the one its attributes give).
       image->SetName(label.trimmed().isEmpty() ? path : label);
-      image->scaleX = scaleX;
-      image->scaleY = scaleY;
-      image->sizeX = float(image->width) * scaleX;
-      image->sizeY = float(image->height) * scaleY;
-      image->unitKind = unit;
-      image->UpdateCalibrationUnitString();
       imageWidget->SetImage(image, true);
       imageOf_ = record;
       ShowImageView();

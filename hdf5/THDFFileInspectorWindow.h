@@ -117,8 +117,7 @@ class THDFFileInspectorWindow : public QMainWindow {
   void DefaultPlane(HDFDataSet* record, int rank);
   bool IsJoinBox(int i) const;
   static bool IsPlaneAxis(const HDFDataSet* record, int i);
-  // The scales and unit of the image axes from the EMD dimension names.
-  void PlaneCalibration(HDFDataSet* record, float* scaleX, float* scaleY, int* unit);
+
   void BuildSelectorPanel();
   void AddAttributeItems(QTreeWidgetItem* item, HDFFileObject* record);
   EMDDatagroup* DatagroupOf(const std::string& path) const;

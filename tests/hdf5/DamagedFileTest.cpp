@@ -176,8 +176,9 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
          EXPECT_TRUE(w->statusBar()->currentMessage().contains("of 16777216 x 16777216"));
        }},
       {"deflate chunk that inflates short", Fixture("short-chunk.h5"), "image", "does not unpack to its 1024 bytes", noImage},
-      {"4 MB deflate bomb", Fixture("bomb.h5"), "image", "does not unpack to its 1024 bytes", noImage},
-      {"2 GiB deflate bomb", bomb, "image", "does not unpack to its 1024 bytes", noImage},
+      // A stored chunk far larger than the chunk is refused before it is unpacked.
+      {"4 MB deflate bomb", Fixture("bomb.h5"), "image", "Its stored values are damaged", noImage},
+      {"2 GiB deflate bomb", bomb, "image", "Its stored values are damaged", noImage},
       {"unallocated 32767 x 32767 doubles", Fixture("unallocated.h5"), "big", "more than the", noImage},
       {"attribute of two million values", attribute, "g/many", "",
        [](THDFFileInspectorWindow* w) {
@@ -247,7 +248,7 @@ TEST(HDFDamaged, ADamagedChunkIsRefusedWhenLoadingAVolumeToo) {
   EXPECT_EQ(w->readData("image"), nullptr);
 }
 
-TEST(HDFFrames, EmdFramesShowTheChosenFrameCalibratedAndLoadWithTheirName) {
+TEST(HDFFrames, EmdFramesShowTheChosenFrameAndLoadCalibratedWithTheirName) {
   auto w = InspectorOn(Fixture("frames.emd"));
   ASSERT_TRUE(w);
   ScriptedMessages().clear();
@@ -270,9 +271,7 @@ TEST(HDFFrames, EmdFramesShowTheChosenFrameCalibratedAndLoadWithTheirName) {
   // Element [3][y][x] = 3000 + 10 y + x at pixel (x, y).
   for (auto [x, y] : {std::pair{5, 7}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 63}})
     EXPECT_FLOAT_EQ(shown->Pixel(x, y), 3000 + 10 * y + x) << x << " " << y;
-  EXPECT_FLOAT_EQ(shown->scaleX, 0.25f);
-  EXPECT_FLOAT_EQ(shown->scaleY, 0.5f);
-  EXPECT_EQ(shown->unitKind, kImageNanometre);
+  EXPECT_EQ(shown->name, "data/frames/data");
   EXPECT_TRUE(w->loadImageButton->isEnabled());
 
   std::unique_ptr<TImage> loaded(w->loadImageFromCurrentDataSet());
