@@ -1,9 +1,12 @@
 // The HDF5 inspector's road over a damaged file: the content tree of a link
 // visit, every group, attribute and dataset shown (metadata formatter, plane
-// reads, strings, EMD calibration) and every dataset loaded. The input is
+// reads, strings, EMD calibration) and every dataset loaded. An input that
+// begins with the HDF5 signature is a whole file (the fixtures of tests/hdf5/data
+// seed it: damaged, bomb-like and oversized ones among them); any other input is
 // damage to a genuine fixture (see FuzzDamage), the first byte choosing which,
-// so the fuzzer starts deep inside the format. Planes larger than 16 M
-// elements are left out: their size is the file's to claim, not a fault.
+// so the fuzzer starts deep inside the format. Reads are held to 64 MB, so that
+// a file's claims are refused quickly; datasets of more than 16 M elements are
+// shown (that is where the refusals are) but not loaded as volumes.
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -54,6 +57,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   static QApplication app(argc, argv);
   FuzzSetUp();
   QuietHDF5Errors();
+  SetHDF5ReadCeiling(int64_t(64) << 20);
   // The toolkit's font and style caches are made once, here, not counted as leaks of an input.
   Inspect(Genuine(0));
   Inspect(Genuine(1));
@@ -62,7 +66,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
-  Inspect(FuzzDamage(Genuine(data[0]), data + 1, size - 1));
+  static const QByteArray signature("\x89HDF\r\n\x1a\n", 8);
+  const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
+  if (input.startsWith(signature))
+    Inspect(QByteArray(input));
+  else
+    Inspect(FuzzDamage(Genuine(data[0]), data + 1, size - 1));
   return 0;
 }
 
@@ -76,10 +85,9 @@ void Inspect(const QByteArray& bytes) {
   const QList<QTreeWidgetItem*> items = window.fileItemsTree->findItems("*", Qt::MatchWildcard | Qt::MatchRecursive);
   for (QTreeWidgetItem* item : items) {
     const QString name = THDFFileInspectorWindow::FullName(item);
-    if (item->type() == THDFFileInspectorWindow::kDataSetItem && !Modest(&window, name)) continue;
     window.fileItemsTree->setCurrentItem(item);
     window.itemClicked(QModelIndex());
-    if (item->type() != THDFFileInspectorWindow::kDataSetItem) continue;
+    if (item->type() != THDFFileInspectorWindow::kDataSetItem || !Modest(&window, name)) continue;
     for (QCheckBox* box : window.dimensionCheckBoxes) box->setChecked(true);
     if (TImage* loaded = window.loadImageFromCurrentDataSet()) {
       if (loaded->volumeOwner)

@@ -2,6 +2,7 @@
 
 #include <H5Cpp.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,10 @@
 #include <vector>
 
 #include <QFile>
+
+#include <zlib.h>
+
+#include "volume/VolumeProgress.h"
 
 void THid::reset(hid_t id) {
   if (id_ >= 0) {
@@ -132,7 +137,7 @@ bool VariableStringReferencesSound(hid_t dataset) {
 }  // namespace
 
 bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSpace, hid_t fileSpace,
-                     size_t count, QStringList* out) {
+                     size_t count, QStringList* out, size_t keep) {
   out->clear();
   const H5T_cset_t cset = H5Tget_cset(fileType);
   THid memType(H5Tcopy(H5T_C_S1));
@@ -147,7 +152,8 @@ bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSp
     herr_t status = isAttribute ? H5Aread(object, memType, cells.data())
                                 : H5Dread(object, memType, memSpace, fileSpace, H5P_DEFAULT, cells.data());
     if (status < 0) return false;
-    for (char* s : cells) out->append(s ? Decode(s, std::strlen(s), cset) : QString());
+    for (size_t i = 0; i < cells.size() && i < keep; ++i)
+      out->append(cells[i] ? Decode(cells[i], std::strlen(cells[i]), cset) : QString());
     // The library allocated each string.
     THid space(H5Screate_simple(1, std::vector<hsize_t>{hsize_t(count)}.data(), nullptr));
     if (count > 0) H5Dvlen_reclaim(memType, space, H5P_DEFAULT, cells.data());
@@ -160,7 +166,7 @@ bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSp
   herr_t status = isAttribute ? H5Aread(object, memType, buffer.data())
                               : H5Dread(object, memType, memSpace, fileSpace, H5P_DEFAULT, buffer.data());
   if (status < 0) return false;
-  for (size_t i = 0; i < count; ++i) {
+  for (size_t i = 0; i < count && i < keep; ++i) {
     const char* s = buffer.data() + i * (size + 1);
     out->append(Decode(s, strnlen(s, size), cset));
   }
@@ -179,6 +185,10 @@ bool PixelTypeOf(hid_t type, hid_t* memoryType, ImageDataType* pixelType, size_t
       *memoryType = H5T_NATIVE_DOUBLE, *pixelType = kDoubleData, *memorySize = 8;
       return true;
     }
+    if (size == 2) {  // half precision: the library widens it
+      *memoryType = H5T_NATIVE_FLOAT, *pixelType = kFloatData, *memorySize = 4;
+      return true;
+    }
     return false;
   }
   if (c != H5T_INTEGER) return false;
@@ -192,5 +202,196 @@ bool PixelTypeOf(hid_t type, hid_t* memoryType, ImageDataType* pixelType, size_t
     default: return false;
   }
   *memorySize = size;
+  return true;
+}
+
+namespace {
+int64_t gReadCeiling = 0;
+}
+
+void SetHDF5ReadCeiling(int64_t bytes) { gReadCeiling = std::max<int64_t>(bytes, 0); }
+
+int64_t HDF5ReadBudgetBytes() {
+  const int64_t ceiling = gReadCeiling > 0 ? gReadCeiling : int64_t(1) << 30;
+  const int64_t available = AvailableMemoryBytes();
+  return available < 0 ? ceiling : std::min(ceiling, available / 2);
+}
+
+int64_t HDF5VolumeBudgetBytes() {
+  if (gReadCeiling > 0) return HDF5ReadBudgetBytes();
+  return std::max<int64_t>(HDF5ReadBudgetBytes(), AvailableMemoryBytes() / 2);
+}
+
+bool HDF5StoredOutside(hid_t dataset) {
+  THid dcpl(H5Dget_create_plist(dataset));
+  if (!dcpl.valid()) {
+    H5Eclear2(H5E_DEFAULT);
+    return false;
+  }
+  const bool outside = H5Pget_external_count(dcpl) > 0 || H5Pget_layout(dcpl) == H5D_VIRTUAL;
+  H5Eclear2(H5E_DEFAULT);
+  return outside;
+}
+
+namespace {
+
+// Undoes one chunk's filters, last applied first, never producing more than
+// `limit` bytes at any stage. False when a stage fails or would exceed it.
+bool Unfilter(std::vector<unsigned char>* data, const std::vector<H5Z_filter_t>& filters, uint32_t mask,
+              size_t limit) {
+  for (size_t k = filters.size(); k-- > 0;) {
+    if (mask & (1u << k)) continue;  // this filter was skipped for the chunk
+    switch (filters[k]) {
+      case H5Z_FILTER_SHUFFLE: break;  // reorders bytes, keeps their number
+      case H5Z_FILTER_FLETCHER32:
+        if (data->size() < 4) return false;
+        data->resize(data->size() - 4);
+        break;
+      case H5Z_FILTER_DEFLATE: {
+        std::vector<unsigned char> out(limit + 1);
+        z_stream z{};
+        if (inflateInit(&z) != Z_OK) return false;
+        z.next_in = data->data();
+        z.avail_in = uInt(data->size());
+        z.next_out = out.data();
+        z.avail_out = uInt(out.size());
+        const int r = inflate(&z, Z_FINISH);
+        const size_t produced = out.size() - z.avail_out;
+        inflateEnd(&z);
+        // More than the chunk can hold (a bomb) or a broken stream.
+        if (r != Z_STREAM_END || produced > limit) return false;
+        out.resize(produced);
+        data->swap(out);
+        break;
+      }
+      default: return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+bool HDF5ReadIsSafe(hid_t dataset, const hsize_t* start, const hsize_t* count, QString* why) {
+  auto refuse = [&](const QString& reason) {
+    H5Eclear2(H5E_DEFAULT);
+    if (why) *why = reason;
+    return false;
+  };
+  const QString damaged = QStringLiteral("Its stored values are damaged: ");
+  THid dcpl(H5Dget_create_plist(dataset));
+  THid type(H5Dget_type(dataset));
+  THid space(H5Dget_space(dataset));
+  if (!dcpl.valid() || !type.valid() || !space.valid()) return refuse(QStringLiteral("Its description cannot be read."));
+  if (H5Pget_external_count(dcpl) > 0)
+    return refuse(QStringLiteral("It is stored outside the file (in external files), which Quarvel does not read."));
+  const H5D_layout_t layout = H5Pget_layout(dcpl);
+  if (layout == H5D_VIRTUAL)
+    return refuse(QStringLiteral("It is a virtual dataset stored outside the file, which Quarvel does not read."));
+  // Variable-length values and references are stored as fixed records of
+  // another size than in memory (at most 16 bytes): only bounded, not matched.
+  const H5T_class_t typeClass = H5Tget_class(type);
+  const bool exact = typeClass != H5T_VLEN && typeClass != H5T_REFERENCE && H5Tis_variable_str(type) <= 0;
+  const size_t typeSize = exact ? H5Tget_size(type) : 16;
+  const int rank = H5Sget_simple_extent_ndims(space);
+  H5Eclear2(H5E_DEFAULT);
+  if (typeSize == 0 || rank < 0) return refuse(QStringLiteral("Its type or shape cannot be read."));
+  std::vector<hsize_t> dims(size_t(rank), 0);
+  if (rank > 0) H5Sget_simple_extent_dims(space, dims.data(), nullptr);
+  const hssize_t points = H5Sget_simple_extent_npoints(space);
+  THid file(H5Iget_file_id(dataset));
+  hsize_t fileSize = 0;
+  if (!file.valid() || H5Fget_filesize(file, &fileSize) < 0) return refuse(QStringLiteral("Its file cannot be measured."));
+
+  if (layout == H5D_COMPACT || layout == H5D_CONTIGUOUS) {
+    if (layout == H5D_CONTIGUOUS && H5Dget_offset(dataset) == HADDR_UNDEF) return true;  // fill values only
+    const hsize_t stored = H5Dget_storage_size(dataset);
+    if (stored == 0) return true;
+    // Checked in long double: a damaged shape may overflow 64 bits.
+    const long double expected = (long double)(points < 0 ? 0 : points) * (long double)typeSize;
+    if ((exact ? (long double)stored != expected : (long double)stored > expected) || stored > fileSize)
+      return refuse(damaged + QStringLiteral("%1 bytes are stored where %2 are declared.")
+                                  .arg(qulonglong(stored))
+                                  .arg(double(expected), 0, 'g', 15));
+    return true;
+  }
+  if (layout != H5D_CHUNKED) return refuse(QStringLiteral("Its storage layout is unknown."));
+
+  std::vector<hsize_t> chunk(size_t(std::max(rank, 1)), 1);
+  if (rank == 0 || H5Pget_chunk(dcpl, rank, chunk.data()) != rank) return refuse(damaged + QStringLiteral("no chunk shape."));
+  long double chunkBytesL = (long double)typeSize;
+  for (hsize_t c : chunk) {
+    if (c == 0) return refuse(damaged + QStringLiteral("an empty chunk shape."));
+    chunkBytesL *= (long double)c;
+  }
+  if (chunkBytesL > (long double)HDF5ReadBudgetBytes())
+    return refuse(QStringLiteral("Its chunks of %1 MB are larger than Quarvel may take for one read.")
+                      .arg(double(chunkBytesL / (1024.0L * 1024.0L)), 0, 'f', 0));
+  const size_t chunkBytes = size_t(chunkBytesL);
+
+  std::vector<H5Z_filter_t> filters;
+  const int nFilters = H5Pget_nfilters(dcpl);
+  if (nFilters < 0) return refuse(damaged + QStringLiteral("its filters cannot be read."));
+  for (int k = 0; k < nFilters; ++k) {
+    unsigned flags = 0, config = 0;
+    size_t nValues = 0;
+    char name[64] = "";
+    const H5Z_filter_t f = H5Pget_filter2(dcpl, unsigned(k), &flags, &nValues, nullptr, sizeof name, name, &config);
+    if (f != H5Z_FILTER_DEFLATE && f != H5Z_FILTER_SHUFFLE && f != H5Z_FILTER_FLETCHER32)
+      return refuse(QStringLiteral("It is compressed with a filter Quarvel does not read (%1 \"%2\").")
+                        .arg(int(f))
+                        .arg(QString::fromLatin1(name, int(strnlen(name, sizeof name)))));
+    filters.push_back(f);
+  }
+  int fletchers = 0;
+  for (H5Z_filter_t f : filters) fletchers += f == H5Z_FILTER_FLETCHER32;
+
+  // The chunks the part touches.
+  std::vector<hsize_t> first(static_cast<size_t>(rank)), last(static_cast<size_t>(rank));
+  long double chunks = 1;
+  for (int d = 0; d < rank; ++d) {
+    const hsize_t s = start ? start[d] : 0, n = count ? count[d] : dims[size_t(d)];
+    if (n == 0) return true;  // nothing is read
+    if (s + n > dims[size_t(d)] || s + n < s) return refuse(QStringLiteral("The part asked for lies outside it."));
+    first[size_t(d)] = s / chunk[size_t(d)];
+    last[size_t(d)] = (s + n - 1) / chunk[size_t(d)];
+    chunks *= (long double)(last[size_t(d)] - first[size_t(d)] + 1);
+  }
+  constexpr long double kMaxChunks = 1 << 18;
+  if (chunks > kMaxChunks)
+    return refuse(QStringLiteral("A plane of it is stored in %1 chunks, more than Quarvel reads at once.")
+                      .arg(double(chunks), 0, 'g', 6));
+  std::vector<hsize_t> at = first, offset(static_cast<size_t>(rank));
+  std::vector<unsigned char> data;
+  for (;;) {
+    for (int d = 0; d < rank; ++d) offset[size_t(d)] = at[size_t(d)] * chunk[size_t(d)];
+    hsize_t stored = 0;
+    if (H5Dget_chunk_storage_size(dataset, offset.data(), &stored) < 0) {
+      H5Eclear2(H5E_DEFAULT);
+      stored = 0;  // not allocated: fill values
+    }
+    if (stored > 0) {
+      if (stored > fileSize || stored > chunkBytes + chunkBytes / 8 + 1024 + 4 * size_t(fletchers))
+        return refuse(damaged + QStringLiteral("a chunk of %1 bytes is stored in %2.")
+                                    .arg(qulonglong(chunkBytes))
+                                    .arg(qulonglong(stored)));
+      data.assign(size_t(stored), 0);
+      uint32_t mask = 0;
+      if (H5Dread_chunk(dataset, H5P_DEFAULT, offset.data(), &mask, data.data()) < 0)
+        return refuse(damaged + QStringLiteral("a chunk cannot be read."));
+      if (!Unfilter(&data, filters, mask, chunkBytes + 4 * size_t(fletchers)) ||
+          (exact ? data.size() != chunkBytes : data.size() > chunkBytes))
+        return refuse(damaged + QStringLiteral("a chunk does not unpack to its %1 bytes.").arg(qulonglong(chunkBytes)));
+    }
+    int d = rank - 1;
+    for (; d >= 0; --d) {
+      if (at[size_t(d)] < last[size_t(d)]) {
+        ++at[size_t(d)];
+        break;
+      }
+      at[size_t(d)] = first[size_t(d)];
+    }
+    if (d < 0) break;
+  }
   return true;
 }

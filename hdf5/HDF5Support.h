@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "numeric/TArray.h"
 
@@ -46,8 +48,30 @@ QString HDF5ErrorText();
 // (isAttribute) or from a dataset with the given file and memory selections.
 // Fixed strings end at their first NUL; the character set of the type decides
 // how the bytes are read. False when the read failed.
+// At most `keep` of them are decoded (all are read).
 bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSpace, hid_t fileSpace,
-                     size_t count, QStringList* out);
+                     size_t count, QStringList* out, size_t keep = SIZE_MAX);
+
+// The bytes one read of the inspector may take: half the memory the system can
+// still give, and never more than 1 GiB.
+int64_t HDF5ReadBudgetBytes();
+// The bytes a whole volume may take: half the memory the system can still give
+// (at least the read budget).
+int64_t HDF5VolumeBudgetBytes();
+// Replaces the 1 GiB ceiling of both (harnesses keep their inputs small); 0 restores it.
+void SetHDF5ReadCeiling(int64_t bytes);
+
+// Whether the part of a dataset from `start` over `count` (null for the whole
+// dataset) can be read without harm: storage inside this file only (no external
+// files, no virtual datasets), stored sizes that match what the dataset
+// declares, and every stored chunk of the part unfiltered here first, bounded,
+// so that a damaged or oversized chunk is refused before the library reads it.
+// False with the reason (a sentence about the dataset) otherwise.
+bool HDF5ReadIsSafe(hid_t dataset, const hsize_t* start, const hsize_t* count, QString* why);
+
+// Whether the dataset's values live outside the file (external raw-data files
+// or a virtual dataset); such data are never read.
+bool HDF5StoredOutside(hid_t dataset);
 
 // The memory type and pixel type a dataset of this type is read as; false
 // outside the table (8-byte integers, other sizes, other classes).

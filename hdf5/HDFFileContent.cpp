@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -109,7 +110,7 @@ herr_t hdf_file_info(hid_t location, const char* name, const H5L_info_t* info, v
     return 0;
   }
   H5O_info_t object;
-  if (H5Oget_info_by_name(location, name, &object, H5P_DEFAULT) < 0) {
+  if (H5Oget_info_by_name2(location, name, &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
     H5Eclear2(H5E_DEFAULT);
     AppendUnknown(content, name);
     return 0;
@@ -178,7 +179,7 @@ namespace {
 herr_t TouchLink(hid_t location, const char* name, const H5L_info_t* info, void*) {
   if (info && info->type != H5L_TYPE_HARD) return 0;
   H5O_info_t object;
-  if (H5Oget_info_by_name(location, name, &object, H5P_DEFAULT) < 0) return 0;
+  if (H5Oget_info_by_name2(location, name, &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0) return 0;
   THid o(H5Oopen(location, name, H5P_DEFAULT));
   if (o.valid() && object.type != H5O_TYPE_NAMED_DATATYPE) {
     hsize_t index = 0;
@@ -186,6 +187,23 @@ herr_t TouchLink(hid_t location, const char* name, const H5L_info_t* info, void*
                 nullptr);
   }
   return 0;
+}
+
+struct TLink {
+  std::string name;
+  H5L_info_t info;
+};
+
+herr_t CollectLink(hid_t, const char* name, const H5L_info_t* info, void* data) {
+  static_cast<std::vector<TLink>*>(data)->push_back({name ? name : "", info ? *info : H5L_info_t{}});
+  return 0;
+}
+
+std::vector<TLink> LinksOf(hid_t group) {
+  std::vector<TLink> links;
+  hsize_t index = 0;
+  if (H5Literate(group, H5_INDEX_NAME, H5_ITER_INC, &index, CollectLink, &links) < 0) H5Eclear2(H5E_DEFAULT);
+  return links;
 }
 
 // A damaged file can crash the HDF5 library itself while its links are
@@ -199,7 +217,9 @@ bool VisitSurvives(const QByteArray& path) {
     const hid_t file = H5Fopen(path.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
     if (file >= 0) {
       const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
-      if (root >= 0) H5Lvisit(root, H5_INDEX_NAME, H5_ITER_INC, TouchLink, nullptr);
+      bool deeper = false, more = false;
+      if (root >= 0)
+        WalkHDFFile(root, TouchLink, nullptr, HDFFileContent::kMaxDepth, HDFFileContent::kMaxObjects, &deeper, &more);
     }
     _exit(0);
   }
@@ -216,6 +236,59 @@ bool VisitSurvives(const QByteArray& path) {
 }
 
 }  // namespace
+
+void WalkHDFFile(hid_t root, H5L_iterate_t visit, void* data, int maxDepth, int64_t maxObjects, bool* deeper,
+                 bool* more) {
+  struct Frame {
+    THid group;  // null for the root, which the caller owns
+    hid_t id;
+    std::string prefix;
+    std::vector<TLink> links;
+    size_t next = 0;
+  };
+  std::set<std::pair<unsigned long, haddr_t>> entered;
+  H5O_info_t rootInfo;
+  if (H5Oget_info2(root, &rootInfo, H5O_INFO_BASIC) >= 0) entered.insert({rootInfo.fileno, rootInfo.addr});
+  H5Eclear2(H5E_DEFAULT);
+  std::vector<Frame> stack;
+  stack.push_back({THid(), root, std::string(), LinksOf(root), 0});
+  int64_t visited = 0;
+  while (!stack.empty()) {
+    Frame& top = stack.back();
+    if (top.next >= top.links.size()) {
+      stack.pop_back();
+      continue;
+    }
+    const TLink link = top.links[top.next++];
+    if (++visited > maxObjects) {
+      *more = true;
+      return;
+    }
+    const std::string path = top.prefix + link.name;
+    visit(root, path.c_str(), &link.info, data);
+    H5Eclear2(H5E_DEFAULT);
+    if (link.info.type != H5L_TYPE_HARD) continue;
+    H5O_info_t object;
+    const hid_t parent = top.id;
+    if (H5Oget_info_by_name2(parent, link.name.c_str(), &object, H5O_INFO_BASIC, H5P_DEFAULT) < 0) {
+      H5Eclear2(H5E_DEFAULT);
+      continue;
+    }
+    if (object.type != H5O_TYPE_GROUP || !entered.insert({object.fileno, object.addr}).second) continue;
+    if (int(stack.size()) >= maxDepth) {
+      *deeper = true;
+      continue;
+    }
+    THid group(H5Gopen2(parent, link.name.c_str(), H5P_DEFAULT));
+    if (!group.valid()) {
+      H5Eclear2(H5E_DEFAULT);
+      continue;
+    }
+    std::vector<TLink> links = LinksOf(group);
+    const hid_t id = group.get();
+    stack.push_back({std::move(group), id, path + "/", std::move(links), 0});
+  }
+}
 
 std::unique_ptr<HDFFileContent> ReadHDFFileContent(const QString& path, bool reportToLog, QString* error) {
   QuietHDF5Errors();
@@ -241,7 +314,8 @@ std::unique_ptr<HDFFileContent> ReadHDFFileContent(const QString& path, bool rep
   }
   // A damaged file may end the visit early; what was met stays listed.
   THid root(H5Gopen2(content->hdfFile->getId(), "/", H5P_DEFAULT));
-  if (root.valid() && H5Lvisit(root, H5_INDEX_NAME, H5_ITER_INC, hdf_file_info, content.get()) < 0)
-    H5Eclear2(H5E_DEFAULT);
+  if (root.valid())
+    WalkHDFFile(root, hdf_file_info, content.get(), HDFFileContent::kMaxDepth, HDFFileContent::kMaxObjects,
+                &content->deeperThanShown, &content->moreThanShown);
   return content;
 }

@@ -130,6 +130,10 @@ struct HDFDataSet : HDFFileObject {
   int32_t dataRank = 0;
   std::vector<int> selectorPositions;  // empty until first shown
   std::vector<std::pair<QString, QString>> attributeTable;  // name, value text; empty until filled
+  // The dimensions shown as the image's x and y (empty until first shown), and
+  // per dimension whether its "select all" box is checked.
+  std::vector<int> planeAxes;
+  std::vector<char> wholeDims;
   HDFDataSet() { objectKind = kHDFDataSet; }
   explicit HDFDataSet(const char* name) : HDFFileObject(name) { objectKind = kHDFDataSet; }
 };
@@ -156,6 +160,11 @@ struct HDFFileContent {
   std::unique_ptr<H5::H5File> hdfFile;
   std::string fileName;
   TIndexedList<HDFFileObject> objectList;
+  // The walk stops at kMaxDepth levels of groups and kMaxObjects objects.
+  static constexpr int kMaxDepth = 100;
+  static constexpr int64_t kMaxObjects = 200000;
+  bool deeperThanShown = false;
+  bool moreThanShown = false;
 
   HDFFileContent() = default;
   ~HDFFileContent();
@@ -172,6 +181,15 @@ void getTypeString(H5T_class_t typeClass, char* out);
 
 herr_t hdf_file_info(hid_t location, const char* name, const H5L_info_t* info, void* contentRecord);
 herr_t hdf_attr_info(hid_t location, const char* name, const H5A_info_t* info, void* ownerRecord);
+
+// Visits the hierarchy below the root group depth first, in name order, like a
+// link visit, passing each member's path to `visit` with the root as location.
+// Iterative and linear: each group is opened once from its parent, a group
+// reached again through another hard link is not entered twice, and the walk
+// goes no deeper than maxDepth levels (setting *deeper) and stops after
+// maxObjects members (setting *more).
+void WalkHDFFile(hid_t root, H5L_iterate_t visit, void* data, int maxDepth, int64_t maxObjects, bool* deeper,
+                 bool* more);
 
 // Opens the file read-only and visits its whole hierarchy. Null, with the
 // reason in `error`, when the file cannot be opened as HDF5.

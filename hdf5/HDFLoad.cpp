@@ -79,9 +79,9 @@ TImage* THDFFileInspectorWindow::loadImageFromCurrentDataSet() {
   std::vector<hsize_t> dims(size_t(std::max(rank, 0)), 0);
   if (rank > 0) H5Sget_simple_extent_dims(space, dims.data(), nullptr);
   bool volume = false;
-  if (rank > 2)
-    for (int i = 2; i < rank && i < numberOfSelectors; ++i)
-      if (dimensionCheckBoxes[size_t(i)]->isChecked() && dims[size_t(i)] >= 2) {
+  if (rank > 2 && record->planeAxes.size() == 2)
+    for (int i = 0; i < rank && i < numberOfSelectors; ++i)
+      if (!IsPlaneAxis(record, i) && dimensionCheckBoxes[size_t(i)]->isChecked() && dims[size_t(i)] >= 2) {
         const bool isComplex = group && size_t(i) < group->dimensionNames.size() && IsNamed(group->dimensionNames[size_t(i)], "complex");
         volume = !isComplex;
         break;
@@ -92,6 +92,7 @@ TImage* THDFFileInspectorWindow::loadImageFromCurrentDataSet() {
   if (!ShowsPlaneOfCurrentDataSet()) return nullptr;
   TImage* shown = imageWidget->image;
   auto* copy = new TImage(shown, nullptr);
+  copy->SetName(shown->name.isEmpty() ? path : shown->name);  // the dataset's name, not "untitled"
   copy->scaleX = scaleX;
   copy->scaleY = scaleY;
   copy->sizeX = float(copy->width) * scaleX;
@@ -112,12 +113,14 @@ TImage* THDFFileInspectorWindow::LoadVolume(hid_t dataset, const std::vector<hsi
     PutMessage(QStringLiteral("%1 holds values that cannot be loaded as a volume.").arg(path));
     return nullptr;
   }
+  const int xDim = currentDataSet->planeAxes[0], yDim = currentDataSet->planeAxes[1];
   THDFBlock block;
   block.start.assign(size_t(rank), 0);
   block.count.assign(size_t(rank), 1);
-  block.count[0] = dims[0];
-  block.count[1] = dims[1];
-  for (int i = 2; i < rank; ++i) {
+  block.count[size_t(xDim)] = dims[size_t(xDim)];
+  block.count[size_t(yDim)] = dims[size_t(yDim)];
+  for (int i = 0; i < rank; ++i) {
+    if (i == xDim || i == yDim) continue;
     const int value = i < numberOfSelectors ? dimensionSpinBoxes[size_t(i)]->value() : 1;
     block.start[size_t(i)] = hsize_t(std::max(value, 1) - 1);
     if (i < numberOfSelectors && dimensionCheckBoxes[size_t(i)]->isChecked()) {
@@ -126,9 +129,10 @@ TImage* THDFFileInspectorWindow::LoadVolume(hid_t dataset, const std::vector<hsi
     }
   }
   if (join && complexIndex >= 0 && complexIndex < rank) block.start[size_t(complexIndex)] = 0;
-  const uint64_t W = dims[0], H = dims[1];
+  const uint64_t W = dims[size_t(xDim)], H = dims[size_t(yDim)];
   uint64_t planes = 1;
-  for (int i = 2; i < rank; ++i) planes *= block.count[size_t(i)];
+  for (int i = 0; i < rank; ++i)
+    if (i != xDim && i != yDim) planes *= block.count[size_t(i)];
   if (W > uint64_t(TImage::kMaxSide) || H > uint64_t(TImage::kMaxSide) || planes > uint64_t(INT32_MAX)) {
     PutMessage(QStringLiteral("A volume of %1 x %2 x %3 is larger than Quarvel can hold.")
                    .arg(qulonglong(W))
@@ -138,6 +142,14 @@ TImage* THDFFileInspectorWindow::LoadVolume(hid_t dataset, const std::vector<hsi
   }
   const int64_t voxels = int64_t(W * H * planes);
   const int64_t need = voxels * int64_t(memSize) + voxels * int64_t(sizeof(float)) * (join ? 2 : 1);
+  const int64_t budget = HDF5VolumeBudgetBytes();
+  if (need > budget) {
+    PutMessage(QStringLiteral("Loading %1 as a volume needs %2 MB, more than the %3 MB Quarvel may take.")
+                   .arg(path)
+                   .arg(need / (1024 * 1024))
+                   .arg(budget / (1024 * 1024)));
+    return nullptr;
+  }
   if (!EnoughMemoryFor(need, QStringLiteral("Loading %1 as a volume").arg(path))) return nullptr;
 
   std::unique_ptr<TImage3D> volume;
@@ -158,17 +170,41 @@ TImage* THDFFileInspectorWindow::LoadVolume(hid_t dataset, const std::vector<hsi
     return nullptr;
   }
   const int parts = join ? 2 : 1;
+  const bool plainAxes = xDim == 0 && yDim == 1;
   for (int part = 0; part < parts; ++part) {
     if (join && complexIndex >= 0) block.start[size_t(complexIndex)] = hsize_t(part);
-    TVolumeProgress progress(QStringLiteral("Loading %1").arg(path), int64_t(W) * 2);
-    const THDFBlockResult r = ReadHDFBlock(dataset, memType, memSize, block, raw.get(), &progress);
-    if (r == THDFBlockResult::Cancelled) return nullptr;
-    if (r == THDFBlockResult::Failed) {
-      Fail(QStringLiteral("Unable to read %1.").arg(path));
+    QString why;
+    auto failed = [&]() {
+      if (!why.isEmpty())
+        PutMessage(QStringLiteral("The dataset %1 cannot be loaded. %2").arg(path, why));
+      else
+        Fail(QStringLiteral("Unable to read %1.").arg(path));
       return nullptr;
+    };
+    if (plainAxes) {
+      TVolumeProgress progress(QStringLiteral("Loading %1").arg(path), int64_t(W) * 2);
+      const THDFBlockResult r = ReadHDFBlock(dataset, memType, memSize, block, raw.get(), &progress, &why);
+      if (r == THDFBlockResult::Cancelled) return nullptr;
+      if (r == THDFBlockResult::Failed) return failed();
+      ReorderHDFBlock(raw.get(), pixelType, block, volume->array->data + part, join ? 2 : 1);
+      if (!progress.Step(int64_t(W) * 2)) return nullptr;
+      continue;
     }
-    ReorderHDFBlock(raw.get(), pixelType, block, volume->array->data + part, join ? 2 : 1);
-    if (!progress.Step(int64_t(W) * 2)) return nullptr;
+    // Other image axes: plane by plane, the first further dimension varying fastest.
+    TVolumeProgress progress(QStringLiteral("Loading %1").arg(path), int64_t(planes));
+    std::vector<hsize_t> start = block.start;
+    for (uint64_t m = 0; m < planes; ++m) {
+      uint64_t rest = m;
+      for (int i = 0; i < rank; ++i) {
+        if (i == xDim || i == yDim || block.count[size_t(i)] <= 1) continue;
+        start[size_t(i)] = block.start[size_t(i)] + rest % block.count[size_t(i)];
+        rest /= block.count[size_t(i)];
+      }
+      if (!ReadHDFPlane(dataset, memType, memSize, dims, start, raw.get(), &why, xDim, yDim)) return failed();
+      ConvertHDFPlane(raw.get(), pixelType, size_t(W), size_t(H), xDim < yDim,
+                      volume->array->data + (size_t(m) * size_t(W) * size_t(H)) * size_t(parts) + part, size_t(parts));
+      if (!progress.Step(int64_t(m + 1))) return nullptr;
+    }
   }
   raw.reset();
 

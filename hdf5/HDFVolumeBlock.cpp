@@ -14,7 +14,7 @@ size_t THDFBlock::Planes() const {
 }
 
 THDFBlockResult ReadHDFBlock(hid_t dataset, hid_t memType, size_t memSize, const THDFBlock& block, char* raw,
-                             TVolumeProgress* progress) {
+                             TVolumeProgress* progress, QString* why) {
   const hsize_t W = block.count[0];
   const size_t row = size_t(block.count[1]) * block.Planes();  // elements per index of the first dimension
   THid fileSpace(H5Dget_space(dataset));
@@ -36,6 +36,7 @@ THDFBlockResult ReadHDFBlock(hid_t dataset, hid_t memType, size_t memSize, const
     count[0] = k;
     hsize_t memDims[1] = {hsize_t(k * row)};
     THid memSpace(H5Screate_simple(1, memDims, nullptr));
+    if (!HDF5ReadIsSafe(dataset, start.data(), count.data(), why)) return THDFBlockResult::Failed;
     if (H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) < 0 ||
         H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, raw + size_t(x0) * row * memSize) < 0)
       return THDFBlockResult::Failed;
@@ -105,24 +106,29 @@ void Pick(const char* slab, size_t elements, size_t step, size_t first, char* ou
 }  // namespace
 
 bool ReadHDFPlane(hid_t dataset, hid_t memType, size_t memSize, const std::vector<hsize_t>& dims,
-                  const std::vector<hsize_t>& start, char* out) {
+                  const std::vector<hsize_t>& start, char* out, QString* why, int xDim, int yDim) {
   const size_t rank = dims.size();
-  const size_t W = size_t(dims[0]), H = rank >= 2 ? size_t(dims[1]) : 1;
+  THid fileSpace(H5Dget_space(dataset));
+  if (!fileSpace.valid()) return false;
+  if (rank == 0) {
+    if (!HDF5ReadIsSafe(dataset, nullptr, nullptr, why)) return false;
+    return H5Dread(dataset, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, out) >= 0;
+  }
+  const size_t W = size_t(dims[size_t(xDim)]), H = yDim >= 0 && size_t(yDim) < rank ? size_t(dims[size_t(yDim)]) : 1;
   size_t trailing = 1, first = 0;
-  for (size_t i = 2; i < rank; ++i) {
+  const bool plain = xDim == 0 && (yDim == 1 || rank == 1);
+  for (size_t i = 2; i < rank && plain; ++i) {
     trailing *= size_t(dims[i]);
     first = first * size_t(dims[i]) + size_t(start[i]);
   }
-  THid fileSpace(H5Dget_space(dataset));
-  if (!fileSpace.valid()) return false;
   std::vector<hsize_t> s(rank, 0), c(rank, 1);
-  if (trailing == 1 || trailing > 64) {
+  if (!plain || trailing == 1 || trailing > 64) {
     s = start;
-    s[0] = 0;
-    c[0] = dims[0];
-    if (rank >= 2) s[1] = 0, c[1] = dims[1];
+    s[size_t(xDim)] = 0, c[size_t(xDim)] = dims[size_t(xDim)];
+    if (yDim >= 0 && size_t(yDim) < rank) s[size_t(yDim)] = 0, c[size_t(yDim)] = dims[size_t(yDim)];
     hsize_t n[1] = {hsize_t(W * H)};
     THid memSpace(H5Screate_simple(1, n, nullptr));
+    if (!HDF5ReadIsSafe(dataset, s.data(), c.data(), why)) return false;
     return H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, s.data(), nullptr, c.data(), nullptr) >= 0 &&
            H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, out) >= 0;
   }
@@ -136,6 +142,7 @@ bool ReadHDFPlane(hid_t dataset, hid_t memType, size_t memSize, const std::vecto
     c[0] = k;
     hsize_t n[1] = {hsize_t(k * row)};
     THid memSpace(H5Screate_simple(1, n, nullptr));
+    if (!HDF5ReadIsSafe(dataset, s.data(), c.data(), why)) return false;
     if (H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, s.data(), nullptr, c.data(), nullptr) < 0 ||
         H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, slab.data()) < 0)
       return false;
@@ -149,4 +156,29 @@ bool ReadHDFPlane(hid_t dataset, hid_t memType, size_t memSize, const std::vecto
     }
   }
   return true;
+}
+
+namespace {
+
+template <class T>
+void ConvertPlane(const T* src, size_t W, size_t H, bool columnMajor, float* out, size_t stride) {
+  for (size_t y = 0; y < H; ++y)
+    for (size_t x = 0; x < W; ++x) out[(y * W + x) * stride] = float(src[columnMajor ? x * H + y : y * W + x]);
+}
+
+}  // namespace
+
+void ConvertHDFPlane(const char* raw, ImageDataType type, size_t W, size_t H, bool columnMajor, float* out,
+                     size_t stride) {
+  switch (type) {
+    case kInt8Data: ConvertPlane(reinterpret_cast<const int8_t*>(raw), W, H, columnMajor, out, stride); break;
+    case kUInt8Data: ConvertPlane(reinterpret_cast<const uint8_t*>(raw), W, H, columnMajor, out, stride); break;
+    case kInt16Data: ConvertPlane(reinterpret_cast<const int16_t*>(raw), W, H, columnMajor, out, stride); break;
+    case kUInt16Data: ConvertPlane(reinterpret_cast<const uint16_t*>(raw), W, H, columnMajor, out, stride); break;
+    case kInt32Data: ConvertPlane(reinterpret_cast<const int32_t*>(raw), W, H, columnMajor, out, stride); break;
+    case kUInt32Data: ConvertPlane(reinterpret_cast<const uint32_t*>(raw), W, H, columnMajor, out, stride); break;
+    case kFloatData: ConvertPlane(reinterpret_cast<const float*>(raw), W, H, columnMajor, out, stride); break;
+    case kDoubleData: ConvertPlane(reinterpret_cast<const double*>(raw), W, H, columnMajor, out, stride); break;
+    default: break;
+  }
 }

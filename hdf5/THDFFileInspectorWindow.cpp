@@ -1,6 +1,7 @@
 #include "hdf5/THDFFileInspectorWindow.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QDockWidget>
 #include <QHash>
 #include <QHeaderView>
@@ -25,6 +26,10 @@
 namespace {
 
 constexpr const char* kViewTitleTail = " --- Double Click in Image to Load Images(s) ---";
+// Values of a long attribute shown in the metadata; cells of a table.
+constexpr size_t kShownValues = 100;
+constexpr uint64_t kMaxTableCells = 32768;
+constexpr uint64_t kMaxTableColumns = 256;
 
 QString Utf8(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
 
@@ -112,6 +117,18 @@ THDFFileInspectorWindow::THDFFileInspectorWindow(HDFFileContent* content) : file
   fileItemsTree->setHeaderItem(header);
   BuildTree();
   BuildSelectorPanel();
+  // What the tree leaves out is said where it stays visible.
+  if (fileContent && (fileContent->deeperThanShown || fileContent->moreThanShown)) {
+    QString note;
+    if (fileContent->deeperThanShown)
+      note = QStringLiteral("The file's groups go deeper than the %1 levels shown.").arg(HDFFileContent::kMaxDepth);
+    if (fileContent->moreThanShown)
+      note += (note.isEmpty() ? QString() : QStringLiteral(" ")) +
+              QStringLiteral("Only the first %1 objects of the file are shown.").arg(HDFFileContent::kMaxObjects);
+    auto* label = new QLabel(note, this);
+    label->setObjectName(QStringLiteral("treeNote"));
+    statusBar()->addPermanentWidget(label);
+  }
 
   connect(fileItemsTree, SIGNAL(clicked(QModelIndex)), this, SLOT(itemClicked(QModelIndex)));
   SetLoadButtons(false);
@@ -236,6 +253,7 @@ void THDFFileInspectorWindow::BuildSelectorPanel() {
       dimensionTitleLabels.push_back(title);
     }
     connect(spin, SIGNAL(valueChanged(int)), this, SLOT(dataSelectorChanged(int)));
+    connect(box, SIGNAL(toggled(bool)), this, SLOT(dimensionBoxToggled(bool)));
   }
 }
 
@@ -320,15 +338,18 @@ void THDFFileInspectorWindow::setDataSelectors() {
     }
     const qulonglong extent = dims[size_t(i)];
     range->setText(QStringLiteral("[%1-%2]").arg(1).arg(extent));
-    if (i < 2) {
+    const bool join = IsJoinBox(i);
+    if (IsPlaneAxis(dataset, i)) {
       spin->setRange(-1, -1);
       spin->setEnabled(false);
       box->setChecked(true);
-      box->setEnabled(false);
+      // Any two dimensions may be the image's; with two or fewer there is no choice.
+      box->setEnabled(rank > 2);
     } else {
-      spin->setRange(1, int(std::min<qulonglong>(extent, qulonglong(INT32_MAX))));
+      spin->setRange(1, int(std::min<qulonglong>(std::max<qulonglong>(extent, 1), qulonglong(INT32_MAX))));
       spin->setEnabled(true);
       box->setEnabled(true);
+      if (!join && size_t(i) < dataset->wholeDims.size()) box->setChecked(dataset->wholeDims[size_t(i)] != 0);
       if (size_t(i) < dataset->selectorPositions.size()) spin->setValue(dataset->selectorPositions[size_t(i)]);
     }
     spin->show();
@@ -534,31 +555,38 @@ QString THDFFileInspectorWindow::displayAttribute(hid_t attribute, QString& text
 
   if (rank == 1) {
     const size_t n = size_t(std::max<hssize_t>(points, 0));
+    // Long arrays show their first values and their count.
+    const size_t shown = std::min(n, kShownValues);
+    const QString more = n > shown ? QStringLiteral("...  (%1 values)").arg(qulonglong(n)) : QString();
+    if ((long double)n * (long double)std::max<size_t>(size + 1, 8) > (long double)HDF5ReadBudgetBytes()) {
+      text += QStringLiteral("(%1 values, too many to read)\n").arg(qulonglong(n));
+      return result;
+    }
     QString line;
     if (typeClass == H5T_STRING) {
       QStringList s;
-      if (!ReadHDF5Strings(attribute, true, type, -1, -1, n, &s)) return result;
+      if (!ReadHDF5Strings(attribute, true, type, -1, -1, n, &s, shown)) return result;
       for (const QString& e : s) line += e + QStringLiteral("  ");
     } else if (typeClass == H5T_FLOAT) {
       std::vector<double> v(n);
       if (H5Aread(attribute, H5T_NATIVE_DOUBLE, v.data()) < 0) return result;
-      for (double e : v) line += QString::asprintf("%f  ", e);
+      for (size_t i = 0; i < shown; ++i) line += QString::asprintf("%f  ", v[i]);
     } else if (typeClass == H5T_INTEGER) {
       if (!knownSign || (size != 1 && size != 2 && size != 4 && size != 8)) return result;
       if (signedType) {
         std::vector<long long> v(n);
         if (H5Aread(attribute, H5T_NATIVE_LLONG, v.data()) < 0) return result;
-        for (long long e : v) line += QString::asprintf("%lld  ", e);
+        for (size_t i = 0; i < shown; ++i) line += QString::asprintf("%lld  ", v[i]);
       } else {
         std::vector<unsigned long long> v(n);
         if (H5Aread(attribute, H5T_NATIVE_ULLONG, v.data()) < 0) return result;
-        for (unsigned long long e : v) line += QString::asprintf("%llu  ", e);
+        for (size_t i = 0; i < shown; ++i) line += QString::asprintf("%llu  ", v[i]);
       }
     } else {
       text += QStringLiteral("\t\tAttribute data has unknown type \n");
       return result;
     }
-    text += line + QStringLiteral("\n");
+    text += line + more + QStringLiteral("\n");
     return result;
   }
 
@@ -591,9 +619,12 @@ QString THDFFileInspectorWindow::readAttribute(hid_t attribute) {
   Extents(space, &rank);
   const hssize_t points = H5Sget_simple_extent_npoints(space);
   QString text;
+  const size_t n = size_t(std::max<hssize_t>(points, 0));
+  const size_t shown = std::min(n, kShownValues);
+  if ((long double)n * (long double)std::max<size_t>(size + 1, 8) > (long double)HDF5ReadBudgetBytes()) return QString();
   if (typeClass == H5T_STRING && (rank == 0 || rank == 1)) {
     QStringList s;
-    if (!ReadHDF5Strings(attribute, true, type, -1, -1, size_t(std::max<hssize_t>(points, 0)), &s)) {
+    if (!ReadHDF5Strings(attribute, true, type, -1, -1, n, &s, shown)) {
       H5Eclear2(H5E_DEFAULT);
       return QString();
     }
@@ -603,11 +634,10 @@ QString THDFFileInspectorWindow::readAttribute(hid_t attribute) {
   }
   if (rank != 1 || points < 1) return QString();
   const bool one = points == 1;
-  const size_t n = size_t(points);
   if (typeClass == H5T_FLOAT) {
     std::vector<double> v(n);
     if (H5Aread(attribute, H5T_NATIVE_DOUBLE, v.data()) < 0) return QString();
-    for (double e : v) text += QString::asprintf(one ? "%f" : "%f  ", e);
+    for (size_t i = 0; i < shown; ++i) text += QString::asprintf(one ? "%f" : "%f  ", v[i]);
     return text;
   }
   if (typeClass != H5T_INTEGER) return QString();
@@ -617,11 +647,11 @@ QString THDFFileInspectorWindow::readAttribute(hid_t attribute) {
   if (sign == H5T_SGN_2) {
     std::vector<long long> v(n);
     if (H5Aread(attribute, H5T_NATIVE_LLONG, v.data()) < 0) return QString();
-    for (long long e : v) text += QString::asprintf(one ? "%lld" : "%lld  ", e);
+    for (size_t i = 0; i < shown; ++i) text += QString::asprintf(one ? "%lld" : "%lld  ", v[i]);
   } else {
     std::vector<unsigned long long> v(n);
     if (H5Aread(attribute, H5T_NATIVE_ULLONG, v.data()) < 0) return QString();
-    for (unsigned long long e : v) text += QString::asprintf(one ? "%llu" : "%llu  ", e);
+    for (size_t i = 0; i < shown; ++i) text += QString::asprintf(one ? "%llu" : "%llu  ", v[i]);
   }
   return text;
 }
@@ -654,8 +684,13 @@ void THDFFileInspectorWindow::displayDataset(QTreeWidgetItem*, QString path) {
   const std::vector<hsize_t> dims = space.valid() ? Extents(space, &rank) : std::vector<hsize_t>();
   H5Eclear2(H5E_DEFAULT);
 
+  const bool nullSpace = space.valid() && H5Sget_simple_extent_type(space) == H5S_NULL;
+  H5Eclear2(H5E_DEFAULT);
   QString dimensionText = QStringLiteral("dimension: ");
-  if (rank == 0) dimensionText += QStringLiteral("scalar");
+  if (nullSpace)
+    dimensionText += QStringLiteral("none (no values)");
+  else if (rank == 0)
+    dimensionText += QStringLiteral("scalar");
   for (size_t i = 0; i < dims.size(); ++i)
     dimensionText += (i ? QStringLiteral(" x ") : QString()) + QString::number(qulonglong(dims[i]));
   dimensionText += QStringLiteral("\n");
@@ -664,8 +699,7 @@ void THDFFileInspectorWindow::displayDataset(QTreeWidgetItem*, QString path) {
   switch (typeClass) {
     case H5T_INTEGER: typeText = QStringLiteral("    %1 bit Integers: ").arg(size * 8); break;
     case H5T_FLOAT:
-      typeText = size == 8 ? QStringLiteral("    64 bit Floating point numbers: ")
-                           : QStringLiteral("    32 bit Floating point numbers: ");
+      typeText = QStringLiteral("    %1 bit Floating point numbers: ").arg(size * 8);
       break;
     case H5T_STRING: typeText = QStringLiteral("    Strings: "); break;
     case H5T_BITFIELD: typeText = QStringLiteral("    Bit Fields: "); break;
@@ -705,6 +739,7 @@ void THDFFileInspectorWindow::displayDataset(QTreeWidgetItem*, QString path) {
 
   QString text = QStringLiteral("Dataset: %1\n").arg(path);
   text += typeText + dimensionText + memberLines;
+  if (HDF5StoredOutside(ds.getId())) text += QStringLiteral("    Stored outside the file: its values are not read\n");
   text += QStringLiteral("    Number of attributes = %1\n").arg(attributes);
   for (int i = 0; i < attributes; ++i) {
     HDFAttributeEntry* a = record->attributeList.at(i);
@@ -747,9 +782,82 @@ void THDFFileInspectorWindow::displayDataset(QTreeWidgetItem*, QString path) {
     }
   }
 
+  if (record->planeAxes.size() != size_t(std::min(std::max(rank, 0), 2)) ||
+      int(record->wholeDims.size()) != std::max(rank, 0))
+    DefaultPlane(record, rank);
   itemDataDock->setWindowTitle(path);
   setDataSelectors();
   displayData();
+}
+
+void THDFFileInspectorWindow::DefaultPlane(HDFDataSet* record, int rank) {
+  record->planeAxes.clear();
+  record->wholeDims.assign(size_t(std::max(rank, 0)), 0);
+  if (rank <= 0) return;
+  int x = 0, y = rank >= 2 ? 1 : -1;
+  // The EMD dimension vectors name the image axes.
+  if (EMDDatagroup* g = EndsWithData(Utf8(record->objectName)) ? DatagroupOf(record->objectName) : nullptr) {
+    int nx = -1, ny = -1;
+    for (int i = 0; i < rank && size_t(i) < g->dimensionNames.size(); ++i) {
+      if (g->dimensionNames[size_t(i)].compare(QLatin1String("x"), Qt::CaseInsensitive) == 0 && nx < 0) nx = i;
+      if (g->dimensionNames[size_t(i)].compare(QLatin1String("y"), Qt::CaseInsensitive) == 0 && ny < 0) ny = i;
+    }
+    if (nx >= 0 && ny >= 0 && nx != ny && nx < numberOfSelectors && ny < numberOfSelectors) x = nx, y = ny;
+  }
+  record->planeAxes.push_back(x);
+  record->wholeDims[size_t(x)] = 1;
+  if (y >= 0) {
+    record->planeAxes.push_back(y);
+    record->wholeDims[size_t(y)] = 1;
+  }
+}
+
+void THDFFileInspectorWindow::dimensionBoxToggled(bool) {
+  HDFDataSet* record = currentDataSet;
+  if (!record || record->planeAxes.empty()) return;
+  int changed = -1;
+  for (int i = 0; i < numberOfSelectors; ++i)
+    if (dimensionCheckBoxes[size_t(i)] == sender()) changed = i;
+  if (changed < 0 || size_t(changed) >= record->wholeDims.size() || IsJoinBox(changed)) return;
+  const bool checked = dimensionCheckBoxes[size_t(changed)]->isChecked();
+  record->wholeDims[size_t(changed)] = checked ? 1 : 0;
+  std::vector<int> axes = record->planeAxes;
+  const bool axis = IsPlaneAxis(record, changed);
+  // Unchecking an image dimension frees its place; the next dimension checked
+  // takes it. With both places taken, a checked box selects all of its dimension.
+  if (!checked && axis) {
+    axes.erase(std::find(axes.begin(), axes.end(), changed));
+  } else if (checked && !axis && axes.size() < 2) {
+    axes.push_back(changed);
+    std::sort(axes.begin(), axes.end());
+    // A dimension named y is the image's y, one named x its x.
+    if (EMDDatagroup* g = EndsWithData(Utf8(record->objectName)) ? DatagroupOf(record->objectName) : nullptr) {
+      auto named = [&](int i, const char* n) {
+        return size_t(i) < g->dimensionNames.size() &&
+               g->dimensionNames[size_t(i)].compare(QLatin1String(n), Qt::CaseInsensitive) == 0;
+      };
+      if (named(axes[0], "y") || named(axes[1], "x")) std::swap(axes[0], axes[1]);
+    }
+  } else {
+    return;  // a "select all" box: read when loading
+  }
+  record->planeAxes = axes;
+  if (axes.size() < 2) {
+    statusBar()->showMessage(QStringLiteral("Check a second dimension to show with the image."));
+    return;
+  }
+  statusBar()->clearMessage();
+  setDataSelectors();
+  displayData();
+}
+
+bool THDFFileInspectorWindow::IsJoinBox(int i) const {
+  return i >= 0 && i < numberOfSelectors &&
+         dimensionCheckBoxes[size_t(i)]->text().compare(QLatin1String("join"), Qt::CaseInsensitive) == 0;
+}
+
+bool THDFFileInspectorWindow::IsPlaneAxis(const HDFDataSet* record, int i) {
+  return std::find(record->planeAxes.begin(), record->planeAxes.end(), i) != record->planeAxes.end();
 }
 
 void THDFFileInspectorWindow::createTableFromImage(TImage* image) {
@@ -765,6 +873,14 @@ void THDFFileInspectorWindow::createTableFromImage(TImage* image) {
   if (isEMDFile && currentDataSet && Utf8(currentDataSet->objectName).contains(QLatin1String("dim"), Qt::CaseInsensitive))
     dataTable->setHorizontalHeaderLabels(QStringList{image->name});
   delete image;
+}
+
+void THDFFileInspectorWindow::ShowNoValues(const QString& path, const QString& why) {
+  imageWidget->SetImage(nullptr, true);
+  imageOf_ = nullptr;
+  ShowImageView();
+  itemDataDock->setWindowTitle(path + QStringLiteral(" --- ") + why);
+  SetLoadButtons(false);
 }
 
 void THDFFileInspectorWindow::displayData() {
@@ -790,6 +906,21 @@ void THDFFileInspectorWindow::displayData() {
     Fail(QStringLiteral("Unable to read the shape of %1.").arg(path));
     return;
   }
+  // A null dataspace or a zero extent: nothing to show or load.
+  if (H5Sget_simple_extent_type(fileSpace) == H5S_NULL || H5Sget_simple_extent_npoints(fileSpace) <= 0) {
+    H5Eclear2(H5E_DEFAULT);
+    ShowNoValues(path, QStringLiteral("no values"));
+    return;
+  }
+  if (HDF5StoredOutside(dataset)) {
+    ShowNoValues(path, QStringLiteral("stored outside the file"));
+    PutMessage(QStringLiteral("The dataset %1 is stored outside the file; Quarvel does not read it.").arg(path));
+    return;
+  }
+  if (record->planeAxes.empty() || int(record->wholeDims.size()) != rank) DefaultPlane(record, rank);
+  if (rank >= 2 && record->planeAxes.size() < 2) return;  // waiting for the second image dimension
+  const int xDim = rank >= 1 ? record->planeAxes[0] : 0;
+  const int yDim = rank >= 2 && record->planeAxes.size() >= 2 ? record->planeAxes[1] : -1;
 
   // Join state.
   bool join = false;
@@ -802,20 +933,16 @@ void THDFFileInspectorWindow::displayData() {
           if (dimensionCheckBoxes[i]->isChecked()) join = true;
         }
 
-  // The plane: the first two dimensions whole, one index in every further one.
+  // The plane: the two image dimensions whole, one index in every further one.
   std::vector<hsize_t> start(dims.size(), 0), count(dims.size(), 1);
   for (int i = 0; i < rank; ++i) {
     const int value = i < numberOfSelectors ? dimensionSpinBoxes[size_t(i)]->value() : 1;
-    start[size_t(i)] = hsize_t(std::max(value, 1) - 1);
+    start[size_t(i)] = std::min<hsize_t>(hsize_t(std::max(value, 1) - 1), dims[size_t(i)] - 1);
     if (join && i == complexIndex) start[size_t(i)] = 0;
-    if (i < 2) start[size_t(i)] = 0, count[size_t(i)] = dims[size_t(i)];
+    if (i == xDim || i == yDim) start[size_t(i)] = 0, count[size_t(i)] = dims[size_t(i)];
     if (size_t(i) < record->selectorPositions.size()) record->selectorPositions[size_t(i)] = value;
   }
-  const hsize_t W = First(dims), H = rank >= 2 ? Second(dims) : 1;
-  if (rank > 0 && H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) < 0) {
-    Fail(QStringLiteral("Unable to select the plane of %1.").arg(path));
-    return;
-  }
+  const hsize_t W = rank >= 1 ? dims[size_t(xDim)] : 1, H = yDim >= 0 ? dims[size_t(yDim)] : 1;
 
   // Label from the dataset's own "name" and "units" attributes.
   QString label;
@@ -831,18 +958,56 @@ void THDFFileInspectorWindow::displayData() {
         break;
       }
   }
-
-  const uint64_t n = uint64_t(W) * uint64_t(H);
   const QString viewTitle = path + QLatin1String(kViewTitleTail);
-  hsize_t memDims[1] = {hsize_t(n)};
-  THid memSpace(H5Screate_simple(1, memDims, nullptr));
+  const int64_t budget = HDF5ReadBudgetBytes();
+  auto tooLarge = [&](long double bytes, const QString& what) {
+    if (bytes <= (long double)budget) return false;
+    PutMessage(QStringLiteral("%1 of %2 needs %3 MB, more than the %4 MB Quarvel takes for one read.")
+                   .arg(what, path)
+                   .arg(double(bytes / (1024.0L * 1024.0L)), 0, 'f', 0)
+                   .arg(budget / (1024 * 1024)));
+    return true;
+  };
+  auto refused = [&](const std::vector<hsize_t>& s, const std::vector<hsize_t>& c) {
+    QString why;
+    if (HDF5ReadIsSafe(dataset, rank == 0 ? nullptr : s.data(), rank == 0 ? nullptr : c.data(), &why)) return false;
+    PutMessage(QStringLiteral("The dataset %1 cannot be shown. %2").arg(path, why));
+    return true;
+  };
 
   hid_t memType = -1;
   ImageDataType pixelType = 0;
   size_t memSize = 0;
   if (PixelTypeOf(type, &memType, &pixelType, &memSize)) {
     const bool table = rank <= 1;
-    if (table ? W > uint64_t(TImage::kMaxSide) : (W > uint64_t(TImage::kMaxSide) || H > uint64_t(TImage::kMaxSide))) {
+    if (table) {
+      // A column of values: the first rows of a long one.
+      const hsize_t rows = std::min<hsize_t>(W, std::min<hsize_t>(kMaxTableCells, hsize_t(TImage::kMaxSide)));
+      std::vector<hsize_t> c = count;
+      if (rank == 1) c[0] = rows;
+      if (refused(start, c)) return;
+      std::vector<char> buffer(size_t(rows) * memSize);
+      hsize_t memDims[1] = {rows};
+      THid memSpace(H5Screate_simple(1, memDims, nullptr));
+      const bool ok =
+          rank == 0 ? H5Dread(dataset, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer.data()) >= 0
+                    : H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, c.data(), nullptr) >= 0 &&
+                          H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, buffer.data()) >= 0;
+      if (!ok) {
+        Fail(QStringLiteral("Unable to read %1.").arg(path));
+        return;
+      }
+      auto* image = new TImage(int(rows), 1, buffer.data(), 90.0f, pixelType);
+      image->SetName(label);
+      createTableFromImage(image);
+      ShowTable();
+      if (rows < W)
+        statusBar()->showMessage(QStringLiteral("Showing the first %1 of %2 values.").arg(qulonglong(rows)).arg(qulonglong(W)));
+      dataTable->update();
+      SetLoadButtons(ShowsPlaneOfCurrentDataSet());
+      return;
+    }
+    if (W > uint64_t(TImage::kMaxSide) || H > uint64_t(TImage::kMaxSide)) {
       PutMessage(QStringLiteral("The plane of %1 (%2 x %3) is larger than an image can be (%4 pixels a side).")
                      .arg(path)
                      .arg(qulonglong(W))
@@ -850,8 +1015,10 @@ void THDFFileInspectorWindow::displayData() {
                      .arg(TImage::kMaxSide));
       return;
     }
+    const uint64_t n = uint64_t(W) * uint64_t(H);
     // The raw plane, its float image and, when joined, the imaginary part and the complex image.
-    if (!EnoughMemoryFor(int64_t(n) * int64_t(memSize + (join ? 20 : 4)), QStringLiteral("Showing a plane of %1").arg(path)))
+    if (tooLarge((long double)n * (long double)(memSize + (join ? 20 : 4)), QStringLiteral("A plane")) ||
+        !EnoughMemoryFor(int64_t(n) * int64_t(memSize + (join ? 20 : 4)), QStringLiteral("Showing a plane of %1").arg(path)))
       return;
     std::vector<char> buffer;
     try {
@@ -860,48 +1027,54 @@ void THDFFileInspectorWindow::displayData() {
       PutMessage(QStringLiteral("Not enough memory to read a plane of %1.").arg(path));
       return;
     }
+    const bool plainAxes = xDim == 0 && yDim == 1;
+    QString why;
     auto readPlane = [&]() -> bool {
-      if (rank == 0) return H5Dread(dataset, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer.data()) >= 0;
-      // A complex pair among the first two dimensions cannot be a plane: the library refuses it.
-      if (rank >= 2 && !(join && complexIndex < 2))
-        return ReadHDFPlane(dataset, memType, memSize, dims, start, buffer.data());
+      why.clear();
+      // A complex pair among the image dimensions cannot be a plane: the library refuses it.
+      if (!(join && (complexIndex == xDim || complexIndex == yDim)))
+        return ReadHDFPlane(dataset, memType, memSize, dims, start, buffer.data(), &why, xDim, yDim);
+      if (!HDF5ReadIsSafe(dataset, start.data(), count.data(), &why)) return false;
+      hsize_t memDims[1] = {hsize_t(n)};
+      THid memSpace(H5Screate_simple(1, memDims, nullptr));
       return H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, count.data(), nullptr) >= 0 &&
              H5Dread(dataset, memType, memSpace, fileSpace, H5P_DEFAULT, buffer.data()) >= 0;
     };
+    auto readFailed = [&](const QString& what) {
+      if (!why.isEmpty())
+        PutMessage(QStringLiteral("The dataset %1 cannot be shown. %2").arg(path, why));
+      else
+        Fail(what);
+    };
     if (!readPlane()) {
-      Fail(QStringLiteral("Unable to read %1.").arg(path));
+      readFailed(QStringLiteral("Unable to read %1.").arg(path));
       return;
     }
+    // The file gives the plane with the later of the two dimensions varying fastest.
+    const bool columnMajor = plainAxes || xDim < yDim;
     try {
-    if (table) {
-      auto* image = new TImage(int(W), 1, buffer.data(), 90.0f, pixelType);
-      image->SetName(label);
-      createTableFromImage(image);
-      ShowTable();
-      dataTable->update();
-    } else {
       auto* image = new TImage(int(W), int(H), nullptr, 90.0f, kFloatData);
-      image->SetData(buffer.data(), pixelType, true);
+      image->SetData(buffer.data(), pixelType, columnMajor);
       if (join) {
         start[size_t(complexIndex)] = 1;
         if (!readPlane()) {
           delete image;
-          Fail(QStringLiteral("Unable to read the imaginary part of %1.").arg(path));
+          readFailed(QStringLiteral("Unable to read the imaginary part of %1.").arg(path));
           return;
         }
         TImage imaginary(int(W), int(H), nullptr, 90.0f, kFloatData);
-        imaginary.SetData(buffer.data(), pixelType, true);
+        imaginary.SetData(buffer.data(), pixelType, columnMajor);
         auto* joined = new TImage(*image, imaginary);
         delete image;
         image = joined;
       }
-      image->SetName(label);
+      // The image keeps the dataset's name (or the one its attributes give).
+      image->SetName(label.trimmed().isEmpty() ? path : label);
       imageWidget->SetImage(image, true);
       imageOf_ = record;
       ShowImageView();
       itemDataDock->setWindowTitle(viewTitle);
       imageWidget->update();
-    }
     } catch (const std::bad_alloc&) {
       PutMessage(QStringLiteral("Not enough memory to show a plane of %1.").arg(path));
       return;
@@ -910,16 +1083,48 @@ void THDFFileInspectorWindow::displayData() {
       return;
     }
   } else if (typeClass == H5T_STRING) {
+    // A table of the first rows and columns of a large one, bounded by memory.
+    const hsize_t columns = rank >= 2 ? std::min<hsize_t>(H, kMaxTableColumns) : 1;
+    const hsize_t rows = std::min<hsize_t>(W, std::max<hsize_t>(1, kMaxTableCells / columns));
+    std::vector<hsize_t> c = count;
+    if (rank >= 1) c[size_t(xDim)] = rows;
+    if (yDim >= 0) c[size_t(yDim)] = columns;
+    const size_t elementSize = H5Tget_size(type);
+    const htri_t variable = H5Tis_variable_str(type);
+    if (tooLarge((long double)rows * (long double)columns * (long double)(variable > 0 ? 64 : elementSize + 1 + 16),
+                 QStringLiteral("A table")) ||
+        refused(start, c))
+      return;
+    hsize_t memDims[1] = {rows * columns};
+    THid memSpace(H5Screate_simple(1, memDims, nullptr));
     QStringList strings;
+    if (rank > 0 && H5Sselect_hyperslab(fileSpace, H5S_SELECT_SET, start.data(), nullptr, c.data(), nullptr) < 0) {
+      Fail(QStringLiteral("Unable to select the strings of %1.").arg(path));
+      return;
+    }
     if (!ReadHDF5Strings(dataset, false, type, rank == 0 ? H5S_ALL : memSpace.get(),
-                         rank == 0 ? H5S_ALL : fileSpace.get(), size_t(n), &strings)) {
+                         rank == 0 ? H5S_ALL : fileSpace.get(), size_t(rows * columns), &strings)) {
       Fail(QStringLiteral("Unable to read the strings of %1.").arg(path));
       return;
     }
-    createTableFromStringList(strings, int(std::min<uint64_t>(W, INT32_MAX)), rank >= 2 ? int(H) : 1);
+    // The file gives the later dimension fastest; the table has x down and y across.
+    if (yDim >= 0 && xDim > yDim) {
+      QStringList t;
+      t.reserve(strings.size());
+      for (hsize_t r = 0; r < rows; ++r)
+        for (hsize_t k = 0; k < columns; ++k) t.append(strings.value(qsizetype(k * rows + r)));
+      strings.swap(t);
+    }
+    createTableFromStringList(strings, int(rows), int(columns));
     if (isEMDFile && path.contains(QLatin1String("dim"), Qt::CaseInsensitive))
       dataTable->setHorizontalHeaderLabels(QStringList{label});
     ShowTable();
+    if (rows < W || columns < H)
+      statusBar()->showMessage(QStringLiteral("Showing the first %1 x %2 of %3 x %4 strings.")
+                                   .arg(qulonglong(rows))
+                                   .arg(qulonglong(columns))
+                                   .arg(qulonglong(W))
+                                   .arg(qulonglong(H)));
     dataTable->update();
   } else if (typeClass == H5T_BITFIELD || typeClass == H5T_OPAQUE || typeClass == H5T_COMPOUND ||
              typeClass == H5T_REFERENCE || typeClass == H5T_ENUM || typeClass == H5T_VLEN ||
@@ -979,6 +1184,10 @@ TArray* THDFFileInspectorWindow::readData(const char* path) {
     return nullptr;
   }
   const uint64_t n = uint64_t(W) * H;
+  if ((long double)n * (long double)(memSize + 4) > (long double)HDF5ReadBudgetBytes()) return nullptr;
+  QString why;
+  if (!HDF5ReadIsSafe(ds.getId(), rank == 0 ? nullptr : start.data(), rank == 0 ? nullptr : count.data(), &why))
+    return nullptr;
   hsize_t memDims[1] = {hsize_t(n)};
   THid memSpace(H5Screate_simple(1, memDims, nullptr));
   std::vector<char> buffer(size_t(n) * memSize);

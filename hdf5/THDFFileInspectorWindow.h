@@ -109,9 +109,15 @@ class THDFFileInspectorWindow : public QMainWindow {
   void selectImage();
   void selectImageAndDismiss();
   void Dismiss();
+  // A "select all" box changed: the first two checked dimensions are the image's.
+  void dimensionBoxToggled(bool);
 
  private:
   void BuildTree();
+  void DefaultPlane(HDFDataSet* record, int rank);
+  bool IsJoinBox(int i) const;
+  static bool IsPlaneAxis(const HDFDataSet* record, int i);
+
   void BuildSelectorPanel();
   void AddAttributeItems(QTreeWidgetItem* item, HDFFileObject* record);
   EMDDatagroup* DatagroupOf(const std::string& path) const;
@@ -122,6 +128,8 @@ class THDFFileInspectorWindow : public QMainWindow {
   // Tells the user that `what` failed, with the library's reason.
   void Fail(const QString& what);
   void ShowLoaded(TImage* image);
+  // Empties the view for a dataset without values to show; `why` goes to its title.
+  void ShowNoValues(const QString& path, const QString& why);
   TImage* LoadVolume(hid_t dataset, const std::vector<hsize_t>& extents, int rank, float scaleX, float scaleY,
                      int unit, bool join, int complexIndex);
 

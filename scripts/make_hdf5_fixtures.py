@@ -14,7 +14,21 @@ scripts/check-datafiles regenerates them and compares with tests/hdf5/data.
   velox.emd     Data/Image/<id>/Data uint16 [H][W][N], uint8 JSON Metadata and a
                 variable-length JSON string, and no EMD group attribute
   truncated.h5  the first 1500 bytes of kinds.h5
+  frames.emd    an EMD group whose data is [10][64][64] (frame, y, x), deflated
+and files that declare more than they hold or lead elsewhere (the inspector
+must refuse them with a message, never read them):
+  huge-strings.h5     a fixed-string dataset of 2^24 x 2^24, never written
+  short-chunk.h5      a deflated 16 x 16 float chunk that inflates to 100 bytes
+  bomb.h5             a deflated 16 x 16 float chunk that inflates to 4 MB
+  unallocated.h5      a 32767 x 32767 double dataset, never written
+  long-attribute.h5   an attribute of 3000 values
+  deep.h5             groups nested 120 deep
+  external.h5         a dataset whose values are stored in /etc/passwd
+  null-space.h5       a dataset and an attribute with a null dataspace
+  float16.h5          a half-precision 4 x 3 dataset
+  empty.h5            a 0 x 5 float dataset
 """
+import zlib
 import os
 import sys
 
@@ -139,9 +153,65 @@ def velox(path):
         dataset(image, "Metadata", np.stack([column] * n, axis=1))
 
 
+def frames(path):
+    with h5py.File(path, "w", libver="earliest", track_order=False) as f:
+        g = group(group(f, "data"), "frames")
+        g.attrs.create("emd_group_type", np.array([1], dtype=np.int32))
+        t, y, x = np.meshgrid(np.arange(10), np.arange(64), np.arange(64), indexing="ij")
+        dataset(g, "data", (1000 * t + 10 * y + x).astype(np.int16), chunks=(1, 64, 64), compression="gzip")
+        dim(g, 1, np.arange(10, dtype=np.float32), "t", "s")
+        dim(g, 2, np.arange(64) * 0.5, "y", "nm")
+        dim(g, 3, np.arange(64) * 0.25, "x", "nm")
+
+
+def raw_chunk(path, payload):
+    """A deflated 16 x 16 float dataset whose one chunk is `payload` as stored."""
+    with h5py.File(path, "w", libver="earliest", track_order=False) as f:
+        d = f.create_dataset("image", shape=(16, 16), dtype="<f4", chunks=(16, 16), compression="gzip",
+                             track_times=False)
+        d.id.write_direct_chunk((0, 0), payload, 0)
+
+
+def damaged(out):
+    with h5py.File(os.path.join(out, "huge-strings.h5"), "w", libver="earliest", track_order=False) as f:
+        f.create_dataset("names", shape=(1 << 24, 1 << 24), dtype="S16", track_times=False)
+    raw_chunk(os.path.join(out, "short-chunk.h5"), zlib.compress(bytes(100), 9))
+    bomb = zlib.compressobj(9)
+    raw_chunk(os.path.join(out, "bomb.h5"), bomb.compress(bytes(4 << 20)) + bomb.flush())
+    with h5py.File(os.path.join(out, "unallocated.h5"), "w", libver="earliest", track_order=False) as f:
+        f.create_dataset("big", shape=(32767, 32767), dtype="<f8", track_times=False)
+    with h5py.File(os.path.join(out, "long-attribute.h5"), "w", libver="earliest", track_order=False) as f:
+        g = group(f, "g")
+        g.attrs.create("many", np.arange(3000, dtype=np.uint8))
+    # Compact groups (the latest format), without time stamps on the root either.
+    fapl = h5py.h5p.create(h5py.h5p.FILE_ACCESS)
+    fapl.set_libver_bounds(h5py.h5f.LIBVER_LATEST, h5py.h5f.LIBVER_LATEST)
+    fcpl = h5py.h5p.create(h5py.h5p.FILE_CREATE)
+    fcpl.set_obj_track_times(False)
+    deep = h5py.h5f.create(os.path.join(out, "deep.h5").encode(), h5py.h5f.ACC_TRUNC, fcpl=fcpl, fapl=fapl)
+    with h5py.File(deep) as f:
+        gcpl = h5py.h5p.create(h5py.h5p.GROUP_CREATE)
+        gcpl.set_obj_track_times(False)
+        g = f
+        for _ in range(120):
+            g = h5py.Group(h5py.h5g.create(g.id, b"g", gcpl=gcpl))
+        dataset(g, "bottom", np.arange(4, dtype=np.int16))
+    with h5py.File(os.path.join(out, "external.h5"), "w", libver="earliest", track_order=False) as f:
+        f.create_dataset("outside", shape=(8, 8), dtype="u1", external=[("/etc/passwd", 0, 64)], track_times=False)
+    with h5py.File(os.path.join(out, "null-space.h5"), "w", libver="earliest", track_order=False) as f:
+        d = f.create_dataset("nothing", data=h5py.Empty("<f4"), track_times=False)
+        d.attrs.create("none", h5py.Empty("<i4"))
+    with h5py.File(os.path.join(out, "float16.h5"), "w", libver="earliest", track_order=False) as f:
+        dataset(f, "half", (np.arange(12).reshape(4, 3) * 0.5).astype(np.float16))
+    with h5py.File(os.path.join(out, "empty.h5"), "w", libver="earliest", track_order=False) as f:
+        dataset(f, "empty", np.zeros((0, 5), dtype=np.float32))
+
+
 kinds(os.path.join(out, "kinds.h5"))
 berkeley(os.path.join(out, "berkeley.emd"))
 velox(os.path.join(out, "velox.emd"))
+frames(os.path.join(out, "frames.emd"))
+damaged(out)
 with open(os.path.join(out, "kinds.h5"), "rb") as whole:
     head = whole.read(1500)
 with open(os.path.join(out, "truncated.h5"), "wb") as part:

@@ -1,0 +1,329 @@
+// Files that declare more than they hold, unpack to more than they declare, or
+// lead outside themselves: each opens with one message or the right view,
+// quickly and in bounded memory. The large ones (a 2 GiB deflate bomb, an
+// attribute of two million values, groups 1,000 and 2,000 deep) are written
+// here with the library; the small ones are fixtures (scripts/make_hdf5_fixtures.py).
+// Also: choosing the two dimensions an image shows.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <functional>
+#include <zlib.h>
+
+#include "HDF5TestSupport.h"
+#include "drawing/TImageWidget.h"
+#include "image/TImage.h"
+#include "image/TImageVolumeOwner.h"
+#include "volume/TImage3D.h"
+
+namespace {
+
+QString Meta(THDFFileInspectorWindow* w) { return w->metadataText->toPlainText(); }
+
+// Peak resident memory since the last reset, and the resident memory now, in MB.
+double StatusMB(const char* key) {
+  QFile f("/proc/self/status");
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(key)) return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0;
+}
+
+struct TCost {
+  double seconds = 0;
+  double peakGrowthMB = 0;
+};
+
+TCost Measure(const std::function<void()>& work) {
+  QFile clear("/proc/self/clear_refs");
+  if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // resets the peak
+  clear.close();
+  const double before = StatusMB("VmRSS:");
+  QElapsedTimer t;
+  t.start();
+  work();
+  TCost c;
+  c.seconds = t.elapsed() / 1000.0;
+  c.peakGrowthMB = StatusMB("VmHWM:") - before;
+  return c;
+}
+
+hid_t NewFile(const QString& path) {
+  THid fapl(H5Pcreate(H5P_FILE_ACCESS));
+  H5Pset_libver_bounds(fapl, H5F_LIBVER_LATEST, H5F_LIBVER_LATEST);
+  return H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, fapl);
+}
+
+// A 16 x 16 float dataset "image" with one deflated chunk that unpacks to 2 GiB
+// of zeros: one 16 MB block of them deflated once and repeated.
+bool WriteBomb(const QString& path) {
+  const std::vector<unsigned char> zeros(16 << 20, 0);
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  std::vector<unsigned char> block(deflateBound(&z, uLong(zeros.size())) + 64);
+  z.next_in = const_cast<unsigned char*>(zeros.data());
+  z.avail_in = uInt(zeros.size());
+  z.next_out = block.data();
+  z.avail_out = uInt(block.size());
+  deflate(&z, Z_FULL_FLUSH);  // byte-aligned, refers to nothing before it
+  block.resize(block.size() - z.avail_out);
+  deflateEnd(&z);
+  std::vector<unsigned char> stream = {0x78, 0xda};
+  uLong adler = adler32(0, nullptr, 0);
+  const uLong one = adler32(adler32(0, nullptr, 0), zeros.data(), uInt(zeros.size()));
+  for (int i = 0; i < 128; ++i) {
+    stream.insert(stream.end(), block.begin(), block.end());
+    adler = adler32_combine(adler, one, z_off_t(zeros.size()));
+  }
+  stream.push_back(0x03);  // the last block: empty
+  stream.push_back(0x00);
+  for (int s = 24; s >= 0; s -= 8) stream.push_back(static_cast<unsigned char>(adler >> s));
+
+  THid file(NewFile(path));
+  hsize_t dims[2] = {16, 16};
+  THid space(H5Screate_simple(2, dims, nullptr));
+  THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
+  H5Pset_chunk(dcpl, 2, dims);
+  H5Pset_deflate(dcpl, 6);
+  THid ds(H5Dcreate2(file, "image", H5T_IEEE_F32LE, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
+  hsize_t offset[2] = {0, 0};
+  return ds.valid() && H5Dwrite_chunk(ds, H5P_DEFAULT, 0, offset, stream.size(), stream.data()) >= 0;
+}
+
+// A group "g" with the attribute "many" of n doubles 0, 1, 2 ...
+bool WriteLongAttribute(const QString& path, hsize_t n) {
+  THid file(NewFile(path));
+  THid g(H5Gcreate2(file, "g", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+  THid space(H5Screate_simple(1, &n, nullptr));
+  THid a(H5Acreate2(g, "many", H5T_IEEE_F64LE, space, H5P_DEFAULT, H5P_DEFAULT));
+  std::vector<double> v(n);
+  for (hsize_t i = 0; i < n; ++i) v[i] = double(i);
+  return a.valid() && H5Awrite(a, H5T_NATIVE_DOUBLE, v.data()) >= 0;
+}
+
+// Groups "g" nested `depth` deep, a small dataset at the bottom.
+bool WriteDeep(const QString& path, int depth) {
+  THid file(NewFile(path));
+  std::vector<THid> groups;
+  hid_t parent = file;
+  for (int i = 0; i < depth; ++i) {
+    groups.emplace_back(H5Gcreate2(parent, "g", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    if (!groups.back().valid()) return false;
+    parent = groups.back();
+  }
+  hsize_t n = 4;
+  THid space(H5Screate_simple(1, &n, nullptr));
+  THid ds(H5Dcreate2(parent, "bottom", H5T_STD_I16LE, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+  return ds.valid();
+}
+
+int TreeDepth(QTreeWidgetItem* item) {
+  int deepest = 0;
+  for (int i = 0; i < item->childCount(); ++i) deepest = std::max(deepest, TreeDepth(item->child(i)));
+  return deepest + 1;
+}
+
+struct TDamagedCase {
+  const char* name;
+  QString file;
+  QString item;     // clicked, when not empty
+  QString message;  // the one message expected (part of it); empty: none, and `view` checks the view
+  std::function<void(THDFFileInspectorWindow*)> view;
+};
+
+}  // namespace
+
+TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString bomb = dir.filePath("bomb2g.h5"), attribute = dir.filePath("attribute.h5"),
+                deep1000 = dir.filePath("deep1000.h5"), deep2000 = dir.filePath("deep2000.h5");
+  ASSERT_TRUE(WriteBomb(bomb));
+  ASSERT_TRUE(WriteLongAttribute(attribute, 2000000));
+  ASSERT_TRUE(WriteDeep(deep1000, 1000));
+  ASSERT_TRUE(WriteDeep(deep2000, 2000));
+  EXPECT_LT(QFileInfo(bomb).size(), 3 << 20);
+
+  auto noImage = [](THDFFileInspectorWindow* w) {
+    EXPECT_EQ(w->imageWidget->image, nullptr);
+    EXPECT_FALSE(w->loadImageButton->isEnabled());
+    EXPECT_EQ(w->loadImageFromCurrentDataSet(), nullptr);
+  };
+  auto deep = [](THDFFileInspectorWindow* w) {
+    auto* note = w->findChild<QLabel*>("treeNote");
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->text().contains("deeper than the 100 levels shown")) << note->text().toStdString();
+    ASSERT_EQ(w->fileItemsTree->topLevelItemCount(), 1);
+    EXPECT_EQ(TreeDepth(w->fileItemsTree->topLevelItem(0)), HDFFileContent::kMaxDepth);
+  };
+  const std::vector<TDamagedCase> cases = {
+      {"huge string dimensions", Fixture("huge-strings.h5"), "names", "",
+       [](THDFFileInspectorWindow* w) {
+         // The first rows and columns, and a word that there are more.
+         EXPECT_FALSE(w->dataTable->isHidden());
+         EXPECT_GT(w->dataTable->rowCount(), 0);
+         EXPECT_LE(qint64(w->dataTable->rowCount()) * w->dataTable->columnCount(), 32768);
+         EXPECT_TRUE(w->statusBar()->currentMessage().contains("of 16777216 x 16777216"));
+       }},
+      {"deflate chunk that inflates short", Fixture("short-chunk.h5"), "image", "does not unpack to its 1024 bytes", noImage},
+      // A stored chunk far larger than the chunk is refused before it is unpacked.
+      {"4 MB deflate bomb", Fixture("bomb.h5"), "image", "Its stored values are damaged", noImage},
+      {"2 GiB deflate bomb", bomb, "image", "Its stored values are damaged", noImage},
+      {"unallocated 32767 x 32767 doubles", Fixture("unallocated.h5"), "big", "more than the", noImage},
+      {"attribute of two million values", attribute, "g/many", "",
+       [](THDFFileInspectorWindow* w) {
+         const QString meta = Meta(w);
+         EXPECT_TRUE(meta.startsWith("Attribute : many\n\tmany = 0.000000  1.000000  2.000000  "));
+         EXPECT_TRUE(meta.contains("99.000000  ...  (2000000 values)\n"));
+         EXPECT_FALSE(meta.contains("100.000000"));
+       }},
+      {"groups 1,000 deep", deep1000, "", "", deep},
+      {"groups 2,000 deep", deep2000, "", "", deep},
+      {"external storage", Fixture("external.h5"), "outside", "stored outside the file",
+       [&](THDFFileInspectorWindow* w) {
+         noImage(w);
+         EXPECT_TRUE(Meta(w).contains("Stored outside the file: its values are not read\n"));
+       }},
+      {"null dataspace", Fixture("null-space.h5"), "nothing", "",
+       [&](THDFFileInspectorWindow* w) {
+         noImage(w);
+         EXPECT_TRUE(Meta(w).contains("dimension: none (no values)\n")) << Meta(w).toStdString();
+         EXPECT_TRUE(w->itemDataDock->windowTitle().endsWith("no values"));
+       }},
+      {"half-precision floats", Fixture("float16.h5"), "half", "",
+       [](THDFFileInspectorWindow* w) {
+         EXPECT_TRUE(Meta(w).startsWith("Dataset: half\n    16 bit Floating point numbers: dimension: 4 x 3\n"));
+         ASSERT_TRUE(w->imageWidget->image);
+         EXPECT_EQ(w->imageWidget->image->width, 4);
+         EXPECT_EQ(w->imageWidget->image->height, 3);
+         EXPECT_FLOAT_EQ(w->imageWidget->image->Pixel(3, 2), (3 * 3 + 2) * 0.5f);  // element [3][2]
+       }},
+      {"empty dataset", Fixture("empty.h5"), "empty", "",
+       [&](THDFFileInspectorWindow* w) {
+         noImage(w);
+         EXPECT_TRUE(Meta(w).contains("dimension: 0 x 5\n"));
+       }},
+  };
+  for (const TDamagedCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScriptedMessages().clear();
+    std::unique_ptr<THDFFileInspectorWindow> w;
+    const TCost cost = Measure([&] {
+      w = InspectorOn(c.file);
+      if (w && !c.item.isEmpty()) ASSERT_TRUE(Click(w.get(), c.item));
+    });
+    ASSERT_TRUE(w);
+    const std::vector<QString> messages = ScriptedMessages().messages();
+    if (c.message.isEmpty()) {
+      EXPECT_TRUE(messages.empty()) << (messages.empty() ? "" : messages[0].toStdString());
+    } else {
+      ASSERT_EQ(messages.size(), 1u);
+      EXPECT_TRUE(messages[0].contains(c.message)) << messages[0].toStdString();
+    }
+    if (c.view) c.view(w.get());
+    // Two seconds and 300 MB, with room for an instrumented build on a busy machine.
+    EXPECT_LT(cost.seconds, 6.0);
+    EXPECT_LT(cost.peakGrowthMB, 300.0);
+    std::printf("[ cost ] %-36s %6.2f s %7.1f MB\n", c.name, cost.seconds, cost.peakGrowthMB);
+  }
+}
+
+TEST(HDFDamaged, ADamagedChunkIsRefusedWhenLoadingAVolumeToo) {
+  auto w = InspectorOn(Fixture("short-chunk.h5"));
+  ASSERT_TRUE(w);
+  ScriptedMessages().clear();
+  ASSERT_TRUE(Click(w.get(), "image"));
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
+  // The reader of dimension vectors refuses it silently.
+  EXPECT_EQ(w->readData("image"), nullptr);
+}
+
+TEST(HDFFrames, EmdFramesShowTheChosenFrameAndLoadCalibratedWithTheirName) {
+  auto w = InspectorOn(Fixture("frames.emd"));
+  ASSERT_TRUE(w);
+  ScriptedMessages().clear();
+  w->displayFirstEMDDataset();
+  ASSERT_TRUE(w->currentDataSet);
+  EXPECT_EQ(w->currentDataSet->objectName, "data/frames/data");
+  // The dimension vectors name y (the second) and x (the third): the frame is chosen with the first.
+  EXPECT_FALSE(w->dimensionCheckBoxes[0]->isChecked());
+  EXPECT_TRUE(w->dimensionCheckBoxes[1]->isChecked());
+  EXPECT_TRUE(w->dimensionCheckBoxes[2]->isChecked());
+  EXPECT_TRUE(w->dimensionCheckBoxes[1]->isEnabled());
+  QSpinBox* frame = w->dimensionSpinBoxes[0];
+  ASSERT_TRUE(frame->isEnabled());
+  EXPECT_EQ(frame->maximum(), 10);
+  frame->setValue(4);  // counted from 1: frame 3
+  TImage* shown = w->imageWidget->image;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 64);
+  EXPECT_EQ(shown->height, 64);
+  // Element [3][y][x] = 3000 + 10 y + x at pixel (x, y).
+  for (auto [x, y] : {std::pair{5, 7}, std::pair{63, 0}, std::pair{0, 63}, std::pair{63, 63}})
+    EXPECT_FLOAT_EQ(shown->Pixel(x, y), 3000 + 10 * y + x) << x << " " << y;
+  EXPECT_EQ(shown->name, "data/frames/data");
+  EXPECT_TRUE(w->loadImageButton->isEnabled());
+
+  std::unique_ptr<TImage> loaded(w->loadImageFromCurrentDataSet());
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->name, "data/frames/data");
+  EXPECT_EQ(loaded->width, 64);
+  EXPECT_EQ(loaded->height, 64);
+  EXPECT_FLOAT_EQ(loaded->Pixel(5, 7), 3075);
+  EXPECT_FLOAT_EQ(loaded->scaleX, 0.25f);
+  EXPECT_FLOAT_EQ(loaded->sizeY, 64 * 0.5f);
+  EXPECT_EQ(loaded->unitKind, kImageNanometre);
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+
+  // The user may show other axes: y against the frames.
+  w->dimensionCheckBoxes[2]->setChecked(false);
+  w->dimensionCheckBoxes[0]->setChecked(true);
+  EXPECT_EQ(w->currentDataSet->planeAxes, (std::vector<int>{0, 1}));
+  EXPECT_TRUE(w->dimensionSpinBoxes[2]->isEnabled());
+  w->dimensionSpinBoxes[2]->setValue(6);  // x = 5
+  shown = w->imageWidget->image;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 10);
+  EXPECT_EQ(shown->height, 64);
+  EXPECT_FLOAT_EQ(shown->Pixel(3, 7), 3000 + 70 + 5);
+}
+
+TEST(HDFFrames, AStackWithFramesFirstCanShowItsFramesAndLoadThemAsAVolume) {
+  // kinds.h5 "cube" is [4][3][5] int16 = 15 a + 5 b + c at [a][b][c], with no names.
+  auto w = InspectorOn(Fixture("kinds.h5"));
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Click(w.get(), "cube"));
+  EXPECT_EQ(w->imageWidget->image->width, 4);
+  // Show dimensions 2 and 3 (x along the second): frames along the first.
+  w->dimensionCheckBoxes[0]->setChecked(false);
+  w->dimensionCheckBoxes[2]->setChecked(true);
+  TImage* shown = w->imageWidget->image;
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(shown->width, 3);
+  EXPECT_EQ(shown->height, 5);
+  w->dimensionSpinBoxes[0]->setValue(3);
+  shown = w->imageWidget->image;
+  EXPECT_FLOAT_EQ(shown->Pixel(1, 4), 15 * 2 + 5 * 1 + 4);
+  // Checking the frames' box too loads every frame as a volume.
+  w->dimensionCheckBoxes[0]->setChecked(true);
+  TImage* section = w->loadImageFromCurrentDataSet();
+  ASSERT_TRUE(section);
+  ASSERT_TRUE(section->volumeOwner);
+  TImage3D* v = dynamic_cast<TImage3D*>(section->volumeOwner);
+  ASSERT_TRUE(v);
+  EXPECT_EQ(v->nx, 3);
+  EXPECT_EQ(v->ny, 5);
+  EXPECT_EQ(v->nz, 4);
+  EXPECT_FLOAT_EQ(v->array->data[(size_t(2) * 5 + 4) * 3 + 1], 15 * 2 + 5 * 1 + 4);
+  section->volumeOwner->DeleteAll();
+}
