@@ -61,16 +61,6 @@ void ExpectSame(std::vector<XYZAtom> a, std::vector<XYZAtom> b, double tolerance
   }
 }
 
-void Drag(QWidget* area, QPoint from, QPoint to) {
-  auto send = [area](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    QMouseEvent e(type, QPointF(at), area->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(area, &e);
-  };
-  send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
-  for (int i = 1; i <= 4; ++i) send(QEvent::MouseMove, from + (to - from) * i / 4, Qt::NoButton, Qt::LeftButton);
-  send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
-}
-
 using InterfaceXYZExport = SectionWindowTest;
 
 TEST_F(InterfaceXYZExport, ATurnedViewExportsTheAtomsAtTheirOwnPositions) {
@@ -95,9 +85,11 @@ TEST_F(InterfaceXYZExport, ATurnedViewExportsTheAtomsAtTheirOwnPositions) {
   const std::vector<XYZAtom> flat = ReadXYZ(dir.filePath("flat.xyz"));
   ExpectSame(flat, expected, 2e-5);
 
-  // Turned with the rotate tool in the window.
-  SetCurrentTool(kRotateTool);
-  Drag(window->drawingArea, QPoint(200, 200), QPoint(260, 240));
+  // Turned about the screen's y and x axes, as the rotate tool turns it.
+  model->Rotate(30.0, kRotYAxis);
+  model->Rotate(20.0, kRotXAxis);
+  model->SetScreenPositions();
+  window->drawingArea->update();
   ASSERT_GT(std::fabs(model->disRotMatrix(0, 0) - 1.0), 1e-3);
   gFrontWindow = window;
   ScriptedMessages().fileAnswers.push_back(dir.filePath("turned.xyz"));

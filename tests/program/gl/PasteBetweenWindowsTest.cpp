@@ -14,6 +14,7 @@
 
 #include "app/SharedMenus.h"
 #include "app/TClipboard.h"
+#include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
 #include "core/FourCC.h"
