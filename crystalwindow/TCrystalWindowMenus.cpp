@@ -277,12 +277,20 @@ void TCrystalWindow::doCommandPaste() {
     case FourCC("crys"):
       OpenCrystalWindow(new TCrystal(static_cast<TCrystal*>(clip)), kWindowColorBlack, RGBblack);
       break;
+    case FourCC("diff"):
+      // A pattern opens in a diffraction window of its own.
+      if (GetDiffractionDialogs()) {
+        (new TRecipLattice(static_cast<TRecipLattice*>(clip)))->Display();
+        break;
+      }
+      PutMessage(
+          QStringLiteral("Pasting diffraction patterns needs their windows, which this version does not have yet."));
+      break;
     case FourCC("xsec"):
     case FourCC("infc"):
-    case FourCC("diff"):
       if (CrystalWindowDialogHooks().openPastedDocument && CrystalWindowDialogHooks().openPastedDocument(clip, this))
         break;
-      PutMessage(QStringLiteral("Pasting cross-sections, interfaces and diffraction patterns needs their windows, "
+      PutMessage(QStringLiteral("Pasting cross-sections and interfaces needs their windows, "
                                 "which this version does not have yet."));
       break;
     case FourCC("shap"):

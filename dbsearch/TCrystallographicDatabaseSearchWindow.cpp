@@ -490,7 +490,7 @@ void TCrystallographicDatabaseSearchWindow::handleSearchResponse(TDatabaseTransf
   }
   const QByteArray body = t->body();
   if (ui->codRadioButton->isChecked() && !page) {
-    searchResults = ParseCODResults(body);
+    parseCODResults(body);
   } else {
     QJsonParseError err;
     const QJsonDocument doc = QJsonDocument::fromJson(body, &err);
@@ -974,6 +974,45 @@ void TCrystallographicDatabaseSearchWindow::handleLoadCIFDownload(const QByteArr
   } catch (...) {
     ui->statusLabel->setText(QStringLiteral("Error loading crystal structure"));
   }
+}
+
+void TCrystallographicDatabaseSearchWindow::loadStructureFileFromCIFFile(const QString& path) {
+  const TCrystalStructureData data(path);
+  TCrystal* crystal = data.isValid() ? data.createCrystal() : nullptr;
+  if (!crystal) {
+    ui->statusLabel->setText(QStringLiteral("Error parsing CIF file"));
+    if (crystalDisplay) {  // the preview stays as it was
+      crystalDisplay->setCrystal(previewCrystal);
+      crystalDisplay->update();
+    }
+    return;
+  }
+  TSearchCrystalWindowOpener opener = GetSearchCrystalWindowOpener();
+  TWindow* window = opener ? opener(crystal, path) : nullptr;
+  if (!window) {
+    if (!opener) delete crystal;
+    PutMessage(QStringLiteral("The structure could not be opened in a crystal window."));
+    return;
+  }
+  setCurrentFile(path);
+  updateRecentFileActions();
+  AddWindowToWindowsMenu(window);
+}
+
+void TCrystallographicDatabaseSearchWindow::updateSearchProgress(const QString& text) {
+  ui->statusLabel->setText(text);
+}
+
+bool TCrystallographicDatabaseSearchWindow::shouldCalculateHydrogens(const QByteArray& cifText) {
+  return QString::fromUtf8(cifText).contains(QLatin1String("_atom_site_attached_hydrogens"));
+}
+
+bool TCrystallographicDatabaseSearchWindow::shouldCalculateAttachedAtoms(const QByteArray& cifText) {
+  const QString text = QString::fromUtf8(cifText);
+  for (const char* item : {"_atom_site_attached_hydrogens", "_atom_site_calc_attached_atom", "_geom_bond",
+                           "_atom_site.disorder", "_atom_site_calc_flag"})
+    if (text.contains(QLatin1String(item))) return true;
+  return false;
 }
 
 void TCrystallographicDatabaseSearchWindow::loadStructureFileFromCrystal(TCrystal* crystal) {

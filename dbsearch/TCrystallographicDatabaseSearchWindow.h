@@ -55,6 +55,24 @@ class TCrystallographicDatabaseSearchWindow : public TWindow {
   CrystalStructureData* createCrystalStructureData(const QString& path, const QList<AtomSite>& atoms,
                                                    const QList<SymmetryOperation>& operations, const UnitCell& cell);
 
+  // A CIF file on disc opened in a new crystal window whose path it becomes (a
+  // download is not written to a file first: it goes through
+  // handleLoadCIFDownload). A file that gives no structure: the status says so.
+  void loadStructureFileFromCIFFile(const QString& path);
+
+  // Readers of the window's answers, by the names the window uses.
+  DatabaseEntry parseOptimadeEntry(const QJsonObject& structure, const QString& source) const {
+    return DatabaseAnswers::ParseOptimadeEntry(structure, source);
+  }
+  // Replaces the results by the entries of a COD result page.
+  void parseCODResults(const QByteArray& data) { searchResults = DatabaseAnswers::ParseCODResults(data); }
+  // Shows the text in the status line.
+  void updateSearchProgress(const QString& text);
+  // Whether CIF text names riding hydrogens, or any of the items attached
+  // atoms can be worked out from.
+  static bool shouldCalculateHydrogens(const QByteArray& cifText);
+  static bool shouldCalculateAttachedAtoms(const QByteArray& cifText);
+
   // The CIF text of a JSON answer for the selected entry.
   QByteArray convertJsonToCIF(const QByteArray& json, QString* why = nullptr) const;
 

@@ -28,6 +28,8 @@
 #include "drawing/BackgroundImage.h"
 #include "drawing/TDrawingArea.h"
 #include "drawing/TSectionDrawingAreaBase.h"
+#include "interface/SectionDisplay.h"
+#include "interface/TSectionModel.h"
 
 bool DiffractionWindowShowsBackgroundImage(const QWidget* w) {
   auto* window = qobject_cast<const TDiffractionWindow*>(w);
@@ -180,8 +182,12 @@ void TDiffractionWindow::doCommandPaste() {
   } else if (type == FourCC("diff")) {
     if (!GetDiffractionDialogs()) return;
     (new TRecipLattice(static_cast<TRecipLattice*>(clip)))->Display();
+  } else if (type == FourCC("xsec") || type == FourCC("infc")) {
+    // A cross-section or an interface opens in a window of its own kind.
+    auto* copy = dynamic_cast<TSectionModel*>(clip->Copy());
+    if (copy && !DisplaySection(copy)) delete copy;
   } else {
-    // Crystals open in crystal windows; the other kinds wait for their windows.
+    // Crystals open in crystal windows.
     TWindow::doCommandPaste();
   }
 }

@@ -8,6 +8,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "app/SharedMenus.h"
 #include "app/TClipboard.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TToolWindow.h"
@@ -216,6 +217,12 @@ void TMatrixPrecipitateWindow::doCommandCopy() {
   if (gClipBoard) gClipBoard->AddObjectToClipBoard(nullptr);
   AddImageToClipBoard(qImage());
   SetClipBoardIsConverted(false);
+}
+
+void TMatrixPrecipitateWindow::on_actionEditMenuAboutToShow() {
+  TWindow::on_actionEditMenuAboutToShow();
+  if (gFrontWindow != this) return;
+  if (QAction* copy = FindSharedAction("actionCopy")) copy->setEnabled(true);
 }
 
 void TMatrixPrecipitateWindow::on_actionViewMenuAboutToShow() {

@@ -31,6 +31,8 @@ class TMatrixPrecipitateWindow : public TWindow {
 
   void SetToolButtons() override;
   void doCommandCopy() override;
+  // The shared refresh disables Copy; this window copies its picture.
+  void on_actionEditMenuAboutToShow() override;
   void on_actionViewMenuAboutToShow() override;
   void doSetReciprocalLatticeOptions() override;
 

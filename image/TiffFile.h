@@ -17,6 +17,7 @@
 #include <QString>
 #include <cstdint>
 #include <cstdio>
+#include <vector>
 
 #include "core/RGBColor.h"
 
@@ -85,3 +86,36 @@ bool CreateImageFromTiffFile(const QString& path, TImage** image);
 // the info text only.
 bool CreateImageFromTiffBytes(const unsigned char* data, size_t size, const QString& path, int page,
                               TImage** image, int* pageCount = nullptr);
+
+// ---- directory builder and 8-bit reading ----
+// A directory assembled entry by entry: WriteTiffHeader, CreateTiffIFD,
+// AddTiffTag for each entry, WriteTiffIFD. The fixed layouts above do not need it.
+struct IFD {
+  int16_t count = 0;              // entries added
+  int16_t room = 0;               // entries it can take
+  std::vector<DIRENTRY> entries;  // owned
+  uint32_t nextOffset = 0;
+};
+// The 8-byte header in the host's byte order, first directory at byte 8.
+bool WriteTiffHeader(FILE* file);
+// An empty directory with room for n entries (0..4095), owned by the caller; null
+// for a count outside that range.
+IFD* CreateTiffIFD(short n);
+// Appends an entry; a single SHORT value sits in the first two bytes of the value
+// field whatever the host's order. False when the directory is full.
+bool AddTiffTag(IFD* ifd, short tag, short type, long count, long value);
+// The entry count, the entries and a next-directory offset of 0.
+bool WriteTiffIFD(FILE* file, const IFD* ifd);
+
+// Maps width x height x samples integer samples (sampleFormat 1, 2 or 4; 8, 16 or
+// 32 bits) or float32 samples (sampleFormat 3; only the real parts of (real,
+// imaginary) pairs) in place onto bytes 0..255 between their minimum and maximum:
+// byte k of data receives value k's. Integers are inverted when black is not
+// zero. Values that are all equal give 0 (255 inverted). Other formats: nothing.
+void MapDataToLut(unsigned char* data, long width, long height, short sampleFormat, short bitsPerSample,
+                  short samplesPerPixel, bool blackIsZero);
+// The first page's strips, in the host's byte order, into the caller's buffer of
+// `capacity` bytes; grey pages (photometric 0 or 1) are mapped onto bytes by
+// MapDataToLut. False after one message when the file cannot be read or the
+// strips do not fit the buffer.
+bool ReadTiffFile(const QString& path, unsigned char* buffer, size_t capacity);

@@ -535,3 +535,58 @@ bool CreateImageFromTiffFile(const QString& path, TImage** image) {
   return ReadTiff(reinterpret_cast<const unsigned char*>(bytes.constData()), size_t(bytes.size()), path, 0, image,
                   nullptr, -1);
 }
+
+bool ReadTiffFile(const QString& path, unsigned char* buffer, size_t capacity) {
+  QFile file(path);
+  if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+    return ShowFailure(QString::asprintf("Unable to open the file %s !", path.toUtf8().constData()));
+  QByteArray bytes;
+  try {
+    bytes = file.readAll();
+  } catch (const std::bad_alloc&) {
+    return ShowFailure("Out of Memory");
+  }
+  const auto* data = reinterpret_cast<const unsigned char*>(bytes.constData());
+  const size_t size = size_t(bytes.size());
+  if (size < 8) return ShowFailure(kHeaderError);
+  const bool big = data[0] == 'M' && data[1] == 'M';
+  if (!big && !(data[0] == 'I' && data[1] == 'I')) return ShowFailure(kHeaderError);
+  ByteCursor cursor(data, size, big);
+  cursor.seek(2);
+  const uint16_t version = cursor.read<uint16_t>();
+  const uint32_t first = cursor.read<uint32_t>();
+  if (version != 42) return ShowFailure(kHeaderError);
+  if (first == 0) return ShowFailure(kDirectoryError);
+
+  TiffRecord r;
+  uint64_t next = 0, budget = size + 4096;
+  QString error;
+  if (!ReadDirectory(cursor, first, r, next, budget, error) || !CheckRecord(cursor, r, error))
+    return ShowFailure(error);
+  const uint64_t needed = r.width * r.height * uint64_t(r.samplesPerPixel) * uint64_t(BytesPerSample(r));
+  if (!buffer || needed > capacity)
+    return ShowFailure(QString::asprintf("The Tiff image needs %llu bytes where %llu are given",
+                                         (unsigned long long)needed, (unsigned long long)capacity));
+  uint64_t filled = 0;
+  for (size_t i = 0; i < r.stripOffsets.size() && filled < needed; ++i) {
+    const uint64_t take = std::min(r.stripByteCounts[i], needed - filled);
+    std::memcpy(buffer + filled, data + r.stripOffsets[i], size_t(take));
+    filled += take;
+  }
+  // Samples in the host's order before they are compared.
+  if (big != ByteCursor::hostBigEndian()) {
+    const int b = BytesPerSample(r);
+    const bool floats = r.sampleFormat == 3 || r.sampleFormat == 6;
+    const int part = r.sampleFormat == 6 && r.samplesPerPixel == 1 ? b / 2 : b;
+    if (r.photometric != 2 && (part == 2 || part == 4 || part == 8) && (floats || part <= 4)) {
+      for (uint64_t at = 0; at + uint64_t(part) <= needed; at += uint64_t(part))
+        std::reverse(buffer + at, buffer + at + part);
+    } else if (r.photometric == 2 && b == 2) {
+      for (uint64_t at = 0; at + 2 <= needed; at += 2) std::swap(buffer[at], buffer[at + 1]);
+    }
+  }
+  if (r.photometric == 0 || r.photometric == 1)
+    MapDataToLut(buffer, long(r.width), long(r.height), short(r.sampleFormat), short(r.bitsPerSample),
+                 short(r.samplesPerPixel), r.photometric != 0);
+  return true;
+}

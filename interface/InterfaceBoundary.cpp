@@ -37,8 +37,7 @@ InterfaceSegment* CreateSegment(FPoint* from, FPoint* to) {
 
 void InterfaceBoundary::Draw(QPainter& painter, TInterface* in) {
   auto screen = [in](double x, double y) {
-    FPoint3D p(x, y, 0);
-    in->ModelToScreen3D(p);
+    const FPoint3D p = in->ConvertFromInterfaceToViewPoint(FPoint3D(x, y, 0));
     return QPointF(p.x, p.y);
   };
   if (segments.empty()) {

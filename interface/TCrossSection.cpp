@@ -122,10 +122,17 @@ TCrossSection::~TCrossSection() {
 }
 
 bool TCrossSection::Update(CrossSectionViewRecord& record) {
+  if (!crystal) return false;
+  // A refused cut leaves the record, the name, the view and the layers as they
+  // were: the check reads the new record's depth settings, then gives them back.
+  const CrossSectionViewRecord previous = viewRecord;
   viewRecord = record;
+  if (!CreateXtalXSection(record.zoneAxis, record.width, record.height, true)) {
+    viewRecord = previous;
+    return false;
+  }
   SetNameFromRecord();
   ResetSectionState(false);
-  if (!crystal) return false;
   return CreateXtalXSection(record.zoneAxis, record.width, record.height);
 }
 

@@ -59,7 +59,9 @@ class TCrossSection : public TSectionModel {
   // Regenerates the atoms for the zone [uvw], W and H (the depth from
   // viewRecord). Refused with a message, atoms and view unchanged: no
   // g-vector, a zero zone, W, H or D not positive, more than kMaxAtoms atoms.
-  bool CreateXtalXSection(TVector zone, float width, float height);
+  // With checkOnly nothing is cut: true when the cut would be made (the
+  // refusals are said as usual).
+  bool CreateXtalXSection(TVector zone, float width, float height, bool checkOnly = false);
   // The slab frame of the zone and its shortest g-vector: M = R0 T^-1, X, Y.
   void SetXtalToXSection(TVector& zone, TVector& g, TMatrix& M, TVector& X, TVector& Y);
   // The depth D (viewExtent[2]) and the cell range; false when D is not positive.

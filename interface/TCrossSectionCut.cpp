@@ -122,7 +122,7 @@ void TCrossSection::CreateCrossSectionViewAtoms(int count) {
   screenAtomCapacity = count;
 }
 
-bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
+bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool checkOnly) {
   if (!crystal) return false;
   zone.t = 0;
   if (!(W > 0 && H > 0) || !std::isfinite(W) || !std::isfinite(H)) {
@@ -180,6 +180,10 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H) {
     restore();
     RefuseSize(W, H, D, std::isfinite(expected) ? expected : columns);
     return false;
+  }
+  if (checkOnly) {
+    restore();
+    return true;
   }
 
   // The lattice offset: the remainder of W/2 - LX/2 after whole multiples of LX.

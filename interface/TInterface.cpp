@@ -162,7 +162,7 @@ void TInterface::InitialiseBase() {
   disRotMatrix = TMatrix();
   currentLayer = -1;
   layerCount = 0;
-  constrainClicks = true;
+  constrainClicksToAtoms = true;
 }
 
 void TInterface::TakeElementTables() {

@@ -98,6 +98,19 @@ class TInterface : public TSectionModel {
   void ScreenToInterface(FPoint& p) const { ScreenToModel(p); }
   void InterfaceToScreen(FPoint& p) const { ModelToScreen(p); }
   FPoint3D ConvertFromViewToInterfacePoint(FPoint3D p) { return ConvertFromViewToModelPoint(p); }
+  // Interface point to screen point (x, y, depth).
+  FPoint3D ConvertFromInterfaceToViewPoint(FPoint3D p) {
+    ModelToScreen3D(p);
+    return p;
+  }
+
+  // ---- XYZ files: symbol and position of every atom shown, in screen-atom
+  // order. SaveAsXYZFile writes the atoms' own positions about the slab centre,
+  // whatever the display rotation; SaveViewAsXYZFile the view as turned, about
+  // the centre of the box of the atoms written. False, after a message, when
+  // the file cannot be written.
+  bool SaveAsXYZFile(const QString& path);
+  bool SaveViewAsXYZFile(const QString& path);
   void ResetInterface() { ResetView(); }
   QList<TCrystal*> LatticeCrystals() override { return {crystalA, crystalB}; }
 

@@ -37,8 +37,10 @@
 #include "drawing/TAreaSelection.h"
 #include "drawing/WindowPictures.h"
 #include "image/TImage.h"
+#include "diffraction/TRecipLattice.h"
 #include "interface/SectionDisplay.h"
 #include "interface/SectionXYZ.h"
+#include "interface/TInterface.h"
 #include "interface/TSectionModel.h"
 #include "interfacewindow/SectionRandomize.h"
 
@@ -335,6 +337,14 @@ void TSectionWindow::doCommandPaste() {
       if (copy && !DisplaySection(copy)) delete copy;
       return;
     }
+    case FourCC("diff"):
+      // A pattern opens in a diffraction window of its own.
+      if (GetDiffractionDialogs()) {
+        (new TRecipLattice(static_cast<TRecipLattice*>(clip)))->Display();
+        return;
+      }
+      TWindow::doCommandPaste();
+      return;
     default:
       TWindow::doCommandPaste();
   }
@@ -629,6 +639,10 @@ void TSectionWindow::doCommandSaveAsXYZFile() {
   request.defaultSuffix = QStringLiteral("xyz");
   const QString path = GetSaveFileName(request);
   if (path.isEmpty()) return;
+  if (auto* in = dynamic_cast<TInterface*>(model)) {
+    in->SaveAsXYZFile(path);
+    return;
+  }
   const float W2 = model->viewExtent[0] / 2, D2 = model->viewExtent[2] / 2;
   WriteSectionXYZ(*model, path, [W2, D2](const SAtom& s) {
     return FPoint3D(s.viewX - double(W2), s.viewY, s.viewZ - double(D2));
@@ -644,6 +658,10 @@ void TSectionWindow::doCommandSaveViewAsXYZFile() {
   request.defaultSuffix = QStringLiteral("xyz");
   const QString path = GetSaveFileName(request);
   if (path.isEmpty()) return;
+  if (auto* in = dynamic_cast<TInterface*>(model)) {
+    in->SaveViewAsXYZFile(path);
+    return;
+  }
   const FPoint3D c = WrittenAtomsViewCentre(*model);
   WriteSectionXYZ(*model, path,
                   [c](const SAtom& s) { return FPoint3D(s.viewX - c.x, s.viewY - c.y, s.viewZ - c.z); });

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
+#include <cmath>
 #include <functional>
 
 #include "volume/TImageStack.h"
@@ -113,6 +114,17 @@ void stack_normalizeImage(TImage* image) {
     *image->pixelArray /= float(mean);
   else
     *image->pixelArray += 1.0f;
+  image->pixelArray->MarkStatisticsChanged();
+}
+void stack_normalizeImageToMean(TImage* image, float target) {
+  const double mean = image->pixelArray->Mean(nullptr);
+  image->mean = mean;
+  if (std::fabs(double(target) - mean) <= 0.1) return;
+  // Dividing by the target would not reach it; the ratio of the two does.
+  if (mean > 0.001 || mean < -0.001)
+    *image->pixelArray *= float(double(target) / mean);
+  else
+    *image->pixelArray += float(double(target) - mean);
   image->pixelArray->MarkStatisticsChanged();
 }
 

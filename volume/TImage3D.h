@@ -142,6 +142,14 @@ class TImage3D : public TObject, public TImageVolumeOwner {
   void Fill(TImage* image, float tiltAngle, float axisAngle);
   void EndFill();
 
+  // ---- rotation ----
+  // Turns the volume about its x, y or z axis by `angle` degrees: the turned
+  // axes grow to the bounding box of the turned volume, the calibrated sizes
+  // follow the turned box and the scales the new sizes; section 0 is shown
+  // afterwards. Nothing changes when the new array cannot be had.
+  void RotateAboutX(float angle);
+  void RotateAboutY(float angle);
+  void RotateAboutZ(float angle);
 
   void SetFilePath(const QString& path);
   // MRC ("mrc" suffix kept, another replaced, none appended); false when the
@@ -185,6 +193,7 @@ class TImage3D : public TObject, public TImageVolumeOwner {
   bool ResampleLinear(int newX, int newY, int newZ, float oldScaleX, float oldScaleY, float oldScaleZ, float s,
                       bool depthToo);
   bool FillReady(const char* what) const;
+  void RotateAbout(TypeRotAxis axis, float angle);
   float* SectionData(int z) const;
 };
 

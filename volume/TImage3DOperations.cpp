@@ -21,7 +21,14 @@
 
 namespace {
 
-enum MenuChoice { kSaveChoice = 1, kRenderChoice = 2, kSurfaceChoice = 3 };
+enum MenuChoice {
+  kSaveChoice = 1,
+  kRenderChoice = 2,
+  kSurfaceChoice = 3,
+  kRotateXChoice = 4,
+  kRotateYChoice = 5,
+  kRotateZChoice = 6
+};
 
 }  // namespace
 
@@ -66,6 +73,10 @@ QMenu* TSectionImage::MakeContextMenu() {
     surface->setEnabled(false);
     surface->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
   }
+  menu->addSeparator();
+  menu->addAction(QMenu::tr("Rotate Volume About X Axis..."))->setData(kRotateXChoice);
+  menu->addAction(QMenu::tr("Rotate Volume About Y Axis..."))->setData(kRotateYChoice);
+  menu->addAction(QMenu::tr("Rotate Volume About Z Axis..."))->setData(kRotateZChoice);
   return menu;
 }
 
@@ -93,6 +104,18 @@ void TSectionImage::ActOnContextMenu(QAction* chosen) {
     case kSurfaceChoice:
       if (QWidget* view = surfaceRenderImage(owner)) view->show();
       break;
+    case kRotateXChoice:
+    case kRotateYChoice:
+    case kRotateZChoice: {
+      double degrees = 90.0;
+      if (!GetFloat("Rotation angle [degrees]", &degrees) || !std::isfinite(degrees)) break;
+      // The rotation replaces this section image: nothing of it is touched afterwards.
+      const int choice = chosen->data().toInt();
+      if (choice == kRotateXChoice) owner->RotateAboutX(float(degrees));
+      else if (choice == kRotateYChoice) owner->RotateAboutY(float(degrees));
+      else owner->RotateAboutZ(float(degrees));
+      return;
+    }
     default:
       break;
   }

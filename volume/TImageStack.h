@@ -212,3 +212,7 @@ void stack_MinusEqualConstant(TImage* image, float value);
 void stack_MultiplyEqualConstant(TImage* image, float value);
 void stack_DivideEqualConstant(TImage* image, float value);
 void stack_normalizeImage(TImage* image);
+// Scales the slice so that its mean becomes `target` (stored as the slice's
+// mean beforehand); a slice already within 0.1 of it is left alone, and one
+// whose mean is about 0 cannot be scaled and is shifted onto the target instead.
+void stack_normalizeImageToMean(TImage* image, float target);

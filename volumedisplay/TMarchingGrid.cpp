@@ -234,3 +234,46 @@ bool TMarchingGrid::polygonise(Partition partition, float target, TIsoMesh& mesh
   }
   return true;
 }
+
+void vMarchCube1(const TFieldSampler& field, float x, float y, float z, float scale, float target, TIsoMesh& mesh) {
+  if (!field || !(scale > 0)) return;
+  TMarchingGrid cell(1, 1, 1, scale);
+  cell.sample([&](float px, float py, float pz) { return field(px + x, py + y, pz + z); });
+  cell.setNormalField([&](float px, float py, float pz) { return field(px + x, py + y, pz + z); }, scale * 0.01f);
+  TIsoMesh part;
+  cell.polygonise(TMarchingGrid::kCubes, target, part);
+  const uint32_t base = uint32_t(mesh.vertexCount());
+  for (size_t v = 0; v < part.vertexCount(); ++v) {
+    mesh.vertices.insert(mesh.vertices.end(),
+                         {part.vertices[3 * v] + x, part.vertices[3 * v + 1] + y, part.vertices[3 * v + 2] + z});
+    mesh.normals.insert(mesh.normals.end(), part.normals.begin() + long(3 * v), part.normals.begin() + long(3 * v + 3));
+  }
+  for (uint32_t t : part.triangles) mesh.triangles.push_back(base + t);
+}
+
+void vMarchTetrahedron(const float corners[4][3], const float values[4], float target, TIsoMesh& mesh) {
+  int mask = 0;
+  for (int c = 0; c < 4; ++c) mask |= int(values[c] <= target) << c;
+  const int* row = kTetrahedronTriangles[mask];
+  for (int n = 0; n + 2 < 7 && row[n] >= 0; n += 3) {
+    float p[3][3];
+    for (int k = 0; k < 3; ++k) {
+      const int* edge = kTetrahedronEdge[row[n + k]];
+      const float* a = corners[edge[0]];
+      const float* b = corners[edge[1]];
+      const float t = IsoEdgeOffset(values[edge[0]], values[edge[1]], target);
+      for (int d = 0; d < 3; ++d) p[k][d] = a[d] + t * (b[d] - a[d]);
+    }
+    const float u[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+    const float w[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+    float normal[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const float length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    for (float& c : normal) c = length > 0 ? c / length : 0.0f;
+    const uint32_t base = uint32_t(mesh.vertexCount());
+    for (int k = 0; k < 3; ++k) {
+      mesh.vertices.insert(mesh.vertices.end(), {p[k][0], p[k][1], p[k][2]});
+      mesh.normals.insert(mesh.normals.end(), {normal[0], normal[1], normal[2]});
+      mesh.triangles.push_back(base + uint32_t(k));
+    }
+  }
+}

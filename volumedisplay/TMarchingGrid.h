@@ -80,3 +80,10 @@ class TMarchingGrid {
   TFieldSampler normalField;
   float normalDelta = 0.01f;
 };
+
+// One cell of edge `scale` with its corner 0 at (x, y, z), polygonised by
+// marching cubes through the grid above: its triangles are added to `mesh`.
+void vMarchCube1(const TFieldSampler& field, float x, float y, float z, float scale, float target, TIsoMesh& mesh);
+// One tetrahedron of four corners and their values: the triangles of its part
+// at most `target` are added to `mesh`, each vertex with its face's normal.
+void vMarchTetrahedron(const float corners[4][3], const float values[4], float target, TIsoMesh& mesh);

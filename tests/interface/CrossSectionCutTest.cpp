@@ -275,8 +275,24 @@ TEST_P(CrossSectionRefusals, ABadRecordGivesAMessageAndNoAtoms) {
 
   // The same record refused by an edit leaves the cut as it was.
   auto good = MakeSection(crystal.get(), {});
+  good->CreateLayers(0.0f);
+  good->Rotate(short(12), short(0), false);
+  const short layers = good->layerCount;
+  const QString name = QString::fromLatin1(good->name);
+  const CrossSectionViewRecord before = good->viewRecord;
+  const TMatrix turned = good->disRotMatrix;
+  ASSERT_GT(layers, 1);
   CrossSectionViewRecord r = RecordFor(crystal.get(), c.cut);
   EXPECT_FALSE(good->Update(r));
+  // Nothing of the old cut changed: name, record, layers, rotation.
+  EXPECT_EQ(QString::fromLatin1(good->name), name);
+  EXPECT_EQ(good->viewRecord.width, before.width);
+  EXPECT_EQ(good->viewRecord.useFixedDepth, before.useFixedDepth);
+  EXPECT_EQ(good->viewRecord.zoneAxis.z, before.zoneAxis.z);
+  EXPECT_EQ(good->layerCount, layers);
+  EXPECT_NE(good->layerList, nullptr);
+  for (int row = 0; row < 3; ++row)
+    for (int col = 0; col < 3; ++col) EXPECT_EQ(good->disRotMatrix(row, col), turned(row, col));
   EXPECT_EQ(good->screenAtomCount, 288);
   EXPECT_FLOAT_EQ(good->viewExtent[2], 4.0f);
   for (int i = 0; i < good->screenAtomCount; ++i) {

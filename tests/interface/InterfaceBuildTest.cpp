@@ -290,3 +290,15 @@ TEST(InterfaceBuild, RecordNamesTheInterfacesOwnCrystals) {
   EXPECT_EQ(copy->record.crystalB, copy->crystalB);
   EXPECT_NEAR(copy->record.crystalB->a, kGe, 1e-4);  // a use after free under ASan if it pointed elsewhere
 }
+
+// A copy starts with clicks constrained to atoms, whatever the original had; the
+// crystal-only switch of the base is not what the interface reads.
+TEST(InterfaceBuild, ACopyConstrainsClicksToAtomsAgain) {
+  auto cu = Copper();
+  auto in = Build(cu.get(), cu.get());
+  EXPECT_TRUE(in->constrainClicksToAtoms);
+  in->constrainClicksToAtoms = false;
+  TInterface copy(in.get());
+  EXPECT_TRUE(copy.constrainClicksToAtoms);
+  EXPECT_EQ(copy.screenAtomCount, in->screenAtomCount);
+}

@@ -126,11 +126,16 @@ TEST(SectionImage, ContextMenuEntriesAndTheirStateWithoutAndWithViews) {
   {
     std::unique_ptr<QMenu> menu(vol->sectionImage->MakeContextMenu());
     const QList<QAction*> actions = menu->actions();
-    ASSERT_EQ(actions.size(), 4);
+    ASSERT_EQ(actions.size(), 8);
     EXPECT_EQ(actions[0]->text(), QStringLiteral("Save Image As MRC File..."));
     EXPECT_TRUE(actions[1]->isSeparator());
     EXPECT_EQ(actions[2]->text(), QStringLiteral("Show 3D Volume representation of Image"));
     EXPECT_EQ(actions[3]->text(), QStringLiteral("Create Iso-Surface of Image Volume..."));
+    EXPECT_TRUE(actions[4]->isSeparator());
+    EXPECT_EQ(actions[5]->text(), QStringLiteral("Rotate Volume About X Axis..."));
+    EXPECT_EQ(actions[6]->text(), QStringLiteral("Rotate Volume About Y Axis..."));
+    EXPECT_EQ(actions[7]->text(), QStringLiteral("Rotate Volume About Z Axis..."));
+    for (int i : {5, 6, 7}) EXPECT_TRUE(actions[i]->isEnabled());
     EXPECT_TRUE(actions[0]->isEnabled());
     for (int i : {2, 3}) {
       EXPECT_FALSE(actions[i]->isEnabled());

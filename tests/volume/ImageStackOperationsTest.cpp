@@ -272,3 +272,28 @@ TEST(ImageStackOperations, ValueOperatorKernelsAndNormalisation) {
   stack_normalizeImage(zeros->Slice(0));
   EXPECT_EQ(zeros->Slice(0)->pixelArray->data[7], 1.0f);
 }
+
+TEST(ImageStackOperations, NormalisationToAMean) {
+  auto meanOf = [](TImage* s) {
+    double sum = 0.0;
+    for (int i = 0; i < 16; ++i) sum += s->pixelArray->data[i];
+    return sum / 16.0;
+  };
+  struct Case {
+    float lo, hi, target;
+  } cases[] = {{1.0f, 3.0f, 10.0f}, {1.0f, 3.0f, -4.0f}, {-0.5f, 0.5f, 3.0f}, {0.0f, 0.0f, 2.0f}};
+  for (const Case& c : cases) {
+    StackPtr stack = RandomStack(1, 4, 4, c.lo, c.hi);
+    TImage* s = stack->Slice(0);
+    const double before = meanOf(s);
+    stack_normalizeImageToMean(s, c.target);
+    EXPECT_NEAR(s->mean, before, 1e-5);
+    EXPECT_NEAR(meanOf(s), c.target, 1e-4) << c.lo << " " << c.target;
+  }
+  // Already within 0.1 of the target: untouched.
+  StackPtr stack = RandomStack(1, 4, 4, 1.0f, 3.0f);
+  TImage* s = stack->Slice(0);
+  const float v = s->pixelArray->data[3];
+  stack_normalizeImageToMean(s, float(meanOf(s)) + 0.05f);
+  EXPECT_EQ(s->pixelArray->data[3], v);
+}

@@ -287,3 +287,56 @@ TEST(MarchingGrid, SizeBound) {
   EXPECT_FALSE(TMarchingGrid::fits(1024, 1024, 1024));
   EXPECT_FALSE(TMarchingGrid::fits(-1, 4, 4));
 }
+
+// One cell marched on its own at an offset: the sphere's cells summed over a
+// grid give the grid's own surface area; a cell with corner 0 alone inside gives
+// the first row, moved to the cell's corner and scaled.
+TEST(MarchingGrid, OneCellAtATimeAddsUpToTheGrid) {
+  const int n = 16;
+  const float step = 1.0f / n;
+  auto sphere = [](float x, float y, float z) {
+    const double dx = x - 0.5, dy = y - 0.5, dz = z - 0.5;
+    return float(std::sqrt(dx * dx + dy * dy + dz * dz) / 0.4);
+  };
+  TIsoMesh cells;
+  for (int k = 0; k < n; ++k)
+    for (int j = 0; j < n; ++j)
+      for (int i = 0; i < n; ++i) vMarchCube1(sphere, i * step, j * step, k * step, step, 1.0f, cells);
+  TIsoMesh whole;
+  ASSERT_TRUE(SphereGrid(n).polygonise(TMarchingGrid::kCubes, 1.0f, whole));
+  EXPECT_EQ(cells.triangleCount(), whole.triangleCount());
+  EXPECT_NEAR(cells.area(), whole.area(), 1e-4 * whole.area());
+
+  TIsoMesh corner;
+  vMarchCube1([](float x, float y, float z) { return (x < 2.1f && y < 3.1f && z < 4.1f) ? 0.0f : 2.0f; }, 2, 3, 4,
+              0.5f, 1.0f, corner);
+  ASSERT_EQ(corner.triangleCount(), 1u);
+  const float expected[3][3] = {{2.25f, 3, 4}, {2, 3, 4.25f}, {2, 3.25f, 4}};
+  for (int v = 0; v < 3; ++v)
+    for (int c = 0; c < 3; ++c) EXPECT_FLOAT_EQ(corner.vertices[3 * corner.triangles[v] + c], expected[v][c]);
+}
+
+// A tetrahedron with one corner inside is cut by one triangle through the three
+// edges from it; with two inside, by a quadrilateral of two triangles.
+TEST(MarchingGrid, OneTetrahedron) {
+  const float corners[4][3] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {0, 0, 2}};
+  const float one[4] = {0, 2, 2, 2};
+  TIsoMesh mesh;
+  vMarchTetrahedron(corners, one, 1.0f, mesh);
+  ASSERT_EQ(mesh.triangleCount(), 1u);
+  std::set<std::vector<float>> points;
+  for (size_t v = 0; v < 3; ++v)
+    points.insert({mesh.vertices[3 * v], mesh.vertices[3 * v + 1], mesh.vertices[3 * v + 2]});
+  EXPECT_EQ(points, (std::set<std::vector<float>>{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+  // The face normal is along (1, 1, 1), either way round.
+  for (int c = 0; c < 3; ++c) EXPECT_NEAR(std::fabs(mesh.normals[size_t(c)]), 1 / std::sqrt(3.0), 1e-6);
+
+  const float two[4] = {0, 0, 2, 2};
+  TIsoMesh quad;
+  vMarchTetrahedron(corners, two, 1.0f, quad);
+  EXPECT_EQ(quad.triangleCount(), 2u);
+  const float none[4] = {2, 2, 2, 2};
+  TIsoMesh empty;
+  vMarchTetrahedron(corners, none, 1.0f, empty);
+  EXPECT_TRUE(empty.empty());
+}
