@@ -210,9 +210,12 @@ void MarkCoincident(const int* ids, long n, Position position, Element element, 
     const int id = ids[k];
     const double* p = position(id);
     const int e = element(id);
-    const int64_t c[3] = {static_cast<int64_t>(std::floor(p[0] / kCoincident)),
-                          static_cast<int64_t>(std::floor(p[1] / kCoincident)),
-                          static_cast<int64_t>(std::floor(p[2] / kCoincident))};
+    // Cell numbers kept within range: a far-off coordinate only shares its cell.
+    auto cell = [](double v) {
+      const double f = std::floor(v / kCoincident);
+      return f == f ? static_cast<int64_t>(std::clamp(f, -1e15, 1e15)) : int64_t(0);
+    };
+    const int64_t c[3] = {cell(p[0]), cell(p[1]), cell(p[2])};
     bool near = false;
     for (int d = 0; d < 27 && !near; ++d) {
       auto found = kept.find(key(c[0] + d / 9 - 1, c[1] + (d / 3) % 3 - 1, c[2] + d % 3 - 1, e));
