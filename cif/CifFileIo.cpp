@@ -116,11 +116,16 @@ CifString Cif1LoopCategory(const std::vector<CifString>& names) {
     common = k;
   }
   if (count > 1) {
-    // Back to where a word ends in every name: the name ends there or goes on with "_".
+    // Back to where a word ends in every name (the name ends there or goes on
+    // with "_") and some name goes on: names all alike keep their last word out.
     auto wordEnd = [&](unsigned int k) {
-      for (const CifString& name : names)
-        if (!HasFullStop(name) && k != name._length && (k > name._length || name._text[k] != '_')) return false;
-      return true;
+      bool longer = false;
+      for (const CifString& name : names) {
+        if (HasFullStop(name)) continue;
+        if (k != name._length && (k > name._length || name._text[k] != '_')) return false;
+        longer |= name._length > k;
+      }
+      return longer;
     };
     while (common > 1 && !wordEnd(common)) --common;
     if (common > 1) return CifString(first._text + 1, common - 1, 1);
