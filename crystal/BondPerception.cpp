@@ -186,10 +186,11 @@ inline int Row(int z) { return z < kElementRows ? z : kElementRows - 1; }
 // would make every pair of the pile a pair to test.
 constexpr double kCoincident = 0.2;
 
-// Whether a bin of this edge holds more atoms than any matter does (about 0.2
-// atoms per cubic Angstrom): only such bins are searched for coincident atoms,
-// so ordinary structures pay nothing more.
-inline bool Crowded(long atoms, double edge) { return atoms > std::max(64.0, 0.5 * edge * edge * edge); }
+// Whether a bin of this edge holds far more atoms than any matter does (about
+// 0.2 atoms per cubic Angstrom, a few hundred per bin even where symmetry
+// stacks copies on special positions): only such piles are searched for
+// coincident atoms, so every ordinary structure bonds exactly as before.
+inline bool Crowded(long atoms, double edge) { return atoms > std::max(2000.0, 8.0 * edge * edge * edge); }
 
 // Of the points ids[0 .. n) (in that order), marks in `merged` every one that
 // lies closer than kCoincident to an earlier unmarked one of the same element.
