@@ -98,10 +98,11 @@ class ItemNameIndex {
 
 bool HasFullStop(const CifString& name) { return std::memchr(name._text, '.', name._length) != nullptr; }
 
-// The category of a loop of CIF 1 names (no full stop): the words all such
-// names share, up to a "_" ("_atom_site_label", "_atom_site_fract_x" give
-// "atom_site"). A single name, or names that share no word, give the first
-// name whole, as outside a loop.
+// The category of a loop of CIF 1 names (no full stop): the whole words all
+// such names share ("_atom_site_label", "_atom_site_fract_x" give "atom_site";
+// "_geom_torsion", "_geom_torsion_publ_flag" give "geom_torsion", not "geom",
+// so the angle and torsion loops of one file are two categories). A single
+// name, or names that share no word, give the first name whole, as outside a loop.
 CifString Cif1LoopCategory(const std::vector<CifString>& names) {
   const CifString& first = names.front();
   unsigned int common = first._length, count = 0;
@@ -115,9 +116,19 @@ CifString Cif1LoopCategory(const std::vector<CifString>& names) {
     common = k;
   }
   if (count > 1) {
-    while (common > 1 && first._text[common - 1] != '_') --common;
-    // common now ends with the "_" after the shared words.
-    if (common > 2) return CifString(first._text + 1, common - 2, 1);
+    // Back to where a word ends in every name (the name ends there or goes on
+    // with "_") and some name goes on: names all alike keep their last word out.
+    auto wordEnd = [&](unsigned int k) {
+      bool longer = false;
+      for (const CifString& name : names) {
+        if (HasFullStop(name)) continue;
+        if (k != name._length && (k > name._length || name._text[k] != '_')) return false;
+        longer |= name._length > k;
+      }
+      return longer;
+    };
+    while (common > 1 && !wordEnd(common)) --common;
+    if (common > 1) return CifString(first._text + 1, common - 1, 1);
   }
   return CifString(first._length ? first._text + 1 : "", first._length ? first._length - 1 : 0, 1);
 }
@@ -220,6 +231,10 @@ void CifFileIo::ReadTextField(CifDataBlock* block) {
   }
   if (closed) {
     _token.DeleteAt(_token._length - 1, 1);  // the line feed before the closing ";"
+    // The closing ";" ends a token like any other: a value glued to it would
+    // read as the next value without a word, where other readers stop.
+    if (_inMemoryOffset < Size() && !IsWhite(ByteAt(_inMemoryOffset)) && ByteAt(_inMemoryOffset) != '\r')
+      SetSyntaxError(block, "Text field's closing ';' is followed by more text on its line");
   } else if (block) {
     block->ErrorMessage(1, startLine, "Text field is not terminated: no closing ';' at the beginning of a line");
   }

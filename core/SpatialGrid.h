@@ -48,6 +48,15 @@ class TSpatialGrid {
 
   int Count() const { return count; }
 
+  // Calls visit(points, n) for every bin that holds points: the n point indices
+  // of the bin, and the bin's edge is Edge().
+  template <class Visit>
+  void ForEachBin(Visit&& visit) const {
+    for (size_t b = 0; b + 1 < start.size(); ++b)
+      if (start[b + 1] > start[b]) visit(order.data() + start[b], start[b + 1] - start[b]);
+  }
+  double Edge() const { return 1.0 / inverseEdge[0]; }
+
  private:
   int BinOf(double v, int axis) const {
     double f = (v - lo[axis]) * inverseEdge[axis];

@@ -180,6 +180,62 @@ void OrderClustersByKind(LargeVector<Candidate>& list, KindOf kindOf) {
 constexpr int kElementRows = 94;
 inline int Row(int z) { return z < kElementRows ? z : kElementRows - 1; }
 
+// Atoms of one element closer than this are one atom to the bond searches: no
+// bond is that short (the perception never makes such a pair a candidate), and
+// a pile of them at one place (a file that puts 100 000 atoms at the origin)
+// would make every pair of the pile a pair to test.
+constexpr double kCoincident = 0.2;
+
+// Whether a bin of this edge holds far more atoms than any matter does (about
+// 0.2 atoms per cubic Angstrom, a few hundred per bin even where symmetry
+// stacks copies on special positions): only such piles are searched for
+// coincident atoms, so every ordinary structure bonds exactly as before.
+inline bool Crowded(long atoms, double edge) { return atoms > std::max(2000.0, 8.0 * edge * edge * edge); }
+
+// Of the points ids[0 .. n) (in that order), marks in `merged` every one that
+// lies closer than kCoincident to an earlier unmarked one of the same element.
+// A hash of cells of that edge: the unmarked points of one element in a cell
+// are few, so the pass is linear.
+template <class Position, class Element>
+void MarkCoincident(const int* ids, long n, Position position, Element element, std::vector<uint8_t>& merged) {
+  std::unordered_map<uint64_t, std::vector<int>> kept;
+  kept.reserve(64);
+  const double limit2 = kCoincident * kCoincident;
+  auto key = [](int64_t x, int64_t y, int64_t z, int e) {
+    uint64_t h = static_cast<uint64_t>(x) * 0x9E3779B97F4A7C15ULL;
+    h ^= static_cast<uint64_t>(y) * 0xC2B2AE3D27D4EB4FULL + (h << 6) + (h >> 2);
+    h ^= static_cast<uint64_t>(z) * 0x165667B19E3779F9ULL + (h << 6) + (h >> 2);
+    return h ^ static_cast<uint64_t>(e) * 0x27D4EB2F165667C5ULL;
+  };
+  for (long k = 0; k < n; ++k) {
+    const int id = ids[k];
+    const double* p = position(id);
+    const int e = element(id);
+    // Cell numbers kept within range: a far-off coordinate only shares its cell.
+    auto cell = [](double v) {
+      const double f = std::floor(v / kCoincident);
+      return f == f ? static_cast<int64_t>(std::clamp(f, -1e15, 1e15)) : int64_t(0);
+    };
+    const int64_t c[3] = {cell(p[0]), cell(p[1]), cell(p[2])};
+    bool near = false;
+    for (int d = 0; d < 27 && !near; ++d) {
+      auto found = kept.find(key(c[0] + d / 9 - 1, c[1] + (d / 3) % 3 - 1, c[2] + d % 3 - 1, e));
+      if (found == kept.end()) continue;
+      for (int other : found->second) {
+        if (element(other) != e) continue;
+        const double* q = position(other);
+        const double dx = p[0] - q[0], dy = p[1] - q[1], dz = p[2] - q[2];
+        if (dx * dx + dy * dy + dz * dz < limit2) {
+          near = true;
+          break;
+        }
+      }
+    }
+    if (near) merged[static_cast<size_t>(id)] = 1;
+    else kept[key(c[0], c[1], c[2], e)].push_back(id);
+  }
+}
+
 // An atom that takes part, in cell order: compact, so that the search reads
 // the neighbouring cells' atoms in a few runs of memory.
 struct Site {
@@ -297,6 +353,39 @@ struct BondSearch {
       for (int p = 0; p < m; ++p)
         sites[fill[cellOf[p]]++] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
     }
+    // Coincident atoms of a crowded cell take no part: they leave the sites
+    // (the cells are counted again) and look for no partners.
+    std::vector<uint8_t> merged;
+    {
+      std::vector<uint8_t> dropped;
+      std::vector<int> ids;
+      for (int64_t c = 0; c < cells; ++c) {
+        if (!Crowded(cellStart[c + 1] - cellStart[c], edge)) continue;
+        if (dropped.empty()) dropped.assign(sites.size(), 0);
+        ids.clear();
+        for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) ids.push_back(k);
+        MarkCoincident(
+            ids.data(), static_cast<long>(ids.size()), [&](int k) { return &sites[k].x; },
+            [&](int k) { return static_cast<int>(sites[k].atomicNumber); }, dropped);
+      }
+      if (!dropped.empty()) {
+        merged.assign(static_cast<size_t>(m), 0);
+        size_t out = 0;
+        std::vector<int> kept(static_cast<size_t>(cells) + 1, 0);
+        for (int64_t c = 0; c < cells; ++c)
+          for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
+            if (dropped[static_cast<size_t>(k)]) {
+              merged[static_cast<size_t>(sites[k].member)] = 1;
+              continue;
+            }
+            sites[out++] = sites[k];
+            ++kept[c + 1];
+          }
+        sites.resize(out);
+        for (int64_t c = 0; c < cells; ++c) kept[c + 1] += kept[c];
+        cellStart.swap(kept);
+      }
+    }
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
@@ -310,6 +399,7 @@ struct BondSearch {
     };
     std::vector<Partner> local;
     for (int p = 0; p < m; ++p) {
+      if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
       const int zp = elements[p];
       const float* limitRow = &limits[Row(zp) * kElementRows];
       local.clear();
@@ -501,7 +591,7 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   members.reserve(screenAtomCount);
   for (int i = 0; i < screenAtomCount; ++i)
     if (takesPart(screenAtoms[i])) members.push_back(i);
-  const int m = static_cast<int>(members.size());
+  int m = static_cast<int>(members.size());
   std::vector<double> xyz(3 * static_cast<size_t>(m));
   for (int k = 0; k < m; ++k) {
     const SAtom& s = screenAtoms[members[k]];
@@ -511,6 +601,32 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   }
   TSpatialGrid grid;
   grid.Build(xyz.data(), m, radius);
+  // Coincident atoms of one element in a crowded bin draw no bonds of their own
+  // (they would lie under those of the first of them): the others are searched
+  // without them.
+  std::vector<uint8_t> merged;
+  grid.ForEachBin([&](const int* points, int n) {
+    if (!Crowded(n, grid.Edge())) return;
+    if (merged.empty()) merged.assign(static_cast<size_t>(m), 0);
+    std::vector<int> ids(points, points + n);
+    std::sort(ids.begin(), ids.end());
+    MarkCoincident(
+        ids.data(), n, [&](int k) { return &xyz[3 * static_cast<size_t>(k)]; },
+        [&](int k) { return static_cast<int>(screenAtoms[members[k]].atom.atomicNumber); }, merged);
+  });
+  if (!merged.empty()) {
+    int kept = 0;
+    for (int k = 0; k < m; ++k) {
+      if (merged[static_cast<size_t>(k)]) continue;
+      members[kept] = members[k];
+      for (int axis = 0; axis < 3; ++axis) xyz[3 * kept + axis] = xyz[3 * k + axis];
+      ++kept;
+    }
+    m = kept;
+    members.resize(static_cast<size_t>(m));
+    xyz.resize(3 * static_cast<size_t>(m));
+    grid.Build(xyz.data(), m, radius);
+  }
   long pairs = 0;
   for (int p = 0; p < m; ++p) {
     const SAtom& si = screenAtoms[members[p]];

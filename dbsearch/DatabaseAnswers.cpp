@@ -65,6 +65,59 @@ QString Quoted(const QString& element) {
   return QLatin1Char('"') + e + QLatin1Char('"');
 }
 
+// Server text made fit for the CIF the search writes: a quote, a line feed
+// or a leading "_" in an id or formula would otherwise end the value and start
+// lines of the server's choosing.
+
+// Characters that have no place in CIF text (controls other than tab and line feed).
+QString CifText(const QString& text) {
+  QString v = text;
+  v.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+  v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  v.removeIf([](QChar ch) { return (ch.unicode() < 0x20 && ch != QLatin1Char('\n') && ch != QLatin1Char('\t')) || ch.unicode() == 0x7f; });
+  return v;
+}
+
+// A data block name: "data_" takes one word of printable ASCII.
+QString CifBlockName(const QString& id) {
+  QString name;
+  for (QChar ch : id) name += ch.unicode() > 0x20 && ch.unicode() < 0x7f ? ch : QLatin1Char('_');
+  if (name.isEmpty()) name = QStringLiteral("structure");
+  return name.left(70);
+}
+
+// A value after its tag: quoted on its line when a quote character it does not
+// hold can enclose it, otherwise a text field (on lines of its own; a line that
+// would begin with ";" and so end the field gets a blank before it).
+QString CifValue(const QString& text) {
+  const QString v = CifText(text);
+  if (!v.contains(QLatin1Char('\n'))) {
+    if (!v.contains(QLatin1Char('\''))) return QLatin1Char('\'') + v + QLatin1Char('\'');
+    if (!v.contains(QLatin1Char('"'))) return QLatin1Char('"') + v + QLatin1Char('"');
+  }
+  QString field = v;
+  if (field.startsWith(QLatin1Char(';'))) field.prepend(QLatin1Char(' '));
+  field.replace(QLatin1String("\n;"), QLatin1String("\n ;"));
+  return QStringLiteral("\n;\n%1\n;").arg(field);
+}
+
+// One value of a loop row (a label, an element, an operation): one word, as
+// the line-by-line reader reads rows; blanks and controls become "_".
+QString CifRowValue(const QString& text) {
+  QString w;
+  for (QChar ch : CifText(text)) w += ch.isSpace() ? QLatin1Char('_') : ch;
+  if (w.isEmpty()) return QStringLiteral("?");
+  static const QRegularExpression reserved(QStringLiteral("^(data_|loop_|save_|global_|stop_)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+  const QChar first = w[0];
+  const bool plain = !QStringLiteral("_#$'\"[];").contains(first) && !reserved.match(w).hasMatch() &&
+                     w != QLatin1String("?") && w != QLatin1String(".");
+  if (plain) return w;
+  // Without blanks no quote inside the word can close it early.
+  return w.contains(QLatin1Char('\'')) && !w.contains(QLatin1Char('"')) ? QLatin1Char('"') + w + QLatin1Char('"')
+                                                                        : QLatin1Char('\'') + w + QLatin1Char('\'');
+}
+
 }  // namespace
 
 QStringList SplitElementList(const QString& text) {
@@ -444,8 +497,8 @@ QByteArray ConvertMaterialsProjectToCIF(const QByteArray& json, const QString& i
     return QByteArray();
   }
   QString t;
-  t += QStringLiteral("data_%1\n\n").arg(id);
-  t += QStringLiteral("_chemical_formula_sum '%1'\n").arg(formula);
+  t += QStringLiteral("data_%1\n\n").arg(CifBlockName(id));
+  t += QStringLiteral("_chemical_formula_sum %1\n").arg(CifValue(formula));
   t += QStringLiteral("_cell_length_a    %1\n").arg(F(Num(lattice.value(QLatin1String("a"))), 8));
   t += QStringLiteral("_cell_length_b    %1\n").arg(F(Num(lattice.value(QLatin1String("b"))), 8));
   t += QStringLiteral("_cell_length_c    %1\n").arg(F(Num(lattice.value(QLatin1String("c"))), 8));
@@ -464,9 +517,9 @@ QByteArray ConvertMaterialsProjectToCIF(const QByteArray& json, const QString& i
     const QString element =
         site.value(QLatin1String("species")).toArray().at(0).toObject().value(QLatin1String("element")).toString();
     const QJsonArray abc = site.value(QLatin1String("abc")).toArray();
-    t += QStringLiteral("%1%2 %3 %4 %5 %6 1.000\n")
-             .arg(element, QString::number(n), element, F(Num(abc.at(0)), 8), F(Num(abc.at(1)), 8),
-                  F(Num(abc.at(2)), 8));
+    t += QStringLiteral("%1 %2 %3 %4 %5 1.000\n")
+             .arg(CifRowValue(element + QString::number(n)), CifRowValue(element), F(Num(abc.at(0)), 8),
+                  F(Num(abc.at(1)), 8), F(Num(abc.at(2)), 8));
     ++n;
   }
   return t.toUtf8();
@@ -508,7 +561,7 @@ QByteArray ConvertOptimadeToCIF(const QByteArray& json, QString* why) {
   }
   QString t = QStringLiteral("data_optimade_structure\n");
   if (a.contains(QLatin1String("chemical_formula_reduced")))
-    t += QStringLiteral("_chemical_formula_sum '%1'\n").arg(Text(a, "chemical_formula_reduced"));
+    t += QStringLiteral("_chemical_formula_sum %1\n").arg(CifValue(Text(a, "chemical_formula_reduced")));
   V3 lv[3];
   const bool haveVectors = ThreeVectors(a.value(QLatin1String("lattice_vectors")), lv);
   if (a.contains(QLatin1String("lattice_vectors"))) {
@@ -529,13 +582,13 @@ QByteArray ConvertOptimadeToCIF(const QByteArray& json, QString* why) {
     t += QStringLiteral("_cell_angle_gamma %1\n").arg(F(Num(a.value(QLatin1String("_cod_gamma"))), 6));
   }
   if (a.contains(QLatin1String("space_group_symbol_H-M")))
-    t += QStringLiteral("_space_group_name_H-M_alt '%1'\n").arg(Text(a, "space_group_symbol_H-M"));
+    t += QStringLiteral("_space_group_name_H-M_alt %1\n").arg(CifValue(Text(a, "space_group_symbol_H-M")));
   const QJsonArray ops = a.value(QLatin1String("space_group_symmetry_operations_xyz")).toArray();
   if (!ops.isEmpty()) {
     t += QStringLiteral("loop_\n_symmetry_equiv_pos_as_xyz\n");
     for (const QJsonValue& op : ops) {
       const QString s = op.toString().trimmed();
-      if (!s.isEmpty()) t += QStringLiteral("'%1'\n").arg(s);
+      if (!s.isEmpty()) t += CifValue(s) + QLatin1Char('\n');
     }
   }
   const bool haveSpecies = a.contains(QLatin1String("species_at_sites"));
@@ -562,8 +615,9 @@ QByteArray ConvertOptimadeToCIF(const QByteArray& json, QString* why) {
         if (p.size() < 3 || name.isEmpty()) continue;
         V3 r{Num(p.at(0)), Num(p.at(1)), Num(p.at(2))};
         if (cartesian && std::fabs(det) > 1e-10) r = {Dot(r, bc) / det, Dot(r, ca) / det, Dot(r, ab) / det};
-        rows += QStringLiteral("%1%2 %1 %3 %4 %5 1.000\n")
-                    .arg(name, QString::number(i + 1), F(r.x, 6), F(r.y, 6), F(r.z, 6));
+        rows += QStringLiteral("%1 %2 %3 %4 %5 1.000\n")
+                    .arg(CifRowValue(name + QString::number(i + 1)), CifRowValue(name), F(r.x, 6), F(r.y, 6),
+                         F(r.z, 6));
       }
     }
   }

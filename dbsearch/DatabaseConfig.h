@@ -28,7 +28,9 @@ struct TDatabaseConfig {
   int maxRetries = 3;             // further tries after a 429 or 5xx answer
   int retryBaseDelayMs = 1000;    // back-off 1, 2, 4 s without Retry-After
   int maxRetryDelayMs = 30000;    // cap of a server's Retry-After
-  qint64 maxAnswerBytes = 256LL * 1024 * 1024;
+  // Largest answer read: a full page of results or one structure is a few MB,
+  // and reading JSON takes about ten times its size in memory.
+  qint64 maxAnswerBytes = 32LL * 1024 * 1024;
 
   // The hosts that may receive the Materials Project credentials: exactly the
   // hosts of its two servers.

@@ -103,7 +103,9 @@ void TDatabaseTransfer::replyFinished() {
   QString text = r->errorString();
   if (tooLarge) {
     code = QNetworkReply::UnknownContentError;
-    text = QStringLiteral("The answer is larger than %1 MB").arg(DatabaseConfig().maxAnswerBytes >> 20);
+    text = QStringLiteral("The answer is larger than %1 MB, more than any search result or structure needs; "
+                          "it was not read. Ask for fewer results.")
+               .arg(DatabaseConfig().maxAnswerBytes >> 20);
   } else if (code == QNetworkReply::OperationCanceledError) {
     // Only the transfer time-out cancels a reply that was not aborted here.
     code = QNetworkReply::TimeoutError;

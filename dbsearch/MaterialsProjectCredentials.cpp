@@ -2,6 +2,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <QDir>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QJsonDocument>
@@ -92,7 +93,8 @@ TMaterialsProjectCredentials Read() {
   if (SessionCopy()) return *SessionCopy();
   TMaterialsProjectCredentials c;
   ReadKeyring(c);
-  // Values an older version kept in clear in the settings file move out of it.
+  // Values an older version kept in clear in the settings file move out of it,
+  // but only once the keyring holds them: removed before, they would be lost.
   QSettings settings;
   settings.beginGroup(QStringLiteral("MaterialsProject"));
   const QString oldKey = settings.value(QStringLiteral("apiKey")).toString();
@@ -100,10 +102,17 @@ TMaterialsProjectCredentials Read() {
   if (settings.contains(QStringLiteral("apiKey")) || settings.contains(QStringLiteral("email"))) {
     if (c.apiKey.isEmpty()) c.apiKey = oldKey;
     if (c.email.isEmpty()) c.email = oldEmail;
-    settings.remove(QString());
-    settings.endGroup();
-    settings.sync();
-    WriteKeyring(c, nullptr);
+    QString why;
+    if (WriteKeyring(c, &why)) {
+      settings.remove(QString());
+      settings.endGroup();
+      settings.sync();
+    } else {
+      PutMessage(QStringLiteral("The Materials Project API key and e-mail address stay in the settings file %1, "
+                                "readable by anyone who can read that file: they could not be moved to a "
+                                "keyring (%2). They move there once a keyring is available.")
+                     .arg(QDir::toNativeSeparators(settings.fileName()), why));
+    }
   }
   SessionCopy() = c;
   return c;

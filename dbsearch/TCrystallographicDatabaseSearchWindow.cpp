@@ -58,14 +58,27 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 
 TSearchCrystalWindowOpener gOpener = nullptr;
 
-QString ErrorMessage(QNetworkReply::NetworkError code, const QString& text) {
+// The server a request went to, as the messages name it: the COD server, or
+// any other by its host name.
+QString ServerName(const QUrl& url) {
+  const TDatabaseConfig& c = DatabaseConfig();
+  const QString host = url.host();
+  const bool cod = host.compare(QUrl(c.codBase).host(), Qt::CaseInsensitive) == 0 ||
+                   (!c.codDomain.isEmpty() && host.contains(c.codDomain, Qt::CaseInsensitive));
+  return cod ? QStringLiteral("COD server") : QStringLiteral("server %1").arg(host);
+}
+
+QString ErrorMessage(QNetworkReply::NetworkError code, const QString& text, const QUrl& url) {
+  QString server = ServerName(url);
+  QString first = server;
+  first[0] = first[0].toUpper();
   switch (code) {
     case QNetworkReply::ConnectionRefusedError:
-      return QStringLiteral("COD server refused connection. Server may be down for maintenance.");
+      return QStringLiteral("%1 refused connection. Server may be down for maintenance.").arg(first);
     case QNetworkReply::HostNotFoundError:
-      return QStringLiteral("Cannot reach COD server. Please check your internet connection.");
+      return QStringLiteral("Cannot reach %1. Please check your internet connection.").arg(server);
     case QNetworkReply::TimeoutError:
-      return QStringLiteral("COD server is not responding (timeout). Please try again later.");
+      return QStringLiteral("%1 is not responding (timeout). Please try again later.").arg(first);
     default:
       return QStringLiteral("Network Error: %1").arg(text);
   }
@@ -359,7 +372,6 @@ void TCrystallographicDatabaseSearchWindow::performCODSearch() {
                               SplitElementList(ui->excludeLineEdit->text()), ui->codIdLineEdit->text(),
                               ui->authorLineEdit->text(),
                               ui->allResultsCheckBox->isChecked() ? -1 : ui->maxResultsSpinBox->value()));
-  qDebug() << "=== COD REQUEST DEBUG ===" << "\nCOD URL:" << url.toString();
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, QLatin1String(kUserAgent));
   request.setRawHeader("Accept", "application/json");
@@ -386,7 +398,6 @@ void TCrystallographicDatabaseSearchWindow::performMaterialsProjectSearch() {
   q.addQueryItem(QStringLiteral("page_limit"), QString::number(limit));
   q.addQueryItem(QStringLiteral("response_fields"), QLatin1String(kShortResponseFields));
   url.setQuery(q);
-  qDebug() << "=== OPTIMADE REQUEST DEBUG ===" << "\nFull URL:" << url.toString() << "\nFilter:" << filter;
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, QLatin1String(kOptimadeAgent));
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
@@ -464,7 +475,7 @@ void TCrystallographicDatabaseSearchWindow::performOptimadeSearchWithUrl(const Q
 void TCrystallographicDatabaseSearchWindow::handleNetworkError(TDatabaseTransfer* t) {
   const QString body = QString::fromUtf8(t->body());
   const int status = t->httpStatus();
-  ui->statusLabel->setText(ErrorMessage(t->error(), t->errorString()));
+  ui->statusLabel->setText(ErrorMessage(t->error(), t->errorString(), t->url()));
   QString log = QStringLiteral("Network error: %1").arg(t->errorString());
   if (status > 0) log += QStringLiteral(" (HTTP %1)").arg(status);
   if (!body.isEmpty()) log += QStringLiteral("\nServer response: %1").arg(body.left(2000));
@@ -536,7 +547,7 @@ void TCrystallographicDatabaseSearchWindow::handleMultiDatabaseResponse(TDatabas
   if (t->property("failed").toBool() || t->property("unreadable").toBool())
     multiFailures << QStringLiteral("%1: %2").arg(t->url().host(),
                                                    t->property("failed").toBool()
-                                                       ? ErrorMessage(t->error(), t->errorString())
+                                                       ? ErrorMessage(t->error(), t->errorString(), t->url())
                                                        : QStringLiteral("unreadable answer"));
   ui->statusLabel->setText(QStringLiteral("Received responses from %1 database(s)...").arg(answeredReplies));
   if (pendingReplies <= 0) processMultiDatabaseResults();

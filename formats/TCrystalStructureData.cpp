@@ -74,7 +74,10 @@ inline QStringView Trimmed(QStringView value) {
   return value.trimmed();
 }
 
-double CifNumber(QStringView value, double fallback, bool* ok = nullptr) {
+// *infinite (when given) tells a number that is there but not finite ("nan",
+// "inf", "1e400"), which no cell or site has, from a value that is no number.
+double CifNumber(QStringView value, double fallback, bool* ok = nullptr, bool* infinite = nullptr) {
+  if (infinite) *infinite = false;
   QStringView text = Trimmed(value);
   // One pass copies the number up to its uncertainty and finds where that begins.
   char buffer[64];
@@ -94,6 +97,7 @@ double CifNumber(QStringView value, double fallback, bool* ok = nullptr) {
     const qsizetype paren = text.indexOf(QChar('('));
     if (paren >= 0) text = text.left(paren);
   }
+  bool notFinite = false;
   if (!text.isEmpty() && text.size() < qsizetype(sizeof buffer)) {
     const char* begin = buffer;
     if (ascii && *begin == '+' && n > 1 && (std::isdigit(static_cast<unsigned char>(begin[1])) || begin[1] == '.')) ++begin;
@@ -103,10 +107,14 @@ double CifNumber(QStringView value, double fallback, bool* ok = nullptr) {
       if (ok) *ok = true;
       return v;
     }
+    notFinite = ascii && r.ptr == buffer + n && (r.ec == std::errc() || r.ec == std::errc::result_out_of_range) &&
+                !std::isfinite(v);
   }
   bool good = false;
   const double v = text.toString().toDouble(&good);
   if (ok) *ok = good;
+  // toDouble gives an infinity for an overflow even when it says "not good".
+  if (infinite) *infinite = notFinite || std::isnan(v) || std::isinf(v);
   return good && std::isfinite(v) ? v : fallback;
 }
 
@@ -172,7 +180,8 @@ TCrystalStructureData::TCrystalStructureData(const TCrystalStructureData& o)
       hallSymbol(o.hallSymbol),
       settingCode(o.settingCode),
       numberFromFile(o.numberFromFile),
-      lastError(o.lastError) {}
+      lastError(o.lastError),
+      symbolLine(o.symbolLine) {}
 
 TCrystalStructureData& TCrystalStructureData::operator=(const TCrystalStructureData& o) {
   if (this == &o) return *this;
@@ -194,6 +203,7 @@ TCrystalStructureData& TCrystalStructureData::operator=(const TCrystalStructureD
   settingCode = o.settingCode;
   numberFromFile = o.numberFromFile;
   lastError = o.lastError;
+  symbolLine = o.symbolLine;
   return *this;
 }
 
@@ -369,7 +379,7 @@ bool TCrystalStructureData::parseKeptLines() {
   bool atomLoop = false, symmetryLoop = false, incomplete = false;
   QStringList atomHeaders, symmetryHeaders;
   QStringList pending;  // values of an atom row continued on the next line
-  QString symmetryError;
+  QString symmetryError, cellError;
   int rejectedOperations = 0;
   double* cell[6] = {&unitCell.a, &unitCell.b, &unitCell.c, &unitCell.alpha, &unitCell.beta, &unitCell.gamma};
   static const QRegularExpression matrixTag("^_atom_sites_fract_tran?sf?_matrix_?\\[([1-4])\\]\\[([1-4])\\]",
@@ -407,15 +417,23 @@ bool TCrystalStructureData::parseKeptLines() {
     }
     return *columns;
   };
-  auto keepSite = [&](AtomSite&& site) {
-    if (site.typeSymbol == QLatin1String("INCOMPLETE_DATA")) incomplete = true;
-    else if (!site.label.isEmpty()) basisAtoms.append(std::move(site));
+  // A site whose numbers place it nowhere (not finite, or absurdly far) refuses
+  // the file with its line, as the other structure readers do.
+  QString siteError;
+  auto keepSite = [&](AtomSite&& site, int kept) {
+    if (site.typeSymbol == QLatin1String("INCOMPLETE_DATA")) {
+      incomplete = true;
+    } else if (!site.label.isEmpty()) {
+      if (!rowFault.isEmpty() && siteError.isEmpty())
+        siteError = QString("Line %1: %2.").arg(fileLineNumber(kept)).arg(rowFault);
+      basisAtoms.append(std::move(site));
+    }
   };
   auto takeAtomRow = [&](const QStringList& values, int kept) {
     if (basisAtoms.size() >= kMaxAtomSites) return;
     const AtomSiteColumns& c = loopColumns(kept);
     std::vector<QStringView> views(values.begin(), values.end());
-    keepSite(parseAtomRow(c, views.data(), static_cast<qsizetype>(views.size())));
+    keepSite(parseAtomRow(c, views.data(), static_cast<qsizetype>(views.size())), kept);
   };
   std::vector<QStringView> rowValues;
   int sitesSeen = 0;
@@ -429,7 +447,20 @@ bool TCrystalStructureData::parseKeptLines() {
       if (StartsWithTag(line, kCellTags[k])) cellIndex = k;
     if (cellIndex >= 0) {
       QString v = FirstValue(tagValue(cifLines, i));
-      if (!v.isEmpty()) *cell[cellIndex] = CifNumber(v, 0.0);
+      if (!v.isEmpty()) {
+        bool infinite = false;
+        *cell[cellIndex] = CifNumber(v, 0.0, nullptr, &infinite);
+        const QString tagName = line.section(QRegularExpression("\\s"), 0, 0);
+        if (cellError.isEmpty() && infinite)
+          cellError = QString("Line %1: the value %2 of %3 is not a finite number.")
+                          .arg(fileLineNumber(i))
+                          .arg(v, tagName);
+        else if (cellError.isEmpty() && cellIndex < 3 && *cell[cellIndex] > kLargestCellEdge)
+          cellError = QString("Line %1: the cell edge %2 of %3 A is longer than %4 A.")
+                          .arg(fileLineNumber(i))
+                          .arg(tagName, v)
+                          .arg(kLargestCellEdge, 0, 'f', 0);
+      }
       atomLoop = symmetryLoop = false;
       continue;
     }
@@ -478,7 +509,7 @@ bool TCrystalStructureData::parseKeptLines() {
         const qsizetype count = static_cast<qsizetype>(rowValues.size());
         if (count == width || (width == 10 && count == 9)) {
           ++sitesSeen;
-          if (basisAtoms.size() < kMaxAtomSites) keepSite(parseAtomRow(loopColumns(i), rowValues.data(), count));
+          if (basisAtoms.size() < kMaxAtomSites) keepSite(parseAtomRow(loopColumns(i), rowValues.data(), count), i);
           continue;
         }
       }
@@ -536,13 +567,15 @@ bool TCrystalStructureData::parseKeptLines() {
   spaceGroupNumber = 1;
   parseSpaceGroup();
   parseChemicalFormula();
+  if (!cellError.isEmpty()) return fail(cellError);
   if (!symmetryError.isEmpty()) return fail(symmetryError);
   if (!rowError.isEmpty()) return fail(rowError);
+  if (!siteError.isEmpty()) return fail(siteError);
   if (sitesSeen > kMaxAtomSites)
     return fail(QString("The file lists %1 atom sites; at most %2 can be read.").arg(sitesSeen).arg(kMaxAtomSites));
   if (symmetryOperations.isEmpty() && rejectedOperations > 0)
     qDebug() << "No acceptable symmetry operation in the file: the space group supplies them";
-  settleSpaceGroup();
+  if (!settleSpaceGroup()) return false;
 
   if (coordinateKind == 1 && !basisAtoms.isEmpty()) {
     double lo[3] = {1e10, 1e10, 1e10}, hi[3] = {-1e10, -1e10, -1e10};
@@ -601,6 +634,7 @@ AtomSite TCrystalStructureData::parseAtomRow(const AtomSiteColumns& columns, con
   bool allUnknown = true;
   for (qsizetype i = 0; i < count; ++i)
     if (const QStringView v = Trimmed(values[i]); v.size() != 1 || v[0] != QLatin1Char('?')) allUnknown = false;
+  rowFault.clear();
   if (allUnknown) {
     QStringList all;
     for (qsizetype i = 0; i < count; ++i) all.append(values[i].toString());
@@ -625,11 +659,12 @@ AtomSite TCrystalStructureData::parseAtomRow(const AtomSiteColumns& columns, con
   AtomSite s;
   s.label = value(C::Label).toString();
   if (present(C::Type)) s.typeSymbol = value(C::Type).toString();
-  s.x = CifNumber(value(C::X), 0.0);
-  s.y = CifNumber(value(C::Y), 0.0);
-  s.z = CifNumber(value(C::Z), 0.0);
+  bool infinite[5] = {};
+  s.x = CifNumber(value(C::X), 0.0, nullptr, &infinite[0]);
+  s.y = CifNumber(value(C::Y), 0.0, nullptr, &infinite[1]);
+  s.z = CifNumber(value(C::Z), 0.0, nullptr, &infinite[2]);
   // An occupancy that is unknown ("?") or inapplicable (".") is a full site.
-  if (present(C::Occupancy)) s.occupancy = CifNumber(value(C::Occupancy), 1.0);
+  if (present(C::Occupancy)) s.occupancy = CifNumber(value(C::Occupancy), 1.0, nullptr, &infinite[3]);
   if (present(C::Hydrogens)) {
     bool ok = false;
     const int n = value(C::Hydrogens).trimmed().toInt(&ok, 10);
@@ -638,11 +673,32 @@ AtomSite TCrystalStructureData::parseAtomRow(const AtomSiteColumns& columns, con
   if (column[C::Calc] >= 0 && column[C::Calc] < count) s.calcFlag = value(C::Calc).toString();
   bool ok = false;
   if (present(C::Biso)) {
-    double b = CifNumber(value(C::Biso), -1.0, &ok);
+    double b = CifNumber(value(C::Biso), -1.0, &ok, &infinite[4]);
     if (ok && b >= 0) s.debyeWaller = b;
   } else if (present(C::Uiso)) {
-    double u = CifNumber(value(C::Uiso), -1.0, &ok);
+    double u = CifNumber(value(C::Uiso), -1.0, &ok, &infinite[4]);
     if (ok && u >= 0) s.debyeWaller = 8.0 * M_PI * M_PI * u;
+  }
+  // "nan" or "inf" would read as 0 and put the atom at the cell corner.
+  if (infinite[0] || infinite[1] || infinite[2] || infinite[3] || infinite[4]) {
+    rowFault = QString("the atom \"%1\" has a coordinate, displacement parameter or occupancy that is not a "
+                       "finite number")
+                   .arg(s.label);
+  } else {
+    const bool cartesian = columns.kind == 1;
+    const double farthest = cartesian ? kFarthestCartesian : kFarthestFractional;
+    for (double p : {s.x, s.y, s.z})
+      if (std::fabs(p) > farthest) {
+        rowFault = cartesian ? QString("the atom \"%1\" has the coordinate %2 A, more than %3 A from the origin")
+                                   .arg(s.label)
+                                   .arg(p, 0, 'g', 6)
+                                   .arg(farthest, 0, 'f', 0)
+                             : QString("the atom \"%1\" has the coordinate %2, more than %3 cells from the origin")
+                                   .arg(s.label)
+                                   .arg(p, 0, 'g', 6)
+                                   .arg(farthest, 0, 'f', 0);
+        break;
+      }
   }
   if (s.typeSymbol.isEmpty() && !s.label.isEmpty()) s.typeSymbol = extractElementSymbol(s.label);
   return s;

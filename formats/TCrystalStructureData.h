@@ -64,6 +64,12 @@ class TCrystalStructureData {
   static constexpr int kMaxOperationText = 63;        // characters of one operator slot
   // Most riding hydrogens placed on one site.
   static constexpr int kMaxAttachedHydrogens = 4;
+  // Values no structure has, refused with their line: a cell edge longer than
+  // this (Angstrom), a fractional coordinate farther from the origin than this
+  // many cells, a Cartesian one farther than this (Angstrom).
+  static constexpr double kLargestCellEdge = 100000.0;
+  static constexpr double kFarthestFractional = 1000.0;
+  static constexpr double kFarthestCartesian = 1000000.0;
 
   QString filePath;
   int spaceGroupNumber = 0;
@@ -156,7 +162,9 @@ class TCrystalStructureData {
   // The tag pass and completion over cifLines.
   bool parseKeptLines();
   void keepFirstStructureBlock();
-  void settleSpaceGroup();
+  // False (the reason in lastError) when the file names a space group that is
+  // not known and gives neither its operations nor its number.
+  bool settleSpaceGroup();
   bool fail(const QString& reason);
   // The value of the tag on kept line i: the rest of the line or, for a tag
   // alone, the next line unless that is a tag, a loop or a block.
@@ -172,4 +180,7 @@ class TCrystalStructureData {
   bool numberFromFile = false;  // the file gave a readable IT number
   QString lastError;
   QList<int> lineNumbers;  // file line of each entry of cifLines
+  int symbolLine = -1;      // kept line of the H-M symbol read last
+  // Set by parseAtomRow: why the row's numbers place no atom (empty: they do).
+  QString rowFault;
 };

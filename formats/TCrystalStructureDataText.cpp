@@ -181,6 +181,7 @@ void TCrystalStructureData::parseSpaceGroup() {
       for (const QString& p : pieces)
         if (!p.trimmed().isEmpty()) kept.append(p.trimmed());
       spaceGroupSymbol = kept.join(" ; ");
+      symbolLine = i;
     } else if (LineHasTag(line, "_space_group_name_Hall") || LineHasTag(line, "_symmetry_space_group_name_Hall")) {
       hallSymbol = Unquoted(tagValue(cifLines, i));
     } else if (LineHasTag(line, "_space_group_IT_coordinate_system_code")) {
@@ -189,7 +190,7 @@ void TCrystalStructureData::parseSpaceGroup() {
   }
 }
 
-void TCrystalStructureData::settleSpaceGroup() {
+bool TCrystalStructureData::settleSpaceGroup() {
   QString symbolSetting, symbolHall;
   const int symbolNumber = SpaceGroupNumberFromSymbol(spaceGroupSymbol, &symbolSetting, &symbolHall);
   const QString code = settingCode.isEmpty() ? symbolSetting : settingCode;
@@ -200,7 +201,7 @@ void TCrystalStructureData::settleSpaceGroup() {
       const int n = SpaceGroupNumberOfOperations(symmetryOperations);
       if (n > 0) spaceGroupNumber = n;
     }
-    return;
+    return true;
   }
 
   // A Hall symbol names the setting exactly; so does the Hall symbol of a
@@ -215,13 +216,20 @@ void TCrystalStructureData::settleSpaceGroup() {
         const int n = SpaceGroupNumberOfOperations(ops);
         if (n > 0) spaceGroupNumber = n;
       }
-      return;
+      return true;
     }
     qDebug() << "Unreadable Hall symbol" << hall << ":" << error;
   }
+  // A named group that is not known would otherwise be built silently as P 1.
+  const QString named = spaceGroupSymbol.trimmed();
+  if (!numberFromFile && symbolNumber <= 0 && !named.isEmpty() && named != QLatin1String("?") &&
+      named != QLatin1String("."))
+    return fail(QString("Line %1: the space group \"%2\" is not known, and the file lists no symmetry operations.")
+                    .arg(fileLineNumber(symbolLine))
+                    .arg(named));
   int n = spaceGroupNumber;
   if (n < 1 || n > 230) n = symbolNumber;
-  if (n < 1 || n > 230) return;
+  if (n < 1 || n > 230) return true;
   spaceGroupNumber = n;
   bool second = code == "2" || code == "R";
   if (IsRhombohedralGroup(n) && code.isEmpty()) {
@@ -230,6 +238,7 @@ void TCrystalStructureData::settleSpaceGroup() {
     second = Near(u.a, u.b) && Near(u.b, u.c) && Near(u.alpha, u.beta) && Near(u.beta, u.gamma) && !Near(u.alpha, 90.0);
   }
   symmetryOperations = SpaceGroupOperations(n, second && SpaceGroupHasSecondSetting(n));
+  return true;
 }
 
 void TCrystalStructureData::parseChemicalFormula() {

@@ -2,6 +2,9 @@
 // Materials Project summary, OPTIMADE search and page answers, the JSON to CIF
 // conversion and the CIF text that the search turns into a crystal record.
 // The first byte picks the reader; the rest is the answer.
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "dbsearch/DatabaseAnswers.h"
 #include "formats/TCrystalStructureData.h"
 #include "fuzz/FuzzSupport.h"
@@ -33,7 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
     case 3: {
-      const QByteArray cif = ConvertJsonToCIF(answer, QStringLiteral("mp-1"), QStringLiteral("X"));
+      // The id and formula come from the server too (its search answer): a
+      // "material_id" and "formula_pretty" of the answer's first entry stand for them.
+      const QJsonObject first =
+          QJsonDocument::fromJson(answer).object().value(QLatin1String("data")).toArray().at(0).toObject();
+      const QString id = first.value(QLatin1String("material_id")).toString(QStringLiteral("mp-1"));
+      const QString formula = first.value(QLatin1String("formula_pretty")).toString(QStringLiteral("X"));
+      const QByteArray cif = ConvertJsonToCIF(answer, id, formula);
       if (!cif.isEmpty()) TCrystalStructureData record(cif, QStringLiteral("fuzz"));
       break;
     }

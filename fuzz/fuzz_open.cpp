@@ -20,6 +20,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = FuzzWriteFile(QStringLiteral("fuzz") + QStringLiteral(FUZZ_SUFFIX), data, size);
   std::unique_ptr<TCrystal> crystal(FromDocument(path));
+  // The bonds a window's first paint makes (a crystal of few atoms has them already).
+  if (crystal) crystal->CreateBonds();
   const char* suffix = FUZZ_SUFFIX;
   const CrystalInputFileType type = std::strcmp(suffix, ".at") == 0    ? kStructureFile
                                     : std::strcmp(suffix, ".xyz") == 0 ? kXYZFile

@@ -106,8 +106,14 @@ class CifRoadsTest : public CifImportFixture {
 TEST_F(CifRoadsTest, EveryFixtureGivesTheSameCrystalOnBothRoads) {
   const std::vector<RoadCase> cases = AllCifFixtures();
   // The file of faults has a negative cell edge: no road makes a crystal of it.
-  const std::vector<std::string> lineRefuses = {"tests/cif/data/road_faults.cif"};
-  const std::vector<std::string> bothRefuse = {"tests/cif/data/road_faults.cif"};
+  // The hostile fixtures: values no structure has, and a file without a cell.
+  const std::vector<std::string> lineRefuses = {
+      "tests/cif/data/road_faults.cif", "tests/cif/data/text_field_glued_value.cif",
+      "tests/formats/data/atom-not-finite.cif", "tests/formats/data/huge-cell-edge.cif",
+      "tests/formats/data/unknown-space-group.cif"};
+  const std::vector<std::string> bothRefuse = {"tests/cif/data/road_faults.cif",
+                                               "tests/cif/data/text_field_glued_value.cif",
+                                               "tests/formats/data/unknown-space-group.cif"};
   int compared = 0;
   std::string table;
   for (const RoadCase& c : cases) {

@@ -204,7 +204,8 @@ TEST_F(CrystalFromRecordTest, OpeningByNameChecksTheRecordAndNamesTheCrystal) {
                                      "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n");
   EXPECT_EQ(FromDocument(unknownGroup), nullptr);
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(FirstMessage().startsWith("CIF parsing incomplete - unit cell: 0 0 0")) << FirstMessage().toStdString();
+  // A group the table does not know, without operations, refuses the file first.
+  EXPECT_TRUE(FirstMessage().startsWith("Line 2: the space group \"Q 7 7\" is not known")) << FirstMessage().toStdString();
   ScriptedMessages().clear();
   std::unique_ptr<TCrystal> salt(FromDocument(write("NaCl.cif", ciftest::kRockSalt)));
   ASSERT_TRUE(salt) << FirstMessage().toStdString();

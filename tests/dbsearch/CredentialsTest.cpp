@@ -37,19 +37,50 @@ TEST(Credentials, NeverWrittenToTheSettingsFile) {
   MaterialsProjectCredentials::Write({});
 }
 
-TEST(Credentials, ValuesLeftInTheSettingsMoveOut) {
+// Values an older version left in clear text are used, and leave the settings
+// file only for a keyring that holds them: without one they stay (the user is
+// told), so the next session still has them.
+TEST(Credentials, ValuesLeftInTheSettingsStayUntilAKeyringHoldsThem) {
   MaterialsProjectCredentials::SetKeyringEnabled(false);
   {
     QSettings settings;
     settings.setValue("MaterialsProject/apiKey", "old-key-123");
     settings.setValue("MaterialsProject/email", "old@example.org");
   }
+  ScriptedMessages().clear();
   MaterialsProjectCredentials::ForgetSessionCopy();
-  const auto c = MaterialsProjectCredentials::Read();
+  auto c = MaterialsProjectCredentials::Read();
   EXPECT_EQ(c.apiKey, "old-key-123");
   EXPECT_EQ(c.email, "old@example.org");
-  EXPECT_FALSE(QSettings().contains("MaterialsProject/apiKey"));
-  EXPECT_FALSE(SettingsFileBytes().contains("old-key-123"));
+  EXPECT_EQ(QSettings().value("MaterialsProject/apiKey").toString(), "old-key-123");
+  const auto told = ScriptedMessages().texts(TUserMessageKind::Message);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_TRUE(told[0].contains("could not be moved to a keyring (no keyring is available)")) << told[0].toStdString();
+
+  // The next session reads them again.
+  MaterialsProjectCredentials::ForgetSessionCopy();
+  c = MaterialsProjectCredentials::Read();
+  EXPECT_EQ(c.apiKey, "old-key-123");
+
+  // With a keyring (the with-keyring run) they move there and leave the file.
+  if (!qEnvironmentVariableIsEmpty("QUARVEL_KEYRING_SESSION") && !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+    MaterialsProjectCredentials::SetKeyringEnabled(true);
+    if (!MaterialsProjectCredentials::Write({})) {
+      MaterialsProjectCredentials::SetKeyringEnabled(false);
+      QSettings().remove("MaterialsProject");
+      GTEST_SKIP() << "the keyring refused";
+    }
+    MaterialsProjectCredentials::ForgetSessionCopy();
+    c = MaterialsProjectCredentials::Read();
+    EXPECT_EQ(c.apiKey, "old-key-123");
+    EXPECT_FALSE(QSettings().contains("MaterialsProject/apiKey"));
+    EXPECT_FALSE(SettingsFileBytes().contains("old-key-123"));
+    MaterialsProjectCredentials::ForgetSessionCopy();
+    EXPECT_EQ(MaterialsProjectCredentials::Read().apiKey, "old-key-123");
+    MaterialsProjectCredentials::Write({});
+    MaterialsProjectCredentials::SetKeyringEnabled(false);
+  }
+  QSettings().remove("MaterialsProject");
   MaterialsProjectCredentials::Write({});
 }
 

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QUrlQuery>
 
+#include "cif/CifFile.h"
 #include "dbsearch/DatabaseAnswers.h"
 #include "dbsearch/DatabaseConfig.h"
 #include "formats/TCrystalStructureData.h"
@@ -370,3 +374,89 @@ TEST(JsonToCif, ShapesThatCannotConvert) {
                            R"({"data":5})", R"({"data":{"attributes":{}}})"})
     EXPECT_TRUE(ConvertJsonToCIF(json, "id", "f").isEmpty()) << json;
 }
+
+namespace {
+
+QByteArray AnswerFixture(const char* name) { return FileBytes(QDir(TestDataDir("dbsearch")).filePath(name)); }
+
+// The CIF as the CIF library reads it: its blocks, its messages, and one value.
+struct LibraryRead {
+  CifFile file;
+  int result = 0;
+  explicit LibraryRead(const QByteArray& cif) {
+    result = file.ReadBuffer(cif.constData(), static_cast<std::size_t>(cif.size()), "answer.cif", nullptr, 0);
+  }
+  unsigned int blocks() const { return file._datablocks._count; }
+  unsigned int errors() { return blocks() ? file._datablocks._data[0]._errors._count : 0; }
+  QString value(const char* category, const char* item, unsigned int row = 0) {
+    ReVarCifArray<CifItemValue>* values =
+        file._datablocks._data[0].GetColumnItemValues(CifString(category, 1), CifString(item, 1));
+    if (!values || row >= values->_count) return "<none>";
+    const CifString& t = (*values)[row]._valueText;
+    return QString::fromUtf8(t._text, static_cast<int>(t._length));
+  }
+};
+
+}  // namespace
+
+// The id, formula, elements, symbol and operations of an answer are the
+// server's text: quotes and line feeds in them used to end their values and
+// start CIF lines of the server's choosing (here a second cell edge). Now the
+// block name is one word and every value reads back whole, by both readers.
+TEST(JsonToCif, ServerTextCannotAddLinesToTheCif) {
+  const QByteArray mpAnswer = AnswerFixture("mpstructure-injection.answer");
+  const QJsonObject first = QJsonDocument::fromJson(mpAnswer).object().value("data").toArray().at(0).toObject();
+  const QString id = first.value("material_id").toString(), formula = first.value("formula_pretty").toString();
+  ASSERT_TRUE(id.contains('\n') && formula.contains('\''));
+  const QByteArray mp = ConvertJsonToCIF(mpAnswer, id, formula);
+  ASSERT_FALSE(mp.isEmpty());
+  EXPECT_TRUE(mp.startsWith("data_mp-1_data_injected__cell_length_a_99\n")) << mp.constData();
+  // (Lines inside a text field are its value, not tags: only the readers tell.)
+  for (const char* injected : {"\n_cell_length_a 99", "\ndata_injected", "\n_cell_length_b 55"})
+    EXPECT_FALSE(mp.contains(injected)) << injected << "\n" << mp.constData();
+  TCrystalStructureData record(mp, "mp");
+  ASSERT_TRUE(record.isValid()) << record.errorMessage().toStdString() << "\n" << mp.constData();
+  EXPECT_DOUBLE_EQ(record.unitCell.a, 4.2);
+  EXPECT_DOUBLE_EQ(record.unitCell.b, 4.2);
+  EXPECT_EQ(record.basisAtoms.size(), 2);
+  LibraryRead mpRead(mp);
+  ASSERT_EQ(mpRead.result, 1);
+  EXPECT_EQ(mpRead.blocks(), 1u);
+  EXPECT_EQ(mpRead.errors(), 0u);
+  EXPECT_EQ(mpRead.value("chemical_formula_sum", "_chemical_formula_sum"), formula);
+  EXPECT_EQ(mpRead.value("cell_length_a", "_cell_length_a"), "4.20000000");
+  EXPECT_EQ(mpRead.value("cell_length_b", "_cell_length_b"), "4.20000000");
+
+  const QByteArray optimade = ConvertJsonToCIF(AnswerFixture("optimade-injection.answer"), "x", "y");
+  ASSERT_FALSE(optimade.isEmpty());
+  for (const char* injected : {" data_x"})
+    EXPECT_FALSE(optimade.contains(injected)) << injected << "\n" << optimade.constData();
+  TCrystalStructureData cubic(optimade, "o");
+  ASSERT_TRUE(cubic.isValid()) << cubic.errorMessage().toStdString() << "\n" << optimade.constData();
+  EXPECT_NEAR(cubic.unitCell.a, 5.64, 1e-9);
+  EXPECT_NEAR(cubic.unitCell.b, 5.64, 1e-9);
+  EXPECT_NEAR(cubic.unitCell.c, 5.64, 1e-9);
+  EXPECT_EQ(cubic.basisAtoms.size(), 2);
+  LibraryRead optimadeRead(optimade);
+  ASSERT_EQ(optimadeRead.result, 1);
+  EXPECT_EQ(optimadeRead.blocks(), 1u);
+  EXPECT_EQ(optimadeRead.errors(), 0u);
+  for (const char* edge : {"_cell_length_a", "_cell_length_b", "_cell_length_c"})
+    EXPECT_EQ(optimadeRead.value(edge + 1, edge), "5.640000") << edge;
+  EXPECT_EQ(optimadeRead.value("chemical_formula_sum", "_chemical_formula_sum"), "NaCl'\n_cell_length_a 66");
+  EXPECT_EQ(optimadeRead.value("space_group_name_H-M_alt", "_space_group_name_H-M_alt"), "F m -3 m\"'\n_cell_length_c 44");
+  EXPECT_EQ(optimadeRead.value("symmetry_equiv_pos_as_xyz", "_symmetry_equiv_pos_as_xyz", 1), "-x,-y,-z'\n_cell_length_b 33");
+
+  // Plain text keeps its plain form; a value that would end a text field does not.
+  const QString plain = QString::fromUtf8(ConvertMaterialsProjectToCIF(kMpAnswer, "mp-1", "CuO"));
+  EXPECT_TRUE(plain.startsWith("data_mp-1\n\n_chemical_formula_sum 'CuO'\n"));
+  const QByteArray field = ConvertMaterialsProjectToCIF(kMpAnswer, "", "a'b\"\n;c");
+  EXPECT_TRUE(field.startsWith("data_structure\n")) << field.constData();
+  LibraryRead fieldRead(field);
+  EXPECT_EQ(fieldRead.errors(), 0u);
+  EXPECT_EQ(fieldRead.value("chemical_formula_sum", "_chemical_formula_sum"), "a'b\"\n ;c");
+}
+
+// An answer larger than any result needs is not read (parsing JSON takes about
+// ten times its size).
+TEST(DatabaseQueries, AnswersAreCappedAtThirtyTwoMegabytes) { EXPECT_EQ(TDatabaseConfig().maxAnswerBytes, 32LL << 20); }

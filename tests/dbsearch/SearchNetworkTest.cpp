@@ -262,3 +262,42 @@ TEST_F(SearchNetwork, NoRequestLeavesThisMachine) {
                               DatabaseConfig().nomadBase, DatabaseConfig().aflowBase})
     EXPECT_TRUE(IsLoopbackHost(QUrl(base).host())) << base.toStdString();
 }
+
+// A provider that refuses is named as itself in the status, not as the COD
+// server (whose words the message used to borrow).
+TEST_F(SearchNetwork, AProviderThatRefusesIsNamedAsItself) {
+  DatabaseConfig().nomadBase = "http://127.0.0.1:1";
+  TCrystallographicDatabaseSearchWindow w;
+  w.form()->optimadeRadioButton->click();
+  w.form()->elementsLineEdit->setText("Fe");
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  EXPECT_TRUE(status(w).contains(
+      "No answer from 127.0.0.1: Server 127.0.0.1 refused connection. Server may be down for maintenance."))
+      << status(w).toStdString();
+  EXPECT_FALSE(status(w).contains("COD")) << status(w).toStdString();
+}
+
+// An answer larger than the cap is stopped as it arrives and said so; a JSON
+// answer that size would take gigabytes to read.
+TEST_F(SearchNetwork, AnAnswerLargerThanTheCapIsNotRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString big = dir.filePath("big.json");
+  {
+    QFile f(big);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray chunk(1 << 20, ' ');
+    f.write("[");
+    for (int i = 0; i < 33; ++i) f.write(chunk);
+    f.write("]");
+  }
+  FakeDatabase cod("127.0.0.3");
+  DatabaseConfig().codBase = cod.base();
+  cod.answer("/cod/result", QJsonObject{{"body_file", big}});
+  TCrystallographicDatabaseSearchWindow w;
+  startCodSearch(w);
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 15000));
+  EXPECT_TRUE(status(w).startsWith("Network Error: The answer is larger than 32 MB")) << status(w).toStdString();
+  EXPECT_TRUE(w.results().isEmpty());
+}

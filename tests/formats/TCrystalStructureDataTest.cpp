@@ -304,6 +304,69 @@ TEST(CifReader, FileBoundsGiveClearErrors) {
   EXPECT_TRUE(wide.filePath.isEmpty());
 }
 
+// Numbers that place nothing, and a group that cannot be built, refuse the file
+// with the line that holds them; they used to read as an atom at the cell
+// corner, an empty view, or a silent P 1.
+TEST(CifReader, ValuesNoStructureHasRefuseTheFileWithTheirLine) {
+  const struct {
+    const char* file;
+    const char* message;
+  } files[] = {
+      {"atom-not-finite.cif",
+       "Line 16: the atom \"O1\" has a coordinate, displacement parameter or occupancy that is not a finite number."},
+      {"unknown-space-group.cif",
+       "Line 8: the space group \"Q 42/z 1\" is not known, and the file lists no symmetry operations."},
+      {"huge-cell-edge.cif", "Line 3: the cell edge _cell_length_b of 1e308 A is longer than 100000 A."},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.file);
+    const QString path = QDir(TestDataDir("formats")).filePath(f.file);
+    TCrystalStructureData d(path);
+    EXPECT_TRUE(d.filePath.isEmpty());
+    EXPECT_EQ(d.errorMessage(), f.message);  // shown by createCrystal when the file is opened
+  }
+
+  const struct {
+    const char* name;
+    const char* extra;
+    const char* rows;
+    const char* message;  // empty: the file reads
+  } cases[] = {
+      {"coordinate far away", "", "Fe1 Fe 0 0 1e300\n",
+       "Line 15: the atom \"Fe1\" has the coordinate 1e+300, more than 1000 cells from the origin."},
+      {"overflowing coordinate", "", "Fe1 Fe 1e400 0 0\n", "Line 15: the atom \"Fe1\" has a coordinate"},
+      {"infinite occupancy", "_space_group_IT_number 1", "Fe1 Fe 0 0 0 -inf\n", "Line 16: the atom \"Fe1\""},
+      {"far Cartesian coordinate", "", "Fe1 Fe 0 0 -2e6\n",
+       "Line 15: the atom \"Fe1\" has the coordinate -2e+06 A, more than 1000000 A from the origin."},
+      {"a second site far away after a good one", "", "Fe1 Fe 0 0 0\n# comment\nO1 O 0 0 -5000\n",
+       "Line 17: the atom \"O1\" has the coordinate -5000"},
+      {"a site outside the cell but near it reads", "", "Fe1 Fe 1.25 -0.5 2\n", ""},
+      {"unknown group with its number reads", "_space_group_IT_number 221\n_space_group_name_H-M_alt 'Q 1'", "Fe1 Fe 0 0 0\n", ""},
+      {"unknown group with its operations reads",
+       "_space_group_name_H-M_alt 'Q 1'\nloop_\n_space_group_symop_operation_xyz\nx,y,z\n-x,-y,-z", "Fe1 Fe 0 0 0\n", ""},
+      {"unknown symbol as ? reads as P 1", "_space_group_name_H-M_alt ?", "Fe1 Fe 0 0 0\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    QString loop = kAtomLoop;
+    if (QString(c.rows).contains("-inf")) loop += "_atom_site_occupancy\n";
+    if (QString(c.name).contains("Cartesian")) loop.replace("fract_", "Cartn_");
+    TCrystalStructureData d(SimpleCif(c.extra, loop + c.rows), "f");
+    if (*c.message) {
+      EXPECT_TRUE(d.filePath.isEmpty());
+      EXPECT_TRUE(d.errorMessage().startsWith(c.message)) << d.errorMessage().toStdString();
+    } else {
+      EXPECT_TRUE(d.isValid()) << d.errorMessage().toStdString();
+      EXPECT_TRUE(d.errorMessage().isEmpty());
+    }
+  }
+  TCrystalStructureData angle(QByteArray("data_t\n_cell_length_a 4\n_cell_length_b 4\n_cell_length_c 4\n"
+                                         "_cell_angle_alpha 90\n_cell_angle_beta NaN\n_cell_angle_gamma 90\n") +
+                                  kAtomLoop + "Fe1 Fe 0 0 0\n",
+                              "f");
+  EXPECT_EQ(angle.errorMessage(), "Line 6: the value NaN of _cell_angle_beta is not a finite number.");
+}
+
 TEST(CifReader, OnlyRegularFilesAreOpened) {
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());
@@ -431,7 +494,8 @@ TEST(CifSpaceGroupLines, SymbolsNumbersAndTheirFallbacks) {
       {"_space_group_name_H-M_alt 'P 1 21/c 1'", 14, "P 1 21/c 1", 4},
       {"_space_group_IT_number ?", 1, "", 1},
       {"_space_group_IT_number 0\n_space_group_name_H-M_alt 'P 21/c'", 14, "P 21/c", 4},
-      {"_symmetry_space_group_name_H-M 'P 21/c, P 21/n'", 1, "P 21/c ; P 21/n", 1},
+      // Two settings name no one group: without operations the file is refused.
+      {"_symmetry_space_group_name_H-M 'P 21/c, P 21/n'", 1, "P 21/c ; P 21/n", 0},
       {"_symmetry_space_group_name_H-M 'C m c e'", 64, "C m c e", 16},
       {"_symmetry_space_group_name_H-M 'P 21/n'", 14, "P 21/n", 4},
       {"_symmetry_space_group_name_H-M 'F d -3 m Z'", 227, "F d -3 m Z", 192},
