@@ -1,5 +1,6 @@
 // Select all, background colour and image, randomize and save the window as an image.
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -97,6 +98,9 @@ void TCrystalWindow::doCommandSaveScreen() {
       // The OpenGL view is read from its own frame buffer and the rest of the
       // window rendered around it: rendering the view through the widget tree
       // left the live view black.
+      // The menu that chose the command has just closed: its expose and
+      // repaint go first, or the view is read while covered and stays black.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
       const QRect view(openGLWidget->mapTo(this, QPoint(0, 0)), openGLWidget->size());
       render(&pixmap, QPoint(0, 0), QRegion(rect()) - QRegion(view),
              QWidget::DrawWindowBackground | QWidget::DrawChildren);
