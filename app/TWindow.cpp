@@ -52,6 +52,10 @@ void MarkInWindowsMenu(TWindow* w) { SetWindowsMenu(w); }
 // windows of its kind, not every document.
 TWindow* gClosingByKey = nullptr;
 
+// While one window asks the others to close, each answers by its own rule:
+// the Shift still held is not theirs.
+bool gAskingOthers = false;
+
 // The modifier keys as they are now: a flag remembered from some earlier key
 // (a capital typed into a form) must not decide what a close does.
 Qt::KeyboardModifiers ModifiersNow() { return QGuiApplication::queryKeyboardModifiers(); }
@@ -535,8 +539,11 @@ void TWindow::keyPressEvent(QKeyEvent* event) {
       if (!(m & Qt::ControlModifier)) return;
       if (shiftDown) {
         const QList<TWindow*> all = qWindowList;
+        const bool outer = gAskingOthers;
+        gAskingOthers = true;
         for (TWindow* w : all)
-          if (w != this && w->kind == kind) w->close();
+          if (w != this && w->kind == kind && qWindowList.contains(w)) w->close();
+        gAskingOthers = outer;
       }
       // Shift here chose the windows of this kind; the close rule must not
       // read it as "close every document window".
@@ -637,7 +644,7 @@ void TWindow::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 void TWindow::closeEvent(QCloseEvent* event) {
   const bool byKey = gClosingByKey == this;
   gClosingByKey = nullptr;
-  const Qt::KeyboardModifiers m = byKey ? Qt::NoModifier : ModifiersNow();
+  const Qt::KeyboardModifiers m = byKey || gAskingOthers ? Qt::NoModifier : ModifiersNow();
   if (m & Qt::AltModifier) {
     event->accept();
     return;
@@ -652,13 +659,16 @@ void TWindow::closeEvent(QCloseEvent* event) {
       // The log window stays until the program quits.
       if (w && w != this && w != static_cast<QWidget*>(gLogWindow)) others.append(w);
     }
+    gAskingOthers = true;
     for (const QPointer<QWidget>& w : others) {
       if (!w) continue;
       if (!w->close()) {
+        gAskingOthers = false;
         event->ignore();
         return;
       }
     }
+    gAskingOthers = false;
     event->accept();
     return;
   }

@@ -3,8 +3,6 @@
 
 #include "crystalwindow/TOpenGLWidget.h"
 
-#include <cmath>
-
 #include <GL/gl.h>
 
 #include <QFont>
@@ -81,16 +79,12 @@ void TOpenGLWidget::ApplyProjection() {
 }
 
 void TOpenGLWidget::resizeGL(int w, int h) {
-  // A new size changes the viewport and the shape of the projection only: the
-  // zoom kept in the projection and the view's turns in the modelview stay.
-  GLdouble before[16];
-  glGetDoublev(GL_PROJECTION_MATRIX, before);
-  const double kept = before[0] * viewHalfWidth;
   SetViewport(w, h);
   aspectRatio = static_cast<double>(w) / std::max(h, 1);
   ApplyProjection();
-  if (std::isfinite(kept) && kept > 0) glScaled(kept, kept, kept);
   glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScaled(magnification, magnification, magnification);
 }
 
 void TOpenGLWidget::paintGL() {

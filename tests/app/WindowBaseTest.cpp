@@ -280,8 +280,19 @@ TEST_F(WindowBaseTest, OptionClosesAtOnceShiftClosesTheOthersByTheirOwnRule) {
   auto* closer = Make<RecordingWindow>();
   QTest::keyRelease(closer, Qt::Key_Alt, Qt::NoModifier);
   QTest::keyPress(closer, Qt::Key_Shift, Qt::ShiftModifier);
+  // The stubborn window's refusal (a Cancel) ends the whole sequence: the
+  // clicked window stays as well.
+  EXPECT_FALSE(closer->close());
+  EXPECT_EQ(closer->attempts, 0);
+  FlushDeletes();
+  ASSERT_FALSE(pStubborn.isNull()) << "its own rule refused";
+  EXPECT_EQ(stubborn->attempts, 1);
+  // Once it agrees, Shift closes every other window.
+  stubborn->mayClose = true;
   EXPECT_TRUE(closer->close());
   FlushDeletes();
+  EXPECT_TRUE(pWilling.isNull());
+  EXPECT_TRUE(pStubborn.isNull());
   // A flag left set by an earlier key decides nothing once the key is up.
   auto* plain = Make<RecordingWindow>();
   QTest::keyRelease(plain, Qt::Key_Shift, Qt::NoModifier);
@@ -293,9 +304,6 @@ TEST_F(WindowBaseTest, OptionClosesAtOnceShiftClosesTheOthersByTheirOwnRule) {
   gOptionKeyDown = false;
   FlushDeletes();
   EXPECT_FALSE(pPlainOther.isNull()) << "no stale Shift closes the others";
-  EXPECT_TRUE(pWilling.isNull());
-  ASSERT_FALSE(pStubborn.isNull()) << "its own rule refused";
-  EXPECT_EQ(stubborn->attempts, 1);
 }
 
 TEST_F(WindowBaseTest, CommandWClosesThisWindowShiftAlsoTheOthersOfItsKind) {
