@@ -136,6 +136,15 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::KeyRelease:
       UpdateKeyStateFromEvent(static_cast<QKeyEvent*>(e)->key(), e->type() == QEvent::KeyPress);
       break;
+    case QEvent::MouseButtonPress:
+      // A click on a document window's own menu bar or OpenGL view makes it
+      // the front window before the click is handled: the menu that opens,
+      // and the command chosen from it, belong to that window.
+      if (watched->isWidgetType() && (qobject_cast<QMenuBar*>(watched) || watched->inherits("QOpenGLWidget"))) {
+        auto* window = qobject_cast<TWindow*>(static_cast<QWidget*>(watched)->window());
+        if (window && window != gFrontWindow && qWindowList.contains(window)) MakeFrontWindow(window);
+      }
+      break;
     case QEvent::Show:
       if (watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);

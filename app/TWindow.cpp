@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QAction>
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -44,6 +47,32 @@ TWindowList gQuarvelDocuments;
 
 namespace {
 void MarkInWindowsMenu(TWindow* w) { SetWindowsMenu(w); }
+
+// The window that Command-W closes itself: the Shift of that key chose the
+// windows of its kind, not every document.
+TWindow* gClosingByKey = nullptr;
+
+// While one window asks the others to close, each answers by its own rule:
+// the Shift still held is not theirs.
+bool gAskingOthers = false;
+
+// The modifier keys as they are now: a flag remembered from some earlier key
+// (a capital typed into a form) must not decide what a close does.
+Qt::KeyboardModifiers ModifiersNow() { return QGuiApplication::queryKeyboardModifiers(); }
+
+// After the front window has gone, the active window or the newest open one
+// takes its place, so that the menus keep acting on a window.
+void ChooseNextFrontWindow() {
+  if (gFrontWindow || gIsQuitting) return;
+  TWindow* next = qobject_cast<TWindow*>(QApplication::activeWindow());
+  if (next && !qWindowList.contains(next)) next = nullptr;
+  for (int pass = 0; pass < 2 && !next; ++pass)
+    for (int i = int(qWindowList.size()) - 1; i >= 0 && !next; --i) {
+      TWindow* w = qWindowList[i];
+      if (w && w->isVisible() && (pass == 1 || w != static_cast<TWindow*>(gLogWindow))) next = w;
+    }
+  if (next) MakeFrontWindow(next);
+}
 }  // namespace
 
 QPoint NextCascadePosition(QPoint p) {
@@ -103,8 +132,13 @@ TWindow::~TWindow() {
   selectedObject = nullptr;
   gQuarvelDocuments.DeleteEntry(this);
   if (windowsMenuAction) RemoveWindowFromWindowsMenu(this);
-  if (gFrontWindow == this) gFrontWindow = nullptr;
   qWindowList.removeOne(this);
+  if (gFrontWindow == this) {
+    gFrontWindow = nullptr;
+    // Chosen once this window is wholly gone; never while quitting.
+    if (!gIsQuitting && QCoreApplication::instance()) QTimer::singleShot(0, QCoreApplication::instance(), ChooseNextFrontWindow);
+  }
+  if (gClosingByKey == this) gClosingByKey = nullptr;
 }
 
 bool TWindow::GetShadingLight(float light[3]) {
@@ -505,13 +539,17 @@ void TWindow::keyPressEvent(QKeyEvent* event) {
       if (!(m & Qt::ControlModifier)) return;
       if (shiftDown) {
         const QList<TWindow*> all = qWindowList;
+        const bool outer = gAskingOthers;
+        gAskingOthers = true;
         for (TWindow* w : all)
-          if (w != this && w->kind == kind) w->close();
+          if (w != this && w->kind == kind && qWindowList.contains(w)) w->close();
+        gAskingOthers = outer;
       }
       // Shift here chose the windows of this kind; the close rule must not
       // read it as "close every document window".
       shiftDown = false;
-      close();
+      gClosingByKey = this;
+      if (!close() && gClosingByKey == this) gClosingByKey = nullptr;
       return;
     case Qt::Key_X:
     case Qt::Key_Backspace:
@@ -604,18 +642,33 @@ void TWindow::paintEvent(QPaintEvent*) {
 void TWindow::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 void TWindow::closeEvent(QCloseEvent* event) {
-  if (gOptionKeyDown) {
+  const bool byKey = gClosingByKey == this;
+  gClosingByKey = nullptr;
+  const Qt::KeyboardModifiers m = byKey || gAskingOthers ? Qt::NoModifier : ModifiersNow();
+  if (m & Qt::AltModifier) {
     event->accept();
     return;
   }
-  if (ShiftKeyDown()) {
-    QList<QWidget*> others;
+  if (m & Qt::ShiftModifier) {
+    // The others are asked one by one by their own rule; a Cancel on any of
+    // them ends the sequence and keeps this window too.
+    QList<QPointer<QWidget>> others;
     const int count = int(gQuarvelDocuments.count);
     for (int i = 0; i < count; ++i) {
       QWidget* w = gQuarvelDocuments.GetListObject(i);
-      if (w && w != this) others.append(w);
+      // The log window stays until the program quits.
+      if (w && w != this && w != static_cast<QWidget*>(gLogWindow)) others.append(w);
     }
-    for (QWidget* w : others) w->close();
+    gAskingOthers = true;
+    for (const QPointer<QWidget>& w : others) {
+      if (!w) continue;
+      if (!w->close()) {
+        gAskingOthers = false;
+        event->ignore();
+        return;
+      }
+    }
+    gAskingOthers = false;
     event->accept();
     return;
   }
@@ -628,6 +681,9 @@ void TWindow::closeEvent(QCloseEvent* event) {
 QString TWindow::windowTitle() const { return QMainWindow::windowTitle().remove(QLatin1String("[*]")); }
 
 void TWindow::changeEvent(QEvent* event) {
+  // The Windows menu names the window as its title does now (after Save As too).
+  if (event->type() == QEvent::WindowTitleChange && windowsMenuAction)
+    windowsMenuAction->setText(windowTitle().replace(QLatin1Char('&'), QLatin1String("&&")));
   if (event->type() == QEvent::ActivationChange) {
     if (isActiveWindow()) MakeFrontWindow(this);
     return;

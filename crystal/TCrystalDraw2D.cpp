@@ -248,7 +248,10 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
     lastQColor = ToQColor(record->color);
   }
   const QColor c = lastQColor;
-  const int state = record->drawingState;
+  // Dimming by a selection lives on the screen copy; a selected or marked
+  // atom keeps its own look.
+  int state = record->drawingState;
+  if (state == kDrawNormal && atom->atom.drawingState == kDrawDimmed) state = kDrawDimmed;
   FPoint3D light = gBallLightObject == this ? gBallLight : BallLight(*this);
   QRect r = BallRect(*atom);
   auto paint = [&](QColor colour) {

@@ -857,7 +857,9 @@ void TCrystal::DrawAtom(SAtom* atom) {
   const TAtom* record = RecordOf(*atom);
   if (record->visibility == 0) return;
   float factor;
-  switch (record->drawingState) {
+  int state = record->drawingState;
+  if (state == kDrawNormal && atom->atom.drawingState == kDrawDimmed) state = kDrawDimmed;
+  switch (state) {
     case kDrawNormal:
       factor = 1.0f;
       break;

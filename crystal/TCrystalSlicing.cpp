@@ -101,7 +101,13 @@ void TCrystal::SliceUnitCell() {
   const double c = copy.c;
 
   int count = ProposedSliceCount(sorted.data(), total, c);
-  if (!getNumberOfSlices(count) || count <= 1) return;
+  if (!getNumberOfSlices(count)) return;
+  if (count <= 1) {
+    // Accepted with one slice: say why nothing follows rather than stop silently.
+    PutMessage(QStringLiteral("One slice holds the whole cell: there is nothing to cut, and no file was written.\n"
+                              "The cell can be cut only where its atoms leave a gap along c."));
+    return;
+  }
 
   const QString folder = QSettings().value("structurefile/opendirectory").toString();
   TFileDialogRequest request;

@@ -21,6 +21,9 @@ TCrystalWindow* MakeCrystalDocumentWindow(TCrystal* crystal, const QString& path
   if (path.isEmpty()) {
     const QString name = QString::fromLatin1(crystal->name);
     window->assignWindowName(name.isEmpty() ? QStringLiteral("untitled") : name);
+    // A crystal without a name is called as its window is: the dialogs, the
+    // interface information and the close question all name it.
+    if (name.trimmed().isEmpty()) crystal->SetName(window->windowTitle());
   }
   return window;
 }

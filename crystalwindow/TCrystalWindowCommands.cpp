@@ -225,6 +225,9 @@ void TCrystalWindow::scaleBoundingVolume(const float factors[3]) {
 void TCrystalWindow::takeCrystalData(TCrystal* edited) {
   if (!crystal || !edited) return;
   crystal->update(edited);
+  // A crystal left without a name takes the window's: the interface dialogs,
+  // the interface information and the close question all name it.
+  if (QString::fromLatin1(crystal->name).trimmed().isEmpty()) crystal->SetName(windowTitle());
   crystal->modified = true;
   // The polyhedron types the editor lists went with the old data.
   if (polyhedraDialog) QMetaObject::invokeMethod(polyhedraDialog, "rebuild");

@@ -198,7 +198,9 @@ bool TCrystalWindow::AttemptClose() {
     crystal->modified = false;
     return true;
   }
-  switch (AskSaveChanges(SaveChangesQuestion(QString::fromLatin1(crystal->name)), this)) {
+  QString name = QString::fromLatin1(crystal->name).trimmed();
+  if (name.isEmpty()) name = windowTitle();
+  switch (AskSaveChanges(SaveChangesQuestion(name), this)) {
     case TSaveAnswer::Cancel: return false;
     // A save that did not happen (its dialog cancelled, the writer failed)
     // keeps the window and its edits.
@@ -322,25 +324,34 @@ void TCrystalWindow::doCommandExportAs() {
   const TCrystalFileType type = ChosenType(filter, path, TCrystalFileType::Cif);
   path = PathWithTypeSuffix(path, type == TCrystalFileType::Structure ? TCrystalFileType::Cif : type);
   if (!MayWrite(*this, chosen, path)) return;
+  // Cut or edited atoms are written as the window shows them, as Save As does.
+  if (type != TCrystalFileType::Pdb) ConvertPendingCell(*crystal);
   WriteCrystal(*crystal, type == TCrystalFileType::Structure ? TCrystalFileType::Cif : type, path, false);
 }
 
 namespace {
 
 // The single-format saves: a dialog for one suffix, the writer, nothing bound.
-void SaveOneFormat(TCrystalWindow& window, const char* suffix, bool (TCrystal::*writer)(QString&)) {
+void SaveOneFormat(TCrystalWindow& window, const char* suffix, bool (TCrystal::*writer)(QString&),
+                   bool wholeCell = true) {
   if (!window.IsFront() || !window.crystal) return;
   const QString dot = QLatin1String(suffix);
   QString path = AskSavePath(window, QObject::tr("Save File"), StructureFolder() + "/" + window.windowTitle() + "." + dot,
                              QObject::tr("Text Files (*.%1)").arg(dot), dot, nullptr);
-  if (!path.isEmpty()) (window.crystal->*writer)(path);
+  if (path.isEmpty()) return;
+  // A cell written whole carries the atoms the window shows (cut ones left
+  // out), as Save As writes it.
+  if (wholeCell) ConvertPendingCell(*window.crystal);
+  (window.crystal->*writer)(path);
 }
 
 }  // namespace
 
 void TCrystalWindow::doCommandSaveAsCIFFile() { SaveOneFormat(*this, "cif", &TCrystal::SaveAsCIFFile); }
 void TCrystalWindow::doCommandSaveAsXYZFile() { SaveOneFormat(*this, "xyz", &TCrystal::SaveAsXYZFile); }
-void TCrystalWindow::doCommandSaveViewAsXYZFile() { SaveOneFormat(*this, "xyz", &TCrystal::SaveViewAsXYZFile); }
+void TCrystalWindow::doCommandSaveViewAsXYZFile() {
+  SaveOneFormat(*this, "xyz", &TCrystal::SaveViewAsXYZFile, false);
+}
 
 void TCrystalWindow::doCommandSliceUnitCell() {
   if (IsFront() && crystal) crystal->SliceUnitCell();

@@ -1,5 +1,6 @@
 // Select all, background colour and image, randomize and save the window as an image.
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QPainter>
@@ -93,7 +94,22 @@ void TCrystalWindow::doCommandSaveScreen() {
     statusBar()->hide();
     const bool zoneAxis = crystal ? crystal->drawZoneAxis : false;
     if (crystal) crystal->drawZoneAxis = false;
-    render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    if (renderer == kOpenGLRenderer && openGLWidget && openGLWidget->isVisible()) {
+      // The OpenGL view is read from its own frame buffer and the rest of the
+      // window rendered around it: rendering the view through the widget tree
+      // left the live view black.
+      // The menu that chose the command has just closed: its expose and
+      // repaint go first, or the view is read while covered and stays black.
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      const QRect view(openGLWidget->mapTo(this, QPoint(0, 0)), openGLWidget->size());
+      render(&pixmap, QPoint(0, 0), QRegion(rect()) - QRegion(view),
+             QWidget::DrawWindowBackground | QWidget::DrawChildren);
+      const QImage frame = openGLWidget->grabFramebuffer();
+      QPainter painter(&pixmap);
+      painter.drawImage(view, frame);
+    } else {
+      render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
     statusBar()->show();
     if (crystal) crystal->drawZoneAxis = zoneAxis;
   });

@@ -175,8 +175,11 @@ void TCrystal3DSurfaceDisplayWindow::setup() {
 }
 
 void TCrystal3DSurfaceDisplayWindow::generateIsoSurface() {
-  if (potentialPending() || (!volume && potentialWatcher.future().isValid() && !potentialWatcher.isFinished())) {
+  if (!volume && potentialWatcher.future().isValid()) {
+    // The surface follows as soon as the potential is taken over; a potential
+    // already computed but not yet taken (its signal still queued) is taken now.
     generateWhenReady = true;
+    if (potentialWatcher.future().isFinished()) potentialArrived();
     return;
   }
   widget->generateImage3DLevelSet();

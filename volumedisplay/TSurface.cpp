@@ -7,14 +7,20 @@
 #include <QPointer>
 #include <QStatusBar>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 #include <atomic>
 #include <new>
 
 #include "core/TAtom.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "imagewindow/TImageWindow.h"
 #include "volume/TArray3D.h"
 #include "volume/TImage3D.h"
+
+namespace {
+constexpr int kSurfaceWindowSide = 384;  // pixels the section is magnified towards
+}  // namespace
 
 std::vector<TShellAtom> DisplayedShellAtoms(TCrystal& crystal) {
   std::vector<TShellAtom> atoms;
@@ -144,6 +150,20 @@ void TSurface::take(TShellVolume& shell) {
   auto* image = new TImage3D(volume);
   image->name = QStringLiteral("Crystal Surface");
   if (TSectionImage* section = image->SectionImage()) section->SetName(QStringLiteral("Crystal Surface"));
+  // The middle section cuts through the atoms' shells; the first lies in the
+  // empty margin of the box and would show black.
+  image->currentSection = std::max(0, shell.nz / 2);
   // Without an image window to own it (no window library installed) it goes.
-  if (!image->Display(nullptr)) delete image;
+  QWidget* window = image->Display(nullptr);
+  if (!window) {
+    delete image;
+    return;
+  }
+  // A few dozen voxels across: magnified by a whole factor to a size one can see.
+  if (auto* imageWindow = qobject_cast<TImageWindow*>(window)) {
+    const int across = std::max(1, std::max(shell.nx, shell.ny));
+    const int factor = std::clamp(kSurfaceWindowSide / across, 1, 16);
+    if (factor > 1) imageWindow->SetMagnification(float(factor));
+    imageWindow->update();
+  }
 }

@@ -9,6 +9,7 @@
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -268,21 +269,41 @@ TEST_F(WindowBaseTest, OptionClosesAtOnceShiftClosesTheOthersByTheirOwnRule) {
   auto* willing = Make<RecordingWindow>();
   QPointer<TWindow> pStubborn(stubborn), pWilling(willing);
 
-  gOptionKeyDown = true;
+  // The keys count as they are held at the close (a key event sets them).
   auto* quick = Make<RecordingWindow>();
   quick->mayClose = false;
+  QTest::keyPress(quick, Qt::Key_Alt, Qt::AltModifier);
   EXPECT_TRUE(quick->close());
   EXPECT_EQ(quick->attempts, 0);
-  gOptionKeyDown = false;
   FlushDeletes();
 
   auto* closer = Make<RecordingWindow>();
-  closer->shiftDown = true;
+  QTest::keyRelease(closer, Qt::Key_Alt, Qt::NoModifier);
+  QTest::keyPress(closer, Qt::Key_Shift, Qt::ShiftModifier);
+  // The stubborn window's refusal (a Cancel) ends the whole sequence: the
+  // clicked window stays as well.
+  EXPECT_FALSE(closer->close());
+  EXPECT_EQ(closer->attempts, 0);
+  FlushDeletes();
+  ASSERT_FALSE(pStubborn.isNull()) << "its own rule refused";
+  EXPECT_EQ(stubborn->attempts, 1);
+  // Once it agrees, Shift closes every other window.
+  stubborn->mayClose = true;
   EXPECT_TRUE(closer->close());
   FlushDeletes();
   EXPECT_TRUE(pWilling.isNull());
-  ASSERT_FALSE(pStubborn.isNull()) << "its own rule refused";
-  EXPECT_EQ(stubborn->attempts, 1);
+  EXPECT_TRUE(pStubborn.isNull());
+  // A flag left set by an earlier key decides nothing once the key is up.
+  auto* plain = Make<RecordingWindow>();
+  QTest::keyRelease(plain, Qt::Key_Shift, Qt::NoModifier);
+  plain->shiftDown = true;
+  gOptionKeyDown = true;
+  QPointer<TWindow> pPlainOther(Make<RecordingWindow>());
+  EXPECT_TRUE(plain->close());
+  EXPECT_EQ(plain->attempts, 1) << "no stale Option skips the question";
+  gOptionKeyDown = false;
+  FlushDeletes();
+  EXPECT_FALSE(pPlainOther.isNull()) << "no stale Shift closes the others";
 }
 
 TEST_F(WindowBaseTest, CommandWClosesThisWindowShiftAlsoTheOthersOfItsKind) {

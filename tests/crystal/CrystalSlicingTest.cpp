@@ -133,8 +133,9 @@ TEST_F(SliceFixture, CancelOrOneSliceWritesNothing) {
   struct Case {
     std::deque<int> count;
     std::deque<QString> file;
+    size_t messages;  // one slice says why nothing was written; a Cancel says nothing
   };
-  const Case cases[] = {{{}, {"x_"}}, {{1}, {"x_"}}, {{2}, {}}};
+  const Case cases[] = {{{}, {"x_"}, 0}, {{1}, {"x_"}, 1}, {{2}, {}, 0}};
   for (const Case& c : cases) {
     ScriptedMessages().clear();
     auto crystal = TwoLayers();
@@ -142,6 +143,7 @@ TEST_F(SliceFixture, CancelOrOneSliceWritesNothing) {
     for (const QString& f : c.file) ScriptedMessages().fileAnswers.push_back(Out(f));
     crystal->SliceUnitCell();
     EXPECT_TRUE(QDir(out_.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(ScriptedMessages().messages().size(), c.messages);
   }
 }
 
