@@ -18,6 +18,7 @@ TSurfacePlotWindow::TSurfacePlotWindow(const QImage& heights, QSize pixels, cons
   if (map.width() > kSurfacePlotMaxSide || map.height() > kSurfacePlotMaxSide)
     map = map.scaled(kSurfacePlotMaxSide, kSurfacePlotMaxSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
   graph = new Q3DSurface();
+  graph->setObjectName(QStringLiteral("surfacePlotGraph"));
   auto* proxy = new QHeightMapSurfaceDataProxy(map);
   proxy->setValueRanges(0.0f, float(pixels.width() - 1), 0.0f, float(pixels.height() - 1));
   series = new QSurface3DSeries(proxy);

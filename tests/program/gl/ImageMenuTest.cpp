@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDialog>
+#include <Q3DSurface>
 #include <QHeightMapSurfaceDataProxy>
 #include <QMenu>
 #include <QMenuBar>
@@ -235,9 +236,11 @@ TEST_F(ImageMenu, SurfacePlotShowsTheFrontImageAsAHeightMap) {
   EXPECT_EQ(plot->windowTitle(), "Surface Plot of gradient");
   EXPECT_TRUE(plot->isVisible());
   QSurface3DSeries* series = nullptr;
-  for (QWindow* w : plot->findChildren<QWindow*>())
-    if (auto* s = w->findChild<QSurface3DSeries*>()) series = s;
-  if (!series) series = plot->findChild<QSurface3DSeries*>();
+  // The graph is a window of its own, embedded in the plot window.
+  for (QWindow* w : QGuiApplication::allWindows())
+    if (auto* graph = qobject_cast<Q3DSurface*>(w); graph && graph->objectName() == "surfacePlotGraph" &&
+                                                    !graph->seriesList().isEmpty())
+      series = graph->seriesList().first();
   ASSERT_NE(series, nullptr);
   EXPECT_EQ(series->itemLabelFormat(), "(@xLabel, @zLabel): @yLabel");
   auto* proxy = qobject_cast<QHeightMapSurfaceDataProxy*>(series->dataProxy());
