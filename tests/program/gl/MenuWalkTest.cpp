@@ -177,6 +177,7 @@ TWindow* ShowImage(int w, int h, bool complex) {
   auto* image = new TImage(w, h, values.data(), 90.0f, complex ? kComplexFloatData : kFloatData);
   image->SetName(QStringLiteral("gradient"));
   image->Display(nullptr, nullptr);
+  image->modified = false;  // as a file just opened: closing asks nothing
   return gFrontWindow;
 }
 
