@@ -219,7 +219,8 @@ TEST_F(ApplicationTest, FileMenuItemsInOrder) {
   QStringList items;
   for (QAction* a : gTheApp->menuFILE->actions())
     items << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
-  EXPECT_EQ(items, QStringList({"action_New", "actionOpen", "menuOpen_Recent", "-", "actionSearch_Structure_Database",
+  EXPECT_EQ(items, QStringList({"action_New", "actionOpen", "menuOpen_Recent", "-", "actionOpen_Image",
+                                "actionOpen_HDF5_File", "actionNew_Image", "-", "actionSearch_Structure_Database",
                                 "-", "actionClose", "actionSave", "actionSave_As", "actionSave_As_CIF_File",
                                 "actionSave_As_XYZ_File", "actionSave_View_As_XYZ_File", "-",
                                 "actionSlice_Unit_Cell_to_File", "-", "actionSave_Window_As_Image", "-",
