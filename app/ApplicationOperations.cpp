@@ -94,9 +94,13 @@ void TQuarvelApplication::doCommandNewImage() {
   else SayNotYetAvailable("Creating new images");
 }
 
-// No menu reaches these; their windows come with later parts of the program.
+// No menu reaches this one; its window comes with a later part of the program.
 void TQuarvelApplication::doCommandDisplay3DShapes() { SayNotYetAvailable("The 3D shape window"); }
-void TQuarvelApplication::doCommandSurfacePlot() { SayNotYetAvailable("The surface plot"); }
+
+void TQuarvelApplication::doCommandSurfacePlot() {
+  if (WindowShellHooks().surfacePlot) WindowShellHooks().surfacePlot();
+  else SayNotYetAvailable("The surface plot");
+}
 
 void TQuarvelApplication::openFile() {
   TFileDialogRequest request;

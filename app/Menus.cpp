@@ -6,13 +6,17 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalMapper>
 
+#include "app/ImageMenu.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TWindow.h"
 #include "core/FourCC.h"
 
 namespace {
+
+QPointer<QMenu> gImageMenu;
 
 enum ItemKind { kAction, kSeparator, kSubmenu };
 enum ItemFlags : unsigned { kDisabled = 0, kEnabled = 1, kCheckable = 2, kChecked = 4 };
@@ -69,6 +73,10 @@ constexpr MenuItem kFileItems[] = {
     StdAct("new ", "action_New", "&New", QKeySequence::New, kEnabled),
     Act("open", "actionOpen", "Open...", kEnabled, "Ctrl+O"),
     Sub(kOpenRecent),
+    Sep(),
+    Act("oImg", "actionOpen_Image", "Open Image...", kEnabled, "Ctrl+Shift+O"),
+    Act("oHDF", "actionOpen_HDF5_File", "Open HDF5 File...", kEnabled),
+    Act("nImg", "actionNew_Image", "New Image...", kEnabled),
     Sep(),
     Act(nullptr, "actionSearch_Structure_Database", "Search Structure Database...", kEnabled),
     Sep(),
@@ -158,6 +166,42 @@ constexpr MenuItem kCommandsItems[] = {
     Act("tube", "actionCreateNanotube", "Create Nanotube...", kEnabled),
     Act("COct", "actionCreateCubeOctahedralParticle", "Create Cube-Octahedral Particle...", kEnabled),
     Act("Icos", "actionCreateIcosahedralParticle", "Create Icosahedral Particle...", kEnabled),
+};
+
+// Complex images: how the window shows them and the real images taken from them.
+constexpr MenuItem kComplexItems[] = {
+    Toggle("cMod", "actionDisplay_Modulus", "Display Modulus"),
+    Toggle("cPha", "actionDisplay_Phase", "Display Phase"),
+    Toggle("cMSq", "actionDisplay_Modulus_Square", "Display Modulus Square"),
+    Toggle("cRea", "actionDisplay_Real_Part", "Display Real Part"),
+    Toggle("cIma", "actionDisplay_Imaginary_Part", "Display Imaginary Part"),
+    Sep(),
+    Act("xRea", "actionExtract_Real_Part", "Extract Real Part"),
+    Act("xIma", "actionExtract_Imaginary_Part", "Extract Imaginary Part"),
+    Act("xMod", "actionExtract_Modulus", "Extract Modulus"),
+    Act("xMSq", "actionExtract_Modulus_Square", "Extract Modulus Square"),
+    Act("xPha", "actionExtract_Phase", "Extract Phase"),
+};
+constexpr MenuTable kComplex = Menu("menuComplex_Image", "Complex Image", kComplexItems);
+
+// The Image menu, shown with image and graph windows: the front window's own
+// image commands (ImageMenuCommands() names the slot of each).
+constexpr MenuItem kImageItems[] = {
+    Act("iInf", "actionImage_Information", "Image Information..."),
+    Sep(),
+    Act("pGry", "actionGray_Scale_Palette", "Gray Scale Palette"),
+    Act("pBlB", "actionBlack_Body_Palette", "Black Body Palette"),
+    Act("pRnb", "actionRainbow_Palette", "Rainbow Palette"),
+    Act("pRst", "actionReset_Palette", "Reset Indexed Palette"),
+    Sep(),
+    Sub(kComplex, kDisabled),
+    Sep(),
+    Act("iFFT", "actionFourier_Transform", "Fourier Transform"),
+    Act("iIFT", "actionInverse_Fourier_Transform", "Inverse Fourier Transform"),
+    Act("iPwr", "actionPower_Spectrum", "Power Spectrum"),
+    Act("iInv", "actionInvert_Image", "Invert"),
+    Sep(),
+    Act("sPlt", "actionSurface_Plot", "Surface Plot"),
 };
 
 constexpr MenuItem kModelViewItems[] = {
@@ -343,6 +387,13 @@ void TQuarvelApplication::setupCommandsMenu() {
       connect(action, &QAction::triggered, this, [command = command] {
         if (gFrontWindow) (gFrontWindow->*command)();
       });
+  // Image: owned by the shared bar but not on it; AttachSharedMenus gives it
+  // to the windows that show images. Its refresh follows the front window.
+  static constexpr MenuTable image = Menu("menuImage", "Image", kImageItems);
+  QMenu* imageMenu = BuildMenu(menuBar, this, image, codeActions);
+  gImageMenu = imageMenu;
+  for (QMenu* menu : {imageMenu, imageMenu->findChild<QMenu*>(QStringLiteral("menuComplex_Image"))})
+    connect(menu, &QMenu::aboutToShow, this, [] { RefreshImageMenu(gFrontWindow); });
 }
 
 void TQuarvelApplication::setupOptionsMenu() {
@@ -393,7 +444,7 @@ void TQuarvelApplication::setupMapping() {
       {menuFILE, FourCC("MFil")},           {menuEdit, FourCC("MEdi")},
       {menuView, FourCC("MVie")},           {menuCommands, FourCC("MCmd")},
       {menuDisplay_Option, FourCC("MOpt")}, {menuInterface_Options, FourCC("MIOp")},
-      {menuWindows, FourCC("MWin")}};
+      {menuWindows, FourCC("MWin")},        {ImageMenu(), FourCC("MImg")}};
   // The menus carry codes too, though no signal of theirs reaches the mapper.
   for (const auto& [menu, code] : menus) mapper->setMapping(menu, static_cast<int>(code));
   for (auto it = codeActions.cbegin(); it != codeActions.cend(); ++it) {
@@ -409,6 +460,38 @@ QList<QMenu*> TQuarvelApplication::topLevelMenus() const {
                          menuDisplay_Option, menuInterface_Options, menuWindows};
   if (menuHelp) menus << menuHelp;
   return menus;
+}
+
+QMenu* ImageMenu() { return gImageMenu; }
+
+bool ShowsImageMenu(const QWidget* window) {
+  auto* w = qobject_cast<const TWindow*>(window);
+  return w && (w->kind == FourCC("iwnd") || w->kind == FourCC("igrf"));
+}
+
+const std::vector<TImageMenuCommand>& ImageMenuCommands() {
+  static const std::vector<TImageMenuCommand> commands = {
+      {"iInf", "actionImage_Information", "doEditImage"},
+      {"pGry", "actionGray_Scale_Palette", "doSetGrayScalePalette"},
+      {"pBlB", "actionBlack_Body_Palette", "doSetBlackBodyPalette"},
+      {"pRnb", "actionRainbow_Palette", "doSetRainbowPalette"},
+      {"pRst", "actionReset_Palette", "doResetIndexedPalette"},
+      {"cMod", "actionDisplay_Modulus", "displayImageModulus"},
+      {"cPha", "actionDisplay_Phase", "displayImagePhase"},
+      {"cMSq", "actionDisplay_Modulus_Square", "displayImageModulusSquare"},
+      {"cRea", "actionDisplay_Real_Part", "displayImageRealPart"},
+      {"cIma", "actionDisplay_Imaginary_Part", "displayImageImaginaryPart"},
+      {"xRea", "actionExtract_Real_Part", "extractImageRealPart"},
+      {"xIma", "actionExtract_Imaginary_Part", "extractImageImaginaryPart"},
+      {"xMod", "actionExtract_Modulus", "extractImageModulus"},
+      {"xMSq", "actionExtract_Modulus_Square", "extractImageModulusSquare"},
+      {"xPha", "actionExtract_Phase", "extractImagePhase"},
+      {"iFFT", "actionFourier_Transform", "doFFT"},
+      {"iIFT", "actionInverse_Fourier_Transform", "doInverseFFT"},
+      {"iPwr", "actionPower_Spectrum", "doPowerSpectrum"},
+      {"iInv", "actionInvert_Image", "doInvert"},
+  };
+  return commands;
 }
 
 QAction* TQuarvelApplication::actionForCode(int code) const { return codeActions.value(code, nullptr); }

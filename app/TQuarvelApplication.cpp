@@ -1,5 +1,7 @@
 #include "app/TQuarvelApplication.h"
 
+#include "app/ImageMenu.h"
+
 #include <QAction>
 #include <QDialog>
 #include <QDir>
@@ -177,20 +179,31 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
   return QApplication::eventFilter(watched, e);
 }
 
+namespace {
+
+// The top-level menus, with Image after Commands for the windows that show images.
+QList<QMenu*> SharedMenusFor(const QWidget* window) {
+  QList<QMenu*> menus = gTheApp->topLevelMenus();
+  if (ImageMenu() && ShowsImageMenu(window)) menus.insert(menus.indexOf(gTheApp->menuCommands) + 1, ImageMenu());
+  return menus;
+}
+
+}  // namespace
+
 void TQuarvelApplication::AttachSharedMenus(QWidget* window) {
   if (!gTheApp || !window || window->property(kSharedMenusProperty).toBool()) return;
   window->setProperty(kSharedMenusProperty, true);
   QMenuBar* bar = nullptr;
   if (auto* main = qobject_cast<QMainWindow*>(window)) {
     bar = main->menuBar();
-    for (QMenu* menu : gTheApp->topLevelMenus()) bar->addMenu(menu);
+    for (QMenu* menu : SharedMenusFor(window)) bar->addMenu(menu);
     bar->show();
     return;
   }
   // A plain window (the palette) places its children itself: the bar goes on
   // top and everything else moves down by its height.
   bar = new QMenuBar(window);
-  for (QMenu* menu : gTheApp->topLevelMenus()) bar->addMenu(menu);
+  for (QMenu* menu : SharedMenusFor(window)) bar->addMenu(menu);
   const int height = bar->sizeHint().height();
   for (QWidget* child : window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (child != bar && !child->isWindow()) child->move(child->x(), child->y() + height);

@@ -1,4 +1,6 @@
 #include "app/TWindow.h"
+
+#include "app/ImageMenu.h"
 #include "app/WindowShellHooks.h"
 
 #include <QCloseEvent>
@@ -293,6 +295,7 @@ void TWindow::SetMenuItems() {
   on_actionInterfaceOptionsMenuAboutToShow();
   on_actionWindowsMenuAboutToShow();
   on_actionCreateDiffractionPatternMenuAboutToShow();
+  RefreshImageMenu(this);
 }
 
 // ---- commands with a base behaviour

@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMetaObject>
 
 #include "app/SharedMenus.h"
 #include "app/TClipboard.h"
+#include "app/ImageMenu.h"
 #include "app/TWindow.h"
 
 // The shared menu bar: a child of the application object or of a top-level window.
@@ -204,4 +206,29 @@ void TWindow::on_actionWindowsMenuAboutToShow() {
 void TWindow::on_actionCreateDiffractionPatternMenuAboutToShow() {
   if (gFrontWindow != this) return;
   Disable({"actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern", "actionKinematical_CBED_Pattern"});
+}
+
+// ---- the Image menu
+
+namespace {
+
+bool HasSlot(const QObject* object, const char* slot) {
+  const QByteArray signature = QByteArray(slot) + "()";
+  return object->metaObject()->indexOfSlot(signature.constData()) >= 0;
+}
+
+}  // namespace
+
+void RunImageMenuCommand(TWindow* window, const TImageMenuCommand& command) {
+  if (window && HasSlot(window, command.slot))
+    QMetaObject::invokeMethod(window, command.slot, Qt::DirectConnection);
+}
+
+void RefreshImageMenu(TWindow* window) {
+  if (!window || gFrontWindow != window) return;
+  for (const TImageMenuCommand& command : ImageMenuCommands()) DisableUnchecked(command.action);
+  Enable("actionSurface_Plot", false);
+  EnableMenu(FindSharedMenu("menuComplex_Image"), false);
+  if (HasSlot(window, "on_actionImageMenuAboutToShow"))
+    QMetaObject::invokeMethod(window, "on_actionImageMenuAboutToShow", Qt::DirectConnection);
 }

@@ -13,5 +13,8 @@ struct TWindowShellHooks {
   // "New Image": asks for the size and content of a synthetic image
   // (gCreateNewImageRec) and shows it.
   std::function<void()> newImage;
+  // "Surface Plot": the front image window's picture as a 3D height map in a
+  // window of its own; nothing when the front window shows no image.
+  std::function<void()> surfacePlot;
 };
 TWindowShellHooks& WindowShellHooks();

@@ -158,6 +158,8 @@ class TGraphWindow : public TWindow, public TGraphStyleHost, public TImageWindow
   void doInvert();
   void doPowerSpectrum();
   void on_actionFileMenuAboutToShow() override;
+  // The Image menu offers the four transforms above (ImageMenuCommands.cpp).
+  void on_actionImageMenuAboutToShow();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

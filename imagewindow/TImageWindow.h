@@ -227,6 +227,13 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   void extractImageRealPart();
   void extractImageImaginaryPart();
   void recordNextVideoFrame();
+  // The Image menu (ImageMenuCommands.cpp): its refresh, and the transforms of
+  // the selection (or the whole image), each opening a new window.
+  void on_actionImageMenuAboutToShow();
+  void doFFT();
+  void doInverseFFT();
+  void doInvert();
+  void doPowerSpectrum();
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;

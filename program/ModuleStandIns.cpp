@@ -78,6 +78,15 @@ auto ThroughModule(const char* module, bool& passing, Call call) -> decltype(cal
   return call();
 }
 
+// Surface plots come with volume rendering: the same module installs the real maker.
+QWidget* PlotSurface(const QImage& heights, QSize pixels, const QString& title) {
+  static bool passing = false;
+  return ThroughModule("volumerendering", passing, [&]() -> QWidget* {
+    const TSurfacePlotMaker real = GetSurfacePlotMaker();
+    return real ? real(heights, pixels, title) : nullptr;
+  });
+}
+
 TPrinting PrintingStandIn() {
   TPrinting printing;
   printing.print = [](const TPrintJob& job) {
@@ -114,4 +123,5 @@ void InstallModuleStandIns() {
   SetDatabaseSearchWindowMaker(&OpenDatabaseSearch);
   SetHDF5Inspector(&InspectHDF5);
   SetVolumeRenderingMaker(&RenderVolume);
+  SetSurfacePlotMaker(&PlotSurface);
 }

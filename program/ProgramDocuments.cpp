@@ -50,7 +50,8 @@ bool OpenStructure(const QString& path, bool fromDialog) {
   if (!OpenForReading(file)) return false;
   file.close();
   const TStructureFileKind kind = StructureFileKindOf(path);
-  if (kind == TStructureFileKind::None && !fromDialog && IsImageFileName(path)) return OpenImagePath(path);
+  // An image file, chosen in the dialog or named, opens as an image.
+  if (kind == TStructureFileKind::None && IsImageFileName(path)) return OpenImagePath(path);
   if (kind == TStructureFileKind::None) {
     PutMessage(CannotOpenText(path, QStringLiteral("it is not a structure file (its name does not end in .at, "
                                                    ".xyz, .cif, .pdb or .ems)")));

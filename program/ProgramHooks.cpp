@@ -2,6 +2,9 @@
 
 #include "program/ModuleStandIns.h"
 
+#include <QImage>
+#include <cstring>
+
 #include "app/CifDump.h"
 #include "app/Printing.h"
 #include "app/VersionChecker.h"
@@ -34,6 +37,7 @@
 #include "interface/DefinedCellWindow.h"
 #include "interface/SectionDisplay.h"
 #include "imagewindow/ImageWindows.h"
+#include "imagewindow/TImageWindow.h"
 #include "interfacewindow/InterfaceWindows.h"
 #include "volume/Volumes.h"
 #include "volumedisplay/VolumeDisplay.h"
@@ -71,6 +75,27 @@ bool ShowDefinedCellInNewWindow(TCrystal* crystal, bool advanced) {
 
 
 bool gBackgroundReaderInstalled = false;
+
+// Surface Plot: the front image window's picture (its grey levels before the
+// palette) as a height map; nothing when no image window is in front.
+void PlotFrontImageSurface() {
+  auto* window = qobject_cast<TImageWindow*>(gFrontWindow);
+  if (!window || window->GetWindowKind() != FourCC("iwnd") || !window->image) return;
+  TImage* image = window->image;
+  if (!image->displayImage) image->CreateQImage(true, true);
+  const QImage* picture = image->displayImage;
+  if (!picture || picture->isNull()) return;
+  // The picture's bytes are palette indices, that is grey levels.
+  QImage heights(picture->size(), QImage::Format_Grayscale8);
+  const QImage indexed = picture->format() == QImage::Format_Indexed8
+                             ? *picture
+                             : picture->convertToFormat(QImage::Format_Grayscale8);
+  for (int y = 0; y < heights.height(); ++y)
+    std::memcpy(heights.scanLine(y), indexed.constScanLine(y), size_t(heights.width()));
+  // A copy: the first call loads the module, which replaces the maker.
+  if (const TSurfacePlotMaker make = GetSurfacePlotMaker())
+    make(heights, QSize(image->Width(), image->Height()), QStringLiteral("Surface Plot of ") + image->name);
+}
 
 }  // namespace
 
@@ -113,6 +138,8 @@ const std::vector<TProgramHook>& ProgramHooks() {
       {"image: the MRC open question", [] { return GetMRCOpenChooser() != nullptr; }, nullptr},
       {"image: the raw-import dialog", [] { return GetRawImportDialogRunner() != nullptr; }, nullptr},
       {"app: New Image", [] { return bool(WindowShellHooks().newImage); }, nullptr},
+      {"app: Surface Plot", [] { return bool(WindowShellHooks().surfacePlot); }, nullptr},
+      {"image window: the surface plot window", [] { return bool(GetSurfacePlotMaker()); }, nullptr},
       {"image: MRC files as image stacks", [] { return GetMRCStackOpener() != nullptr; }, nullptr},
       {"image: DM3 and SER series as image stacks", [] { return GetImageSeriesStackHook() != nullptr; }, nullptr},
       {"image: MRC files as volumes", [] { return GetMRCVolumeOpener() != nullptr; }, nullptr},
@@ -150,6 +177,7 @@ void InstallProgramHooks() {
   InstallVolumes();
   InstallVolumeDisplay();
   InstallModuleStandIns();
+  WindowShellHooks().surfacePlot = &PlotFrontImageSurface;
   SetBackgroundImageReader([]() -> TImage* { return ReadImageFromFile(true); });
   gBackgroundReaderInstalled = true;
   SetMRCOpenChooser([](bool* asStack) {

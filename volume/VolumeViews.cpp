@@ -27,6 +27,16 @@ QWidget* Make(const Maker& maker, TImage3D* volume, TImageStack* stack) {
 }  // namespace
 
 void SetVolumeRenderingMaker(TVolumeRenderingMaker maker) { RenderingMaker() = std::move(maker); }
+
+namespace {
+TSurfacePlotMaker& SurfacePlotMaker() {
+  static TSurfacePlotMaker maker;
+  return maker;
+}
+}  // namespace
+
+void SetSurfacePlotMaker(TSurfacePlotMaker maker) { SurfacePlotMaker() = std::move(maker); }
+const TSurfacePlotMaker& GetSurfacePlotMaker() { return SurfacePlotMaker(); }
 const TVolumeRenderingMaker& GetVolumeRenderingMaker() { return RenderingMaker(); }
 void SetIsoSurfaceWindowMaker(TIsoSurfaceWindowMaker maker) { SurfaceMaker() = std::move(maker); }
 const TIsoSurfaceWindowMaker& GetIsoSurfaceWindowMaker() { return SurfaceMaker(); }

@@ -8,6 +8,9 @@
 // or stack belongs to its image window and may be deleted while the view
 // stays open: a view keeps its own copy of what it shows.
 
+#include <QImage>
+#include <QSize>
+#include <QString>
 #include <QWidget>
 #include <functional>
 
@@ -26,6 +29,13 @@ void SetVolumeRenderingMaker(TVolumeRenderingMaker maker);
 const TVolumeRenderingMaker& GetVolumeRenderingMaker();
 void SetIsoSurfaceWindowMaker(TIsoSurfaceWindowMaker maker);
 const TIsoSurfaceWindowMaker& GetIsoSurfaceWindowMaker();
+
+// Surface Plot: shows a picture's grey levels (one per image pixel of an image
+// of the given size) as a 3D height map titled so; returns the window, shown,
+// or null after a message. Installed with volume rendering.
+using TSurfacePlotMaker = std::function<QWidget*(const QImage& heights, QSize pixels, const QString& title)>;
+void SetSurfacePlotMaker(TSurfacePlotMaker maker);
+const TSurfacePlotMaker& GetSurfacePlotMaker();
 
 // Why a view is unavailable, for tips and messages.
 inline constexpr const char* kNoVolumeViewsText = "Needs the volume and iso-surface windows, which this version does not have yet.";

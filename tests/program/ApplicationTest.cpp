@@ -176,7 +176,7 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
                                "actionCreateIcosahedralParticle", "actionSearch_Structure_Database",
-                               "actionPlayMovie"};
+                               "actionPlayMovie", "actionOpen_Image", "actionOpen_HDF5_File", "actionNew_Image"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
   int named = 0;
@@ -186,9 +186,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
     EXPECT_EQ(a->isEnabled(), enabled.contains(a->objectName())) << a->objectName().toStdString();
     EXPECT_EQ(a->isChecked(), checked.contains(a->objectName())) << a->objectName().toStdString();
   }
-  // File 13, Edit 17, View 8, Commands 15 + 3, Display Options 15 + 3 + 7,
-  // 3 in no menu, CrossSection/Interface 9, Windows 2.
-  EXPECT_EQ(named, 95);
+  // File 16, Edit 17, View 8, Commands 15 + 3, Image 10 + 10, Display Options
+  // 15 + 3 + 7, 3 in no menu, CrossSection/Interface 9, Windows 2.
+  EXPECT_EQ(named, 118);
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // The commands of the parts loaded on first use carry no "missing" tip.
@@ -219,7 +219,8 @@ TEST_F(ApplicationTest, FileMenuItemsInOrder) {
   QStringList items;
   for (QAction* a : gTheApp->menuFILE->actions())
     items << (a->isSeparator() ? QStringLiteral("-") : a->menu() ? a->menu()->objectName() : a->objectName());
-  EXPECT_EQ(items, QStringList({"action_New", "actionOpen", "menuOpen_Recent", "-", "actionSearch_Structure_Database",
+  EXPECT_EQ(items, QStringList({"action_New", "actionOpen", "menuOpen_Recent", "-", "actionOpen_Image",
+                                "actionOpen_HDF5_File", "actionNew_Image", "-", "actionSearch_Structure_Database",
                                 "-", "actionClose", "actionSave", "actionSave_As", "actionSave_As_CIF_File",
                                 "actionSave_As_XYZ_File", "actionSave_View_As_XYZ_File", "-",
                                 "actionSlice_Unit_Cell_to_File", "-", "actionSave_Window_As_Image", "-",

@@ -21,6 +21,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/ImageMenu.h"
 #include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
@@ -33,6 +34,9 @@
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TClipboardWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "image/TImage.h"
+#include "imagewindow/TGraphWindow.h"
+#include "imagewindow/TImageWindow.h"
 #include "interface/TCrossSection.h"
 #include "interface/TInterface.h"
 #include "interfacewindow/TCrossSectionWindow.h"
@@ -109,7 +113,10 @@ class DialogCloser : public QObject {
 // radio button would.
 const QStringList kChoices = {"actionReal_Lattice", "actionReciprocal_Lattice", "actionReal_Reciprocal_Lattice",
                               "actionBall_and_Stick", "actionWire_Frame", "actionSpace_Filling", "actionNoColor",
-                              "actionBlack", "actionWhite", "actionRed", "actionGreen", "actionBlue"};
+                              "actionBlack", "actionWhite", "actionRed", "actionGreen", "actionBlue",
+                              "actionGray_Scale_Palette", "actionBlack_Body_Palette", "actionRainbow_Palette",
+                              "actionReset_Palette", "actionDisplay_Modulus", "actionDisplay_Phase",
+                              "actionDisplay_Modulus_Square", "actionDisplay_Real_Part", "actionDisplay_Imaginary_Part"};
 
 void Collect(QMenu* menu, std::vector<QAction*>& out) {
   for (QAction* a : menu->actions()) {
@@ -119,9 +126,12 @@ void Collect(QMenu* menu, std::vector<QAction*>& out) {
   }
 }
 
+// Every menu of the set, the Image menu (shown by image and graph windows only) included.
 std::vector<QAction*> SharedActions() {
   std::vector<QAction*> out;
-  for (QMenu* menu : gTheApp->topLevelMenus()) Collect(menu, out);
+  QList<QMenu*> menus = gTheApp->topLevelMenus();
+  menus << ImageMenu();
+  for (QMenu* menu : menus) Collect(menu, out);
   return out;
 }
 
@@ -148,6 +158,27 @@ struct TWindowKind {
 TCrystal* SiliconForSections() {
   static std::unique_ptr<TCrystal> silicon(FromDocument(TestDataDir("crystal") + "/silicon.at"));
   return silicon.get();
+}
+
+// A shown image of w x h pixels (a gradient; complex with a phase ramp) in the
+// window Display opens for it.
+TWindow* ShowImage(int w, int h, bool complex) {
+  std::vector<float> values(size_t(w) * h * (complex ? 2 : 1));
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = size_t(y) * w + x;
+      if (complex) {
+        values[2 * i] = float(x + y);
+        values[2 * i + 1] = float(x - y);
+      } else {
+        values[i] = float(x * x + 3 * y);
+      }
+    }
+  auto* image = new TImage(w, h, values.data(), 90.0f, complex ? kComplexFloatData : kFloatData);
+  image->SetName(QStringLiteral("gradient"));
+  image->Display(nullptr, nullptr);
+  image->modified = false;  // as a file just opened: closing asks nothing
+  return gFrontWindow;
 }
 
 const TWindowKind kKinds[] = {
@@ -198,6 +229,9 @@ const TWindowKind kKinds[] = {
        record.width = record.height = 20;
        return static_cast<TWindow*>(ShowCrossSection(new TCrossSection(SiliconForSections(), record)));
      }},
+    {"image window", [] { return ShowImage(64, 48, false); }},
+    {"complex image window", [] { return ShowImage(32, 32, true); }},
+    {"graph window", [] { return ShowImage(128, 1, false); }},
     {"interface window",
      [] {
        TInterfaceRecord record;

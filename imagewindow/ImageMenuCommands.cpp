@@ -1,0 +1,151 @@
+// The Image menu as image and graph windows fill it: which of its commands
+// apply to the front window's image, and the image window's transforms (the
+// graph window has its own, TGraphWindowCommands.cpp).
+#include <QAction>
+#include <QMenu>
+#include <exception>
+
+#include "app/SharedMenus.h"
+#include "app/ImageMenu.h"
+#include "core/UserMessages.h"
+#include "image/ImagePalettes.h"
+#include "image/TImage.h"
+#include "imagewindow/TGraphWindow.h"
+#include "imagewindow/TImageWindow.h"
+
+namespace {
+
+void Enable(const char* name, bool on) {
+  if (QAction* a = FindSharedAction(name)) a->setEnabled(on);
+}
+
+// A checkable entry: enabled as asked, checked when it names the current state.
+void Choice(const char* name, bool on, bool checked) {
+  if (QAction* a = FindSharedAction(name)) {
+    a->setCheckable(true);
+    a->setEnabled(on);
+    a->setChecked(on && checked);
+  }
+}
+
+// Every entry off; each window kind then enables its own.
+void DisableAll() {
+  for (const TImageMenuCommand& command : ImageMenuCommands()) Choice(command.action, false, false);
+  Enable("actionSurface_Plot", false);
+  if (QMenu* complex = FindSharedMenu("menuComplex_Image")) complex->setEnabled(false);
+}
+
+void EnableTransforms(bool on) {
+  for (const char* name : {"actionFourier_Transform", "actionInverse_Fourier_Transform", "actionPower_Spectrum",
+                           "actionInvert_Image"})
+    Enable(name, on);
+}
+
+// Names a derived image and shows it in a window of its own; deleted when none took it.
+void ShowDerived(TImage* image, const QString& name) {
+  if (!image) return;
+  image->SetName(name);
+  if (!image->Display(nullptr, nullptr)) delete image;
+}
+
+}  // namespace
+
+void TImageWindow::on_actionImageMenuAboutToShow() {
+  if (gFrontWindow != this) return;
+  DisableAll();
+  if (!image || !image->pixelArray) return;
+  const int palette = image->paletteKind;
+  Choice("actionImage_Information", true, false);
+  Choice("actionGray_Scale_Palette", true, palette == kGreyPalette);
+  Choice("actionBlack_Body_Palette", true, palette == kBlackBodyPalette);
+  Choice("actionRainbow_Palette", true, palette == kRainbowPalette);
+  Choice("actionReset_Palette", true, palette == kIndexedPalette);
+  // The complex entries only mean something for complex pixels.
+  const bool complex = image->isComplex;
+  if (QMenu* menu = FindSharedMenu("menuComplex_Image")) menu->setEnabled(complex);
+  const int mode = image->complexDisplayMode;
+  Choice("actionDisplay_Modulus", complex, mode == kShowModulus);
+  Choice("actionDisplay_Phase", complex, mode == kShowPhase);
+  Choice("actionDisplay_Modulus_Square", complex, mode == kShowModulusSquare);
+  Choice("actionDisplay_Real_Part", complex, mode == kShowRealPart);
+  Choice("actionDisplay_Imaginary_Part", complex, mode == kShowImaginaryPart);
+  for (const char* name : {"actionExtract_Real_Part", "actionExtract_Imaginary_Part", "actionExtract_Modulus",
+                           "actionExtract_Modulus_Square", "actionExtract_Phase"}) {
+    if (QAction* a = FindSharedAction(name)) a->setCheckable(false);
+    Enable(name, complex);
+  }
+  EnableTransforms(true);
+  Enable("actionSurface_Plot", image->width > 1 && image->height > 1);
+}
+
+void TGraphWindow::on_actionImageMenuAboutToShow() {
+  if (gFrontWindow != this) return;
+  DisableAll();
+  EnableTransforms(image != nullptr);
+}
+
+// ---- transforms of the image window: each result opens in a new window
+
+namespace {
+
+// A copy of the window's selection (or whole image); null after a message
+// when the selection lies off the image or memory runs out.
+TImage* CopyOfSelection(TImageWindow* window) {
+  TRect rect;
+  const bool part = window->currentSelection && window->SelectionImageRect(rect);
+  if (window->currentSelection && !part) {
+    PutMessage(QStringLiteral("The selection holds no pixel of the image."));
+    return nullptr;
+  }
+  try {
+    return new TImage(window->image, part ? &rect : nullptr);
+  } catch (const std::exception&) {
+    PutMessage("Out of Memory");
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void TImageWindow::doFFT() {
+  if (gFrontWindow != this || !image || !image->pixelArray) return;
+  const QString name = QStringLiteral("Fourier Transform of ") + image->name;
+  TImage* copy = CopyOfSelection(this);
+  if (!copy) return;
+  if (!copy->ForwardTransform()) {
+    delete copy;
+    return;
+  }
+  ShowDerived(copy, name);
+}
+
+void TImageWindow::doInverseFFT() {
+  if (gFrontWindow != this || !image || !image->pixelArray) return;
+  const QString name = QStringLiteral("Inverse Fourier Transform of ") + image->name;
+  TImage* copy = CopyOfSelection(this);
+  if (!copy) return;
+  if (!copy->InverseTransform(false, kShowModulus)) {
+    delete copy;
+    return;
+  }
+  ShowDerived(copy, name);
+}
+
+void TImageWindow::doInvert() {
+  if (gFrontWindow != this || !image || !image->pixelArray) return;
+  const QString name = QStringLiteral("Inverse of ") + image->name;
+  TImage* copy = CopyOfSelection(this);
+  if (!copy) return;
+  copy->Invert();
+  ShowDerived(copy, name);
+}
+
+void TImageWindow::doPowerSpectrum() {
+  if (gFrontWindow != this || !image || !image->pixelArray) return;
+  const QString name = QStringLiteral("Power Spectrum of ") + image->name;
+  TImage* copy = CopyOfSelection(this);
+  if (!copy) return;
+  TImage* spectrum = copy->PowerSpectrum();
+  delete copy;
+  ShowDerived(spectrum, name);
+}
