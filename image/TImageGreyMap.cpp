@@ -64,35 +64,49 @@ void ConvertComplex(TArray& a, ComplexDisplayMode mode) {
   a.MarkStatisticsChanged();
 }
 
-// Visits every display pixel in rows, handing it the value the pixel shows and
-// copying each finished row into the display picture. A real-space array is read
-// in storage order, a Fourier-space one centred on its element (0, 0).
-template <class ByteOf>
-void MapRows(TImage& im, const TArray& a, int W, int H, ByteOf byteOf) {
+// The lookup-table entry of a level 0..1 (NaN and below 0 give 0): branch-free,
+// so a row of levels becomes a row of entries in vector steps.
+inline int LutIndex(float d) {
+  float x = 255.0f * d;
+  x = x > 0.0f ? x : 0.0f;
+  x = x < 255.0f ? x : 255.0f;
+  return static_cast<int>(x + 0.5f);
+}
+
+// Visits every display pixel in rows, handing `levelOf` the value the pixel shows
+// and putting the level it answers (0..1) through the lookup table into the
+// display picture. A real-space array is read in storage order, a Fourier-space
+// one centred on its element (0, 0).
+template <class LevelOf>
+void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
   std::fill(std::begin(im.displayHistogram), std::end(im.displayHistogram), 0);
   std::vector<uchar> row(size_t(std::max(W, 0)));
   std::vector<int> column(size_t(std::max(W, 0)));
   const bool centred = !im.realSpace;
   for (int x = 0; x < W; ++x) column[size_t(x)] = centred ? ((x - im.width / 2) % a.width + a.width) % a.width : x;
+  uchar* entry = row.data();
   for (int y = 0; y < H; ++y) {
     int k = y;
     if (centred) k = ((y - im.height / 2) % a.height + a.height) % a.height;
     const bool inside = k < a.height;
     const float* line = inside ? const_cast<TArray&>(a).GetDataHK(0, k) : nullptr;
+    if (line && !centred && W <= a.width) {
+      // A whole row in storage order: no gather, so the loop runs in vector steps.
+      for (int x = 0; x < W; ++x) entry[x] = static_cast<uchar>(LutIndex(levelOf(line[x])));
+    } else {
+      for (int x = 0; x < W; ++x) {
+        const int h = column[size_t(x)];
+        const float v = line && h < a.width ? line[h] : std::nanf("");
+        entry[x] = static_cast<uchar>(LutIndex(levelOf(v)));
+      }
+    }
+    uchar* out = im.displayImage->scanLine(y);
     for (int x = 0; x < W; ++x) {
-      const int h = column[size_t(x)];
-      const float v = line && h < a.width ? line[h] : std::nanf("");
-      const uchar b = byteOf(v);
-      row[size_t(x)] = b;
+      const uchar b = static_cast<uchar>(im.lookupTable[entry[x]] & 0xFF);
+      out[x] = b;
       ++im.displayHistogram[b >> 3];
     }
-    std::copy(row.begin(), row.end(), im.displayImage->scanLine(y));
   }
-}
-
-uchar LutByte(const TImage& im, float d) {
-  const int i = std::clamp(inear(255.0f * d), 0, 255);
-  return static_cast<uchar>(im.lookupTable[i] & 0xFF);
 }
 
 // Resamples a real-space display array into the sheared layout of its axis angle.
@@ -229,11 +243,7 @@ void RemapWithStoredLimits(TImage& im) {
   const TArray* a = im.ownsDisplayArray ? im.displayArray : im.pixelArray;
   if (!a || !a->data || a->complex) return;
   const float black = im.blackLimit, range = im.whiteLimit - im.blackLimit;
-  MapRows(im, *a, im.displayImage->width(), im.displayImage->height(), [&](float v) {
-    float d = (v - black) / range;
-    d = std::isnan(d) ? 0.0f : std::clamp(d, 0.0f, 1.0f);
-    return LutByte(im, d);
-  });
+  MapRows(im, *a, im.displayImage->width(), im.displayImage->height(), [&](float v) { return (v - black) / range; });
   if (im.window) im.window->update();
 }
 
@@ -320,20 +330,15 @@ void TImage::CreateQImage(bool recompute, bool autoLog) {
     if (userLimits) {
       const float b0 = blackLimit, r = whiteLimit - blackLimit;
       MapRows(*this, *displayArray, W, H, [&](float v) {
-        float d = (v - b0) / r;
-        d = std::isnan(d) ? 1.0f : std::clamp(d, 0.0f, 1.0f);
-        return LutByte(*this, d);
+        const float d = (v - b0) / r;
+        return d == d ? d : 1.0f;  // NaN shows white here
       });
     } else if (plain) {
-      MapRows(*this, *displayArray, W, H, [&](float v) {
-        float d = (v - black) / range;
-        if (!(d >= 0.0f)) d = 0.0f;
-        return LutByte(*this, std::min(d, 1.0f));
-      });
+      MapRows(*this, *displayArray, W, H, [&](float v) { return (v - black) / range; });
     } else {
       MapRows(*this, *displayArray, W, H, [&](float v) {
         const float d = (v - black) / range;
-        return LutByte(*this, float(std::isnan(d) ? win.lo : Clamp(d, win.lo, win.hi)));
+        return float(d == d ? Clamp(d, win.lo, win.hi) : win.lo);
       });
     }
   }

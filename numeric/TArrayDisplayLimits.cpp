@@ -1,7 +1,7 @@
 // TArray: the statistics a grey-level display chooses its black and white from.
 #include <cmath>
 
-#include "numeric/TArray.h"
+#include "numeric/FloatScan.h"
 
 namespace {
 constexpr float kAboveNoise = 0.01f;  // elements at or below this are taken as empty
@@ -18,13 +18,9 @@ TDisplayScan ScanDisplayLimits(const TArray& a, bool extremesAndCrossOnly) {
   if (!a.data || a.count <= 0 || a.width <= 0 || a.height <= 0) return s;
   const int cx = a.width / 2, cy = a.height / 2;
   if (extremesAndCrossOnly && !a.complex) {
-    // Branch-free extremes over the buffer, then the cross alone.
-    float lo = s.min, hi = s.max;
-    for (long i = 0; i < a.count; ++i) {
-      lo = std::fmin(lo, a.data[i]);
-      hi = std::fmax(hi, a.data[i]);
-    }
-    s.min = lo, s.max = hi;
+    // Extremes over the buffer, then the cross alone.
+    const TFloatRange r = ScanFloats(a.data, a.count, s.min, s.max);
+    s.min = r.min, s.max = r.max;
     auto cross = [&](float v) {
       if (v < s.crossMin) s.crossMin = v;
       if (v > s.crossMax) s.crossMax = v;
@@ -62,15 +58,7 @@ TDisplayScan ScanDisplayLimits(const TArray& a, bool extremesAndCrossOnly) {
 }
 
 TFloatRange ScanLeadingFloats(const TArray& a, long n) {
-  TFloatRange r;
-  if (!a.data) return r;
+  if (!a.data) return TFloatRange();
   if (n > a.FloatCount()) n = a.FloatCount();
-  for (long i = 0; i < n; ++i) {
-    const float v = a.data[i];
-    if (v < r.min) r.min = v;
-    if (v > r.max) r.max = v;
-    r.sum += v;
-  }
-  r.n = n > 0 ? n : 0;
-  return r;
+  return ScanFloats(a.data, n);
 }

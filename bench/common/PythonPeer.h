@@ -31,9 +31,22 @@ class PythonPeer {
   PythonPeer(const PythonPeer&) = delete;
   PythonPeer& operator=(const PythonPeer&) = delete;
   // The script named `file` beside the source file `sourceFile` (pass __FILE__).
+  // With ccache's base folder __FILE__ is relative to the build folder, not to
+  // where the bench runs, so a relative name is looked for from the folders
+  // above the executable first: a bench started from anywhere finds its peer.
   static std::string Beside(const char* sourceFile, const char* file) {
     std::string s = sourceFile;
-    return s.substr(0, s.find_last_of('/') + 1) + file;
+    const std::string script = s.substr(0, s.find_last_of('/') + 1) + file;
+    if (script.empty() || script[0] == '/') return script;
+    char exe[4096];
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
+    for (size_t cut; (cut = folder.find_last_of('/')) != std::string::npos && cut > 0;) {
+      folder.resize(cut);
+      const std::string candidate = folder + "/" + script;
+      if (access(candidate.c_str(), R_OK) == 0) return candidate;
+    }
+    return script;
   }
   bool available() const { return available_; }
   const std::string& banner() const { return banner_; }

@@ -10,8 +10,17 @@
 
 extern int qInitResources_Quarvel();
 
+// With no display to reach (a shell over ssh, CI) the widgets draw offscreen
+// instead of aborting the run.
+inline void DrawOffscreenWithoutDisplay() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 inline int RunWidgetBenchmarks(int argc, char** argv) {
   qInitResources_Quarvel();
+  DrawOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   LoadAtomData();

@@ -37,6 +37,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/common/PythonPeer.h"
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
 #include "crystal/TCrystal.h"
@@ -60,23 +61,7 @@ struct GemmiResult {
   bool sameAtoms = false;
 };
 
-// The peer script beside this source. Builds that cache compilations may name
-// the source relative to the build folder: then it is looked for from the
-// working folder and from each folder above the executable.
-std::string ScriptPath() {
-  const std::string file = __FILE__;
-  const std::string script = file.substr(0, file.find_last_of('/') + 1) + "gemmi_unit_cell_sites.py";
-  if (script.empty() || script[0] == '/' || access(script.c_str(), R_OK) == 0) return script;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string();
-  for (size_t cut; (cut = folder.find_last_of('/')) != std::string::npos && cut > 0;) {
-    folder.resize(cut);
-    const std::string candidate = folder + "/" + script;
-    if (access(candidate.c_str(), R_OK) == 0) return candidate;
-  }
-  return script;
-}
+std::string ScriptPath() { return PythonPeer::Beside(__FILE__, "gemmi_unit_cell_sites.py"); }
 
 // A crystal of the group with random general positions making about n cell atoms.
 std::unique_ptr<TCrystal> RandomCrystal(const GroupCase& group, long n) {

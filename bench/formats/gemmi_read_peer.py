@@ -6,6 +6,8 @@ $QUARVEL_BENCH_CIF with gemmi.read_small_structure; each answers with the
 processor seconds of the reading thread (on a shared machine the fairer
 figure; compare with the CPU column of the bench's own rows) and the number of
 atoms (sites) found, which the bench checks against its own reader first.
+Only the read is timed: counting the atoms walks the structure in Python,
+which is no part of gemmi's reading.
 """
 import os
 import sys
@@ -18,15 +20,22 @@ from peer_support import need  # noqa: E402
 
 
 def read_pdb():
-    structure = gemmi.read_structure(os.environ["QUARVEL_BENCH_PDB"])
+    return gemmi.read_structure(os.environ["QUARVEL_BENCH_PDB"])
+
+
+def count_pdb(structure):
     return sum(len(residue) for model in structure for chain in model for residue in chain)
 
 
 def read_cif():
-    return len(gemmi.read_small_structure(os.environ["QUARVEL_BENCH_CIF"]).sites)
+    return gemmi.read_small_structure(os.environ["QUARVEL_BENCH_CIF"])
 
 
-requests = {"pdb": read_pdb, "cif": read_cif}
+def count_cif(structure):
+    return len(structure.sites)
+
+
+requests = {"pdb": (read_pdb, count_pdb), "cif": (read_cif, count_cif)}
 print("ready gemmi", gemmi.__version__, flush=True)
 for line in sys.stdin:
     words = line.split()
@@ -35,6 +44,8 @@ for line in sys.stdin:
     if words[0] not in requests:
         print("error unknown request", flush=True)
         continue
+    read, count = requests[words[0]]
     start = time.thread_time()
-    count = requests[words[0]]()
-    print(repr(time.thread_time() - start), count, flush=True)
+    structure = read()
+    seconds = time.thread_time() - start
+    print(repr(seconds), count(structure), flush=True)

@@ -30,6 +30,7 @@
 
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
+#include "bench/common/WidgetBenchMain.h"
 #include "hdf5/HDF5Support.h"
 #include "hdf5/THDFFileInspectorWindow.h"
 #include "image/TImageVolumeOwner.h"
@@ -42,17 +43,7 @@ namespace {
 
 QTemporaryDir* gFolder = nullptr;
 
-std::string PeerScript() {
-  std::string path = PythonPeer::Beside(__FILE__, "hdf5_peer.py");
-  if (path.empty() || path[0] == '/' || access(path.c_str(), R_OK) == 0) return path;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return path;
-  exe[n] = 0;
-  std::string build(exe);
-  for (int up = 0; up < 2; ++up) build = build.substr(0, build.find_last_of('/'));
-  return build + "/" + path;
-}
+std::string PeerScript() { return PythonPeer::Beside(__FILE__, "hdf5_peer.py"); }
 
 PythonPeer& Peer() {
   return PythonPeer::For(PeerScript(), {"QUARVEL_HDF5_BENCH_DIR=" + gFolder->path().toStdString()});
@@ -145,6 +136,7 @@ class Collector : public benchmark::ConsoleReporter {
 
 int main(int argc, char** argv) {
   qInitResources_Quarvel();
+  DrawOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   QuietHDF5Errors();
   // No progress dialog in the timing.

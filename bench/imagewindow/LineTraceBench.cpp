@@ -26,6 +26,7 @@
 #include <string>
 
 #include "bench/common/PythonPeer.h"
+#include "bench/common/WidgetBenchMain.h"
 #include "image/TImage.h"
 #include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TLineTrace.h"
@@ -113,6 +114,7 @@ BENCHMARK_CAPTURE(TraceDrag, painted, true)->Arg(15)->Unit(benchmark::kMilliseco
 BENCHMARK(ProfileLine)->Arg(15)->Arg(1)->UseManualTime()->Iterations(10)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
+  DrawOffscreenWithoutDisplay();
   QApplication app(argc, argv);
   std::setlocale(LC_NUMERIC, "C");
   benchmark::Initialize(&argc, argv);

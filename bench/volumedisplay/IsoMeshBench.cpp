@@ -24,17 +24,7 @@ namespace {
 
 constexpr int kCells = 256;
 
-std::string PeerScript() {
-  std::string path = PythonPeer::Beside(__FILE__, "mesh_peer.py");
-  if (path.empty() || path[0] == '/' || access(path.c_str(), R_OK) == 0) return path;
-  char exe[4096];
-  const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-  if (n <= 0) return path;
-  exe[n] = 0;
-  std::string build(exe);
-  for (int up = 0; up < 2; ++up) build = build.substr(0, build.find_last_of('/'));
-  return build + "/" + path;
-}
+std::string PeerScript() { return PythonPeer::Beside(__FILE__, "mesh_peer.py"); }
 
 PythonPeer& Peer() { return PythonPeer::For(PeerScript()); }
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <vector>
 
+#include "numeric/FloatScan.h"
 #include "numeric/TArray.h"
 #include "tests/numeric/NumericTestSupport.h"
 
@@ -146,6 +149,40 @@ TEST(Statistics, LargeSumsAreAccumulatedInDouble) {
   a = 1.0f;
   EXPECT_NEAR(a.Mean(nullptr), 1.0, 1e-7);
   EXPECT_NEAR(a.RMS(nullptr), 1.0, 1e-12);
+}
+
+// The vector scan against plain arithmetic: every run length across the
+// eight-wide body and the tail, with a NaN, an infinity and the extreme placed in
+// each lane in turn.
+TEST(Statistics, FloatScanPassesOverNaNInEveryLaneAndTail) {
+  for (long n = 0; n <= 21; ++n)
+    for (long at = 0; at < n; ++at) {
+      std::vector<float> v(static_cast<size_t>(n));
+      for (long i = 0; i < n; ++i) v[size_t(i)] = float((i * 7) % 5) - 2.0f;  // -2..2
+      v[size_t(at)] = std::nanf("");
+      const long big = (at + 3) % n, small = (at + 5) % n;
+      if (big != at) v[size_t(big)] = 1e20f;
+      if (small != at && small != big) v[size_t(small)] = -std::numeric_limits<float>::infinity();
+      float lo = 1e30f, hi = -1e30f;
+      for (float x : v) {
+        if (x < lo) lo = x;
+        if (x > hi) hi = x;
+      }
+      const TFloatRange r = ScanFloats(v.data(), n);
+      EXPECT_EQ(r.min, lo) << n << " " << at;
+      EXPECT_EQ(r.max, hi) << n << " " << at;
+      EXPECT_TRUE(std::isnan(r.sum)) << "a NaN counts in the sum";
+      EXPECT_EQ(r.n, n);
+    }
+  const std::vector<float> ramp{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  const TFloatRange r = ScanFloats(ramp.data(), long(ramp.size()));
+  EXPECT_EQ(r.min, 1.0f);
+  EXPECT_EQ(r.max, 11.0f);
+  EXPECT_EQ(r.sum, 66.0);
+  const TFloatRange none = ScanFloats(ramp.data(), 0);
+  EXPECT_EQ(none.min, 1e30f);
+  EXPECT_EQ(none.max, -1e30f);
+  EXPECT_EQ(none.n, 0);
 }
 
 }  // namespace

@@ -1,0 +1,7 @@
+#pragma once
+// Smallest, largest and sum of a run of floats in one pass.
+#include "numeric/TArray.h"
+
+// The extremes start from lo and hi; NaN is passed over by the extremes and
+// counts in the sum.
+TFloatRange ScanFloats(const float* data, long n, float lo = 1e30f, float hi = -1e30f);
