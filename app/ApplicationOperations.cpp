@@ -94,8 +94,9 @@ void TQuarvelApplication::doCommandNewImage() {
   else SayNotYetAvailable("Creating new images");
 }
 
-// No menu reaches these; their windows come with later parts of the program.
+// The program opens the sample-surface window; the shell alone has none.
 void TQuarvelApplication::doCommandDisplay3DShapes() { SayNotYetAvailable("The 3D shape window"); }
+// No menu reaches this; its window comes with a later part of the program.
 void TQuarvelApplication::doCommandSurfacePlot() { SayNotYetAvailable("The surface plot"); }
 
 void TQuarvelApplication::openFile() {
