@@ -118,8 +118,6 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   currentObject = nullptr;
   view = new TImageWindowView(this);
   setCentralWidget(view);
-  // Made before sizing: the client is sized without it.
-  statusBar()->setSizeGripEnabled(false);
   TPoint topLeft(gWindowPosition.x(), gWindowPosition.y());
   const QSizeF size = GetIdealSize(topLeft);
   const int x = int(topLeft.x), y = int(topLeft.y);
@@ -195,7 +193,18 @@ void TImageWindow::ShowPositionStatus() {
   const TImageVolumeOwner* owner = VolumeOwnerOf(image);
   if (!owner || owner->Depth() < 1) return;
   const char* what = owner->ImageKind() == FourCC("sect") ? "Section" : "Slice";
-  statusBar()->showMessage(QStringLiteral("%1 %2 of %3").arg(QLatin1String(what)).arg(owner->CurrentPosition() + 1).arg(owner->Depth()));
+  ShowStatus(QStringLiteral("%1 %2 of %3").arg(QLatin1String(what)).arg(owner->CurrentPosition() + 1).arg(owner->Depth()));
+}
+
+void TImageWindow::ShowStatus(const QString& text) {
+  auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar) {
+    // Made when first needed; the window grows by it, so the image keeps its size.
+    bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    resize(width(), height() + bar->sizeHint().height());
+  }
+  bar->showMessage(text);
 }
 
 void TImageWindow::ShowLineStatus(TObject* object) {
@@ -207,7 +216,7 @@ void TImageWindow::ShowLineStatus(TObject* object) {
   const QStringList lines = QString::fromLatin1(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
   QStringList parts;
   for (const QString& line : lines) parts << line.trimmed();
-  statusBar()->showMessage(parts.join(QStringLiteral("   ")));
+  ShowStatus(parts.join(QStringLiteral("   ")));
 }
 
 QString TImageWindow::StatusText() const {

@@ -263,6 +263,7 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   // length of a ruler or line being drawn or moved.
   void ShowPositionStatus();
   void ShowLineStatus(TObject* object);
+  void ShowStatus(const QString& text);
   QString StatusText() const;
 
  private:
