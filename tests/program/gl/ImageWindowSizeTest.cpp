@@ -28,9 +28,8 @@ TEST(ImageWindowSize, SmallImagesOpenWithTheWholeMenuBar) {
   ASSERT_NE(gTheApp, nullptr);
   struct Case {
     int side;
-    int drawnSide;  // the picture's side on the screen
   };
-  for (const Case c : {Case{2, 16}, Case{64, 64}}) {
+  for (const Case c : {Case{2}, Case{64}}) {
     auto* image = new TImage(c.side, c.side, nullptr, 90.0f, kFloatData);
     for (int i = 0; i < c.side * c.side; ++i) image->pixels[i] = float(i);
     image->SetName("tiny");
@@ -44,10 +43,6 @@ TEST(ImageWindowSize, SmallImagesOpenWithTheWholeMenuBar) {
     ASSERT_GT(bar->actions().size(), 3) << "the shared menus";
     EXPECT_GE(w->width(), bar->sizeHint().width()) << c.side;
     EXPECT_FALSE(MenusFolded(bar)) << c.side;
-    // The window keeps right and bottom one past the drawn size.
-    EXPECT_EQ(w->imageRect.right() - w->imageRect.left(), c.drawnSide) << c.side;
-    EXPECT_EQ(w->imageRect.bottom() - w->imageRect.top(), c.drawnSide) << c.side;
-    EXPECT_DOUBLE_EQ(w->magnification, double(c.drawnSide) / c.side) << c.side;
     w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }

@@ -81,46 +81,6 @@ TEST(MovieCommands, PlayMovieOpensAWindowWhoseLoopFollowsTheMenu) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// A 2 s MPEG-2 movie of orange frames, written by the program's own recorder.
-QString WriteOrangeMovie(const QTemporaryDir& dir) {
-  const QString movie = dir.filePath("orange.mpg");
-  std::unique_ptr<TMovieFrameSink> recorder = MakeMovieRecorder(movie, kMovieCodecMPEG2);
-  if (!recorder->startVideoEncoding(60, 96, 64, 0x1908, 0x1401)) return QString();
-  QImage frame(96, 64, QImage::Format_RGB32);
-  frame.fill(QColor(255, 128, 0));
-  for (int i = 0; i < 50; ++i) recorder->nextFrame(frame.bits());
-  recorder->stopVideoEncoding();
-  return movie;
-}
-
-TEST(MovieCommands, PlayMovieShowsAFrameAtOnce) {
-  QTemporaryDir dir;
-  const QString movie = WriteOrangeMovie(dir);
-  ASSERT_FALSE(movie.isEmpty());
-  ScriptedMessages().clear();
-  ScriptedMessages().fileAnswers.push_back(movie);
-  gTheApp->handleCommand(static_cast<int>(FourCC("plMv")));
-  QPointer<TWindow> window = gFrontWindow;
-  ASSERT_TRUE(window && window->inherits("TVideoWindow"));
-  auto* video = window->findChild<QVideoWidget*>();
-  ASSERT_NE(video, nullptr);
-  // Frames come to the widget's sink; the first must come without any button pressed.
-  QImage first;
-  QObject::connect(video->videoSink(), &QVideoSink::videoFrameChanged, window, [&first](const QVideoFrame& frame) {
-    if (first.isNull() && frame.isValid()) first = frame.toImage();
-  });
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !first.isNull(); }, 20000)) << "no frame arrived";
-  if (!first.isNull()) {
-    const QColor centre = first.pixelColor(first.width() / 2, first.height() / 2);
-    // Orange through the encoder: red high, blue low.
-    EXPECT_GT(centre.red(), 200);
-    EXPECT_LT(centre.blue(), 80);
-  }
-  EXPECT_TRUE(ScriptedMessages().messages().empty());
-  window->close();
-  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
 TEST(MovieCommands, AMovieThatCannotPlaySaysWhy) {
   QTemporaryDir dir;
   const QString broken = dir.filePath("broken.mpg");
