@@ -94,7 +94,7 @@ void TQuarvelApplication::doCommandNewImage() {
   else SayNotYetAvailable("Creating new images");
 }
 
-// No menu reaches this one; its window comes with a later part of the program.
+// The program opens the sample-surface window; the shell alone has none.
 void TQuarvelApplication::doCommandDisplay3DShapes() { SayNotYetAvailable("The 3D shape window"); }
 
 void TQuarvelApplication::doCommandSurfacePlot() {

@@ -146,7 +146,8 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void doCommandSave();
   void doCommandSaveAs();
   void doCommandNewInterface();
-  void doCommandDisplay3DShapes();
+  // The sample-surface window lives above the shell: the program opens it.
+  virtual void doCommandDisplay3DShapes();
   void doCommandSurfacePlot();
   void doCommandNewImage();
   void openFile();

@@ -7,6 +7,9 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QContextMenuEvent>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QStringList>
 #include <QMouseEvent>
 #include <QWheelEvent>
 #include <QScreen>
@@ -47,7 +50,8 @@ QRect ImageRectAt(int left, int top, int w, int h) { return QRect(QPoint(left, t
 class TImageWindowView : public QWidget {
  public:
   explicit TImageWindowView(TImageWindow* owner) : QWidget(owner), window(owner) {
-    setAttribute(Qt::WA_OpaquePaintEvent, true);
+    // Not opaque: the window's own update() must reach this area, and an
+    // opaque child is skipped when its parent repaints.
     setFocusPolicy(Qt::NoFocus);
     setObjectName(QStringLiteral("imageView"));
   }
@@ -124,6 +128,20 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   show();
   // A menu bar given on showing takes its height from the client: give it back.
   if (ClientSize() != QSize(int(size.width()), int(size.height()))) ResizeClient(int(size.width()), int(size.height()));
+  WidenForMenuBar();
+  ShowPositionStatus();
+}
+
+void TImageWindow::WidenForMenuBar() {
+  // A small image would give a window narrower than its menu bar, which then
+  // folds its menus away. Only the width grows: the fitting keeps the zoom,
+  // which the height limits.
+  auto* bar = qobject_cast<QMenuBar*>(menuWidget());
+  if (!bar || bar->isHidden()) return;
+  const int screenWidth = ImageWindowScreenArea().width();
+  const int wanted = std::min(bar->sizeHint().width(), screenWidth > 0 ? screenWidth : bar->sizeHint().width());
+  if (width() >= wanted) return;
+  resize(wanted, height());
 }
 
 QSize TImageWindow::ClientSize() const { return view ? view->size() : size(); }
@@ -165,6 +183,45 @@ void TImageWindow::SetWindowImage(TImage* newImage) {
   image = newImage;
   for (TDisplayObjectEntry* e = displayList ? displayList->displayHead : nullptr; e; e = e->next)
     if (e->object && e->object->GetObjectType() == FourCC("trac")) RefreshLineTrace(e->object, image);
+  ShowPositionStatus();
+  update();
+}
+
+// ---- status line
+
+void TImageWindow::ShowPositionStatus() {
+  const TImageVolumeOwner* owner = VolumeOwnerOf(image);
+  if (!owner || owner->Depth() < 1) return;
+  const char* what = owner->ImageKind() == FourCC("sect") ? "Section" : "Slice";
+  ShowStatus(QStringLiteral("%1 %2 of %3").arg(QLatin1String(what)).arg(owner->CurrentPosition() + 1).arg(owner->Depth()));
+}
+
+void TImageWindow::ShowStatus(const QString& text) {
+  auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+  if (!bar) {
+    // Made when first needed; the window grows by it, so the image keeps its size.
+    bar = statusBar();
+    bar->setSizeGripEnabled(false);
+    resize(width(), height() + bar->sizeHint().height());
+  }
+  bar->showMessage(text);
+}
+
+void TImageWindow::ShowLineStatus(TObject* object) {
+  if (!object) return;
+  const uint32_t objectKind = object->GetObjectType();
+  if (objectKind != FourCC("rulr") && objectKind != FourCC("line")) return;
+  char text[TObjectInfo::kTextSize] = {0};
+  object->GetObjectInfoText(text);
+  const QStringList lines = QString::fromLatin1(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  QStringList parts;
+  for (const QString& line : lines) parts << line.trimmed();
+  ShowStatus(parts.join(QStringLiteral("   ")));
+}
+
+QString TImageWindow::StatusText() const {
+  const auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly);
+  return bar ? bar->currentMessage() : QString();
 }
 
 // ---- tags

@@ -262,6 +262,18 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   void DeleteOwnedImage();
   // The resize fitting for a new client size.
   void FitToClient(QSize size);
+  // Widens the window to its menu bar's full width (the image keeps its zoom).
+  void WidenForMenuBar();
+
+ public:
+  // The status line: the slice or section shown of a stack or volume, and the
+  // length of a ruler or line being drawn or moved.
+  void ShowPositionStatus();
+  void ShowLineStatus(TObject* object);
+  void ShowStatus(const QString& text);
+  QString StatusText() const;
+
+ private:
   bool closeAtOnce = false;  // Option-close: no question
   friend class TImageWindowView;
 };

@@ -251,6 +251,7 @@ void TImageWindow::mouseMoveEvent(QMouseEvent* event) {
       const uint32_t kindOfTool = tool == kRulerTool ? FourCC("rulr") : tool == kLineTool ? FourCC("line") : FourCC("trac");
       if (TObject* line = displayList ? displayList->GetObjectOfType(kindOfTool) : nullptr) {
         line->mouseMoveEvent(event, tool);
+        ShowLineStatus(line);
         update();
       }
       break;
@@ -280,7 +281,10 @@ void TImageWindow::DoMouseMovedPointerTool(QMouseEvent* event) {
       }
       setProperty(kOptionDragCopied, true);
     }
-    if (currentObject) currentObject->mouseMoveEvent(event, kPointerTool);
+    if (currentObject) {
+      currentObject->mouseMoveEvent(event, kPointerTool);
+      ShowLineStatus(currentObject);
+    }
   } else if (currentSelection && currentSelection->IsSelected()) {
     currentSelection->mouseMoveEvent(event, kPointerTool);
     BroadcastSelectionChanged();
@@ -347,6 +351,7 @@ void TImageWindow::mouseReleaseEvent(QMouseEvent* event) {
           line->Select(true);
           currentObject = line;
           selectedObject = line;
+          ShowLineStatus(line);
         }
         update();
       }
@@ -444,6 +449,11 @@ void TImageWindow::keyPressEvent(QKeyEvent* event) {
   const int key = event->key();
   // A stack slice steps through its stack here, which may hand this window another slice.
   const bool taken = image->keyPressEvent(event);
+  // The window may show another slice or section now: it says which, and repaints.
+  if (taken && IsArrowKey(key)) {
+    ShowPositionStatus();
+    update();
+  }
   bool spectrumSent = false;
   if (!taken) {
     switch (key) {

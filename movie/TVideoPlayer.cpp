@@ -10,12 +10,13 @@
 
 #include "core/UserMessages.h"
 
-TVideoPlayer::TVideoPlayer(QString path, QWidget* parent) : QWidget(parent) {
+TVideoPlayer::TVideoPlayer(QString moviePath, QWidget* parent) : QWidget(parent), path(moviePath) {
   player = new QMediaPlayer(this);
   connect(player, &QMediaPlayer::playbackStateChanged, this, &TVideoPlayer::mediaStateChanged);
   connect(player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString&) {
     handleError(error);
   });
+  connect(player, &QMediaPlayer::mediaStatusChanged, this, &TVideoPlayer::mediaStatusChanged);
   videoWidget = new QVideoWidget;
   button = new QPushButton;
   button->setEnabled(false);
@@ -51,7 +52,9 @@ TVideoPlayer::TVideoPlayer(QString path, QWidget* parent) : QWidget(parent) {
 
   // An error may already have come while the source was set.
   if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
-  player->setPosition(0);
+  // A seek while the file is still loading can leave the picture black until
+  // the next pause and play; a fresh source starts at 0 anyway.
+  if (player->mediaStatus() != QMediaPlayer::LoadingMedia) player->setPosition(0);
   videoWidget->update();
   update();
 }
@@ -65,11 +68,43 @@ TVideoPlayer::~TVideoPlayer() {
 }
 
 void TVideoPlayer::play() {
-  if (player->playbackState() == QMediaPlayer::PlayingState)
+  if (player->playbackState() == QMediaPlayer::PlayingState) {
+    wantsToPlay = false;
     player->pause();
-  else
+  } else {
+    wantsToPlay = true;
     player->play();
+  }
   mediaStateChanged(player->playbackState());
+}
+
+void TVideoPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
+  switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferedMedia:
+      // A start asked for during loading may not have taken: ask again.
+      if (wantsToPlay && player->playbackState() != QMediaPlayer::PlayingState) player->play();
+      break;
+    case QMediaPlayer::EndOfMedia:
+      if (!loop) wantsToPlay = false;
+      break;
+    case QMediaPlayer::InvalidMedia:
+      wantsToPlay = false;
+      button->setEnabled(false);
+      SayWhyNotPlaying(player->errorString());
+      break;
+    default:
+      break;
+  }
+}
+
+void TVideoPlayer::SayWhyNotPlaying(const QString& reason) {
+  if (failureSaid) return;
+  failureSaid = true;
+  QString text = QStringLiteral("The movie \"%1\" cannot be played").arg(path);
+  if (!reason.isEmpty()) text += QStringLiteral(": ") + reason;
+  if (!player->isAvailable()) text += QStringLiteral("\nNo multimedia back end is installed.");
+  PutMessage(QStringLiteral("Play Movie"), text);
 }
 
 void TVideoPlayer::mediaStateChanged(QMediaPlayer::PlaybackState state) {
@@ -82,9 +117,9 @@ void TVideoPlayer::mediaStateChanged(QMediaPlayer::PlaybackState state) {
       break;
     case QMediaPlayer::StoppedState:
       button->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-      // An error may already have come while the source was set.
-  if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
-  player->setPosition(0);
+      if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
+      // Not while loading: that seek could keep the picture black.
+      if (player->mediaStatus() != QMediaPlayer::LoadingMedia) player->setPosition(0);
       slider->setValue(0);
       break;
   }
@@ -98,12 +133,16 @@ void TVideoPlayer::setPosition(int position) { player->setPosition(position); }
 
 void TVideoPlayer::sliderClicked() {
   const int position = slider->sliderPosition();
+  wantsToPlay = false;
   player->pause();
   player->setPosition(position);
   mediaStateChanged(player->playbackState());
 }
 
-void TVideoPlayer::stop() { player->pause(); }
+void TVideoPlayer::stop() {
+  wantsToPlay = false;
+  player->pause();
+}
 
 void TVideoPlayer::setLoop(bool on) {
   loop = on;
@@ -130,4 +169,7 @@ void TVideoPlayer::handleError(QMediaPlayer::Error error) {
     default:
       break;
   }
+  // The log alone leaves a black window unexplained.
+  wantsToPlay = false;
+  SayWhyNotPlaying(player->errorString());
 }

@@ -37,6 +37,9 @@ class TVideoPlayer : public QWidget {
   // Slider released: pause at the slider's position.
   void sliderClicked();
   void handleError(QMediaPlayer::Error error);
+  // A start asked for while the file was still loading is made again once it
+  // has loaded; a file that turns out unplayable is said.
+  void mediaStatusChanged(QMediaPlayer::MediaStatus status);
 
  private:
   QMediaPlayer* player = nullptr;
@@ -46,4 +49,10 @@ class TVideoPlayer : public QWidget {
   bool loop = false;
   // The back end may tell one failure more than once: the log gets it once.
   QMediaPlayer::Error lastError = QMediaPlayer::NoError;
+  // play() was asked for and no pause since: the movie should be running.
+  bool wantsToPlay = false;
+  // The user has been told why the movie does not play.
+  bool failureSaid = false;
+  QString path;
+  void SayWhyNotPlaying(const QString& reason);
 };

@@ -15,6 +15,7 @@
 #include "image/ImageFiles.h"
 #include "core/MovieRecorder.h"
 #include "program/ProgramDocuments.h"
+#include "volumedisplay/T3DSurfaceWindow.h"
 
 TQuarvelProgram::TQuarvelProgram(int& argc, char** argv) : TQuarvelApplication(argc, argv) {}
 
@@ -56,3 +57,6 @@ void TQuarvelProgram::doCommandCreateCubeOctahedralParticle() { RunCubeOctahedra
 void TQuarvelProgram::doCommandCreateIcosahedralParticle() { RunIcosahedralParticleBuilder(); }
 void TQuarvelProgram::doCommandCreateIcosiDodecahedralParticle() { RunIcosiDodecahedralParticleBuilder(); }
 void TQuarvelProgram::doCommandCreateSymmetryShapes() { ::doCommandCreateSymmetryShapes(); }
+
+// The window shows and lists itself; it is deleted when it closes.
+void TQuarvelProgram::doCommandDisplay3DShapes() { new T3DSurfaceWindow(100); }

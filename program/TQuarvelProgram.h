@@ -26,4 +26,5 @@ class TQuarvelProgram : public TQuarvelApplication {
   void doCommandCreateIcosiDodecahedralParticle() override;
   void doCommandCreateSymmetryShapes() override;
   void doCommandParseHDFFile() override;
+  void doCommandDisplay3DShapes() override;
 };

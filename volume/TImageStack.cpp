@@ -3,7 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QWidget>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +22,7 @@
 #include "volume/MRCData.h"
 #include "volume/MRCStackHeader.h"
 #include "volume/VolumeProgress.h"
+#include "volume/VolumeViews.h"
 
 namespace {
 
@@ -135,6 +140,50 @@ bool TStackImage::keyPressEvent(QKeyEvent* e) {
   owner->Display();
   Update(true);
   if (window) window->update();
+  return true;
+}
+
+namespace {
+enum StackMenuChoice { kStackRenderChoice = 1, kStackSurfaceChoice = 2 };
+}  // namespace
+
+QMenu* TStackImage::MakeContextMenu() {
+  auto* menu = new QMenu;
+  menu->setToolTipsVisible(true);
+  QAction* render = menu->addAction(QMenu::tr("Show 3D Volume representation of Image"));
+  render->setData(kStackRenderChoice);
+  QAction* surface = menu->addAction(QMenu::tr("Create Iso-Surface of Image Volume..."));
+  surface->setData(kStackSurfaceChoice);
+  if (!GetVolumeRenderingMaker()) {
+    render->setEnabled(false);
+    render->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
+  }
+  if (!GetIsoSurfaceWindowMaker()) {
+    surface->setEnabled(false);
+    surface->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
+  }
+  return menu;
+}
+
+void TStackImage::ActOnContextMenu(QAction* chosen) {
+  if (!chosen || !stack) return;
+  switch (chosen->data().toInt()) {
+    case kStackRenderChoice:
+      if (QWidget* view = volumeRenderImage(stack)) view->show();
+      break;
+    case kStackSurfaceChoice:
+      if (QWidget* view = surfaceRenderImage(stack)) view->show();
+      break;
+    default:
+      break;
+  }
+}
+
+bool TStackImage::contextMenuEvent(QContextMenuEvent*) {
+  if (!window || !stack) return false;
+  std::unique_ptr<QMenu> menu(MakeContextMenu());
+  QAction* chosen = RunImageMenu(menu.get(), QCursor::pos());
+  ActOnContextMenu(chosen);
   return true;
 }
 

@@ -18,6 +18,8 @@
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 
+class QAction;
+class QMenu;
 class TImageStack;
 class TKernel;
 
@@ -44,8 +46,12 @@ class TStackImage : public TImage {
 
   TImage* Copy() override;
   bool Display(QWidget* window, TRect* part) override;
-  // A slice has no context menu of its own.
-  bool contextMenuEvent(QContextMenuEvent*) override { return false; }
+  // The stack's 3D views, for a slice shown in a window: without it the views
+  // of a stack could not be reached.
+  bool contextMenuEvent(QContextMenuEvent*) override;
+  // The menu (the caller owns it) and what its chosen entry does.
+  QMenu* MakeContextMenu();
+  void ActOnContextMenu(QAction* chosen);
   // Arrow keys step through the stack; anything else goes to the image.
   bool keyPressEvent(QKeyEvent* e) override;
   void GetObjectInfoText(char* text) override;

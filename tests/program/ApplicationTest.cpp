@@ -887,10 +887,14 @@ TEST_F(ApplicationTest, ForwardingOperationsActOnlyOnTheirWindowKind) {
   gTheApp->doCommandSave();
   gTheApp->doCommandNewInterface();  // no crystal window open
   EXPECT_TRUE(ScriptedMessages().captured.empty());
-  // Windows of libraries not in this build say so.
+  // The 3D shapes open the sample-surface window, in front and listed, with no message.
   gTheApp->doCommandDisplay3DShapes();
-  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
-  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("does not have yet"));
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  QPointer<TWindow> shapes = gFrontWindow;
+  ASSERT_TRUE(shapes && shapes->inherits("T3DSurfaceWindow"));
+  EXPECT_EQ(shapes->windowTitle(), "iso-level surfaces");
+  EXPECT_TRUE(shapes->isVisible());
+  CloseAllDocuments();
 }
 
 // Connectors saved with a structure file come back when the file opens.

@@ -7,10 +7,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFile>
 #include <QMediaPlayer>
 #include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 
 #include "app/TQuarvelApplication.h"
 #include "app/TWindow.h"
@@ -72,6 +77,26 @@ TEST(MovieCommands, PlayMovieOpensAWindowWhoseLoopFollowsTheMenu) {
   EXPECT_TRUE(ScriptedMessages().messages().empty());
   loop->setChecked(false);
   delete other.data();
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+TEST(MovieCommands, AMovieThatCannotPlaySaysWhy) {
+  QTemporaryDir dir;
+  const QString broken = dir.filePath("broken.mpg");
+  {
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+  }
+  ScriptedMessages().clear();
+  ScriptedMessages().fileAnswers.push_back(broken);
+  gTheApp->handleCommand(static_cast<int>(FourCC("plMv")));
+  QPointer<TWindow> window = gFrontWindow;
+  ASSERT_TRUE(window && window->inherits("TVideoWindow"));
+  EXPECT_TRUE(QTest::qWaitFor([] { return !ScriptedMessages().messages().empty(); }, 20000));
+  if (!ScriptedMessages().messages().empty())
+    EXPECT_TRUE(ScriptedMessages().messages()[0].contains("broken.mpg")) << ScriptedMessages().messages()[0].toStdString();
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
