@@ -97,7 +97,13 @@ void TCrystal::Draw(QPainter& painter) {
     TCrystalLatticeView* lattice = CrystalLatticeView(this, false);
     if (!lattice) return;
     lattice->SetZoneAxisLabel(false);
+    // The lattice picks its ink by the painter's background: tell it the
+    // window's, or its labels come out black on a black window.
+    const bool darkWindow = CrystalTextColour(this).red > 32767;
+    painter.save();
+    painter.setBackground(darkWindow ? Qt::black : Qt::white);
     lattice->Draw(painter, target, bounds.toQRect());
+    painter.restore();
   };
   switch (latticeView) {
     case 0:
@@ -285,7 +291,10 @@ void TCrystal::DrawReciprocalLatticeOnOpenGL(QPainter& painter) {
     else if (colour == 2) lattice->SetColours(RGBblack, RGBblack);
   }
   QWidget* target = drawingArea ? drawingArea : window;
+  painter.save();
+  painter.setBackground(CrystalTextColour(this).red > 32767 ? Qt::black : Qt::white);
   lattice->Draw(painter, target, bounds.toQRect());
+  painter.restore();
 }
 
 bool TCrystal::CreatePicture(const QString& path) {

@@ -175,7 +175,8 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle", "actionSearch_Structure_Database",
+                               "actionCreateIcosahedralParticle", "actionCreateIcosiDodecahedralParticle",
+                               "actionCreateSphericalShapes", "actionSearch_Structure_Database",
                                "actionPlayMovie"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
@@ -316,7 +317,8 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     const char* dialog;
   } builders[] = {{"actionCreateNanotube", "TCreateNanotubeDialog"},
                   {"actionCreateCubeOctahedralParticle", "TCreateCubeOctahedralParticleDialog"},
-                  {"actionCreateIcosahedralParticle", "TCreateIcosahedralParticleDialog"}};
+                  {"actionCreateIcosahedralParticle", "TCreateIcosahedralParticleDialog"},
+                  {"actionCreateIcosiDodecahedralParticle", "TCreateIcosahedralParticleDialog"}};
   for (const auto& row : builders) {
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -329,6 +331,14 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     Action(row.action)->trigger();
     EXPECT_EQ(shown, QLatin1String(row.dialog)) << row.action;
   }
+  // The spherical shapes open as a modeless window of their own.
+  ASSERT_TRUE(Action("actionCreateSphericalShapes")->isEnabled());
+  Action("actionCreateSphericalShapes")->trigger();
+  QWidget* shapes = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (QLatin1String(w->metaObject()->className()) == "TSphericalSymmetryShapeDialog" && w->isVisible()) shapes = w;
+  ASSERT_NE(shapes, nullptr);
+  delete shapes;
   // The database search opens a new search window each time, with the rotate tool.
   ScriptedMessages().clear();
   gTheApp->handleCommand(Code("srch"));
