@@ -1,5 +1,6 @@
 #include "app/ScreenFit.h"
 
+#include <QBoxLayout>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLayout>

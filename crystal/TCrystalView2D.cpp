@@ -99,9 +99,8 @@ void TCrystal::Draw(QPainter& painter) {
     lattice->SetZoneAxisLabel(false);
     // The lattice picks its ink by the painter's background: tell it the
     // window's, or its labels come out black on a black window.
-    const bool darkWindow = CrystalTextColour(this).red > 32767;
     painter.save();
-    painter.setBackground(darkWindow ? Qt::black : Qt::white);
+    if (CrystalTextColour(this).red > 32767) painter.setBackground(Qt::black);
     lattice->Draw(painter, target, bounds.toQRect());
     painter.restore();
   };
@@ -292,7 +291,7 @@ void TCrystal::DrawReciprocalLatticeOnOpenGL(QPainter& painter) {
   }
   QWidget* target = drawingArea ? drawingArea : window;
   painter.save();
-  painter.setBackground(CrystalTextColour(this).red > 32767 ? Qt::black : Qt::white);
+  if (CrystalTextColour(this).red > 32767) painter.setBackground(Qt::black);
   lattice->Draw(painter, target, bounds.toQRect());
   painter.restore();
 }

@@ -187,9 +187,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
     EXPECT_EQ(a->isEnabled(), enabled.contains(a->objectName())) << a->objectName().toStdString();
     EXPECT_EQ(a->isChecked(), checked.contains(a->objectName())) << a->objectName().toStdString();
   }
-  // File 13, Edit 17, View 8, Commands 15 + 3, Display Options 15 + 3 + 7,
+  // File 13, Edit 17, View 8, Commands 17 + 3, Display Options 15 + 3 + 7,
   // 3 in no menu, CrossSection/Interface 9, Windows 2.
-  EXPECT_EQ(named, 95);
+  EXPECT_EQ(named, 97);
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // The commands of the parts loaded on first use carry no "missing" tip.
