@@ -65,7 +65,7 @@ class PasteAfterEdits : public windowcore::WindowTest {
   void TearDown() override {
     SetMovieRecorderMaker(nullptr);
     SetCreateMovieDialogRunner(nullptr);
-    gClipBoard->Empty();
+    gClipBoard->AddObjectToClipBoard(nullptr);  // empties it
     WindowTest::TearDown();
   }
   // A box drawn with the 3D rectangle tool from a to b.
