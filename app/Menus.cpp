@@ -166,6 +166,8 @@ constexpr MenuItem kCommandsItems[] = {
     Act("tube", "actionCreateNanotube", "Create Nanotube...", kEnabled),
     Act("COct", "actionCreateCubeOctahedralParticle", "Create Cube-Octahedral Particle...", kEnabled),
     Act("Icos", "actionCreateIcosahedralParticle", "Create Icosahedral Particle...", kEnabled),
+    Act("IcDo", "actionCreateIcosiDodecahedralParticle", "Create Icosidodecahedral Particle...", kEnabled),
+    Act("SySh", "actionCreateSphericalShapes", "Create Spherical Shapes...", kEnabled),
 };
 
 // Complex images: how the window shows them and the real images taken from them.

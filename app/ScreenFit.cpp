@@ -1,6 +1,12 @@
 #include "app/ScreenFit.h"
 
+#include <QBoxLayout>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -43,4 +49,42 @@ void FitWindowToScreen(QWidget* window) {
     window->resize(fitted.size());
   else
     window->setGeometry(fitted);
+}
+
+void FitDialogFormToScreen(QDialog* dialog) {
+  QLayout* form = dialog ? dialog->layout() : nullptr;
+  if (!form) return;
+  dialog->setMinimumSize(0, 0);
+  dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+  const QSize room(available.width() - kAssumedWindowFrame.left() - kAssumedWindowFrame.right(),
+                   available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+  form->activate();
+  const QSize need = form->totalMinimumSize();
+  if (need.width() <= room.width() && need.height() <= room.height()) {
+    dialog->resize(dialog->size().expandedTo(form->totalSizeHint()).boundedTo(room).expandedTo(need));
+    return;
+  }
+  // Too large for the screen: the form scrolls, the buttons stay in reach.
+  QDialogButtonBox* buttons = nullptr;
+  for (int i = 0; i < form->count(); ++i)
+    if (auto* box = qobject_cast<QDialogButtonBox*>(form->itemAt(i)->widget())) buttons = box;
+  if (buttons) form->removeWidget(buttons);
+  auto* content = new QWidget;
+  content->setObjectName(QStringLiteral("scrolledForm"));
+  content->setLayout(form);  // takes the layout, and its widgets, from the dialog
+  auto* scroll = new QScrollArea(dialog);
+  scroll->setObjectName(QStringLiteral("formScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setWidget(content);
+  auto* outer = new QVBoxLayout(dialog);
+  outer->setContentsMargins(4, 4, 4, 4);
+  outer->addWidget(scroll, 1);
+  if (buttons) outer->addWidget(buttons);
+  const int bar = dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  QSize size = content->sizeHint().expandedTo(content->minimumSizeHint()) + QSize(bar + 8, 8);
+  if (buttons) size.rheight() += buttons->sizeHint().height() + outer->spacing();
+  dialog->resize(size.boundedTo(room));
 }

@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 
+class QDialog;
 class QWidget;
 
 // The window frame assumed while the window manager has not told its own.
@@ -21,3 +22,9 @@ QRect FitFrameInside(const QRect& geometry, const QMargins& frame, const QRect& 
 // Fits a top-level widget's size, and unless it is a dialog that its parent
 // still places, its position, to the available geometry of its screen.
 void FitWindowToScreen(QWidget* window);
+
+// A dialog form laid out by its layouts gets the size its texts need: the
+// fixed sizes a form may carry are dropped. When the form needs more room than
+// the screen has (a small or scaled desktop), it scrolls inside the dialog and
+// the button box stays below it, so no text is ever squeezed.
+void FitDialogFormToScreen(QDialog* dialog);

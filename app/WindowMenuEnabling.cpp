@@ -148,6 +148,8 @@ void TWindow::on_actionCommandsMenuAboutToShow() {
   Enable("actionCreateNanotube", true);
   Enable("actionCreateCubeOctahedralParticle", true);
   Enable("actionCreateIcosahedralParticle", true);
+  Enable("actionCreateIcosiDodecahedralParticle", true);
+  Enable("actionCreateSphericalShapes", true);
   Enable("actionCreateMovie", false);
   // Only a playback window in front offers Loop.
   Enable("actionLoopMovie", false);

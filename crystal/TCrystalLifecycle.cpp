@@ -374,6 +374,8 @@ void TCrystal::ConvertUnitCellToMonoClinic() {
   for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
     const SAtom& s = screenAtoms[i];
     if (s.drawingState == kDrawHidden || s.drawingState == kDrawCut || s.atom.drawingState == kDrawHidden || s.atom.drawingState == kDrawCut) continue;
+    // A cut or deleted atom keeps its negative occupancy whatever state it shows.
+    if (!(s.atom.occupancy > 0)) continue;
     float X = static_cast<float>(s.atom.x) * A / blockA;
     float Y = static_cast<float>(s.atom.y) * B / blockB;
     float Z = static_cast<float>(s.atom.z) * C / blockC;

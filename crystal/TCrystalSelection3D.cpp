@@ -33,8 +33,10 @@ class InsideTest {
   bool all_;
 };
 
-// Fully opaque and not hidden in the cell record: an atom the user can pick.
+// Fully opaque, not hidden in the cell record and not cut away: an atom the
+// user can pick.
 bool Pickable(TCrystal& crystal, const SAtom& s) {
+  if (s.drawingState == kDrawCut || !(s.atom.occupancy > 0)) return false;
   const TAtom* entry = crystal.ViewAtom(s.viewIndex);
   const TAtom& record = entry ? *entry : s.atom;
   return std::fabs(record.visibility - 1.0f) <= 0.001f && record.drawingState != kDrawHidden;

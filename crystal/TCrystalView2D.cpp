@@ -97,7 +97,12 @@ void TCrystal::Draw(QPainter& painter) {
     TCrystalLatticeView* lattice = CrystalLatticeView(this, false);
     if (!lattice) return;
     lattice->SetZoneAxisLabel(false);
+    // The lattice picks its ink by the painter's background: tell it the
+    // window's, or its labels come out black on a black window.
+    painter.save();
+    if (CrystalTextColour(this).red > 32767) painter.setBackground(Qt::black);
     lattice->Draw(painter, target, bounds.toQRect());
+    painter.restore();
   };
   switch (latticeView) {
     case 0:
@@ -285,7 +290,10 @@ void TCrystal::DrawReciprocalLatticeOnOpenGL(QPainter& painter) {
     else if (colour == 2) lattice->SetColours(RGBblack, RGBblack);
   }
   QWidget* target = drawingArea ? drawingArea : window;
+  painter.save();
+  if (CrystalTextColour(this).red > 32767) painter.setBackground(Qt::black);
   lattice->Draw(painter, target, bounds.toQRect());
+  painter.restore();
 }
 
 bool TCrystal::CreatePicture(const QString& path) {

@@ -257,6 +257,10 @@ void TCrystalWindow::on_actionCreateDiffractionPatternMenuAboutToShow() {
 
 void TCrystalWindow::doCommandCopy() {
   if (!IsFront() || !crystal) return;
+  // A block with cut atoms keeps them in its cell records with a negative
+  // occupancy, shared by every cell: copied as it is, it would paste empty.
+  // It becomes the one P1 cell it shows first, as for Duplicate.
+  ConvertPending(crystal);
   gClipBoard->AddObjectToClipBoard(new TCrystal(crystal));
   AddImageToClipBoard(qImage());
   SetClipBoardIsConverted(false);

@@ -1,6 +1,7 @@
 #include "dialogs/TSiteBrowser.h"
 
 #include <QColor>
+#include <algorithm>
 #include <QFont>
 #include <QHeaderView>
 #include <QPainter>
@@ -76,16 +77,26 @@ void TSiteBrowserColumnDelegate::paint(QPainter* painter, const QStyleOptionView
     }
     colour = &row->atom->color;
   }
-  QRect r = option.rect;
-  InsetRect(&r, 3, 3);
+  QRect r = SwatchRect(option.rect);
   painter->save();
   painter->setPen(Qt::black);
   painter->setBrush(Qt::white);
-  painter->drawRect(r);
-  InsetRect(&r, 3, 3);
+  painter->drawRect(r.adjusted(-2, -2, 1, 1));
   painter->setBrush(SwatchColour(*colour));
-  painter->drawRect(r);
+  painter->drawRect(r.adjusted(0, 0, -1, -1));
   painter->restore();
+}
+
+QRect TSiteBrowserColumnDelegate::SwatchRect(const QRect& cell) {
+  // Two pixels of cell, two of white frame, then the colour.
+  const int side = std::max(kMinSwatch, cell.height() - 8);
+  const int width = std::max(side, std::min(cell.width() - 8, 3 * side));
+  return QRect(cell.center().x() - width / 2 + 1, cell.center().y() - side / 2 + 1, width, side);
+}
+
+QSize TSiteBrowserColumnDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  const QSize hint = QItemDelegate::sizeHint(option, index);
+  return QSize(std::max(hint.width(), kMinSwatch + 8), std::max(hint.height(), kMinSwatch + 8));
 }
 
 // ---- construction

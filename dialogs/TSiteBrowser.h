@@ -74,6 +74,13 @@ class TSiteBrowserColumnDelegate : public QItemDelegate {
   TSiteBrowserColumnDelegate(TSitePropertyTreeWidget* tree, QObject* parent)
       : QItemDelegate(parent), tree(tree) {}
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  // Rows tall enough for a swatch one can see.
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+  // The swatch of a cell: a white-framed square at least kMinSwatch high,
+  // centred in the cell.
+  static constexpr int kMinSwatch = 10;
+  static QRect SwatchRect(const QRect& cell);
 
   TSitePropertyTreeWidget* tree;
 };

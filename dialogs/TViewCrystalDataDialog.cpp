@@ -4,6 +4,8 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
+#include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,7 +27,10 @@ struct GroupRange {
   int first, last;
 };
 // The space groups of each chooser item.
-constexpr GroupRange kSystems[6] = {{1, 15}, {16, 74}, {75, 142}, {143, 167}, {168, 194}, {195, 230}};
+constexpr GroupRange kSystems[TViewCrystalDataDialog::kSystemCount] = {
+    {1, 2}, {3, 15}, {16, 74}, {75, 142}, {143, 167}, {168, 194}, {195, 230}};
+// The picker of a chooser item (dialogs/SpaceGroupPickers.h counts from monoclinic).
+int PickerOf(int crystalSystem) { return std::max(0, crystalSystem - 1); }
 
 bool Rhombohedral(int n, bool s) { return n >= 143 && n <= 167 && s; }
 bool Trigonal(int n) { return n >= 143 && n <= 167; }
@@ -87,6 +92,15 @@ TViewCrystalDataDialog::TViewCrystalDataDialog(TCrystal* crystal, QWidget* paren
   showCounts();
   lockFields();
 
+  auto* groupValidator = new QIntValidator(1, 230, ui->spacegroupNumber);
+  groupValidator->setLocale(QLocale::c());
+  ui->spacegroupNumber->setValidator(groupValidator);
+  ui->spacegroupNumber->setToolTip(QStringLiteral("Type a space-group number (1 to 230) and press Return"));
+  ui->spacegroupNumber->installEventFilter(this);
+  connect(ui->spacegroupNumber, &QLineEdit::editingFinished, this, [this] {
+    if (mReady && !ui->spacegroupNumber->hasFocus()) applyTypedSpacegroup();
+  });
+
   FocusOkButton(ui->buttonBox);
   mReady = true;
 }
@@ -94,18 +108,18 @@ TViewCrystalDataDialog::TViewCrystalDataDialog(TCrystal* crystal, QWidget* paren
 TViewCrystalDataDialog::~TViewCrystalDataDialog() { delete ui; }
 
 int TViewCrystalDataDialog::CrystalSystemOf(int number) {
-  for (int i = 0; i < 6; ++i)
+  for (int i = 0; i < kSystemCount; ++i)
     if (number >= kSystems[i].first && number <= kSystems[i].last) return i;
   return 0;
 }
 
 bool TViewCrystalDataDialog::PickerHasSetting(int crystalSystem) {
-  return crystalSystem == 1 || crystalSystem == 2 || crystalSystem == 3 || crystalSystem == 5;
+  return crystalSystem == 2 || crystalSystem == 3 || crystalSystem == 4 || crystalSystem == 6;
 }
 
 void TViewCrystalDataDialog::PickerStart(int crystalSystem, int number, bool secondSetting, int* start,
                                          bool* startSetting) {
-  const GroupRange range = kSystems[std::clamp(crystalSystem, 0, 5)];
+  const GroupRange range = kSystems[std::clamp(crystalSystem, 0, kSystemCount - 1)];
   const bool inRange = number >= range.first && number <= range.last;
   *start = inRange ? number : range.first;
   *startSetting = PickerHasSetting(crystalSystem) && inRange && secondSetting;
@@ -143,11 +157,11 @@ void TViewCrystalDataDialog::setLockedAngle(QLineEdit* field, double* radians, f
 }
 
 bool TViewCrystalDataDialog::getSpcgrpNumber(QPoint where, int* number, bool* secondSetting, int crystalSystem) {
-  if (crystalSystem < 0 || crystalSystem > 5 || !number || !secondSetting) return false;
+  if (crystalSystem < 0 || crystalSystem >= kSystemCount || !number || !secondSetting) return false;
   int start = 1;
   bool setting = false;
   PickerStart(crystalSystem, *number, *secondSetting, &start, &setting);
-  if (!RunSpaceGroupPicker(crystalSystem, where, &start, &setting, this)) return false;
+  if (!RunSpaceGroupPicker(PickerOf(crystalSystem), where, &start, &setting, this)) return false;
   *number = start;
   if (PickerHasSetting(crystalSystem)) *secondSetting = setting;
   return true;
@@ -161,7 +175,40 @@ void TViewCrystalDataDialog::setSpacegroup(int groupSelection) {
     ui->spacegroupChooser->setCurrentIndex(CrystalSystemOf(mCopy->spaceGroup));
     return;
   }
+  applySpacegroup(n, s);
+}
 
+bool TViewCrystalDataDialog::applyTypedSpacegroup() {
+  const QString typed = ui->spacegroupNumber->text().trimmed();
+  if (typed == QString::number(mCopy->spaceGroup)) return true;
+  bool ok = false;
+  const int n = typed.toInt(&ok);
+  if (!ok || n < 1 || n > 230) {
+    ui->spacegroupNumber->setText(QString::number(mCopy->spaceGroup));
+    PutMessage(QStringLiteral("\"%1\" is no space group: the numbers run from 1 to 230.").arg(typed));
+    return false;
+  }
+  // The origin choice carries over within a system that has one.
+  const int system = CrystalSystemOf(n);
+  const bool s = PickerHasSetting(system) && CrystalSystemOf(mCopy->spaceGroup) == system && mCopy->secondSetting;
+  applySpacegroup(n, s);
+  return true;
+}
+
+bool TViewCrystalDataDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == ui->spacegroupNumber && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    // Return there takes the group; it must not also press OK.
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      applyTypedSpacegroup();
+      ui->spacegroupNumber->selectAll();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void TViewCrystalDataDialog::applySpacegroup(int n, bool s) {
   const float a = FieldValue(aAxis);
   const float alphaTyped = FieldValue(alpha);
   float betaValue = FieldValue(beta);
@@ -271,6 +318,9 @@ void TViewCrystalDataDialog::showAtoms() {
 }
 
 void TViewCrystalDataDialog::accept() {
+  // A group typed but not yet taken is taken now, or the cell would be stored
+  // for one group and the copy left with another.
+  if (!applyTypedSpacegroup()) return;
   TCrystal& copy = *mCopy;
   double* cell[6] = {&copy.a, &copy.b, &copy.c, &copy.alpha, &copy.beta, &copy.gamma};
   QLineEdit* fields[6] = {aAxis, bAxis, cAxis, alpha, beta, gamma};

@@ -30,14 +30,16 @@ class TViewCrystalDataDialog : public QDialog {
   TCrystal* workingCopy() const { return mCopy.get(); }
   bool isChanged() const { return mChanged; }
 
-  // Runs the space-group picker of a crystal-system index (0 to 5) with its
+  // Runs the space-group picker of a crystal-system index (0 to 6) with its
   // corner at `where`; true with the chosen number (and, for the pickers with a
   // setting box, the setting) when the user took one.
   virtual bool getSpcgrpNumber(QPoint where, int* number, bool* secondSetting, int crystalSystem);
 
-  // The chooser's index of a space-group number: 0 monoclinic (and triclinic,
-  // and any number outside 1 to 230), 1 orthorhombic, 2 tetragonal, 3 trigonal,
-  // 4 hexagonal, 5 cubic.
+  // The chooser's index of a space-group number: 0 triclinic (and any number
+  // outside 1 to 230), 1 monoclinic, 2 orthorhombic, 3 tetragonal, 4 trigonal,
+  // 5 hexagonal, 6 cubic. Triclinic groups are picked from the monoclinic
+  // picker, whose map starts with them.
+  static constexpr int kSystemCount = 7;
   static int CrystalSystemOf(int number);
   // What a picker of the index starts at: the current number and setting when
   // the number is of its system, else its first group and no setting. Pickers
@@ -53,8 +55,17 @@ class TViewCrystalDataDialog : public QDialog {
   void textIsBeingEdited(QString string);
   void accept() override;
   void setSpacegroup(int groupSelection);
+  // The number typed into "Spacegroup #" becomes the group (Return there, or
+  // leaving the field); false, with a message and the old number shown back,
+  // when it is no space group.
+  bool applyTypedSpacegroup();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The group and setting go into the copy, with the cell they fix.
+  void applySpacegroup(int n, bool s);
   void showCounts();
   void showSpacegroup();
   void lockFields();

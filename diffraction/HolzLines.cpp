@@ -2,6 +2,8 @@
 #include "diffraction/HolzLines.h"
 
 #include <QPainter>
+#include <QString>
+#include <algorithm>
 #include <cmath>
 
 #include "core/Colors.h"
@@ -10,7 +12,7 @@
 #include "diffraction/PatternDraw.h"
 #include "diffraction/PatternDrawMath.h"
 
-void DrawHOLZLines(TRecipLattice& lat, QPainter& p, QRect&) {
+void DrawHOLZLines(TRecipLattice& lat, QPainter& p, QRect&, TLabelPlacer* shared) {
   if (!lat.complete) return;
   if (!lat.mReflections && (!lat.CreateReciprocalLattice() || !lat.mReflections || !lat.complete)) return;
   const TMatrix m = PatternMatrix(lat, PatternMatrixUse::HolzLines);
@@ -30,6 +32,8 @@ void DrawHOLZLines(TRecipLattice& lat, QPainter& p, QRect&) {
   }
   lat.mHOLZLines.clear();
   int labelCount = 0;
+  TLabelPlacer own;
+  TLabelPlacer& labels = shared ? *shared : own;
   const double rho = lat.mDiskRadiusReciprocal;
   const double gmax2 = double(lat.mMaxGVector) * lat.mMaxGVector;
   const double L = lat.mCameraLength;
@@ -51,16 +55,50 @@ void DrawHOLZLines(TRecipLattice& lat, QPainter& p, QRect&) {
     if (lat.mSelectedHOLZLine == TVector(r.h, r.k, r.l, 0)) {
       drawLine(p, float(a.x), float(a.y), float(b.x), float(b.y), 2.0f, &RGByellow);
       drawText(p, float((a.x + b.x) / 2), float((a.y + b.y) / 2), text, &RGByellow, 14, false);
+      SetLabelSize(p, 14);
+      labels.Force(TLabelPlacer::BoxOf(p, float((a.x + b.x) / 2), float((a.y + b.y) / 2), text));
     } else {
       drawLine(p, float(a.x), float(a.y), float(b.x), float(b.y), p.pen().widthF(), &lat.mCBEDLineColor);
     }
     if (lat.mIndexHOLZLines) {
-      // Successive labels at 1/5 .. 4/5 of their lines keep parallel lines' labels apart.
-      const int j = labelCount % 4 + 1;
+      // Successive labels at 1/5 .. 4/5 of their lines keep parallel lines'
+      // labels apart; where many lines cross, a label that would cover another
+      // tries the other places on its line and is left out when none is free.
       SetLabelSize(p, 10);
-      const double x = a.x + j * (b.x - a.x) / 5 - stringwidth(p, text) / 2;
-      drawText(p, float(x), float(a.y + j * (b.y - a.y) / 5), text, &lat.mCBEDLineColor, 10, false);
+      const int first = labelCount % 4;
+      for (int tried = 0; tried < 4; ++tried) {
+        const int j = (first + tried) % 4 + 1;
+        const double x = a.x + j * (b.x - a.x) / 5 - stringwidth(p, text) / 2;
+        const double y = a.y + j * (b.y - a.y) / 5;
+        if (!labels.Take(TLabelPlacer::BoxOf(p, float(x), float(y), text))) continue;
+        drawText(p, float(x), float(y), text, &lat.mCBEDLineColor, 10, false);
+        break;
+      }
       ++labelCount;
     }
   });
+}
+
+QString HOLZBeyondMaxGNote(TRecipLattice& lat) {
+  if (!lat.mDrawHOLZLines || !lat.mHOLZLines.empty() || !lat.mCrystal || !lat.mReflections) return {};
+  if (!(lat.mWavelength > 0) || !(lat.mMaxGVector > 0)) return {};
+  TVector zone;
+  lat.GetCurrentZoneAxis(zone);
+  zone.t = 0;
+  // The nearest Laue layer that holds a reflection strong enough to be drawn.
+  double layer = 0;
+  ForEachReflectionAscending(lat, [&](TReflection& r) {
+    if (!(r.vg > lat.mMinStructureFactor)) return;
+    const double n = std::fabs(ZoneSum(r, zone));
+    if (n > 0.000001 && (layer == 0 || n < layer)) layer = n;
+  });
+  const double repeat = layer > 0 ? lat.mCrystal->LengthOfRealVector(zone) : 0;
+  if (!(repeat > 0)) return {};
+  // Height H of that layer above the zero-order one and the radius of its ring
+  // on the Ewald sphere: R^2 = 2 K H - H^2.
+  const double H = layer / repeat, K = 1.0 / lat.mWavelength;
+  const double R = std::sqrt(std::max(0.0, 2 * K * H - H * H));
+  if (!(R > lat.mMaxGVector)) return {};
+  return QString::asprintf("No HOLZ lines: they lie beyond Max G (%.2f 1/A); the first-order Laue zone is at %.2f 1/A",
+                           double(lat.mMaxGVector), R);
 }

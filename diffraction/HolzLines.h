@@ -6,7 +6,9 @@
 #include <QRect>
 
 class QPainter;
+class TLabelPlacer;
 class TRecipLattice;
 
-// Draws and records the lines; the rectangle is not used.
-void DrawHOLZLines(TRecipLattice& lattice, QPainter& painter, QRect& unused);
+// Draws and records the lines; the rectangle is not used. Labels are placed
+// through `labels` when given (shared with the other labels of the drawing).
+void DrawHOLZLines(TRecipLattice& lattice, QPainter& painter, QRect& unused, TLabelPlacer* labels = nullptr);

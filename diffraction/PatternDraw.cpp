@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QFontMetrics>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -199,6 +200,8 @@ void DrawConvergentBeamPattern(TRecipLattice& lat, QPainter& p, const Frame& f) 
   const double gmax2 = double(lat.mMaxGVector) * lat.mMaxGVector;
   const double rho = lat.mDiskRadiusReciprocal;
   double largestG = 0;
+  // Labels go on after every disc, or the next disc would cover them.
+  std::vector<TReflection*> labelled;
   ForEachReflectionAscending(lat, [&](TReflection& r) {
     r.drawn = false;
     r.labelled = false;
@@ -221,20 +224,42 @@ void DrawConvergentBeamPattern(TRecipLattice& lat, QPainter& p, const Frame& f) 
     if (!lat.mGrayScale) frameOval(p, &disc, &colour, -1);
     paintOval(p, &disc, &colour);
     if (r.g2 == 0.0f) return;
-    if (lat.mIndexDiffractionSpots) {
-      r.labelled = true;
-      char text[kLabelSize];
-      IndexText(text, kLabelSize, r.h, r.k, r.l);
-      DrawCentredText(p, r.x, r.y - 4, text, &lat.mTextColor, f.t);
-    }
-    if (lat.mShowValues) {
-      r.labelled = true;
-      DrawValueLabel(lat, p, r, r.x, r.y + f.t + 4, f.t);
-    }
+    if (lat.mIndexDiffractionSpots || lat.mShowValues) labelled.push_back(&r);
   });
   QRect unused;
+  TLabelPlacer placer;
   if (lat.mDrawKikuchiLines) DrawKikuchiLines(lat, p, unused);
-  if (lat.mDrawHOLZLines) DrawHOLZLines(lat, p, unused);
+  if (lat.mDrawHOLZLines) DrawHOLZLines(lat, p, unused, &placer);
+  // Disc labels, thinned: one that would cover a label already written is left out.
+  for (TReflection* r : labelled) {
+    if (lat.mIndexDiffractionSpots) {
+      char text[kLabelSize];
+      IndexText(text, kLabelSize, r->h, r->k, r->l);
+      SetLabelSize(p, f.t);
+      const int x = r->x - stringwidth(p, text) / 2;
+      if (placer.Take(TLabelPlacer::BoxOf(p, float(x), float(r->y - 4), text))) {
+        r->labelled = true;
+        DrawCentredText(p, r->x, r->y - 4, text, &lat.mTextColor, f.t);
+      }
+    }
+    if (lat.mShowValues) {
+      char text[kLabelSize];
+      ReflectionValueText(text, kLabelSize, r->vg, r->g, lat.mIncludeStructureFactors, lat.mShowDSpacings,
+                          lat.mDSpacingReciprocalUnits);
+      SetLabelSize(p, f.t);
+      const int x = r->x - stringwidth(p, text) / 2;
+      if (placer.Take(TLabelPlacer::BoxOf(p, float(x), float(r->y + f.t + 4), text))) {
+        r->labelled = true;
+        DrawValueLabel(lat, p, *r, r->x, r->y + f.t + 4, f.t);
+      }
+    }
+  }
+  lat.mLabelBoxes = placer.Boxes();
+  const QString note = HOLZBeyondMaxGNote(lat);
+  if (!note.isEmpty()) {
+    const QByteArray text = note.toUtf8();
+    drawText(p, 10, float(38 + std::max(0, lat.mTextTop)), text.constData(), &lat.mCBEDLineColor, 11, false);
+  }
   if (lat.selected) {
     QRect mark(QPoint(f.cx - 4, f.cy - 4), QPoint(f.cx + 3, f.cy + 3));
     frameRect(p, &mark, &RGBred, -1);
@@ -290,6 +315,19 @@ void SetLabelSize(QPainter& painter, int pointSize) {
   painter.setFont(font);
 }
 
+QRect TLabelPlacer::BoxOf(QPainter& painter, float x, float baseline, const char* text) {
+  const QFontMetrics metrics = painter.fontMetrics();
+  const int width = metrics.horizontalAdvance(QString::fromUtf8(text ? text : ""));
+  return QRect(int(x), int(baseline) - metrics.ascent(), width, metrics.height());
+}
+
+bool TLabelPlacer::Take(const QRect& box) {
+  for (const QRect& taken : mTaken)
+    if (taken.intersects(box)) return false;
+  Force(box);
+  return true;
+}
+
 void IndexText(char* out, int size, int h, int k, int l) { std::snprintf(out, size_t(size), "[%d,%d,%d]", h, k, l); }
 
 void ZoneAxisText(TRecipLattice& lat, char* text, int size) {
@@ -307,7 +345,8 @@ void ZoneAxisText(TRecipLattice& lat, char* text, int size) {
 void DrawZoneAxis(TRecipLattice& lat, QPainter& p) {
   char text[256];
   ZoneAxisText(lat, text, sizeof text);
-  drawText(p, 10, 20, text, lat.mDrawWhiteOnBlack ? &RGBwhite : &RGBblack, 12, false);
+  drawText(p, 10, float(20 + std::max(0, lat.mTextTop)), text, lat.mDrawWhiteOnBlack ? &RGBwhite : &RGBblack, 12,
+           false);
 }
 
 void Redraw(TRecipLattice& lat, QPainter& p) {

@@ -7,6 +7,8 @@
 
 #include <QPoint>
 #include <QRect>
+#include <QString>
+#include <vector>
 
 #include "core/TMatrix.h"
 #include "diffraction/TRecipLattice.h"
@@ -74,3 +76,28 @@ void Redraw(TRecipLattice& lattice, QPainter& painter);
 // m = P G* scaled by the camera length, translated to the centre, y flipped:
 // m (h, k, l, 1) is the pixel of a pattern lattice.
 void GetHKLTtoImageXYMatrix(TRecipLattice& lattice, TMatrix& m);
+
+// Keeps labels of one drawing from covering each other: a label is drawn only
+// where no label drawn before it lies.
+class TLabelPlacer {
+ public:
+  // The box of `text` written at (x, baseline) in the painter's current font.
+  static QRect BoxOf(QPainter& painter, float x, float baseline, const char* text);
+  // True, and the box is taken, when it overlaps no box taken before.
+  bool Take(const QRect& box);
+  // Takes the box whatever lies there (a label that must show).
+  void Force(const QRect& box) {
+    mTaken.push_back(box.adjusted(-1, -1, 1, 1));
+    mBoxes.push_back(box);
+  }
+  // The boxes of the labels taken, as written.
+  const std::vector<QRect>& Boxes() const { return mBoxes; }
+
+ private:
+  std::vector<QRect> mTaken, mBoxes;
+};
+
+// The note a convergent-beam pattern writes when HOLZ lines are asked for but
+// none lies within g-max (empty when there is nothing to say): where the first
+// higher-order Laue zone lies and that Max G must reach it.
+QString HOLZBeyondMaxGNote(TRecipLattice& lattice);

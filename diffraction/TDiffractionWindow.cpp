@@ -75,7 +75,11 @@ void TDiffractionWindow::paintEvent(QPaintEvent*) {
   const QColor fill = mLattice->mDrawWhiteOnBlack ? QColor(Qt::black) : ToQColor(mLattice->mWindowColor);
   painter.fillRect(QRect(QPoint(0, 0), QPoint(width() - 1, height() - 1)), fill);
   if (mBackgroundImage) mBackgroundImage->Draw(painter);
+  // The menu bar lies over the top of the window; a saved picture has none.
+  const QWidget* bar = menuWidget();
+  mLattice->mTextTop = bar && bar->isVisible() ? bar->geometry().bottom() + 1 : 0;
   mLattice->Draw(painter);
+  mLattice->mTextTop = 0;
   if (mLattice->mDoubleDiffraction) DrawDoubleDiffraction(painter, *mLattice, mLattice, 5.0f);
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ScreenFit.h"
 #include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "core/Numerics.h"
@@ -43,6 +44,7 @@ double Radians(double degrees) { return degrees * Pi / 180.0; }
 TKCBEDPatternOptionsDialog::TKCBEDPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
     : QDialog(parent), ui(new Ui::TKCBEDPatternOptionsDialog), mLattice(lattice) {
   ui->setupUi(this);
+  FitDialogFormToScreen(this);
   for (QLineEdit* edit : findChildren<QLineEdit*>()) SetNumberValidator(edit);
   initialize();
 }

@@ -23,6 +23,7 @@
 #include <QString>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/PlaneGeometry.h"
 #include "core/RGBColor.h"
@@ -157,6 +158,9 @@ class TRecipLattice : public TObject, public TCrystalAttachment {
   bool mDrawRightSideCircles = true;
   bool mOrientationChanged = true;
   bool mShowZoneAxis = true;
+  // Pixels at the top of the drawing covered by the window's menu bar: the
+  // zone-axis line is written below them.
+  int mTextTop = 0;
   bool mLockCameraLength = false, mLockDiskRadius = false;
   TMatrix mHKLToPattern;   // P: (h, k, l) -> pattern Cartesian (with the reciprocal metric)
   TMatrix mPatternToHKL;   // inverse of P
@@ -177,6 +181,9 @@ class TRecipLattice : public TObject, public TCrystalAttachment {
   QRectF mDisplayRect;
   QPoint mCenter{-1, -1};
   QList<TDiffractionLine> mHOLZLines, mKikuchiLines;
+  // Where the last convergent-beam drawing wrote its disc and HOLZ labels
+  // (window pixels); labels that would have covered others were left out.
+  std::vector<QRect> mLabelBoxes;
   bool mOwnsCrystal = false;
 
   // ---- construction (each builds the table and loads the structure factors)

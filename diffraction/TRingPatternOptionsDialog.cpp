@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ScreenFit.h"
 #include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "diffraction/PatternDialogFields.h"
@@ -13,6 +14,7 @@
 TRingPatternOptionsDialog::TRingPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
     : QDialog(parent), ui(new Ui::TRingPatternOptionsDialog), mLattice(lattice) {
   ui->setupUi(this);
+  FitDialogFormToScreen(this);
   SetNumberValidator(ui->maxGVector);
   SetNumberValidator(ui->minStructureFactor);
   initialize();

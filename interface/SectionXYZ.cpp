@@ -18,7 +18,7 @@ FPoint3D WrittenAtomsViewCentre(TSectionModel& model) {
   bool any = false;
   for (int i = 0; i < model.screenAtomCount && model.screenAtoms; ++i) {
     const SAtom& s = model.screenAtoms[i];
-    if (!WrittenToXYZ(s)) continue;
+    if (!WrittenToXYZ(s) || model.RepeatsFrontFace(s)) continue;
     any = true;
     const float p[3] = {float(s.viewX), float(s.viewY), float(s.viewZ)};
     for (int k = 0; k < 3; ++k) low[k] = std::min(low[k], p[k]), high[k] = std::max(high[k], p[k]);
@@ -42,13 +42,14 @@ const char* SymbolOf(TSectionModel& model, const SAtom& s) {
 bool WriteSectionXYZ(TSectionModel& model, const QString& path,
                      const std::function<FPoint3D(const SAtom&)>& position) {
   int count = 0;
-  for (int i = 0; i < model.screenAtomCount && model.screenAtoms; ++i) count += WrittenToXYZ(model.screenAtoms[i]);
+  auto written = [&model](const SAtom& s) { return WrittenToXYZ(s) && !model.RepeatsFrontFace(s); };
+  for (int i = 0; i < model.screenAtomCount && model.screenAtoms; ++i) count += written(model.screenAtoms[i]);
   QByteArray text;
   text.reserve(64 + qsizetype(count) * 48);
   text += QByteArray::number(count) + "\nxyz-file\n";
   for (int i = 0; i < model.screenAtomCount && model.screenAtoms; ++i) {
     const SAtom& s = model.screenAtoms[i];
-    if (!WrittenToXYZ(s)) continue;
+    if (!written(s)) continue;
     const FPoint3D p = position(s);
     text += SymbolOf(model, s);
     for (double v : {p.x, p.y, p.z}) {

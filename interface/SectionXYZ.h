@@ -2,6 +2,8 @@
 // XYZ files of the cross-section and the interface: the number of atoms, the
 // comment "xyz-file", then one line "symbol x y z" (Angstrom, six decimals) per
 // atom shown, in screen-atom (depth) order. Lines end in a single line feed.
+// A periodic slab is written one period deep: an atom that only repeats one on
+// the opposite face (TSectionModel::RepeatsFrontFace) is left out.
 
 #include <QString>
 #include <functional>

@@ -39,6 +39,7 @@ class TCrossSection : public TSectionModel {
   TMatrix slabNormalToHKL;   // slab-frame plane normal -> proportional (hkl)
   int latticeCentre[2] = {0, 0};  // where the copy's reciprocal lattice is centred
   FRect slabScreenRect;  // the slab's screen rectangle when it was cut
+  bool depthIsWholeRepeats = false;  // D is n times the repeat distance of the zone
 
   // An empty cross-section without crystal or atoms.
   TCrossSection();
@@ -110,6 +111,10 @@ class TCrossSection : public TSectionModel {
 
   // The pointer (also the hand with Option), add-atom and delete-atom presses.
   bool mousePressEvent(QMouseEvent* event, int tool) override;
+
+  // An atom on the back face z = D of a slab whose depth is whole repeats of
+  // the zone: its copy on the front face z = 0 already stands for it.
+  bool RepeatsFrontFace(const SAtom& atom) override;
 
   // The crystal copy and the map from slab directions into its lattice.
   TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) override {

@@ -97,9 +97,12 @@ void TCrossSection::SetXtalToXSection(TVector& zone, TVector& g, TMatrix& M, TVe
 }
 
 bool TCrossSection::SetFieldOfViewAxes(TVector& zone, TMatrix& M) {
-  const float D = viewRecord.useFixedDepth ? viewRecord.depth : ZoneRepeatDistance(*crystal, zone);
+  const float repeat = ZoneRepeatDistance(*crystal, zone);
+  const float D = viewRecord.useFixedDepth ? viewRecord.depth : repeat;
   if (!(D > 0) || !std::isfinite(D)) return false;
   viewExtent[2] = D;
+  const double repeats = repeat > 0 ? double(D) / double(repeat) : 0;
+  depthIsWholeRepeats = repeats > 0.5 && std::fabs(repeats - std::round(repeats)) < 1e-4 * repeats;
   SlabCellRange(M, viewExtent[0], viewExtent[1], D, cellRange);
   return true;
 }

@@ -71,6 +71,14 @@ void TCrossSection::CreateBonds() {
   bondsCreated = true;
 }
 
+bool TCrossSection::RepeatsFrontFace(const SAtom& atom) {
+  if (!depthIsWholeRepeats) return false;
+  const TAtom* record = ViewAtom(atom.viewIndex);
+  const double D = viewExtent[2];
+  // The cut snaps positions within 1e-4 of D onto D.
+  return record && D > 0 && record->z >= D * (1 - 1e-4);
+}
+
 bool TCrossSection::SaveAsXYZFile(const QString& path) {
   const float W2 = viewExtent[0] / 2, D2 = viewExtent[2] / 2;
   return WriteSectionXYZ(*this, path, [W2, D2](const SAtom& s) {

@@ -150,6 +150,10 @@ class TSectionModel : public TCrystalViewSource {
   // cross-section answers with its crystal copy, the interface with the
   // atom's grain.
   virtual TCrystal* LatticeOfAtom(const SAtom& atom, TMatrix& modelToFractional) { return nullptr; }
+  // True for an atom that only repeats one on the opposite face of a periodic
+  // slab (the cross-section's back face when its depth is whole repeats of
+  // the zone): a file of the slab holds one period, so it is left out there.
+  virtual bool RepeatsFrontFace(const SAtom& atom) { return false; }
 
   // ---- atom editing (TSectionEditing.cpp)
   // A new atom of the add-atom tool's element at the press, on the layer in

@@ -13,9 +13,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QTimer>
 
 #include "app/TClipboard.h"
+#include "core/Colors.h"
 #include "diffraction/CrystalLatticeInstall.h"
 #include "diffraction/TRecipLattice.h"
 #include "app/TDisplayObjectList.h"
@@ -578,6 +580,40 @@ TEST_F(CrystalWindowMenus, LatticeOptionsRunOnlyInALatticeView) {
   w->doCommandViewRealLattice();
   SetCrystalLatticeMaker(nullptr);
   SetDiffractionDialogs(nullptr);
+}
+
+// On the black crystal window the reciprocal lattice's index labels are
+// written in white: what they add to the picture is light, never dark.
+TEST_F(CrystalWindowMenus, ReciprocalLatticeLabelsShowOnTheBlackWindow) {
+  TCrystalWindow* w = Open(Silicon());
+  InstallCrystalLatticeMaker();
+  w->resize(500, 420);
+  w->show();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(w->windowColor, kWindowColorBlack);
+  w->doCommandViewReciprocalLattice();
+  TRecipLattice* lattice = CrystalRecipLattice(w->crystal);
+  ASSERT_NE(lattice, nullptr);
+  QWidget* area = w->crystalArea;
+  ASSERT_NE(area, nullptr);
+  lattice->mIndexDiffractionSpots = false;
+  const QImage plain = area->grab().toImage();
+  lattice->mIndexDiffractionSpots = true;
+  const QImage labelled = area->grab().toImage();
+  ASSERT_EQ(plain.size(), labelled.size());
+  int light = 0, dark = 0;
+  for (int y = 0; y < plain.height(); ++y)
+    for (int x = 0; x < plain.width(); ++x) {
+      if (plain.pixel(x, y) == labelled.pixel(x, y)) continue;
+      const int grey = qGray(labelled.pixel(x, y));
+      light += grey > 128;
+      dark += grey <= 128 && qGray(plain.pixel(x, y)) > 128;
+    }
+  EXPECT_GT(light, 50) << "no label shows";
+  EXPECT_EQ(dark, 0);
+  EXPECT_EQ(lattice->mTextColor, RGBwhite);
+  w->doCommandViewRealLattice();
+  SetCrystalLatticeMaker(nullptr);
 }
 
 TEST_F(CrystalWindowMenus, NewInterfaceFromABackWindowOnlyWhenItIsTheOnlyCrystalWindow) {

@@ -64,7 +64,7 @@ class MenuWindowTest : public windowcore::WindowTest {
         "actionSave_Unit_Cell", "actionSlice_Unit_Cell_To_Files", "actionViewSiteProperties",
         "actionViewPolyhedraProperties", "actionKinematical_SAD_Pattern", "actionPowder_Diffraction_Pattern",
         "actionKinematical_CBED_Pattern", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-        "actionCreateIcosahedralParticle"};
+        "actionCreateIcosahedralParticle", "actionCreateIcosiDodecahedralParticle", "actionCreateSphericalShapes"};
     const char* checkable[] = {
         "actionScale_Background_Image", "actionReal_Lattice", "actionReciprocal_Lattice",
         "actionReal_Reciprocal_Lattice", "actionShow_Bonds", "actionShowPolyhedra", "actionUse_OpenGL",

@@ -33,7 +33,7 @@ void ExpectOutlined(QWidget* dialog, QRect cell, bool outlined) {
 TEST(PeriodicTableDialog, FormPlacesACellOverEveryElement) {
   TPeriodicTableDialog d(29);
   EXPECT_EQ(d.size(), QSize(508, 335));
-  EXPECT_EQ(d.windowTitle(), "Dialog");
+  EXPECT_EQ(d.windowTitle(), "Periodic Table");
   auto* label = d.findChild<QLabel*>(QStringLiteral("label"));
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->geometry(), QRect(8, 12, 491, 280));

@@ -38,17 +38,17 @@ struct PickerCase {
 const std::vector<PickerCase>& Pickers() {
   static const std::vector<PickerCase> cases = {
       {"monoclinic", [](int n) { return new TMonoclinicSpacegroupDialog(n); }, 1, 15, 5, 3, {6, 6}, {296, 78},
-       {327, 180}, {16, 12, 297, 81}, "Dialog", nullptr},
+       {327, 180}, {16, 12, 297, 81}, "Choose Spacegroup", nullptr},
       {"orthorhombic", [](int n) { return new TOrthorhombicSpacegroupDialog(n, false); }, 16, 74, 10, 6, {6, 6},
-       {582, 149}, {611, 240}, {12, 8, 585, 149}, "Dialog", " 2'nd Setting"},
+       {582, 149}, {611, 240}, {12, 8, 585, 149}, "Choose Spacegroup", " 2'nd Setting"},
       {"tetragonal", [](int n) { return new TTetragonalSpacegroupDialog(n, false); }, 75, 142, 10, 7, {6, 6},
-       {583, 170}, {608, 262}, {12, 8, 585, 173}, "Dialog", " 2'nd Setting"},
+       {583, 170}, {608, 262}, {12, 8, 585, 173}, "Choose Spacegroup", " 2'nd Setting"},
       {"trigonal", [](int n) { return new TTrigonalSpacegroupDialog(n, false); }, 143, 167, 5, 5, {6, 6},
-       {297, 124}, {324, 238}, {12, 8, 301, 125}, "Dialog", " Rhombohedral Axes"},
+       {297, 124}, {324, 238}, {12, 8, 301, 125}, "Choose Spacegroup", " Rhombohedral Axes"},
       {"hexagonal", [](int n) { return new THexagonalSpacegroupDialog(n); }, 168, 194, 5, 6, {6, 6}, {295, 147},
        {320, 231}, {12, 8, 297, 149}, "Choose Spacegroup", nullptr},
       {"cubic", [](int n) { return new TCubicSpacegroupDialog(n, false); }, 195, 230, 8, 5, {4, 6}, {467, 125},
-       {488, 214}, {8, 12, 465, 125}, "Dialog", " 2'nd Setting"},
+       {488, 214}, {8, 12, 465, 125}, "Choose Spacegroup", " 2'nd Setting"},
   };
   return cases;
 }

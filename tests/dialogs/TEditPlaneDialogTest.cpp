@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QLabel>
 #include <QSlider>
 #include <QTest>
 
@@ -35,7 +36,13 @@ TEST(TEditPlaneDialog, IndicesBuildThePlaneOthersDoNot) {
   crystal->showPlane = true;
   TEditPlaneDialog dialog(crystal.get(), nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Plane Control: Cu");
-  EXPECT_EQ(dialog.size(), QSize(264, 229));
+  // Laid out: every text shows whole.
+  dialog.show();
+  for (QLabel* label : dialog.findChildren<QLabel*>())
+    EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+  for (QCheckBox* box : dialog.findChildren<QCheckBox*>())
+    EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+  dialog.hide();
   EXPECT_EQ(Child<QLineEdit>(dialog, "planeH")->text(), "0");
   EXPECT_FALSE(crystal->plane);
   struct Step {

@@ -5,6 +5,8 @@
 // dialogs/SpaceGroupPickers.h.
 
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QTest>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,10 +104,11 @@ TEST(CrystalDataDialog, ShowsTheCrystalOnACopy) {
   EXPECT_EQ(Field(dialog, "cAxis")->text(), "5.4307");
   for (const char* angle : {"alpha", "beta", "gamma"}) EXPECT_EQ(Field(dialog, angle)->text(), "90.00");
   EXPECT_EQ(Field(dialog, "spacegroupNumber")->text(), "227");
-  EXPECT_TRUE(Field(dialog, "spacegroupNumber")->isReadOnly());
-  EXPECT_EQ(Chooser(dialog)->currentIndex(), 5);
-  EXPECT_EQ(Chooser(dialog)->itemText(0), "Monoclinic...      ");
-  EXPECT_EQ(Chooser(dialog)->count(), 6);
+  EXPECT_FALSE(Field(dialog, "spacegroupNumber")->isReadOnly());
+  EXPECT_EQ(Chooser(dialog)->currentIndex(), 6);
+  EXPECT_EQ(Chooser(dialog)->itemText(0), "Triclinic...");
+  EXPECT_EQ(Chooser(dialog)->itemText(1), "Monoclinic...      ");
+  EXPECT_EQ(Chooser(dialog)->count(), 7);
   // One basis atom, the 8 atoms of the diamond cell, 4 x 48 operators.
   EXPECT_EQ(Label(dialog, "numBasisAtoms"), "1");
   EXPECT_EQ(Label(dialog, "numUnitCellAtoms"), "8");
@@ -125,13 +128,14 @@ TEST(CrystalDataDialog, AGroupLocksWhatItFixesWhenOpened) {
   } cases[] = {
       {1, false, {4.1, 5.2, 6.3, 80, 85, 95}, "bcABG", 0},
       {2, false, {4.1, 5.2, 6.3, 80, 85, 95}, "bcABG", 0},
-      {14, false, {5, 6, 7, 90, 100, 90}, "bc-BG", 0},  // monoclinic: alpha only
-      {62, false, {5, 6, 7, 90, 90, 90}, "bc---", 1},
-      {123, false, {4, 4, 5, 90, 90, 90}, "-c---", 2},
-      {152, false, {4.9, 4.9, 5.4, 90, 90, 120}, "-c---", 3},
-      {166, true, {5.4, 5.4, 5.4, 50, 50, 50}, "--A--", 3},  // rhombohedral axes: alpha only
-      {194, false, {3.2, 3.2, 5.2, 90, 90, 120}, "-c---", 4},
-      {225, false, {4.05, 4.05, 4.05, 90, 90, 90}, "-----", 5},
+      {3, false, {5, 6, 7, 90, 100, 90}, "bc-BG", 1},
+      {14, false, {5, 6, 7, 90, 100, 90}, "bc-BG", 1},  // monoclinic: alpha only
+      {62, false, {5, 6, 7, 90, 90, 90}, "bc---", 2},
+      {123, false, {4, 4, 5, 90, 90, 90}, "-c---", 3},
+      {152, false, {4.9, 4.9, 5.4, 90, 90, 120}, "-c---", 4},
+      {166, true, {5.4, 5.4, 5.4, 50, 50, 50}, "--A--", 4},  // rhombohedral axes: alpha only
+      {194, false, {3.2, 3.2, 5.2, 90, 90, 120}, "-c---", 5},
+      {225, false, {4.05, 4.05, 4.05, 90, 90, 90}, "-----", 6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.group);
@@ -151,14 +155,17 @@ TEST(CrystalDataDialog, APickerStartsAtTheCurrentGroupOfItsSystemElseAtItsFirst)
     int start;
     bool startSetting;
   } cases[] = {
-      {5, 227, true, 227, true},    // cubic in range keeps its origin choice
-      {1, 227, true, 16, false},    // another system starts at its first group
-      {3, 166, true, 166, true},    // rhombohedral axes kept
-      {4, 170, true, 170, false},   // the hexagonal picker has no setting box
-      {0, 14, true, 14, false},     // nor the monoclinic one
+      {6, 227, true, 227, true},    // cubic in range keeps its origin choice
+      {2, 227, true, 16, false},    // another system starts at its first group
+      {4, 166, true, 166, true},    // rhombohedral axes kept
+      {5, 170, true, 170, false},   // the hexagonal picker has no setting box
+      {1, 14, true, 14, false},     // nor the monoclinic one
+      {1, 2, false, 3, false},      // triclinic groups are not monoclinic
+      {0, 2, false, 2, false},      // P-1 is triclinic
+      {0, 14, false, 1, false},     // and P2_1/c is not
       {0, 0, false, 1, false},      // a number outside 1 to 230
-      {2, 142, false, 142, false},  // last tetragonal group
-      {3, 168, false, 143, false},  // first hexagonal group is not trigonal
+      {3, 142, false, 142, false},  // last tetragonal group
+      {4, 168, false, 143, false},  // first hexagonal group is not trigonal
   };
   for (const Case& c : cases) {
     int start = -1;
@@ -184,15 +191,15 @@ TEST(CrystalDataDialog, ChoosingAGroupSetsAndLocksTheCell) {
     const char* free;
     bool hexagonalAxes;
   } cases[] = {
-      {"cubic 225", 5, 225, false, "4.1000", "4.1000", "90.00", "90.00", "90.00", "-----", false},
-      {"rhombohedral 166", 3, 166, true, "4.1000", "4.1000", "75", "75.00", "75.00", "--A--", false},
-      {"rhombohedral 146", 3, 146, true, "4.1000", "4.1000", "75", "75.00", "75.00", "--A--", false},
-      {"trigonal 152 on hexagonal axes", 3, 152, false, "4.1000", "6.3000", "90.00", "90.00", "120.00", "-c---",
+      {"cubic 225", 6, 225, false, "4.1000", "4.1000", "90.00", "90.00", "90.00", "-----", false},
+      {"rhombohedral 166", 4, 166, true, "4.1000", "4.1000", "75", "75.00", "75.00", "--A--", false},
+      {"rhombohedral 146", 4, 146, true, "4.1000", "4.1000", "75", "75.00", "75.00", "--A--", false},
+      {"trigonal 152 on hexagonal axes", 4, 152, false, "4.1000", "6.3000", "90.00", "90.00", "120.00", "-c---",
        true},
-      {"hexagonal 194", 4, 194, false, "4.1000", "6.3000", "90.00", "90.00", "120.00", "-c---", true},
-      {"tetragonal 139", 2, 139, false, "4.1000", "6.3000", "90.00", "90.00", "90.00", "-c---", false},
-      {"orthorhombic 62", 1, 62, false, "5.2000", "6.3000", "90.00", "90.00", "90.00", "bc---", false},
-      {"monoclinic 14", 0, 14, false, "5.2000", "6.3000", "90.00", "85.00", "95.00", "bc-BG", false},
+      {"hexagonal 194", 5, 194, false, "4.1000", "6.3000", "90.00", "90.00", "120.00", "-c---", true},
+      {"tetragonal 139", 3, 139, false, "4.1000", "6.3000", "90.00", "90.00", "90.00", "-c---", false},
+      {"orthorhombic 62", 2, 62, false, "5.2000", "6.3000", "90.00", "90.00", "90.00", "bc---", false},
+      {"monoclinic 14", 1, 14, false, "5.2000", "6.3000", "90.00", "85.00", "95.00", "bc-BG", false},
       {"triclinic 2", 0, 2, false, "5.2000", "6.3000", "75", "85.00", "95.00", "bcABG", false},
   };
   for (const Case& c : cases) {
@@ -233,9 +240,9 @@ TEST(CrystalDataDialog, TheHexagonalAxesFlagStaysWhenACubicGroupFollows) {
   auto crystal = Triclinic();
   ScriptedPickDialog dialog(crystal.get(), nullptr);
   dialog.picks = {{152, false}, {221, false}};
-  Choose(dialog, 3);
+  Choose(dialog, 4);
   ASSERT_TRUE(dialog.workingCopy()->hexagonalAxes);
-  Choose(dialog, 5);
+  Choose(dialog, 6);
   EXPECT_EQ(dialog.workingCopy()->spaceGroup, 221);
   EXPECT_TRUE(dialog.workingCopy()->hexagonalAxes);
   EXPECT_EQ(Field(dialog, "gamma")->text(), "90.00");
@@ -244,11 +251,11 @@ TEST(CrystalDataDialog, TheHexagonalAxesFlagStaysWhenACubicGroupFollows) {
 TEST(CrystalDataDialog, ACancelledPickerPutsTheChooserBackAndChangesNothing) {
   auto si = Silicon();
   ScriptedPickDialog dialog(si.get(), nullptr);
-  Choose(dialog, 1);  // orthorhombic, cancelled
+  Choose(dialog, 2);  // orthorhombic, cancelled
   ASSERT_EQ(dialog.starts.size(), 1u);
-  EXPECT_EQ(dialog.starts[0].system, 1);
+  EXPECT_EQ(dialog.starts[0].system, 2);
   EXPECT_EQ(dialog.starts[0].number, 16);
-  EXPECT_EQ(Chooser(dialog)->currentIndex(), 5);
+  EXPECT_EQ(Chooser(dialog)->currentIndex(), 6);
   EXPECT_EQ(dialog.workingCopy()->spaceGroup, 227);
   EXPECT_EQ(FreeFields(dialog), "-----");
   EXPECT_FALSE(dialog.isChanged());
@@ -261,8 +268,8 @@ TEST(CrystalDataDialog, TheProgramsPickerCancelledLeavesTheGroup) {
   auto si = Silicon();
   TViewCrystalDataDialog dialog(si.get(), nullptr);
   WhenModal<QDialog>(&dialog, [](QDialog* picker) { picker->reject(); }, 200);
-  Choose(dialog, 4);
-  EXPECT_EQ(Chooser(dialog)->currentIndex(), 5);
+  Choose(dialog, 5);
+  EXPECT_EQ(Chooser(dialog)->currentIndex(), 6);
   EXPECT_EQ(dialog.workingCopy()->spaceGroup, 227);
   EXPECT_FALSE(dialog.isChanged());
 }
@@ -460,4 +467,59 @@ TEST(CrystalDataDialog, Screenshot) {
   TViewCrystalDataDialog dialog(si.get(), nullptr);
   ASSERT_TRUE(ShowActive(&dialog));
   EXPECT_TRUE(dialog.grab().save(ShotPath("CrystalData")));
+}
+
+// "Spacegroup #" takes a typed number: Return there applies the group and keeps
+// the dialog open; OK takes a number typed but not yet applied; a number that
+// is no group is refused with a message and the dialog stays.
+TEST(CrystalDataDialog, ATypedSpaceGroupIsTakenAndReturnDoesNotCloseTheDialog) {
+  auto crystal = Triclinic();
+  TViewCrystalDataDialog dialog(crystal.get(), nullptr);
+  dialog.show();
+  QLineEdit* number = Field(dialog, "spacegroupNumber");
+  Type(number, "225");
+  QTest::keyClick(number, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible()) << "Return in the number field pressed OK";
+  EXPECT_EQ(dialog.result(), 0);
+  TCrystal* copy = dialog.workingCopy();
+  EXPECT_EQ(copy->spaceGroup, 225);
+  EXPECT_EQ(Chooser(dialog)->currentIndex(), 6);
+  EXPECT_EQ(Field(dialog, "bAxis")->text(), "4.1000");
+  EXPECT_EQ(Field(dialog, "cAxis")->text(), "4.1000");
+  for (const char* angle : {"alpha", "beta", "gamma"}) EXPECT_EQ(Field(dialog, angle)->text(), "90.00");
+  EXPECT_EQ(FreeFields(dialog), "-----");
+  EXPECT_TRUE(dialog.isChanged());
+  EXPECT_EQ(crystal->spaceGroup, 1);
+
+  ScriptedMessages().clear();
+  Type(number, "0");
+  QTest::keyClick(number, Qt::Key_Return);
+  EXPECT_TRUE(dialog.isVisible());
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages().front().contains("1 to 230"));
+  EXPECT_EQ(number->text(), "225");
+  EXPECT_EQ(copy->spaceGroup, 225);
+
+  // Typed, then OK without Return: the whole cell follows the new group.
+  ScriptedMessages().clear();
+  Type(number, "194");
+  dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok)->click();
+  EXPECT_EQ(dialog.result(), QDialog::Accepted);
+  EXPECT_EQ(copy->spaceGroup, 194);
+  EXPECT_NEAR(copy->b, copy->a, 1e-12);
+  EXPECT_NEAR(Degrees(copy->gamma), 120.0, 1e-4);
+  EXPECT_TRUE(copy->hexagonalAxes);
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+}
+
+// Groups 1 and 2 are triclinic, not monoclinic.
+TEST(CrystalDataDialog, TriclinicGroupsShowAsTriclinic) {
+  for (int group : {1, 2}) {
+    auto crystal = crystaltest::MakeCrystal({4.1, 5.2, 6.3, 80, 85, 95}, group, {{29, 0.1, 0.2, 0.3}});
+    TViewCrystalDataDialog dialog(crystal.get(), nullptr);
+    EXPECT_EQ(Chooser(dialog)->currentText(), "Triclinic...") << group;
+  }
+  auto crystal = crystaltest::MakeCrystal({5, 6, 7, 90, 100, 90}, 14, {{29, 0.1, 0.2, 0.3}});
+  TViewCrystalDataDialog dialog(crystal.get(), nullptr);
+  EXPECT_EQ(Chooser(dialog)->currentText(), "Monoclinic...      ");
 }

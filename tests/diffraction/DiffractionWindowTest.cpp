@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QWheelEvent>
@@ -242,3 +243,25 @@ TEST_F(DiffractionWindowTest, DeleteRemovesASelectedBackgroundImage) {
 }
 
 }  // namespace
+
+// The zone-axis line sits at the top of the pattern: in the window it must be
+// below the menu bar, in the saved picture (no menu bar) at the very top.
+TEST_F(DiffractionWindowTest, TheZoneLineIsWrittenBelowTheMenuBar) {
+  auto* bar = new QMenuBar;
+  bar->addMenu(QStringLiteral("File"));
+  window->setMenuBar(bar);
+  window->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+  const int top = bar->geometry().bottom() + 1;
+  ASSERT_GT(top, 8);
+  auto inkIn = [](const QImage& image, const QRect& r) {
+    int ink = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+  };
+  const QImage shown = window->grab().toImage();
+  EXPECT_GT(inkIn(shown, QRect(10, top + 2, 200, 20)), 20) << "no zone line below the menu bar";
+  const QImage saved = window->qImage();
+  EXPECT_GT(inkIn(saved, QRect(10, 2, 200, 20)), 20) << "no zone line at the top of the picture";
+}

@@ -144,6 +144,19 @@ class TextDevice : public QPaintDevice {
   }
 };
 
+// Shown, the dialog's layouts give every label and check box its whole text.
+void ExpectTextsWhole(QDialog& d) {
+  d.show();
+  QCoreApplication::processEvents();
+  for (QLabel* label : d.findChildren<QLabel*>())
+    if (label->isVisibleTo(&d) && !label->text().isEmpty())
+      EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << label->text().toStdString();
+  for (QAbstractButton* box : d.findChildren<QAbstractButton*>())
+    if (box->isVisibleTo(&d) && (qobject_cast<QCheckBox*>(box) || qobject_cast<QRadioButton*>(box)))
+      EXPECT_GE(box->width(), box->sizeHint().width()) << box->text().toStdString();
+  d.hide();
+}
+
 // ================================================================ ring pattern
 
 TEST(RingPatternOptions, FormNamesSizesAndTexts) {
@@ -151,9 +164,7 @@ TEST(RingPatternOptions, FormNamesSizesAndTexts) {
   TRingPatternOptionsDialog d(lattice.get(), nullptr);
   EXPECT_EQ(d.objectName(), "TRingPatternOptionsDialog");
   EXPECT_EQ(d.windowTitle(), "Ring Pattern Options");
-  EXPECT_EQ(d.size(), QSize(546, 328));
-  EXPECT_EQ(d.minimumSize(), QSize(500, 300));
-  EXPECT_EQ(d.maximumSize(), QSize(595, 357));
+  ExpectTextsWhole(d);
   const std::map<std::string, QString> texts = {
       {"indexDiffractionSpots", "Index Diffraction Rings"}, {"showDSpacings", "Show d-spacings"},
       {"dspacingRealUnits", "In real units [A]"}, {"dspacingReciprocaUnits", "In reciprocal units [A-1]"},
@@ -446,9 +457,7 @@ TEST(KCBEDPatternOptions, FormNamesSizesAndTexts) {
   TKCBEDPatternOptionsDialog d(lattice.get(), nullptr);
   EXPECT_EQ(d.objectName(), "TKCBEDPatternOptionsDialog");
   EXPECT_EQ(d.windowTitle(), "Kinematical CBED Pattern Options");
-  EXPECT_EQ(d.size(), QSize(644, 556));
-  EXPECT_EQ(d.minimumSize(), QSize(636, 549));
-  EXPECT_EQ(d.maximumSize(), QSize(1000, 1000));
+  ExpectTextsWhole(d);
   EXPECT_EQ(Text(d, "label_3"), "Zone Axis [uvw] ");
   EXPECT_EQ(Text(d, "label"), " or:   Rotations: about X");
   EXPECT_EQ(Text(d, "label_14"), "Max. Excitation Error  [1/A]");

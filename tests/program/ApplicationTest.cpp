@@ -175,7 +175,8 @@ TEST_F(ApplicationTest, SevenMenusInOrderSharedWithEveryWindow) {
 
 TEST_F(ApplicationTest, StartStatesOfEveryAction) {
   const QStringList enabled = {"action_New", "actionOpen", "actionCreateNanotube", "actionCreateCubeOctahedralParticle",
-                               "actionCreateIcosahedralParticle", "actionSearch_Structure_Database",
+                               "actionCreateIcosahedralParticle", "actionCreateIcosiDodecahedralParticle",
+                               "actionCreateSphericalShapes", "actionSearch_Structure_Database",
                                "actionPlayMovie", "actionOpen_Image", "actionOpen_HDF5_File", "actionNew_Image"};
   const QStringList checked = {"actionUse_OpenGL", "actionDraw_Unit_Cell_Outline", "actionDrawZoneAxis",
                                "actionDraw_AntiAliased"};
@@ -186,9 +187,9 @@ TEST_F(ApplicationTest, StartStatesOfEveryAction) {
     EXPECT_EQ(a->isEnabled(), enabled.contains(a->objectName())) << a->objectName().toStdString();
     EXPECT_EQ(a->isChecked(), checked.contains(a->objectName())) << a->objectName().toStdString();
   }
-  // File 16, Edit 17, View 8, Commands 15 + 3, Image 10 + 10, Display Options
+  // File 16, Edit 17, View 8, Commands 17 + 3, Image 10 + 10, Display Options
   // 15 + 3 + 7, 3 in no menu, CrossSection/Interface 9, Windows 2.
-  EXPECT_EQ(named, 118);
+  EXPECT_EQ(named, 120);
   EXPECT_TRUE(gTheApp->actionQuit->isEnabled());
   EXPECT_TRUE(gTheApp->actionAbout->isEnabled());
   // The commands of the parts loaded on first use carry no "missing" tip.
@@ -317,7 +318,8 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     const char* dialog;
   } builders[] = {{"actionCreateNanotube", "TCreateNanotubeDialog"},
                   {"actionCreateCubeOctahedralParticle", "TCreateCubeOctahedralParticleDialog"},
-                  {"actionCreateIcosahedralParticle", "TCreateIcosahedralParticleDialog"}};
+                  {"actionCreateIcosahedralParticle", "TCreateIcosahedralParticleDialog"},
+                  {"actionCreateIcosiDodecahedralParticle", "TCreateIcosahedralParticleDialog"}};
   for (const auto& row : builders) {
     QString shown;
     QTimer::singleShot(0, [&shown] {
@@ -330,6 +332,14 @@ TEST_F(ApplicationTest, BuilderCommandsRunTheirDialogsAndMissingOnesSaySo) {
     Action(row.action)->trigger();
     EXPECT_EQ(shown, QLatin1String(row.dialog)) << row.action;
   }
+  // The spherical shapes open as a modeless window of their own.
+  ASSERT_TRUE(Action("actionCreateSphericalShapes")->isEnabled());
+  Action("actionCreateSphericalShapes")->trigger();
+  QWidget* shapes = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (QLatin1String(w->metaObject()->className()) == "TSphericalSymmetryShapeDialog" && w->isVisible()) shapes = w;
+  ASSERT_NE(shapes, nullptr);
+  delete shapes;
   // The database search opens a new search window each time, with the rotate tool.
   ScriptedMessages().clear();
   gTheApp->handleCommand(Code("srch"));

@@ -272,11 +272,27 @@ TEST_F(ScreenFit, DialogsOpenInsideTheScreenWithTheirLabelsWhole) {
                   [](QDialog* d) { CheckDialog(d, "randomize"); });
   WithModalDialog([crystal] { crystal->doCommandShowCrystalData(); },
                   [](QDialog* d) { CheckDialog(d, "crystal-data"); });
+  // The pattern options: laid out, scrolled when the screen is too small.
+  WithModalDialog([crystal] { crystal->doCommandCreateKinematicalCBEDPattern(); },
+                  [](QDialog* d) { CheckDialog(d, "cbed-options"); });
+  WithModalDialog([crystal] { crystal->doCommandCreatePowderDiffractionPattern(); },
+                  [](QDialog* d) { CheckDialog(d, "ring-options"); });
+  {
+    // The plane control is modeless.
+    crystal->doCommandEditPlane();
+    auto* plane = qobject_cast<QDialog*>(crystal->planeDialog.data());
+    ASSERT_NE(plane, nullptr);
+    ASSERT_TRUE(WaitExposed(plane));
+    CheckDialog(plane, "plane");
+    plane->hide();
+  }
   WithModalDialog([] { gTheApp->doCommandCreateNanotube(); }, [](QDialog* d) { CheckDialog(d, "nanotube"); });
   WithModalDialog([] { gTheApp->doCommandCreateCubeOctahedralParticle(); },
                   [](QDialog* d) { CheckDialog(d, "cube-octahedral-particle"); });
   WithModalDialog([] { gTheApp->doCommandCreateIcosahedralParticle(); },
                   [](QDialog* d) { CheckDialog(d, "icosahedral-particle"); });
+  WithModalDialog([] { gTheApp->doCommandCreateIcosiDodecahedralParticle(); },
+                  [](QDialog* d) { CheckDialog(d, "icosidodecahedral-particle"); });
   WithModalDialog([] { TwoButtonDialog("There are Hidden Atoms. Include in the Unit Cell?", "Yes", "No", nullptr); },
                   [](QDialog* d) { CheckDialog(d, "question"); });
   WithModalDialog([] { PromptInteger("Frame Time Duration in msec:", 20); },
