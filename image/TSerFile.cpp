@@ -7,6 +7,7 @@
 #include <new>
 #include <stdexcept>
 
+#include "core/AvailableMemory.h"
 #include "core/ByteCursor.h"
 #include "core/UserMessages.h"
 #include "image/ImageRaw.h"
@@ -17,23 +18,6 @@ namespace {
 ImageSeriesStackHook gSeriesStackHook = nullptr;
 
 const char kPastEnd[] = "Error: Trying to read past the end of the file\n";
-
-// Memory the system can still give (swap included), in bytes; -1 when unknown.
-int64_t AvailableMemory() {
-  QFile meminfo(QStringLiteral("/proc/meminfo"));
-  if (!meminfo.open(QIODevice::ReadOnly)) return -1;
-  int64_t available = -1, swapFree = 0;
-  for (const QByteArray& line : meminfo.readAll().split('\n')) {
-    const QList<QByteArray> parts = line.simplified().split(' ');
-    if (parts.size() < 2) continue;
-    bool ok = false;
-    const int64_t kb = parts[1].toLongLong(&ok);
-    if (!ok) continue;
-    if (parts[0] == "MemAvailable:") available = kb * 1024;
-    if (parts[0] == "SwapFree:") swapFree = kb * 1024;
-  }
-  return available < 0 ? -1 : available + swapFree;
-}
 
 // Sides must fit the image's 16-bit sizes.
 bool SideOk(int64_t n) { return n >= 1 && n <= TImage::kMaxSide; }
@@ -368,7 +352,7 @@ bool TSerFile::fitsFileAndMemory(const std::vector<int64_t>& offsets, int valid,
     return false;
   }
   const int64_t need = 2 * floats * int64_t(sizeof(float));
-  const int64_t available = AvailableMemory();
+  const int64_t available = AvailableMemoryBytes();
   if (available >= 0 && need > available) {
     refuse(QStringLiteral("%1 needs %2 MB of memory, but only %3 MB are available.")
                .arg(name_).arg(need >> 20).arg(available >> 20));

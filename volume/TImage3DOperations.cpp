@@ -61,18 +61,7 @@ QMenu* TSectionImage::MakeContextMenu() {
   menu->setToolTipsVisible(true);
   menu->addAction(QMenu::tr("Save Image As MRC File..."))->setData(kSaveChoice);
   menu->addSeparator();
-  QAction* render = menu->addAction(QMenu::tr("Show 3D Volume representation of Image"));
-  render->setData(kRenderChoice);
-  QAction* surface = menu->addAction(QMenu::tr("Create Iso-Surface of Image Volume..."));
-  surface->setData(kSurfaceChoice);
-  if (!GetVolumeRenderingMaker()) {
-    render->setEnabled(false);
-    render->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
-  }
-  if (!GetIsoSurfaceWindowMaker()) {
-    surface->setEnabled(false);
-    surface->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
-  }
+  AddVolumeViewEntries(menu, kRenderChoice, kSurfaceChoice);
   menu->addSeparator();
   menu->addAction(QMenu::tr("Rotate Volume About X Axis..."))->setData(kRotateXChoice);
   menu->addAction(QMenu::tr("Rotate Volume About Y Axis..."))->setData(kRotateYChoice);

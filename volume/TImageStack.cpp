@@ -149,19 +149,7 @@ enum StackMenuChoice { kStackRenderChoice = 1, kStackSurfaceChoice = 2 };
 
 QMenu* TStackImage::MakeContextMenu() {
   auto* menu = new QMenu;
-  menu->setToolTipsVisible(true);
-  QAction* render = menu->addAction(QMenu::tr("Show 3D Volume representation of Image"));
-  render->setData(kStackRenderChoice);
-  QAction* surface = menu->addAction(QMenu::tr("Create Iso-Surface of Image Volume..."));
-  surface->setData(kStackSurfaceChoice);
-  if (!GetVolumeRenderingMaker()) {
-    render->setEnabled(false);
-    render->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
-  }
-  if (!GetIsoSurfaceWindowMaker()) {
-    surface->setEnabled(false);
-    surface->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
-  }
+  AddVolumeViewEntries(menu, kStackRenderChoice, kStackSurfaceChoice);
   return menu;
 }
 

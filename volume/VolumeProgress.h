@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/AvailableMemory.h"
+
 class QProgressDialog;
 
 // Told of each step; answers false to cancel. Installed handlers replace the
@@ -35,9 +37,6 @@ class TVolumeProgress {
   std::unique_ptr<QProgressDialog> dialog_;
 };
 
-// Bytes of memory the system can still give (available memory and free swap);
-// -1 when it cannot tell.
-int64_t AvailableMemoryBytes();
 // True when `bytes` more can be had; otherwise a message saying that `what`
 // needs more memory than there is, and false.
 bool EnoughMemoryFor(int64_t bytes, const QString& what);

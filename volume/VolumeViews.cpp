@@ -1,5 +1,7 @@
 #include "volume/VolumeViews.h"
 
+#include <QMenu>
+
 #include "core/UserMessages.h"
 
 namespace {
@@ -45,3 +47,19 @@ QWidget* volumeRenderImage(TImage3D* volume) { return Make(RenderingMaker(), vol
 QWidget* volumeRenderImage(TImageStack* stack) { return Make(RenderingMaker(), nullptr, stack); }
 QWidget* surfaceRenderImage(TImage3D* volume) { return Make(SurfaceMaker(), volume, nullptr); }
 QWidget* surfaceRenderImage(TImageStack* stack) { return Make(SurfaceMaker(), nullptr, stack); }
+
+void AddVolumeViewEntries(QMenu* menu, int renderChoice, int surfaceChoice) {
+  menu->setToolTipsVisible(true);
+  QAction* render = menu->addAction(QMenu::tr("Show 3D Volume representation of Image"));
+  render->setData(renderChoice);
+  QAction* surface = menu->addAction(QMenu::tr("Create Iso-Surface of Image Volume..."));
+  surface->setData(surfaceChoice);
+  if (!GetVolumeRenderingMaker()) {
+    render->setEnabled(false);
+    render->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
+  }
+  if (!GetIsoSurfaceWindowMaker()) {
+    surface->setEnabled(false);
+    surface->setToolTip(QString::fromLatin1(kNoVolumeViewsText));
+  }
+}

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <functional>
 
+class QMenu;
 class TImage3D;
 class TImageStack;
 
@@ -39,6 +40,10 @@ const TSurfacePlotMaker& GetSurfacePlotMaker();
 
 // Why a view is unavailable, for tips and messages.
 inline constexpr const char* kNoVolumeViewsText = "Needs the volume and iso-surface windows, which this version does not have yet.";
+
+// Adds the two view entries to a section's context menu, their data the given
+// choices; an entry whose window is not installed is disabled with a tip.
+void AddVolumeViewEntries(QMenu* menu, int renderChoice, int surfaceChoice);
 
 // The volume rendering window on the volume or stack, not shown; null (after
 // a message) when no maker is installed or the source is null.
