@@ -166,7 +166,10 @@ TEST_F(MoviePlayback, AnUnreadableFileDisablesTheButtonWithOneLogLine) {
                              "Error: The format of a media resource isn't (fully) supported\n",
                              "Error: There are not the appropriate permissions to play the media resource\n"};
   EXPECT_TRUE(table.contains(lines[0])) << lines[0].toStdString();
-  EXPECT_TRUE(ScriptedMessages().messages().empty()) << "no message box";
+  // The user is told once why the window stays black, naming the file.
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("bad.mpg")) << ScriptedMessages().messages()[0].toStdString();
+  ScriptedMessages().clear();
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
