@@ -4,11 +4,21 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QTimer>
 #include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 #include <exception>
 
 #include "core/UserMessages.h"
+
+namespace {
+// How long a started movie may show nothing before it is started again, and
+// how often that is tried.
+constexpr int kStartPatience = 3000;
+constexpr int kMaxRestarts = 5;
+}  // namespace
 
 TVideoPlayer::TVideoPlayer(QString moviePath, QWidget* parent) : QWidget(parent), path(moviePath) {
   player = new QMediaPlayer(this);
@@ -48,6 +58,13 @@ TVideoPlayer::TVideoPlayer(QString moviePath, QWidget* parent) : QWidget(parent)
   // The source comes after the video output: the multimedia back end would
   // otherwise build its pipeline twice, the second time while the GUI thread
   // waits on it.
+  connect(videoWidget->videoSink(), &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame& frame) {
+    if (frame.isValid()) pictureShown = true;
+  });
+  startWatch = new QTimer(this);
+  startWatch->setSingleShot(true);
+  startWatch->setInterval(kStartPatience);
+  connect(startWatch, &QTimer::timeout, this, &TVideoPlayer::StartStalled);
   player->setSource(QUrl::fromLocalFile(path));
 
   // An error may already have come while the source was set.
@@ -74,8 +91,29 @@ void TVideoPlayer::play() {
   } else {
     wantsToPlay = true;
     player->play();
+    WatchStart();
   }
   mediaStateChanged(player->playbackState());
+}
+
+void TVideoPlayer::WatchStart() {
+  if (wantsToPlay && !pictureShown) startWatch->start();
+}
+
+void TVideoPlayer::StartStalled() {
+  if (!wantsToPlay || pictureShown || player->error() != QMediaPlayer::NoError) return;
+  const QMediaPlayer::MediaStatus status = player->mediaStatus();
+  if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::NoMedia) return;
+  if (status == QMediaPlayer::LoadingMedia || restarts >= kMaxRestarts) {
+    // Still loading: give it time; after the last restart leave it be.
+    if (status == QMediaPlayer::LoadingMedia) startWatch->start();
+    return;
+  }
+  ++restarts;
+  Report(QStringLiteral("Movie shows no picture yet: starting it again\n"));
+  player->pause();
+  player->play();
+  startWatch->start();
 }
 
 void TVideoPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
@@ -84,6 +122,7 @@ void TVideoPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
     case QMediaPlayer::BufferedMedia:
       // A start asked for during loading may not have taken: ask again.
       if (wantsToPlay && player->playbackState() != QMediaPlayer::PlayingState) player->play();
+      WatchStart();
       break;
     case QMediaPlayer::EndOfMedia:
       if (!loop) wantsToPlay = false;

@@ -8,6 +8,7 @@
 
 class QPushButton;
 class QSlider;
+class QTimer;
 class QVideoWidget;
 
 class TVideoPlayer : public QWidget {
@@ -26,6 +27,9 @@ class TVideoPlayer : public QWidget {
   QMediaPlayer* mediaPlayer() const { return player; }
   QPushButton* playButton() const { return button; }
   QSlider* positionSlider() const { return slider; }
+  QVideoWidget* videoArea() const { return videoWidget; }
+  // Times the stalled start was kicked (pause and play again).
+  int stalledStartsKicked() const { return restarts; }
 
  public slots:
   // Pauses while playing, plays otherwise.
@@ -54,5 +58,12 @@ class TVideoPlayer : public QWidget {
   // The user has been told why the movie does not play.
   bool failureSaid = false;
   QString path;
+  // The back end sometimes stays in its playing state without ever showing a
+  // picture, until it is paused and started again: the watchdog does that.
+  QTimer* startWatch = nullptr;
+  bool pictureShown = false;
+  int restarts = 0;
+  void WatchStart();
+  void StartStalled();
   void SayWhyNotPlaying(const QString& reason);
 };

@@ -11,6 +11,9 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <functional>
 
 #include "app/TWindow.h"
@@ -163,7 +166,50 @@ TEST_F(MoviePlayback, AnUnreadableFileDisablesTheButtonWithOneLogLine) {
                              "Error: The format of a media resource isn't (fully) supported\n",
                              "Error: There are not the appropriate permissions to play the media resource\n"};
   EXPECT_TRUE(table.contains(lines[0])) << lines[0].toStdString();
-  EXPECT_TRUE(ScriptedMessages().messages().empty()) << "no message box";
+  // The user is told once why the window stays black, naming the file.
+  ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+  EXPECT_TRUE(ScriptedMessages().messages()[0].contains("bad.mpg")) << ScriptedMessages().messages()[0].toStdString();
+  ScriptedMessages().clear();
+  window->close();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Play Movie on two seconds of the recorder's MPEG-2 shows a picture at once:
+// a frame reaches the video widget's sink, and it is not black.
+TEST(MovieShowsPicture, PlayMovieOnATwoSecondRecordingShowsAFrame) {
+  QTemporaryDir dir;
+  const QString movie = dir.filePath("two seconds.mpg");
+  {
+    TMovieRecorder recorder(movie);
+    ASSERT_TRUE(recorder.startVideoEncoding(60, 160, 120, 0x1908, 0x1401));
+    for (int i = 0; i < 50; ++i) {
+      QImage frame = SyntheticFrame(160, 120, i);
+      recorder.nextFrame(frame.bits());
+    }
+    recorder.stopVideoEncoding();
+  }
+  ScriptedMessages().clear();
+  ScriptedMessages().fileAnswers.push_back(movie);
+  QPointer<TVideoWindow> window = PlayMovieWithDialog();
+  ASSERT_TRUE(window);
+  window->resize(320, 300);
+  QVideoSink* sink = window->player()->videoArea()->videoSink();
+  ASSERT_NE(sink, nullptr);
+  QImage picture;
+  QObject::connect(sink, &QVideoSink::videoFrameChanged, sink, [&picture](const QVideoFrame& frame) {
+    if (frame.isValid() && picture.isNull()) picture = frame.toImage();
+  });
+  QMediaPlayer* media = window->player()->mediaPlayer();
+  EXPECT_TRUE(WaitFor([&] { return !picture.isNull() || media->error() != QMediaPlayer::NoError; }, 30000))
+      << "no frame; status " << int(media->mediaStatus()) << ", state " << int(media->playbackState());
+  EXPECT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
+  ASSERT_FALSE(picture.isNull()) << "a frame reaches the video sink";
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  int bright = 0;
+  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+  for (int y = 0; y < rgb.height(); y += 4)
+    for (int x = 0; x < rgb.width(); x += 4) bright += qGray(rgb.pixel(x, y)) > 40;
+  EXPECT_GT(bright, 20) << "the picture is not black";
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
