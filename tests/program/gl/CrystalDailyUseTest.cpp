@@ -3,6 +3,7 @@
 // acts on that window; the OpenGL view keeps drawing after a capture; cut atoms
 // stay cut in an exported CIF; the surfaces show at once; slicing writes its
 // files; dimming shows; a new crystal carries its window's name.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -354,6 +355,52 @@ TEST_F(CrystalDailyUse, DISABLED_SaveWindowAsImageLeavesTheOpenGLViewDrawing) {
   view->update();
   Settle();
   EXPECT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000)) << "black after a turn";
+}
+
+// Fraction of sampled pixels lit in both pictures, of those lit in either: 1
+// for the same picture, near 0 for unrelated ones.
+double LitOverlap(const QImage& a, const QImage& b) {
+  const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+  int both = 0, either = 0;
+  for (int y = 0; y < h; y += 3)
+    for (int x = 0; x < w; x += 3) {
+      const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+      const bool litA = p.red() + p.green() + p.blue() > 60, litB = q.red() + q.green() + q.blue() > 60;
+      both += litA && litB;
+      either += litA || litB;
+    }
+  return either ? double(both) / either : 0;
+}
+
+// Still fails: the frame buffer holds the crystal (grabFramebuffer is lit) but
+// the screen shows black after any resize. Not caused by the even-size filter,
+// the window's resizeEvent nor showMaximized on the view (each tried).
+TEST_F(CrystalDailyUse, DISABLED_ResizingTheOpenGLViewKeepsItDrawing) {
+  TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
+  ASSERT_NE(si, nullptr);
+  gFrontWindow = si;
+  si->doCommandToggleUseOpenGL();
+  Settle();
+  ASSERT_EQ(si->renderer, TCrystalWindow::kOpenGLRenderer);
+  ASSERT_NE(si->openGLWidget, nullptr);
+  QWidget* view = si->openGLWidget;
+  ASSERT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000)) << "the view draws at first";
+  Settle();
+  const QImage before = OnScreen(view);
+  const QSize start = si->size();
+  // Odd and even sizes, wider, narrower and back: each must still show the crystal.
+  const QSize sizes[] = {{start.width() + 37, start.height() + 21}, {start.width() - 51, start.height() - 33},
+                         {start.width() + 10, start.height() + 10}, start};
+  for (const QSize& size : sizes) {
+    si->resize(size);
+    Settle();
+    view->update();
+    EXPECT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000))
+        << "black after a resize to " << size.width() << " x " << size.height();
+  }
+  // Back at the first size the picture is the one shown before.
+  ASSERT_TRUE(WaitFor([&] { return OnScreen(view).size() == before.size() && LitOverlap(OnScreen(view), before) > 0.8; }, 10000))
+      << "overlap with the first picture " << LitOverlap(OnScreen(view), before);
 }
 
 // ---- export of an edited crystal
