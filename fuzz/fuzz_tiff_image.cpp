@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QString path = FuzzWriteFile(QStringLiteral("image.tif"), data, size);
   // The first page into a bounded 8-bit buffer: never written past its end.
-  std::vector<unsigned char> bytes(64 * 1024);
-  ReadTiffFile(path, bytes.data(), bytes.size());
+  std::vector<unsigned char> page(64 * 1024);
+  ReadTiffFile(path, page.data(), page.size());
   TImage* read = nullptr;
   if (!CreateImageFromTiffFile(path, &read)) return 0;
   std::unique_ptr<TImage> image(read);
