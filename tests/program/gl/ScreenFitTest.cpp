@@ -129,10 +129,9 @@ class ScreenFit : public ::testing::Test {
  protected:
   void SetUp() override {
     gTheApp->hideAboutScreen();
-    if (!gToolWindow) {
-      gToolWindow = new TToolWindow;
-      gToolWindow->show();
-    }
+    // An earlier test may have left the palette hidden.
+    if (!gToolWindow) gToolWindow = new TToolWindow;
+    gToolWindow->show();
     // The dialogs themselves, not the test's script.
     InstallApplicationMessages();
   }
