@@ -3,7 +3,9 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -24,10 +26,9 @@ struct TGraphOptionsWindow::Form {
   QComboBox* whichCurve;
 
   template <class W>
-  static W* Make(QWidget* parent, const char* name, int x, int y, int w, int h, const char* text = nullptr) {
+  static W* Make(QWidget* parent, const char* name, const char* text = nullptr) {
     auto* widget = new W(parent);
     widget->setObjectName(name);
-    widget->setGeometry(QRect(x, y, w, h));
     if constexpr (std::is_base_of_v<QAbstractButton, W> || std::is_base_of_v<QLabel, W> ||
                   std::is_base_of_v<QLineEdit, W>)
       if (text) widget->setText(text);
@@ -36,40 +37,68 @@ struct TGraphOptionsWindow::Form {
 
   void setupUi(QDialog* d) {
     d->setObjectName("TGraphOptionsWindow");
-    d->resize(258, 296);
-    d->setMinimumSize(QSize(258, 264));
-    d->setMaximumSize(QSize(258, 296));
     d->setWindowTitle("Graph Window Style");
-    label_3 = Make<QLabel>(d, "label_3", 80, 8, 60, 16, "Min");
-    label_4 = Make<QLabel>(d, "label_4", 160, 8, 60, 16, "Max");
-    label = Make<QLabel>(d, "label", 10, 28, 60, 21, "X-Axis");
-    xMin = Make<QLineEdit>(d, "xMin", 80, 28, 70, 21, "0");
-    xMax = Make<QLineEdit>(d, "xMax", 160, 28, 70, 21, "0");
-    label_2 = Make<QLabel>(d, "label_2", 10, 54, 60, 21, "Y-Axis");
-    yMin = Make<QLineEdit>(d, "yMin", 80, 54, 70, 21, "0");
-    yMax = Make<QLineEdit>(d, "yMax", 160, 54, 70, 21, "0");
-    drawGrid = Make<QCheckBox>(d, "drawGrid", 10, 82, 100, 21, "Draw Grid");
-    lineColor = Make<TColorButton>(d, "lineColor", 120, 82, 40, 22);
-    label_5 = Make<QLabel>(d, "label_5", 166, 82, 90, 21, "Fill/Line Color");
-    groupBox = Make<QGroupBox>(d, "groupBox", 10, 110, 238, 150);
+    // Laid out, so every caption shows whole at any font and scale.
+    auto* grid = new QGridLayout(d);
+    label_3 = Make<QLabel>(d, "label_3", "Min");
+    label_4 = Make<QLabel>(d, "label_4", "Max");
+    label = Make<QLabel>(d, "label", "X-Axis");
+    xMin = Make<QLineEdit>(d, "xMin", "0");
+    xMax = Make<QLineEdit>(d, "xMax", "0");
+    label_2 = Make<QLabel>(d, "label_2", "Y-Axis");
+    yMin = Make<QLineEdit>(d, "yMin", "0");
+    yMax = Make<QLineEdit>(d, "yMax", "0");
+    for (QLineEdit* edit : {xMin, xMax, yMin, yMax}) edit->setMinimumWidth(70);
+    grid->addWidget(label_3, 0, 1);
+    grid->addWidget(label_4, 0, 2);
+    grid->addWidget(label, 1, 0);
+    grid->addWidget(xMin, 1, 1);
+    grid->addWidget(xMax, 1, 2);
+    grid->addWidget(label_2, 2, 0);
+    grid->addWidget(yMin, 2, 1);
+    grid->addWidget(yMax, 2, 2);
+    auto* colourRow = new QHBoxLayout;
+    drawGrid = Make<QCheckBox>(d, "drawGrid", "Draw Grid");
+    lineColor = Make<TColorButton>(d, "lineColor");
+    lineColor->setFixedSize(40, 22);
+    label_5 = Make<QLabel>(d, "label_5", "Fill/Line Color");
+    colourRow->addWidget(drawGrid);
+    colourRow->addWidget(lineColor);
+    colourRow->addWidget(label_5);
+    colourRow->addStretch();
+    grid->addLayout(colourRow, 3, 0, 1, 3);
+    groupBox = Make<QGroupBox>(d, "groupBox");
     groupBox->setTitle("Graph Style");
-    label_6 = Make<QLabel>(groupBox, "label_6", 10, 24, 30, 21, "Size");
-    markerSize = Make<QLineEdit>(groupBox, "markerSize", 44, 24, 60, 21, "23456789");
-    drawFilledMarkers = Make<QCheckBox>(groupBox, "drawFilledMarkers", 120, 24, 110, 21, "Draw Filled");
-    drawSquares = Make<QRadioButton>(groupBox, "drawSquares", 10, 50, 100, 20, "Squares");
-    drawCrosses = Make<QRadioButton>(groupBox, "drawCrosses", 10, 72, 100, 20, "Crosses");
-    drawCircles = Make<QRadioButton>(groupBox, "drawCircles", 10, 94, 100, 20, "Circles");
-    drawPoints = Make<QRadioButton>(groupBox, "drawPoints", 120, 50, 110, 18, "Points");
-    drawLine = Make<QRadioButton>(groupBox, "drawLine", 120, 68, 110, 18, "Line");
-    drawFilledLine = Make<QRadioButton>(groupBox, "drawFilledLine", 120, 86, 110, 18, "Filled + Line");
-    drawFilled = Make<QRadioButton>(groupBox, "drawFilled", 120, 104, 110, 18, "Filled");
-    drawPointsLine = Make<QRadioButton>(groupBox, "drawPointsLine", 120, 122, 110, 18, "Points + Line");
+    grid->addWidget(groupBox, 4, 0, 1, 3);
+    auto* style = new QGridLayout(groupBox);
+    label_6 = Make<QLabel>(groupBox, "label_6", "Size");
+    markerSize = Make<QLineEdit>(groupBox, "markerSize", "23456789");
+    markerSize->setMinimumWidth(60);
+    drawFilledMarkers = Make<QCheckBox>(groupBox, "drawFilledMarkers", "Draw Filled");
+    auto* sizeRow = new QHBoxLayout;
+    sizeRow->addWidget(label_6);
+    sizeRow->addWidget(markerSize);
+    style->addLayout(sizeRow, 0, 0);
+    style->addWidget(drawFilledMarkers, 0, 1);
+    drawSquares = Make<QRadioButton>(groupBox, "drawSquares", "Squares");
+    drawCrosses = Make<QRadioButton>(groupBox, "drawCrosses", "Crosses");
+    drawCircles = Make<QRadioButton>(groupBox, "drawCircles", "Circles");
+    drawPoints = Make<QRadioButton>(groupBox, "drawPoints", "Points");
+    drawLine = Make<QRadioButton>(groupBox, "drawLine", "Line");
+    drawFilledLine = Make<QRadioButton>(groupBox, "drawFilledLine", "Filled + Line");
+    drawFilled = Make<QRadioButton>(groupBox, "drawFilled", "Filled");
+    drawPointsLine = Make<QRadioButton>(groupBox, "drawPointsLine", "Points + Line");
+    int row = 1;
+    for (QRadioButton* b : {drawSquares, drawCrosses, drawCircles}) style->addWidget(b, row++, 0);
+    row = 1;
+    for (QRadioButton* b : {drawPoints, drawLine, drawFilledLine, drawFilled, drawPointsLine}) style->addWidget(b, row++, 1);
+    whichCurve = Make<QComboBox>(d, "whichCurve");
+    grid->addWidget(whichCurve, 5, 0, 1, 3);
     // The marker shapes and the drawing modes share one box but are two choices.
     shapes = new QButtonGroup(d);
     for (QRadioButton* b : {drawSquares, drawCrosses, drawCircles}) shapes->addButton(b);
     modes = new QButtonGroup(d);
     for (QRadioButton* b : {drawPoints, drawLine, drawFilledLine, drawFilled, drawPointsLine}) modes->addButton(b);
-    whichCurve = Make<QComboBox>(d, "whichCurve", 10, 266, 238, 24);
   }
 };
 

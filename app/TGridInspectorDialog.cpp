@@ -1,6 +1,8 @@
 #include "app/TGridInspectorDialog.h"
 
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QSlider>
 #include <QWidget>
@@ -10,31 +12,35 @@
 
 void TGridInspectorDialog::Form::setupUi(TGridInspectorDialog* d) {
   d->setObjectName("TGridInspectorDialog");
-  d->resize(209, 134);
-  d->setMinimumSize(QSize(209, 134));
-  d->setMaximumSize(QSize(209, 134));
+  // Laid out, so the captions show whole at any font and scale.
+  auto* column = new QVBoxLayout(d);
   groupBox = new QGroupBox(d);
   groupBox->setObjectName("groupBox");
-  groupBox->setGeometry(QRect(10, 10, 181, 46));
   groupBox->setTitle(QString());
-  colorButton = new TColorButton(groupBox);
-  colorButton->setObjectName("colorButton");
-  colorButton->setGeometry(QRect(70, 10, 91, 26));
-  colorButton->setText(QString());
+  auto* colourRow = new QHBoxLayout(groupBox);
   label = new QLabel(groupBox);
   label->setObjectName("label");
-  label->setGeometry(QRect(20, 10, 39, 26));
   label->setText("Color:");
+  colourRow->addWidget(label);
+  colorButton = new TColorButton(groupBox);
+  colorButton->setObjectName("colorButton");
+  colorButton->setText(QString());
+  colorButton->setMinimumSize(91, 26);
+  colourRow->addWidget(colorButton);
+  column->addWidget(groupBox);
   groupBox_2 = new QGroupBox(d);
   groupBox_2->setObjectName("groupBox_2");
-  groupBox_2->setGeometry(QRect(10, 60, 181, 61));
   groupBox_2->setTitle("Spacing");
+  auto* spacingRow = new QHBoxLayout(groupBox_2);
   // No range is set: the slider keeps its default 0 to 99.
   slider = new QSlider(groupBox_2);
   slider->setObjectName("slider");
-  slider->setGeometry(QRect(10, 30, 160, 21));
+  slider->setMinimumWidth(160);
   slider->setOrientation(Qt::Horizontal);
   slider->setTickPosition(QSlider::NoTicks);
+  spacingRow->addWidget(slider);
+  column->addWidget(groupBox_2);
+  column->setSizeConstraint(QLayout::SetFixedSize);
   d->setWindowTitle("Grid Inspector");
   QObject::connect(slider, &QSlider::sliderMoved, d, &TGridInspectorDialog::spacingChanged);
 }

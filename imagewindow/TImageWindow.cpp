@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QContextMenuEvent>
+#include <QLayout>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QStringList>
@@ -127,8 +128,13 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   setWindowTitle(ImageWindowTitle(QByteArray(windowTag), title));
   show();
   // A menu bar given on showing takes its height from the client: give it back.
+  // The layout is settled first, or the client size read here is stale.
+  if (layout()) layout()->activate();
   if (ClientSize() != QSize(int(size.width()), int(size.height()))) ResizeClient(int(size.width()), int(size.height()));
   WidenForMenuBar();
+  // The wider menu bar may take another height: the client keeps the image's.
+  if (layout()) layout()->activate();
+  if (ClientSize().height() != int(size.height())) ResizeClient(ClientSize().width(), int(size.height()));
   ShowPositionStatus();
 }
 

@@ -2,10 +2,12 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
-#include <QHBoxLayout>
+#include <QFormLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/ScreenFit.h"
 #include "app/TColorButton.h"
 #include "core/UserMessages.h"
 
@@ -16,20 +18,13 @@ QString Value(double v) {
   return text;
 }
 
-QLineEdit* Row(QWidget* dialog, const char* holder, const char* layout, const char* label, const char* labelName,
-               const char* field, const QRect& geometry) {
-  auto* box = new QWidget(dialog);
-  box->setObjectName(QLatin1String(holder));
-  box->setGeometry(geometry);
-  auto* row = new QHBoxLayout(box);
-  row->setObjectName(QLatin1String(layout));
-  row->setContentsMargins(0, 0, 0, 0);
-  auto* text = new QLabel(QObject::tr(label), box);
+// A caption and its field as one row of the form.
+QLineEdit* Row(QFormLayout* form, const char* label, const char* labelName, const char* field) {
+  auto* text = new QLabel(QObject::tr(label));
   text->setObjectName(QLatin1String(labelName));
-  row->addWidget(text);
-  auto* edit = new QLineEdit(box);
+  auto* edit = new QLineEdit;
   edit->setObjectName(QLatin1String(field));
-  row->addWidget(edit);
+  form->addRow(text, edit);
   return edit;
 }
 }  // namespace
@@ -37,27 +32,29 @@ QLineEdit* Row(QWidget* dialog, const char* holder, const char* layout, const ch
 TCreate3DSurfaceDialog::TCreate3DSurfaceDialog(SurfaceCreateParameters* parameters_, QWidget* parent)
     : QDialog(parent), parameters(parameters_) {
   setObjectName(QStringLiteral("TCreate3DSurfaceDialog"));
-  setFixedSize(264, 160);
   setWindowTitle(tr("Create Particle Surface"));
-  sampling = Row(this, "layoutWidget", "horizontalLayout", "Volume Sampling Step [A]", "label", "sampling",
-                 QRect(24, 10, 221, 23));
-  opacity = Row(this, "layoutWidget1", "horizontalLayout_2", "Surface Opacity [%] (0-100)", "label_2", "opacity",
-                QRect(16, 38, 229, 23));
-  auto* colourLabel = new QLabel(tr("Surface Color"), this);
+  // Laid out, so the captions show whole at any font and scale.
+  auto* column = new QVBoxLayout(this);
+  auto* form = new QFormLayout;
+  form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+  column->addLayout(form);
+  sampling = Row(form, "Volume Sampling Step [A]", "label", "sampling");
+  opacity = Row(form, "Surface Opacity [%] (0-100)", "label_2", "opacity");
+  auto* colourLabel = new QLabel(tr("Surface Color"));
   colourLabel->setObjectName(QStringLiteral("label_3"));
-  colourLabel->setGeometry(60, 72, 97, 16);
   color = new TColorButton(this);
   color->setObjectName(QStringLiteral("color"));
-  color->setGeometry(164, 70, 81, 20);
+  color->setMinimumWidth(81);
+  form->addRow(colourLabel, color);
   showPotential = new QCheckBox(tr("Show 3D Potential"), this);
   showPotential->setObjectName(QStringLiteral("showPotential"));
-  showPotential->setGeometry(14, 94, 130, 20);
   QFont small = showPotential->font();
   small.setPointSize(11);
   showPotential->setFont(small);
+  column->addWidget(showPotential);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
   buttons->setObjectName(QStringLiteral("buttonBox"));
-  buttons->setGeometry(68, 116, 185, 32);
+  column->addWidget(buttons);
   connect(buttons, &QDialogButtonBox::accepted, this, &TCreate3DSurfaceDialog::accept);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
   // The button asks for its colour itself; the dialog keeps what it chose.
@@ -70,6 +67,7 @@ TCreate3DSurfaceDialog::TCreate3DSurfaceDialog(SurfaceCreateParameters* paramete
     color->setColor(parameters->color);
   }
   showPotential->hide();
+  FitDialogFormToScreen(this);
 }
 
 void TCreate3DSurfaceDialog::setColor() {

@@ -39,6 +39,7 @@
 #include "crystalwindow/TClipboardWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
 #include "tests/common/TestSupport.h"
+#include "volumedisplay/TCreate3DSurfaceDialog.h"
 
 namespace {
 
@@ -128,10 +129,9 @@ class ScreenFit : public ::testing::Test {
  protected:
   void SetUp() override {
     gTheApp->hideAboutScreen();
-    if (!gToolWindow) {
-      gToolWindow = new TToolWindow;
-      gToolWindow->show();
-    }
+    // An earlier test may have left the palette hidden.
+    if (!gToolWindow) gToolWindow = new TToolWindow;
+    gToolWindow->show();
     // The dialogs themselves, not the test's script.
     InstallApplicationMessages();
   }
@@ -277,6 +277,10 @@ TEST_F(ScreenFit, DialogsOpenInsideTheScreenWithTheirLabelsWhole) {
                   [](QDialog* d) { CheckDialog(d, "cbed-options"); });
   WithModalDialog([crystal] { crystal->doCommandCreatePowderDiffractionPattern(); },
                   [](QDialog* d) { CheckDialog(d, "ring-options"); });
+  WithModalDialog([crystal] { crystal->doCommandExtendCrystal(); },
+                  [](QDialog* d) { CheckDialog(d, "extend-crystal"); });
+  WithModalDialog([crystal] { crystal->doCommandDrawNumberOfUnitCells(); },
+                  [](QDialog* d) { CheckDialog(d, "number-of-unit-cells"); });
   {
     // The plane control is modeless.
     crystal->doCommandEditPlane();
@@ -304,6 +308,13 @@ TEST_F(ScreenFit, DialogsOpenInsideTheScreenWithTheirLabelsWhole) {
         getNumberOfSlices(8, slices, nullptr);
       },
       [](QDialog* d) { CheckDialog(d, "number-of-slices"); });
+  WithModalDialog(
+      [] {
+        SurfaceCreateParameters surface{0.5f, 0.6f, QColor(Qt::blue), false};
+        TCreate3DSurfaceDialog dialog(&surface);
+        dialog.exec();
+      },
+      [](QDialog* d) { CheckDialog(d, "create-surface"); });
   WithModalDialog(
       [] {
         TUpdateApplicationDialog update(QStringLiteral("2.0.0"), QStringLiteral("2.1.0"));
