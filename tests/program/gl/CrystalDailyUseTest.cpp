@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -437,8 +438,9 @@ TEST_F(CrystalDailyUse, ExportAsCifOfCutAtomsWritesTheAtomsShown) {
   const int shown = kept;
 
   // An independent reader, when one is installed.
-  const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-  if (python.isEmpty()) GTEST_SKIP() << "no python3 for the independent check";
+  // The system's interpreter, where the Debian gemmi package is installed.
+  const QString python = QStringLiteral("/usr/bin/python3");
+  if (!QFileInfo(python).isExecutable()) GTEST_SKIP() << "no python3 for the independent check";
   QProcess p;
   p.start(python, {QStringLiteral("-c"),
                    QStringLiteral("import sys, gemmi\n"
