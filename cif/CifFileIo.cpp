@@ -233,8 +233,11 @@ void CifFileIo::ReadTextField(CifDataBlock* block) {
     _token.DeleteAt(_token._length - 1, 1);  // the line feed before the closing ";"
     // The closing ";" ends a token like any other: a value glued to it would
     // read as the next value without a word, where other readers stop.
-    if (_inMemoryOffset < Size() && !IsWhite(ByteAt(_inMemoryOffset)) && ByteAt(_inMemoryOffset) != '\r')
+    if (_inMemoryOffset < Size() && !IsWhite(ByteAt(_inMemoryOffset)) && ByteAt(_inMemoryOffset) != '\r' &&
+        _inMemoryOffset != _gluedTextOffset) {
+      _gluedTextOffset = _inMemoryOffset;
       SetSyntaxError(block, "Text field's closing ';' is followed by more text on its line");
+    }
   } else if (block) {
     block->ErrorMessage(1, startLine, "Text field is not terminated: no closing ';' at the beginning of a line");
   }

@@ -85,6 +85,9 @@ class CifFileIo : public FileIo {
   CifHashIndex _categoriesSeenIndex;
   // The line on which the last token began.
   int _tokenLine = 0;
+  // Where the last glued closing ';' was reported: a token read again after a
+  // look-ahead must not say it twice.
+  int64_t _gluedTextOffset = -1;
   // Lines of the values of the last category read.
   CifValueLines _valueLines;
   // Where the texts of the values read are kept.

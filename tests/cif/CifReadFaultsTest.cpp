@@ -43,7 +43,10 @@ TEST(CifReadFaults, AValueRightAfterAClosingSemicolonKeepsItsFirstCharacter) {
   CifDataBlock& b = file._datablocks._data[0];
   EXPECT_EQ(Column(b, "a", "t"), (Strings{"first", "third"}));
   EXPECT_EQ(Column(b, "a", "u"), (Strings{"second", "fourth one"}));
-  EXPECT_EQ(Lines(b._errors), Strings{});
+  // Other readers stop there: the value reads, and each glued one is said once.
+  EXPECT_EQ(Lines(b._errors),
+            (Strings{"ERROR: File[mem.cif(line 7)] Datablock(x) \"Text field's closing ';' is followed by more text on its line\"",
+                     "ERROR: File[mem.cif(line 10)] Datablock(x) \"Text field's closing ';' is followed by more text on its line\""}));
 }
 
 TEST(CifReadFaults, AnUnterminatedTextFieldIsReportedWithItsLineAndLosesNothing) {

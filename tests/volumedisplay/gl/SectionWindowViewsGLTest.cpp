@@ -114,7 +114,8 @@ TEST_F(SectionWindowViews, ASectionsMenuOpensVolumeRenderingAndAClosedIsoSurface
   gChoice = QStringLiteral("Show 3D Volume representation of Image");
   RightClick(window);
   EXPECT_EQ(gOffered, QStringList({"Save Image As MRC File...", "Show 3D Volume representation of Image",
-                                   "Create Iso-Surface of Image Volume..."}));
+                                   "Create Iso-Surface of Image Volume...", "Rotate Volume About X Axis...",
+                                   "Rotate Volume About Y Axis...", "Rotate Volume About Z Axis..."}));
   ASSERT_EQ(OpenWindows<TImage3DVolumeDisplayWindow>().size(), 1u);
 
   gChoice = QStringLiteral("Create Iso-Surface of Image Volume...");
