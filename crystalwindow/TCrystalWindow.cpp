@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
+#include <QPointer>
 #include <QStatusBar>
 #include <QTimer>
 #include <cstdio>
@@ -238,6 +239,19 @@ bool TCrystalWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* view = static_cast<QWidget*>(watched);
     const int w = view->width(), h = view->height();
     if ((w > 0 && (w & 1)) || (h > 0 && (h & 1))) {
+      if (view == openGLWidget) {
+        // Resizing an OpenGL view from inside its own resize event leaves the
+        // screen showing a stale frame buffer (black) for good, although the
+        // new one draws: let this size through and even it out afterwards.
+        QPointer<QWidget> guarded(view);
+        QTimer::singleShot(0, this, [guarded] {
+          if (!guarded) return;
+          const int ow = guarded->width(), oh = guarded->height();
+          if ((ow > 0 && (ow & 1)) || (oh > 0 && (oh & 1)))
+            guarded->resize(ow > 0 ? EvenDown(ow) : ow, oh > 0 ? EvenDown(oh) : oh);
+        });
+        return TWindow::eventFilter(watched, event);
+      }
       view->resize(w > 0 ? EvenDown(w) : w, h > 0 ? EvenDown(h) : h);
       return true;  // the odd size is stale: the even one was just delivered
     }

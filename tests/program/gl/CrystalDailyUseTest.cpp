@@ -330,9 +330,9 @@ TEST_F(CrystalDailyUse, EachWindowsMenuBarActsOnThatWindowAndClosingOneLeavesThe
 
 // ---- the OpenGL view after a capture
 
-// Still open: any resize of the OpenGL view (the capture hides and shows the
-// status bar) leaves the live view black on screen; the saved file is right.
-TEST_F(CrystalDailyUse, DISABLED_SaveWindowAsImageLeavesTheOpenGLViewDrawing) {
+// The capture hides and shows the status bar, which resizes the OpenGL view:
+// the live view on screen must keep the crystal, not only the saved file.
+TEST_F(CrystalDailyUse, SaveWindowAsImageLeavesTheOpenGLViewDrawing) {
   TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
   ASSERT_NE(si, nullptr);
   gFrontWindow = si;
@@ -373,10 +373,10 @@ double LitOverlap(const QImage& a, const QImage& b) {
   return either ? double(both) / either : 0;
 }
 
-// Still fails: the frame buffer holds the crystal (grabFramebuffer is lit) but
-// the screen shows black after any resize. Not caused by the even-size filter,
-// the window's resizeEvent nor showMaximized on the view (each tried).
-TEST_F(CrystalDailyUse, DISABLED_ResizingTheOpenGLViewKeepsItDrawing) {
+// The screen's pixels, not the frame buffer (which a grab draws afresh): an
+// OpenGL view resized to an odd size and evened out from inside its resize
+// event drew into its new frame buffer while the screen stayed black.
+TEST_F(CrystalDailyUse, ResizingTheOpenGLViewKeepsItDrawing) {
   TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
   ASSERT_NE(si, nullptr);
   gFrontWindow = si;
@@ -398,7 +398,19 @@ TEST_F(CrystalDailyUse, DISABLED_ResizingTheOpenGLViewKeepsItDrawing) {
     view->update();
     EXPECT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000))
         << "black after a resize to " << size.width() << " x " << size.height();
+    // The view still ends at even sides (movies and captures need them).
+    EXPECT_TRUE(WaitFor([view] { return view->width() % 2 == 0 && view->height() % 2 == 0; }, 5000))
+        << view->width() << " x " << view->height();
   }
+  // A change of layout inside the window (the status bar goes and comes back)
+  // resizes the view alone.
+  si->statusBar()->hide();
+  Settle();
+  EXPECT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000)) << "black without the status bar";
+  EXPECT_TRUE(WaitFor([view] { return view->width() % 2 == 0 && view->height() % 2 == 0; }, 5000));
+  si->statusBar()->show();
+  Settle();
+  EXPECT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000)) << "black with the status bar back";
   // Back at the first size the picture is the one shown before.
   ASSERT_TRUE(WaitFor([&] { return OnScreen(view).size() == before.size() && LitOverlap(OnScreen(view), before) > 0.8; }, 10000))
       << "overlap with the first picture " << LitOverlap(OnScreen(view), before);
