@@ -344,6 +344,7 @@ class QuickAnswer {
   // False when the answer is outside the subset; otherwise *good tells whether it is
   // an object with a "data" array, and the rows and the next-page link are filled.
   bool Read(bool* good, QList<DatabaseEntry>* rows, QString* next) {
+    if (end_ - p_ > kLargest) return false;
     Space();
     if (p_ == end_ || *p_ != '{') return false;
     bool dataSeen = false, linksSeen = false, dataIsArray = false;
@@ -372,6 +373,7 @@ class QuickAnswer {
 
  private:
   static constexpr int kDeepest = 64;
+  static constexpr qsizetype kLargest = qsizetype(64) << 20;  // twice what an answer may be
   static constexpr int kLongestNumber = 40;
 
   static bool Is(const char* key, int n, const char* name) {
