@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "dbsearch/DatabaseConfig.h"
 
@@ -21,28 +23,24 @@ const char* const kLongResponseFields =
 
 namespace {
 
-// Ids go into paths and queries percent-encoded, so "../" or "?" stays data.
-QString Enc(const QString& id) { return QString::fromLatin1(QUrl::toPercentEncoding(id)); }
+// Ids go into paths and queries percent-encoded, so "../" or "?" stays data. An id of
+// unreserved characters alone (the usual one) is its own encoding.
+QString Enc(const QString& id) {
+  const bool plain = std::all_of(id.begin(), id.end(), [](QChar ch) {
+    const char16_t c = ch.unicode();
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+           c == '_' || c == '~';
+  });
+  return plain ? id : QString::fromLatin1(QUrl::toPercentEncoding(id));
+}
 
 QString CodCifUrl(const QString& id) { return DatabaseConfig().codBase + "/cod/" + Enc(id) + ".cif"; }
-QString CodOptimadeUrl(const QString& id) {
-  return DatabaseConfig().codBase + "/cod/optimade/v1/structures/" + Enc(id);
-}
 QString MpStructureUrl(const QString& id) {
   return DatabaseConfig().mpRestBase + "/materials/summary/?material_ids=" + Enc(id) + "&_fields=structure";
 }
 QString McDownloadUrl(const QString& id) {
   return DatabaseConfig().materialsCloudArchiveBase + "/optimade/v1/structures/" + Enc(id) +
          "/download?response_format=cif";
-}
-QString McOptimadeUrl(const QString& id) {
-  return DatabaseConfig().materialsCloudOptimadeBase + "/v1/structures/" + Enc(id);
-}
-QString AflowUrl(const QString& id) {
-  return DatabaseConfig().aflowBase + "/API/aflux/?optimade&structures=" + Enc(id);
-}
-QString NomadUrl(const QString& id) {
-  return DatabaseConfig().nomadBase + "/prod/rae/optimade/v1/structures/" + Enc(id);
 }
 
 QString Text(const QJsonObject& o, const char* key) {
@@ -274,9 +272,42 @@ QStringList ParseChemicalFormula(const QString& formula) {
   return out;
 }
 
-DatabaseEntry ParseOptimadeEntry(const QJsonObject& structure, const QString& source) {
+namespace {
+// What an OPTIMADE host's entries are labelled and where their structures are fetched
+// from: the address is prefix + the encoded id + suffix.
+struct OptimadeHost {
+  QString database, urlPrefix, urlSuffix;
+  QString CifUrl(const QString& id) const { return urlPrefix + Enc(id) + urlSuffix; }
+};
+
+OptimadeHost HostOf(const QString& source) {
   const TDatabaseConfig& c = DatabaseConfig();
   auto has = [&](const QString& domain) { return !domain.isEmpty() && source.contains(domain); };
+  OptimadeHost h;
+  if (has(c.mpDomain)) h.database = QStringLiteral("Materials Project (OPTIMADE)");
+  else if (has(c.codDomain)) h.database = QStringLiteral("OPTIMADE (COD)");
+  else if (has(c.materialsCloudDomain)) h.database = QStringLiteral("OPTIMADE (Materials Cloud)");
+  else if (has(c.aflowDomain)) h.database = QStringLiteral("OPTIMADE (AFLOW)");
+  else if (has(c.nomadDomain)) h.database = QStringLiteral("OPTIMADE (NOMAD)");
+  else h.database = QStringLiteral("OPTIMADE (%1)").arg(source);
+  if (has(c.codDomain)) {
+    h.urlPrefix = c.codBase + "/cod/optimade/v1/structures/";
+  } else if (has(c.mpDomain)) {
+    h.urlPrefix = c.mpRestBase + "/materials/summary/?material_ids=";
+    h.urlSuffix = QStringLiteral("&_fields=structure");
+  } else if (has(c.materialsCloudDomain)) {
+    h.urlPrefix = c.materialsCloudOptimadeBase + "/v1/structures/";
+  } else if (has(c.aflowDomain)) {
+    h.urlPrefix = c.aflowBase + "/API/aflux/?optimade&structures=";
+  } else if (has(c.nomadDomain)) {
+    h.urlPrefix = c.nomadBase + "/prod/rae/optimade/v1/structures/";
+  } else {
+    h.urlPrefix = QStringLiteral("https://") + source + QStringLiteral("/optimade/v1/structures/");
+  }
+  return h;
+}
+
+DatabaseEntry OptimadeEntry(const QJsonObject& structure, const OptimadeHost& host) {
   DatabaseEntry e;
   e.id = Text(structure, "id");
   if (structure.value(QLatin1String("attributes")).isObject()) {
@@ -287,29 +318,297 @@ DatabaseEntry ParseOptimadeEntry(const QJsonObject& structure, const QString& so
     e.spaceGroup = Text(a, "space_group_symbol_H-M");
     e.crystalSystem = Text(a, "space_group_crystal_system");
   }
-  if (has(c.mpDomain)) e.database = QStringLiteral("Materials Project (OPTIMADE)");
-  else if (has(c.codDomain)) e.database = QStringLiteral("OPTIMADE (COD)");
-  else if (has(c.materialsCloudDomain)) e.database = QStringLiteral("OPTIMADE (Materials Cloud)");
-  else if (has(c.aflowDomain)) e.database = QStringLiteral("OPTIMADE (AFLOW)");
-  else if (has(c.nomadDomain)) e.database = QStringLiteral("OPTIMADE (NOMAD)");
-  else e.database = QStringLiteral("OPTIMADE (%1)").arg(source);
-  if (has(c.codDomain)) e.cifUrl = CodOptimadeUrl(e.id);
-  else if (has(c.mpDomain)) e.cifUrl = MpStructureUrl(e.id);
-  else if (has(c.materialsCloudDomain)) e.cifUrl = McOptimadeUrl(e.id);
-  else if (has(c.aflowDomain)) e.cifUrl = AflowUrl(e.id);
-  else if (has(c.nomadDomain)) e.cifUrl = NomadUrl(e.id);
-  else e.cifUrl = QStringLiteral("https://%1/optimade/v1/structures/%2").arg(source, Enc(e.id));
+  e.database = host.database;
+  e.cifUrl = host.CifUrl(e.id);
   return e;
 }
 
-namespace {
 QString LinkText(const QJsonValue& v) {
   if (v.isObject()) return v.toObject().value(QLatin1String("href")).toString();
   return v.toString();
 }
+
+// ---- the quick reader of OPTIMADE search answers ----
+//
+// A search answer runs to megabytes, of which a row keeps a few short texts. This
+// reader walks the bytes once, checking the JSON grammar as it goes, and keeps only
+// those texts. It takes a plain subset of JSON: ASCII text without \u escapes or
+// control characters, numbers of ordinary length, modest nesting, and each key it
+// reads given once in its object. Outside that subset it gives up and the answer is
+// read through QJsonDocument, so the rows are always the ones the document gives.
+class QuickAnswer {
+ public:
+  QuickAnswer(const QByteArray& body, const OptimadeHost& host)
+      : p_(body.constData()), end_(body.constData() + body.size()), host_(host) {}
+
+  // False when the answer is outside the subset; otherwise *good tells whether it is
+  // an object with a "data" array, and the rows and the next-page link are filled.
+  bool Read(bool* good, QList<DatabaseEntry>* rows, QString* next) {
+    if (end_ - p_ > kLargest) return false;
+    Space();
+    if (p_ == end_ || *p_ != '{') return false;
+    bool dataSeen = false, linksSeen = false, dataIsArray = false;
+    const bool read = Members(0, [&](const char* key, int n, int depth) {
+      if (Is(key, n, "data")) {
+        if (dataSeen) return false;
+        dataSeen = true;
+        if (*p_ != '[') return Value(depth);
+        dataIsArray = true;
+        return Data(depth, rows);
+      }
+      if (Is(key, n, "links")) {
+        if (linksSeen) return false;
+        linksSeen = true;
+        return *p_ == '{' ? Links(depth, next) : Value(depth);
+      }
+      return Value(depth);
+    });
+    if (!read) return false;
+    Space();
+    if (p_ != end_) return false;
+    *good = dataIsArray;
+    if (!dataIsArray) rows->clear();
+    return true;
+  }
+
+ private:
+  static constexpr int kDeepest = 64;
+  static constexpr qsizetype kLargest = qsizetype(64) << 20;  // twice what an answer may be
+  static constexpr int kLongestNumber = 40;
+
+  static bool Is(const char* key, int n, const char* name) {
+    return n >= 0 && std::size_t(n) == std::strlen(name) && std::memcmp(key, name, std::size_t(n)) == 0;
+  }
+
+  void Space() {
+    while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  // A string at p_; its text into *text when asked. The raw bytes and their length
+  // into *raw / *rawLength, the length -1 when it has escapes.
+  bool String(QString* text, const char** raw = nullptr, int* rawLength = nullptr) {
+    const char* start = ++p_;
+    bool escaped = false;
+    while (true) {
+      if (p_ == end_) return false;
+      const unsigned char c = static_cast<unsigned char>(*p_);
+      if (c == '"') break;
+      if (c < 0x20 || c >= 0x80) return false;
+      if (c == '\\') {
+        if (++p_ == end_ || !std::strchr("\"\\/bfnrt", *p_) || *p_ == 0) return false;
+        escaped = true;
+      }
+      ++p_;
+    }
+    const char* stop = p_++;
+    if (raw) {
+      *raw = start;
+      *rawLength = escaped || stop - start > (1 << 20) ? -1 : int(stop - start);
+    }
+    if (!text) return true;
+    if (!escaped) {
+      *text = QString::fromLatin1(start, stop - start);
+      return true;
+    }
+    QString t;
+    t.reserve(stop - start);
+    for (const char* q = start; q != stop; ++q) {
+      if (*q != '\\') {
+        t += QLatin1Char(*q);
+        continue;
+      }
+      switch (*++q) {
+        case 'b': t += QLatin1Char('\b'); break;
+        case 'f': t += QLatin1Char('\f'); break;
+        case 'n': t += QLatin1Char('\n'); break;
+        case 'r': t += QLatin1Char('\r'); break;
+        case 't': t += QLatin1Char('\t'); break;
+        default: t += QLatin1Char(*q); break;  // " \ /
+      }
+    }
+    *text = t;
+    return true;
+  }
+
+  bool Number() {
+    const char* start = p_;
+    auto digits = [&] {
+      const char* first = p_;
+      while (p_ != end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+      return p_ - first;
+    };
+    if (*p_ == '-') ++p_;
+    if (p_ == end_) return false;
+    if (*p_ == '0') ++p_;
+    else if (digits() == 0) return false;
+    if (p_ != end_ && *p_ == '.') {
+      ++p_;
+      if (digits() == 0) return false;
+    }
+    if (p_ - start > kLongestNumber) return false;
+    if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+      ++p_;
+      if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      const auto n = digits();
+      if (n == 0 || n > 2) return false;
+    }
+    return true;
+  }
+
+  bool Word(const char* word) {
+    const std::size_t n = std::strlen(word);
+    if (std::size_t(end_ - p_) < n || std::memcmp(p_, word, n) != 0) return false;
+    p_ += n;
+    return true;
+  }
+
+  // Any value at p_, checked and passed over.
+  bool Value(int depth) {
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{': return Members(depth + 1, [this](const char*, int, int d) { return Value(d); });
+      case '[': return Elements(depth + 1, [this](int d) { return Value(d); });
+      case '"': return String(nullptr);
+      case 't': return Word("true");
+      case 'f': return Word("false");
+      case 'n': return Word("null");
+      default: return (*p_ == '-' || (*p_ >= '0' && *p_ <= '9')) && Number();
+    }
+  }
+
+  // The object at p_: member(key, key length or -1, depth) is called at each value.
+  template <class Member>
+  bool Members(int depth, Member member) {
+    if (depth > kDeepest) return false;
+    ++p_;
+    Space();
+    if (p_ != end_ && *p_ == '}') {
+      ++p_;
+      return true;
+    }
+    while (true) {
+      if (p_ == end_ || *p_ != '"') return false;
+      const char* key = nullptr;
+      int n = -1;
+      if (!String(nullptr, &key, &n)) return false;
+      Space();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      Space();
+      if (p_ == end_ || !member(key, n, depth)) return false;
+      Space();
+      if (p_ == end_) return false;
+      if (*p_ == '}') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      Space();
+    }
+  }
+
+  template <class Element>
+  bool Elements(int depth, Element element) {
+    if (depth > kDeepest) return false;
+    ++p_;
+    Space();
+    if (p_ != end_ && *p_ == ']') {
+      ++p_;
+      return true;
+    }
+    while (true) {
+      if (p_ == end_ || !element(depth)) return false;
+      Space();
+      if (p_ == end_) return false;
+      if (*p_ == ']') {
+        ++p_;
+        return true;
+      }
+      if (*p_ != ',') return false;
+      ++p_;
+      Space();
+    }
+  }
+
+  // A string value into *text; any other value leaves it empty.
+  bool TextValue(int depth, QString* text) { return *p_ == '"' ? String(text) : Value(depth); }
+
+  // "links": its "next", a string or an object with an "href" string.
+  bool Links(int depth, QString* next) {
+    bool nextSeen = false;
+    return Members(depth + 1, [&](const char* key, int n, int d) {
+      if (!Is(key, n, "next")) return Value(d);
+      if (nextSeen) return false;
+      nextSeen = true;
+      if (*p_ != '{') return TextValue(d, next);
+      bool hrefSeen = false;
+      return Members(d + 1, [&](const char* k, int m, int dd) {
+        if (!Is(k, m, "href")) return Value(dd);
+        if (hrefSeen) return false;
+        hrefSeen = true;
+        return TextValue(dd, next);
+      });
+    });
+  }
+
+  bool Data(int depth, QList<DatabaseEntry>* rows) {
+    return Elements(depth + 1, [&](int d) {
+      if (*p_ != '{') return Value(d);
+      DatabaseEntry e;
+      QString reduced, hill;
+      bool idSeen = false, attributesSeen = false, reducedSeen = false, hillSeen = false, groupSeen = false,
+           systemSeen = false;
+      const bool read = Members(d + 1, [&](const char* key, int n, int dd) {
+        if (Is(key, n, "id")) {
+          if (idSeen) return false;
+          idSeen = true;
+          return TextValue(dd, &e.id);
+        }
+        if (!Is(key, n, "attributes")) return Value(dd);
+        if (attributesSeen) return false;
+        attributesSeen = true;
+        if (*p_ != '{') return Value(dd);
+        return Members(dd + 1, [&](const char* k, int m, int ddd) {
+          struct Field {
+            const char* name;
+            bool* seen;
+            QString* text;
+          } fields[] = {{"chemical_formula_reduced", &reducedSeen, &reduced},
+                        {"chemical_formula_hill", &hillSeen, &hill},
+                        {"space_group_symbol_H-M", &groupSeen, &e.spaceGroup},
+                        {"space_group_crystal_system", &systemSeen, &e.crystalSystem}};
+          for (const Field& f : fields) {
+            if (!Is(k, m, f.name)) continue;
+            if (*f.seen) return false;
+            *f.seen = true;
+            return TextValue(ddd, f.text);
+          }
+          return Value(ddd);
+        });
+      });
+      if (!read) return false;
+      if (e.id.isEmpty()) return true;
+      e.formula = reducedSeen ? reduced : hillSeen ? hill : QString();
+      e.database = host_.database;
+      e.cifUrl = host_.CifUrl(e.id);
+      rows->append(std::move(e));
+      return true;
+    });
+  }
+
+  const char* p_;
+  const char* end_;
+  const OptimadeHost& host_;
+};
 }  // namespace
 
-QList<DatabaseEntry> ParseOptimadeAnswer(const QByteArray& body, const QString& source, bool* ok, QString* next) {
+DatabaseEntry ParseOptimadeEntry(const QJsonObject& structure, const QString& source) {
+  return OptimadeEntry(structure, HostOf(source));
+}
+
+QList<DatabaseEntry> ParseOptimadeAnswerThroughDocument(const QByteArray& body, const QString& source, bool* ok,
+                                                        QString* next) {
   if (next) next->clear();
   QList<DatabaseEntry> out;
   QJsonParseError err;
@@ -321,11 +620,25 @@ QList<DatabaseEntry> ParseOptimadeAnswer(const QByteArray& body, const QString& 
   if (next) *next = LinkText(doc.object().value(QLatin1String("links")).toObject().value(QLatin1String("next")));
   const QJsonArray data = doc.object().value(QLatin1String("data")).toArray();
   out.reserve(data.size());
+  const OptimadeHost host = HostOf(source);
   for (const QJsonValue& v : data) {
-    DatabaseEntry e = ParseOptimadeEntry(v.toObject(), source);
+    DatabaseEntry e = OptimadeEntry(v.toObject(), host);
     if (!e.id.isEmpty()) out << e;
   }
   return out;
+}
+
+QList<DatabaseEntry> ParseOptimadeAnswer(const QByteArray& body, const QString& source, bool* ok, QString* next) {
+  const OptimadeHost host = HostOf(source);
+  QList<DatabaseEntry> rows;
+  QString link;
+  bool good = false;
+  if (QuickAnswer(body, host).Read(&good, &rows, &link)) {
+    if (ok) *ok = good;
+    if (next) *next = good ? link : QString();
+    return rows;
+  }
+  return ParseOptimadeAnswerThroughDocument(body, source, ok, next);
 }
 
 QString ConstructPaginationUrl(const TOptimadePaging& paging, int offset) {
@@ -430,7 +743,9 @@ bool ParseOptimadeResults(const QJsonDocument& document, TOptimadePaging& paging
 
 QList<DatabaseEntry> MergeResults(const QList<DatabaseEntry>& entries) {
   QList<DatabaseEntry> out;
+  out.reserve(entries.size());
   QSet<QPair<QString, QString>> seen;
+  seen.reserve(entries.size());
   for (const DatabaseEntry& e : entries) {
     // Without a space group two hits of one formula may be polymorphs: both stay.
     if (!e.spaceGroup.isEmpty()) {

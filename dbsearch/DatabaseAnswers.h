@@ -49,6 +49,10 @@ DatabaseEntry ParseOptimadeEntry(const QJsonObject& structure, const QString& so
 // *next receives the answer's link to its next page (empty: none).
 QList<DatabaseEntry> ParseOptimadeAnswer(const QByteArray& body, const QString& source, bool* ok = nullptr,
                                          QString* next = nullptr);
+// The same read through QJsonDocument. ParseOptimadeAnswer reads the usual answer
+// straight from its bytes and gives exactly these entries; this is the reference.
+QList<DatabaseEntry> ParseOptimadeAnswerThroughDocument(const QByteArray& body, const QString& source,
+                                                        bool* ok = nullptr, QString* next = nullptr);
 
 // Paging state that an OPTIMADE page answer reads and sets.
 struct TOptimadePaging {

@@ -3,6 +3,7 @@
 // conversion and the CIF text that the search turns into a crystal record.
 // The first byte picks the reader; the rest is the answer.
 #include <QJsonArray>
+#include <cstdlib>
 #include <QJsonObject>
 
 #include "dbsearch/DatabaseAnswers.h"
@@ -26,8 +27,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ParseMaterialsProjectResults(QJsonDocument::fromJson(answer));
       break;
     case 2: {
-      QString next;
-      ParseOptimadeAnswer(answer, QStringLiteral("provider.example"), nullptr, &next);
+      // The answer read straight from its bytes is the answer its JSON document gives.
+      QString next, documentNext;
+      bool ok = false, documentOk = false;
+      const QList<DatabaseEntry> rows = ParseOptimadeAnswer(answer, QStringLiteral("provider.example"), &ok, &next);
+      if (rows != ParseOptimadeAnswerThroughDocument(answer, QStringLiteral("provider.example"), &documentOk,
+                                                     &documentNext) ||
+          ok != documentOk || next != documentNext)
+        std::abort();
       TOptimadePaging paging;
       paging.baseUrl = QStringLiteral("https://provider.example/v1/structures");
       QList<DatabaseEntry> entries;

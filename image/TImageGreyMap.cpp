@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "core/UserMessages.h"
 #include "image/TImage.h"
 #include "image/TPalette.h"
+#include "numeric/FloatScan.h"
 
 namespace {
 
@@ -80,6 +82,13 @@ inline int LutIndex(float d) {
 template <class LevelOf>
 void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
   std::fill(std::begin(im.displayHistogram), std::end(im.displayHistogram), 0);
+  // The table as bytes in a local array (stores into the picture cannot change it),
+  // and the table entries counted in four interleaved tallies: one running count
+  // per level makes each pixel wait for the increment of the one before.
+  uchar table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uchar>(im.lookupTable[i] & 0xFF);
+  std::vector<uint32_t> tallies(4 * 256, 0);
+  uint32_t* tally = tallies.data();
   std::vector<uchar> row(size_t(std::max(W, 0)));
   std::vector<int> column(size_t(std::max(W, 0)));
   const bool centred = !im.realSpace;
@@ -101,12 +110,19 @@ void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
       }
     }
     uchar* out = im.displayImage->scanLine(y);
-    for (int x = 0; x < W; ++x) {
-      const uchar b = static_cast<uchar>(im.lookupTable[entry[x]] & 0xFF);
-      out[x] = b;
-      ++im.displayHistogram[b >> 3];
+    int x = 0;
+    for (; x + 4 <= W; x += 4) {
+      const uchar e0 = entry[x], e1 = entry[x + 1], e2 = entry[x + 2], e3 = entry[x + 3];
+      out[x] = table[e0], out[x + 1] = table[e1], out[x + 2] = table[e2], out[x + 3] = table[e3];
+      ++tally[e0], ++tally[256 + e1], ++tally[512 + e2], ++tally[768 + e3];
+    }
+    for (; x < W; ++x) {
+      out[x] = table[entry[x]];
+      ++tally[entry[x]];
     }
   }
+  for (int i = 0; i < 256; ++i)
+    im.displayHistogram[table[i] >> 3] += int32_t(tally[i] + tally[256 + i] + tally[512 + i] + tally[768 + i]);
 }
 
 // Resamples a real-space display array into the sheared layout of its axis angle.
@@ -215,9 +231,10 @@ TArray* MakeDisplayArray(TImage& im) {
   return d;
 }
 
-void ScanLimits(TImage& im, const TArray& a) {
+// `extremes`, when given, are those of a ScanFloats over all of `a` just made.
+void ScanLimits(TImage& im, const TArray& a, const TFloatRange* extremes = nullptr) {
   const bool spectrum = !im.realSpace || im.logDisplay;
-  const TDisplayScan s = ScanDisplayLimits(a, !spectrum);
+  const TDisplayScan s = !spectrum && extremes ? ScanCrossLimits(a, *extremes) : ScanDisplayLimits(a, !spectrum);
   if (spectrum) {
     const double mean = s.meanAboveNoise;
     im.displayMin = float(s.crossMeanAboveNoise);
@@ -260,8 +277,14 @@ void TImage::GenerateLUT() {
 }
 
 void TImage::CreateQImage(bool recompute, bool autoLog) {
+  // The extremes of the pixels as the statistics just found them, so that the
+  // display limits need not scan the pixels again.
+  TFloatRange extremes;
+  bool extremesKnown = false;
   if (recompute) {
     SetMeanAndStandardDeviation();
+    extremesKnown = pixelArray && !pixelArray->complex;
+    extremes.min = minValue, extremes.max = maxValue;
     if (autoLog && double(maxValue) - double(minValue) > kAutoLogRange) logDisplay = true;
     if (pixelArray) pixelArray->MarkStatisticsChanged();
   }
@@ -278,7 +301,8 @@ void TImage::CreateQImage(bool recompute, bool autoLog) {
   if (!shown) return;
   displayArray = shown;
 
-  if (!realSpace || logDisplay || recompute) ScanLimits(*this, *displayArray);
+  if (!realSpace || logDisplay || recompute)
+    ScanLimits(*this, *displayArray, extremesKnown && displayArray == pixelArray ? &extremes : nullptr);
 
   float black, white;
   if (userLimits) {

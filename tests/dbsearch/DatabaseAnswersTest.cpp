@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include "cif/CifFile.h"
@@ -177,6 +178,104 @@ TEST(DatabaseReaders, OptimadeEntryLabelsByHost) {
   // An id cannot climb out of the structure path.
   EXPECT_EQ(ParseOptimadeEntry(Json(R"({"id":"../../x?y"})").object(), QUrl(c.nomadBase).host()).cifUrl,
             c.nomadBase + "/prod/rae/optimade/v1/structures/..%2F..%2Fx%3Fy");
+}
+
+// The search answer is read straight from its bytes; whatever the bytes, the rows,
+// the verdict and the next-page link are those the JSON document gives.
+TEST(DatabaseReaders, OptimadeAnswerReadsAsItsJsonDocument) {
+  const QByteArray answers[] = {
+      R"({"data":[{"id":"n1","attributes":{"chemical_formula_reduced":"Fe2O3","space_group_symbol_H-M":"R-3c"}}],
+          "links":{"next":{"href":"https://x.example/p2"}}})",
+      " \t\r\n{ \"data\" : [ { \"id\" : \"a b\" , \"attributes\" : { } } ] , \"links\" : { \"next\" : \"n\" } } \n",
+      R"({"links":{"next":"https://x.example/p2"},"data":[{"attributes":{"chemical_formula_hill":"O2Ti"},"id":"h"}]})",
+      R"({"data":[{"id":"e","attributes":{"chemical_formula_reduced":null,"chemical_formula_hill":"O2Ti",
+          "space_group_crystal_system":"cubic"}}]})",
+      R"({"data":[{"id":"esc\"\\\/\b\f\n\r\t","attributes":{"chemical_formula_reduced":"A\/B"}}]})",
+      R"({"data":[{"id":"u\u00e9","attributes":{"chemical_formula_reduced":"\ud83d\ude00"}}]})",
+      "{\"data\":[{\"id\":\"caf\xc3\xa9\"}]}",
+      "{\"data\":[{\"id\":\"bad\xff\"}]}",
+      "{\"data\":[{\"id\":\"ctl\x01\"}]}",
+      QByteArray("{\"data\":[{\"id\":\"nul\0x\"}]}", 22),
+      R"({"data":[{"id":7},{"id":"","attributes":{"chemical_formula_reduced":"X"}},{"id":"ok","attributes":[1]},3,"s",null,[]]})",
+      R"({"data":[{"id":"d1","id":"d2"}]})",
+      R"({"data":[{"id":"d","attributes":{"space_group_symbol_H-M":"P1","space_group_symbol_H-M":"P-1"}}]})",
+      R"({"data":[],"data":[{"id":"x"}]})",
+      R"({"data":[{"id":"x"}],"links":{"next":"a","next":"b"}})",
+      R"({"data":[{"id":"x"}],"links":{"next":{"href":7}}})",
+      R"({"data":[{"id":"x"}],"links":{"next":[1]}})",
+      R"({"data":[{"id":"x"}],"links":"next"})",
+      R"({"data":{"id":"x"},"links":{"next":"a"}})",
+      R"({"meta":{}})",
+      R"([{"data":[]}])",
+      R"({"data":[{"id":"x","n":[0,-0,1.5,-2.25e-3,1E+2,12345678901234567890,true,false,null,{"a":{"b":[[]]}}]}]})",
+      R"({"data":[{"id":"x","n":1e999}]})",
+      R"({"data":[{"id":"x","n":01}]})",
+      R"({"data":[{"id":"x","n":1.}]})",
+      R"({"data":[{"id":"x","n":-}]})",
+      R"({"data":[{"id":"x","n":.5}]})",
+      R"({"data":[{"id":"x","n":tru}]})",
+      R"({"data":[{"id":"x"},]})",
+      R"({"data":[{"id":"x",}]})",
+      R"({"data":[{"id":"x"}]} x)",
+      R"({"data":[{"id":"x"}])",
+      R"({"data":[{"id":"x\q"}]})",
+      R"({"data":[{'id':"x"}]})",
+      "",
+      "{",
+      "{\"data\":[" + QByteArray(300, '[') + QByteArray(300, ']') + "]}",
+      "{\"data\":[{\"id\":\"deep\",\"a\":" + QByteArray(60, '[') + QByteArray(60, ']') + "}]}",
+      FileBytes(QDir(TestDataDir("dbsearch")).filePath("optimade.answer")),
+      FileBytes(QDir(TestDataDir("dbsearch")).filePath("optimade-injection.answer")),
+  };
+  const QString source = QUrl(DatabaseConfig().nomadBase).host();
+  int read = 0;
+  for (const QByteArray& answer : answers) {
+    bool ok = false, documentOk = false;
+    QString next = "stale", documentNext = "stale";
+    const QList<DatabaseEntry> rows = ParseOptimadeAnswer(answer, source, &ok, &next);
+    const QList<DatabaseEntry> documentRows = ParseOptimadeAnswerThroughDocument(answer, source, &documentOk, &documentNext);
+    EXPECT_EQ(ok, documentOk) << answer.toStdString();
+    EXPECT_EQ(next, documentNext) << answer.toStdString();
+    EXPECT_EQ(rows, documentRows) << answer.toStdString();
+    read += ok;
+  }
+  EXPECT_GE(read, 20);
+  // The values themselves, for the first answers.
+  bool ok = false;
+  QString next;
+  QList<DatabaseEntry> rows = ParseOptimadeAnswer(answers[0], source, &ok, &next);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].id, "n1");
+  EXPECT_EQ(rows[0].formula, "Fe2O3");
+  EXPECT_EQ(rows[0].spaceGroup, "R-3c");
+  EXPECT_EQ(rows[0].database, "OPTIMADE (NOMAD)");
+  EXPECT_EQ(rows[0].cifUrl, DatabaseConfig().nomadBase + "/prod/rae/optimade/v1/structures/n1");
+  EXPECT_EQ(next, "https://x.example/p2");
+  rows = ParseOptimadeAnswer(answers[1], source, &ok, &next);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].cifUrl, DatabaseConfig().nomadBase + "/prod/rae/optimade/v1/structures/a%20b");
+  EXPECT_EQ(next, "n");
+  rows = ParseOptimadeAnswer(answers[3], source, &ok, &next);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].formula, "");  // a reduced formula given, though not as text, is the one taken
+  EXPECT_EQ(rows[0].crystalSystem, "cubic");
+  rows = ParseOptimadeAnswer(answers[4], source, &ok, &next);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].id, "esc\"\\/\b\f\n\r\t");
+  EXPECT_EQ(rows[0].formula, "A/B");
+  rows = ParseOptimadeAnswer(answers[6], source, &ok, &next);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].id, QString::fromUtf8("caf\xc3\xa9"));
+  rows = ParseOptimadeAnswer(answers[10], source, &ok, &next);
+  EXPECT_TRUE(ok);
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_EQ(rows[0].id, "ok");
+  EXPECT_TRUE(ParseOptimadeAnswer(R"({"data":[{"id":"x"}]} x)", source, &ok).isEmpty());
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(ParseOptimadeAnswer(R"({"data":{"id":"x"},"links":{"next":"a"}})", source, &ok, &next).isEmpty());
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(next, "");
 }
 
 TEST(DatabaseReaders, OptimadePageAnswer) {

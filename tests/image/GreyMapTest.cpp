@@ -107,6 +107,32 @@ TEST(GreyMap, AConstantImageShowsLookupEntryZero) {
   }
 }
 
+TEST(GreyMap, TheHistogramCountsTheShownLevelsInBandsOfEight) {
+  // Rows whose length is no multiple of four, every level shown, an inverting and a
+  // steep table: the histogram is that of the picture as drawn.
+  const int w = 37, h = 23;
+  std::vector<float> v(size_t(w * h));
+  for (int i = 0; i < w * h; ++i) v[size_t(i)] = float((i * 7919) % 1000) * 0.25f - 40.0f;
+  for (float contrast : {1.0f, -1.0f, 3.0f}) {
+    SCOPED_TRACE(contrast);
+    TImage image(w, h, v.data());
+    image.contrast = contrast;
+    image.CreateQImage(true, false);
+    ASSERT_TRUE(image.displayImage);
+    int expected[32] = {};
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) ++expected[Shown(image, x, y) >> 3];
+    int total = 0, bands = 0;
+    for (int b = 0; b < 32; ++b) {
+      EXPECT_EQ(image.displayHistogram[b], expected[b]) << b;
+      total += image.displayHistogram[b];
+      bands += image.displayHistogram[b] > 0;
+    }
+    EXPECT_EQ(total, w * h);
+    EXPECT_GT(bands, 8);
+  }
+}
+
 TEST(GreyMap, ARangeOverAMillionSwitchesToLogScaleAndStaysThere) {
   // Zero everywhere but 1e3 and 1e7 away from the centre cross.
   std::vector<float> v(64, 0.0f);
