@@ -227,6 +227,17 @@ bool NumberText(const char* begin, const char* const end, T& value) {
   if (*begin == '+' && n > 1 && begin[1] != '-') ++begin;
   if constexpr (std::is_floating_point_v<T>) {
     if (FixedPoint(begin, end, value)) return true;
+  } else {
+    // Up to nine digits fit in an int whatever they are.
+    const char* q = begin + (*begin == '-');
+    int v = 0;
+    if (q != end && end - q <= 9) {
+      for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) v = v * 10 + (*q - '0');
+      if (q == end) {
+        value = *begin == '-' ? -v : v;
+        return true;
+      }
+    }
   }
   const std::from_chars_result r = std::from_chars(begin, end, value);
   if (r.ec != std::errc() || r.ptr != end) return false;
