@@ -301,7 +301,7 @@ TEST(PDBStructure, ReadingAFileGivesWhatReadingItsTextGives) {
     line[12 + i % 4] = i % 256 == '\n' ? 'n' : char(i % 256);  // every other byte value somewhere in a name
     text += line;
     text += i % 7 == 0 ? "\r\n" : "\n";
-    if (i % 1500 == 3) text += "REMARK " + QByteArray(200000 + i, 'x') + "\n";
+    if (i % 1500 == 3) text += "REMARK " + QByteArray(70000 + i, 'x') + "\n";  // longer than a block
     if (i % 1000 == 5) text += "\n";
   }
   text += "TER       7      THR A   1";  // no line feed at the end
