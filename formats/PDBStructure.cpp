@@ -3,14 +3,17 @@
 #include "formats/PDBStructure.h"
 
 #include <QFile>
-#include <QStringView>
 #include <algorithm>
 #include <charconv>
-#include <climits>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <sys/stat.h>
 #include <type_traits>
+#include <unordered_map>
+#include <vector>
 
 #include "core/TFile.h"
 
@@ -43,185 +46,505 @@ void PDBStructure::clear() {
 
 namespace {
 
-// Columns start..end of the line (1-based, inclusive), cut where the line ends.
-QStringView FieldView(const QString& line, int start, int end) {
-  if (start <= 0 || end < start || line.size() < start) return QStringView();
-  return QStringView(line).mid(start - 1, end - start + 1);
+// The readers work on the code units of a line: the bytes of a file, each one
+// a Latin-1 character, or the UTF-16 of a QString. A file read and a line
+// parsed alone go through the same code and give the same records, and a file
+// is parsed from its bytes without first becoming one large QString.
+inline char32_t Code(char c) { return static_cast<unsigned char>(c); }
+inline char32_t Code(char16_t c) { return c; }
+
+// Columns of a line; p is null where the line ends before the field.
+template <class Char>
+struct Span {
+  const Char* p = nullptr;
+  qsizetype n = 0;
+};
+
+// White space as QString trimming sees it; for a byte (a Latin-1 character)
+// that is 9 to 13, the blank, NEL (0x85) and the no-break space (0xA0).
+inline bool IsBlank(char c) {
+  const unsigned char u = static_cast<unsigned char>(c);
+  return u == ' ' || static_cast<unsigned char>(u - 9) < 5 || u == 0x85 || u == 0xa0;
+}
+inline bool IsBlank(char16_t c) { return QChar::isSpace(c); }
+
+template <class Char>
+Span<Char> Trimmed(Span<Char> s) {
+  while (s.n > 0 && IsBlank(s.p[0])) {
+    ++s.p;
+    --s.n;
+  }
+  while (s.n > 0 && IsBlank(s.p[s.n - 1])) --s.n;
+  return s;
 }
 
-QString Text(const QString& line, int start, int end) { return FieldView(line, start, end).trimmed().toString(); }
+// A string over characters that live as long as the program: no allocation and
+// no reference count, the way string literals are made.
+inline QString Permanent(const char16_t* text, qsizetype n) {
+  return QString(QStringPrivate(nullptr, const_cast<char16_t*>(text), n));
+}
+
+// An empty text that is not null, as a field the line reaches but that holds
+// only blanks has always been.
+QString EmptyText() { return Permanent(u"", 0); }
+
+// Every one-character text, with its terminating zero.
+struct SingleTexts {
+  char16_t text[256][2];
+  constexpr SingleTexts() : text() {
+    for (int c = 0; c < 256; ++c) text[c][0] = static_cast<char16_t>(c);
+  }
+};
+constexpr SingleTexts kSingleTexts;
+
+QString MakeText(Span<char> s) {
+  if (!s.p) return QString();
+  if (s.n == 0) return EmptyText();
+  return QString::fromLatin1(s.p, s.n);
+}
+
+QString MakeText(Span<char16_t> s) {
+  if (!s.p) return QString();
+  if (s.n == 0) return EmptyText();
+  return QString(reinterpret_cast<const QChar*>(s.p), s.n);
+}
 
 // The short fields (record, atom, residue, chain, element names) repeat over
-// and over in a file: each distinct text is made once and shared, so a field
-// costs a reference count instead of a heap string. A small direct-mapped
-// table per thread, keyed by the packed Latin-1 characters, bounds the memory.
-class ShortTexts {
+// and over in a file. Each distinct text of up to seven Latin-1 characters is
+// made once for the life of the program and handed out as raw data, so a field
+// costs neither an allocation nor a reference count, to make, copy or free;
+// writing to such a string copies it first. The number of texts kept is
+// bounded (a hostile file of endless distinct names gets ordinary strings
+// once the pool is full). Each thread looks texts up in its own small table
+// first; only a text it has not met takes the lock.
+class TextPool {
  public:
-  QString Get(QStringView text) {
-    if (text.isEmpty()) return text.toString();
-    if (text.size() > 7) return text.toString();
-    uint64_t key = static_cast<uint64_t>(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i) {
-      const char16_t c = text[i].unicode();
-      if (c == 0 || c > 0xff) return text.toString();
-      key |= static_cast<uint64_t>(c) << (8 * (i + 1));
-    }
-    Slot& slot = slots_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kBits)];
+  // The text for a key (the length in the low byte, the characters above it),
+  // or null when the pool is full.
+  static const char16_t* Find(uint64_t key) {
+    Slot& slot = cache_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kCacheBits)];
     if (slot.key != key) {
+      const char16_t* text = Global().Add(key);
+      if (!text) return nullptr;
       slot.key = key;
-      slot.text = text.toString();
+      slot.text = text;
     }
     return slot.text;
   }
 
  private:
-  static constexpr int kBits = 10;
+  static constexpr int kCacheBits = 10;
+  static constexpr size_t kMaxTexts = size_t(1) << 15;
+  static constexpr size_t kChunk = 4096;
   struct Slot {
-    uint64_t key = 0;  // no text packs to 0: the length is part of it
-    QString text;
+    uint64_t key = 0;  // no text has key 0: the length is part of it
+    const char16_t* text = nullptr;
   };
-  Slot slots_[1 << kBits];
+  struct Shared {
+    std::mutex mutex;
+    std::unordered_map<uint64_t, const char16_t*> texts;
+    std::vector<char16_t*> chunks;
+    size_t left = 0;
+
+    const char16_t* Add(uint64_t key) {
+      std::lock_guard<std::mutex> lock(mutex);
+      const auto found = texts.find(key);
+      if (found != texts.end()) return found->second;
+      if (texts.size() >= kMaxTexts) return nullptr;
+      const size_t n = key & 0xff;
+      if (left < n + 1) {
+        chunks.push_back(new char16_t[kChunk]);
+        left = kChunk;
+      }
+      char16_t* text = chunks.back() + (kChunk - left);
+      left -= n + 1;
+      for (size_t i = 0; i < n; ++i) text[i] = static_cast<char16_t>((key >> (8 * (i + 1))) & 0xff);
+      text[n] = 0;
+      texts.emplace(key, text);
+      return text;
+    }
+  };
+  // Never destroyed: strings handed out may outlive every static object.
+  static Shared& Global() {
+    static Shared* shared = new Shared;
+    return *shared;
+  }
+  static thread_local Slot cache_[1 << kCacheBits];
 };
 
-ShortTexts& SharedTexts() {
-  thread_local ShortTexts texts;
-  return texts;
-}
+thread_local TextPool::Slot TextPool::cache_[1 << TextPool::kCacheBits];
 
-QString ShortText(QStringView line, int start, int end) {
-  if (start <= 0 || end < start || line.size() < start) return QString();
-  return SharedTexts().Get(line.mid(start - 1, end - start + 1).trimmed());
-}
-
-QString RawShortText(QStringView line, int start, int end) {
-  if (start <= 0 || end < start || line.size() < start) return QString();
-  return SharedTexts().Get(line.mid(start - 1, end - start + 1));
-}
-
-// A whole field as a number (C syntax, an optional sign, nothing else): the
-// characters go to a small byte buffer and std::from_chars, which is exact,
-// locale-free and much quicker than the general string conversions.
-template <class T>
-bool FieldNumber(QStringView field, T& value) {
-  field = field.trimmed();
-  char buffer[64];
-  if (field.isEmpty() || field.size() >= qsizetype(sizeof buffer)) return false;
-  qsizetype n = 0;
-  for (QChar ch : field) {
-    if (ch.unicode() > 127) return false;
-    buffer[n++] = static_cast<char>(ch.unicode());
+template <class Char>
+QString ShortText(Span<Char> s) {
+  if (!s.p || s.n == 0 || s.n > 7) return MakeText(s);
+  if (s.n == 1 && Code(s.p[0]) <= 0xff) return Permanent(kSingleTexts.text[Code(s.p[0])], 1);
+  uint64_t key = static_cast<uint64_t>(s.n);
+  for (qsizetype i = 0; i < s.n; ++i) {
+    const char32_t c = Code(s.p[i]);
+    if (c > 0xff) return MakeText(s);
+    key |= static_cast<uint64_t>(c) << (8 * (i + 1));
   }
-  const char* begin = buffer;
+  const char16_t* text = TextPool::Find(key);
+  if (!text) return MakeText(s);
+  return Permanent(text, s.n);
+}
+
+// A number "d.ddd" or "d" of at most 15 digits is the quotient of two doubles
+// that hold their values exactly, and one division rounds it correctly: the
+// same double as the general conversion gives, much sooner.
+bool FixedPoint(const char* p, const char* end, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t m = 0;
+  int digits = 0;
+  const char* q = p;
+  for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits) m = m * 10 + static_cast<unsigned>(*q - '0');
+  if (q == p) return false;
+  int decimals = 0;
+  if (q != end) {
+    if (*q != '.') return false;
+    const char* fraction = ++q;
+    for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q, ++digits)
+      m = m * 10 + static_cast<unsigned>(*q - '0');
+    decimals = static_cast<int>(q - fraction);
+    if (decimals == 0 || q != end) return false;
+  }
+  if (digits > 15) return false;
+  value = static_cast<double>(m) / kPowers[decimals];
+  if (negative) value = -value;
+  return true;
+}
+
+// A whole trimmed field as a number (C syntax, an optional sign, nothing
+// else): exact, locale-free and much quicker than the general string
+// conversions. Anything beyond ASCII fails, as no number holds it.
+template <class T>
+bool NumberText(const char* begin, const char* const end, T& value) {
+  const qsizetype n = end - begin;
+  if (n == 0 || n >= 64) return false;
   if (*begin == '+' && n > 1 && begin[1] != '-') ++begin;
-  const std::from_chars_result r = std::from_chars(begin, buffer + n, value);
-  if (r.ec != std::errc() || r.ptr != buffer + n) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (FixedPoint(begin, end, value)) return true;
+  } else {
+    // Up to nine digits fit in an int whatever they are.
+    const char* q = begin + (*begin == '-');
+    int v = 0;
+    if (q != end && end - q <= 9) {
+      for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) v = v * 10 + (*q - '0');
+      if (q == end) {
+        value = *begin == '-' ? -v : v;
+        return true;
+      }
+    }
+  }
+  const std::from_chars_result r = std::from_chars(begin, end, value);
+  if (r.ec != std::errc() || r.ptr != end) return false;
   // "nan" and "inf" convert, but place nothing anywhere.
   if constexpr (std::is_floating_point_v<T>) return std::isfinite(value);
   return true;
 }
 
-}  // namespace
-
-QString PDBStructure::pdbField(const QString& line, int start, int end) {
-  return FieldView(line, start, end).toString();
+template <class T>
+bool FieldNumber(Span<char> field, T& value) {
+  field = Trimmed(field);
+  return NumberText(field.p, field.p + field.n, value);
 }
 
-int PDBStructure::pdbIntField(const QString& line, int start, int end, int defaultValue) {
-  int v = 0;
-  return FieldNumber(FieldView(line, start, end), v) ? v : defaultValue;
+template <class T>
+bool FieldNumber(Span<char16_t> field, T& value) {
+  field = Trimmed(field);
+  char buffer[64];
+  if (field.n == 0 || field.n >= qsizetype(sizeof buffer)) return false;
+  for (qsizetype i = 0; i < field.n; ++i) {
+    if (field.p[i] > 127) return false;
+    buffer[i] = static_cast<char>(field.p[i]);
+  }
+  return NumberText(buffer, buffer + field.n, value);
 }
 
-double PDBStructure::pdbDoubleField(const QString& line, int start, int end, double defaultValue) {
-  double v = 0;
-  return FieldNumber(FieldView(line, start, end), v) ? v : defaultValue;
-}
+// One line: its code units and the QString the records keep.
+template <class Char>
+struct Line {
+  const Char* p;
+  qsizetype n;
+  const QString& text;
 
-namespace {
+  // Columns start..end (1-based, inclusive), cut where the line ends.
+  Span<Char> Field(int start, int end) const {
+    if (start <= 0 || end < start || n < start) return {};
+    return {p + start - 1, std::min<qsizetype>(end - start + 1, n - start + 1)};
+  }
+  int Int(int start, int end, int defaultValue) const {
+    int v = 0;
+    return FieldNumber(Field(start, end), v) ? v : defaultValue;
+  }
+  double Double(int start, int end, double defaultValue) const {
+    double v = 0;
+    return FieldNumber(Field(start, end), v) ? v : defaultValue;
+  }
+  QString Short(int start, int end) const { return ShortText(Trimmed(Field(start, end))); }
+  QString Raw(int start, int end) const { return ShortText(Field(start, end)); }
+  QString Text(int start, int end) const { return MakeText(Trimmed(Field(start, end))); }
+};
+
+Line<char16_t> LineOf(const QString& line) {
+  return {reinterpret_cast<const char16_t*>(line.constData()), line.size(), line};
+}
 
 // The fields that atom and TER lines share: serial, residue and the line itself.
-template <class Record>
-void ReadResidueFields(Record& r, const QString& line, int lineNumber) {
-  r.serial = PDBStructure::pdbIntField(line, 7, 11, 0);
-  r.resName = ShortText(line, 18, 20);
-  r.chainID = ShortText(line, 22, 22);
-  r.resSeq = PDBStructure::pdbIntField(line, 23, 26, 0);
-  r.iCode = ShortText(line, 27, 27);
-  r.line = line;
+template <class Record, class Char>
+void ReadResidueFields(Record& r, const Line<Char>& line, int lineNumber) {
+  r.serial = line.Int(7, 11, 0);
+  r.resName = line.Short(18, 20);
+  r.chainID = line.Short(22, 22);
+  r.resSeq = line.Int(23, 26, 0);
+  r.iCode = line.Short(27, 27);
+  r.line = line.text;
   r.lineNumber = lineNumber;
 }
 
-}  // namespace
-
-namespace {
-
 // An atom line's fields; true when the three coordinates are all whole numbers
 // in full fields (the reader refuses the line otherwise).
-bool ReadAtomFields(PDBAtomRecord& r, const QString& line, int lineNumber) {
+// recordName, when given, is the line's record name already read.
+template <class Char>
+bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, const QString* recordName = nullptr) {
   ReadResidueFields(r, line, lineNumber);
-  r.recordName = ShortText(line, 1, 6);
-  r.name = ShortText(line, 13, 16);
-  r.rawName = RawShortText(line, 13, 16);
-  r.altLoc = ShortText(line, 17, 17);
-  bool coordinates = line.size() >= 54;
+  r.recordName = recordName ? *recordName : line.Short(1, 6);
+  r.name = line.Short(13, 16);
+  r.rawName = line.Raw(13, 16);
+  r.altLoc = line.Short(17, 17);
+  bool coordinates = line.n >= 54;
   double* xyz[3] = {&r.x, &r.y, &r.z};
   for (int k = 0; k < 3; ++k) {
     const int start = 31 + 8 * k;
-    if (!FieldNumber(FieldView(line, start, start + 7), *xyz[k])) {
+    if (!FieldNumber(line.Field(start, start + 7), *xyz[k])) {
       *xyz[k] = 0.0;
       coordinates = false;
     }
   }
-  r.occupancy = PDBStructure::pdbDoubleField(line, 55, 60, 1.0);
-  r.tempFactor = PDBStructure::pdbDoubleField(line, 61, 66, 0.0);
-  r.element = ShortText(line, 77, 78);
-  r.charge = ShortText(line, 79, 80);
+  r.occupancy = line.Double(55, 60, 1.0);
+  r.tempFactor = line.Double(61, 66, 0.0);
+  r.element = line.Short(77, 78);
+  r.charge = line.Short(79, 80);
   return coordinates;
 }
 
-}  // namespace
-
-PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber) {
-  PDBAtomRecord r;
-  ReadAtomFields(r, line, lineNumber);
-  return r;
-}
-
-PDBTerRecord PDBStructure::parseTerRecord(const QString& line, int lineNumber) {
+template <class Char>
+PDBTerRecord ReadTer(const Line<Char>& line, int lineNumber) {
   PDBTerRecord r;
   ReadResidueFields(r, line, lineNumber);
   return r;
 }
 
-PDBCONECTRecord PDBStructure::parseConectRecord(const QString& line, int lineNumber) {
+template <class Char>
+PDBCONECTRecord ReadConect(const Line<Char>& line, int lineNumber) {
   PDBCONECTRecord r;
-  r.serial = pdbIntField(line, 7, 11, 0);
+  r.serial = line.Int(7, 11, 0);
   for (int start : {12, 17, 22, 27}) {
-    if (line.size() < start) break;
+    if (line.n < start) break;
     int v = 0;
-    if (FieldNumber(FieldView(line, start, start + 4), v)) r.bondedSerials.append(v);
+    if (FieldNumber(line.Field(start, start + 4), v)) r.bondedSerials.append(v);
   }
-  r.line = line;
+  r.line = line.text;
   r.lineNumber = lineNumber;
   return r;
+}
+
+template <class Char>
+PDBCRYST1Record ReadCryst1(const Line<Char>& line, int lineNumber) {
+  PDBCRYST1Record r;
+  r.present = true;
+  r.a = line.Double(7, 15, 0);
+  r.b = line.Double(16, 24, 0);
+  r.c = line.Double(25, 33, 0);
+  r.alpha = line.Double(34, 40, 0);
+  r.beta = line.Double(41, 47, 0);
+  r.gamma = line.Double(48, 54, 0);
+  r.sGroup = line.Text(56, 66);
+  r.z = line.Int(67, 70, 0);
+  r.line = line.text;
+  r.lineNumber = lineNumber;
+  return r;
+}
+
+}  // namespace
+
+QString PDBStructure::pdbField(const QString& line, int start, int end) { return MakeText(LineOf(line).Field(start, end)); }
+
+int PDBStructure::pdbIntField(const QString& line, int start, int end, int defaultValue) {
+  return LineOf(line).Int(start, end, defaultValue);
+}
+
+double PDBStructure::pdbDoubleField(const QString& line, int start, int end, double defaultValue) {
+  return LineOf(line).Double(start, end, defaultValue);
+}
+
+PDBAtomRecord PDBStructure::parseAtomRecord(const QString& line, int lineNumber) {
+  PDBAtomRecord r;
+  ReadAtomFields(r, LineOf(line), lineNumber);
+  return r;
+}
+
+PDBTerRecord PDBStructure::parseTerRecord(const QString& line, int lineNumber) {
+  return ReadTer(LineOf(line), lineNumber);
+}
+
+PDBCONECTRecord PDBStructure::parseConectRecord(const QString& line, int lineNumber) {
+  return ReadConect(LineOf(line), lineNumber);
 }
 
 PDBCRYST1Record PDBStructure::parseCryst1Record(const QString& line, int lineNumber) {
-  PDBCRYST1Record r;
-  r.present = true;
-  r.a = pdbDoubleField(line, 7, 15, 0);
-  r.b = pdbDoubleField(line, 16, 24, 0);
-  r.c = pdbDoubleField(line, 25, 33, 0);
-  r.alpha = pdbDoubleField(line, 34, 40, 0);
-  r.beta = pdbDoubleField(line, 41, 47, 0);
-  r.gamma = pdbDoubleField(line, 48, 54, 0);
-  r.sGroup = Text(line, 56, 66);
-  r.z = pdbIntField(line, 67, 70, 0);
-  r.line = line;
-  r.lineNumber = lineNumber;
-  return r;
+  return ReadCryst1(LineOf(line), lineNumber);
 }
 
 // ---- reading
+
+namespace {
+
+// The lines of text held in memory. A line ends at a line feed; a final line
+// feed starts no further line.
+class TextLines {
+ public:
+  explicit TextLines(const QByteArray& bytes) : begin_(bytes.constData()), end_(begin_ + bytes.size()), at_(begin_) {}
+  // The next line, without its line feed; false after the last.
+  bool Next(const char*& p, qsizetype& n) {
+    if (at_ >= end_) return false;
+    const void* feed = std::memchr(at_, '\n', size_t(end_ - at_));
+    const char* e = feed ? static_cast<const char*>(feed) : end_;
+    p = at_;
+    n = e - at_;
+    at_ = e + 1;
+    return true;
+  }
+  bool Rewind() {
+    at_ = begin_;
+    return true;
+  }
+
+ private:
+  const char* begin_;
+  const char* end_;
+  const char* at_;
+};
+
+// The lines of a file, read a block at a time, so reading never holds the
+// whole file besides the structure made from it. Lines end as in TextLines.
+class FileLines {
+ public:
+  explicit FileLines(QFile& file) : file_(file), buffer_(new char[kBlock]), size_(kBlock) {}
+  bool Next(const char*& p, qsizetype& n) {
+    for (;;) {
+      const void* feed = std::memchr(buffer_.get() + scanned_, '\n', size_t(end_ - scanned_));
+      if (feed) {
+        p = buffer_.get() + begin_;
+        n = static_cast<const char*>(feed) - p;
+        begin_ = scanned_ = begin_ + n + 1;
+        return true;
+      }
+      scanned_ = end_;
+      if (atEnd_) {
+        if (begin_ == end_) return false;
+        p = buffer_.get() + begin_;
+        n = end_ - begin_;
+        begin_ = end_;
+        return true;
+      }
+      // Keep the start of the line and read on; a line longer than the block
+      // gets a larger one.
+      std::memmove(buffer_.get(), buffer_.get() + begin_, size_t(end_ - begin_));
+      end_ -= begin_;
+      scanned_ -= begin_;
+      begin_ = 0;
+      if (end_ == size_) {
+        std::unique_ptr<char[]> larger(new char[size_t(2 * size_)]);
+        std::memcpy(larger.get(), buffer_.get(), size_t(end_));
+        buffer_ = std::move(larger);
+        size_ *= 2;
+      }
+      const qint64 got = file_.read(buffer_.get() + end_, size_ - end_);
+      if (got <= 0)
+        atEnd_ = true;
+      else
+        end_ += got;
+    }
+  }
+  bool Rewind() {
+    begin_ = scanned_ = end_ = 0;
+    atEnd_ = false;
+    return file_.seek(0);
+  }
+
+ private:
+  static constexpr qsizetype kBlock = qsizetype(1) << 16;
+  QFile& file_;
+  std::unique_ptr<char[]> buffer_;
+  qsizetype size_;
+  qsizetype begin_ = 0;    // start of the next line
+  qsizetype scanned_ = 0;  // searched for a line feed up to here
+  qsizetype end_ = 0;      // bytes in the buffer
+  bool atEnd_ = false;
+};
+
+bool Is(Span<char> s, const char* word, qsizetype n) { return s.n == n && std::memcmp(s.p, word, size_t(n)) == 0; }
+
+// Each byte is read as one Latin-1 character, so lines that are only copied
+// are written back byte for byte whatever their encoding.
+template <class Lines>
+void ReadLines(PDBStructure& s, Lines& lines) {
+  // Room for every record at once: the lists would otherwise copy their records
+  // each time they grow.
+  qsizetype lineCount = 0, atomLines = 0;
+  const char* p = nullptr;
+  qsizetype n = 0;
+  while (lines.Next(p, n)) {
+    ++lineCount;
+    if ((n >= 4 && std::memcmp(p, "ATOM", 4) == 0) || (n >= 6 && std::memcmp(p, "HETATM", 6) == 0)) ++atomLines;
+  }
+  if (!lines.Rewind()) return;
+  s.records.reserve(lineCount);
+  s.atoms.reserve(atomLines);
+  for (int lineNumber = 0; lines.Next(p, n); ++lineNumber) {
+    if (n > 0 && p[n - 1] == '\r') --n;
+    PDBRecordEntry& entry = s.records.emplaceBack();
+    entry.line = MakeText(Span<char>{p, n});
+    const Line<char> line{p, n, entry.line};
+    const Span<char> name = Trimmed(Span<char>{p, std::min<qsizetype>(n, 6)});
+    entry.recordName = ShortText(name);
+    if (Is(name, "ATOM", 4) || Is(name, "HETATM", 6)) {
+      PDBAtomRecord& atom = s.atoms.emplaceBack();
+      if (ReadAtomFields(atom, line, lineNumber, &entry.recordName)) {
+        entry.kind = PDBAtom;
+        entry.index = static_cast<int>(s.atoms.size() - 1);
+      } else {
+        // A line cut short (a file that ends inside its last atom) or with
+        // fields that are no numbers would put an atom at a made-up place.
+        s.atoms.removeLast();
+        s.unreadLines.append(lineNumber);
+      }
+    } else if (Is(name, "TER", 3)) {
+      entry.kind = PDBTer;
+      entry.index = static_cast<int>(s.ters.size());
+      s.ters.append(ReadTer(line, lineNumber));
+    } else if (Is(name, "CONECT", 6)) {
+      entry.kind = PDBConect;
+      entry.index = static_cast<int>(s.conects.size());
+      s.conects.append(ReadConect(line, lineNumber));
+    } else if (Is(name, "CRYST1", 6)) {
+      entry.kind = PDBCryst1;
+      entry.index = 0;
+      s.cryst1 = ReadCryst1(line, lineNumber);
+      s.hasCryst1 = s.cryst1.present;
+    } else if (Is(name, "END", 3)) {
+      entry.kind = PDBEnd;
+      s.hasEnd = true;
+    }
+  }
+  s.updateCoordinateTransform();
+}
+
+}  // namespace
 
 bool PDBStructure::read(const QString& path) {
   clear();
@@ -234,69 +557,20 @@ bool PDBStructure::read(const QString& path) {
     return false;
   }
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
     errorString = UnreadableFileReason(path);
     if (errorString.isEmpty()) errorString = file.errorString();
     return false;
   }
-  return readText(file.readAll());
+  FileLines lines(file);
+  ReadLines(*this, lines);
+  return true;
 }
 
 bool PDBStructure::readText(const QByteArray& bytes) {
   clear();
-  // Latin-1 maps every byte to one character and back, so lines that are only
-  // copied are written byte for byte whatever their encoding.
-  const QString text = QString::fromLatin1(bytes);
-  QList<QStringView> lines = QStringView(text).split(QChar('\n'));
-  // A final line feed ends the last line; it starts no further one.
-  if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-  // Room for every record at once: the lists would otherwise copy their records
-  // each time they grow.
-  records.reserve(lines.size());
-  qsizetype atomLines = 0;
-  for (QStringView view : lines)
-    if (view.startsWith(QLatin1String("ATOM")) || view.startsWith(QLatin1String("HETATM"))) ++atomLines;
-  atoms.reserve(atomLines);
-  int lineNumber = 0;
-  for (QStringView view : lines) {
-    if (view.endsWith(QChar('\r'))) view.chop(1);
-    const QString line = view.toString();
-    PDBRecordEntry entry;
-    const QStringView n = view.left(6).trimmed();
-    entry.recordName = SharedTexts().Get(n);
-    entry.line = line;
-    if (n == QLatin1String("ATOM") || n == QLatin1String("HETATM")) {
-      PDBAtomRecord atom;
-      if (ReadAtomFields(atom, line, lineNumber)) {
-        entry.kind = PDBAtom;
-        entry.index = static_cast<int>(atoms.size());
-        atoms.append(std::move(atom));
-      } else {
-        // A line cut short (a file that ends inside its last atom) or with
-        // fields that are no numbers would put an atom at a made-up place.
-        unreadLines.append(lineNumber);
-      }
-    } else if (n == QLatin1String("TER")) {
-      entry.kind = PDBTer;
-      entry.index = static_cast<int>(ters.size());
-      ters.append(parseTerRecord(line, lineNumber));
-    } else if (n == QLatin1String("CONECT")) {
-      entry.kind = PDBConect;
-      entry.index = static_cast<int>(conects.size());
-      conects.append(parseConectRecord(line, lineNumber));
-    } else if (n == QLatin1String("CRYST1")) {
-      entry.kind = PDBCryst1;
-      entry.index = 0;
-      cryst1 = parseCryst1Record(line, lineNumber);
-      hasCryst1 = cryst1.present;
-    } else if (n == QLatin1String("END")) {
-      entry.kind = PDBEnd;
-      hasEnd = true;
-    }
-    records.append(std::move(entry));
-    ++lineNumber;
-  }
-  updateCoordinateTransform();
+  TextLines lines(bytes);
+  ReadLines(*this, lines);
   return true;
 }
 

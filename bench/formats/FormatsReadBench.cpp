@@ -1,10 +1,10 @@
 // Reading structure files: a generated P 1 CIF of 20,000 atom sites through the
 // line-oriented reader, riding hydrogens on 20,000 sites (the neighbour search
 // goes through a spatial grid, so the time grows linearly) and on sites of a
-// mirror (a bounded search per site for the turn the mirror keeps), and a generated PDB
-// file of 100,000 atoms read, saved and turned into a structure-file record.
+// mirror (a bounded search per site for the turn the mirror keeps), and generated PDB
+// files of 10,000 and 100,000 atoms read, saved and turned into a structure-file record.
 // The two reads have gemmi's readers beside them (bench/formats/gemmi_read_peer.py,
-// the same files, the atom counts checked equal first).
+// the same files, the atom counts and the PDB coordinates checked equal first).
 // Files are written once into a temporary folder and read from disk each time.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <memory>
 #include <random>
 #include <string>
 
@@ -65,9 +67,11 @@ const QString& P1Cif(int sites) {
   return path;
 }
 
-// Protein-like chains of 100,000 atoms with a header, TER and CONECT lines.
+// Protein-like chains of `atoms` atoms with a header, TER and CONECT lines, one
+// file per size.
 const QString& ProteinPdb(int atoms) {
-  static QString path;
+  static std::map<int, QString> paths;
+  QString& path = paths[atoms];
   if (!path.isEmpty()) return path;
   std::string text =
       "HEADER    GENERATED STRUCTURE                     13-DEC-26   BNCH              \n"
@@ -89,8 +93,20 @@ const QString& ProteinPdb(int atoms) {
     text += line;
   }
   text += "END\n";
-  path = Write("protein.pdb", text);
+  path = Write(("protein-" + std::to_string(atoms) + ".pdb").c_str(), text);
   return path;
+}
+
+// The coordinates of every atom folded into one whole number (in thousandths
+// of an Angstrom, weighted by the atom's place), for checking that two readers
+// agree; the peer computes the same.
+long CoordinateSum(const PDBStructure& structure) {
+  long sum = 0;
+  for (qsizetype i = 0; i < structure.atoms.size(); ++i) {
+    const PDBAtomRecord& a = structure.atoms[i];
+    sum += (i % 7 + 1) * (std::lround(1000 * a.x) + 3 * std::lround(1000 * a.y) + 5 * std::lround(1000 * a.z));
+  }
+  return sum;
 }
 
 void BM_ReadP1Cif(benchmark::State& state) {
@@ -168,16 +184,26 @@ void BM_RidingHydrogensOnMirrors(benchmark::State& state) {
 }
 BENCHMARK(BM_RidingHydrogensOnMirrors)->Arg(250)->Arg(1000)->Arg(4000)->Unit(benchmark::kMillisecond)->Complexity();
 
+// The read alone, as the peer times gemmi's: freeing the structure read is
+// left out of the time. Two reads before timing, as the peer makes two: the
+// first reads in a process take their memory from the system page by page
+// (the allocator moves large blocks from mappings of their own to its heap
+// after the first is freed), which on a machine short of free memory costs
+// more than the reading.
 void BM_ReadPdb(benchmark::State& state) {
   const QString path = ProteinPdb(static_cast<int>(state.range(0)));
+  for (int i = 0; i < 2; ++i) PDBStructure(path).clear();
   for (auto _ : state) {
-    PDBStructure structure(path);
-    if (structure.atoms.size() != state.range(0)) state.SkipWithError("wrong number of atoms");
-    benchmark::DoNotOptimize(structure.records.size());
+    auto structure = std::make_unique<PDBStructure>(path);
+    if (structure->atoms.size() != state.range(0)) state.SkipWithError("wrong number of atoms");
+    benchmark::DoNotOptimize(structure->records.size());
+    state.PauseTiming();
+    structure.reset();
+    state.ResumeTiming();
   }
   state.counters["atoms/s"] = benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_ReadPdb)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPdb)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_SavePdb(benchmark::State& state) {
   PDBStructure structure(ProteinPdb(static_cast<int>(state.range(0))));
@@ -201,11 +227,12 @@ BENCHMARK(BM_PdbToRecord)->Arg(100000)->Unit(benchmark::kMillisecond);
 // CPU column of BM_ReadPdb and BM_ReadP1Cif.
 PythonPeer& Gemmi() {
   return PythonPeer::For(PythonPeer::Beside(__FILE__, "gemmi_read_peer.py"),
-                         {"QUARVEL_BENCH_PDB=" + ProteinPdb(100000).toStdString(),
-                          "QUARVEL_BENCH_CIF=" + P1Cif(20000).toStdString()});
+                         {"QUARVEL_BENCH_CIF=" + P1Cif(20000).toStdString()});
 }
 
-void GemmiRead(benchmark::State& state, const char* request, long expected) {
+// Before timing, the peer's reading must agree with ours: the number of atoms
+// and, for PDB, every coordinate.
+void GemmiRead(benchmark::State& state, const std::string& request, long expected, long coordinates = 0) {
   PythonPeer& peer = Gemmi();
   if (!peer.available()) {
     state.SkipWithError(peer.banner().c_str());
@@ -216,13 +243,21 @@ void GemmiRead(benchmark::State& state, const char* request, long expected) {
     state.SkipWithError("gemmi read a different number of atoms");
     return;
   }
+  if (coordinates != 0 && (peer.Time("sum " + request, &count) < 0 || count != coordinates)) {
+    state.SkipWithError("gemmi read different coordinates");
+    return;
+  }
   for (auto _ : state) state.SetIterationTime(peer.Time(request));
 }
 
-void BM_ReadPdbGemmi(benchmark::State& state) { GemmiRead(state, "pdb 0", state.range(0)); }
-BENCHMARK(BM_ReadPdbGemmi)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
+void BM_ReadPdbGemmi(benchmark::State& state) {
+  const QString& path = ProteinPdb(static_cast<int>(state.range(0)));
+  const PDBStructure ours(path);
+  GemmiRead(state, "pdb " + path.toStdString(), state.range(0), CoordinateSum(ours));
+}
+BENCHMARK(BM_ReadPdbGemmi)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-void BM_ReadP1CifGemmi(benchmark::State& state) { GemmiRead(state, "cif 0", state.range(0)); }
+void BM_ReadP1CifGemmi(benchmark::State& state) { GemmiRead(state, "cif", state.range(0)); }
 BENCHMARK(BM_ReadP1CifGemmi)->Arg(20000)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 }  // namespace

@@ -5,7 +5,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <sys/stat.h>
+#include <thread>
 
 #include "core/TAtom.h"
 #include "formats/PDBStructure.h"
@@ -284,6 +287,140 @@ TEST(PDBStructure, WriterLayout) {
   memory.hasCryst1 = true;
   memory.cryst1 = late.cryst1;
   EXPECT_EQ(memory.toText(), PDBStructure::cryst1RecordToLine(late.cryst1).toLatin1() + "\nEND\n");
+}
+
+// A file is read a block at a time: what it gives must not depend on where the
+// blocks end, so the same bytes read from disk and from memory give the same
+// records. Lines longer than a block, carriage returns, a last line without a
+// line feed and bytes of every value are among them.
+TEST(PDBStructure, ReadingAFileGivesWhatReadingItsTextGives) {
+  QByteArray text;
+  const QByteArray atom = "ATOM      1  N   THR A   1      17.047  14.099   3.625  1.00 13.79           N  ";
+  for (int i = 0; i < 6000; ++i) {
+    QByteArray line = atom;
+    line[12 + i % 4] = i % 256 == '\n' ? 'n' : char(i % 256);  // every other byte value somewhere in a name
+    text += line;
+    text += i % 7 == 0 ? "\r\n" : "\n";
+    if (i % 1500 == 3) text += "REMARK " + QByteArray(70000 + i, 'x') + "\n";  // longer than a block
+    if (i % 1000 == 5) text += "\n";
+  }
+  text += "TER       7      THR A   1";  // no line feed at the end
+  QTemporaryDir dir;
+  const QString path = dir.filePath("long.pdb");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(text), text.size());
+  file.close();
+
+  PDBStructure fromFile(path), fromText;
+  fromText.readText(text);
+  ASSERT_EQ(fromFile.records.size(), fromText.records.size());
+  EXPECT_EQ(fromFile.records.size(), 6000 + 4 + 6 + 1);
+  for (qsizetype i = 0; i < fromText.records.size(); ++i) {
+    ASSERT_EQ(fromFile.records[i].line, fromText.records[i].line) << i;
+    ASSERT_EQ(fromFile.records[i].kind, fromText.records[i].kind) << i;
+  }
+  ASSERT_EQ(fromFile.atoms.size(), 6000);
+  for (qsizetype i = 0; i < fromText.atoms.size(); ++i) ASSERT_EQ(fromFile.atoms[i].rawName, fromText.atoms[i].rawName);
+  EXPECT_EQ(fromFile.ters.size(), 1);
+  EXPECT_EQ(fromFile.toText(), fromText.toText());
+  EXPECT_EQ(fromFile.records[1].line.size(), 80);  // the carriage return goes
+}
+
+// Odd bytes in fixed columns: each byte is one Latin-1 character; tabs and the
+// Latin-1 blanks (no-break space, NEL) count as white space around a field; a
+// NUL inside a number makes it no number.
+TEST(PDBStructure, OddBytesInFields) {
+  QByteArray line = "ATOM      1  N   THR A   1      17.047  14.099   3.625  1.00 13.79           N  ";
+  line[13] = '\xe9';  // the name "N" becomes "\xe9" in Latin-1
+  line[14] = ' ';
+  line[12] = '\xa0';
+  line[15] = '\x85';
+  line.replace(54, 6, "\t 0.50");
+  line.replace(60, 6, "1\0.5  ", 6);
+  line[76] = '\t';
+  PDBStructure s;
+  s.readText(line + "\n");
+  ASSERT_EQ(s.atoms.size(), 1);
+  const PDBAtomRecord& a = s.atoms[0];
+  EXPECT_EQ(a.name, QString(QChar(0xe9)));
+  EXPECT_EQ(a.rawName, QString(QChar(0xa0)) + QChar(0xe9) + " " + QChar(0x85));
+  EXPECT_DOUBLE_EQ(a.occupancy, 0.5);
+  EXPECT_DOUBLE_EQ(a.tempFactor, 0.0);  // the default: "1\0.5" is no number
+  EXPECT_EQ(a.element, "N");
+  EXPECT_EQ(s.toText().left(16), QByteArray("ATOM      1 \xa0\xe9 \x85", 16));
+
+  // A NUL in a coordinate: the line is kept, and gives no atom.
+  QByteArray cut = "ATOM      1  N   THR A   1      17.047  14.099   3.625";
+  cut[40] = '\0';
+  s.readText(cut);
+  EXPECT_TRUE(s.atoms.isEmpty());
+  EXPECT_EQ(s.unreadLines, QList<int>{0});
+  EXPECT_EQ(s.records[0].line.size(), 54);
+}
+
+// Coordinates as PDB files write them are converted exactly: the same double
+// as a general correctly rounded conversion, the sign of a negative zero kept.
+TEST(PDBStructure, CoordinatesConvertExactly) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> digits(0, 9999999);
+  for (int i = 0; i < 20000; ++i) {
+    char field[16];
+    const int decimals = i % 4;
+    const int value = digits(random) * (i % 2 ? -1 : 1) / int(std::pow(10, i % 3));
+    std::snprintf(field, sizeof field, "%8.*f", decimals, value / std::pow(10.0, decimals));
+    const QString line = "ATOM      1  N   THR A   1    " + QString::fromLatin1(field).left(8) + "   0.000   0.000";
+    const double x = PDBStructure::parseAtomRecord(line, 0).x;
+    EXPECT_EQ(x, QByteArray(field).left(8).trimmed().toDouble()) << field;
+  }
+  for (const char* text : {"  -0.000", "      -0", "   -0.00"}) {
+    const QString line = "ATOM      1  N   THR A   1    " + QString::fromLatin1(text) + "   0.000   0.000";
+    const double x = PDBStructure::parseAtomRecord(line, 0).x;
+    EXPECT_EQ(x, 0.0);
+    EXPECT_TRUE(std::signbit(x)) << text;
+  }
+  // Forms outside the fixed-point one still read as numbers.
+  const struct {
+    const char* field;
+    double value;
+  } rows[] = {{"   1.5e2", 150.0}, {"     .25", 0.25}, {"      7.", 7.0}, {"  +3.125", 3.125}, {"1234.5678", 1234.567}};
+  for (const auto& row : rows) {
+    const QString line = "ATOM      1  N   THR A   1    " + QString::fromLatin1(row.field).left(8) + "   0.000   0.000";
+    EXPECT_EQ(PDBStructure::parseAtomRecord(line, 0).x, row.value) << row.field;
+  }
+  EXPECT_EQ(PDBStructure::pdbDoubleField("x 1234567890.1234567", 2, 20, -1), 1234567890.1234567);
+}
+
+// Names are shared between records, but a file of more distinct names than
+// are kept for sharing still reads every name right, and readers on two
+// threads at once agree.
+TEST(PDBStructure, ManyDistinctNamesAndTwoReaders) {
+  QByteArray text;
+  char line[100];
+  for (int i = 0; i < 40000; ++i) {
+    std::snprintf(line, sizeof line, "HETATM%5d %c%c%c%c X%02d A   1       1.000   2.000   3.000  1.00  0.00          %c%c\n",
+                  i % 100000, 'A' + i % 26, 'A' + i / 26 % 26, 'A' + i / 676 % 26, '0' + i / 17576 % 10, i % 97,
+                  'A' + i % 23, 'a' + i % 19);
+    text += line;
+  }
+  const qsizetype length = text.indexOf('\n') + 1;
+  auto check = [&text, length](bool* ok) {
+    PDBStructure s;
+    s.readText(text);
+    *ok = s.atoms.size() == 40000;
+    for (int i = 0; *ok && i < 40000; ++i) {
+      const PDBAtomRecord& a = s.atoms[i];
+      const char* line = text.constData() + i * length;
+      *ok = a.name == QLatin1String(line + 12, 4) && a.rawName == a.name &&
+            a.resName == QLatin1String(line + 17, 3) && a.element == QLatin1String(line + 76, 2);
+    }
+  };
+  bool first = false, second = false;
+  std::thread other(check, &second);
+  check(&first);
+  other.join();
+  EXPECT_TRUE(first);
+  EXPECT_TRUE(second);
 }
 
 // ---- the structure-file record
