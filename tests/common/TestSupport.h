@@ -5,7 +5,10 @@
 #include <QColor>
 #include <QFile>
 #include <QString>
+#include <QElapsedTimer>
+#include <algorithm>
 #include <clocale>
+#include <ctime>
 #include <deque>
 #include <string>
 #include <vector>
@@ -119,6 +122,27 @@ class LocaleScope {
  private:
   std::string saved_;
   bool ok_;
+};
+
+// Time taken by work, for limits that catch runaway work: the shorter of wall and
+// processor time. A busy machine stretches the first, work spread over threads the
+// second; work that is really slow lengthens both.
+class WorkClock {
+ public:
+  WorkClock() {
+    wall_.start();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu_);
+  }
+  double Seconds() const {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    const double cpu = double(now.tv_sec - cpu_.tv_sec) + (now.tv_nsec - cpu_.tv_nsec) * 1e-9;
+    return std::min(wall_.elapsed() / 1000.0, cpu);
+  }
+
+ private:
+  QElapsedTimer wall_;
+  timespec cpu_{};
 };
 
 // A file's bytes, empty when it cannot be read.

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -92,8 +91,7 @@ TEST(CoincidentAtoms, AHundredThousandAtomsAtOnePlaceOpenAndPaintQuickly) {
   ScriptedMessages().clear();
   const long before = ResidentKilobytes();
   ResetPeak();
-  QElapsedTimer clock;
-  clock.start();
+  const WorkClock clock;
   std::unique_ptr<TCrystal> crystal(FromDocument(path));
   ASSERT_NE(crystal, nullptr);
   Window window;
@@ -105,7 +103,7 @@ TEST(CoincidentAtoms, AHundredThousandAtomsAtOnePlaceOpenAndPaintQuickly) {
   QPainter painter(&image);
   crystal->Draw(painter);  // the paint event's work: bonds made, then drawn
   painter.end();
-  const double seconds = clock.elapsed() / 1000.0;
+  const double seconds = clock.Seconds();
   const double megabytes = (PeakKilobytes() - before) / 1024.0;
   // 2 s and 300 MB in an ordinary build; an instrumented one under load gets room.
   EXPECT_LT(seconds, kSanitized ? 30.0 : 2.0);

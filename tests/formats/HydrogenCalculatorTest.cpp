@@ -2,11 +2,11 @@
 // asked for, neighbours through symmetry and across cell faces.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <cmath>
 #include <algorithm>
 
 #include "formats/HydrogenCalculator.h"
+#include "tests/common/TestSupport.h"
 
 namespace {
 
@@ -228,10 +228,9 @@ TEST(HydrogenCalculator, PlacementOnSpecialPositionsTakesLittleTime) {
   // Some 150 methyl carbons on mirrors of P m -3 m (about 4.7 kB of CIF): each
   // turns its hydrogens until the mirror keeps them.
   const QByteArray text = MethylOnThreefoldAxis(150);
-  QElapsedTimer timer;
-  timer.start();
+  const WorkClock timer;
   TCrystalStructureData data(text, "many.cif");
-  const qint64 ms = timer.elapsed();
+  const qint64 ms = qint64(timer.Seconds() * 1000);
   ASSERT_TRUE(data.isValid()) << data.errorMessage().toStdString();
   EXPECT_EQ(data.attachedAtoms.size(), 3 * 151);
   // About 1 s in a sanitised debug build; 560 trial turns per site with an

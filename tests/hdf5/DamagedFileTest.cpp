@@ -16,7 +16,6 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
-#include <ctime>
 #include <functional>
 #include <zlib.h>
 
@@ -49,14 +48,10 @@ TCost Measure(const std::function<void()>& work) {
   if (clear.open(QIODevice::WriteOnly)) clear.write("5");  // resets the peak
   clear.close();
   const double before = StatusMB("VmRSS:");
-  // Processor time, not wall time: a bomb burns the processor, while a busy machine
-  // only makes the wall clock longer.
-  timespec t0{}, t1{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t0);
+  const WorkClock clock;
   work();
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t1);
   TCost c;
-  c.seconds = double(t1.tv_sec - t0.tv_sec) + (t1.tv_nsec - t0.tv_nsec) * 1e-9;
+  c.seconds = clock.Seconds();
   c.peakGrowthMB = StatusMB("VmHWM:") - before;
   return c;
 }

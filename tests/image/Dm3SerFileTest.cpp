@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
@@ -511,10 +510,9 @@ TEST_F(Dm3SerTest, SerElementsSharingOneBlockAreRefusedAtOnce) {
   for (int i = 0; i < n; ++i) hostile += dm3::le<int32_t>(tag + shift);
   hostile += body;
   ASSERT_LT(hostile.size(), 500000);
-  QElapsedTimer clock;
-  clock.start();
+  const WorkClock clock;
   EXPECT_EQ(readSer(write("shared.ser", hostile)), nullptr);
-  EXPECT_LT(clock.elapsed(), 2000);
+  EXPECT_LT(clock.Seconds(), 2.0);
   EXPECT_TRUE(gStackSlices.empty());
   const auto m = messages();
   ASSERT_EQ(m.size(), 1u);
