@@ -15,11 +15,14 @@
 #include <cstring>
 #include <unordered_map>
 #include <memory>
+#include <mutex>
+#include <numeric>
 #include <vector>
 
 #include "core/LargeArrayAllocator.h"
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystalObject.h"
 
 namespace {
@@ -569,6 +572,140 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   return result;
 }
 
+// The bonded pairs of the screen atoms depend on the atoms' cell positions,
+// elements and states, the cell's metric and the drawn definitions, none of
+// which a turn of the view changes; a turn only moves and re-sorts the atoms.
+// So the pairs of the last search are kept (crystal/ScreenBondCache.h) with a
+// fingerprint of all they depend on, and reused while the fingerprint holds.
+namespace screenbonds {
+namespace {
+
+std::mutex& TableLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::unordered_map<const TCrystalObject*, std::unique_ptr<State>>& Table() {
+  static std::unordered_map<const TCrystalObject*, std::unique_ptr<State>> table;
+  return table;
+}
+
+}  // namespace
+
+State& Of(const TCrystalObject* object) {
+  std::lock_guard<std::mutex> hold(TableLock());
+  std::unique_ptr<State>& state = Table()[object];
+  if (!state) state = std::make_unique<State>();
+  return *state;
+}
+
+State* Find(const TCrystalObject* object) {
+  std::lock_guard<std::mutex> hold(TableLock());
+  auto it = Table().find(object);
+  return it == Table().end() ? nullptr : it->second.get();
+}
+
+void Number(const TCrystalObject* object, int count) {
+  State& state = Of(object);
+  state.serials.resize(static_cast<size_t>(std::max(count, 0)));
+  std::iota(state.serials.begin(), state.serials.end(), 0);
+}
+
+void ForgetNumbers(const TCrystalObject* object) {
+  if (State* state = Find(object)) state->serials.clear();
+}
+
+void ForgetPairs(const TCrystalObject* object) {
+  if (State* state = Find(object)) state->kept.reset();
+}
+
+const void* KeptPairs(const TCrystalObject* object) {
+  const State* state = Find(object);
+  return state ? state->kept.get() : nullptr;
+}
+
+void Drop(const TCrystalObject* object) {
+  std::lock_guard<std::mutex> hold(TableLock());
+  Table().erase(object);
+}
+
+}  // namespace screenbonds
+
+namespace {
+
+bool TakesPartInBonds(const SAtom& s) {
+  if (s.drawingState == kDrawHidden || s.drawingState == kDrawCut || s.atom.drawingState == kDrawHidden ||
+      s.atom.drawingState == kDrawCut)
+    return false;
+  return s.atom.occupancy > 0 && std::fabs(s.atom.visibility - 1.0f) <= 0.001f;
+}
+
+bool SameDefinitions(const std::vector<TBondData>& a, const std::vector<TBondData>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t k = 0; k < a.size(); ++k) {
+    const TBondData& x = a[k];
+    const TBondData& y = b[k];
+    if (x.firstElement != y.firstElement || x.secondElement != y.secondElement ||
+        x.minimumDistance != y.minimumDistance || x.maximumDistance != y.maximumDistance ||
+        x.thickness != y.thickness || x.draw != y.draw || !(x.colour == y.colour))
+      return false;
+  }
+  return true;
+}
+
+inline uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdULL;
+}
+inline uint64_t Bits(double v) {
+  uint64_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The screen atoms by serial (`where[serial]` = index), and the fingerprint
+// of what their bonds depend on; false when the atoms are not numbered
+// 0 .. n - 1 or their view positions are not the cell matrix applied to their
+// cell positions (then nothing can be kept).
+bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n, const TMatrix& M,
+                 std::vector<int>& where, uint64_t& fingerprint, double metric[6]) {
+  if (serials.size() != static_cast<size_t>(n)) return false;
+  where.assign(static_cast<size_t>(n), -1);
+  for (int i = 0; i < n; ++i) {
+    const int serial = serials[static_cast<size_t>(i)];
+    if (serial < 0 || serial >= n || where[static_cast<size_t>(serial)] >= 0) return false;
+    where[static_cast<size_t>(serial)] = i;
+  }
+  uint64_t h = static_cast<uint64_t>(n);
+  for (int serial = 0; serial < n; ++serial) {
+    const SAtom& s = atoms[where[static_cast<size_t>(serial)]];
+    const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
+    const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
+                         M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
+    const double view[3] = {s.viewX, s.viewY, s.viewZ};
+    for (int k = 0; k < 3; ++k)
+      if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) return false;
+    h = Mix(h, Bits(x));
+    h = Mix(h, Bits(y));
+    h = Mix(h, Bits(z));
+    h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (TakesPartInBonds(s) ? 1u : 0u));
+  }
+  fingerprint = h;
+  int k = 0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = i; j < 3; ++j) metric[k++] = M(0, i) * M(0, j) + M(1, i) * M(1, j) + M(2, i) * M(2, j);
+  return true;
+}
+
+bool SameMetric(const double a[6], const double b[6]) {
+  double scale = 0;
+  for (int k = 0; k < 6; ++k) scale = std::max(scale, std::fabs(a[k]));
+  for (int k = 0; k < 6; ++k)
+    if (!(std::fabs(a[k] - b[k]) <= 1e-6 * scale)) return false;
+  return true;
+}
+
+}  // namespace
+
 long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit) {
   if (!screenAtoms || screenAtomCount < 2) return 0;
   std::vector<TBondData> drawn;
@@ -580,13 +717,38 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
     longest = std::max(longest, bond->maximumDistance);
   }
   if (drawn.empty()) return 0;
-  const double radius = longest * 1.025;
 
+  thread_local std::vector<int> where;
+  uint64_t fingerprint = 0;
+  double metric[6];
+  screenbonds::State* state = screenbonds::Find(this);
+  const bool numbered = state && Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, where,
+                                             fingerprint, metric);
+  // Held here: a visit may make the crystal search again.
+  const std::shared_ptr<const screenbonds::Pairs> kept = numbered ? state->kept : nullptr;
+  if (kept && kept->count == screenAtomCount && kept->fingerprint == fingerprint && SameMetric(kept->metric, metric) &&
+      SameDefinitions(kept->drawn, drawn)) {
+    const long pairs = static_cast<long>(kept->pairs.size());
+    if (!visit) return pairs;
+    // In the order a new search gives: by the later atom of each pair.
+    std::vector<int> start(static_cast<size_t>(screenAtomCount) + 1, 0);
+    std::vector<screenbonds::Pair> ordered(kept->pairs.size());
+    for (const screenbonds::Pair& p : kept->pairs) {
+      const int i = where[static_cast<size_t>(p.first)], k = where[static_cast<size_t>(p.second)];
+      ++start[static_cast<size_t>(std::max(i, k)) + 1];
+    }
+    for (int i = 0; i < screenAtomCount; ++i) start[static_cast<size_t>(i) + 1] += start[static_cast<size_t>(i)];
+    for (const screenbonds::Pair& p : kept->pairs) {
+      const int i = where[static_cast<size_t>(p.first)], k = where[static_cast<size_t>(p.second)];
+      ordered[static_cast<size_t>(start[static_cast<size_t>(std::max(i, k))]++)] = {std::max(i, k), std::min(i, k), p.bond};
+    }
+    for (const screenbonds::Pair& p : ordered) visit(p.first, p.second, kept->drawn[static_cast<size_t>(p.bond)]);
+    return pairs;
+  }
+
+  const double radius = longest * 1.025;
   // Hidden (6), cut (7), empty and invisible atoms have no bonds.
-  auto takesPart = [](const SAtom& s) {
-    if (s.drawingState == kDrawHidden || s.drawingState == kDrawCut || s.atom.drawingState == kDrawHidden || s.atom.drawingState == kDrawCut) return false;
-    return s.atom.occupancy > 0 && std::fabs(s.atom.visibility - 1.0f) <= 0.001f;
-  };
+  auto takesPart = [](const SAtom& s) { return TakesPartInBonds(s); };
   std::vector<int> members;
   members.reserve(screenAtomCount);
   for (int i = 0; i < screenAtomCount; ++i)
@@ -627,7 +789,9 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
     xyz.resize(3 * static_cast<size_t>(m));
     grid.Build(xyz.data(), m, radius);
   }
-  long pairs = 0;
+  // The pairs are found first and visited afterwards, so that a visit
+  // cannot disturb what is kept.
+  std::vector<screenbonds::Pair> found;
   for (int p = 0; p < m; ++p) {
     const SAtom& si = screenAtoms[members[p]];
     grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], radius, [&](int q) {
@@ -635,15 +799,31 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
       const SAtom& sk = screenAtoms[members[q]];
       double dx = xyz[3 * q] - xyz[3 * p], dy = xyz[3 * q + 1] - xyz[3 * p + 1], dz = xyz[3 * q + 2] - xyz[3 * p + 2];
       float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-      for (const TBondData& bond : drawn) {
+      for (size_t b = 0; b < drawn.size(); ++b) {
+        const TBondData& bond = drawn[b];
         if (!bond.Joins(si.atom.atomicNumber, sk.atom.atomicNumber)) continue;
         if (bond.minimumDistance * 0.995f <= d && d <= bond.maximumDistance * 1.005f) {
-          ++pairs;
-          if (visit) visit(members[p], members[q], bond);
+          found.push_back({members[p], members[q], static_cast<int32_t>(b)});
           break;
         }
       }
     });
   }
+  const long pairs = static_cast<long>(found.size());
+  if (numbered) {
+    auto made = std::make_shared<screenbonds::Pairs>();
+    made->fingerprint = fingerprint;
+    made->count = screenAtomCount;
+    std::copy(metric, metric + 6, made->metric);
+    made->drawn = drawn;
+    made->pairs.reserve(found.size());
+    for (const screenbonds::Pair& p : found)
+      made->pairs.push_back({state->serials[static_cast<size_t>(p.first)], state->serials[static_cast<size_t>(p.second)], p.bond});
+    state->kept = std::move(made);
+  } else if (state) {
+    state->kept.reset();
+  }
+  if (visit)
+    for (const screenbonds::Pair& p : found) visit(p.first, p.second, drawn[static_cast<size_t>(p.bond)]);
   return pairs;
 }

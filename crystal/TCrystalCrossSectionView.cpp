@@ -11,6 +11,7 @@
 
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 
 namespace {
@@ -99,6 +100,7 @@ void TCrystal::CreateCrossSectionViewAtoms() {
   screenAtoms.reset();
   screenAtomSlots = 0;
   screenAtomCount = 0;
+  screenbonds::ForgetNumbers(this);
   inquiredAtom = nullptr;
   if (!(capacity > 0)) return;
   if (capacity > double(INT32_MAX)) {

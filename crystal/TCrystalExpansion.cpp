@@ -18,6 +18,7 @@
 #include "core/UserMessages.h"
 #include "core/TObjectWindow.h"
 #include "core/SpatialGrid.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 
@@ -125,6 +126,7 @@ void TCrystal::CreateView(short blockA, short blockB, short blockC) {
   numFaceAtoms = CalculateNumFaceAtoms();
   inquiredAtom = nullptr;
   screenAtomCount = 0;
+  screenbonds::ForgetNumbers(this);
   const int64_t slotCount = ClosedBlockAtomCount(blockA, blockB, blockC);
   // The present array is kept when it holds the block and is not much larger:
   // new memory is slow to touch the first time, and a view is rebuilt often.

@@ -15,6 +15,7 @@
 #include "core/TCoordinationShape.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
+#include "crystal/ScreenBondCache.h"
 
 float TCrystalObject::mBondThickness = 0.25f;
 
@@ -109,6 +110,7 @@ void TCrystalObject::FreeLayerList() {
 }
 
 TCrystalObject::~TCrystalObject() {
+  screenbonds::Drop(this);
   FreeLayerList();  // freed whether or not a window is set, so nothing leaks
   viewAtoms.reset();
   screenAtoms.reset();
@@ -393,7 +395,8 @@ void SwapScreenAtoms(SAtom& x, SAtom& y) {
 }
 
 // Stable sort of n screen atoms by their depth; *tracked follows its atom.
-void SortByDepth(SAtom* atoms, int n, SAtom** tracked) {
+// `carried`, when given, holds n numbers that move with the atoms.
+void SortByDepth(SAtom* atoms, int n, SAtom** tracked, int32_t* carried) {
   if (!atoms || n < 2) return;
   std::vector<float> key(n);
   bool sorted = true;
@@ -431,6 +434,10 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked) {
       i = from;
     }
   }
+  if (carried) {
+    std::vector<int32_t> before(carried, carried + n);
+    for (int i = 0; i < n; ++i) carried[i] = before[static_cast<size_t>(order[i])];
+  }
   if (trackedIndex >= 0) {
     for (int i = 0; i < n; ++i)
       if (order[i] == trackedIndex) {
@@ -442,7 +449,14 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked) {
 
 }  // namespace
 
-void TCrystalObject::SortScreenAtoms() { SortByDepth(screenAtoms.get(), screenAtomCount, &inquiredAtom); }
+void TCrystalObject::SortScreenAtoms() {
+  int32_t* serials = nullptr;
+  if (screenbonds::State* kept = screenbonds::Find(this)) {
+    if (kept->serials.size() != static_cast<size_t>(std::max(screenAtomCount, 0))) kept->serials.clear();
+    if (!kept->serials.empty()) serials = kept->serials.data();
+  }
+  SortByDepth(screenAtoms.get(), screenAtomCount, &inquiredAtom, serials);
+}
 
 void TCrystalObject::SortPasteBufferAtoms() {
   if (!pasteBufferScreenAtoms) return;

@@ -11,6 +11,7 @@
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
 #include "core/TCoordinationShape.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/FarFaceCopies.h"
 #include "crystal/TCrystal.h"
 
@@ -137,6 +138,8 @@ void TCrystal::CreateUnitCellViewAtoms() {
             AddViewAtom(fx, fy, fz, 0, scale, l, r, nullptr);
           });
         }
+  // Made in the same order at every turn: numbered for what is kept across turns.
+  screenbonds::Number(this, screenAtomCount);
   SortScreenAtoms();
 }
 

@@ -6,7 +6,12 @@
 // "repaint" is the frame the user sees (paint and hand-over to the window
 // system); "grab" also reads the frame back, as a movie frame does.
 //
+// Each row first turns the crystal for a second unmeasured: the first frames
+// also make the shading pictures and grow the per-frame arrays, which a user
+// turning a crystal meets once.
+//
 // Run from a Release build: xvfb-run -s "-screen 0 1280x1024x24" bench_gl_rotate
+// (LP_NUM_THREADS=2 and taskset -c on two cores for the software renderer).
 
 #include <benchmark/benchmark.h>
 
@@ -24,6 +29,7 @@
 
 #include "bench/common/RockSaltBlock.h"
 #include "bench/common/WidgetBenchMain.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "tests/crystalwindow/gl/GLHostWindow.h"
@@ -107,8 +113,12 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   window.view->frames = 0;
   window.view->paintNanoseconds = 0;
   const double cpuBefore = ProcessSeconds();
+  // QUARVEL_GL_FRESH_BONDS=1 searches the bonded pairs anew every frame, as a
+  // view that kept nothing between frames would: the gain of keeping them.
+  const bool freshBonds = std::getenv("QUARVEL_GL_FRESH_BONDS") != nullptr;
   for (auto _ : state) {
     crystal->Rotate(-1.0, kRotYAxis);
+    if (freshBonds) screenbonds::ForgetPairs(crystal.get());
     showFrame(*window.view);
   }
   state.counters["process_cpu_ms"] = (ProcessSeconds() - cpuBefore) * 1e3 / static_cast<double>(state.iterations());
@@ -131,6 +141,14 @@ void BM_RotateGrab(benchmark::State& state) {
   RotateFrames(state, [](CountingView& view) { benchmark::DoNotOptimize(view.grabFramebuffer()); });
 }
 
+// Seconds each row runs at least: 2, or QUARVEL_GL_MIN_SECONDS (a loaded
+// machine may take longer than 2 s for the first frames of 10^5 atoms).
+double MinSeconds() {
+  const char* text = std::getenv("QUARVEL_GL_MIN_SECONDS");
+  const double seconds = text ? std::atof(text) : 0.0;
+  return seconds > 0 ? seconds : 2.0;
+}
+
 }  // namespace
 
 BENCHMARK(BM_RotateRepaint)
@@ -138,12 +156,14 @@ BENCHMARK(BM_RotateRepaint)
     ->ArgNames({"atoms", "style", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinWarmUpTime(1.0)
+    ->MinTime(MinSeconds());
 BENCHMARK(BM_RotateGrab)
     ->ArgsProduct({{10000, 100000}, {0, 2}, {750, 1000}})
     ->ArgNames({"atoms", "style", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinTime(2.0);
+    ->MinWarmUpTime(1.0)
+    ->MinTime(MinSeconds());
 
 int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

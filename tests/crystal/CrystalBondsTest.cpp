@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "crystal/ScreenBondCache.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
@@ -374,3 +375,106 @@ TEST(BondPerception, HeavyAtomBondsBesideShorterBondsToHydrogen) {
     EXPECT_EQ(crystal->ForEachScreenBond(nullptr), c.bonds);
   }
 }
+
+namespace {
+
+// A bonded pair named by what does not change with the view: each atom's
+// record and cell position.
+using AtomKey = std::array<long, 4>;
+using PairKey = std::pair<AtomKey, AtomKey>;
+
+AtomKey KeyOf(const SAtom& s) {
+  return {s.viewIndex, std::lround(s.atom.x * 1e4), std::lround(s.atom.y * 1e4), std::lround(s.atom.z * 1e4)};
+}
+
+// The pairs as a visitor sees them, each checked against its definition's
+// window at the atoms' present view positions.
+std::vector<PairKey> VisitedPairs(TCrystal& crystal) {
+  std::vector<PairKey> pairs;
+  crystal.ForEachScreenBond([&](int i, int k, const TBondData& def) {
+    EXPECT_GT(i, k);
+    EXPECT_LT(i, crystal.screenAtomCount);
+    EXPECT_GE(k, 0);
+    const SAtom& p = crystal.screenAtoms[i];
+    const SAtom& q = crystal.screenAtoms[k];
+    EXPECT_TRUE(def.Joins(p.atom.atomicNumber, q.atom.atomicNumber));
+    const double d = std::sqrt(std::pow(p.viewX - q.viewX, 2) + std::pow(p.viewY - q.viewY, 2) + std::pow(p.viewZ - q.viewZ, 2));
+    EXPECT_GE(d, def.minimumDistance * 0.99);
+    EXPECT_LE(d, def.maximumDistance * 1.01);
+    AtomKey a = KeyOf(p), b = KeyOf(q);
+    if (b < a) std::swap(a, b);
+    pairs.push_back({a, b});
+  });
+  std::sort(pairs.begin(), pairs.end());
+  return pairs;
+}
+
+// The pairs of a search that keeps nothing from before.
+std::vector<PairKey> FreshPairs(TCrystal& crystal) {
+  screenbonds::ForgetPairs(&crystal);
+  return VisitedPairs(crystal);
+}
+
+TEST(KeptScreenBonds, ATurnReusesThePairsAndEveryEditRenewsThem) {
+  auto crystal = MakeCrystal({4.594, 4.594, 2.959, 90, 90, 90}, 136, {{22, 0, 0, 0}, {8, 0.3048, 0.3048, 0}});
+  crystal->CreateBonds();
+  crystal->SortBonds();
+  ShowBlock(*crystal, 3);
+  const std::vector<PairKey> start = VisitedPairs(*crystal);
+  ASSERT_FALSE(start.empty());
+  const void* kept = screenbonds::KeptPairs(crystal.get());
+  ASSERT_NE(kept, nullptr);
+
+  // Turns re-sort the atoms; the pairs are the kept ones, at the atoms' new places.
+  crystal->Rotate(17.0, kRotYAxis);
+  crystal->Rotate(-31.0, kRotXAxis);
+  EXPECT_EQ(VisitedPairs(*crystal), start);
+  EXPECT_EQ(screenbonds::KeptPairs(crystal.get()), kept) << "a turn alone searches again";
+  EXPECT_EQ(FreshPairs(*crystal), start);
+
+  // A shorter bond window than any Ti-O distance: no bonds at all.
+  TBondData* bond = crystal->bondList.GetBond(0);
+  ASSERT_NE(bond, nullptr);
+  const float maximum = bond->maximumDistance;
+  bond->maximumDistance = 1.0f;
+  crystal->Rotate(5.0, kRotYAxis);
+  EXPECT_TRUE(VisitedPairs(*crystal).empty());
+  bond->maximumDistance = maximum;
+  EXPECT_EQ(VisitedPairs(*crystal), start);
+  // Not drawn: none.
+  bond->draw = false;
+  EXPECT_TRUE(VisitedPairs(*crystal).empty());
+  bond->draw = true;
+
+  // Cut atoms lose their bonds: every copy of one oxygen site of the cell.
+  int oxygen = -1;
+  for (int i = 0; i < crystal->numAtoms && oxygen < 0; ++i)
+    if (crystal->viewAtoms[i].atomicNumber == 8) oxygen = i;
+  ASSERT_GE(oxygen, 0);
+  crystal->viewAtoms[oxygen].drawingState = kDrawCut;
+  crystal->Rotate(3.0, kRotZAxis);
+  const std::vector<PairKey> cut = VisitedPairs(*crystal);
+  EXPECT_EQ(cut, FreshPairs(*crystal));
+  EXPECT_LT(cut.size(), start.size());
+  crystal->viewAtoms[oxygen].drawingState = kDrawNormal;
+  crystal->Rotate(3.0, kRotZAxis);
+  EXPECT_EQ(VisitedPairs(*crystal), start);
+
+  // One screen atom hidden on its own.
+  crystal->screenAtoms[crystal->screenAtomCount / 2].drawingState = kDrawHidden;
+  const std::vector<PairKey> hidden = VisitedPairs(*crystal);
+  EXPECT_EQ(hidden, FreshPairs(*crystal));
+  EXPECT_LT(hidden.size(), start.size());
+
+  // A moved atom gives the pairs of a new search once the view is made again.
+  crystal->Rotate(1.0, kRotYAxis);
+  VisitedPairs(*crystal);
+  crystal->viewAtoms[oxygen].x += 0.06f;
+  crystal->viewAtoms[oxygen].y += 0.06f;
+  crystal->CreateUnitCellViewAtoms();
+  const std::vector<PairKey> moved = VisitedPairs(*crystal);
+  EXPECT_EQ(moved, FreshPairs(*crystal));
+  EXPECT_NE(moved, start);
+}
+
+}  // namespace

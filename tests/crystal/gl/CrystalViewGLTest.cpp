@@ -25,6 +25,7 @@
 #include "core/TObjectWindow.h"
 #include "crystal/GLMeshBatch.h"
 #include "crystal/GLSpriteBatch.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystalView.h"
 #include "crystal/TLineConnect.h"
 #include "tests/common/GLTestSupport.h"
@@ -400,6 +401,59 @@ TEST_F(CrystalViewGL, CoveredBallsLeftOutOfATurnedBlockKeepThePicture) {
     }
   EXPECT_EQ(differ, 0);
   EXPECT_GT(lit, kWidth * kHeight / 40);
+}
+
+// The bonds of a turned block are kept from frame to frame; an edit of what
+// they depend on shows in the very next frame.
+TEST_F(CrystalViewGL, BondEditsShowInTheNextFrameOfATurnedBlock) {
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->atomSizeFactor = 0.2f;  // small balls: the bonds between them show
+  // The Cs-Cl bond, 3.57 A, as the bonds dialog would define it.
+  crystal_->CreateBonds();
+  TBondData csCl;
+  csCl.firstElement = 55;
+  csCl.secondElement = 17;
+  csCl.minimumDistance = 3.3f;
+  csCl.maximumDistance = 3.8f;
+  csCl.thickness = 0.15f;
+  crystal_->bondList.AddBond(new TBondData(csCl));
+  crystal_->Rotate(23.0, kRotXAxis);
+  crystal_->Rotate(31.0, kRotYAxis);
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += !Same(a.pixel(x, y), b.pixel(x, y));
+    return n;
+  };
+  const QImage bonded = RenderGL();
+  crystal_->showBonds = false;
+  const QImage bare = RenderGL();
+  crystal_->showBonds = true;
+  ASSERT_GT(differing(bonded, bare), kWidth * kHeight / 200) << "the bonds show";
+  ASSERT_GT(crystal_->bondList.GetNumberOfBonds(), 0);
+
+  // Bond windows shorter than every distance: the next frame has no bonds.
+  std::vector<float> longest;
+  for (int b = 0; b < crystal_->bondList.GetNumberOfBonds(); ++b) {
+    longest.push_back(crystal_->bondList.GetBond(b)->maximumDistance);
+    crystal_->bondList.GetBond(b)->maximumDistance = 1.0f;
+  }
+  crystal_->Rotate(0.0, kRotYAxis);
+  EXPECT_EQ(differing(RenderGL(), bare), 0);
+  for (int b = 0; b < crystal_->bondList.GetNumberOfBonds(); ++b) crystal_->bondList.GetBond(b)->maximumDistance = longest[b];
+  EXPECT_EQ(differing(RenderGL(), bonded), 0);
+
+  // The chlorine cut away: its bonds go with it, as a view that kept nothing draws it.
+  int chlorine = -1;
+  for (int i = 0; i < crystal_->numAtoms; ++i)
+    if (crystal_->viewAtoms[i].atomicNumber == 17) chlorine = i;
+  ASSERT_GE(chlorine, 0);
+  crystal_->viewAtoms[chlorine].drawingState = kDrawCut;
+  crystal_->Rotate(0.0, kRotYAxis);
+  const QImage cut = RenderGL();
+  screenbonds::ForgetPairs(crystal_.get());
+  EXPECT_EQ(differing(cut, RenderGL()), 0);
+  EXPECT_GT(differing(cut, bonded), kWidth * kHeight / 200);
 }
 
 // The batched meshes are GLU's: balls and rods of a coarse division drawn from
