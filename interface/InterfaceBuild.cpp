@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/Numerics.h"
@@ -319,32 +320,55 @@ void TInterface::RemoveTooCloseAtoms(float d) {
   const int n = screenAtomCount;
   const float d2 = d * d;
   if (n > 1 && d2 > 0) {
-    // Compact copies of what the search reads: the screen atoms are large and
-    // their neighbours lie anywhere in the table.
-    std::vector<double> xyz(size_t(3 * n));
-    std::vector<float> at(size_t(3 * n));
+    // Compact copies of what the search reads: the screen atoms are large, and
+    // they are in depth order, where neighbours lie anywhere in the table.
+    std::vector<int> live;
+    std::vector<double> xyz;
+    std::vector<float> at;
+    live.reserve(size_t(n));
+    xyz.reserve(size_t(3 * n));
+    at.reserve(size_t(3 * n));
     std::vector<char> alive(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       const SAtom& s = screenAtoms[i];
-      xyz[size_t(3 * i)] = s.viewX, xyz[size_t(3 * i + 1)] = s.viewY, xyz[size_t(3 * i + 2)] = s.viewZ;
-      at[size_t(3 * i)] = float(s.viewX), at[size_t(3 * i + 1)] = float(s.viewY), at[size_t(3 * i + 2)] = float(s.viewZ);
       alive[size_t(i)] = s.atom.occupancy > 0;
-    }
-    TSpatialGrid grid;
-    grid.Build(xyz.data(), n, std::fabs(d));
-    for (int i = 0; i < n; ++i) {
       if (!alive[size_t(i)]) continue;
-      const float ax = at[size_t(3 * i)], ay = at[size_t(3 * i + 1)], az = at[size_t(3 * i + 2)];
-      grid.ForEachNear(ax, ay, az, std::fabs(d), [&](int j) {
-        if (j <= i || !alive[size_t(j)]) return;
-        const float dx = at[size_t(3 * j)] - ax, dy = at[size_t(3 * j + 1)] - ay, dz = at[size_t(3 * j + 2)] - az;
-        if (d2 > dx * dx + dy * dy + dz * dz) {
-          alive[size_t(j)] = 0;
-          SAtom& b = screenAtoms[j];
-          b.atom.occupancy = 0;
-          if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
-        }
-      });
+      live.push_back(i);
+      xyz.insert(xyz.end(), {s.viewX, s.viewY, s.viewZ});
+      at.insert(at.end(), {float(s.viewX), float(s.viewY), float(s.viewZ)});
+    }
+    const int m = int(live.size());
+    TSpatialGrid grid;
+    grid.Build(xyz.data(), m, std::fabs(d));
+    // The live atoms in the grid's bin order, so that neighbours are read in runs.
+    struct Slot {
+      float x, y, z;
+      int index;
+    };
+    std::vector<Slot> binned(static_cast<size_t>(m));
+    const std::vector<int>& order = grid.Order();
+    for (int s = 0; s < m; ++s) {
+      const int k = order[size_t(s)];
+      binned[size_t(s)] = {at[size_t(3 * k)], at[size_t(3 * k + 1)], at[size_t(3 * k + 2)], live[size_t(k)]};
+    }
+    // Every pair closer than d, as (earlier atom, later atom).
+    std::vector<std::pair<int, int>> pairs;
+    grid.ForEachNeighbourPair([&](int s, int t) {
+      const Slot& a = binned[size_t(s)];
+      const Slot& b = binned[size_t(t)];
+      const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+      if (d2 > dx * dx + dy * dy + dz * dz)
+        pairs.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
+    });
+    // In the table's order, an atom still present takes away the later atoms
+    // too close to it: whether an atom stays depends only on earlier ones.
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [i, j] : pairs) {
+      if (!alive[size_t(i)] || !alive[size_t(j)]) continue;
+      alive[size_t(j)] = 0;
+      SAtom& b = screenAtoms[j];
+      b.atom.occupancy = 0;
+      if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
     }
   }
   SetScreenPositions();
