@@ -8,6 +8,8 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -19,11 +21,56 @@
 #include "crystal/TCrystal.h"
 #include "interface/TInterface.h"
 
-struct TInterface::Placed {
-  float x, y, z;
-  int cellAtom;
-  int grain;
-};
+namespace {
+
+// An unsigned key in the order of the float (-0 and +0 alike; no NaN here).
+inline uint32_t DepthKey(float z) {
+  z += 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &z, sizeof bits);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// The atoms in ascending z, equal depths in the order made: a radix sort on
+// the depth keys, 11 bits a pass, skipping passes where every key shares the
+// digit (a slab holds few distinct depths). Linear in the number of atoms,
+// where a comparison sort costs more per atom the more there are.
+template <class Atom>
+void SortOnDepth(std::vector<Atom>& atoms, std::vector<Atom>& scratch) {
+  constexpr int kBits = 11, kBuckets = 1 << kBits, kPasses = 3;
+  const size_t n = atoms.size();
+  if (n < 2) return;
+  std::vector<uint32_t> counts(size_t(kPasses) * kBuckets, 0);
+  for (const Atom& a : atoms) {
+    const uint32_t key = DepthKey(a.z);
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[size_t(pass) * kBuckets + ((key >> (pass * kBits)) & (kBuckets - 1))];
+  }
+  Atom* from = atoms.data();
+  Atom* to = nullptr;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    uint32_t* count = counts.data() + size_t(pass) * kBuckets;
+    const uint32_t first = DepthKey(from[0].z) >> (pass * kBits) & (kBuckets - 1);
+    if (count[first] == n) continue;
+    if (!to) {
+      scratch.resize(n);
+      to = scratch.data();
+    }
+    uint32_t offset = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+      const uint32_t c = count[b];
+      count[b] = offset;
+      offset += c;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t digit = DepthKey(from[i].z) >> (pass * kBits) & (kBuckets - 1);
+      to[count[digit]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  if (from != atoms.data()) atoms.swap(scratch);
+}
+
+}  // namespace
 
 void TInterface::SetXSectionRotationMatrices(bool wholeHeight) {
   SetInterfaceToB();
@@ -182,7 +229,7 @@ void TInterface::GenerateGrain(int grain, float yLow, float yHigh, bool snapBoth
 void TInterface::StoreAtoms(std::vector<Placed>& placed) {
   // Stored in the depth order the screen atoms are drawn in (equal depths in
   // the order made), so that the large screen atoms need not be moved again.
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.z < b.z; });
+  SortOnDepth(placed, placedScratch);
   const int count = int(placed.size());
   inquiredAtom = nullptr;
   recordGrain.assign(placed.size(), 0);
@@ -232,8 +279,9 @@ void TInterface::StoreAtoms(std::vector<Placed>& placed) {
 }
 
 void TInterface::FinishBuild(int mode, bool update) {
-  RemoveAllObjects();
-  SortScreenAtoms();
+  // StoreAtoms has just made every atom, drawn normally and in depth order:
+  // only the overlay objects go, and no pass over the atoms is needed for either.
+  if (objectList) objectList->RemoveAllObjects();
   CreateLayers(0);
   latticeDisplayMode = mode;
   SetScreenPositions();
@@ -244,7 +292,8 @@ void TInterface::SetIFCrossSectionAtoms() {
   if (!crystalA || !crystalB) return;
   const float H = viewExtent[1];
   const int top = topCrystalIsA ? 0 : 1;
-  std::vector<Placed> placed;
+  std::vector<Placed>& placed = placedAtoms;
+  placed.clear();
   for (int grain = 0; grain < 2; ++grain) {
     const bool isTop = grain == top;
     const float yLow = isTop ? proximityTop : -H / 2, yHigh = isTop ? H / 2 : -proximityBottom;
@@ -257,20 +306,27 @@ void TInterface::SetIFCrossSectionAtoms() {
   auto firstB = std::find_if(placed.begin(), placed.end(), [](const Placed& p) { return p.grain == 1; });
   const int countA = int(firstB - placed.begin());
   if (d2 > 0 && countA > 0 && firstB != placed.end()) {
-    std::vector<double> xyz(size_t(3 * countA));
+    // Only A's atoms within reach of B's rows in y can be too close to one of
+    // them: the grid holds those (along the boundary), not the whole grain.
+    float bLow = firstB->y, bHigh = firstB->y;
+    for (auto it = firstB; it != placed.end(); ++it) bLow = std::min(bLow, it->y), bHigh = std::max(bHigh, it->y);
+    const double reach = 2.0 * std::fabs(double(d)) + 1e-3;
+    std::vector<int> nearA;
+    std::vector<double> xyz;
     for (int i = 0; i < countA; ++i) {
-      xyz[size_t(3 * i)] = placed[size_t(i)].x;
-      xyz[size_t(3 * i + 1)] = placed[size_t(i)].y;
-      xyz[size_t(3 * i + 2)] = placed[size_t(i)].z;
+      const Placed& a = placed[size_t(i)];
+      if (!(a.y >= bLow - reach && a.y <= bHigh + reach)) continue;
+      nearA.push_back(i);
+      xyz.insert(xyz.end(), {a.x, a.y, a.z});
     }
     TSpatialGrid grid;
-    grid.Build(xyz.data(), countA, std::fabs(d));
+    grid.Build(xyz.data(), int(nearA.size()), std::fabs(d));
     auto kept = firstB;
     for (auto it = firstB; it != placed.end(); ++it) {
       const Placed& b = *it;
       bool tooClose = false;
       grid.ForEachNear(b.x, b.y, b.z, std::fabs(d), [&](int j) {
-        const Placed& a = placed[size_t(j)];
+        const Placed& a = placed[size_t(nearA[size_t(j)])];
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
         if (d2 > dx * dx + dy * dy + dz * dz) tooClose = true;
       });
@@ -285,7 +341,8 @@ void TInterface::SetIFCrossSectionAtoms() {
 void TInterface::SetPenetratingLatticeAtoms() {
   if (!crystalA || !crystalB) return;
   const float H = viewExtent[1];
-  std::vector<Placed> placed;
+  std::vector<Placed>& placed = placedAtoms;
+  placed.clear();
   for (int grain = 0; grain < 2; ++grain) GenerateGrain(grain, -H / 2, H / 2, true, H / 2, placed);
   StoreAtoms(placed);
   FinishBuild(4, false);
