@@ -244,7 +244,13 @@ void TInterface::StoreAtoms(std::vector<Placed>& placed) {
     screenAtomCapacity = 0;
   }
   screenAtomCount = 0;
-  if (count == 0) return;
+  // The atoms go onto the screen as they are made (FinishBuild changes
+  // nothing the map reads), which saves a pass over the large screen atoms.
+  ScreenMapping screen = CurrentScreenMapping();
+  if (count == 0) {
+    SetDepthRange(screen);
+    return;
+  }
   // The thinner slab is weighted up to the thicker one.
   double factor[2] = {1, 1};
   if (depthOfA < depthOfB) factor[0] = depthOfB / depthOfA;
@@ -273,9 +279,11 @@ void TInterface::StoreAtoms(std::vector<Placed>& placed) {
     s.sourceAtom = nullptr;
     s.selected = false;
     s.drawingState = kDrawNormal;
+    screen.Place(s);
     recordGrain[size_t(i)] = uint8_t(p.grain);
   }
   screenAtomCount = count;
+  SetDepthRange(screen);
 }
 
 void TInterface::FinishBuild(int mode, bool update) {
@@ -284,7 +292,7 @@ void TInterface::FinishBuild(int mode, bool update) {
   if (objectList) objectList->RemoveAllObjects();
   CreateLayers(0);
   latticeDisplayMode = mode;
-  SetScreenPositions();
+  // StoreAtoms placed the atoms on the screen.
   if (update) UpdateWindow();
 }
 
