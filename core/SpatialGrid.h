@@ -48,6 +48,44 @@ class TSpatialGrid {
 
   int Count() const { return count; }
 
+  // The points in bin order: bin by bin, each bin's points in the order given.
+  const std::vector<int>& Order() const { return order; }
+
+  // Calls visit(s, t) once for every two points that share a bin or lie in
+  // neighbouring bins, s and t being their places in Order() (s < t within a
+  // bin). Every pair closer than the radius given to Build is among them. The
+  // points are visited bin by bin, so data kept in Order() is read in runs.
+  template <class Visit>
+  void ForEachNeighbourPair(Visit&& visit) const {
+    if (count == 0) return;
+    for (int k = 0; k < dims[2]; ++k)
+      for (int j = 0; j < dims[1]; ++j)
+        for (int i = 0; i < dims[0]; ++i) {
+          const int64_t bin = (int64_t(k) * dims[1] + j) * dims[0] + i;
+          const int s0 = start[bin], s1 = start[bin + 1];
+          if (s0 == s1) continue;
+          for (int s = s0; s < s1; ++s)
+            for (int t = s + 1; t < s1; ++t) visit(s, t);
+          // The 13 neighbours that come after this bin in bin order.
+          for (int dk = 0; dk <= 1; ++dk) {
+            const int kk = k + dk;
+            if (kk >= dims[2]) continue;
+            for (int dj = dk ? -1 : 0; dj <= 1; ++dj) {
+              const int jj = j + dj;
+              if (jj < 0 || jj >= dims[1]) continue;
+              for (int di = (dk || dj) ? -1 : 1; di <= 1; ++di) {
+                const int ii = i + di;
+                if (ii < 0 || ii >= dims[0]) continue;
+                const int64_t other = (int64_t(kk) * dims[1] + jj) * dims[0] + ii;
+                const int t0 = start[other], t1 = start[other + 1];
+                for (int s = s0; s < s1; ++s)
+                  for (int t = t0; t < t1; ++t) visit(s, t);
+              }
+            }
+          }
+        }
+  }
+
   // Calls visit(points, n) for every bin that holds points: the n point indices
   // of the bin, and the bin's edge is Edge().
   template <class Visit>

@@ -8,7 +8,10 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "core/Numerics.h"
@@ -18,11 +21,56 @@
 #include "crystal/TCrystal.h"
 #include "interface/TInterface.h"
 
-struct TInterface::Placed {
-  float x, y, z;
-  int cellAtom;
-  int grain;
-};
+namespace {
+
+// An unsigned key in the order of the float (-0 and +0 alike; no NaN here).
+inline uint32_t DepthKey(float z) {
+  z += 0.0f;
+  uint32_t bits;
+  std::memcpy(&bits, &z, sizeof bits);
+  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
+}
+
+// The atoms in ascending z, equal depths in the order made: a radix sort on
+// the depth keys, 11 bits a pass, skipping passes where every key shares the
+// digit (a slab holds few distinct depths). Linear in the number of atoms,
+// where a comparison sort costs more per atom the more there are.
+template <class Atom>
+void SortOnDepth(std::vector<Atom>& atoms, std::vector<Atom>& scratch) {
+  constexpr int kBits = 11, kBuckets = 1 << kBits, kPasses = 3;
+  const size_t n = atoms.size();
+  if (n < 2) return;
+  std::vector<uint32_t> counts(size_t(kPasses) * kBuckets, 0);
+  for (const Atom& a : atoms) {
+    const uint32_t key = DepthKey(a.z);
+    for (int pass = 0; pass < kPasses; ++pass) ++counts[size_t(pass) * kBuckets + ((key >> (pass * kBits)) & (kBuckets - 1))];
+  }
+  Atom* from = atoms.data();
+  Atom* to = nullptr;
+  for (int pass = 0; pass < kPasses; ++pass) {
+    uint32_t* count = counts.data() + size_t(pass) * kBuckets;
+    const uint32_t first = DepthKey(from[0].z) >> (pass * kBits) & (kBuckets - 1);
+    if (count[first] == n) continue;
+    if (!to) {
+      scratch.resize(n);
+      to = scratch.data();
+    }
+    uint32_t offset = 0;
+    for (int b = 0; b < kBuckets; ++b) {
+      const uint32_t c = count[b];
+      count[b] = offset;
+      offset += c;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t digit = DepthKey(from[i].z) >> (pass * kBits) & (kBuckets - 1);
+      to[count[digit]++] = from[i];
+    }
+    std::swap(from, to);
+  }
+  if (from != atoms.data()) atoms.swap(scratch);
+}
+
+}  // namespace
 
 void TInterface::SetXSectionRotationMatrices(bool wholeHeight) {
   SetInterfaceToB();
@@ -181,7 +229,7 @@ void TInterface::GenerateGrain(int grain, float yLow, float yHigh, bool snapBoth
 void TInterface::StoreAtoms(std::vector<Placed>& placed) {
   // Stored in the depth order the screen atoms are drawn in (equal depths in
   // the order made), so that the large screen atoms need not be moved again.
-  std::stable_sort(placed.begin(), placed.end(), [](const Placed& a, const Placed& b) { return a.z < b.z; });
+  SortOnDepth(placed, placedScratch);
   const int count = int(placed.size());
   inquiredAtom = nullptr;
   recordGrain.assign(placed.size(), 0);
@@ -196,7 +244,13 @@ void TInterface::StoreAtoms(std::vector<Placed>& placed) {
     screenAtomCapacity = 0;
   }
   screenAtomCount = 0;
-  if (count == 0) return;
+  // The atoms go onto the screen as they are made (FinishBuild changes
+  // nothing the map reads), which saves a pass over the large screen atoms.
+  ScreenMapping screen = CurrentScreenMapping();
+  if (count == 0) {
+    SetDepthRange(screen);
+    return;
+  }
   // The thinner slab is weighted up to the thicker one.
   double factor[2] = {1, 1};
   if (depthOfA < depthOfB) factor[0] = depthOfB / depthOfA;
@@ -225,17 +279,20 @@ void TInterface::StoreAtoms(std::vector<Placed>& placed) {
     s.sourceAtom = nullptr;
     s.selected = false;
     s.drawingState = kDrawNormal;
+    screen.Place(s);
     recordGrain[size_t(i)] = uint8_t(p.grain);
   }
   screenAtomCount = count;
+  SetDepthRange(screen);
 }
 
 void TInterface::FinishBuild(int mode, bool update) {
-  RemoveAllObjects();
-  SortScreenAtoms();
+  // StoreAtoms has just made every atom, drawn normally and in depth order:
+  // only the overlay objects go, and no pass over the atoms is needed for either.
+  if (objectList) objectList->RemoveAllObjects();
   CreateLayers(0);
   latticeDisplayMode = mode;
-  SetScreenPositions();
+  // StoreAtoms placed the atoms on the screen.
   if (update) UpdateWindow();
 }
 
@@ -243,7 +300,8 @@ void TInterface::SetIFCrossSectionAtoms() {
   if (!crystalA || !crystalB) return;
   const float H = viewExtent[1];
   const int top = topCrystalIsA ? 0 : 1;
-  std::vector<Placed> placed;
+  std::vector<Placed>& placed = placedAtoms;
+  placed.clear();
   for (int grain = 0; grain < 2; ++grain) {
     const bool isTop = grain == top;
     const float yLow = isTop ? proximityTop : -H / 2, yHigh = isTop ? H / 2 : -proximityBottom;
@@ -256,20 +314,27 @@ void TInterface::SetIFCrossSectionAtoms() {
   auto firstB = std::find_if(placed.begin(), placed.end(), [](const Placed& p) { return p.grain == 1; });
   const int countA = int(firstB - placed.begin());
   if (d2 > 0 && countA > 0 && firstB != placed.end()) {
-    std::vector<double> xyz(size_t(3 * countA));
+    // Only A's atoms within reach of B's rows in y can be too close to one of
+    // them: the grid holds those (along the boundary), not the whole grain.
+    float bLow = firstB->y, bHigh = firstB->y;
+    for (auto it = firstB; it != placed.end(); ++it) bLow = std::min(bLow, it->y), bHigh = std::max(bHigh, it->y);
+    const double reach = 2.0 * std::fabs(double(d)) + 1e-3;
+    std::vector<int> nearA;
+    std::vector<double> xyz;
     for (int i = 0; i < countA; ++i) {
-      xyz[size_t(3 * i)] = placed[size_t(i)].x;
-      xyz[size_t(3 * i + 1)] = placed[size_t(i)].y;
-      xyz[size_t(3 * i + 2)] = placed[size_t(i)].z;
+      const Placed& a = placed[size_t(i)];
+      if (!(a.y >= bLow - reach && a.y <= bHigh + reach)) continue;
+      nearA.push_back(i);
+      xyz.insert(xyz.end(), {a.x, a.y, a.z});
     }
     TSpatialGrid grid;
-    grid.Build(xyz.data(), countA, std::fabs(d));
+    grid.Build(xyz.data(), int(nearA.size()), std::fabs(d));
     auto kept = firstB;
     for (auto it = firstB; it != placed.end(); ++it) {
       const Placed& b = *it;
       bool tooClose = false;
       grid.ForEachNear(b.x, b.y, b.z, std::fabs(d), [&](int j) {
-        const Placed& a = placed[size_t(j)];
+        const Placed& a = placed[size_t(nearA[size_t(j)])];
         const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
         if (d2 > dx * dx + dy * dy + dz * dz) tooClose = true;
       });
@@ -284,7 +349,8 @@ void TInterface::SetIFCrossSectionAtoms() {
 void TInterface::SetPenetratingLatticeAtoms() {
   if (!crystalA || !crystalB) return;
   const float H = viewExtent[1];
-  std::vector<Placed> placed;
+  std::vector<Placed>& placed = placedAtoms;
+  placed.clear();
   for (int grain = 0; grain < 2; ++grain) GenerateGrain(grain, -H / 2, H / 2, true, H / 2, placed);
   StoreAtoms(placed);
   FinishBuild(4, false);
@@ -319,32 +385,55 @@ void TInterface::RemoveTooCloseAtoms(float d) {
   const int n = screenAtomCount;
   const float d2 = d * d;
   if (n > 1 && d2 > 0) {
-    // Compact copies of what the search reads: the screen atoms are large and
-    // their neighbours lie anywhere in the table.
-    std::vector<double> xyz(size_t(3 * n));
-    std::vector<float> at(size_t(3 * n));
+    // Compact copies of what the search reads: the screen atoms are large, and
+    // they are in depth order, where neighbours lie anywhere in the table.
+    std::vector<int> live;
+    std::vector<double> xyz;
+    std::vector<float> at;
+    live.reserve(size_t(n));
+    xyz.reserve(size_t(3 * n));
+    at.reserve(size_t(3 * n));
     std::vector<char> alive(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
       const SAtom& s = screenAtoms[i];
-      xyz[size_t(3 * i)] = s.viewX, xyz[size_t(3 * i + 1)] = s.viewY, xyz[size_t(3 * i + 2)] = s.viewZ;
-      at[size_t(3 * i)] = float(s.viewX), at[size_t(3 * i + 1)] = float(s.viewY), at[size_t(3 * i + 2)] = float(s.viewZ);
       alive[size_t(i)] = s.atom.occupancy > 0;
-    }
-    TSpatialGrid grid;
-    grid.Build(xyz.data(), n, std::fabs(d));
-    for (int i = 0; i < n; ++i) {
       if (!alive[size_t(i)]) continue;
-      const float ax = at[size_t(3 * i)], ay = at[size_t(3 * i + 1)], az = at[size_t(3 * i + 2)];
-      grid.ForEachNear(ax, ay, az, std::fabs(d), [&](int j) {
-        if (j <= i || !alive[size_t(j)]) return;
-        const float dx = at[size_t(3 * j)] - ax, dy = at[size_t(3 * j + 1)] - ay, dz = at[size_t(3 * j + 2)] - az;
-        if (d2 > dx * dx + dy * dy + dz * dz) {
-          alive[size_t(j)] = 0;
-          SAtom& b = screenAtoms[j];
-          b.atom.occupancy = 0;
-          if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
-        }
-      });
+      live.push_back(i);
+      xyz.insert(xyz.end(), {s.viewX, s.viewY, s.viewZ});
+      at.insert(at.end(), {float(s.viewX), float(s.viewY), float(s.viewZ)});
+    }
+    const int m = int(live.size());
+    TSpatialGrid grid;
+    grid.Build(xyz.data(), m, std::fabs(d));
+    // The live atoms in the grid's bin order, so that neighbours are read in runs.
+    struct Slot {
+      float x, y, z;
+      int index;
+    };
+    std::vector<Slot> binned(static_cast<size_t>(m));
+    const std::vector<int>& order = grid.Order();
+    for (int s = 0; s < m; ++s) {
+      const int k = order[size_t(s)];
+      binned[size_t(s)] = {at[size_t(3 * k)], at[size_t(3 * k + 1)], at[size_t(3 * k + 2)], live[size_t(k)]};
+    }
+    // Every pair closer than d, as (earlier atom, later atom).
+    std::vector<std::pair<int, int>> pairs;
+    grid.ForEachNeighbourPair([&](int s, int t) {
+      const Slot& a = binned[size_t(s)];
+      const Slot& b = binned[size_t(t)];
+      const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
+      if (d2 > dx * dx + dy * dy + dz * dz)
+        pairs.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
+    });
+    // In the table's order, an atom still present takes away the later atoms
+    // too close to it: whether an atom stays depends only on earlier ones.
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& [i, j] : pairs) {
+      if (!alive[size_t(i)] || !alive[size_t(j)]) continue;
+      alive[size_t(j)] = 0;
+      SAtom& b = screenAtoms[j];
+      b.atom.occupancy = 0;
+      if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
     }
   }
   SetScreenPositions();

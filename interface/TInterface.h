@@ -197,7 +197,12 @@ class TInterface : public TSectionModel {
   }
 
  private:
-  struct Placed;
+  // An atom of a grain placed in the box, before the tables are made.
+  struct Placed {
+    float x, y, z;
+    int cellAtom;
+    int grain;
+  };
   void InitialiseBase();
   void TakeElementTables();
   void ForgetDefinedUnitCell();
@@ -213,6 +218,9 @@ class TInterface : public TSectionModel {
   void WriteText(const char* text);
 
   std::vector<uint8_t> recordGrain;  // 0 A, 1 B, per atom record
+  // Working lists of the builds, kept so that a rebuild (grain moves, option
+  // changes) does not fault in fresh memory for them each time.
+  std::vector<Placed> placedAtoms, placedScratch;
   std::unique_ptr<TCrystal> ownedA, ownedB;
   int basisCountA = 0;
 };

@@ -133,25 +133,25 @@ void TSectionModel::UpdateViewAtoms() {
   if (pasteBuffer) UpdatePasteBufferScreenAtoms();
 }
 
+TSectionModel::ScreenMapping TSectionModel::CurrentScreenMapping() const {
+  ScreenMapping m;
+  m.s = scale;
+  m.ox = float(viewOrigin.x + viewShift[0]), m.oy = float(viewOrigin.y + viewShift[1]);
+  m.radiusScale = atomSizeFactor * m.s;
+  m.flip = FlipHeight();
+  return m;
+}
+
+void TSectionModel::SetDepthRange(const ScreenMapping& m) {
+  const float spread = m.zmax - m.zmin;
+  depthRange[0] = m.zmin - 0.01f * spread;
+  depthRange[1] = m.zmax + 0.01f * spread;
+}
+
 void TSectionModel::SetScreenPositions() {
-  const float s = scale;
-  const float ox = float(viewOrigin.x + viewShift[0]), oy = float(viewOrigin.y + viewShift[1]);
-  const float radiusScale = atomSizeFactor * s;
-  const double flip = FlipHeight();
-  float zmin = 1e10f, zmax = -1e10f;
-  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
-    SAtom& a = screenAtoms[i];
-    const float depth = s * float(a.viewZ);
-    a.screenX = s * float(a.viewX) + ox;
-    a.screenY = flip - (s * float(a.viewY) + oy);
-    a.screenDepth = depth;
-    a.screenRadius = inear(radiusScale * a.atom.radius);
-    zmin = std::min(zmin, depth);
-    zmax = std::max(zmax, depth);
-  }
-  const float spread = zmax - zmin;
-  depthRange[0] = zmin - 0.01f * spread;
-  depthRange[1] = zmax + 0.01f * spread;
+  ScreenMapping m = CurrentScreenMapping();
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) m.Place(screenAtoms[i]);
+  SetDepthRange(m);
 }
 
 void TSectionModel::DisplayRotationChanged() {

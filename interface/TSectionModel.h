@@ -11,9 +11,12 @@
 #include <QList>
 #include <QPoint>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 #include "core/Geometry.h"
+#include "core/Numerics.h"
+#include "core/TAtom.h"
 #include "core/TMatrix.h"
 #include "crystal/TCrystalViewSource.h"
 
@@ -88,6 +91,25 @@ class TSectionModel : public TCrystalViewSource {
   virtual void UpdateViewAtoms();
   // Screen positions, radii and the depth range from the view positions.
   virtual void SetScreenPositions();
+  // The map SetScreenPositions applies, for a builder that places its new
+  // atoms on the screen as it makes them instead of in a pass of its own.
+  struct ScreenMapping {
+    float s, ox, oy, radiusScale;
+    double flip;
+    float zmin = 1e10f, zmax = -1e10f;
+    void Place(SAtom& a) {
+      const float depth = s * float(a.viewZ);
+      a.screenX = s * float(a.viewX) + ox;
+      a.screenY = flip - (s * float(a.viewY) + oy);
+      a.screenDepth = depth;
+      a.screenRadius = inear(radiusScale * a.atom.radius);
+      zmin = std::min(zmin, depth);
+      zmax = std::max(zmax, depth);
+    }
+  };
+  ScreenMapping CurrentScreenMapping() const;
+  // The depth range of the atoms the mapping placed.
+  void SetDepthRange(const ScreenMapping& m);
   // Turns the display by degrees about a screen axis or a given axis; the
   // crystals of the model turn with it.
   void Rotate(double angle, TypeRotAxis axis) override;

@@ -1,7 +1,9 @@
-// Start-up time: from the launch of a program to its first window mapped on
-// the X server (MapNotify seen on the root window), for the program and for a
-// bare Qt main window; also to the last of the program's three start-up windows
-// (splash, tool palette, log window). Each run starts a fresh process; the
+// Start-up time: from the launch of a program to its first document window
+// mapped on the X server (MapNotify seen on the root window, for a window of
+// the normal type: not the splash screen nor the tool palette), for the
+// program and for a bare Qt main window; also to the last of the program's
+// three start-up windows (splash, tool palette, log window), of any type.
+// bench/program/FirstWindowBench.cpp times the first paint of that window. Each run starts a fresh process; the
 // first run of each program only warms the caches. Needs a display: run under
 // xvfb-run. The program gets settings and data folders of the benchmark's own.
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +35,8 @@ class MapWatcher {
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection, screen->root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(connection);
+    windowType = Atom("_NET_WM_WINDOW_TYPE");
+    normalType = Atom("_NET_WM_WINDOW_TYPE_NORMAL");
     ok = true;
   }
   ~MapWatcher() { xcb_disconnect(connection); }
@@ -40,13 +45,15 @@ class MapWatcher {
   void drain() {
     while (xcb_generic_event_t* e = xcb_poll_for_event(connection)) free(e);
   }
-  // Seconds from `start` until the n-th top-level window is mapped; negative on time-out.
-  double waitForMaps(Clock::time_point start, int n, double limitSeconds) {
+  // Seconds from `start` until the n-th top-level window is mapped (of the
+  // normal type only with `documentsOnly`); negative on time-out.
+  double waitForMaps(Clock::time_point start, int n, double limitSeconds, bool documentsOnly) {
     int seen = 0;
     const int fd = xcb_get_file_descriptor(connection);
     while (std::chrono::duration<double>(Clock::now() - start).count() < limitSeconds) {
       while (xcb_generic_event_t* e = xcb_poll_for_event(connection)) {
-        const bool mapped = (e->response_type & ~0x80) == XCB_MAP_NOTIFY;
+        bool mapped = (e->response_type & ~0x80) == XCB_MAP_NOTIFY;
+        if (mapped && documentsOnly) mapped = IsNormal(reinterpret_cast<xcb_map_notify_event_t*>(e)->window);
         free(e);
         if (mapped && ++seen == n) return std::chrono::duration<double>(Clock::now() - start).count();
       }
@@ -57,7 +64,26 @@ class MapWatcher {
   }
 
  private:
+  xcb_atom_t Atom(const char* name) {
+    xcb_intern_atom_reply_t* reply =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return atom;
+  }
+  // A window without a type counts as normal, as window managers take it.
+  bool IsNormal(xcb_window_t window) {
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, windowType, XCB_ATOM_ATOM, 0, 1), nullptr);
+    bool normal = true;
+    if (reply && xcb_get_property_value_length(reply) >= int(sizeof(xcb_atom_t)))
+      normal = *static_cast<xcb_atom_t*>(xcb_get_property_value(reply)) == normalType;
+    free(reply);
+    return normal;
+  }
+
   xcb_connection_t* connection = nullptr;
+  xcb_atom_t windowType = XCB_ATOM_NONE, normalType = XCB_ATOM_NONE;
 };
 
 MapWatcher& Watcher() {
@@ -66,33 +92,33 @@ MapWatcher& Watcher() {
 }
 
 // Launches the program, waits for `windows` maps, stops it; seconds or negative.
-double LaunchOnce(const char* program, int windows) {
+double LaunchOnce(const char* program, int windows, bool documentsOnly) {
   MapWatcher& w = Watcher();
   w.drain();
   char* argv[] = {const_cast<char*>(program), nullptr};
   const Clock::time_point start = Clock::now();
   pid_t pid = 0;
   if (posix_spawn(&pid, program, nullptr, nullptr, argv, environ) != 0) return -1;
-  const double seconds = w.waitForMaps(start, windows, 20.0);
+  const double seconds = w.waitForMaps(start, windows, 20.0, documentsOnly);
   kill(pid, SIGTERM);
   int status = 0;
   waitpid(pid, &status, 0);
   return seconds;
 }
 
-void Startup(benchmark::State& state, const char* program, int windows) {
+void Startup(benchmark::State& state, const char* program, int windows, bool documentsOnly) {
   if (!Watcher().ok) {
     state.SkipWithError("needs an X display (xvfb-run)");
     return;
   }
   static bool warmed = false;
   if (!warmed) {
-    LaunchOnce(QUARVEL_PROGRAM, 3);
-    LaunchOnce(BARE_WINDOW_PROGRAM, 1);
+    LaunchOnce(QUARVEL_PROGRAM, 3, false);
+    LaunchOnce(BARE_WINDOW_PROGRAM, 1, true);
     warmed = true;
   }
   for (auto _ : state) {
-    const double seconds = LaunchOnce(program, windows);
+    const double seconds = LaunchOnce(program, windows, documentsOnly);
     if (seconds < 0) {
       state.SkipWithError("no window mapped within 20 s");
       return;
@@ -101,9 +127,9 @@ void Startup(benchmark::State& state, const char* program, int windows) {
   }
 }
 
-void BM_BareQtMainWindow_FirstWindow(benchmark::State& state) { Startup(state, BARE_WINDOW_PROGRAM, 1); }
-void BM_Quarvel_FirstWindow(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 1); }
-void BM_Quarvel_SplashPaletteAndLog(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 3); }
+void BM_BareQtMainWindow_FirstWindow(benchmark::State& state) { Startup(state, BARE_WINDOW_PROGRAM, 1, true); }
+void BM_Quarvel_FirstWindow(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 1, true); }
+void BM_Quarvel_SplashPaletteAndLog(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 3, false); }
 
 }  // namespace
 

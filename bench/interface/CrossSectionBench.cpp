@@ -1,10 +1,10 @@
-// The cut of a cross-section for about 10^5 and 10^6 atoms (fcc copper down
+// The cut of a cross-section for about 10^4, 10^5 and 10^6 atoms (fcc copper down
 // [001], diamond silicon down [111]) side by side with numpy doing the same cut:
 // the fractional positions of every atom of every cell in the range, taken into
 // the slab, snapped onto its faces, and the box test; both keep the same number
 // of atoms (the numpy row fails otherwise). The cross-section does more (it keeps a record
 // and a screen atom per atom, in depth order, with layers and screen
-// positions); both rows report ns_per_atom, which should stay flat from 10^5
+// positions); both rows report ns_per_atom, which should stay flat from 10^4
 // to 10^6.
 //
 // Run from a Release build: build-folder/bench/interface/bench_interface_cut
@@ -173,7 +173,8 @@ void BM_NumpyCut(benchmark::State& state) {
 }
 
 #define CUT_SIZES                                                                                        \
-  ->Args({0, 100000})->Args({0, 1000000})->Args({1, 100000})->Args({1, 1000000})->UseManualTime()      \
+  ->Args({0, 10000})->Args({0, 100000})->Args({0, 1000000})->Args({1, 10000})->Args({1, 100000})              \
+      ->Args({1, 1000000})->UseManualTime()                                                              \
       ->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CrossSectionCut) CUT_SIZES;
 BENCHMARK(BM_NewCrossSection) CUT_SIZES;

@@ -203,6 +203,44 @@ TEST(InterfaceBuild, PenetratingLatticesKeepEveryAtomUntilOverlapRemoval) {
   EXPECT_EQ(size_t(positive), na);
 }
 
+// Removal is greedy in table order: an atom still present takes away every
+// later atom too close to it. With a distance beyond copper's nearest
+// neighbours every atom has rivals, so the atoms kept depend on that order;
+// the result must be the one the plain pairwise pass gives.
+TEST(InterfaceBuild, OverlapRemovalKeepsTheAtomsOfTheGreedyPassInTableOrder) {
+  for (float d : {1.5f, 2.6f, 3.7f}) {
+    SCOPED_TRACE(d);
+    auto cu = Copper();
+    auto in = Build(cu.get(), cu.get(), [](TInterfaceRecord& r) { r.orientation.drawPenetratingLattices = true; });
+    const int n = in->screenAtomCount;
+    ASSERT_GT(n, 1000);
+    // One atom already gone takes nothing away.
+    in->screenAtoms[n / 2].atom.occupancy = 0;
+    in->ViewAtom(in->screenAtoms[n / 2].viewIndex)->occupancy = 0;
+    std::vector<char> alive(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) alive[size_t(i)] = in->screenAtoms[i].atom.occupancy > 0;
+    for (int i = 0; i < n; ++i) {
+      if (!alive[size_t(i)]) continue;
+      const SAtom& a = in->screenAtoms[i];
+      for (int j = i + 1; j < n; ++j) {
+        const SAtom& b = in->screenAtoms[j];
+        const float dx = float(b.viewX) - float(a.viewX), dy = float(b.viewY) - float(a.viewY),
+                    dz = float(b.viewZ) - float(a.viewZ);
+        if (alive[size_t(j)] && d * d > dx * dx + dy * dy + dz * dz) alive[size_t(j)] = 0;
+      }
+    }
+    in->RemoveTooCloseAtoms(d);
+    int kept = 0;
+    for (int i = 0; i < n; ++i) {
+      const SAtom& s = in->screenAtoms[i];
+      ASSERT_EQ(s.atom.occupancy > 0, bool(alive[size_t(i)])) << i;
+      ASSERT_EQ(in->ViewAtom(s.viewIndex)->occupancy > 0, bool(alive[size_t(i)])) << i;
+      kept += alive[size_t(i)];
+    }
+    EXPECT_LT(kept, n - 1);
+  }
+}
+
 // A grain shifted by whole cells shows the same atoms: the ranges follow the
 // shift. Sizes follow what is generated, however far the grain went.
 TEST(InterfaceBuild, ShiftedGrainKeepsItsAtomSet) {
