@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -87,4 +89,20 @@ void FitDialogFormToScreen(QDialog* dialog) {
   QSize size = content->sizeHint().expandedTo(content->minimumSizeHint()) + QSize(bar + 8, 8);
   if (buttons) size.rheight() += buttons->sizeHint().height() + outer->spacing();
   dialog->resize(size.boundedTo(room));
+}
+
+void WidenFieldsToTheirValues(QWidget* form) {
+  if (!form) return;
+  for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+    // A spin box sizes its own editor from its range.
+    if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) continue;
+    const QString text = edit->displayText();
+    if (text.isEmpty()) continue;
+    const QMargins margins = edit->textMargins();
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    // Two pixels of the editor's own margin each side, and one for the cursor.
+    const int need = edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 5 + margins.left() + margins.right();
+    if (edit->maximumWidth() < need) edit->setMaximumWidth(need);
+    if (edit->minimumWidth() < need) edit->setMinimumWidth(need);
+  }
 }
