@@ -91,6 +91,24 @@ void FitDialogFormToScreen(QDialog* dialog) {
   dialog->resize(size.boundedTo(room));
 }
 
+void FreeFixedDialogSize(QDialog* dialog) {
+  QLayout* form = dialog ? dialog->layout() : nullptr;
+  if (!form) return;
+  const QSize drawn = dialog->size();
+  dialog->setMinimumSize(0, 0);
+  dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+  const QSize room(available.width() - kAssumedWindowFrame.left() - kAssumedWindowFrame.right(),
+                   available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+  form->activate();
+  const QSize need = form->totalMinimumSize();
+  if (need.width() <= room.width() && need.height() <= room.height())
+    dialog->resize(drawn.expandedTo(need));
+  else
+    FitDialogFormToScreen(dialog);
+}
+
 void WidenFieldsToTheirValues(QWidget* form) {
   if (!form) return;
   for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
