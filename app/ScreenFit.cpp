@@ -120,7 +120,9 @@ void WidenFieldsToTheirValues(QWidget* form) {
     const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
     // Two pixels of the editor's own margin each side, and one for the cursor.
     const int need = edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 5 + margins.left() + margins.right();
+    // A short value keeps the field's own least width.
+    if (need <= std::max(edit->minimumWidth(), edit->minimumSizeHint().width())) continue;
     if (edit->maximumWidth() < need) edit->setMaximumWidth(need);
-    if (edit->minimumWidth() < need) edit->setMinimumWidth(need);
+    edit->setMinimumWidth(need);
   }
 }

@@ -296,6 +296,7 @@ TSphericalSymmetryShapeDialog::TSphericalSymmetryShapeDialog(QWidget* parent) : 
   controls->addStretch(1);
   // Large where the screen has room; the program fits it to a smaller one as it shows.
   resize(884, 644);
+  whole->activate();  // the viewer has its size before the dialog shows
 
   connect(create, &QPushButton::clicked, this, &TSphericalSymmetryShapeDialog::createShape);
   connect(next, &QPushButton::clicked, this, &TSphericalSymmetryShapeDialog::nextShape);

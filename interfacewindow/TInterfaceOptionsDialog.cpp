@@ -34,7 +34,6 @@ TInterfaceOptionsDialog::TInterfaceOptionsDialog(TInterfaceOptionsRecord* r, QWi
   ui->retranslateUi(this);
   initialize();
   WidenFieldsToTheirValues(this);
-  FitDialogFormToScreen(this);
 }
 
 TInterfaceOptionsDialog::~TInterfaceOptionsDialog() { delete ui; }
