@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLayout>
+#include <QLineEdit>
+#include <QAbstractSpinBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -87,4 +89,40 @@ void FitDialogFormToScreen(QDialog* dialog) {
   QSize size = content->sizeHint().expandedTo(content->minimumSizeHint()) + QSize(bar + 8, 8);
   if (buttons) size.rheight() += buttons->sizeHint().height() + outer->spacing();
   dialog->resize(size.boundedTo(room));
+}
+
+void FreeFixedDialogSize(QDialog* dialog) {
+  QLayout* form = dialog ? dialog->layout() : nullptr;
+  if (!form) return;
+  const QSize drawn = dialog->size();
+  dialog->setMinimumSize(0, 0);
+  dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+  const QSize room(available.width() - kAssumedWindowFrame.left() - kAssumedWindowFrame.right(),
+                   available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+  form->activate();
+  const QSize need = form->totalMinimumSize();
+  if (need.width() <= room.width() && need.height() <= room.height())
+    dialog->resize(drawn.expandedTo(need));
+  else
+    FitDialogFormToScreen(dialog);
+}
+
+void WidenFieldsToTheirValues(QWidget* form) {
+  if (!form) return;
+  for (QLineEdit* edit : form->findChildren<QLineEdit*>()) {
+    // A spin box sizes its own editor from its range.
+    if (qobject_cast<QAbstractSpinBox*>(edit->parentWidget())) continue;
+    const QString text = edit->displayText();
+    if (text.isEmpty()) continue;
+    const QMargins margins = edit->textMargins();
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    // Two pixels of the editor's own margin each side, and one for the cursor.
+    const int need = edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 5 + margins.left() + margins.right();
+    // A short value keeps the field's own least width.
+    if (need <= std::max(edit->minimumWidth(), edit->minimumSizeHint().width())) continue;
+    if (edit->maximumWidth() < need) edit->setMaximumWidth(need);
+    edit->setMinimumWidth(need);
+  }
 }

@@ -28,3 +28,14 @@ void FitWindowToScreen(QWidget* window);
 // the screen has (a small or scaled desktop), it scrolls inside the dialog and
 // the button box stays below it, so no text is ever squeezed.
 void FitDialogFormToScreen(QDialog* dialog);
+
+// A dialog drawn at one fixed size is freed of it: it opens at that size where
+// its texts fit in it, larger where they need more (a larger font), and
+// scrolls its form where the screen is too small for what it needs.
+void FreeFixedDialogSize(QDialog* dialog);
+
+// Every line edit of `form` holding a value gets room for the whole of it in
+// the form's font (fixed widths drawn for another font or scale would cut the
+// digits): its minimum width, and its maximum if smaller, grow to fit. Called
+// once the fields hold the values the form opens with.
+void WidenFieldsToTheirValues(QWidget* form);

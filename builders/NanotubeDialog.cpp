@@ -1,5 +1,7 @@
 #include "builders/NanotubeDialog.h"
 
+#include "app/ScreenFit.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QDoubleSpinBox>
@@ -225,6 +227,7 @@ TCreateNanotubeDialog::TCreateNanotubeDialog(CarbonNanotubeParameters* rec, QWid
   showElements();
   // The form's sizes, widened where the fields need more room (larger fonts):
   // the fields never scroll sideways, and show whole where the screen allows.
+  WidenFieldsToTheirValues(body);
   const QSize fields = body->minimumSizeHint();
   scroll->setMinimumWidth(fields.width() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2);
   const QMargins m = outer->contentsMargins();

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QSizePolicy>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,12 +36,12 @@ QPoint Rounded(const QPointF& p) { return QPoint(inear(p.x()), inear(p.y())); }
 // Round half away from zero to a whole number, kept as a double.
 double Whole(double v) { return double(inear(v)); }
 
-// A plain widget at `place` holding a layout of the given kind without margins.
+// A plain widget in `column` holding a layout of the given kind without margins.
 template <class Layout>
-Layout* LaidOut(QWidget* parent, const char* name, const char* layoutName, const QRect& place) {
+Layout* LaidOut(QWidget* parent, const char* name, const char* layoutName, QBoxLayout* column) {
   auto* box = new QWidget(parent);
   box->setObjectName(name);
-  box->setGeometry(place);
+  column->addWidget(box);
   auto* layout = new Layout(box);
   layout->setObjectName(layoutName);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -234,16 +235,23 @@ void TSingleObjectDisplayWidget::ObjectToScreen(FRect& r) const {
 
 TSphericalSymmetryShapeDialog::TSphericalSymmetryShapeDialog(QWidget* parent) : QDialog(parent) {
   setObjectName("TSphericalSymmetryShapeDialog");
-  setFixedSize(884, 644);
   setWindowTitle("Create Icosahedral Spherical Shapes");
   // Closed windows go: each "SySh" makes a new one.
   setAttribute(Qt::WA_DeleteOnClose);
 
   viewer = new TSingleObjectDisplayWidget(this, nullptr);
   viewer->setObjectName("objectWidget");
-  viewer->setGeometry(190, 10, 681, 621);
+  // The controls in a column as wide as their texts, the shape beside them
+  // taking the rest: whatever the font or the scale of the desktop.
+  viewer->setMinimumSize(300, 300);
+  viewer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  auto* whole = new QHBoxLayout(this);
+  whole->setContentsMargins(10, 10, 10, 10);
+  auto* controls = new QVBoxLayout();
+  whole->addLayout(controls);
+  whole->addWidget(viewer, 1);
 
-  QVBoxLayout* column = LaidOut<QVBoxLayout>(this, "layoutWidget", "verticalLayout", QRect(10, 10, 173, 80));
+  QVBoxLayout* column = LaidOut<QVBoxLayout>(this, "layoutWidget", "verticalLayout", controls);
   QWidget* box = column->parentWidget();
   auto* shapeLabel = new QLabel("Shape:", box);
   shapeLabel->setObjectName("label_2");
@@ -270,23 +278,25 @@ TSphericalSymmetryShapeDialog::TSphericalSymmetryShapeDialog(QWidget* parent) : 
     if (layout) layout->addWidget(b);
     return b;
   };
-  auto* create = button("create", "Create", this);
-  create->setGeometry(10, 100, 171, 32);
-  QHBoxLayout* browse = LaidOut<QHBoxLayout>(this, "layoutWidget1", "horizontalLayout_2", QRect(10, 140, 171, 32));
+  auto* create = button("create", "Create", this, controls);
+  QHBoxLayout* browse = LaidOut<QHBoxLayout>(this, "layoutWidget1", "horizontalLayout_2", controls);
   previous = button("previous", "Prev", browse->parentWidget(), browse);
   next = button("next", "Next", browse->parentWidget(), browse);
-  QVBoxLayout* duals = LaidOut<QVBoxLayout>(this, "layoutWidget2", "verticalLayout_2", QRect(10, 220, 171, 89));
+  controls->addSpacing(40);
+  QVBoxLayout* duals = LaidOut<QVBoxLayout>(this, "layoutWidget2", "verticalLayout_2", controls);
   createDualButton = button("createDual", "Create Dual", duals->parentWidget(), duals);
   showDualButton = button("showDual", "Show Dual Shape", duals->parentWidget(), duals);
 
   QFont twelve = font();
   twelve.setPointSize(12);
-  separateWindow = button("createSeparateWindow", "Create Separate Window", this);
-  separateWindow->setGeometry(10, 320, 171, 41);
+  separateWindow = button("createSeparateWindow", "Create Separate Window", this, controls);
   separateWindow->setFont(twelve);
-  auto* octahedral = button("createOctahedralparticle", "Create Octahedral Particle", this);
-  octahedral->setGeometry(10, 369, 171, 41);
+  auto* octahedral = button("createOctahedralparticle", "Create Octahedral Particle", this, controls);
   octahedral->setFont(twelve);
+  controls->addStretch(1);
+  // Large where the screen has room; the program fits it to a smaller one as it shows.
+  resize(884, 644);
+  whole->activate();  // the viewer has its size before the dialog shows
 
   connect(create, &QPushButton::clicked, this, &TSphericalSymmetryShapeDialog::createShape);
   connect(next, &QPushButton::clicked, this, &TSphericalSymmetryShapeDialog::nextShape);

@@ -7,6 +7,7 @@
 #include "core/TAtom.h"
 #include "crystal/TCrystal.h"
 #include "dialogs/TAtomTable.h"
+#include "app/ScreenFit.h"
 #include "ui_TAtomDialog.h"
 
 namespace {
@@ -30,6 +31,7 @@ void FillAtomRow(TAtomTable* table, int row, const TAtom& atom) {
 
 TAtomDialog::TAtomDialog(TCrystal* crystal, QWidget* parent) : QDialog(parent), ui(new Ui::TAtomDialog) {
   ui->setupUi(this);
+  FreeFixedDialogSize(this);
   TAtomTable* table = ui->tableWidget;
   const int count = crystal && crystal->viewAtoms ? std::max(0, crystal->numAtoms) : 0;
   {

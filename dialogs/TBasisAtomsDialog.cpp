@@ -15,6 +15,7 @@
 #include "dialogs/TAtomTable.h"
 #include "dialogs/ViewDialogFields.h"
 #include "formats/AtomData.h"
+#include "app/ScreenFit.h"
 #include "ui_TBasisAtomsDialog.h"
 
 namespace {
@@ -67,6 +68,7 @@ double ReadNumberCell(const QString& text, double recordValue) {
 TBasisAtomsDialog::TBasisAtomsDialog(TCrystal* crystal, QWidget* parent)
     : QDialog(parent), ui(new Ui::TBasisAtomsDialog), mCrystal(crystal) {
   ui->setupUi(this);
+  FreeFixedDialogSize(this);
   mReady = false;
   mAddButton = ui->addAtom;
   mDeleteButton = ui->deleteAtom;

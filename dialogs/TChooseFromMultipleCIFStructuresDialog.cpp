@@ -1,6 +1,8 @@
 #include "dialogs/TChooseFromMultipleCIFStructuresDialog.h"
 
 #include <QHeaderView>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QTableWidget>
 
 #include "app/BorderLayout.h"
@@ -37,6 +39,26 @@ TChooseFromMultipleCIFStructuresDialog::TChooseFromMultipleCIFStructuresDialog(T
   connect(ui->chooseStructure, &QPushButton::clicked, this, &TChooseFromMultipleCIFStructuresDialog::selectCrystal);
   connect(ui->closeWindow, &QPushButton::clicked, this, &QDialog::reject);
   if (count > 0) setCurrentCrystal(0);
+  // The form is drawn at one size; on a screen too small for it (a desktop
+  // scaled by 2) it scrolls inside the dialog instead of running off the screen.
+  auto* form = new QWidget;
+  form->setObjectName(QStringLiteral("scrolledForm"));
+  const QList<QWidget*> parts = findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  for (QWidget* part : parts) {
+    const bool hidden = part->isHidden();
+    part->setParent(form);
+    part->setVisible(!hidden);
+  }
+  form->setFixedSize(797, 568);
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("formScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(form);
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(scroll);
+  setMinimumSize(0, 0);
+  setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
   setGeometry(140, 200, 797, 568);
 }
 

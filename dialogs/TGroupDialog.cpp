@@ -5,6 +5,9 @@
 #include <QLineEdit>
 
 #include "app/TColorButton.h"
+#include <QVBoxLayout>
+
+#include "app/ScreenFit.h"
 #include "ui_TGroupDialog.h"
 
 namespace {
@@ -15,6 +18,11 @@ constexpr int kLargestTag = 9999;
 TGroupDialog::TGroupDialog(int tagId, QWidget* parent)
     : QDialog(parent), ui(new Ui::TGroupDialog), tag(tagId) {
   ui->setupUi(this);
+  // Laid out, so the texts show whole in any font.
+  auto* whole = new QVBoxLayout(this);
+  whole->addWidget(ui->layoutWidget);
+  whole->addWidget(ui->buttonBox);
+  FreeFixedDialogSize(this);
   checkBox = ui->checkBox;
   lineEdit = ui->lineEdit;
   toolButton = ui->toolButton;

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <functional>
 #include <cmath>
 #include <cstdio>
@@ -109,11 +110,14 @@ TSiteBrowser::TSiteBrowser(TCrystalObject* object, QWidget* parent)
   setWindowTitle(QStringLiteral("Site Properties: ") + QString::fromLatin1(object ? object->name : ""));
   const int widths[] = {100, 40, 40, 60};
   for (int c = 0; c < 4; ++c) treeWidget->setColumnWidth(c, widths[c]);
-  treeWidget->setGeometry(0, 0, 260, 400);
+  // The list fills the dialog, which the program fits to a small screen as it shows.
+  auto* whole = new QVBoxLayout(this);
+  whole->setContentsMargins(0, 0, 0, 0);
+  whole->addWidget(treeWidget);
   // Only the radius opens an editor, and only on a double click (below).
   treeWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
   if (parent) setGeometry(parent->width(), parent->y(), 260, 400);
-  setFixedSize(260, 400);
+  resize(260, 400);
   connect(treeWidget, &QTreeWidget::itemClicked, this, &TSiteBrowser::itemClicked);
   connect(treeWidget, &QTreeWidget::itemDoubleClicked, this, &TSiteBrowser::onTreeWidgetItemDoubleClicked);
   treeWidget->setItemDelegateForColumn(kColorColumn, new TSiteBrowserColumnDelegate(treeWidget, this));

@@ -14,11 +14,13 @@
 #include "dialogs/TAtomTable.h"
 #include "dialogs/ViewDialogFields.h"
 #include "formats/SymopText.h"
+#include "app/ScreenFit.h"
 #include "ui_TSymmopsDialog.h"
 
 TSymmopsDialog::TSymmopsDialog(TCrystal* crystal, QWidget* parent)
     : QDialog(parent), mCrystal(crystal), ui(new Ui::TSymmopsDialog) {
   ui->setupUi(this);
+  FreeFixedDialogSize(this);
   tableWidget = ui->tableWidget;
   connect(tableWidget, &QTableWidget::cellChanged, this, &TSymmopsDialog::handleCellChanged);
   connect(this, &TSymmopsDialog::textChanged, this, &TSymmopsDialog::handleTextChanged);

@@ -44,9 +44,10 @@ double Radians(double degrees) { return degrees * Pi / 180.0; }
 TKCBEDPatternOptionsDialog::TKCBEDPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
     : QDialog(parent), ui(new Ui::TKCBEDPatternOptionsDialog), mLattice(lattice) {
   ui->setupUi(this);
-  FitDialogFormToScreen(this);
   for (QLineEdit* edit : findChildren<QLineEdit*>()) SetNumberValidator(edit);
   initialize();
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
 }
 
 TKCBEDPatternOptionsDialog::~TKCBEDPatternOptionsDialog() { delete ui; }

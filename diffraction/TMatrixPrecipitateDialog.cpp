@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "app/ScreenFit.h"
 #include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "core/UserMessages.h"
@@ -43,6 +44,8 @@ TMatrixPrecipitateDialog::TMatrixPrecipitateDialog(TMatrixPrecipitateDiffraction
     : QDialog(parent), mForm(new Ui::TMatrixPrecipitateDialog), mPattern(pattern) {
   mForm->setupUi(this);
   initialize();
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
 }
 
 TMatrixPrecipitateDialog::~TMatrixPrecipitateDialog() { delete mForm; }

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <cmath>
 
+#include "app/ScreenFit.h"
 #include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "diffraction/PatternDialogFields.h"
@@ -16,6 +17,8 @@ TReciprocalPatternOptionsDialog::TReciprocalPatternOptionsDialog(TRecipLattice* 
   for (QLineEdit* edit : {ui->diskRadius, ui->maxExcitationError, ui->maxGVector, ui->minStructureFactor})
     SetNumberValidator(edit);
   initialize();
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
 }
 
 TReciprocalPatternOptionsDialog::~TReciprocalPatternOptionsDialog() { delete ui; }

@@ -14,10 +14,11 @@
 TRingPatternOptionsDialog::TRingPatternOptionsDialog(TRecipLattice* lattice, QWidget* parent)
     : QDialog(parent), ui(new Ui::TRingPatternOptionsDialog), mLattice(lattice) {
   ui->setupUi(this);
-  FitDialogFormToScreen(this);
   SetNumberValidator(ui->maxGVector);
   SetNumberValidator(ui->minStructureFactor);
   initialize();
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
 }
 
 TRingPatternOptionsDialog::~TRingPatternOptionsDialog() { delete ui; }

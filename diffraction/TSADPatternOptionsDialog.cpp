@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <cmath>
 
+#include "app/ScreenFit.h"
 #include "core/Colors.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
@@ -28,6 +29,8 @@ TSADPatternOptionsDialog::TSADPatternOptionsDialog(TRecipLattice* lattice, QWidg
                            ui->maxGVector, ui->minStructureFactor})
     SetNumberValidator(field, true);
   initialize();
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
 }
 
 TSADPatternOptionsDialog::~TSADPatternOptionsDialog() { delete ui; }

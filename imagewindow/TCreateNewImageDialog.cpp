@@ -1,5 +1,6 @@
 #include "imagewindow/TCreateNewImageDialog.h"
 
+#include "app/ScreenFit.h"
 #include "ui_TCreateNewImageDialog.h"
 
 namespace {
@@ -17,7 +18,12 @@ TCreateNewImageDialog::TCreateNewImageDialog(CreateNewImageRec* r, QWidget* pare
   ui->setupUi(this);
   connect(ui->buttonBox, &QDialogButtonBox::accepted, this, &TCreateNewImageDialog::accept);
   connect(ui->buttonBox, &QDialogButtonBox::rejected, this, &TCreateNewImageDialog::reject);
-  if (!record) return;
+  if (record) initialize();
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
+}
+
+void TCreateNewImageDialog::initialize() {
   ui->imageWidth->setText(QString::number(record->imageWidth));
   ui->imageHeight->setText(QString::number(record->imageHeight));
   (record->complex ? ui->complexData : ui->realData)->setChecked(true);

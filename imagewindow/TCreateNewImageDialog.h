@@ -21,6 +21,8 @@ class TCreateNewImageDialog : public QDialog {
   void accept() override;
 
  private:
+  // The fields show the record.
+  void initialize();
   Ui::TCreateNewImageDialog* ui;  // owned
   CreateNewImageRec* record;      // not owned
 };

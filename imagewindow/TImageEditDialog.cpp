@@ -1,5 +1,6 @@
 #include "imagewindow/TImageEditDialog.h"
 
+#include "app/ScreenFit.h"
 #include "core/FourCC.h"
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
@@ -49,6 +50,8 @@ TImageEditDialog::TImageEditDialog(TImage* im, QWidget* parent)
   // The check box's toggles run its slot from the start, filling included.
   connect(ui->xEqualYcalibration, &QCheckBox::toggled, this, &TImageEditDialog::xEqualYcalibrationToggled);
   Fill(ReadImageInformation(image));
+  WidenFieldsToTheirValues(this);
+  FitDialogFormToScreen(this);
   // Only the user's edits and clicks from here on.
   connect(ui->calibrationX, &QLineEdit::textEdited, this, &TImageEditDialog::xCalibrationEdited);
   connect(ui->calibrationY, &QLineEdit::textEdited, this, &TImageEditDialog::yCalibrationEdited);

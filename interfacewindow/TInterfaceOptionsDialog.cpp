@@ -1,5 +1,7 @@
 #include "interfacewindow/TInterfaceOptionsDialog.h"
 
+#include "app/ScreenFit.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -31,6 +33,7 @@ TInterfaceOptionsDialog::TInterfaceOptionsDialog(TInterfaceOptionsRecord* r, QWi
   ui->setupUi(this);
   ui->retranslateUi(this);
   initialize();
+  WidenFieldsToTheirValues(this);
 }
 
 TInterfaceOptionsDialog::~TInterfaceOptionsDialog() { delete ui; }

@@ -58,7 +58,12 @@ TEST(SphericalShapeDialog, FormAndStartState) {
   EXPECT_EQ(d.windowTitle(), "Create Icosahedral Spherical Shapes");
   EXPECT_EQ(d.size(), QSize(884, 644));
   ASSERT_NE(Viewer(d), nullptr);
-  EXPECT_EQ(Viewer(d)->geometry(), QRect(190, 10, 681, 621));
+  // The shape takes the room the column of controls leaves, whatever their font.
+  const QRect viewer = Viewer(d)->geometry();
+  EXPECT_GT(viewer.left(), Button(d, "createSeparateWindow")->geometry().right());
+  EXPECT_GE(Button(d, "createSeparateWindow")->width(), Button(d, "createSeparateWindow")->sizeHint().width());
+  EXPECT_GE(viewer.width(), 600);
+  EXPECT_GE(viewer.height(), 600);
   EXPECT_EQ(d.findChild<QLineEdit*>("cardinality")->text(), "1");
   auto* shape = d.findChild<QComboBox*>("shape");
   ASSERT_EQ(shape->count(), 2);

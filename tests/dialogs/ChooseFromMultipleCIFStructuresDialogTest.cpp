@@ -67,8 +67,10 @@ TEST(ChooseFromMultipleCIFStructures, PagesThroughTheBlocksAndOpensCopies) {
   {
     TChooseFromMultipleCIFStructuresDialog chooser(array, 2);
     EXPECT_EQ(chooser.windowTitle(), QStringLiteral("CIF File Structures"));
-    EXPECT_EQ(chooser.minimumSize(), QSize(797, 568));
-    EXPECT_EQ(chooser.maximumSize(), QSize(797, 568));
+    // Drawn at one size, which it opens at; a smaller screen scrolls the form.
+    EXPECT_EQ(chooser.size(), QSize(797, 568));
+    EXPECT_EQ(Child<QWidget>(chooser, "scrolledForm")->size(), QSize(797, 568));
+    EXPECT_LT(chooser.minimumSizeHint().height(), 400);
     EXPECT_EQ(chooser.pos(), QPoint(140, 200));
     EXPECT_EQ(chooser.parent(), nullptr);
     chooser.show();

@@ -25,7 +25,8 @@ TColorButton* Swatch(QDialog* d) { return d->findChild<TColorButton*>(QStringLit
 
 TEST(GroupDialog, ProposesTheIdWithCyanAndNoColourChosen) {
   TGroupDialog d(7);
-  EXPECT_EQ(d.size(), QSize(295, 137));
+  // Opens at the size it was drawn at, or larger where its texts need more room.
+  EXPECT_EQ(d.size(), QSize(295, 137).expandedTo(d.minimumSizeHint()));
   EXPECT_EQ(d.windowTitle(), "Create Group Dialog");
   EXPECT_EQ(IdField(&d)->text(), "7");
   EXPECT_FALSE(Box(&d)->isChecked());
@@ -111,7 +112,8 @@ TEST(GroupDialog, RunnerHandsBackIdAndColourOnOkAndNothingOnCancel) {
 
 TEST(ChooseUnitCellContentDialog, AllLayersUnlessTheActiveLayerIsChosenEvenOnEscape) {
   TChooseUnitCellContentDialog d;
-  EXPECT_EQ(d.size(), QSize(338, 154));
+  // Opens at the size it was drawn at, or larger where its texts need more room.
+  EXPECT_EQ(d.size(), QSize(338, 154).expandedTo(d.minimumSizeHint()));
   EXPECT_TRUE(d.includeAll());
   d.grab().save(ShotPath("unit-cell-content"));
 

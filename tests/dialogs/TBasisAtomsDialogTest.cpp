@@ -41,8 +41,8 @@ TEST(BasisAtomsDialog, ShowsEachBasisAtomInARow) {
   auto rutile = Rutile();
   TBasisAtomsDialog dialog(rutile.get(), nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Atoms in the Motif");
-  EXPECT_EQ(dialog.maximumSize(), QSize(500, 417));
-  EXPECT_EQ(dialog.minimumSize(), QSize(450, 417));
+  // Opens at the size it was drawn at, or larger where its texts need more room.
+  EXPECT_EQ(dialog.size(), QSize(500, 417).expandedTo(dialog.minimumSizeHint()));
   TAtomTable* table = dialog.table();
   ASSERT_EQ(table->rowCount(), 2);
   ASSERT_EQ(table->columnCount(), 7);

@@ -39,7 +39,8 @@ TEST(SymmopsDialog, SplitsEachOperatorIntoThreeCells) {
   auto crystal = WithOperators({"x,y,z", "-x+1/2, y ,z", "-y,x-y,z+1/3"});
   TSymmopsDialog dialog(crystal.get(), nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Symmetry Operators");
-  EXPECT_EQ(dialog.size(), QSize(335, 322));
+  // Opens at the size it was drawn at, or larger where its texts need more room.
+  EXPECT_EQ(dialog.size(), QSize(335, 322).expandedTo(dialog.minimumSizeHint()));
   QTableWidget* table = dialog.table();
   ASSERT_EQ(table->rowCount(), 3);
   ASSERT_EQ(table->columnCount(), 3);

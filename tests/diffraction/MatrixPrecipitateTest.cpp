@@ -247,8 +247,11 @@ TEST_F(MatrixPrecipitateTest, ReplacingTheSelectedCrystalForgetsItsLattice) {
   pattern->mSelectedLattice = pattern->LatticeAt(Pattern::kPrecipitate1);
   TMatrixPrecipitateDialog dialog(pattern.get(), nullptr);
   EXPECT_EQ(dialog.windowTitle(), "Matrix / Precipitate Orientation Relationship");
-  EXPECT_EQ(dialog.minimumSize(), QSize(735, 428));
-  EXPECT_EQ(dialog.maximumSize(), QSize(735, 428));
+  // Drawn at one size but not held to it: room for its texts in any font,
+  // a scrolled form on a screen too small for it.
+  EXPECT_EQ(dialog.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_GE(dialog.width(), dialog.minimumSizeHint().width());
+  EXPECT_GE(dialog.height(), dialog.minimumSizeHint().height());
   // Matched from the pattern: Al3Sc is item 1, precipitate 2 is "None" and off.
   EXPECT_EQ(Picker(dialog, "choosePrecipitate1")->currentIndex(), 1);
   EXPECT_EQ(Picker(dialog, "choosePrecipitate2")->currentText(), "None");

@@ -345,8 +345,11 @@ TEST(ReciprocalPatternOptions, FormNamesSizesAndTexts) {
   TReciprocalPatternOptionsDialog d(&lattice, &window);
   EXPECT_EQ(d.objectName(), "TReciprocalPatternOptionsDialog");
   EXPECT_EQ(d.windowTitle(), "SAD Pattern Options");
-  EXPECT_EQ(d.minimumSize(), QSize(691, 263));
-  EXPECT_EQ(d.maximumSize(), QSize(691, 263));
+  // Drawn at one size but not held to it: room for its texts in any font,
+  // a scrolled form on a screen too small for it.
+  EXPECT_EQ(d.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_GE(d.width(), d.minimumSizeHint().width());
+  EXPECT_GE(d.height(), d.minimumSizeHint().height());
   const std::map<std::string, QString> texts = {
       {"indexKikuchiLines", "Index Kikuchi Lines"}, {"indexDiffractionSpots", "Index Diffraction Spots"},
       {"showDSpacings", "Show d-spacings"}, {"drawKikuchiLines", "Draw Kikuchi Lines"},

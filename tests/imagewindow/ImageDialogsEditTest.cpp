@@ -67,8 +67,11 @@ TEST(ImageDialogsEdit, FormCarriesTheNamedWidgets) {
   TImageEditDialog d(image.get());
   EXPECT_EQ(d.objectName(), "TImageEditDialog");
   EXPECT_EQ(d.windowTitle(), "Image Information");
-  EXPECT_EQ(d.minimumSize(), QSize(497, 465));
-  EXPECT_EQ(d.maximumSize(), QSize(497, 465));
+  // Drawn at one size but not held to it: room for its texts in any font,
+  // a scrolled form on a screen too small for it.
+  EXPECT_EQ(d.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_GE(d.width(), d.minimumSizeHint().width());
+  EXPECT_GE(d.height(), d.minimumSizeHint().height());
   struct Named {
     const char* name;
     const char* text;

@@ -70,8 +70,11 @@ TEST(ImageDialogsNewImage, DialogShowsTheRecord) {
   TCreateNewImageDialog d(&r);
   EXPECT_EQ(d.objectName(), "TCreateNewImageDialog");
   EXPECT_EQ(d.windowTitle(), "Create New Image");
-  EXPECT_EQ(d.minimumSize(), QSize(640, 229));
-  EXPECT_EQ(d.maximumSize(), QSize(640, 229));
+  // Drawn at one size but not held to it: room for its texts in any font,
+  // a scrolled form on a screen too small for it.
+  EXPECT_EQ(d.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+  EXPECT_GE(d.width(), d.minimumSizeHint().width());
+  EXPECT_GE(d.height(), d.minimumSizeHint().height());
   EXPECT_EQ(Text(d, "imageWidth"), "300");
   EXPECT_EQ(Text(d, "imageHeight"), "200");
   EXPECT_EQ(Text(d, "realValue"), "2.5");

@@ -6,23 +6,34 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTextDocument>
 #include <QTimer>
 #include <QWindow>
+#include <algorithm>
 #include <functional>
+#include <iostream>
+#include <memory>
+#include <set>
 
+#include "app/DatabaseSearchWindowMaker.h"
 #include "app/GeneralDialogs.h"
 #include "app/ScreenFit.h"
 #include "app/TLogWindow.h"
@@ -33,12 +44,31 @@
 #include "app/TUpdateApplicationDialog.h"
 #include "interface/getNumberOfSlicesDialog.h"
 #include "app/WindowsMenu.h"
+#include "core/ElementTables.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TClipboardWindow.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "dialogs/TAtomDialog.h"
+#include "dialogs/TAtomInfoDialog.h"
+#include "dialogs/TBasisAtomsDialog.h"
+#include "dialogs/TChooseFromMultipleCIFStructuresDialog.h"
+#include "dialogs/TChooseUnitCellContentDialog.h"
+#include "dialogs/TCubicSpacegroupDialog.h"
+#include "dialogs/TGroupDialog.h"
+#include "dialogs/THexagonalSpacegroupDialog.h"
+#include "dialogs/TMonoclinicSpacegroupDialog.h"
+#include "dialogs/TOrthorhombicSpacegroupDialog.h"
+#include "dialogs/TPeriodicTableDialog.h"
+#include "dialogs/TSymmopsDialog.h"
+#include "dialogs/TTetragonalSpacegroupDialog.h"
+#include "dialogs/TTrigonalSpacegroupDialog.h"
+#include "diffraction/TDiffractionWindow.h"
+#include "diffraction/TRecipLattice.h"
 #include "tests/common/TestSupport.h"
+#include "tests/diffraction/PatternTestSupport.h"
+#include "tests/program/gl/WindowKinds.h"
 #include "volumedisplay/TCreate3DSurfaceDialog.h"
 
 namespace {
@@ -80,21 +110,63 @@ void ExpectInsideScreen(QWidget* w, const char* what) {
       << available.height();
 }
 
-// No visible label, check box or radio button is narrower or lower than its text.
-void ExpectTextsWhole(QWidget* w, const char* what) {
+// No visible label, check box, radio button, push button or group box title
+// is narrower or lower than its text, and no number field is too narrow for
+// its value.
+void ExpectTextsWhole(QWidget* w, const QString& what) {
+  const std::string where = what.toStdString();
   for (QLabel* label : w->findChildren<QLabel*>()) {
     if (!label->isVisibleTo(w) || label->text().isEmpty()) continue;
-    const QString name = label->objectName() + " \"" + label->text() + "\"";
+    const std::string name = (label->objectName() + " \"" + label->text() + "\"").toStdString();
     if (label->wordWrap()) {
-      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << what << ": " << name.toStdString();
-    } else {
-      EXPECT_LE(label->sizeHint().width(), label->width()) << what << ": " << name.toStdString();
-      EXPECT_LE(label->minimumSizeHint().height(), label->height()) << what << ": " << name.toStdString();
+      EXPECT_LE(label->heightForWidth(label->width()), label->height()) << where << ": " << name;
+      continue;
+    }
+    EXPECT_LE(label->sizeHint().width(), label->width()) << where << ": " << name;
+    EXPECT_LE(label->minimumSizeHint().height(), label->height()) << where << ": " << name;
+    const bool rich = label->textFormat() == Qt::RichText ||
+                      (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    if (rich) continue;
+    QString shown = label->text();
+    if (label->buddy()) shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    int widest = 0;
+    for (const QString& line : shown.split('\n')) widest = std::max(widest, label->fontMetrics().horizontalAdvance(line));
+    EXPECT_LE(widest, label->contentsRect().width() - 2 * label->margin()) << where << ": " << name;
+  }
+  for (QAbstractButton* button : w->findChildren<QAbstractButton*>()) {
+    if (!button->isVisibleTo(w) || button->text().isEmpty()) continue;
+    if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+      EXPECT_LE(button->sizeHint().width(), button->width()) << where << ": " << button->text().toStdString();
+    } else if (qobject_cast<QPushButton*>(button)) {
+      // A push button's hint has a width of style below which a short text
+      // still shows whole: its text and the style's margins must fit.
+      const QString text = QString(button->text()).remove(QRegularExpression(QStringLiteral("&(?!&)")));
+      QStyle* style = button->style();
+      const int icon = button->icon().isNull() ? 0 : button->iconSize().width() + 4;
+      const int needed = button->fontMetrics().horizontalAdvance(text) + icon +
+                         2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) / 2 +
+                              style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+      EXPECT_LE(needed, button->width()) << where << ": button " << button->text().toStdString();
     }
   }
-  for (QAbstractButton* box : w->findChildren<QAbstractButton*>()) {
-    if (!box->isVisibleTo(w) || !(qobject_cast<QCheckBox*>(box) || qobject_cast<QRadioButton*>(box))) continue;
-    EXPECT_LE(box->sizeHint().width(), box->width()) << what << ": " << box->text().toStdString();
+  for (QGroupBox* box : w->findChildren<QGroupBox*>()) {
+    if (!box->isVisibleTo(w) || box->title().isEmpty()) continue;
+    const int title = box->fontMetrics().horizontalAdvance(QString(box->title()).remove(QRegularExpression("&(?!&)")));
+    EXPECT_LE(title, box->width()) << where << ": group " << box->title().toStdString();
+  }
+  // Numbers, vectors of numbers and spin box values: the whole value between
+  // the frame and the line edit's own margins.
+  static const QRegularExpression number(QStringLiteral("^[-+0-9.,eE ()/%]*[0-9][-+0-9.,eE ()/%]*$"));
+  for (QLineEdit* edit : w->findChildren<QLineEdit*>()) {
+    if (!edit->isVisibleTo(w)) continue;
+    const bool inSpinBox = qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) != nullptr;
+    const QString text = edit->displayText();
+    if (text.isEmpty() || (!inSpinBox && !number.match(text).hasMatch())) continue;
+    const QMargins margins = edit->textMargins();
+    const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+    const int needed = edit->fontMetrics().horizontalAdvance(text) + 2 * frame + 4 + margins.left() + margins.right();
+    const QString name = inSpinBox ? edit->parentWidget()->objectName() : edit->objectName();
+    EXPECT_LE(needed, edit->width()) << where << ": field " << name.toStdString() << " \"" << text.toStdString() << "\"";
   }
 }
 
@@ -118,11 +190,11 @@ void WithModalDialog(const std::function<void()>& open, const std::function<void
   EXPECT_TRUE(seen) << "no dialog";
 }
 
-void CheckDialog(QDialog* dialog, const char* what) {
-  SCOPED_TRACE(what);
-  ExpectInsideScreen(dialog, what);
+void CheckDialog(QDialog* dialog, const QString& what) {
+  SCOPED_TRACE(what.toStdString());
+  ExpectInsideScreen(dialog, what.toLatin1().constData());
   ExpectTextsWhole(dialog, what);
-  SaveScreen(QString::fromLatin1(what));
+  SaveScreen(what);
 }
 
 class ScreenFit : public ::testing::Test {
@@ -325,6 +397,177 @@ TEST_F(ScreenFit, DialogsOpenInsideTheScreenWithTheirLabelsWhole) {
     TTimeBar progress(QStringLiteral("Computing the diffraction pattern of a large crystal"));
     ASSERT_TRUE(WaitExposed(&progress));
     CheckDialog(&progress, "progress");
+  }
+}
+
+// Checks each dialog a command opens, once per kind of dialog, as it comes
+// on screen, and closes it: modal ones at once, modeless ones after the
+// command returns.
+class DialogInspector : public QObject {
+ public:
+  std::set<QString> checked;  // class and title of every dialog checked
+  QString command;            // what opened the dialogs now on screen
+
+  DialogInspector() {
+    timer.setInterval(20);
+    QObject::connect(&timer, &QTimer::timeout, this, [this] {
+      if (busy) return;  // checking runs the event loop, which fires this again
+      busy = true;
+      QWidget* modal = QApplication::activeModalWidget();
+      if (auto* dialog = qobject_cast<QDialog*>(modal)) {
+        Inspect(dialog);
+        dialog->reject();
+      } else if (modal) {
+        modal->close();
+      }
+      if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+      busy = false;
+    });
+    timer.start();
+  }
+
+  // The modeless dialogs the command left on screen.
+  void InspectModeless(const QList<QWidget*>& shownBefore) {
+    QCoreApplication::processEvents();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* dialog = qobject_cast<QDialog*>(top);
+      if (!dialog || !dialog->isVisible() || shownBefore.contains(top)) continue;
+      Inspect(dialog);
+      dialog->hide();
+    }
+  }
+
+ private:
+  void Inspect(QDialog* dialog) {
+    // One look per dialog and purpose: the document's name after a colon varies.
+    const QString key =
+        QString::fromLatin1(dialog->metaObject()->className()) + ":" + dialog->windowTitle().section(':', 0, 0);
+    if (!checked.insert(key).second) return;
+    SCOPED_TRACE(command.toStdString());
+    EXPECT_TRUE(WaitExposed(dialog)) << key.toStdString();
+    QString file = key;
+    file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9]+")), QStringLiteral("-"));
+    CheckDialog(dialog, file);
+  }
+
+  QTimer timer;
+  bool busy = false;
+};
+
+QList<QWidget*> ShownTopLevels() {
+  QList<QWidget*> shown;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible()) shown << top;
+  return shown;
+}
+
+// Every command of every menu in front of every kind of window: each dialog
+// that opens is checked, so a new dialog is covered the day a menu reaches it.
+TEST_F(ScreenFit, EveryDialogTheMenusReachFitsWithItsTextsWhole) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  // Questions and file choices answered "cancel" by the script: its own
+  // dialogs are checked above; here only the program's own.
+  SetUserMessageHandler(&ScriptedMessages());
+  std::vector<windowkinds::TWindowKind> kinds(std::begin(windowkinds::kWindowKinds),
+                                              std::end(windowkinds::kWindowKinds));
+  kinds.push_back({"diffraction window", [] {
+                     auto* w = new TDiffractionWindow(
+                         patterntest::MakePattern(patterntest::Silicon(), kSADPattern, TVector(0, 1, 1, 0), nullptr)
+                             .release(),
+                         nullptr);
+                     w->setWindowTitle("SAD Pattern of Si");
+                     w->show();
+                     return static_cast<TWindow*>(w);
+                   }});
+  if (TDatabaseSearchWindowMaker maker = GetDatabaseSearchWindowMaker())
+    kinds.push_back({"database window", [maker]() -> TWindow* {
+                       auto* w = qobject_cast<TWindow*>(maker());
+                       if (w) w->show();
+                       return w;
+                     }});
+  DialogInspector inspector;
+  for (const windowkinds::TWindowKind& kind : kinds) {
+    std::vector<QString> names;
+    for (QAction* a : windowkinds::SharedActions()) names.push_back(windowkinds::NameOf(a));
+    // A fresh window only when a command closed it or opened another: most
+    // commands leave the window as it was, and making one is the slow part.
+    QPointer<TWindow> window;
+    QList<QWidget*> settled;
+    for (const QString& name : names) {
+      if (!window || gFrontWindow != window || ShownTopLevels() != settled) {
+        windowkinds::CloseEverything();
+        window = kind.make();
+        ASSERT_NE(window, nullptr) << kind.name;
+        settled = ShownTopLevels();
+      }
+      gFrontWindow = window;
+      window->SetMenuItems();
+      QAction* action = nullptr;
+      for (QAction* a : windowkinds::SharedActions())
+        if (windowkinds::NameOf(a) == name) action = a;
+      if (!action || action == gTheApp->actionQuit || !action->isVisible() || !action->isEnabled()) continue;
+      if (window->windowsMenuAction == action) continue;
+      inspector.command = QStringLiteral("%1 in a %2").arg(name, QString::fromLatin1(kind.name));
+      const QList<QWidget*> before = ShownTopLevels();
+      ScriptedMessages().clear();
+      action->trigger();
+      inspector.InspectModeless(before);
+    }
+  }
+  windowkinds::CloseEverything();
+  QStringList seen;
+  for (const QString& key : inspector.checked) seen << key;
+  std::cout << "dialogs checked: " << seen.join(QStringLiteral(", ")).toStdString() << std::endl;
+  // The walk reaches the dialogs of the crystal, pattern, image and section windows.
+  for (const char* kind : {"TRandomizeDialog", "TKCBEDPatternOptionsDialog", "TRingPatternOptionsDialog",
+                           "TSADPatternOptionsDialog", "TReciprocalPatternOptionsDialog", "TExtendCrystalDialog",
+                           "TViewCrystalDialog", "TImageEditDialog", "TCreateNewInterfaceDialog",
+                           "TInterfaceOptionsDialog", "TBondsDialog", "TSiteBrowser"})
+    EXPECT_TRUE(std::any_of(seen.begin(), seen.end(),
+                            [kind](const QString& key) { return key.startsWith(QLatin1String(kind) + ":"); }))
+        << kind;
+}
+
+// The dialogs no menu opens directly: those of the Crystal Data dialog's
+// buttons, the space group pickers, and those a click on an atom or a choice
+// in another dialog opens.
+TEST_F(ScreenFit, DialogsOpenedFromOtherDialogsFitWithTheirTextsWhole) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  std::unique_ptr<TCrystal> silicon(FromDocument(TestDataDir("crystal") + "/silicon.cif"));
+  ASSERT_NE(silicon, nullptr);
+  std::unique_ptr<TCrystal> second(FromDocument(TestDataDir("crystal") + "/silicon.cif"));
+  TCrystal* both[2] = {silicon.get(), second.get()};
+  TAtom atom;
+  atom.atomicNumber = 26;
+  atom.symbol = chemsymb[25];
+  atom.x = 0.25, atom.y = 0.5, atom.z = 1.0 / 3.0;
+  atom.radius = 1.26;
+  atom.SetName("Fe1");
+  struct Made {
+    const char* name;
+    std::function<QDialog*()> make;
+  } made[] = {
+      {"atoms", [&] { return static_cast<QDialog*>(new TAtomDialog(silicon.get(), nullptr)); }},
+      {"basis-atoms", [&] { return static_cast<QDialog*>(new TBasisAtomsDialog(silicon.get(), nullptr)); }},
+      {"symmetry-operators", [&] { return static_cast<QDialog*>(new TSymmopsDialog(silicon.get(), nullptr)); }},
+      {"atom-info", [&] { return static_cast<QDialog*>(new TAtomInfoDialog(&atom)); }},
+      {"group", [] { return static_cast<QDialog*>(new TGroupDialog(1)); }},
+      {"periodic-table", [] { return static_cast<QDialog*>(new TPeriodicTableDialog(26)); }},
+      {"unit-cell-content", [] { return static_cast<QDialog*>(new TChooseUnitCellContentDialog); }},
+      {"cif-blocks", [&] { return static_cast<QDialog*>(new TChooseFromMultipleCIFStructuresDialog(both, 2)); }},
+      {"cubic-groups", [] { return static_cast<QDialog*>(new TCubicSpacegroupDialog(227, false)); }},
+      {"hexagonal-groups", [] { return static_cast<QDialog*>(new THexagonalSpacegroupDialog(194)); }},
+      {"trigonal-groups", [] { return static_cast<QDialog*>(new TTrigonalSpacegroupDialog(166, false)); }},
+      {"tetragonal-groups", [] { return static_cast<QDialog*>(new TTetragonalSpacegroupDialog(139, false)); }},
+      {"orthorhombic-groups", [] { return static_cast<QDialog*>(new TOrthorhombicSpacegroupDialog(62, false)); }},
+      {"monoclinic-groups", [] { return static_cast<QDialog*>(new TMonoclinicSpacegroupDialog(14)); }},
+  };
+  for (const Made& m : made) {
+    std::unique_ptr<QDialog> dialog(m.make());
+    dialog->show();
+    ASSERT_TRUE(WaitExposed(dialog.get())) << m.name;
+    CheckDialog(dialog.get(), QString::fromLatin1(m.name));
+    dialog->hide();
   }
 }
 
