@@ -92,14 +92,23 @@ void Wheel(QWidget* w, int delta) {
   QApplication::sendEvent(w, &e);
 }
 
+// The held keys as the toolkit's own events set them: QTest's key events
+// reach the toolkit's state on any platform, while a display server's query
+// sees only keys really pressed.
+void HoldKeysWithToolkitEvents() {
+  SetModifiersNowSource([] { return QGuiApplication::keyboardModifiers(); });
+}
+
 class WindowBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     palette = std::make_unique<TToolWindow>();
     gToolWindow = palette.get();
     gOptionKeyDown = gShiftKeyDown = false;
+    HoldKeysWithToolkitEvents();
   }
   void TearDown() override {
+    SetModifiersNowSource(nullptr);
     gOptionKeyDown = gShiftKeyDown = false;
     for (QPointer<TWindow>& w : made) delete w.data();
     FlushDeletes();

@@ -42,10 +42,6 @@ void InstallDnaPairAndStrandHooks() __attribute__((weak));
 void InstallInterfaceWindows() __attribute__((weak));
 void InstallImageWindows() __attribute__((weak));
 void InstallVolumes() __attribute__((weak));
-// Suites that link the window base read the held modifier keys from the
-// toolkit's own state, which QTest's key events set on every platform; the
-// platform's query under a display server sees only keys really pressed.
-void SetModifiersNowSource(Qt::KeyboardModifiers (*source)()) __attribute__((weak));
 
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
@@ -73,7 +69,6 @@ int main(int argc, char** argv) {
   if (InstallInterfaceWindows) InstallInterfaceWindows();
   if (InstallImageWindows) InstallImageWindows();
   if (InstallVolumes) InstallVolumes();
-  if (SetModifiersNowSource) SetModifiersNowSource([] { return QGuiApplication::keyboardModifiers(); });
   gScripted = new TScriptedMessages;
   SetUserMessageHandler(gScripted);
   ::testing::UnitTest::GetInstance()->listeners().Append(new ScriptedMessageListener);

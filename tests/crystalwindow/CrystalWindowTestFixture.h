@@ -75,8 +75,12 @@ class CrystalWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUserMessageHandler(&messages);
+    // The keys the tests hold with QTest's key events, which the toolkit's
+    // state follows on any platform (a display server's query does not).
+    SetModifiersNowSource([] { return QGuiApplication::keyboardModifiers(); });
   }
   void TearDown() override {
+    SetModifiersNowSource(nullptr);
     for (const QPointer<TWindow>& w : windows)
       if (w) w->CloseWindow();
     for (TCrystalWindow* w : QList<TCrystalWindow*>(gCrystalWindowList)) w->CloseWindow();
