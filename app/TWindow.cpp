@@ -58,9 +58,7 @@ TWindow* gClosingByKey = nullptr;
 // the Shift still held is not theirs.
 bool gAskingOthers = false;
 
-// The modifier keys as they are now: a flag remembered from some earlier key
-// (a capital typed into a form) must not decide what a close does.
-Qt::KeyboardModifiers ModifiersNow() { return QGuiApplication::queryKeyboardModifiers(); }
+Qt::KeyboardModifiers (*gModifiersNowSource)() = nullptr;
 
 // After the front window has gone, the active window or the newest open one
 // takes its place, so that the menus keep acting on a window.
@@ -126,6 +124,31 @@ TWindow::TWindow(TCommander* commander) : QMainWindow(nullptr), TListener(comman
   TWindow::SetToolButtons();
   setFocus();
   gFrontWindow = this;
+}
+
+Qt::KeyboardModifiers ModifiersNow() {
+  return gModifiersNowSource ? gModifiersNowSource() : QGuiApplication::queryKeyboardModifiers();
+}
+
+void SetModifiersNowSource(Qt::KeyboardModifiers (*source)()) { gModifiersNowSource = source; }
+
+Qt::KeyboardModifiers TWindow::CloseModifiers() const {
+  return gClosingByKey == this || gAskingOthers ? Qt::NoModifier : ModifiersNow();
+}
+
+bool TWindow::CloseEachByItsOwnRule(const QList<QPointer<QWidget>>& windows) {
+  const bool outer = gAskingOthers;
+  gAskingOthers = true;
+  bool all = true;
+  // A window may be deleted while another one is asked: each is checked again.
+  for (const QPointer<QWidget>& w : windows) {
+    if (w && !w->close()) {
+      all = false;
+      break;
+    }
+  }
+  gAskingOthers = outer;
+  return all;
 }
 
 TWindow::~TWindow() {
@@ -645,9 +668,8 @@ void TWindow::paintEvent(QPaintEvent*) {
 void TWindow::resizeEvent(QResizeEvent* event) { QWidget::resizeEvent(event); }
 
 void TWindow::closeEvent(QCloseEvent* event) {
-  const bool byKey = gClosingByKey == this;
-  gClosingByKey = nullptr;
-  const Qt::KeyboardModifiers m = byKey || gAskingOthers ? Qt::NoModifier : ModifiersNow();
+  const Qt::KeyboardModifiers m = CloseModifiers();
+  if (gClosingByKey == this) gClosingByKey = nullptr;
   if (m & Qt::AltModifier) {
     event->accept();
     return;
@@ -662,17 +684,10 @@ void TWindow::closeEvent(QCloseEvent* event) {
       // The log window stays until the program quits.
       if (w && w != this && w != static_cast<QWidget*>(gLogWindow)) others.append(w);
     }
-    gAskingOthers = true;
-    for (const QPointer<QWidget>& w : others) {
-      if (!w) continue;
-      if (!w->close()) {
-        gAskingOthers = false;
-        event->ignore();
-        return;
-      }
-    }
-    gAskingOthers = false;
-    event->accept();
+    if (CloseEachByItsOwnRule(others))
+      event->accept();
+    else
+      event->ignore();
     return;
   }
   if (closeApproved || AttemptClose())

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QTransform>
 #include <cstdint>
@@ -37,6 +38,14 @@ extern TWindow* gFrontWindow;
 extern TWindowList gQuarvelDocuments;
 // Every document window in creation order (quitting walks it).
 extern QList<TWindow*> qWindowList;
+
+// The modifier keys held at this moment, asked of the platform: a flag
+// remembered from an earlier key (a capital typed into a form, a key released
+// in another window) must not decide what a close does.
+Qt::KeyboardModifiers ModifiersNow();
+// Replaces where ModifiersNow reads the keys (null: the platform). Tests under
+// a display server hold keys with synthetic events the server never sees.
+void SetModifiersNowSource(Qt::KeyboardModifiers (*source)());
 
 // Cascade placement of document windows: each window is 750 x 620 at the
 // current position; the next one is 20 pixels further right and down, starting
@@ -160,6 +169,12 @@ class TWindow : public QMainWindow, public TListener, public TCoordinateMapper, 
   virtual bool SelectionContainsPoint(QPoint&) { return false; }
   // True while a close that was already approved runs (the close rule skips the question).
   bool CloseApproved() const { return closeApproved; }
+  // The modifier keys that decide a close of this window: those held now;
+  // none while another window asks it to close, or when Command-W chose it.
+  Qt::KeyboardModifiers CloseModifiers() const;
+  // Closes each window still open by its own rule (the keys held now are not
+  // theirs); false at the first that refuses.
+  static bool CloseEachByItsOwnRule(const QList<QPointer<QWidget>>& windows);
 
  // The other update overloads stay those of QWidget.
   using QMainWindow::update;

@@ -194,7 +194,9 @@ void PrintCrystalWindow(TCrystalWindow& window, QPagedPaintDevice& printer) {
 
 bool TCrystalWindow::AttemptClose() {
   if (!crystal || !crystal->modified) return true;
-  if (optionDown) {
+  // Option held at this moment discards without a question; a flag left from
+  // an earlier key does not.
+  if (CloseModifiers() & Qt::AltModifier) {
     crystal->modified = false;
     return true;
   }
@@ -212,17 +214,19 @@ bool TCrystalWindow::AttemptClose() {
 }
 
 void TCrystalWindow::closeEvent(QCloseEvent* event) {
-  if (optionDown && shiftDown) {
+  const Qt::KeyboardModifiers m = CloseModifiers();
+  const bool option = m & Qt::AltModifier, shift = m & Qt::ShiftModifier;
+  if (option && shift) {
     // The others close as they would one by one: a modified crystal still asks.
-    QList<QPointer<TCrystalWindow>> others;
+    // A Cancel keeps that one window; the others are still asked.
+    QList<QPointer<QWidget>> others;
     for (TCrystalWindow* w : gCrystalWindowList)
       if (w != this) others.append(w);
-    for (const QPointer<TCrystalWindow>& w : others)
-      if (w) w->close();
+    for (const QPointer<QWidget>& w : others) CloseEachByItsOwnRule({w});
     event->accept();
     return;
   }
-  if (optionDown) {
+  if (option) {
     if (crystal) crystal->modified = false;
     event->accept();
     return;

@@ -141,13 +141,14 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
 void TImageWindow::WidenForMenuBar() {
   // A small image would give a window narrower than its menu bar, which then
   // folds its menus away. Only the width grows: the fitting keeps the zoom,
-  // which the height limits.
+  // which the height limits. As a minimum it holds for every later resize too
+  // (a magnification, a zoom, the user's drag).
   auto* bar = qobject_cast<QMenuBar*>(menuWidget());
   if (!bar || bar->isHidden()) return;
   const int screenWidth = ImageWindowScreenArea().width();
   const int wanted = std::min(bar->sizeHint().width(), screenWidth > 0 ? screenWidth : bar->sizeHint().width());
-  if (width() >= wanted) return;
-  resize(wanted, height());
+  if (minimumWidth() != wanted) setMinimumWidth(wanted);
+  if (width() < wanted) resize(wanted, height());
 }
 
 QSize TImageWindow::ClientSize() const { return view ? view->size() : size(); }
@@ -155,6 +156,8 @@ QSize TImageWindow::ClientSize() const { return view ? view->size() : size(); }
 void TImageWindow::ResizeClient(int w, int h) {
   const QSize client = ClientSize();
   resize(w + (width() - client.width()), h + (height() - client.height()));
+  // The menus attached since the last fitting may need more room.
+  WidenForMenuBar();
 }
 
 TImageWindow::~TImageWindow() {
@@ -668,11 +671,13 @@ void TImageWindow::closeEvent(QCloseEvent* event) {
 
 void TImageWindow::doCommandClose() {
   if (gFrontWindow != this) return;
-  if (!optionDown) {
+  // The keys held as the command runs decide, not flags from earlier keys.
+  const Qt::KeyboardModifiers m = CloseModifiers();
+  if (!(m & Qt::AltModifier)) {
     TWindow::doCommandClose();
     return;
   }
-  if (shiftDown) {
+  if (m & Qt::ShiftModifier) {
     // The others close as they would one by one: a modified image still asks.
     QList<QPointer<TImageWindow>> others;
     const int count = gQuarvelDocuments.count;

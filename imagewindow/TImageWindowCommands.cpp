@@ -485,7 +485,15 @@ void TImageWindow::doCommandSaveAs() {
 bool TImageWindow::AttemptClose() {
   if (!image || !image->modified) return true;
   const QString name = image->name.isEmpty() ? QStringLiteral("untitled") : image->name;
-  switch (AskSaveChanges("The image '" + name + "'\nhas been modified.\nDo you want to save your changes?", this)) {
+  // The question names what Save writes: a section's window saves its whole
+  // volume, a slice's its whole stack.
+  const TImageVolumeOwner* owner = VolumeOwnerOf(image);
+  const uint32_t k = owner ? owner->ImageKind() : image->objectType;
+  const QString what = k == FourCC("sect") ? QStringLiteral("volume")
+                       : k == FourCC("stkI") ? QStringLiteral("image stack")
+                                             : QStringLiteral("image");
+  switch (AskSaveChanges("The " + what + " '" + name + "'\nhas been modified.\nDo you want to save your changes?",
+                         this)) {
     case TSaveAnswer::Cancel: return false;
     // A save that did not happen (dialog cancelled, nothing written) keeps the window.
     case TSaveAnswer::Save: return SaveImage(false, false);

@@ -166,4 +166,7 @@ void TSurface::take(TShellVolume& shell) {
     if (factor > 1) imageWindow->SetMagnification(float(factor));
     imageWindow->update();
   }
+  // Made again from the crystal at any time: closing it loses nothing, so it
+  // starts unmodified and goes without a question until the user changes it.
+  if (TSectionImage* section = image->SectionImage()) section->modified = false;
 }

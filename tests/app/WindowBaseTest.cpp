@@ -92,14 +92,23 @@ void Wheel(QWidget* w, int delta) {
   QApplication::sendEvent(w, &e);
 }
 
+// The held keys as the toolkit's own events set them: QTest's key events
+// reach the toolkit's state on any platform, while a display server's query
+// sees only keys really pressed.
+void HoldKeysWithToolkitEvents() {
+  SetModifiersNowSource([] { return QGuiApplication::keyboardModifiers(); });
+}
+
 class WindowBaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
     palette = std::make_unique<TToolWindow>();
     gToolWindow = palette.get();
     gOptionKeyDown = gShiftKeyDown = false;
+    HoldKeysWithToolkitEvents();
   }
   void TearDown() override {
+    SetModifiersNowSource(nullptr);
     gOptionKeyDown = gShiftKeyDown = false;
     for (QPointer<TWindow>& w : made) delete w.data();
     FlushDeletes();
@@ -269,39 +278,48 @@ TEST_F(WindowBaseTest, OptionClosesAtOnceShiftClosesTheOthersByTheirOwnRule) {
   auto* willing = Make<RecordingWindow>();
   QPointer<TWindow> pStubborn(stubborn), pWilling(willing);
 
-  // The keys count as they are held at the close (a key event sets them).
+  // The keys count as they are held at the close (a key event holds them).
   auto* quick = Make<RecordingWindow>();
+  QPointer<TWindow> pQuick(quick);
   quick->mayClose = false;
   QTest::keyPress(quick, Qt::Key_Alt, Qt::AltModifier);
+  ASSERT_EQ(ModifiersNow(), Qt::AltModifier) << "the key press must hold Option";
   EXPECT_TRUE(quick->close());
   EXPECT_EQ(quick->attempts, 0);
   FlushDeletes();
+  EXPECT_TRUE(pQuick.isNull());
 
   auto* closer = Make<RecordingWindow>();
+  QPointer<TWindow> pCloser(closer);
   QTest::keyRelease(closer, Qt::Key_Alt, Qt::NoModifier);
   QTest::keyPress(closer, Qt::Key_Shift, Qt::ShiftModifier);
+  ASSERT_EQ(ModifiersNow(), Qt::ShiftModifier) << "the key press must hold Shift alone";
   // The stubborn window's refusal (a Cancel) ends the whole sequence: the
   // clicked window stays as well.
   EXPECT_FALSE(closer->close());
   EXPECT_EQ(closer->attempts, 0);
   FlushDeletes();
+  ASSERT_FALSE(pCloser.isNull()) << "a refusal among the others keeps the clicked window";
   ASSERT_FALSE(pStubborn.isNull()) << "its own rule refused";
   EXPECT_EQ(stubborn->attempts, 1);
   // Once it agrees, Shift closes every other window.
   stubborn->mayClose = true;
   EXPECT_TRUE(closer->close());
   FlushDeletes();
+  EXPECT_TRUE(pCloser.isNull());
   EXPECT_TRUE(pWilling.isNull());
   EXPECT_TRUE(pStubborn.isNull());
   // A flag left set by an earlier key decides nothing once the key is up.
   auto* plain = Make<RecordingWindow>();
   QTest::keyRelease(plain, Qt::Key_Shift, Qt::NoModifier);
+  ASSERT_EQ(ModifiersNow(), Qt::NoModifier);
   plain->shiftDown = true;
-  gOptionKeyDown = true;
+  plain->optionDown = true;
+  gOptionKeyDown = gShiftKeyDown = true;
   QPointer<TWindow> pPlainOther(Make<RecordingWindow>());
   EXPECT_TRUE(plain->close());
   EXPECT_EQ(plain->attempts, 1) << "no stale Option skips the question";
-  gOptionKeyDown = false;
+  gOptionKeyDown = gShiftKeyDown = false;
   FlushDeletes();
   EXPECT_FALSE(pPlainOther.isNull()) << "no stale Shift closes the others";
 }

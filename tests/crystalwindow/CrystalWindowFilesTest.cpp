@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QSettings>
@@ -111,8 +112,11 @@ TEST_F(CrystalWindowFiles, AnUnmodifiedOrOptionClosedWindowGoesWithoutAQuestion)
   EXPECT_TRUE(Close(clean));
   TCrystalWindow* optioned = Open(Silicon());
   optioned->crystal->modified = true;
-  optioned->optionDown = true;
+  QLineEdit keys;
+  Hold(optioned, Qt::AltModifier);
+  ASSERT_EQ(ModifiersNow(), Qt::AltModifier);
   EXPECT_TRUE(Close(optioned));
+  Release(&keys);
   EXPECT_TRUE(messages.saveQuestions.empty());
 }
 
@@ -123,15 +127,51 @@ TEST_F(CrystalWindowFiles, OptionShiftCloseAsksTheModifiedOthersAndKeepsTheirEdi
   TCrystalWindow* clean = Open(Silicon());
   TCrystalWindow* front = Open(Silicon());
   front->crystal->modified = true;
-  front->optionDown = front->shiftDown = true;
   QPointer<TCrystalWindow> keptAlive(kept), cleanAlive(clean);
   messages.saveAnswers = {TSaveAnswer::Cancel};
+  QLineEdit keys;
+  Hold(front, Qt::AltModifier | Qt::ShiftModifier);
+  ASSERT_EQ(ModifiersNow(), Qt::AltModifier | Qt::ShiftModifier);
   EXPECT_TRUE(Close(front));
+  Release(&keys);
   EXPECT_FALSE(cleanAlive);
   ASSERT_TRUE(keptAlive) << "the modified window was asked and the answer was Cancel";
   EXPECT_TRUE(keptAlive->crystal->modified);
   ASSERT_EQ(messages.saveQuestions.size(), 1u);
   EXPECT_TRUE(messages.saveQuestions[0].startsWith("The Crystal 'Kept'"));
+}
+
+TEST_F(CrystalWindowFiles, KeysLetGoOfInAnotherWindowDecideNothingAtAPlainClose) {
+  TCrystalWindow* other = Open(Silicon());
+  other->crystal->modified = true;
+  TCrystalWindow* w = Open(Silicon());
+  w->crystal->SetName(QStringLiteral("Edited"));
+  w->crystal->modified = true;
+  QPointer<TCrystalWindow> wAlive(w), otherAlive(other);
+  // Option and Shift go down in the crystal window; the user then types a
+  // capital into a form of another window and lets go of the keys there.
+  QLineEdit form;
+  form.show();
+  Hold(w, Qt::AltModifier | Qt::ShiftModifier);
+  QTest::keyClicks(&form, QStringLiteral("Cu"));
+  QTest::keyClick(&form, 'A', Qt::ShiftModifier);
+  Release(&form);
+  ASSERT_EQ(form.text(), QStringLiteral("CuA"));
+  ASSERT_TRUE(w->optionDown && w->shiftDown) << "the window's own flags are stale";
+  ASSERT_EQ(ModifiersNow(), Qt::NoModifier);
+  // A plain click on the close box: the window asks, the others stay.
+  messages.saveAnswers = {TSaveAnswer::Cancel};
+  EXPECT_FALSE(Close(w));
+  ASSERT_TRUE(wAlive) << "Cancel keeps the window";
+  EXPECT_TRUE(w->crystal->modified);
+  ASSERT_EQ(messages.saveQuestions.size(), 1u) << "the window asked, and no other one";
+  EXPECT_TRUE(messages.saveQuestions[0].startsWith("The Crystal 'Edited'"));
+  EXPECT_TRUE(otherAlive);
+  EXPECT_TRUE(otherAlive->crystal->modified);
+  // Quitting asks it again: no stale Option discards the edits.
+  messages.saveAnswers = {TSaveAnswer::Cancel};
+  EXPECT_FALSE(w->AttemptClose());
+  EXPECT_EQ(messages.saveQuestions.size(), 2u);
 }
 
 TEST_F(CrystalWindowFiles, SaveAsEachFormatReadsBackTheSameAtoms) {

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTest>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -74,8 +75,12 @@ class CrystalWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetUserMessageHandler(&messages);
+    // The keys the tests hold with QTest's key events, which the toolkit's
+    // state follows on any platform (a display server's query does not).
+    SetModifiersNowSource([] { return QGuiApplication::keyboardModifiers(); });
   }
   void TearDown() override {
+    SetModifiersNowSource(nullptr);
     for (const QPointer<TWindow>& w : windows)
       if (w) w->CloseWindow();
     for (TCrystalWindow* w : QList<TCrystalWindow*>(gCrystalWindowList)) w->CloseWindow();
@@ -95,6 +100,18 @@ class CrystalWindowTest : public ::testing::Test {
     const bool closed = w->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return closed;
+  }
+
+  // Holds Option and/or Shift with key presses to `w`, as a user does.
+  static void Hold(QWidget* w, Qt::KeyboardModifiers keys) {
+    Qt::KeyboardModifiers held;
+    if (keys & Qt::AltModifier) QTest::keyPress(w, Qt::Key_Alt, held |= Qt::AltModifier);
+    if (keys & Qt::ShiftModifier) QTest::keyPress(w, Qt::Key_Shift, held |= Qt::ShiftModifier);
+  }
+  // Lets go of both keys, the releases going to `w`.
+  static void Release(QWidget* w) {
+    QTest::keyRelease(w, Qt::Key_Shift, Qt::AltModifier);
+    QTest::keyRelease(w, Qt::Key_Alt, Qt::NoModifier);
   }
 
   TWindowMessages messages;

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QtEndian>
 #include <cstring>
 
@@ -56,8 +57,9 @@ class FakeStack : public TImageVolumeOwner {
  public:
   TImage* slice = nullptr;
   int* deletions;
-  explicit FakeStack(int* counter) : deletions(counter) {}
-  unsigned ImageKind() const override { return FourCC("stkI"); }
+  unsigned kind = FourCC("stkI");
+  explicit FakeStack(int* counter, unsigned k = FourCC("stkI")) : deletions(counter), kind(k) {}
+  unsigned ImageKind() const override { return kind; }
   int Depth() const override { return 1; }
   float ZStep() const override { return 1.0f; }
   int CurrentPosition() const override { return 0; }
@@ -229,17 +231,48 @@ TEST_F(ImageWindowSaveTest, OptionShiftCloseLetsTheOthersAsk) {
   TImageWindow* front = Show(MakeImage(8, 8, "front"));
   front->image->modified = true;
   gFrontWindow = front;
-  front->optionDown = true;
-  front->shiftDown = true;
+  // Option and Shift held as the command runs.
+  QTest::keyPress(front, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyPress(front, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier);
+  ASSERT_EQ(ModifiersNow(), Qt::AltModifier | Qt::ShiftModifier);
   messages.saveAnswers.push_back(TSaveAnswer::Cancel);
   QPointer<TImageWindow> f = front;
   front->doCommandClose();
+  QTest::keyRelease(keeper, Qt::Key_Shift, Qt::AltModifier);
+  QTest::keyRelease(keeper, Qt::Key_Alt, Qt::NoModifier);
   FlushDeletes();
   EXPECT_TRUE(f.isNull());          // Option closes this one at once
   EXPECT_TRUE(plain.isNull());      // an unmodified one closes
   ASSERT_FALSE(keeper.isNull());    // the modified one asked and was kept
   EXPECT_TRUE(keeper->image->modified);
   EXPECT_EQ(messages.saveQuestions.size(), 1u);
+}
+
+TEST_F(ImageWindowSaveTest, TheCloseQuestionNamesWhatSaveWrites) {
+  const struct {
+    unsigned owner;  // 0: a plain image
+    const char* what;
+  } cases[] = {{0, "image"}, {FourCC("stkI"), "image stack"}, {FourCC("sect"), "volume"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int deletions = 0;
+    TImage* image = MakeImage(8, 8, "Crystal Surface");
+    if (c.owner) {
+      auto* owner = new FakeStack(&deletions, c.owner);
+      image->volumeOwner = owner;
+      owner->slice = image;
+    }
+    QPointer<TImageWindow> w = Show(image);
+    image->modified = true;
+    messages.saveQuestions.clear();
+    messages.saveAnswers.push_back(TSaveAnswer::Discard);
+    EXPECT_TRUE(w->close());
+    FlushDeletes();
+    EXPECT_TRUE(w.isNull());
+    ASSERT_EQ(messages.saveQuestions.size(), 1u);
+    EXPECT_EQ(messages.saveQuestions[0], QStringLiteral("The %1 'Crystal Surface'\nhas been modified.\nDo you want "
+                                                        "to save your changes?").arg(QLatin1String(c.what)));
+  }
 }
 
 TEST_F(ImageWindowSaveTest, ClosingASlicesWindowDeletesItsStackOnce) {

@@ -46,6 +46,7 @@
 #include "crystalwindow/TOpenGLWidget.h"
 #include "dialogs/TViewCrystalDataDialog.h"
 #include "drawing/TCrystalDrawingArea.h"
+#include "imagewindow/TImageWindow.h"
 #include "selection/T3DSelection.h"
 #include "tests/common/TestSupport.h"
 
@@ -506,6 +507,50 @@ TEST_F(CrystalDailyUse, CreateSurfaceShowsTheSurfaceAtOnceInAWindowOfSensibleSiz
   EXPECT_GE(shown->height(), 200);
   EXPECT_TRUE(WaitFor([shown] { return LitFraction(OnScreen(shown)) > 0.02; }, 20000)) << "the window stays black";
   OnScreen(shown).save(QDir(QStringLiteral(QUARVEL_TEST_OUTPUT_DIR)).filePath("create-surface.png"));
+}
+
+// The menus a menu bar folds away behind its extension button ("››").
+bool MenuBarFolds(QMenuBar* bar) {
+  for (QWidget* child : bar->findChildren<QWidget*>(QStringLiteral("qt_menubar_ext_button")))
+    if (child->isVisible()) return true;
+  return false;
+}
+
+TEST_F(CrystalDailyUse, TheSurfaceWindowKeepsItsMenuBarWholeAndClosesWithoutAQuestion) {
+  TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
+  ASSERT_NE(si, nullptr);
+  gFrontWindow = si;
+  const QList<TWindow*> before = qWindowList;
+  ASSERT_TRUE(ChooseFromBar(si, "menuCommands", "actionCreateSurface"));
+  TWindow* shown = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    for (TWindow* w : qWindowList)
+      if (!before.contains(w) && w->isVisible()) shown = w;
+    return shown != nullptr;
+  }));
+  ASSERT_TRUE(WaitExposed(shown));
+  Settle();
+  QMenuBar* bar = shown->menuBar();
+  ASSERT_NE(bar, nullptr);
+  ASSERT_NE(BarEntry(bar, "menuCommands"), nullptr) << "the window has the shared menus";
+  EXPECT_GE(shown->width(), bar->sizeHint().width());
+  EXPECT_FALSE(MenuBarFolds(bar)) << "the menu bar folds its menus away at width " << shown->width();
+  // Magnified again, and dragged narrower by the user: the menus stay whole.
+  auto* imageWindow = qobject_cast<TImageWindow*>(shown);
+  ASSERT_NE(imageWindow, nullptr);
+  imageWindow->SetMagnification(1.0f);
+  Settle();
+  EXPECT_FALSE(MenuBarFolds(bar)) << "after magnifying, at width " << shown->width();
+  shown->resize(200, shown->height());
+  Settle();
+  EXPECT_FALSE(MenuBarFolds(bar)) << "after a resize to 200, at width " << shown->width();
+  // Made from the crystal and unchanged: it goes without a question.
+  QPointer<TWindow> alive(shown);
+  answers.saveAnswers.push_back(TSaveAnswer::Cancel);
+  EXPECT_TRUE(shown->close());
+  Settle();
+  EXPECT_TRUE(answers.saveQuestions.isEmpty()) << answers.saveQuestions.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_TRUE(alive.isNull());
 }
 
 TEST_F(CrystalDailyUse, Create3DCrystalSurfaceDrawsTheSurfaceWhenItOpens) {

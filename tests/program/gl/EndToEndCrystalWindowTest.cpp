@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <algorithm>
 #include <cmath>
@@ -351,10 +352,19 @@ TEST_F(EndToEnd, OptionShiftCloseLeavesOtherWindowsModified) {
   TAdvancedCrystalWindow* second = OpenFromMenu(Silicon("B.cif"));
   ASSERT_TRUE(first && second);
   second->crystal->modified = true;
-  first->optionDown = first->shiftDown = true;
+  // Held with QTest's key events, which the toolkit's state follows (the
+  // display server's query does not see them).
+  SetModifiersNowSource([] { return QGuiApplication::keyboardModifiers(); });
+  QTest::keyPress(first, Qt::Key_Alt, Qt::AltModifier);
+  QTest::keyPress(first, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier);
+  const Qt::KeyboardModifiers held = ModifiersNow();
   QPointer<TAdvancedCrystalWindow> other = second;
   // The other window asks; the scripted answer is Cancel.
   first->close();
+  QTest::keyRelease(second, Qt::Key_Shift, Qt::AltModifier);
+  QTest::keyRelease(second, Qt::Key_Alt, Qt::NoModifier);
+  SetModifiersNowSource(nullptr);
+  ASSERT_EQ(held, Qt::AltModifier | Qt::ShiftModifier);
   Settle();
   ASSERT_FALSE(other.isNull());
   EXPECT_TRUE(other->crystal->modified);

@@ -42,6 +42,23 @@ bool WaitExposed(QWidget* w) {
 }
 
 // Screen atoms neither cut nor hidden: what the window shows.
+// Shown atoms inside the area's box: a box that holds none tests nothing.
+int ShownAtomsInside(TCrystal& crystal, TCrystalDrawingArea* area) {
+  T3DSelection* box = area->current3DSelection ? area->current3DSelection->CrystalSelection() : nullptr;
+  TSelectionVolume* volume = SelectionVolumeOf(box);
+  if (!volume) return -1;
+  int n = 0;
+  for (int i = 0; i < crystal.screenAtomCount; ++i) {
+    const SAtom& s = crystal.screenAtoms[i];
+    if (s.drawingState == kDrawCut || s.drawingState == kDrawHidden || !(s.atom.occupancy > 0)) continue;
+    TVector v(s.atom.x, s.atom.y, s.atom.z, 0);
+    crystal.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+    FPoint3D p(v.x, v.y, v.z);
+    n += volume->IsInside(p, false);
+  }
+  return n;
+}
+
 int ShownAtoms(const TCrystal& crystal) {
   int n = 0;
   for (int i = 0; i < crystal.screenAtomCount; ++i) {
@@ -55,7 +72,10 @@ class PasteAfterEdits : public windowcore::WindowTest {
  protected:
   void SetUp() override {
     WindowTest::SetUp();
+    // As the program installs them: the tools' shapes, and the box as the
+    // volume that the crystal's cut, dim and select commands test atoms with.
     InstallSelectionShapes();
+    SetSelectionVolumeOf([](T3DSelection* s) -> TSelectionVolume* { return s; });
     SetMovieRecorderMaker([this](const QString&, int) { return std::make_unique<FakeRecorder>(log); });
     SetCreateMovieDialogRunner([](QWidget*, QStringList& checked) {
       checked << QStringLiteral("rotateX");
@@ -63,23 +83,27 @@ class PasteAfterEdits : public windowcore::WindowTest {
     });
   }
   void TearDown() override {
+    SetSelectionVolumeOf(nullptr);
     SetMovieRecorderMaker(nullptr);
     SetCreateMovieDialogRunner(nullptr);
     gClipBoard->AddObjectToClipBoard(nullptr);  // empties it
     WindowTest::TearDown();
   }
-  // A box drawn with the 3D rectangle tool from a to b.
+  // A box drawn with the 3D rectangle tool from a to b; the window repaints
+  // as it does for the user.
   void Box(TCrystalDrawingArea* area, QPoint a, QPoint b) {
     Tool(26);
     DragThrough(area, {a, (a + b) / 2, b});
-    QApplication::processEvents();
+    Settle(area);
+  }
+  static void Settle(QWidget* w) {
+    w->repaint();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
   }
   RecorderLog log;
 };
 
-// Off until its box drag cuts atoms here: under Xvfb the cut inside the box
-// leaves every atom, so the sequence after it is never reached.
-TEST_F(PasteAfterEdits, DISABLED_ThePastedCrystalHoldsTheAtomsTheSourceShows) {
+TEST_F(PasteAfterEdits, ThePastedCrystalHoldsTheAtomsTheSourceShows) {
   if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
   auto copper = crystaltest::MakeCrystal({3.615, 3.615, 3.615, 90, 90, 90}, 225, {{29, 0, 0, 0}});
   copper->SetName(QStringLiteral("Cu"));
@@ -96,17 +120,27 @@ TEST_F(PasteAfterEdits, DISABLED_ThePastedCrystalHoldsTheAtomsTheSourceShows) {
 
   // Cut inside a box over the middle of the crystal.
   Box(area, m + QPoint(-60, -50), m + QPoint(60, 50));
-  ASSERT_TRUE(area->current3DSelection);
+  ASSERT_TRUE(area->current3DSelection) << "the drag made no box";
+  ASSERT_TRUE(area->current3DSelection->IsDefined());
+  const int inFirst = ShownAtomsInside(*w->crystal, area);
+  ASSERT_GT(inFirst, 0) << "the box holds no atom: the cut would test nothing";
+  ASSERT_LT(inFirst, before);
   w->doCommandCutAtomsInsideSelection();
+  Settle(area);
   const int afterCut = ShownAtoms(*w->crystal);
-  ASSERT_GT(afterCut, 0);
-  ASSERT_LT(afterCut, before);
+  ASSERT_EQ(afterCut, before - inFirst) << "the cut takes exactly the atoms inside the box";
 
   // Dim inside a second box, then select the visible atoms inside it.
-  Box(area, m + QPoint(-150, -130), m + QPoint(0, 0));
-  ASSERT_TRUE(area->current3DSelection);
+  // It takes the left column's upper atoms, beside the cut ones.
+  Box(area, m + QPoint(-170, -170), m + QPoint(-20, 20));
+  ASSERT_TRUE(area->current3DSelection) << "the drag made no second box";
+  ASSERT_GT(ShownAtomsInside(*w->crystal, area), 0) << "the second box holds no shown atom";
   w->doCommandDimAtomsInSelection();
   w->doCommandSelectAll();
+  Settle(area);
+  int selected = 0;
+  for (int i = 0; i < w->crystal->screenAtomCount; ++i) selected += w->crystal->screenAtoms[i].drawingState == kDrawSelected;
+  EXPECT_GT(selected, 0) << "Select Visible Atoms took none inside the box";
 
   // A movie of the source.
   ScriptedMessages().fileAnswers.push_back(QStringLiteral("/tmp/quarvel-paste-movie.mpg"));
