@@ -53,15 +53,24 @@ void FitWindowToScreen(QWidget* window) {
     window->setGeometry(fitted);
 }
 
+namespace {
+
+// The room a dialog's contents have on its screen, inside an assumed window frame.
+QSize RoomForDialog(QDialog* dialog) {
+  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
+  return QSize(available.width() - kAssumedWindowFrame.left() - kAssumedWindowFrame.right(),
+               available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+}
+
+}  // namespace
+
 void FitDialogFormToScreen(QDialog* dialog) {
   QLayout* form = dialog ? dialog->layout() : nullptr;
   if (!form) return;
   dialog->setMinimumSize(0, 0);
   dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-  const QSize room(available.width() - kAssumedWindowFrame.left() - kAssumedWindowFrame.right(),
-                   available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+  const QSize room = RoomForDialog(dialog);
   form->activate();
   const QSize need = form->totalMinimumSize();
   if (need.width() <= room.width() && need.height() <= room.height()) {
@@ -97,10 +106,7 @@ void FreeFixedDialogSize(QDialog* dialog) {
   const QSize drawn = dialog->size();
   dialog->setMinimumSize(0, 0);
   dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
-  const QRect available = screen ? screen->availableGeometry() : QRect(0, 0, 1 << 14, 1 << 14);
-  const QSize room(available.width() - kAssumedWindowFrame.left() - kAssumedWindowFrame.right(),
-                   available.height() - kAssumedWindowFrame.top() - kAssumedWindowFrame.bottom());
+  const QSize room = RoomForDialog(dialog);
   form->activate();
   const QSize need = form->totalMinimumSize();
   if (need.width() <= room.width() && need.height() <= room.height())

@@ -19,58 +19,8 @@
 #include "core/TCoordinationShape.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "interface/DepthSort.h"
 #include "interface/TInterface.h"
-
-namespace {
-
-// An unsigned key in the order of the float (-0 and +0 alike; no NaN here).
-inline uint32_t DepthKey(float z) {
-  z += 0.0f;
-  uint32_t bits;
-  std::memcpy(&bits, &z, sizeof bits);
-  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-}
-
-// The atoms in ascending z, equal depths in the order made: a radix sort on
-// the depth keys, 11 bits a pass, skipping passes where every key shares the
-// digit (a slab holds few distinct depths). Linear in the number of atoms,
-// where a comparison sort costs more per atom the more there are.
-template <class Atom>
-void SortOnDepth(std::vector<Atom>& atoms, std::vector<Atom>& scratch) {
-  constexpr int kBits = 11, kBuckets = 1 << kBits, kPasses = 3;
-  const size_t n = atoms.size();
-  if (n < 2) return;
-  std::vector<uint32_t> counts(size_t(kPasses) * kBuckets, 0);
-  for (const Atom& a : atoms) {
-    const uint32_t key = DepthKey(a.z);
-    for (int pass = 0; pass < kPasses; ++pass) ++counts[size_t(pass) * kBuckets + ((key >> (pass * kBits)) & (kBuckets - 1))];
-  }
-  Atom* from = atoms.data();
-  Atom* to = nullptr;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    uint32_t* count = counts.data() + size_t(pass) * kBuckets;
-    const uint32_t first = DepthKey(from[0].z) >> (pass * kBits) & (kBuckets - 1);
-    if (count[first] == n) continue;
-    if (!to) {
-      scratch.resize(n);
-      to = scratch.data();
-    }
-    uint32_t offset = 0;
-    for (int b = 0; b < kBuckets; ++b) {
-      const uint32_t c = count[b];
-      count[b] = offset;
-      offset += c;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t digit = DepthKey(from[i].z) >> (pass * kBits) & (kBuckets - 1);
-      to[count[digit]++] = from[i];
-    }
-    std::swap(from, to);
-  }
-  if (from != atoms.data()) atoms.swap(scratch);
-}
-
-}  // namespace
 
 void TInterface::SetXSectionRotationMatrices(bool wholeHeight) {
   SetInterfaceToB();
@@ -229,7 +179,8 @@ void TInterface::GenerateGrain(int grain, float yLow, float yHigh, bool snapBoth
 void TInterface::StoreAtoms(std::vector<Placed>& placed) {
   // Stored in the depth order the screen atoms are drawn in (equal depths in
   // the order made), so that the large screen atoms need not be moved again.
-  SortOnDepth(placed, placedScratch);
+  if (SortOnDepth(placed, placedScratch, [](const auto& a) { return a.z; }) != placed.data())
+    placed.swap(placedScratch);
   const int count = int(placed.size());
   inquiredAtom = nullptr;
   recordGrain.assign(placed.size(), 0);

@@ -17,6 +17,7 @@
 #include "core/TCoordinationShape.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "interface/DepthSort.h"
 #include "interface/TCrossSection.h"
 
 namespace {
@@ -34,51 +35,6 @@ struct KeptAtom {
 };
 // A million-atom cut keeps tens of megabytes of these: on huge pages.
 using KeptAtoms = std::vector<KeptAtom, LargeArrayAllocator<KeptAtom>>;
-
-// An unsigned key in the order of the float (-0 and +0 alike; no NaN here).
-inline uint32_t DepthKey(float z) {
-  z += 0.0f;
-  uint32_t bits;
-  std::memcpy(&bits, &z, sizeof bits);
-  return (bits & 0x80000000u) ? ~bits : (bits | 0x80000000u);
-}
-
-// The kept atoms in ascending depth, equal depths in the order found: a radix
-// sort on the depth keys, 11 bits a pass, passes where every key shares the
-// digit left out (a slab holds few distinct depths). Returns the sorted array,
-// `atoms` or `scratch`.
-const KeptAtom* SortOnDepth(KeptAtoms& atoms, KeptAtoms& scratch) {
-  constexpr int kBits = 11, kBuckets = 1 << kBits, kPasses = 3;
-  const size_t n = atoms.size();
-  std::vector<uint32_t> counts(size_t(kPasses) * kBuckets, 0);
-  for (const KeptAtom& a : atoms) {
-    const uint32_t key = DepthKey(a.s[2]);
-    for (int pass = 0; pass < kPasses; ++pass) ++counts[size_t(pass) * kBuckets + ((key >> (pass * kBits)) & (kBuckets - 1))];
-  }
-  KeptAtom* from = atoms.data();
-  KeptAtom* to = nullptr;
-  for (int pass = 0; pass < kPasses; ++pass) {
-    uint32_t* count = counts.data() + size_t(pass) * kBuckets;
-    const uint32_t first = DepthKey(from[0].s[2]) >> (pass * kBits) & (kBuckets - 1);
-    if (count[first] == n) continue;
-    if (!to) {
-      scratch.resize(n);
-      to = scratch.data();
-    }
-    uint32_t offset = 0;
-    for (int b = 0; b < kBuckets; ++b) {
-      const uint32_t c = count[b];
-      count[b] = offset;
-      offset += c;
-    }
-    for (size_t i = 0; i < n; ++i) {
-      const uint32_t digit = DepthKey(from[i].s[2]) >> (pass * kBits) & (kBuckets - 1);
-      to[count[digit]++] = from[i];
-    }
-    std::swap(from, to);
-  }
-  return from;
-}
 
 void RefuseSize(float W, float H, float D, double atoms) {
   PutMessage(QStringLiteral("A cross-section of %1 x %2 x %3 A of this crystal would hold about %4 atoms; "
@@ -277,7 +233,7 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
 
   // In depth order already, so the records need not move again.
   KeptAtoms scratch;
-  const KeptAtom* sorted = kept.empty() ? kept.data() : SortOnDepth(kept, scratch);
+  const KeptAtom* sorted = SortOnDepth(kept, scratch, [](const KeptAtom& a) { return a.s[2]; });
   const int count = int(kept.size());
   // One record per unit-cell atom to copy from: no polyhedron, drawn normally.
   std::vector<TAtom> prototypes(cell, cell + cellAtoms);

@@ -23,10 +23,6 @@ void Set(const char* name, bool enabled) {
   if (QAction* a = FindSharedAction(name)) a->setEnabled(enabled);
 }
 
-void Check(const char* name, bool checked) {
-  if (QAction* a = FindSharedAction(name)) a->setChecked(checked);
-}
-
 void SetChecked(const char* name, bool enabled, bool checked) {
   if (QAction* a = FindSharedAction(name)) {
     a->setEnabled(enabled);

@@ -490,19 +490,25 @@ TEST_F(CrystalDailyUse, DimAtomsInsideSelectionChangesThePicture) {
 
 // ---- surfaces
 
-TEST_F(CrystalDailyUse, CreateSurfaceShowsTheSurfaceAtOnceInAWindowOfSensibleSize) {
-  TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
+// Commands > Create Surface from the crystal window's own menu bar: the window it opens, shown.
+void OpenSurfaceWindow(const QString& crystal, TWindow** shown) {
+  TCrystalWindow* si = OpenCrystal(crystal);
   ASSERT_NE(si, nullptr);
   gFrontWindow = si;
   const QList<TWindow*> before = qWindowList;
   ASSERT_TRUE(ChooseFromBar(si, "menuCommands", "actionCreateSurface"));
-  TWindow* shown = nullptr;
   ASSERT_TRUE(WaitFor([&] {
     for (TWindow* w : qWindowList)
-      if (!before.contains(w) && w->isVisible()) shown = w;
-    return shown != nullptr;
+      if (!before.contains(w) && w->isVisible()) *shown = w;
+    return *shown != nullptr;
   }));
-  ASSERT_TRUE(WaitExposed(shown));
+  ASSERT_TRUE(WaitExposed(*shown));
+}
+
+TEST_F(CrystalDailyUse, CreateSurfaceShowsTheSurfaceAtOnceInAWindowOfSensibleSize) {
+  TWindow* shown = nullptr;
+  OpenSurfaceWindow(Fixture("silicon.cif"), &shown);
+  if (HasFatalFailure()) return;
   EXPECT_GE(shown->width(), 200);
   EXPECT_GE(shown->height(), 200);
   EXPECT_TRUE(WaitFor([shown] { return LitFraction(OnScreen(shown)) > 0.02; }, 20000)) << "the window stays black";
@@ -517,18 +523,9 @@ bool MenuBarFolds(QMenuBar* bar) {
 }
 
 TEST_F(CrystalDailyUse, TheSurfaceWindowKeepsItsMenuBarWholeAndClosesWithoutAQuestion) {
-  TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
-  ASSERT_NE(si, nullptr);
-  gFrontWindow = si;
-  const QList<TWindow*> before = qWindowList;
-  ASSERT_TRUE(ChooseFromBar(si, "menuCommands", "actionCreateSurface"));
   TWindow* shown = nullptr;
-  ASSERT_TRUE(WaitFor([&] {
-    for (TWindow* w : qWindowList)
-      if (!before.contains(w) && w->isVisible()) shown = w;
-    return shown != nullptr;
-  }));
-  ASSERT_TRUE(WaitExposed(shown));
+  OpenSurfaceWindow(Fixture("silicon.cif"), &shown);
+  if (HasFatalFailure()) return;
   Settle();
   QMenuBar* bar = shown->menuBar();
   ASSERT_NE(bar, nullptr);
