@@ -3,15 +3,19 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include "app/ScreenFit.h"
 #include "app/TColorButton.h"
 
 namespace {
@@ -23,10 +27,9 @@ QFont Small() {
 }
 
 template <class W>
-W* Make(QWidget* parent, const char* name, int x, int y, int w, int h, const QString& text = QString()) {
+W* Make(QWidget* parent, const char* name, const QString& text = QString()) {
   W* widget = new W(parent);
   widget->setObjectName(QLatin1String(name));
-  if (w > 0) widget->setGeometry(x, y, w, h);
   if constexpr (std::is_same_v<W, QLabel> || std::is_same_v<W, QCheckBox> || std::is_same_v<W, QPushButton> ||
                 std::is_same_v<W, QLineEdit>) {
     if (!text.isEmpty()) widget->setText(text);
@@ -37,21 +40,44 @@ W* Make(QWidget* parent, const char* name, int x, int y, int w, int h, const QSt
   return widget;
 }
 
-QSlider* Slider(QWidget* parent, const char* name, int x, int y, int w, int h) {
-  QSlider* slider = Make<QSlider>(parent, name, x, y, w, h);
+QSlider* Slider(QWidget* parent, const char* name) {
+  QSlider* slider = Make<QSlider>(parent, name);
   slider->setOrientation(Qt::Horizontal);
   slider->setTickPosition(QSlider::TicksBelow);
   slider->setTickInterval(10);
   return slider;
 }
 
-QHBoxLayout* Row(QWidget* parent, const char* holder, const char* layout, int x, int y, int w, int h) {
-  QWidget* box = Make<QWidget>(parent, holder, x, y, w, h);
+QHBoxLayout* Row(QWidget* parent, const char* holder, const char* layout, int height) {
+  QWidget* box = Make<QWidget>(parent, holder);
+  box->setMinimumHeight(height);
   auto* row = new QHBoxLayout(box);
   row->setObjectName(QLatin1String(layout));
   row->setContentsMargins(0, 0, 0, 0);
   return row;
 }
+
+// The widest number the windows show ('g' format, six digits): the range
+// labels and the iso value keep room for it, so a new volume's range never
+// widens the panel or cuts its digits.
+int WidestValue(const QWidget* w) { return w->fontMetrics().horizontalAdvance(QStringLiteral("-8.88888e-88")); }
+
+// The panel is as wide as its texts need and scrolls up and down where the
+// window is lower than the panel (a small or scaled screen).
+class TPanelScrollArea : public QScrollArea {
+ public:
+  using QScrollArea::QScrollArea;
+  QSize minimumSizeHint() const override {
+    const int frame = 2 * frameWidth();
+    const int panel = widget() ? widget()->minimumSizeHint().width() : 0;
+    return {panel + verticalScrollBar()->sizeHint().width() + frame, 120};
+  }
+  QSize sizeHint() const override {
+    const int frame = 2 * frameWidth();
+    const int height = widget() ? widget()->sizeHint().height() : 0;
+    return {minimumSizeHint().width(), height + frame};
+  }
+};
 
 }  // namespace
 
@@ -59,72 +85,98 @@ QDockWidget* BuildIsoSurfacePanel(QMainWindow* window, const TIsoSurfacePanelOpt
   auto* dock = new QDockWidget(window);
   dock->setObjectName(QStringLiteral("dockWidget"));
   dock->setAllowedAreas(Qt::RightDockWidgetArea | Qt::TopDockWidgetArea);
-  auto* contents = new QWidget(dock);
+  auto* scroll = new TPanelScrollArea(dock);
+  scroll->setObjectName(QStringLiteral("dockScrollArea"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* contents = new QWidget(scroll);
   contents->setObjectName(QStringLiteral("dockWidgetContents"));
-  const int top = options.complexMode ? 100 : 18;
+  auto* column = new QVBoxLayout(contents);
+  column->setObjectName(QStringLiteral("dockWidgetLayout"));
+  column->setContentsMargins(6, 6, 6, 6);
   if (options.complexMode) {
-    dock->setFixedSize(212, 726);
-    Make<QLabel>(contents, "complexDisplayModeLabel", 12, 8, 191, 20, QObject::tr("Complex Data Display Mode"));
-    auto* mode = Make<QComboBox>(contents, "complexDisplayMode", 4, 28, 201, 26);
+    column->addWidget(
+        Make<QLabel>(contents, "complexDisplayModeLabel", QObject::tr("Complex Data Display Mode")));
+    auto* mode = Make<QComboBox>(contents, "complexDisplayMode");
     mode->addItems({QObject::tr("Modulus"), QObject::tr("Phase"), QObject::tr("Modulus Square"), QObject::tr("Real"),
                     QObject::tr("Imaginary")});
-    Make<QCheckBox>(contents, "logScale", 8, 64, 189, 20, QObject::tr("log scale"))->setChecked(true);
-  } else {
-    dock->setMinimumSize(212, 410);
-    dock->setMaximumSize(212, 726);
+    column->addWidget(mode);
+    auto* logScale = Make<QCheckBox>(contents, "logScale", QObject::tr("log scale"));
+    logScale->setChecked(true);
+    column->addWidget(logScale);
   }
-  auto* group = Make<QGroupBox>(contents, "groupBox", 8, top, 197, 261);
+  auto* group = Make<QGroupBox>(contents, "groupBox");
   group->setTitle(QObject::tr("Iso-Surface Parameters"));
-  Make<QLabel>(group, "label_6", 10, 38, 111, 16, QObject::tr("Value of Iso-Surface"));
-  Make<QLineEdit>(group, "isoSurfaceValue", 128, 36, 61, 21);
-  Slider(group, "isoSurfaceSlider", 10, 58, 177, 22);
-  Make<QLabel>(group, "minValue", 8, 84, 61, 16, QStringLiteral("0.00"));
-  Make<QLabel>(group, "maxValue", 140, 84, 53, 16, QStringLiteral("7.6764"))
-      ->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  QHBoxLayout* colourRow = Row(group, "layoutWidget1", "horizontalLayout", 12, 124, 177, options.colourLayoutHeight);
-  auto* colourLabel = Make<QLabel>(nullptr, "label_18", 0, 0, 0, 0, QObject::tr("Color"));
+  column->addWidget(group);
+  auto* grid = new QGridLayout(group);
+  grid->setObjectName(QStringLiteral("groupBoxLayout"));
+  auto* valueLabel = Make<QLabel>(group, "label_6", QObject::tr("Value of Iso-Surface"));
+  grid->addWidget(valueLabel, 0, 0);
+  auto* value = Make<QLineEdit>(group, "isoSurfaceValue");
+  value->setMinimumWidth(WidestValue(value) + 12);
+  grid->addWidget(value, 0, 1);
+  grid->addWidget(Slider(group, "isoSurfaceSlider"), 1, 0, 1, 2);
+  auto* minValue = Make<QLabel>(group, "minValue", QStringLiteral("0.00"));
+  minValue->setMinimumWidth(WidestValue(minValue));
+  grid->addWidget(minValue, 2, 0);
+  auto* maxValue = Make<QLabel>(group, "maxValue", QStringLiteral("7.6764"));
+  maxValue->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  maxValue->setMinimumWidth(WidestValue(maxValue));
+  grid->addWidget(maxValue, 2, 1);
+  QHBoxLayout* colourRow = Row(group, "layoutWidget1", "horizontalLayout", options.colourLayoutHeight);
+  grid->addWidget(colourRow->parentWidget(), 3, 0, 1, 2);
+  auto* colourLabel = Make<QLabel>(nullptr, "label_18", QObject::tr("Color"));
   colourLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   colourRow->addWidget(colourLabel);
   auto* colour = new TColorButton(group);
   colour->setObjectName(QStringLiteral("color"));
   colour->setMinimumWidth(100);
   colourRow->addWidget(colour);
-  Make<QLabel>(group, "label_14", 10, 154, 61, 16, QObject::tr("Opacity"));
-  Slider(group, "opacitySlider", 10, 174, 181, 22);
-  Make<QLabel>(group, "label_15", 15, 194, 21, 16, QStringLiteral("0"));
-  Make<QLabel>(group, "label_16", 170, 194, 21, 16, QStringLiteral("100"));
-  QHBoxLayout* stepRow = Row(group, "layoutWidget", "horizontalLayout_3", 10, 224, 181, 23);
-  stepRow->addWidget(Make<QLabel>(nullptr, "label_17", 0, 0, 0, 0, QObject::tr("Volume Sampling Step")));
-  auto* step = Make<QLineEdit>(nullptr, "samplingInterval", 0, 0, 0, 0, QStringLiteral("4"));
+  grid->addWidget(Make<QLabel>(group, "label_14", QObject::tr("Opacity")), 4, 0, 1, 2);
+  grid->addWidget(Slider(group, "opacitySlider"), 5, 0, 1, 2);
+  grid->addWidget(Make<QLabel>(group, "label_15", QStringLiteral("0")), 6, 0);
+  auto* hundred = Make<QLabel>(group, "label_16", QStringLiteral("100"));
+  hundred->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  grid->addWidget(hundred, 6, 1);
+  QHBoxLayout* stepRow = Row(group, "layoutWidget", "horizontalLayout_3", 0);
+  grid->addWidget(stepRow->parentWidget(), 7, 0, 1, 2);
+  stepRow->addWidget(Make<QLabel>(nullptr, "label_17", QObject::tr("Volume Sampling Step")));
+  auto* step = Make<QLineEdit>(nullptr, "samplingInterval", QStringLiteral("4"));
   step->setAlignment(Qt::AlignCenter);
   stepRow->addWidget(step);
 
-  int y;
   if (options.crystalBoxes) {
-    QWidget* holder = Make<QWidget>(contents, "layoutWidget2", 8, 290, 200, 76);
-    auto* column = new QVBoxLayout(holder);
-    column->setObjectName(QStringLiteral("verticalLayout"));
-    column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(Make<QCheckBox>(nullptr, "showGrid", 0, 0, 0, 0, QObject::tr("Show  Axes")));
-    column->addWidget(Make<QCheckBox>(nullptr, "showSurface", 0, 0, 0, 0, QObject::tr("Show Surface")));
-    column->addWidget(Make<QCheckBox>(nullptr, "showCrystal", 0, 0, 0, 0, QObject::tr("Show  Crystal")));
+    QWidget* holder = Make<QWidget>(contents, "layoutWidget2");
+    auto* boxes = new QVBoxLayout(holder);
+    boxes->setObjectName(QStringLiteral("verticalLayout"));
+    boxes->setContentsMargins(0, 0, 0, 0);
+    boxes->addWidget(Make<QCheckBox>(nullptr, "showGrid", QObject::tr("Show  Axes")));
+    boxes->addWidget(Make<QCheckBox>(nullptr, "showSurface", QObject::tr("Show Surface")));
+    boxes->addWidget(Make<QCheckBox>(nullptr, "showCrystal", QObject::tr("Show  Crystal")));
     for (auto* box : holder->findChildren<QCheckBox*>()) box->setChecked(true);
-    y = 372;
+    column->addWidget(holder);
   } else {
-    Make<QCheckBox>(contents, "showGrid", 8, 376, 189, 20, QObject::tr("Show  Axes"))->setChecked(true);
-    y = 404;
+    auto* axes = Make<QCheckBox>(contents, "showGrid", QObject::tr("Show  Axes"));
+    axes->setChecked(true);
+    column->addWidget(axes);
   }
-  Make<QPushButton>(contents, "generateIsoSurface", 4, y, 206, 32, options.generateText);
-  QHBoxLayout* windowRow = Row(contents, "layoutWidget_2", "horizontalLayout_2", 8, y + 44 - (options.crystalBoxes ? 4 : 0),
-                               193, options.colourLayoutHeight);
-  auto* windowLabel = Make<QLabel>(nullptr, "label_19", 0, 0, 0, 0, QObject::tr("Window Color"));
+  auto* generate = Make<QPushButton>(contents, "generateIsoSurface", options.generateText);
+  generate->setMinimumHeight(32);
+  column->addWidget(generate);
+  QHBoxLayout* windowRow = Row(contents, "layoutWidget_2", "horizontalLayout_2", options.colourLayoutHeight);
+  column->addWidget(windowRow->parentWidget());
+  auto* windowLabel = Make<QLabel>(nullptr, "label_19", QObject::tr("Window Color"));
   windowLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   windowRow->addWidget(windowLabel);
   auto* windowColour = new TColorButton(contents);
   windowColour->setObjectName(QStringLiteral("windowColor"));
   windowColour->setMinimumWidth(80);
   windowRow->addWidget(windowColour);
-  dock->setWidget(contents);
+  column->addStretch(1);
+  WidenFieldsToTheirValues(contents);
+  scroll->setWidget(contents);
+  dock->setWidget(scroll);
   window->addDockWidget(Qt::RightDockWidgetArea, dock);
   return dock;
 }

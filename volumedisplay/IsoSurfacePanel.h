@@ -17,7 +17,8 @@ struct TIsoSurfacePanelOptions {
   int colourLayoutHeight = 21;
 };
 
-// Builds the dock on `window` (right dock area) and returns it.
+// Builds the dock on `window` (right dock area) and returns it. The panel is
+// laid out as wide as its texts need and scrolls where the window is lower.
 QDockWidget* BuildIsoSurfacePanel(QMainWindow* window, const TIsoSurfacePanelOptions& options);
 
 // The sampling step typed in "samplingInterval": a base-10 int, 0 otherwise.

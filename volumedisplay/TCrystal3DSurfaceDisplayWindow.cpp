@@ -78,7 +78,8 @@ TCrystal3DSurfaceDisplayWindow::TCrystal3DSurfaceDisplayWindow(TImage3D* source,
 void TCrystal3DSurfaceDisplayWindow::build(const QString& name) {
   setObjectName(QStringLiteral("TCrystal3DSurfaceDisplayWindow"));
   resize(1150, 770);
-  setMinimumHeight(410);
+  // No fixed least height: the side panel scrolls, so the window fits a small
+  // or scaled screen.
   statusBar()->setObjectName(QStringLiteral("statusbar"));
   TIsoSurfacePanelOptions options;
   options.crystalBoxes = true;

@@ -37,7 +37,8 @@ TImage3DSurfaceDisplayWindow::TImage3DSurfaceDisplayWindow(TImageStack* stack, Q
 void TImage3DSurfaceDisplayWindow::build(const QString& name) {
   setObjectName(QStringLiteral("TImage3DSurfaceDisplayWindow"));
   resize(1150, 770);
-  setMinimumHeight(770);
+  // No fixed least height: the side panel scrolls, so the window fits a small
+  // or scaled screen.
   statusBar()->setObjectName(QStringLiteral("statusbar"));
   TIsoSurfacePanelOptions options;
   options.complexMode = true;

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QScreen>
 #include <QStyle>
 #include <QTextDocument>
@@ -69,7 +70,10 @@
 #include "tests/common/TestSupport.h"
 #include "tests/diffraction/PatternTestSupport.h"
 #include "tests/program/gl/WindowKinds.h"
+#include "volume/TImage3D.h"
 #include "volumedisplay/TCreate3DSurfaceDialog.h"
+#include "volumedisplay/TCrystal3DSurfaceDisplayWindow.h"
+#include "volumedisplay/TImage3DSurfaceDisplayWindow.h"
 
 namespace {
 
@@ -309,6 +313,56 @@ TEST_F(ScreenFit, EveryWindowKindOpensInsideTheScreen) {
     ExpectTextsWhole(w, kind.name);
     SaveScreen(QString::fromLatin1(kind.name));
   }
+}
+
+// The iso-surface side panel of a 3D surface window: its texts whole, its
+// whole width shown, and every control reachable by scrolling it where the
+// window is lower than the panel.
+void ExpectIsoSurfacePanelWhole(QWidget* window, const QString& what) {
+  SCOPED_TRACE(what.toStdString());
+  ASSERT_TRUE(WaitExposed(window));
+  ExpectInsideScreen(window, what.toLatin1().constData());
+  ExpectTextsWhole(window, what);
+  auto* contents = window->findChild<QWidget*>(QStringLiteral("dockWidgetContents"));
+  ASSERT_NE(contents, nullptr);
+  auto* scroll = qobject_cast<QScrollArea*>(contents->parentWidget()->parentWidget());
+  ASSERT_NE(scroll, nullptr);
+  EXPECT_GE(scroll->viewport()->width(), contents->minimumSizeHint().width());
+  EXPECT_GE(scroll->viewport()->width(), contents->width());
+  for (const char* name : {"isoSurfaceValue", "samplingInterval", "showGrid", "generateIsoSurface", "windowColor"}) {
+    auto* control = contents->findChild<QWidget*>(QLatin1String(name));
+    ASSERT_NE(control, nullptr) << name;
+    const QRect inPanel(control->mapTo(contents, QPoint(0, 0)), control->size());
+    scroll->ensureVisible(inPanel.center().x(), inPanel.center().y(), inPanel.width() / 2 + 2, inPanel.height() / 2 + 2);
+    QCoreApplication::processEvents();
+    const QRect shown(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    EXPECT_TRUE(scroll->viewport()->rect().contains(shown))
+        << name << " at " << shown.y() << "+" << shown.height() << " in " << scroll->viewport()->height();
+  }
+  scroll->ensureWidgetVisible(contents->findChild<QWidget*>(QStringLiteral("groupBox")), 0, 0);
+  SaveScreen(what);
+}
+
+TEST_F(ScreenFit, SurfaceWindowsShowTheirSidePanelWhole) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  // Find Crystal Surface, as the crystal window's command opens it.
+  TCrystalWindow* crystal = OpenSilicon();
+  ASSERT_TRUE(WaitExposed(crystal));
+  gFrontWindow = crystal;
+  crystal->doCommandFindCrystalSurface();
+  TCrystal3DSurfaceDisplayWindow* surface = nullptr;
+  for (TWindow* w : qWindowList)
+    if (auto* s = qobject_cast<TCrystal3DSurfaceDisplayWindow*>(w)) surface = s;
+  ASSERT_NE(surface, nullptr);
+  surface->waitForPotential();
+  ExpectIsoSurfacePanelWhole(surface, QStringLiteral("crystal-surface"));
+  // A volume's iso-surface window, with the complex-mode controls on top.
+  std::vector<float> voxels(16 * 16 * 16);
+  for (size_t i = 0; i < voxels.size(); ++i) voxels[i] = float(i % 16) - 7.5f;
+  TImage3D volume(16, 16, 16, voxels.data(), kFloatData, 90.0f, false);
+  volume.name = QStringLiteral("ramp");
+  auto* image = new TImage3DSurfaceDisplayWindow(&volume);
+  ExpectIsoSurfacePanelWhole(image, QStringLiteral("image-surface"));
 }
 
 TEST_F(ScreenFit, MenusOpenInsideTheScreenWithTheirTextsAsMeant) {
