@@ -333,8 +333,9 @@ TEST_F(CrystalDailyUse, EachWindowsMenuBarActsOnThatWindowAndClosingOneLeavesThe
 
 // The capture hides and shows the status bar, which resizes the OpenGL view:
 // the live view on screen must keep the crystal, not only the saved file.
-TEST_F(CrystalDailyUse, SaveWindowAsImageLeavesTheOpenGLViewDrawing) {
-  TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
+// A crystal in the front window, switched to its OpenGL view and drawing on screen.
+void OpenCrystalInOpenGL(const QString& path, TCrystalWindow** window, QWidget** glView) {
+  TCrystalWindow* si = OpenCrystal(path);
   ASSERT_NE(si, nullptr);
   gFrontWindow = si;
   si->doCommandToggleUseOpenGL();
@@ -343,6 +344,15 @@ TEST_F(CrystalDailyUse, SaveWindowAsImageLeavesTheOpenGLViewDrawing) {
   ASSERT_NE(si->openGLWidget, nullptr);
   QWidget* view = si->openGLWidget;
   ASSERT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000)) << "the view draws at first";
+  *window = si;
+  *glView = view;
+}
+
+TEST_F(CrystalDailyUse, SaveWindowAsImageLeavesTheOpenGLViewDrawing) {
+  TCrystalWindow* si = nullptr;
+  QWidget* view = nullptr;
+  OpenCrystalInOpenGL(Fixture("silicon.cif"), &si, &view);
+  if (HasFatalFailure()) return;
   const QString picture = dir.filePath("si.png");
   answers.fileAnswers.push_back(picture);
   answers.filters.push_back(QStringLiteral("PNG Image (*.png)"));
@@ -378,15 +388,10 @@ double LitOverlap(const QImage& a, const QImage& b) {
 // OpenGL view resized to an odd size and evened out from inside its resize
 // event drew into its new frame buffer while the screen stayed black.
 TEST_F(CrystalDailyUse, ResizingTheOpenGLViewKeepsItDrawing) {
-  TCrystalWindow* si = OpenCrystal(Fixture("silicon.cif"));
-  ASSERT_NE(si, nullptr);
-  gFrontWindow = si;
-  si->doCommandToggleUseOpenGL();
-  Settle();
-  ASSERT_EQ(si->renderer, TCrystalWindow::kOpenGLRenderer);
-  ASSERT_NE(si->openGLWidget, nullptr);
-  QWidget* view = si->openGLWidget;
-  ASSERT_TRUE(WaitFor([view] { return LitFraction(OnScreen(view)) > 0.01; }, 10000)) << "the view draws at first";
+  TCrystalWindow* si = nullptr;
+  QWidget* view = nullptr;
+  OpenCrystalInOpenGL(Fixture("silicon.cif"), &si, &view);
+  if (HasFatalFailure()) return;
   Settle();
   const QImage before = OnScreen(view);
   const QSize start = si->size();
