@@ -128,6 +128,10 @@ class Coverage {
   void Reset(const ViewMap& map) {
     map_ = map;
     near_.assign(static_cast<size_t>(map.width) * map.height, -std::numeric_limits<float>::infinity());
+    tilesX_ = (map.width + kTile - 1) / kTile;
+    tilesY_ = (map.height + kTile - 1) / kTile;
+    far_.assign(static_cast<size_t>(tilesX_) * tilesY_, -std::numeric_limits<float>::infinity());
+    fresh_.assign(far_.size(), 1);
   }
 
   const ViewMap& map() const { return map_; }
@@ -167,6 +171,8 @@ class Coverage {
       near_[k] = d >= 1.0f ? -std::numeric_limits<float>::infinity()
                            : static_cast<float>((2.0 * d - 1.0 - p14) / p10 - margin);
     }
+    std::fill(far_.begin(), far_.end(), -std::numeric_limits<float>::infinity());
+    std::fill(fresh_.begin(), fresh_.end(), 0);
   }
 
   // Records a drawn ball: `inner` is the radius of the ball its mesh holds.
@@ -180,22 +186,34 @@ class Coverage {
       return;  // off the viewport (or not a number)
     const int i0 = Column(cx - rx), i1 = Column(cx + rx);
     const int j0 = Row(cy - ry), j1 = Row(cy + ry);
+    // The pixel corner farthest from the centre decides: its squared distance
+    // across, per column, is the same on every row.
+    thread_local std::vector<double> across;
+    across.resize(static_cast<size_t>(i1 - i0 + 1));
+    for (int i = i0; i <= i1; ++i) {
+      const double x0 = (i + map_.left - cx) / rx, x1 = (i + 1 + map_.left - cx) / rx;
+      across[static_cast<size_t>(i - i0)] = std::max(x0 * x0, x1 * x1);
+    }
+    const double lift = cn - kMargin * map_.az;
     for (int j = j0; j <= j1; ++j) {
-      // The pixel corner farthest from the centre decides.
       const double y0 = (j + map_.bottom - cy) / ry, y1 = (j + 1 + map_.bottom - cy) / ry;
       const double vy = std::max(y0 * y0, y1 * y1);
       if (vy >= 1) continue;
-      float* row = &near_[static_cast<size_t>(j) * map_.width];
-      for (int i = i0; i <= i1; ++i) {
-        const double x0 = (i + map_.left - cx) / rx, x1 = (i + 1 + map_.left - cx) / rx;
-        const double d = std::max(x0 * x0, x1 * x1) + vy;
+      float* row = &near_[static_cast<size_t>(j) * map_.width] + i0;
+      const double* a = across.data();
+      for (int i = 0; i <= i1 - i0; ++i) {
+        const double d = a[i] + vy;
         if (d >= 1) continue;
         // Rounded down to float, and a little more: the depth buffer and the
         // vertex transform round too.
-        const float surface = static_cast<float>(cn + rz * std::sqrt(1 - d) - kMargin * map_.az);
+        const float surface = static_cast<float>(lift + rz * std::sqrt(1 - d));
         row[i] = std::max(row[i], surface);
       }
     }
+    // The tiles' nearest-surface bounds still hold (surfaces only come
+    // nearer) but may now be raised.
+    for (int tj = j0 / kTile; tj <= j1 / kTile; ++tj)
+      std::fill_n(&fresh_[static_cast<size_t>(tj) * tilesX_ + i0 / kTile], i1 / kTile - i0 / kTile + 1, 0);
   }
 
  private:
@@ -220,20 +238,48 @@ class Coverage {
     const int j0 = Row(y0), j1 = Row(y1);
     // The middle row first: a shape that shows usually shows there.
     const int mid = (j0 + j1) / 2;
-    auto rowCovered = [&](int j) {
+    auto covered = [&](int j, int from, int to) {
       const float* row = &near_[static_cast<size_t>(j) * map_.width];
-      for (int i = i0; i <= i1; ++i)
+      for (int i = from; i <= to; ++i)
         if (!(row[i] > front)) return false;
       return true;
     };
-    if (!rowCovered(mid)) return false;
-    for (int j = j0; j <= j1; ++j)
-      if (j != mid && !rowCovered(j)) return false;
+    if (!covered(mid, i0, i1)) return false;
+    // Then tile by tile: a tile whose every pixel is nearer needs no look at
+    // its pixels (a hidden ball of 50 pixels across is 40 tiles, not 2500 pixels).
+    for (int tj = j0 / kTile; tj <= j1 / kTile; ++tj)
+      for (int ti = i0 / kTile; ti <= i1 / kTile; ++ti) {
+        const size_t t = static_cast<size_t>(tj) * tilesX_ + ti;
+        if (far_[t] > front) continue;
+        if (!fresh_[t]) {
+          far_[t] = TileFar(ti, tj);
+          fresh_[t] = 1;
+          if (far_[t] > front) continue;
+        }
+        for (int j = std::max(j0, tj * kTile); j <= std::min(j1, tj * kTile + kTile - 1); ++j)
+          if (!covered(j, std::max(i0, ti * kTile), std::min(i1, ti * kTile + kTile - 1))) return false;
+      }
     return true;
   }
 
+  // The farthest of the nearest surfaces over a tile's pixels.
+  float TileFar(int ti, int tj) const {
+    float far = std::numeric_limits<float>::infinity();
+    for (int j = tj * kTile; j < std::min(map_.height, (tj + 1) * kTile); ++j) {
+      const float* row = &near_[static_cast<size_t>(j) * map_.width];
+      for (int i = ti * kTile; i < std::min(map_.width, (ti + 1) * kTile); ++i) far = std::min(far, row[i]);
+    }
+    return far;
+  }
+
+  static constexpr int kTile = 8;
   ViewMap map_;
   std::vector<float> near_;
+  // Per tile of kTile x kTile pixels: a bound below every pixel's nearest
+  // surface, exact where `fresh_` (worked out when first asked: a cache).
+  mutable std::vector<float> far_;
+  mutable std::vector<uint8_t> fresh_;
+  int tilesX_ = 0, tilesY_ = 0;
 };
 
 }  // namespace glcoverage

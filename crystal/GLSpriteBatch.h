@@ -56,15 +56,13 @@ inline double Power(double x, float e) {
   return std::pow(x, static_cast<double>(e));
 }
 
-// The colour fixed-function lighting gives a vertex of colour `c` (channels 0
-// to 1) and normal `n` under `light`, clamped as OpenGL clamps it.
-inline void LitColour(const Lighting& light, const double n[3], const float c[3], float out[3]) {
+// The two terms of that lighting for a unit normal `u`: the factor the colour
+// is multiplied by and the specular light added to it.
+inline void LightTerms(const Lighting& light, const double u[3], double factor[3], double shine[3]) {
   if (!light.lit) {
-    std::copy(c, c + 3, out);
+    for (int k = 0; k < 3; ++k) factor[k] = 1, shine[k] = 0;
     return;
   }
-  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-  const double u[3] = {n[0] / length, n[1] / length, n[2] / length};
   const double diffuse = u[0] * light.l[0] + u[1] * light.l[1] + u[2] * light.l[2];
   double highlight = 0;
   if (diffuse > 0) {
@@ -74,9 +72,23 @@ inline void LitColour(const Lighting& light, const double n[3], const float c[3]
     highlight = light.shininess > 0 ? Power(nh, light.shininess) : 1.0;
   }
   for (int k = 0; k < 3; ++k) {
-    const double v = c[k] * (light.ambient[k] + light.diffuse[k] * std::max(diffuse, 0.0)) + light.specular[k] * highlight;
-    out[k] = static_cast<float>(std::clamp(v, 0.0, 1.0));
+    factor[k] = light.ambient[k] + light.diffuse[k] * std::max(diffuse, 0.0);
+    shine[k] = light.specular[k] * highlight;
   }
+}
+
+// The colour fixed-function lighting gives a vertex of colour `c` (channels 0
+// to 1) and normal `n` under `light`, clamped as OpenGL clamps it.
+inline void LitColour(const Lighting& light, const double n[3], const float c[3], float out[3]) {
+  if (!light.lit) {
+    std::copy(c, c + 3, out);
+    return;
+  }
+  const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+  const double u[3] = {n[0] / length, n[1] / length, n[2] / length};
+  double factor[3], shine[3];
+  LightTerms(light, u, factor, shine);
+  for (int k = 0; k < 3; ++k) out[k] = static_cast<float>(std::clamp(c[k] * factor[k] + shine[k], 0.0, 1.0));
 }
 
 // Cap mesh of a ball: `slices` around, `rings` from the top to the rim.
@@ -89,11 +101,16 @@ struct CapDetail {
 // of the circle (a ball of a few pixels is a fan of four or five: in a frame
 // of 10^4 of them each triangle costs the renderer more than its pixels),
 // the depth surface within about half a pixel of the sphere's from 8 pixels up.
-inline CapDetail CapFor(double pixels) {
+// A `crowded` frame (thousands of balls, where the triangles' count sets the
+// frame rate) takes two rings from 8 to 40 pixels: the outline stays as close,
+// the depth surface within a tenth of the radius (where two balls cut into
+// each other the line moves by a pixel or three).
+inline CapDetail CapFor(double pixels, bool crowded = false) {
   if (pixels < 2.9) return {4, 1};
   if (pixels < 4.7) return {5, 1};
   if (pixels < 5) return {6, 1};
   if (pixels < 8) return {8, 1};
+  if (crowded && pixels < 40) return pixels < 16 ? CapDetail{12, 2} : CapDetail{16, 2};
   if (pixels < 16) return {16, 3};
   if (pixels < 40) return {24, 4};
   return {48, 10};

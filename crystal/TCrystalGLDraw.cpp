@@ -29,6 +29,7 @@
 #include "core/TCoordinationShape.h"
 #include "core/TObjectWindow.h"
 #include "core/TPlane.h"
+#include "crystal/GLBondLines.h"
 #include "crystal/GLCoverage.h"
 #include "crystal/GLMeshBatch.h"
 #include "crystal/GLSpriteBatch.h"
@@ -325,6 +326,10 @@ bool LoadDepthBuffer(glcoverage::Coverage& coverage) {
 // pixels and more keeps the full mesh, so small structures look as they
 // always did.
 constexpr int kFullMeshBalls = 250;
+// A crowded frame goes to OpenGL in this many parts, each flushed: a software
+// renderer draws one while the next is laid out (10^4 atoms under llvmpipe on
+// two cores: 17-20 frames a second in eight parts, 13-16 in one).
+constexpr int kParts = 8;
 // Rods beyond which reading the depth buffer back may pay. Each read stalls
 // the renderer and costs in proportion to the view's pixels, so it pays only
 // where the rods also outnumber a quarter of the pixels: measured under a
@@ -463,10 +468,19 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     order.resize(static_cast<size_t>(screenAtomCount));
     std::iota(order.begin(), order.end(), 0);
     if (coverage) NearestAtomsFirst(screenAtoms.get(), screenAtomCount, order);
+    // A crowded frame's balls go out in parts, so that a software renderer
+    // draws one while the next is laid out.
+    const int quarter = balls.crowded && spritesApply ? std::max(1, shownCount / kParts) : 0;
+    int laidOut = 0;
     for (int i : order) {
       SAtom& s = screenAtoms[i];
       const int state = states[i];
       if (state < 0) continue;
+      if (quarter && ++laidOut % quarter == 0) {
+        batch.Draw();
+        DrawSprites(sprites, light);
+        glFlush();
+      }
       const double radius = atomSizeFactor * s.atom.radius;
       if (columns.Hidden(key(s), s.viewZ)) {
         ++columnHidden;
@@ -495,7 +509,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
           sprites.Point(at, radius, pixels, rgb);
           inner = glsprite::SpriteBatch::PointInner(radius);
         } else {
-          const glsprite::CapDetail cap = glsprite::CapFor(pixels);
+          const glsprite::CapDetail cap = glsprite::CapFor(pixels, balls.crowded);
           sprites.Ball(at, radius, cap, rgb);
           inner = sprites.Inner(radius, cap);
         }
@@ -521,6 +535,8 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     }
     batch.Draw();
     DrawSprites(sprites, light);
+    // A software renderer starts on what it has while the bonds are laid out.
+    if (balls.crowded) glFlush();
     // Bonds pile up in columns where the atoms do.
     balls.columnsPay = columnHidden * 10 > shownCount;
     if (host)
@@ -635,17 +651,29 @@ void TCrystal::DrawBonds() {
               first->atom.color, second->atom.color, bond.thickness * atomSizeFactor, i, k);
   });
   // A half that lies wholly inside its own atom's ball never shows (space
-  // filling hides every bond that way).
-  if (balls) {
+  // filling hides every bond that way). The halves of a bond stay side by
+  // side, the first atom's first: `partner` is the other half's place, or -1.
+  thread_local std::vector<int32_t> partner;
+  {
     auto inside = [&](const HalfBond& h) {
-      if (h.owner < 0) return false;
+      if (!balls || h.owner < 0) return false;
       const double solid = balls->solid[static_cast<size_t>(h.owner)];
       const double dx = double(h.to[0]) - h.from[0], dy = double(h.to[1]) - h.from[1],
                    dz = double(h.to[2]) - h.from[2];
       const double r = h.radius;
       return dx * dx + dy * dy + dz * dz + r * r <= solid * solid;
     };
-    halves.erase(std::remove_if(halves.begin(), halves.end(), inside), halves.end());
+    partner.clear();
+    size_t kept = 0;
+    for (size_t k = 0; k + 1 < halves.size(); k += 2) {
+      const bool first = !inside(halves[k]), second = !inside(halves[k + 1]);
+      const int32_t at = static_cast<int32_t>(kept);
+      if (first) halves[kept++] = halves[k];
+      if (second) halves[kept++] = halves[k + 1];
+      if (first && second) partner.insert(partner.end(), {at + 1, at});
+      else if (first || second) partner.push_back(-1);
+    }
+    halves.resize(kept);
   }
   auto key = [](const HalfBond& h) {
     using C = ColumnCulling;
@@ -653,7 +681,11 @@ void TCrystal::DrawBonds() {
                   C::Round(double(h.to[1]) - h.from[1]), C::Round(double(h.to[2]) - h.from[2]), C::Round(h.radius)};
   };
   ColumnCulling columns(ColumnCulling::Applies() && (!balls || balls->columnsPay), halves.size(), 1);
-  for (const HalfBond& h : halves) columns.Note(key(h), h.from[2]);
+  float thickest = 0;
+  for (const HalfBond& h : halves) {
+    columns.Note(key(h), h.from[2]);
+    thickest = std::max(thickest, std::fabs(h.radius));
+  }
   glcoverage::Coverage* coverage = balls ? balls->coverage : nullptr;
   const bool crowded = balls && balls->crowded;
   glbatch::MeshBatch& batch = FrameBatch();
@@ -663,13 +695,26 @@ void TCrystal::DrawBonds() {
   glsprite::Lighting light;
   const bool prelit = coverage && glsprite::CurrentLighting(light);
   glbatch::MeshBatch& ribbonBatch = prelit ? ribbons : batch;
+  // In a crowded frame a thin bond whose halves both show is one line.
+  constexpr int kWidestLine = 8;
+  thread_local glbatch::BondLines bondLines;
+  const bool linesApply = prelit && crowded && glbatch::BondLines::Supported(light, kWidestLine);
+  auto drawAll = [&] {
+    batch.Draw();
+    ribbonBatch.Draw(!prelit);
+    bondLines.Draw();
+  };
   // Many rods: nearest first, in growing slices; before each slice the depth
   // buffer tells which of the rest what is drawn already hides.
   std::vector<size_t> slices{halves.size()};
   thread_local std::vector<uint32_t> drawOrder;
   drawOrder.resize(halves.size());
   std::iota(drawOrder.begin(), drawOrder.end(), 0u);
-  if (coverage && ReadBackPays(halves.size(), coverage->map()) && LoadDepthBuffer(*coverage)) {
+  // Reads pay for rods drawn as triangles; bonds as single lines cost the
+  // renderer less than the stalls (10^5 atoms: 3.2-3.7 frames a second
+  // without reads, 2.7-3.0 with).
+  const bool allLines = linesApply && thickest * coverage->PixelsPerUnit() < 2;
+  if (coverage && !allLines && ReadBackPays(halves.size(), coverage->map()) && LoadDepthBuffer(*coverage)) {
     NearestFirst(halves, drawOrder);
     slices.clear();
     // Few reads: each stops the renderer. After the nearest sixteenth most
@@ -678,43 +723,96 @@ void TCrystal::DrawBonds() {
     for (size_t end = halves.size() / 16; end < halves.size(); end *= 4) slices.push_back(end);
     slices.push_back(halves.size());
   }
-  size_t next = 0;
+  // What becomes of a half: hidden, a line (rods under a pixel thick), a thin
+  // ribbon (in a crowded frame, under two pixels), or a rod mesh of `detail`.
+  enum class Form { kHidden, kLine, kThin, kMesh };
+  struct Fate {
+    Form form = Form::kMesh;
+    double pixels = 0;
+    MeshDetail detail = kFullRod;
+  };
+  auto fateOf = [&](const HalfBond& h) {
+    Fate fate;
+    if (columns.Hidden(key(h), h.from[2])) return Fate{Form::kHidden};
+    if (!coverage) return fate;
+    const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
+    if (coverage->RodHidden(a, b, std::fabs(h.radius))) return Fate{Form::kHidden};
+    fate.pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
+    if (fate.pixels < 1) fate.form = Form::kLine;
+    else if (crowded && fate.pixels < 3) fate.form = Form::kThin;
+    else fate.detail = glcoverage::RodDetail(fate.pixels);
+    return fate;
+  };
+  // The bond of two showing halves as one line, when both would be lines or
+  // both thin ribbons under two pixels; true when drawn.
+  auto asOneLine = [&](size_t at, const Fate& fate) {
+    if (!linesApply || partner[at] < 0) return false;
+    if (fate.form != Form::kLine && !(fate.form == Form::kThin && fate.pixels < 2)) return false;
+    const size_t other = static_cast<size_t>(partner[at]);
+    const Fate otherFate = fateOf(halves[other]);
+    if (otherFate.form != fate.form || (fate.form == Form::kThin && !(otherFate.pixels < 2))) return false;
+    const HalfBond& first = halves[std::min(at, other)];
+    const HalfBond& second = halves[std::max(at, other)];
+    const double a[3] = {first.from[0], first.from[1], first.from[2]}, b[3] = {second.to[0], second.to[1], second.to[2]};
+    const double whole = std::hypot(b[0] - a[0], b[1] - a[1], b[2] - a[2]);
+    const double part = std::hypot(double(first.to[0]) - a[0], double(first.to[1]) - a[1], double(first.to[2]) - a[2]);
+    const int width = fate.form == Form::kLine ? 1 : glbatch::BondLines::GLWidth(b[0] - a[0], b[1] - a[1], 2 * fate.pixels);
+    if (!(whole > 0) || width > kWidestLine) return false;
+    const double u[3] = {(b[0] - a[0]) / whole, (b[1] - a[1]) / whole, (b[2] - a[2]) / whole};
+    double factor[3], shine[3];
+    glbatch::BondLines::RodLighting(light, u, fate.form == Form::kThin, factor, shine);
+    return bondLines.Add(a, b, part / whole, first.rgb, second.rgb, factor, shine, width);
+  };
+  // Without reads a crowded frame goes out in parts, so that a software
+  // renderer draws one while the next is laid out.
+  std::vector<size_t> flushes;
+  if (crowded && slices.size() == 1)
+    for (size_t part = 1; part < static_cast<size_t>(kParts); ++part) flushes.push_back(halves.size() * part / kParts);
+  flushes.push_back(halves.size());
+  thread_local std::vector<uint8_t> drawn;
+  drawn.assign(halves.size(), 0);
+  size_t next = 0, nextFlush = 0;
   for (size_t k = 0; k < halves.size(); ++k) {
     if (k == slices[next] && next + 1 < slices.size()) {
       ++next;
-      batch.Draw();
-      ribbonBatch.Draw(!prelit);
+      drawAll();
       LoadDepthBuffer(*coverage);
     }
-    const HalfBond& h = halves[drawOrder[k]];
-    if (columns.Hidden(key(h), h.from[2])) continue;
-    MeshDetail detail = kFullRod;
+    if (k == flushes[nextFlush]) {
+      ++nextFlush;
+      drawAll();
+      glFlush();
+    }
+    const size_t at = drawOrder[k];
+    if (drawn[at]) continue;
+    drawn[at] = 1;
+    const HalfBond& h = halves[at];
+    const Fate fate = fateOf(h);
+    if (fate.form == Form::kHidden) continue;
     const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
     const float* rgb = h.rgb;
-    if (coverage) {
-      if (coverage->RodHidden(a, b, std::fabs(h.radius))) continue;
-      const double pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
-      // Rods under a pixel as lines; thin rods, and every rod of a crowded
-      // frame below full detail, as ribbons.
-      if (pixels < 1) {
-        ribbonBatch.Line(a, b, rgb, prelit ? &light : nullptr);
-        continue;
-      }
-      if (crowded && pixels < 3) {
-        ribbonBatch.Ribbon(a, b, std::fabs(h.radius), pixels < 2 ? 1 : 2, rgb, prelit ? &light : nullptr);
-        continue;
-      }
-      detail = glcoverage::RodDetail(pixels);
+    if (asOneLine(at, fate)) {
+      drawn[static_cast<size_t>(partner[at])] = 1;
+      continue;
     }
-    if (detail == kFullRod) {
-      Colour(rgb[0], rgb[1], rgb[2]);
-      Cylinder(q, h.From(), h.To(), h.radius, detail);
-    } else {
-      batch.Rod(a, b, h.radius, detail.slices, detail.stacks, rgb);
+    switch (fate.form) {
+      case Form::kLine:
+        ribbonBatch.Line(a, b, rgb, prelit ? &light : nullptr);
+        break;
+      case Form::kThin:
+        ribbonBatch.Ribbon(a, b, std::fabs(h.radius), fate.pixels < 2 ? 1 : 2, rgb, prelit ? &light : nullptr);
+        break;
+      default:
+        if (fate.detail == kFullRod) {
+          Colour(rgb[0], rgb[1], rgb[2]);
+          Cylinder(q, h.From(), h.To(), h.radius, fate.detail);
+        } else {
+          batch.Rod(a, b, h.radius, fate.detail.slices, fate.detail.stacks, rgb);
+        }
+        break;
     }
   }
-  batch.Draw();
-  ribbonBatch.Draw(!prelit);
+  drawAll();
 }
 
 void TCrystal::DrawWireframe() {

@@ -7,6 +7,7 @@
 #include <clocale>
 
 #include "formats/AtomData.h"
+#include "numeric/ArrayAllocator.h"
 
 extern int qInitResources_Quarvel();
 
@@ -19,6 +20,9 @@ inline void DrawOffscreenWithoutDisplay() {
 }
 
 inline int RunWidgetBenchmarks(int argc, char** argv) {
+  // The program's own heap settings (program/main.cpp), so that freed frame
+  // arrays are reused as they are there.
+  UseAllocatorSettingsForLargeArrays();
   qInitResources_Quarvel();
   DrawOffscreenWithoutDisplay();
   QApplication app(argc, argv);

@@ -34,10 +34,13 @@ double CapHeight(const UnitCap& cap, double x, double y) {
 // For ball radii (pixels) just under each step of CapFor: the outline stays
 // within half a pixel of the circle, the surface never above the sphere, the
 // recorded inner ball never above the surface, and from 8 pixels up the
-// surface within about a pixel of the sphere (measured along the radius).
+// surface within about a pixel of the sphere (measured along the radius); in
+// a crowded frame within a tenth of the radius.
 TEST(GLSprite, CapsFollowTheSphere) {
-  for (double pixels : {0.5, 2.0, 2.89, 4.69, 4.9, 7.9, 15.9, 39.9, 100.0}) {
-    const CapDetail d = CapFor(pixels);
+  for (bool crowded : {false, true})
+  for (double pixels : {0.5, 2.0, 2.89, 4.69, 4.9, 7.9, 8.0, 15.9, 16.0, 39.9, 40.0, 100.0}) {
+    SCOPED_TRACE(crowded ? "crowded" : "few balls");
+    const CapDetail d = CapFor(pixels, crowded);
     const UnitCap cap = MakeCap(d);
     const double pi = 3.14159265358979323846;
     const double outer = std::hypot(cap.xyz[cap.xyz.size() - 3], cap.xyz[cap.xyz.size() - 2]);
@@ -60,7 +63,7 @@ TEST(GLSprite, CapsFollowTheSphere) {
         if (rr < cap.inner * cap.inner) EXPECT_GE(h, std::sqrt(cap.inner * cap.inner - rr) - 1e-6);
         worst = std::max(worst, 1 - std::sqrt(rr + h * h));  // along the radius
       }
-    if (pixels >= 8) EXPECT_LE(worst * pixels, 1.2) << pixels;
+    if (pixels >= 8) EXPECT_LE(worst * pixels, crowded ? std::max(1.2, 0.1 * pixels) : 1.2) << pixels;
   }
 }
 

@@ -16,6 +16,7 @@
 #include <QSurfaceFormat>
 #include <QWidget>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "core/Colors.h"
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
+#include "crystal/GLBondLines.h"
 #include "crystal/GLMeshBatch.h"
 #include "crystal/GLSpriteBatch.h"
 #include "crystal/ScreenBondCache.h"
@@ -665,6 +667,173 @@ TEST_F(CrystalViewGL, ThinRodsAsOnePixelLines) {
     total += lit;
   }
   EXPECT_GT(total, (x1 - x0) / 2);
+}
+
+// A crowded block (hundreds of atoms), turned: balls go out as sprites and
+// the thin Cs-Cl bonds as single lines, in parts. The bonds show what the
+// full meshes show: about as many pixels of each atom's colour.
+TEST_F(CrystalViewGL, CrowdedBlockShowsItsBondsAsTheMeshesDo) {
+  // Caesium violet, chlorine green.
+  for (int i = 0; i < crystal_->numBasisAtoms; ++i) {
+    TAtom& a = crystal_->basisAtoms[i];
+    a.color = a.atomicNumber == 55 ? RGBColorF{40000, 10000, 60000} : RGBColorF{10000, 60000, 10000};
+  }
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->CreateView(7, 7, 7);
+  crystal_->CreateUnitCellViewAtoms();
+  crystal_->UpdateAtomStyles();
+  ASSERT_GT(crystal_->screenAtomCount, 800);
+  window_.scale = 9;  // the block fills the view
+  crystal_->atomSizeFactor = 0.3f;
+  crystal_->CreateBonds();
+  TBondData csCl;
+  csCl.firstElement = 55;
+  csCl.secondElement = 17;
+  csCl.minimumDistance = 3.3f;
+  csCl.maximumDistance = 3.8f;
+  csCl.thickness = 0.55f;  // 1.5 pixels
+  crystal_->bondList.AddBond(new TBondData(csCl));
+  crystal_->Rotate(23.0, kRotXAxis);
+  crystal_->Rotate(31.0, kRotYAxis);
+  QColor cs, cl;
+  for (int i = 0; i < crystal_->numAtoms; ++i) {
+    const TAtom& a = crystal_->viewAtoms[i];
+    (a.atomicNumber == 55 ? cs : cl) = ToQColor(a.color);
+  }
+  ASSERT_GT(std::abs(cs.hsvHue() - cl.hsvHue()), 40);
+  // Pixels nearer in hue to each atom's colour.
+  auto count = [&](const QImage& image) {
+    std::array<int, 2> n{0, 0};
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) {
+        const QColor c(image.pixel(x, y));
+        if (c.value() < 40 || c.hsvSaturation() < 40) continue;
+        auto distance = [&](const QColor& to) {
+          const int d = std::abs(c.hsvHue() - to.hsvHue());
+          return std::min(d, 360 - d);
+        };
+        ++n[distance(cs) < distance(cl) ? 0 : 1];
+      }
+    return n;
+  };
+  const auto sprites = count(RenderGL()), meshes = count(RenderGL(360));
+  crystal_->showBonds = false;
+  const auto spritesBare = count(RenderGL()), meshesBare = count(RenderGL(360));
+  for (int k = 0; k < 2; ++k) {
+    const int lines = sprites[k] - spritesBare[k], rods = meshes[k] - meshesBare[k];
+    EXPECT_GT(rods, kWidth * kHeight / 100) << k;
+    EXPECT_NEAR(lines, rods, rods / 10) << k;
+  }
+}
+
+// A thin bond of a crowded frame as one line covers what its two ribbon
+// halves cover, in their colours on either side of the split and in their
+// mean shade, whether it runs across the view or up it; the OpenGL state is
+// left as it was. A bond seen end on, or a colour pair past the table's room,
+// is refused (the caller draws it as before).
+TEST_F(CrystalViewGL, ThinBondsAsOneLineShowBothHalves) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  const double radiusPixels = 1.4;
+  ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  const double half = kWidth / 2.0 / window_.scale;
+  const float red[3] = {0.9f, 0.2f, 0.1f}, blue[3] = {0.1f, 0.3f, 0.9f};
+  const double split = 0.3;
+  struct Bond {
+    double a[3], b[3];
+  };
+  const Bond bonds[] = {{{-half * 0.8, -0.5 * half, 0}, {half * 0.7, -0.3 * half, -2}},   // across
+                        {{0.2 * half, -0.6 * half, -1}, {0.35 * half, 0.7 * half, 1}}};  // up
+  auto draw = [&](bool asLines) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glbatch::MeshBatch ribbons;
+    glbatch::BondLines lines;
+    for (const Bond& bond : bonds) {
+      const double r = radiusPixels / window_.scale;
+      double s[3];
+      for (int k = 0; k < 3; ++k) s[k] = bond.a[k] + split * (bond.b[k] - bond.a[k]);
+      if (!asLines) {
+        ribbons.Ribbon(bond.a, s, r, 1, red, &lighting);
+        ribbons.Ribbon(s, bond.b, r, 1, blue, &lighting);
+        continue;
+      }
+      const double d[3] = {bond.b[0] - bond.a[0], bond.b[1] - bond.a[1], bond.b[2] - bond.a[2]};
+      const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const double u[3] = {d[0] / length, d[1] / length, d[2] / length};
+      double factor[3], shine[3];
+      glbatch::BondLines::RodLighting(lighting, u, true, factor, shine);
+      const int width = glbatch::BondLines::GLWidth(d[0], d[1], 2 * radiusPixels);
+      EXPECT_TRUE(lines.Add(bond.a, bond.b, split, red, blue, factor, shine, width));
+    }
+    ribbons.Draw(false);
+    lines.Draw();
+    EXPECT_TRUE(lines.empty());
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  glLineWidth(3.0f);
+  const QImage lines = draw(true);
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 3.0f);
+  glLineWidth(1.0f);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_SUM));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  GLfloat texture[16];
+  glGetFloatv(GL_TEXTURE_MATRIX, texture);
+  EXPECT_EQ(texture[5], 1.0f);
+  const QImage ribbons = draw(false);
+
+  // Which half a pixel is: its hue; its shade: the lightness of its colour.
+  auto kind = [](QRgb p) {
+    const QColor c(p);
+    if (c.lightness() <= 10) return 0;
+    return qRed(p) > qBlue(p) ? 1 : 2;
+  };
+  int litLines = 0, litRibbons = 0, sameKind = 0, bothLit = 0;
+  double shadeLines = 0, shadeRibbons = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const int a = kind(lines.pixel(x, y)), b = kind(ribbons.pixel(x, y));
+      litLines += a != 0;
+      litRibbons += b != 0;
+      if (a && b) {
+        ++bothLit;
+        sameKind += a == b;
+        shadeLines += QColor(lines.pixel(x, y)).valueF();
+        shadeRibbons += QColor(ribbons.pixel(x, y)).valueF();
+      }
+    }
+  ASSERT_GT(litRibbons, 400);
+  EXPECT_NEAR(litLines, litRibbons, litRibbons / 6);
+  EXPECT_GT(bothLit, litRibbons * 3 / 4);
+  EXPECT_GE(sameKind, bothLit - 8) << "the split in its place";
+  EXPECT_NEAR(shadeLines / bothLit, shadeRibbons / bothLit, 0.08);
+  // Each bond's ends keep their own colours.
+  for (const Bond& bond : bonds)
+    for (double t : {0.1, 0.8}) {
+      const QPoint p(static_cast<int>(std::lround(kWidth / 2.0 + (bond.a[0] + t * (bond.b[0] - bond.a[0])) * window_.scale)),
+                     static_cast<int>(std::lround(kHeight / 2.0 - (bond.a[1] + t * (bond.b[1] - bond.a[1])) * window_.scale)));
+      EXPECT_EQ(kind(lines.pixel(p)), t < split ? 1 : 2) << t;
+    }
+
+  glbatch::BondLines refused;
+  const double factor[3] = {1, 1, 1}, shine[3] = {0, 0, 0};
+  const double a[3] = {0, 0, 0}, endOn[3] = {0, 0, 2};
+  EXPECT_FALSE(refused.Add(a, endOn, 0.5, red, blue, factor, shine, 1));
+  const double b[3] = {1, 0, 0};
+  int taken = 0;
+  for (int k = 0; k < 100; ++k) {
+    const float c[3] = {k / 100.0f, 0.5f, 0.5f};
+    taken += refused.Add(a, b, 0.5, c, blue, factor, shine, 1);
+  }
+  EXPECT_GE(taken, 16);
+  EXPECT_LT(taken, 100);
+  EXPECT_EQ(refused.size(), static_cast<size_t>(taken));
 }
 
 // Sprites whose shading pictures stay in the context's textures draw what
