@@ -172,9 +172,11 @@ inline UnitCap MakeCap(CapDetail d) {
   return cap;
 }
 
-// Texture coordinates put the unit disc in the middle of the texture, with room
-// for the rim polygon's corners.
-constexpr double kTexSpan = 0.4;  // texture units per ball radius
+// Texture coordinates put the unit disc in the middle of the texture, with a
+// little room round it: a point sprite spends few fragments outside the disc
+// (they all pass through the shading before the alpha test drops them), and
+// the rim polygon's farthest corners clamp to the edge, which has the rim's shade.
+constexpr double kTexSpan = 0.45;  // texture units per ball radius
 
 // The shading pictures, one mip level after another from `size` down to 1:
 // the ambient and diffuse factor halved (the combiner doubles it back; the
