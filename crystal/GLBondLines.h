@@ -76,7 +76,7 @@ class BondLines {
     // The texel boundary, s = 1/2, falls at the split; both ends within [0, 1].
     const double f = std::clamp(split, 0.0, 1.0);
     const double q = 0.5 / std::max(std::max(f, 1 - f), 1e-9);
-    v.t = static_cast<float>(row + 0.5);
+    v.t = static_cast<float>((row + 0.5) / kMaxRows);
     std::vector<Vertex>& to = groups_[width];
     v.x = static_cast<float>(a[0]), v.y = static_cast<float>(a[1]), v.z = static_cast<float>(a[2]);
     v.s = static_cast<float>(0.5 - f * q);
@@ -125,8 +125,8 @@ class BondLines {
   // Draws what was added and empties the batch; the OpenGL state is left as it was.
   void Draw() {
     if (count_ == 0) return;
-    int height = 1;
-    while (height < static_cast<int>(rows_.size())) height *= 2;
+    // The table at its full height, so that the texture coordinates are final when added.
+    const int height = kMaxRows;
     std::vector<uint8_t> texels(static_cast<size_t>(height) * 2 * 3, 0);
     for (const auto& [colours, row] : rows_) std::copy(colours.begin(), colours.end(), texels.begin() + 6 * row);
 
@@ -168,11 +168,9 @@ class BondLines {
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
     glEnable(GL_COLOR_SUM);
-    // Rows are stored as their number plus a half: the texture matrix scales them.
     glMatrixMode(GL_TEXTURE);
     glPushMatrix();
     glLoadIdentity();
-    glScalef(1.0f, 1.0f / static_cast<float>(height), 1.0f);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
@@ -207,7 +205,7 @@ class BondLines {
   };
   // Rows beyond this many colour pairs a frame are not taken (the smallest
   // texture height an OpenGL implementation must offer is 64).
-  static constexpr size_t kMaxRows = 64;
+  static constexpr int kMaxRows = 64;
 
   static uint8_t Byte(double v) {
     const double c = v > 0 ? (v < 1 ? v : 1.0) : 0.0;
@@ -219,7 +217,7 @@ class BondLines {
     lastKey_ = key;
     auto it = rows_.find(key);
     if (it != rows_.end()) return lastRow_ = it->second;
-    if (rows_.size() >= kMaxRows) return lastRow_ = -1;
+    if (rows_.size() >= static_cast<size_t>(kMaxRows)) return lastRow_ = -1;
     const int row = static_cast<int>(rows_.size());
     rows_.emplace(key, row);
     return lastRow_ = row;

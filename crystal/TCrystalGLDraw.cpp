@@ -182,8 +182,10 @@ class ColumnCulling {
   ColumnCulling(const ColumnCulling&) = delete;
   ColumnCulling& operator=(const ColumnCulling&) = delete;
 
-  void Note(const Key& key, double z) {
-    if (!on_) return;
+  // Returns the key's place, for HiddenAt (the table keeps its places while
+  // it is noted into).
+  size_t Note(const Key& key, double z) {
+    if (!on_) return 0;
     Slot* slot = Find(key);
     if (slot->stamp == store_.stamp) {
       slot->z = std::max(slot->z, z);
@@ -192,12 +194,14 @@ class ColumnCulling {
       ++used_;
     }
     // A full table leaves later keys out: they are then simply drawn.
+    return static_cast<size_t>(slot - store_.cells.data());
   }
-  // Behind the front copy by more than the depth buffer resolves.
-  bool Hidden(const Key& key, double z) const {
+  // Behind the front copy (at the place Note gave its key) by more than the
+  // depth buffer resolves.
+  bool HiddenAt(size_t place, double z) const {
     if (!on_) return false;
-    const Slot* slot = Find(key);
-    return slot->stamp == store_.stamp && z < slot->z - kDepthMargin;
+    const Slot& slot = store_.cells[place];
+    return slot.stamp == store_.stamp && z < slot.z - kDepthMargin;
   }
 
  private:
@@ -443,13 +447,15 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     // Per-frame arrays keep their room from frame to frame: fresh pages cost
     // a fault each at 10^5 atoms.
     thread_local std::vector<signed char> states;
+    thread_local std::vector<size_t> places;  // in the column table
     states.assign(static_cast<size_t>(screenAtomCount), 0);
+    places.resize(static_cast<size_t>(screenAtomCount));
     int shownCount = 0;
     for (int i = 0; i < screenAtomCount; ++i) {
       states[i] = static_cast<signed char>(std::clamp(shown(screenAtoms[i]), -1, 127));
       if (states[i] < 0) continue;
       ++shownCount;
-      columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
+      places[i] = columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
     }
     coverage = FrameCoverage();
     glbatch::MeshBatch& batch = FrameBatch();
@@ -482,7 +488,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
         glFlush();
       }
       const double radius = atomSizeFactor * s.atom.radius;
-      if (columns.Hidden(key(s), s.viewZ)) {
+      if (columns.HiddenAt(places[i], s.viewZ)) {
         ++columnHidden;
         balls.solid[i] = std::fabs(radius);
         continue;
@@ -682,9 +688,11 @@ void TCrystal::DrawBonds() {
   };
   ColumnCulling columns(ColumnCulling::Applies() && (!balls || balls->columnsPay), halves.size(), 1);
   float thickest = 0;
-  for (const HalfBond& h : halves) {
-    columns.Note(key(h), h.from[2]);
-    thickest = std::max(thickest, std::fabs(h.radius));
+  thread_local std::vector<size_t> places;  // in the column table
+  places.resize(halves.size());
+  for (size_t k = 0; k < halves.size(); ++k) {
+    places[k] = columns.Note(key(halves[k]), halves[k].from[2]);
+    thickest = std::max(thickest, std::fabs(halves[k].radius));
   }
   glcoverage::Coverage* coverage = balls ? balls->coverage : nullptr;
   const bool crowded = balls && balls->crowded;
@@ -731,9 +739,10 @@ void TCrystal::DrawBonds() {
     double pixels = 0;
     MeshDetail detail = kFullRod;
   };
-  auto fateOf = [&](const HalfBond& h) {
+  auto fateOf = [&](size_t at) {
+    const HalfBond& h = halves[at];
     Fate fate;
-    if (columns.Hidden(key(h), h.from[2])) return Fate{Form::kHidden};
+    if (columns.HiddenAt(places[at], h.from[2])) return Fate{Form::kHidden};
     if (!coverage) return fate;
     const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
     if (coverage->RodHidden(a, b, std::fabs(h.radius))) return Fate{Form::kHidden};
@@ -749,7 +758,7 @@ void TCrystal::DrawBonds() {
     if (!linesApply || partner[at] < 0) return false;
     if (fate.form != Form::kLine && !(fate.form == Form::kThin && fate.pixels < 2)) return false;
     const size_t other = static_cast<size_t>(partner[at]);
-    const Fate otherFate = fateOf(halves[other]);
+    const Fate otherFate = fateOf(other);
     if (otherFate.form != fate.form || (fate.form == Form::kThin && !(otherFate.pixels < 2))) return false;
     const HalfBond& first = halves[std::min(at, other)];
     const HalfBond& second = halves[std::max(at, other)];
@@ -787,7 +796,7 @@ void TCrystal::DrawBonds() {
     if (drawn[at]) continue;
     drawn[at] = 1;
     const HalfBond& h = halves[at];
-    const Fate fate = fateOf(h);
+    const Fate fate = fateOf(at);
     if (fate.form == Form::kHidden) continue;
     const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
     const float* rgb = h.rgb;
