@@ -317,6 +317,18 @@ void ShowBlockDownC(TCrystal& crystal, GLCrystalWindow& window) {
   window.scale = crystal.scale;
 }
 
+// The Cs-Cl bond, 3.57 A, as the bonds dialog would define it.
+void AddCsClBond(TCrystal& crystal, float thickness) {
+  crystal.CreateBonds();
+  TBondData csCl;
+  csCl.firstElement = 55;
+  csCl.secondElement = 17;
+  csCl.minimumDistance = 3.3f;
+  csCl.maximumDistance = 3.8f;
+  csCl.thickness = thickness;
+  crystal.bondList.AddBond(new TBondData(csCl));
+}
+
 TEST_F(CrystalViewGL, HiddenCopiesLeftOutKeepThePicture) {
   ShowBlockDownC(*crystal_, window_);
   // A full turn about the view axis leaves every vertex where it was (to 1e-5
@@ -410,15 +422,7 @@ TEST_F(CrystalViewGL, CoveredBallsLeftOutOfATurnedBlockKeepThePicture) {
 TEST_F(CrystalViewGL, BondEditsShowInTheNextFrameOfATurnedBlock) {
   ShowBlockDownC(*crystal_, window_);
   crystal_->atomSizeFactor = 0.2f;  // small balls: the bonds between them show
-  // The Cs-Cl bond, 3.57 A, as the bonds dialog would define it.
-  crystal_->CreateBonds();
-  TBondData csCl;
-  csCl.firstElement = 55;
-  csCl.secondElement = 17;
-  csCl.minimumDistance = 3.3f;
-  csCl.maximumDistance = 3.8f;
-  csCl.thickness = 0.15f;
-  crystal_->bondList.AddBond(new TBondData(csCl));
+  AddCsClBond(*crystal_, 0.15f);
   crystal_->Rotate(23.0, kRotXAxis);
   crystal_->Rotate(31.0, kRotYAxis);
   auto differing = [](const QImage& a, const QImage& b) {
@@ -685,14 +689,7 @@ TEST_F(CrystalViewGL, CrowdedBlockShowsItsBondsAsTheMeshesDo) {
   ASSERT_GT(crystal_->screenAtomCount, 800);
   window_.scale = 9;  // the block fills the view
   crystal_->atomSizeFactor = 0.3f;
-  crystal_->CreateBonds();
-  TBondData csCl;
-  csCl.firstElement = 55;
-  csCl.secondElement = 17;
-  csCl.minimumDistance = 3.3f;
-  csCl.maximumDistance = 3.8f;
-  csCl.thickness = 0.55f;  // 1.5 pixels
-  crystal_->bondList.AddBond(new TBondData(csCl));
+  AddCsClBond(*crystal_, 0.55f);  // 1.5 pixels
   crystal_->Rotate(23.0, kRotXAxis);
   crystal_->Rotate(31.0, kRotYAxis);
   QColor cs, cl;
