@@ -3,6 +3,7 @@
 // the normal type: not the splash screen nor the tool palette), for the
 // program and for a bare Qt main window; also to the last of the program's
 // three start-up windows (splash, tool palette, log window), of any type.
+// The bare window has a menu bar, as every document window of the program has.
 // bench/program/FirstWindowBench.cpp times the first paint of that window. Each run starts a fresh process; the
 // first run of each program only warms the caches. Needs a display: run under
 // xvfb-run. The program gets settings and data folders of the benchmark's own.
