@@ -5,7 +5,9 @@
 // The program (QUARVEL_EXIT_AFTER_FIRST_PAINT=1) and the benchmark's bare Qt
 // window use the same one, so both are timed alike. After the marker it
 // names the window that painted and the top-level windows shown at that
-// moment, one per line, as "painted: TITLE" and "shown: TYPE TITLE".
+// moment, one per line, as "painted: TITLE" and "shown: TYPE TITLE", and
+// whether the application had its window icon then ("window icon: set" or
+// "window icon: none").
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,6 +30,7 @@ class TExitAfterFirstPaint : public QObject {
         const char* kind = type == Qt::Window ? "window" : type == Qt::Tool ? "tool" : type == Qt::SplashScreen ? "splash" : "other";
         seen += QByteArray("shown: ") + kind + ' ' + w->windowTitle().toUtf8() + '\n';
       }
+      seen += QApplication::windowIcon().isNull() ? "window icon: none\n" : "window icon: set\n";
       // The zero timer fires once this paint has been flushed to the screen.
       QTimer::singleShot(0, this, [seen] {
         std::fputs("first window painted\n", stdout);

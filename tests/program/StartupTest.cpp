@@ -54,9 +54,10 @@ TEST(Startup, NoneOfThemIsLoadedBeforeTheFirstWindowPaints) {
 }
 
 // The palette and the log window come up together; the log is the first
-// document window to paint, the start-up picture waits for that paint, and no
-// image format plugin is loaded before it (the loader's report and the marker
-// share one channel, in the order they happened).
+// document window to paint, without waiting for the work that follows the
+// first paint (the window icon, the start-up picture), and no image format
+// plugin is loaded before it (the loader's report and the marker share one
+// channel, in the order they happened).
 TEST(Startup, TheLogWindowPaintsWithThePaletteBeforeTheStartupPicture) {
   QStringList platforms = {"offscreen"};
   if (!qEnvironmentVariableIsEmpty("DISPLAY")) platforms << "xcb";
@@ -82,10 +83,11 @@ TEST(Startup, TheLogWindowPaintsWithThePaletteBeforeTheStartupPicture) {
     EXPECT_FALSE(output.left(marker).contains("/imageformats/")) << output.left(marker).toStdString();
     QStringList lines;
     for (const QString& line : output.mid(marker).split('\n', Qt::SkipEmptyParts))
-      if (line.startsWith("painted: ") || line.startsWith("shown: ")) lines << line;
+      if (line.startsWith("painted: ") || line.startsWith("shown: ") || line.startsWith("window icon: ")) lines << line;
     EXPECT_TRUE(lines.contains("painted: Log Window")) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains("shown: tool Tools")) << lines.join('|').toStdString();
     EXPECT_TRUE(lines.contains("shown: window Log Window")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("window icon: none")) << lines.join('|').toStdString();
     for (const QString& line : lines) EXPECT_FALSE(line.startsWith("shown: splash")) << line.toStdString();
   }
 }
