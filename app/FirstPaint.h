@@ -1,8 +1,9 @@
 #pragma once
-// Start-up work the first picture does not need (the log window, files named
-// on the command line, the update check) waits until the first window other
-// than the splash has painted: the application runs the tasks then, or after
-// kFirstPaintWaitMs on a platform that never paints.
+// Start-up work the first picture does not need (the start-up picture, the
+// window icon, files named on the command line, the update check) waits until
+// the first document window (not the palette, the splash or a dialog) has
+// painted: the application runs the tasks then, or after kFirstPaintWaitMs on
+// a platform that never paints.
 
 #include <functional>
 

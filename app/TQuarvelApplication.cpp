@@ -23,6 +23,7 @@
 #include "app/FirstPaint.h"
 #include "app/RecentFiles.h"
 #include "app/ScreenFit.h"
+#include "app/ShellStyle.h"
 #include "app/ShellUtilities.h"
 #include "app/TClipboard.h"
 #include "app/TLogWindow.h"
@@ -59,6 +60,9 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   setQuitOnLastWindowClosed(false);
   setCurrentVersion();
 
+  // Before the first menu bar: its extension button's picture then comes
+  // without loading every image format plugin.
+  InstallShellStyle();
   // Never shown: it only owns the menus, which every window shows in a bar of its own.
   menuBar = new QMenuBar(nullptr);
   menuBar->setObjectName(QStringLiteral("menuBar"));
@@ -161,10 +165,11 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
       }
       break;
     case QEvent::Paint:
-      // The start-up picture comes for a second once the first window has
-      // painted: decoding and showing it first would keep that window waiting.
+      // The start-up picture comes for a second once the first document
+      // window (not the palette) has painted: decoding and showing it first
+      // would keep that window waiting.
       if (startupPictureDue && watched->isWidgetType() &&
-          static_cast<QWidget*>(watched)->window()->windowType() != Qt::SplashScreen) {
+          static_cast<QWidget*>(watched)->window()->windowType() == Qt::Window) {
         startupPictureDue = false;
         QTimer::singleShot(0, this, [this] {
           showAboutScreen();

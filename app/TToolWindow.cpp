@@ -11,6 +11,7 @@
 
 #include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
+#include "app/ShellStyle.h"
 #include "app/TWindow.h"
 #include "core/Colors.h"
 #include "core/KeyState.h"
@@ -70,6 +71,17 @@ const ToolEntry* Entry(int tool) {
 QString Image(const char* name) { return QStringLiteral(":/Images/%1.png").arg(QString::fromLatin1(name)); }
 
 // The button's pictures: off and on, and selected where it has one.
+// The pictures the palette starts with, read as PNG straight away (no image
+// format plugins before the first paint).
+QIcon StartIcon(const ToolEntry& e) {
+  QIcon icon;
+  icon.addPixmap(ReadPngPicture(Image(e.iconOff)), QIcon::Normal, QIcon::Off);
+  if (e.tool != kRotateTool) return icon;
+  icon.addPixmap(ReadPngPicture(Image(e.iconOn)), QIcon::Normal, QIcon::On);
+  if (e.iconSelected) icon.addPixmap(ReadPngPicture(Image(e.iconSelected)), QIcon::Selected, QIcon::On);
+  return icon;
+}
+
 QIcon FullIcon(const ToolEntry& e) {
   QIcon icon;
   icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
@@ -115,13 +127,7 @@ TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) {
     b->setFocusPolicy(Qt::ClickFocus);
     // The first picture shows each button as it starts (only rotate is on);
     // the other pictures are read once it has painted.
-    if (e.tool == kRotateTool) {
-      b->setIcon(FullIcon(e));
-    } else {
-      QIcon icon;
-      icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
-      b->setIcon(icon);
-    }
+    b->setIcon(StartIcon(e));
     b->setIconSize(QSize(32, 32));
     b->setCheckable(true);
     b->setAutoExclusive(true);

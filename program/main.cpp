@@ -2,8 +2,8 @@
 // compatibility context with a depth buffer, builds the application object
 // (splash, shared menus, element tables, CIF dictionaries), installs the hooks
 // of the lower libraries, puts the log window and the dialogs behind the
-// message seam, shows the tool palette and, once it has painted, the log window
-// and the files named on the command line as documents.
+// message seam, shows the tool palette and the log window and, once the log
+// has painted, opens the files named on the command line as documents.
 #include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QIcon>
@@ -48,10 +48,11 @@ int main(int argc, char** argv) {
 
   gToolWindow = new TToolWindow;
   gToolWindow->show();
-  // The window icon and the log window come once the palette has painted, so
-  // that picture does not wait for them. Files named on the command line then
-  // arrive like the desktop's open requests, with the log there for what they
-  // report.
+  // The log window is the first document window: it shows with the palette,
+  // so both paint in the first pass of the event loop. The window icon waits
+  // for that paint; files named on the command line then arrive like the
+  // desktop's open requests, with the log there for what they report.
+  OpenLogWindow();
   QStringList files;
   bool options = true;
   for (const QString& argument : QCoreApplication::arguments().mid(1)) {
@@ -64,7 +65,6 @@ int main(int argc, char** argv) {
   }
   AfterFirstPaint([&app, files] {
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/Images/quarvelIcon.png")));
-    OpenLogWindow();
     for (const QString& path : files) QCoreApplication::postEvent(&app, new QFileOpenEvent(path));
   });
   return app.exec();

@@ -3,9 +3,12 @@
 // the normal type: not the splash screen nor the tool palette), for the
 // program and for a bare Qt main window; also to the last of the program's
 // three start-up windows (splash, tool palette, log window), of any type.
-// bench/program/FirstWindowBench.cpp times the first paint of that window. Each run starts a fresh process; the
-// first run of each program only warms the caches. Needs a display: run under
-// xvfb-run. The program gets settings and data folders of the benchmark's own.
+// The bare window has a menu bar, as every document window of the program
+// has; Pair launches the two in turn and reports the medians and their ratio.
+// bench/program/FirstWindowBench.cpp times the first paint of that window.
+// Each run starts a fresh process; the first run of each program only warms
+// the caches. Needs a display: run under xvfb-run. The program gets settings
+// and data folders of the benchmark's own.
 #include <benchmark/benchmark.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,11 +17,13 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -106,17 +111,21 @@ double LaunchOnce(const char* program, int windows, bool documentsOnly) {
   return seconds;
 }
 
+// The first start of each program only fills the caches.
+void WarmUp() {
+  static bool warmed = false;
+  if (warmed) return;
+  LaunchOnce(QUARVEL_PROGRAM, 3, false);
+  LaunchOnce(BARE_WINDOW_PROGRAM, 1, true);
+  warmed = true;
+}
+
 void Startup(benchmark::State& state, const char* program, int windows, bool documentsOnly) {
   if (!Watcher().ok) {
     state.SkipWithError("needs an X display (xvfb-run)");
     return;
   }
-  static bool warmed = false;
-  if (!warmed) {
-    LaunchOnce(QUARVEL_PROGRAM, 3, false);
-    LaunchOnce(BARE_WINDOW_PROGRAM, 1, true);
-    warmed = true;
-  }
+  WarmUp();
   for (auto _ : state) {
     const double seconds = LaunchOnce(program, windows, documentsOnly);
     if (seconds < 0) {
@@ -127,12 +136,44 @@ void Startup(benchmark::State& state, const char* program, int windows, bool doc
   }
 }
 
+// Bare window and program launched in turn, so drift of the machine hits both
+// alike; the medians and their ratio.
+void BM_Pair_FirstWindow(benchmark::State& state) {
+  if (!Watcher().ok) {
+    state.SkipWithError("needs an X display (xvfb-run)");
+    return;
+  }
+  WarmUp();
+  std::vector<double> bare, quarvel;
+  for (auto _ : state) {
+    const double b = LaunchOnce(BARE_WINDOW_PROGRAM, 1, true);
+    const double q = LaunchOnce(QUARVEL_PROGRAM, 1, true);
+    if (b < 0 || q < 0) {
+      state.SkipWithError("no window mapped within 20 s");
+      return;
+    }
+    bare.push_back(b);
+    quarvel.push_back(q);
+    state.SetIterationTime(q);
+  }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : 0.5 * (v[n / 2 - 1] + v[n / 2]);
+  };
+  if (bare.empty()) return;
+  state.counters["bare_ms"] = 1000 * median(bare);
+  state.counters["quarvel_ms"] = 1000 * median(quarvel);
+  state.counters["ratio"] = median(quarvel) / median(bare);
+}
+
 void BM_BareQtMainWindow_FirstWindow(benchmark::State& state) { Startup(state, BARE_WINDOW_PROGRAM, 1, true); }
 void BM_Quarvel_FirstWindow(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 1, true); }
 void BM_Quarvel_SplashPaletteAndLog(benchmark::State& state) { Startup(state, QUARVEL_PROGRAM, 3, false); }
 
 }  // namespace
 
+BENCHMARK(BM_Pair_FirstWindow)->UseManualTime()->Iterations(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareQtMainWindow_FirstWindow)->UseManualTime()->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quarvel_FirstWindow)->UseManualTime()->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Quarvel_SplashPaletteAndLog)->UseManualTime()->Iterations(1)->Repetitions(21)->Unit(benchmark::kMillisecond);

@@ -1,7 +1,8 @@
 // Start-up loads only what the first window needs: the program does not name
 // Qt Network, Qt Print Support, FFTW or GLU as libraries it needs, none of them
-// is loaded before its first window has painted, and printing and the update
-// check load their modules when first used.
+// is loaded before its first window has painted, the log window paints with the
+// palette ahead of the start-up picture, and printing and the update check load
+// their modules when first used.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -50,6 +51,45 @@ TEST(Startup, NoneOfThemIsLoadedBeforeTheFirstWindowPaints) {
   const QString loaded = QString::fromLocal8Bit(program.readAllStandardError());
   ASSERT_TRUE(loaded.contains("libQt6Widgets")) << "no loader report";
   for (const QString& name : kLoadedOnFirstUse) EXPECT_FALSE(loaded.contains(name)) << name.toStdString();
+}
+
+// The palette and the log window come up together; the log is the first
+// document window to paint, without waiting for the work that follows the
+// first paint (the window icon, the start-up picture), and no image format
+// plugin is loaded before it (the loader's report and the marker share one
+// channel, in the order they happened).
+TEST(Startup, TheLogWindowPaintsWithThePaletteBeforeTheStartupPicture) {
+  QStringList platforms = {"offscreen"};
+  if (!qEnvironmentVariableIsEmpty("DISPLAY")) platforms << "xcb";
+  for (const QString& platform : platforms) {
+    SCOPED_TRACE(platform.toStdString());
+    QTemporaryDir home;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", platform);
+    env.insert("QUARVEL_EXIT_AFTER_FIRST_PAINT", "1");
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("ASAN_OPTIONS", "detect_leaks=0");
+    env.insert("LD_DEBUG", "files");
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::MergedChannels);
+    program.start(QStringLiteral(QUARVEL_PROGRAM_FILE), {});
+    ASSERT_TRUE(program.waitForFinished(120000));
+    const QString output = QString::fromLocal8Bit(program.readAll());
+    const qsizetype marker = output.indexOf("first window painted");
+    ASSERT_GE(marker, 0) << output.right(2000).toStdString();
+    ASSERT_TRUE(output.left(marker).contains("libQt6Widgets")) << "no loader report";
+    EXPECT_FALSE(output.left(marker).contains("/imageformats/")) << output.left(marker).toStdString();
+    QStringList lines;
+    for (const QString& line : output.mid(marker).split('\n', Qt::SkipEmptyParts))
+      if (line.startsWith("painted: ") || line.startsWith("shown: ") || line.startsWith("window icon: ")) lines << line;
+    EXPECT_TRUE(lines.contains("painted: Log Window")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("shown: tool Tools")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("shown: window Log Window")) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains("window icon: none")) << lines.join('|').toStdString();
+    for (const QString& line : lines) EXPECT_FALSE(line.startsWith("shown: splash")) << line.toStdString();
+  }
 }
 
 TEST(Startup, PrintingLoadsItsModuleOnFirstUse) {
