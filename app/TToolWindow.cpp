@@ -70,7 +70,6 @@ const ToolEntry* Entry(int tool) {
 
 QString Image(const char* name) { return QStringLiteral(":/Images/%1.png").arg(QString::fromLatin1(name)); }
 
-// The button's pictures: off and on, and selected where it has one.
 // The pictures the palette starts with, read as PNG straight away (no image
 // format plugins before the first paint).
 QIcon StartIcon(const ToolEntry& e) {
@@ -82,6 +81,7 @@ QIcon StartIcon(const ToolEntry& e) {
   return icon;
 }
 
+// The button's pictures: off and on, and selected where it has one.
 QIcon FullIcon(const ToolEntry& e) {
   QIcon icon;
   icon.addFile(Image(e.iconOff), QSize(), QIcon::Normal, QIcon::Off);
