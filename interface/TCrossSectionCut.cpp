@@ -76,8 +76,11 @@ void TCrossSection::CreateCrossSectionViewAtoms(int count) {
   viewAtoms.reset();
   screenAtomCapacity = 0;
   if (count <= 0) return;
-  viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(count));
-  screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(count));
+  // Default-initialised, not value-initialised: an SAtom would be zero-filled
+  // before its constructor runs, one more pass over hundreds of megabytes for
+  // a large cut, and the cut writes every field the view reads anyway.
+  viewAtoms.reset(new TAtom[static_cast<size_t>(count)]);
+  screenAtoms.reset(new SAtom[static_cast<size_t>(count)]);
   screenAtomCapacity = count;
 }
 
@@ -231,35 +234,8 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   TransposeMatrix(M, slabToFractional);
   slabNormalToHKL = inverse;
 
-  // In depth order already, so the records need not move again.
-  KeptAtoms scratch;
-  const KeptAtom* sorted = SortOnDepth(kept, scratch, [](const KeptAtom& a) { return a.s[2]; });
-  const int count = int(kept.size());
-  // One record per unit-cell atom to copy from: no polyhedron, drawn normally.
-  std::vector<TAtom> prototypes(cell, cell + cellAtoms);
-  for (TAtom& p : prototypes) p.drawingState = kDrawNormal;
-  CreateCrossSectionViewAtoms(count);
-  for (int m = 0; m < count; ++m) {
-    const KeptAtom& a = sorted[m];
-    TAtom& record = viewAtoms[m];
-    record = prototypes[a.cellAtom];
-    record.coordinationShape.reset();  // a kept slot may hold one of the last cut
-    record.x = a.s[0], record.y = a.s[1], record.z = a.s[2];
-    SAtom& s = screenAtoms[m];
-    s.viewIndex = m;
-    s.atom = record;
-    s.atom.coordinationShape.reset();
-    s.sourceAtom = nullptr;
-    s.selected = false;
-    s.crystal = this;
-    s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
-    s.drawingState = kDrawNormal;
-  }
-  screenAtomCount = count;
-  kept = KeptAtoms();
-  scratch = KeptAtoms();
-
-  // The view: the slab fitted to the display, unrotated.
+  // The view: the slab fitted to the display, unrotated. Set before the atoms
+  // are made, which go onto the screen as they are made.
   const int cx = displayWidth / 2, cy = displayHeight / 2;
   const double extent = std::max(W, H);
   const float sx = float(0.9 * displayWidth / extent), sy = float(0.9 * displayHeight / extent);
@@ -275,10 +251,43 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   crystal->disRotMatrix = disRotMatrix;
   abcToXYZMatrix = TMatrix();
 
+  // In depth order already, so the records need not move again.
+  KeptAtoms scratch;
+  const KeptAtom* sorted = SortOnDepth(kept, scratch, [](const KeptAtom& a) { return a.s[2]; });
+  const int count = int(kept.size());
+  // One record per unit-cell atom to copy from: no polyhedron, drawn normally.
+  std::vector<TAtom> prototypes(cell, cell + cellAtoms);
+  for (TAtom& p : prototypes) p.drawingState = kDrawNormal;
+  CreateCrossSectionViewAtoms(count);
+  // One pass over the large tables: each screen atom is placed on the screen as
+  // it is made, as a later pass of SetScreenPositions would place it.
+  ScreenMapping screen = CurrentScreenMapping();
+  for (int m = 0; m < count; ++m) {
+    const KeptAtom& a = sorted[m];
+    TAtom& record = viewAtoms[m];
+    record = prototypes[a.cellAtom];
+    record.coordinationShape.reset();  // a kept slot may hold one of the last cut
+    record.x = a.s[0], record.y = a.s[1], record.z = a.s[2];
+    SAtom& s = screenAtoms[m];
+    s.viewIndex = m;
+    s.atom = record;
+    s.atom.coordinationShape.reset();
+    s.sourceAtom = nullptr;
+    s.selected = false;
+    s.crystal = this;
+    s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
+    s.drawingState = kDrawNormal;
+    screen.Place(s);
+  }
+  screenAtomCount = count;
+  SetDepthRange(screen);
+  kept = KeptAtoms();
+  scratch = KeptAtoms();
+
   // The atoms are new and already in depth order: only the overlay objects go.
   if (objectList) objectList->RemoveAllObjects();
   CreateLayers(0);
-  SetScreenPositions();
+  if (pasteBuffer) SetPasteBufferScreenPositions();
   UpdateWindow();
   return true;
 }
