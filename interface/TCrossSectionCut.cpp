@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/LargeArrayAllocator.h"
@@ -259,9 +261,12 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   std::vector<TAtom> prototypes(cell, cell + cellAtoms);
   for (TAtom& p : prototypes) p.drawingState = kDrawNormal;
   CreateCrossSectionViewAtoms(count);
-  // One pass over the large tables: each screen atom is placed on the screen as
-  // it is made, as a later pass of SetScreenPositions would place it.
+  // One pass over the large tables: each screen atom is placed on the screen
+  // and into its depth layer as it is made, as later passes of
+  // SetScreenPositions and CreateLayers would place it.
   ScreenMapping screen = CurrentScreenMapping();
+  FreeLayerList();
+  DepthLayer* tail = nullptr;
   for (int m = 0; m < count; ++m) {
     const KeptAtom& a = sorted[m];
     TAtom& record = viewAtoms[m];
@@ -278,15 +283,37 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
     s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
     s.drawingState = kDrawNormal;
     screen.Place(s);
+    const float depth = a.s[2];  // the screen atom's drawDepth
+    if (tail && depth - tail->lowerDepth < 0.05f) {
+      tail->lastIndex = m;
+      tail->upperDepth = depth;
+    } else {
+      auto layer = std::make_unique<DepthLayer>();
+      layer->firstIndex = layer->lastIndex = m;
+      layer->lowerDepth = layer->upperDepth = depth;
+      DepthLayer* added = layer.get();
+      if (tail) tail->next = std::move(layer);
+      else layerList = std::move(layer);
+      tail = added;
+      ++layerCount;
+    }
   }
   screenAtomCount = count;
   SetDepthRange(screen);
+  layerNames.clear();
+  layerNames.append(QStringLiteral("All Layers"));
+  for (const DepthLayer* l = layerList.get(); l; l = l->next.get()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2fA-%.2fA", l->lowerDepth, l->upperDepth);
+    layerNames.append(QString::fromLatin1(text));
+  }
+  currentLayer = -1;
+  layersOutdated = false;
   kept = KeptAtoms();
   scratch = KeptAtoms();
 
   // The atoms are new and already in depth order: only the overlay objects go.
   if (objectList) objectList->RemoveAllObjects();
-  CreateLayers(0);
   if (pasteBuffer) SetPasteBufferScreenPositions();
   UpdateWindow();
   return true;
