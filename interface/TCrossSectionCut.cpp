@@ -175,8 +175,12 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   for (int row = 0; row < 3; ++row) tolerance[row] = 1e-3 * std::max({std::fabs(lo[row]), hi[row], 1.0});
   // checkBoundary snaps values within 1e-4 of a limit (relative) onto it.
   const float margin[3] = {1e-3f * W, 1e-3f * (H / 2), 1e-3f * D};
+  // The atoms on both depth faces come on top of the volume's share: a slab one
+  // repeat deep keeps about 1.5 times it down fcc [001], 7/6 down diamond [111].
+  // Room reserved but not used is never touched; a list that outgrows it is
+  // copied into fresh memory twice its size.
   KeptAtoms kept;
-  kept.reserve(size_t(std::min(expected * 1.1 + 64, double(kMaxAtoms) + 1)));
+  kept.reserve(size_t(std::min(expected * 1.6 + 64, double(kMaxAtoms) + 1)));
   const TAtom* cell = crystal->viewAtoms.get();
   std::vector<int> first(size_t(std::max(cellAtoms, 1))), last(size_t(std::max(cellAtoms, 1)));
   for (float i = r[0]; r[3] >= i; i += 1) {
