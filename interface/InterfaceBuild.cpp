@@ -208,7 +208,7 @@ void TInterface::StoreAtoms(std::vector<Placed>& placed) {
   else if (depthOfA > depthOfB) factor[1] = depthOfA / depthOfB;
   if (!keep) {
     viewAtoms = std::make_unique<TAtom[]>(size_t(count));
-    screenAtoms = std::make_unique<SAtom[]>(size_t(count));
+    screenAtoms.reset(new SAtom[size_t(count)]);  // not zero-filled before construction
     screenAtomCapacity = count;
   }
   for (int i = 0; i < count; ++i) {

@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "core/LargeArrayAllocator.h"
@@ -76,8 +78,11 @@ void TCrossSection::CreateCrossSectionViewAtoms(int count) {
   viewAtoms.reset();
   screenAtomCapacity = 0;
   if (count <= 0) return;
-  viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(count));
-  screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(count));
+  // Default-initialised, not value-initialised: an SAtom would be zero-filled
+  // before its constructor runs, one more pass over hundreds of megabytes for
+  // a large cut, and the cut writes every field the view reads anyway.
+  viewAtoms.reset(new TAtom[static_cast<size_t>(count)]);
+  screenAtoms.reset(new SAtom[static_cast<size_t>(count)]);
   screenAtomCapacity = count;
 }
 
@@ -170,8 +175,12 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   for (int row = 0; row < 3; ++row) tolerance[row] = 1e-3 * std::max({std::fabs(lo[row]), hi[row], 1.0});
   // checkBoundary snaps values within 1e-4 of a limit (relative) onto it.
   const float margin[3] = {1e-3f * W, 1e-3f * (H / 2), 1e-3f * D};
+  // The atoms on both depth faces come on top of the volume's share: a slab one
+  // repeat deep keeps about 1.5 times it down fcc [001], 7/6 down diamond [111].
+  // Room reserved but not used is never touched; a list that outgrows it is
+  // copied into fresh memory twice its size.
   KeptAtoms kept;
-  kept.reserve(size_t(std::min(expected * 1.1 + 64, double(kMaxAtoms) + 1)));
+  kept.reserve(size_t(std::min(expected * 1.6 + 64, double(kMaxAtoms) + 1)));
   const TAtom* cell = crystal->viewAtoms.get();
   std::vector<int> first(size_t(std::max(cellAtoms, 1))), last(size_t(std::max(cellAtoms, 1)));
   for (float i = r[0]; r[3] >= i; i += 1) {
@@ -231,35 +240,8 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   TransposeMatrix(M, slabToFractional);
   slabNormalToHKL = inverse;
 
-  // In depth order already, so the records need not move again.
-  KeptAtoms scratch;
-  const KeptAtom* sorted = SortOnDepth(kept, scratch, [](const KeptAtom& a) { return a.s[2]; });
-  const int count = int(kept.size());
-  // One record per unit-cell atom to copy from: no polyhedron, drawn normally.
-  std::vector<TAtom> prototypes(cell, cell + cellAtoms);
-  for (TAtom& p : prototypes) p.drawingState = kDrawNormal;
-  CreateCrossSectionViewAtoms(count);
-  for (int m = 0; m < count; ++m) {
-    const KeptAtom& a = sorted[m];
-    TAtom& record = viewAtoms[m];
-    record = prototypes[a.cellAtom];
-    record.coordinationShape.reset();  // a kept slot may hold one of the last cut
-    record.x = a.s[0], record.y = a.s[1], record.z = a.s[2];
-    SAtom& s = screenAtoms[m];
-    s.viewIndex = m;
-    s.atom = record;
-    s.atom.coordinationShape.reset();
-    s.sourceAtom = nullptr;
-    s.selected = false;
-    s.crystal = this;
-    s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
-    s.drawingState = kDrawNormal;
-  }
-  screenAtomCount = count;
-  kept = KeptAtoms();
-  scratch = KeptAtoms();
-
-  // The view: the slab fitted to the display, unrotated.
+  // The view: the slab fitted to the display, unrotated. Set before the atoms
+  // are made, which go onto the screen as they are made.
   const int cx = displayWidth / 2, cy = displayHeight / 2;
   const double extent = std::max(W, H);
   const float sx = float(0.9 * displayWidth / extent), sy = float(0.9 * displayHeight / extent);
@@ -275,10 +257,68 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   crystal->disRotMatrix = disRotMatrix;
   abcToXYZMatrix = TMatrix();
 
+  // In depth order already, so the records need not move again.
+  KeptAtoms scratch;
+  const KeptAtom* sorted = SortOnDepth(kept, scratch, [](const KeptAtom& a) { return a.s[2]; });
+  const int count = int(kept.size());
+  // One record per unit-cell atom to copy from: no polyhedron, drawn normally.
+  std::vector<TAtom> prototypes(cell, cell + cellAtoms);
+  for (TAtom& p : prototypes) p.drawingState = kDrawNormal;
+  CreateCrossSectionViewAtoms(count);
+  // One pass over the large tables: each screen atom is placed on the screen
+  // and into its depth layer as it is made, as later passes of
+  // SetScreenPositions and CreateLayers would place it.
+  ScreenMapping screen = CurrentScreenMapping();
+  FreeLayerList();
+  DepthLayer* tail = nullptr;
+  for (int m = 0; m < count; ++m) {
+    const KeptAtom& a = sorted[m];
+    TAtom& record = viewAtoms[m];
+    record = prototypes[a.cellAtom];
+    record.coordinationShape.reset();  // a kept slot may hold one of the last cut
+    record.x = a.s[0], record.y = a.s[1], record.z = a.s[2];
+    SAtom& s = screenAtoms[m];
+    s.viewIndex = m;
+    s.atom = record;
+    s.atom.coordinationShape.reset();
+    s.sourceAtom = nullptr;
+    s.selected = false;
+    s.crystal = this;
+    s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
+    s.drawingState = kDrawNormal;
+    screen.Place(s);
+    const float depth = a.s[2];  // the screen atom's drawDepth
+    if (tail && depth - tail->lowerDepth < 0.05f) {
+      tail->lastIndex = m;
+      tail->upperDepth = depth;
+    } else {
+      auto layer = std::make_unique<DepthLayer>();
+      layer->firstIndex = layer->lastIndex = m;
+      layer->lowerDepth = layer->upperDepth = depth;
+      DepthLayer* added = layer.get();
+      if (tail) tail->next = std::move(layer);
+      else layerList = std::move(layer);
+      tail = added;
+      ++layerCount;
+    }
+  }
+  screenAtomCount = count;
+  SetDepthRange(screen);
+  layerNames.clear();
+  layerNames.append(QStringLiteral("All Layers"));
+  for (const DepthLayer* l = layerList.get(); l; l = l->next.get()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2fA-%.2fA", l->lowerDepth, l->upperDepth);
+    layerNames.append(QString::fromLatin1(text));
+  }
+  currentLayer = -1;
+  layersOutdated = false;
+  kept = KeptAtoms();
+  scratch = KeptAtoms();
+
   // The atoms are new and already in depth order: only the overlay objects go.
   if (objectList) objectList->RemoveAllObjects();
-  CreateLayers(0);
-  SetScreenPositions();
+  if (pasteBuffer) SetPasteBufferScreenPositions();
   UpdateWindow();
   return true;
 }

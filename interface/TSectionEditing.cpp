@@ -80,7 +80,7 @@ bool TSectionModel::GrowAtomArrays(int more) {
   std::unique_ptr<SAtom[]> atoms;
   try {
     records = std::make_unique<TAtom[]>(size_t(capacity));
-    atoms = std::make_unique<SAtom[]>(size_t(capacity));
+    atoms.reset(new SAtom[size_t(capacity)]);  // not zero-filled before construction
   } catch (const std::bad_alloc&) {
     return false;
   }

@@ -148,7 +148,7 @@ void SetViewFrameAtoms(TCrystalObject& object, const TAtom* atoms, int count) {
   object.screenAtomCount = object.screenAtomCapacity = 0;
   if (count == 0) return;
   object.viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(count));
-  object.screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(count));
+  object.screenAtoms.reset(new SAtom[static_cast<size_t>(count)]);  // not zero-filled before construction
   for (int i = 0; i < count; ++i) {
     object.viewAtoms[i] = atoms[i];
     SAtom& s = object.screenAtoms[i];

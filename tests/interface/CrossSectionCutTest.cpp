@@ -8,6 +8,7 @@
 #include <cmath>
 #include <array>
 #include <set>
+#include <vector>
 
 #include "interface/TCrossSection.h"
 #include "tests/common/TestSupport.h"
@@ -113,6 +114,39 @@ TEST_P(CrossSectionPlanes, DepthPlanesAndCountsFollowTheLattice) {
     ++k;
   }
   EXPECT_TRUE(AllInsideTheSlab(*s));
+  // One depth layer per plane, holding that plane's atoms and named by its depth.
+  ASSERT_EQ(s->layerCount, short(c.planes.size()));
+  ASSERT_EQ(s->layerNames.size(), qsizetype(c.planes.size() + 1));
+  EXPECT_EQ(s->layerNames[0], "All Layers");
+  EXPECT_EQ(s->currentLayer, -1);
+  k = 0;
+  int next = 0;
+  for (const DepthLayer* l = s->layerList.get(); l; l = l->next.get(), ++k) {
+    EXPECT_NEAR(l->lowerDepth, c.planes[k], 2e-3) << "layer " << k;
+    EXPECT_NEAR(l->upperDepth, c.planes[k], 2e-3) << "layer " << k;
+    EXPECT_EQ(l->firstIndex, next) << "layer " << k;
+    if (!c.perPlane.empty()) EXPECT_EQ(l->lastIndex - l->firstIndex + 1, c.perPlane[k]) << "layer " << k;
+    EXPECT_EQ(s->layerNames[k + 1], QString::asprintf("%.2fA-%.2fA", c.planes[k], c.planes[k]));
+    next = l->lastIndex + 1;
+  }
+  EXPECT_EQ(next, s->screenAtomCount);
+  // The atoms are on the screen where a pass of SetScreenPositions puts them.
+  std::vector<std::array<double, 4>> placed;
+  for (int i = 0; i < s->screenAtomCount; ++i) {
+    const SAtom& a = s->screenAtoms[i];
+    placed.push_back({a.screenX, a.screenY, a.screenDepth, double(a.screenRadius)});
+    EXPECT_GT(a.screenRadius, 0);
+  }
+  const float range[2] = {s->depthRange[0], s->depthRange[1]};
+  EXPECT_LT(range[0], range[1]);
+  s->SetScreenPositions();
+  for (int i = 0; i < s->screenAtomCount; ++i) {
+    const SAtom& a = s->screenAtoms[i];
+    ASSERT_EQ(placed[size_t(i)], (std::array<double, 4>{a.screenX, a.screenY, a.screenDepth, double(a.screenRadius)}))
+        << "atom " << i;
+  }
+  EXPECT_EQ(s->depthRange[0], range[0]);
+  EXPECT_EQ(s->depthRange[1], range[1]);
   EXPECT_TRUE(ScriptedMessages().messages().empty());
 }
 
