@@ -11,8 +11,8 @@ void TSpatialGrid::SetBins(double radius) {
     if (!(lo[axis] <= hi[axis])) lo[axis] = hi[axis] = 0;
 
   double edge = radius > 0 ? radius : 1.0;
-  // Keep the number of bins linear in the number of points.
-  const double maxBins = 2.0 * count + 8.0;
+  // Keep the number of bins linear in the number of points, and within int.
+  const double maxBins = std::min(2.0 * count + 8.0, double(std::numeric_limits<int32_t>::max() - 1));
   for (int attempt = 0; attempt < 64; ++attempt) {
     double total = 1;
     for (int axis = 0; axis < 3; ++axis) total *= std::max(1.0, std::floor((hi[axis] - lo[axis]) / edge) + 1.0);

@@ -119,7 +119,7 @@ class TSpatialGrid {
   int dims[3] = {1, 1, 1};
   std::vector<int> start;  // bin b holds order[start[b] .. start[b + 1] - 1]
   std::vector<int> order;
-  std::vector<int64_t> binOf;  // scratch of Build
+  std::vector<int32_t> binOf;  // scratch of Build (bins are numbered in int)
 };
 
 template <class Coord>
@@ -152,7 +152,7 @@ void TSpatialGrid::BuildFrom(int n, double radius, Coord&& coord) {
   for (int p = 0; p < count; ++p) {
     const int64_t b =
         (int64_t(BinOf(coord(p, 2), 2)) * dims[1] + BinOf(coord(p, 1), 1)) * dims[0] + BinOf(coord(p, 0), 0);
-    binOf[size_t(p)] = b;
+    binOf[size_t(p)] = int32_t(b);
     ++start[size_t(b + 1)];
   }
   for (int64_t b = 0; b < bins; ++b) start[size_t(b + 1)] += start[size_t(b)];
