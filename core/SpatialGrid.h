@@ -11,8 +11,15 @@
 #include <limits>
 #include <vector>
 
+#include "core/LargeArrayAllocator.h"
+
 class TSpatialGrid {
  public:
+  // Large grids live on huge pages: their passes then do not stall on the
+  // translation of every few kilobytes.
+  template <class T>
+  using Array = std::vector<T, LargeArrayAllocator<T>>;
+
   // Builds the grid over n points given as x, y, z triples (xyz[3 i .. 3 i + 2]).
   // radius is the largest query radius that will be used; the bins are at least
   // that wide, and wider when the box would otherwise need more than about
@@ -57,7 +64,7 @@ class TSpatialGrid {
   int Count() const { return count; }
 
   // The points in bin order: bin by bin, each bin's points in the order given.
-  const std::vector<int>& Order() const { return order; }
+  const Array<int>& Order() const { return order; }
 
   // Calls visit(s, t) once for every two points that share a bin or lie in
   // neighbouring bins, s and t being their places in Order() (s < t within a
@@ -117,9 +124,9 @@ class TSpatialGrid {
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   double inverseEdge[3] = {1, 1, 1};
   int dims[3] = {1, 1, 1};
-  std::vector<int> start;  // bin b holds order[start[b] .. start[b + 1] - 1]
-  std::vector<int> order;
-  std::vector<int32_t> binOf;  // scratch of Build (bins are numbered in int)
+  Array<int> start;  // bin b holds order[start[b] .. start[b + 1] - 1]
+  Array<int> order;
+  Array<int32_t> binOf;  // scratch of Build (bins are numbered in int)
 };
 
 template <class Coord>

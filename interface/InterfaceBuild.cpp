@@ -344,7 +344,7 @@ void TInterface::RemoveTooCloseAtoms(float d) {
   // atom to the next slowest, and so on, so that reading the atoms in bin order
   // mostly walks the table forwards: the pass measures how far the atoms travel
   // along each axis.
-  std::vector<OverlapPoint>& points = overlapPoints;
+  auto& points = overlapPoints;
   points.resize(size_t(std::max(n, 0)));
   int m = 0;
   double travel[3] = {0, 0, 0}, lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
@@ -379,9 +379,9 @@ void TInterface::RemoveTooCloseAtoms(float d) {
 
   // The live atoms in bin order, each with its place in the list of live
   // atoms, which runs in table order.
-  std::vector<OverlapPoint>& binned = overlapBinned;
+  auto& binned = overlapBinned;
   binned.resize(size_t(m));
-  const std::vector<int>& order = grid.Order();
+  const auto& order = grid.Order();
   for (int s = 0; s < m; ++s) {
     const int k = order[size_t(s)];
     const OverlapPoint& p = points[size_t(k)];

@@ -230,7 +230,7 @@ class TInterface : public TSectionModel {
     float c[3];
     int index;
   };
-  std::vector<OverlapPoint> overlapPoints, overlapBinned;
+  TSpatialGrid::Array<OverlapPoint> overlapPoints, overlapBinned;
   std::vector<std::pair<int, int>> overlapPairs;
   std::vector<char> overlapRemoved;
   TSpatialGrid overlapGrid;

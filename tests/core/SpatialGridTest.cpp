@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -60,7 +61,7 @@ double Distance2(const double* a, const double* b) {
 void CheckGrid(const TSpatialGrid& grid, const std::vector<double>& xyz, double radius) {
   const int n = int(xyz.size() / 3);
   ASSERT_EQ(grid.Count(), n);
-  const std::vector<int>& order = grid.Order();
+  const auto& order = grid.Order();
   ASSERT_EQ(int(order.size()), n);
   // Order() is a permutation, bin by bin, each bin's points ascending.
   std::vector<int> binned;
@@ -70,7 +71,7 @@ void CheckGrid(const TSpatialGrid& grid, const std::vector<double>& xyz, double 
       binned.push_back(points[k]);
     }
   });
-  EXPECT_EQ(binned, order);
+  EXPECT_TRUE(std::equal(binned.begin(), binned.end(), order.begin(), order.end()));
   EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), size_t(n));
 
   std::set<std::pair<int, int>> offered;
