@@ -3,27 +3,16 @@
 #include <limits>
 
 void TSpatialGrid::Build(const double* xyz, int n, double radius) {
-  count = n > 0 ? n : 0;
-  start.clear();
-  order.clear();
-  if (count == 0) return;
-  for (int axis = 0; axis < 3; ++axis) {
-    lo[axis] = std::numeric_limits<double>::infinity();
-    hi[axis] = -std::numeric_limits<double>::infinity();
-  }
-  for (int p = 0; p < count; ++p)
-    for (int axis = 0; axis < 3; ++axis) {
-      double v = xyz[3 * p + axis];
-      if (!(v == v)) continue;  // NaN coordinates join bin 0
-      lo[axis] = std::min(lo[axis], v);
-      hi[axis] = std::max(hi[axis], v);
-    }
+  BuildFrom(n, radius, [xyz](int p, int axis) { return xyz[3 * p + axis]; });
+}
+
+void TSpatialGrid::SetBins(double radius) {
   for (int axis = 0; axis < 3; ++axis)
     if (!(lo[axis] <= hi[axis])) lo[axis] = hi[axis] = 0;
 
   double edge = radius > 0 ? radius : 1.0;
-  // Keep the number of bins linear in the number of points.
-  const double maxBins = 2.0 * count + 8.0;
+  // Keep the number of bins linear in the number of points, and within int.
+  const double maxBins = std::min(2.0 * count + 8.0, double(std::numeric_limits<int32_t>::max() - 1));
   for (int attempt = 0; attempt < 64; ++attempt) {
     double total = 1;
     for (int axis = 0; axis < 3; ++axis) total *= std::max(1.0, std::floor((hi[axis] - lo[axis]) / edge) + 1.0);
@@ -35,19 +24,6 @@ void TSpatialGrid::Build(const double* xyz, int n, double radius) {
     dims[axis] = static_cast<int>(std::max(1.0, std::floor(extent / edge) + 1.0));
     inverseEdge[axis] = 1.0 / edge;
   }
-  int64_t bins = int64_t(dims[0]) * dims[1] * dims[2];
-  start.assign(static_cast<size_t>(bins + 1), 0);
-  std::vector<int64_t> binOf(count);
-  for (int p = 0; p < count; ++p) {
-    int64_t b = (int64_t(BinOf(xyz[3 * p + 2], 2)) * dims[1] + BinOf(xyz[3 * p + 1], 1)) * dims[0] +
-                BinOf(xyz[3 * p], 0);
-    binOf[p] = b;
-    ++start[b + 1];
-  }
-  for (int64_t b = 0; b < bins; ++b) start[b + 1] += start[b];
-  order.assign(count, 0);
-  std::vector<int> fill(start.begin(), start.end() - 1);
-  for (int p = 0; p < count; ++p) order[fill[binOf[p]]++] = p;
 }
 
 float SmallestPointDistance(const double* xyz, int n) {

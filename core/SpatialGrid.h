@@ -8,15 +8,30 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
+
+#include "core/LargeArrayAllocator.h"
 
 class TSpatialGrid {
  public:
+  // Large grids live on huge pages: their passes then do not stall on the
+  // translation of every few kilobytes.
+  template <class T>
+  using Array = std::vector<T, LargeArrayAllocator<T>>;
+
   // Builds the grid over n points given as x, y, z triples (xyz[3 i .. 3 i + 2]).
   // radius is the largest query radius that will be used; the bins are at least
   // that wide, and wider when the box would otherwise need more than about
   // 2 n + 8 bins.
   void Build(const double* xyz, int n, double radius);
+
+  // The same over n points whose coordinates coord(p, axis) gives (axis 0 to 2).
+  // The bins run along axis 0 fastest and axis 2 slowest, so a caller whose
+  // points lie in memory in some order of the axes can name them in that order
+  // and have the bins follow memory. Storage of an earlier build is reused.
+  template <class Coord>
+  void BuildFrom(int n, double radius, Coord&& coord);
 
   // Calls visit(j) for every point j whose bin lies within radius of (x, y, z)
   // (a superset of the points within radius; the caller tests the distance).
@@ -49,7 +64,7 @@ class TSpatialGrid {
   int Count() const { return count; }
 
   // The points in bin order: bin by bin, each bin's points in the order given.
-  const std::vector<int>& Order() const { return order; }
+  const Array<int>& Order() const { return order; }
 
   // Calls visit(s, t) once for every two points that share a bin or lie in
   // neighbouring bins, s and t being their places in Order() (s < t within a
@@ -103,13 +118,56 @@ class TSpatialGrid {
     return static_cast<int>(f);
   }
 
+  void SetBins(double radius);
+
   int count = 0;
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   double inverseEdge[3] = {1, 1, 1};
   int dims[3] = {1, 1, 1};
-  std::vector<int> start;  // bin b holds order[start[b] .. start[b + 1] - 1]
-  std::vector<int> order;
+  Array<int> start;  // bin b holds order[start[b] .. start[b + 1] - 1]
+  Array<int> order;
+  Array<int32_t> binOf;  // scratch of Build (bins are numbered in int)
 };
+
+template <class Coord>
+void TSpatialGrid::BuildFrom(int n, double radius, Coord&& coord) {
+  count = n > 0 ? n : 0;
+  if (count == 0) {
+    start.clear();
+    order.clear();
+    return;
+  }
+  double low[3], high[3];
+  for (int axis = 0; axis < 3; ++axis) {
+    low[axis] = std::numeric_limits<double>::infinity();
+    high[axis] = -std::numeric_limits<double>::infinity();
+  }
+  for (int p = 0; p < count; ++p)
+    for (int axis = 0; axis < 3; ++axis) {
+      const double v = coord(p, axis);
+      if (!(v == v)) continue;  // NaN coordinates join bin 0
+      low[axis] = std::min(low[axis], v);
+      high[axis] = std::max(high[axis], v);
+    }
+  for (int axis = 0; axis < 3; ++axis) lo[axis] = low[axis], hi[axis] = high[axis];
+  SetBins(radius);
+  const int64_t bins = int64_t(dims[0]) * dims[1] * dims[2];
+  start.assign(static_cast<size_t>(bins + 1), 0);
+  // Sized without clearing when an earlier build left the room: every entry is written.
+  if (binOf.size() < size_t(count)) binOf.resize(size_t(count));
+  if (order.size() != size_t(count)) order.resize(size_t(count));
+  for (int p = 0; p < count; ++p) {
+    const int64_t b =
+        (int64_t(BinOf(coord(p, 2), 2)) * dims[1] + BinOf(coord(p, 1), 1)) * dims[0] + BinOf(coord(p, 0), 0);
+    binOf[size_t(p)] = int32_t(b);
+    ++start[size_t(b + 1)];
+  }
+  for (int64_t b = 0; b < bins; ++b) start[size_t(b + 1)] += start[size_t(b)];
+  // Each bin's points in the order given; start is restored after the fill.
+  for (int p = 0; p < count; ++p) order[size_t(start[size_t(binOf[size_t(p)])]++)] = p;
+  for (int64_t b = bins; b > 0; --b) start[size_t(b)] = start[size_t(b - 1)];
+  start[0] = 0;
+}
 
 // The smallest distance between two of the n points (x, y, z triples), or a
 // negative value for fewer than two points. Distances are compared in single

@@ -335,59 +335,81 @@ void TInterface::SetSegmentedInterfaceAtoms() {
 void TInterface::RemoveTooCloseAtoms(float d) {
   const int n = screenAtomCount;
   const float d2 = d * d;
-  if (n > 1 && d2 > 0) {
-    // Compact copies of what the search reads: the screen atoms are large, and
-    // they are in depth order, where neighbours lie anywhere in the table.
-    std::vector<int> live;
-    std::vector<double> xyz;
-    std::vector<float> at;
-    live.reserve(size_t(n));
-    xyz.reserve(size_t(3 * n));
-    at.reserve(size_t(3 * n));
-    std::vector<char> alive(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-      const SAtom& s = screenAtoms[i];
-      alive[size_t(i)] = s.atom.occupancy > 0;
-      if (!alive[size_t(i)]) continue;
-      live.push_back(i);
-      xyz.insert(xyz.end(), {s.viewX, s.viewY, s.viewZ});
-      at.insert(at.end(), {float(s.viewX), float(s.viewY), float(s.viewZ)});
+  // Removal moves nothing, so the screen positions are refreshed in the same
+  // pass that reads the live atoms: the screen atoms are large, and each pass
+  // over them costs memory traffic, not arithmetic.
+  ScreenMapping screen = CurrentScreenMapping();
+  // The table is in depth order and, within a depth, in the order the atoms
+  // were made. The grid's bins run along the axis that changes least from one
+  // atom to the next slowest, and so on, so that reading the atoms in bin order
+  // mostly walks the table forwards: the pass measures how far the atoms travel
+  // along each axis.
+  auto& points = overlapPoints;
+  points.resize(size_t(std::max(n, 0)));
+  int m = 0;
+  double travel[3] = {0, 0, 0}, lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+  float last[3] = {0, 0, 0};
+  for (int i = 0; i < n && screenAtoms; ++i) {
+    SAtom& s = screenAtoms[i];
+    screen.Refresh(s);
+    if (!(s.atom.occupancy > 0)) continue;
+    const float v[3] = {float(s.viewX), float(s.viewY), float(s.viewZ)};
+    points[size_t(m)] = {{v[0], v[1], v[2]}, i};
+    for (int a = 0; a < 3; ++a) {
+      if (m > 0) {
+        travel[a] += std::fabs(double(v[a]) - double(last[a]));
+        lo[a] = std::min(lo[a], double(v[a]));
+        hi[a] = std::max(hi[a], double(v[a]));
+      } else {
+        lo[a] = hi[a] = v[a];
+      }
+      last[a] = v[a];
     }
-    const int m = int(live.size());
-    TSpatialGrid grid;
-    grid.Build(xyz.data(), m, std::fabs(d));
-    // The live atoms in the grid's bin order, so that neighbours are read in runs.
-    struct Slot {
-      float x, y, z;
-      int index;
-    };
-    std::vector<Slot> binned(static_cast<size_t>(m));
-    const std::vector<int>& order = grid.Order();
-    for (int s = 0; s < m; ++s) {
-      const int k = order[size_t(s)];
-      binned[size_t(s)] = {at[size_t(3 * k)], at[size_t(3 * k + 1)], at[size_t(3 * k + 2)], live[size_t(k)]};
-    }
-    // Every pair closer than d, as (earlier atom, later atom).
-    std::vector<std::pair<int, int>> pairs;
-    grid.ForEachNeighbourPair([&](int s, int t) {
-      const Slot& a = binned[size_t(s)];
-      const Slot& b = binned[size_t(t)];
-      const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-      if (d2 > dx * dx + dy * dy + dz * dz)
-        pairs.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
-    });
-    // In the table's order, an atom still present takes away the later atoms
-    // too close to it: whether an atom stays depends only on earlier ones.
-    std::sort(pairs.begin(), pairs.end());
-    for (const auto& [i, j] : pairs) {
-      if (!alive[size_t(i)] || !alive[size_t(j)]) continue;
-      alive[size_t(j)] = 0;
-      SAtom& b = screenAtoms[j];
-      b.atom.occupancy = 0;
-      if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
-    }
+    ++m;
   }
-  SetScreenPositions();
+  SetDepthRange(screen);
+  if (m < 2 || !(d2 > 0)) return;
+
+  int axes[3] = {0, 1, 2};
+  double sweeps[3];
+  for (int a = 0; a < 3; ++a) sweeps[a] = hi[a] > lo[a] && std::isfinite(travel[a]) ? travel[a] / (hi[a] - lo[a]) : 0;
+  std::sort(axes, axes + 3, [&](int a, int b) { return sweeps[a] > sweeps[b]; });
+  TSpatialGrid& grid = overlapGrid;
+  grid.BuildFrom(m, std::fabs(d), [&](int p, int axis) { return double(points[size_t(p)].c[axes[axis]]); });
+
+  // The live atoms in bin order, each with its place in the list of live
+  // atoms, which runs in table order.
+  auto& binned = overlapBinned;
+  binned.resize(size_t(m));
+  const auto& order = grid.Order();
+  for (int s = 0; s < m; ++s) {
+    const int k = order[size_t(s)];
+    const OverlapPoint& p = points[size_t(k)];
+    binned[size_t(s)] = {{p.c[0], p.c[1], p.c[2]}, k};
+  }
+  // Every pair closer than d, as (earlier atom, later atom).
+  std::vector<std::pair<int, int>>& pairs = overlapPairs;
+  pairs.clear();
+  const OverlapPoint* slot = binned.data();
+  grid.ForEachNeighbourPair([&](int s, int t) {
+    const OverlapPoint& a = slot[s];
+    const OverlapPoint& b = slot[t];
+    const float dx = b.c[0] - a.c[0], dy = b.c[1] - a.c[1], dz = b.c[2] - a.c[2];
+    if (d2 > dx * dx + dy * dy + dz * dz) pairs.emplace_back(std::min(a.index, b.index), std::max(a.index, b.index));
+  });
+  if (pairs.empty()) return;
+  // In the table's order, an atom still present takes away the later atoms
+  // too close to it: whether an atom stays depends only on earlier ones.
+  std::sort(pairs.begin(), pairs.end());
+  std::vector<char>& removed = overlapRemoved;
+  removed.assign(size_t(m), 0);
+  for (const auto& [i, j] : pairs) {
+    if (removed[size_t(i)] || removed[size_t(j)]) continue;
+    removed[size_t(j)] = 1;
+    SAtom& b = screenAtoms[points[size_t(j)].index];
+    b.atom.occupancy = 0;
+    if (TAtom* rec = ViewAtom(b.viewIndex)) rec->occupancy = 0;
+  }
 }
 
 void TInterface::DisplayIFCoordinates(QPoint p) {

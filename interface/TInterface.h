@@ -15,8 +15,10 @@
 #include <QPoint>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
+#include "core/SpatialGrid.h"
 #include "core/TAtom.h"
 #include "core/TMatrix.h"
 #include "core/TVector.h"
@@ -221,6 +223,17 @@ class TInterface : public TSectionModel {
   // Working lists of the builds, kept so that a rebuild (grain moves, option
   // changes) does not fault in fresh memory for them each time.
   std::vector<Placed> placedAtoms, placedScratch;
+  // Working lists of the overlap removal, kept for the same reason: a live
+  // atom's view position (single precision) and its place in the table or in
+  // the list of live atoms.
+  struct OverlapPoint {
+    float c[3];
+    int index;
+  };
+  TSpatialGrid::Array<OverlapPoint> overlapPoints, overlapBinned;
+  std::vector<std::pair<int, int>> overlapPairs;
+  std::vector<char> overlapRemoved;
+  TSpatialGrid overlapGrid;
   std::unique_ptr<TCrystal> ownedA, ownedB;
   int basisCountA = 0;
 };

@@ -106,6 +106,22 @@ class TSectionModel : public TCrystalViewSource {
       zmin = std::min(zmin, depth);
       zmax = std::max(zmax, depth);
     }
+    // As Place, writing only what differs: an atom already in place is not
+    // written, so its memory need not go back out of the cache.
+    void Refresh(SAtom& a) {
+      const float depth = s * float(a.viewZ);
+      const double x = s * float(a.viewX) + ox;
+      const double y = flip - (s * float(a.viewY) + oy);
+      const int32_t radius = inear(radiusScale * a.atom.radius);
+      if (!(a.screenX == x && a.screenY == y && a.screenDepth == double(depth) && a.screenRadius == radius)) {
+        a.screenX = x;
+        a.screenY = y;
+        a.screenDepth = depth;
+        a.screenRadius = radius;
+      }
+      zmin = std::min(zmin, depth);
+      zmax = std::max(zmax, depth);
+    }
   };
   ScreenMapping CurrentScreenMapping() const;
   // The depth range of the atoms the mapping placed.

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <set>
 
 #include "core/SpatialGrid.h"
@@ -239,6 +240,96 @@ TEST(InterfaceBuild, OverlapRemovalKeepsTheAtomsOfTheGreedyPassInTableOrder) {
     }
     EXPECT_LT(kept, n - 1);
   }
+}
+
+// The same greedy pass over small made-up tables whose atoms run in different
+// orders and shapes (along a line in x, in y, in depth, in a cube; coincident
+// atoms; a gone atom among them), removed again on the same interface so that
+// lists kept from the last removal cannot leak into the next. The removal also
+// brings the screen up to date: a pan made without placing the atoms shows.
+TEST(InterfaceBuild, OverlapRemovalOnSmallTablesMatchesThePairwisePass) {
+  auto cu = Copper();
+  auto in = Build(cu.get(), cu.get());
+  const int capacity = in->screenAtomCount;
+  ASSERT_GT(capacity, 300);
+  struct Case {
+    const char* name;
+    int n;
+    double ex, ey, ez;  // extent of the random positions
+    float d;
+  } cases[] = {
+      {"cube", 300, 6, 6, 6, 1.5f},     {"row in x", 200, 60, 0.3, 0.3, 1.2f}, {"row in y", 250, 0.2, 50, 0.2, 1.0f},
+      {"depth", 120, 0.5, 0.4, 30, 0.9f}, {"slab", 280, 20, 20, 0.5, 2.0f},   {"pair", 2, 1, 1, 1, 3.0f},
+      {"negative d", 150, 5, 5, 5, -1.3f},
+  };
+  std::mt19937 rng(11);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto uniform = [&](double e) { return std::uniform_real_distribution<double>(0, e)(rng); };
+    in->screenAtomCount = c.n;
+    for (int i = 0; i < c.n; ++i) {
+      SAtom& s = in->screenAtoms[i];
+      s.viewX = float(uniform(c.ex)), s.viewY = float(uniform(c.ey)), s.viewZ = float(uniform(c.ez));
+      s.atom.occupancy = 1;
+      in->ViewAtom(s.viewIndex)->occupancy = 1;
+    }
+    // Three atoms on one spot, and one atom already gone that takes nothing away.
+    if (c.n > 10) {
+      in->screenAtoms[7].viewX = in->screenAtoms[3].viewX = in->screenAtoms[9].viewX;
+      in->screenAtoms[7].viewY = in->screenAtoms[3].viewY = in->screenAtoms[9].viewY;
+      in->screenAtoms[7].viewZ = in->screenAtoms[3].viewZ = in->screenAtoms[9].viewZ;
+      in->screenAtoms[5].atom.occupancy = 0;
+      in->ViewAtom(in->screenAtoms[5].viewIndex)->occupancy = 0;
+    }
+    std::vector<char> alive(size_t(c.n));
+    for (int i = 0; i < c.n; ++i) alive[size_t(i)] = in->screenAtoms[i].atom.occupancy > 0;
+    for (int i = 0; i < c.n; ++i) {
+      if (!alive[size_t(i)]) continue;
+      const SAtom& a = in->screenAtoms[i];
+      for (int j = i + 1; j < c.n; ++j) {
+        const SAtom& b = in->screenAtoms[j];
+        const float dx = float(b.viewX) - float(a.viewX), dy = float(b.viewY) - float(a.viewY),
+                    dz = float(b.viewZ) - float(a.viewZ);
+        if (alive[size_t(j)] && c.d * c.d > dx * dx + dy * dy + dz * dz) alive[size_t(j)] = 0;
+      }
+    }
+    in->Pan(7, -3);
+    const double panned = in->screenAtoms[0].screenX;
+    in->RemoveTooCloseAtoms(c.d);
+    int kept = 0;
+    for (int i = 0; i < c.n; ++i) {
+      const SAtom& s = in->screenAtoms[i];
+      ASSERT_EQ(s.atom.occupancy > 0, bool(alive[size_t(i)])) << i;
+      ASSERT_EQ(in->ViewAtom(s.viewIndex)->occupancy > 0, bool(alive[size_t(i)])) << i;
+      kept += alive[size_t(i)];
+    }
+    if (c.n > 10) {
+      // The later two of the three on one spot go, whichever took the first.
+      EXPECT_FALSE(alive[7]);
+      EXPECT_FALSE(alive[9]);
+      EXPECT_LE(kept, c.n - 3);
+    }
+    EXPECT_GT(kept, 0);
+    // The screen as a full placing pass leaves it.
+    std::vector<double> screen;
+    for (int i = 0; i < c.n; ++i) {
+      const SAtom& s = in->screenAtoms[i];
+      screen.insert(screen.end(), {s.screenX, s.screenY, s.screenDepth, double(s.screenRadius)});
+    }
+    EXPECT_NE(in->screenAtoms[0].screenX, panned);
+    const float depthLow = in->depthRange[0], depthHigh = in->depthRange[1];
+    in->SetScreenPositions();
+    for (int i = 0; i < c.n; ++i) {
+      const SAtom& s = in->screenAtoms[i];
+      ASSERT_EQ(s.screenX, screen[size_t(4 * i)]) << i;
+      ASSERT_EQ(s.screenY, screen[size_t(4 * i + 1)]) << i;
+      ASSERT_EQ(s.screenDepth, screen[size_t(4 * i + 2)]) << i;
+      ASSERT_EQ(double(s.screenRadius), screen[size_t(4 * i + 3)]) << i;
+    }
+    EXPECT_EQ(in->depthRange[0], depthLow);
+    EXPECT_EQ(in->depthRange[1], depthHigh);
+  }
+  in->screenAtomCount = capacity;
 }
 
 // A grain shifted by whole cells shows the same atoms: the ranges follow the
