@@ -142,10 +142,7 @@ void TCrystal::CreateXtalXSection(TVector zone, float width, float height) {
     const float sy = static_cast<float>(windowFraction * displayHeight / extent);
     scale = static_cast<float>(std::min(sx, sy) * magnification);
   }
-  slabScreenRect.top = std::trunc(cy + scale * H / 2);
-  slabScreenRect.left = std::trunc(cx - scale * W / 2);
-  slabScreenRect.bottom = std::trunc(cy - scale * H / 2);
-  slabScreenRect.right = std::trunc(cx + scale * W / 2);
+  slabScreenRect = SlabScreenRect(cx, cy, scale, W, H);
   viewOrigin = TVector(cx, cy, 0, 0);
   disRotMatrix = TMatrix();
 

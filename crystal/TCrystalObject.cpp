@@ -594,28 +594,25 @@ void TCrystalObject::MergePasteBuffer() {
   ClearPasteBuffer();
 }
 
-void TCrystalObject::CreateLayers(float) {
+void TCrystalObject::AddToDepthLayers(DepthLayer*& tail, int index, float depth) {
+  if (tail && depth - tail->lowerDepth < 0.05f) {
+    tail->lastIndex = index;
+    tail->upperDepth = depth;
+    return;
+  }
+  auto layer = std::make_unique<DepthLayer>();
+  layer->firstIndex = layer->lastIndex = index;
+  layer->lowerDepth = layer->upperDepth = depth;
+  DepthLayer* added = layer.get();
+  if (tail) tail->next = std::move(layer);
+  else layerList = std::move(layer);
+  tail = added;
+  ++layerCount;
+}
+
+void TCrystalObject::NameDepthLayers() {
   layerNames.clear();
   layerNames.append(QStringLiteral("All Layers"));
-  FreeLayerList();
-  DepthLayer* tail = nullptr;
-  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
-    // The elements are SAtoms themselves: no virtual call, one field read.
-    float depth = screenAtoms[i].SAtom::drawDepth();
-    if (tail && depth - tail->lowerDepth < 0.05f) {
-      tail->lastIndex = i;
-      tail->upperDepth = depth;
-      continue;
-    }
-    auto layer = std::make_unique<DepthLayer>();
-    layer->firstIndex = layer->lastIndex = i;
-    layer->lowerDepth = layer->upperDepth = depth;
-    DepthLayer* added = layer.get();
-    if (tail) tail->next = std::move(layer);
-    else layerList = std::move(layer);
-    tail = added;
-    ++layerCount;
-  }
   for (const DepthLayer* l = layerList.get(); l; l = l->next.get()) {
     char text[64];
     std::snprintf(text, sizeof text, "%.2fA-%.2fA", l->lowerDepth, l->upperDepth);
@@ -623,6 +620,14 @@ void TCrystalObject::CreateLayers(float) {
   }
   currentLayer = -1;
   layersOutdated = false;
+}
+
+void TCrystalObject::CreateLayers(float) {
+  FreeLayerList();
+  DepthLayer* tail = nullptr;
+  // The elements are SAtoms themselves: no virtual call, one field read.
+  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) AddToDepthLayers(tail, i, screenAtoms[i].SAtom::drawDepth());
+  NameDepthLayers();
 }
 
 void TCrystalObject::SetLayer(long layer) {

@@ -16,6 +16,8 @@
 //
 // Everything runs on the GUI thread.
 
+#include <cmath>
+
 #include <QFileInfo>
 #include <QList>
 #include <QPoint>
@@ -53,6 +55,17 @@ class TSpriteCache;
 
 // One depth layer of a cross-section view: first and last screen-atom index,
 // lower and upper depth, next node.
+// The screen rectangle of a slab W wide and H high drawn at `scale` about the
+// screen point (cx, cy), its sides cut to whole pixels.
+inline FRect SlabScreenRect(int cx, int cy, float scale, float W, float H) {
+  FRect r;
+  r.top = std::trunc(cy + scale * H / 2);
+  r.left = std::trunc(cx - scale * W / 2);
+  r.bottom = std::trunc(cy - scale * H / 2);
+  r.right = std::trunc(cx + scale * W / 2);
+  return r;
+}
+
 struct DepthLayer {
   int firstIndex = 0;
   int lastIndex = 0;
@@ -342,6 +355,12 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
 
  protected:
   void FreeLayerList();
+  // Puts screen atom `index` at `depth` (atoms come in depth order) into the
+  // last layer, or into a new one where it lies 0.05 A or more past that
+  // layer's start; `tail` is the last layer (null before the first atom).
+  void AddToDepthLayers(DepthLayer*& tail, int index, float depth);
+  // Names the layers after "All Layers" and leaves none chosen, up to date.
+  void NameDepthLayers();
   // The screen atom's record in viewAtoms, or its own atom when out of range.
   TAtom* RecordOf(SAtom& s);
   void DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown);

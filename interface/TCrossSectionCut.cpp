@@ -246,10 +246,7 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
   const double extent = std::max(W, H);
   const float sx = float(0.9 * displayWidth / extent), sy = float(0.9 * displayHeight / extent);
   scale = float(std::min(sx, sy) * magnification);
-  slabScreenRect.top = std::trunc(cy + scale * H / 2);
-  slabScreenRect.left = std::trunc(cx - scale * W / 2);
-  slabScreenRect.bottom = std::trunc(cy - scale * H / 2);
-  slabScreenRect.right = std::trunc(cx + scale * W / 2);
+  slabScreenRect = SlabScreenRect(cx, cy, scale, W, H);
   viewOrigin = TVector(cx, cy, 0, 0);
   disRotMatrix = TMatrix();
   // Views derived from the copy (its reciprocal lattice) share the slab's orientation.
@@ -287,32 +284,11 @@ bool TCrossSection::CreateXtalXSection(TVector zone, float W, float H, bool chec
     s.viewX = a.s[0], s.viewY = a.s[1], s.viewZ = a.s[2];
     s.drawingState = kDrawNormal;
     screen.Place(s);
-    const float depth = a.s[2];  // the screen atom's drawDepth
-    if (tail && depth - tail->lowerDepth < 0.05f) {
-      tail->lastIndex = m;
-      tail->upperDepth = depth;
-    } else {
-      auto layer = std::make_unique<DepthLayer>();
-      layer->firstIndex = layer->lastIndex = m;
-      layer->lowerDepth = layer->upperDepth = depth;
-      DepthLayer* added = layer.get();
-      if (tail) tail->next = std::move(layer);
-      else layerList = std::move(layer);
-      tail = added;
-      ++layerCount;
-    }
+    AddToDepthLayers(tail, m, a.s[2]);  // the screen atom's drawDepth
   }
   screenAtomCount = count;
   SetDepthRange(screen);
-  layerNames.clear();
-  layerNames.append(QStringLiteral("All Layers"));
-  for (const DepthLayer* l = layerList.get(); l; l = l->next.get()) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2fA-%.2fA", l->lowerDepth, l->upperDepth);
-    layerNames.append(QString::fromLatin1(text));
-  }
-  currentLayer = -1;
-  layersOutdated = false;
+  NameDepthLayers();
   kept = KeptAtoms();
   scratch = KeptAtoms();
 

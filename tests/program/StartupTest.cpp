@@ -32,19 +32,23 @@ TEST(Startup, TheProgramNeedsNoLibraryItLoadsOnFirstUse) {
   for (const QString& name : kLoadedOnFirstUse) EXPECT_FALSE(libraries.contains(name)) << name.toStdString();
 }
 
-TEST(Startup, NoneOfThemIsLoadedBeforeTheFirstWindowPaints) {
-  QTemporaryDir home;
-  QProcess program;
+// A start on `platform` with a home of its own that stops once the first
+// window has painted, the dynamic loader naming every library it opens.
+QProcessEnvironment FirstPaintEnvironment(const QTemporaryDir& home, const QString& platform) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("QT_QPA_PLATFORM", platform);
   env.insert("QUARVEL_EXIT_AFTER_FIRST_PAINT", "1");
   env.insert("XDG_CONFIG_HOME", home.filePath("config"));
   env.insert("XDG_DATA_HOME", home.filePath("data"));
-  // The dynamic loader names every library it opens, and the program stops
-  // once its first window has painted.
   env.insert("LD_DEBUG", "files");
   env.insert("ASAN_OPTIONS", "detect_leaks=0");
-  program.setProcessEnvironment(env);
+  return env;
+}
+
+TEST(Startup, NoneOfThemIsLoadedBeforeTheFirstWindowPaints) {
+  QTemporaryDir home;
+  QProcess program;
+  program.setProcessEnvironment(FirstPaintEnvironment(home, "offscreen"));
   program.start(QStringLiteral(QUARVEL_PROGRAM_FILE), {});
   ASSERT_TRUE(program.waitForFinished(120000));
   ASSERT_TRUE(program.readAllStandardOutput().contains("first window painted"));
@@ -65,14 +69,7 @@ TEST(Startup, TheLogWindowPaintsWithThePaletteBeforeTheStartupPicture) {
     SCOPED_TRACE(platform.toStdString());
     QTemporaryDir home;
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", platform);
-    env.insert("QUARVEL_EXIT_AFTER_FIRST_PAINT", "1");
-    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
-    env.insert("XDG_DATA_HOME", home.filePath("data"));
-    env.insert("ASAN_OPTIONS", "detect_leaks=0");
-    env.insert("LD_DEBUG", "files");
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(FirstPaintEnvironment(home, platform));
     program.setProcessChannelMode(QProcess::MergedChannels);
     program.start(QStringLiteral(QUARVEL_PROGRAM_FILE), {});
     ASSERT_TRUE(program.waitForFinished(120000));
