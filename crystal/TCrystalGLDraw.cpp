@@ -476,17 +476,19 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
     if (coverage) NearestAtomsFirst(screenAtoms.get(), screenAtomCount, order);
     // A crowded frame's balls go out in parts, so that a software renderer
     // draws one while the next is laid out.
-    const int quarter = balls.crowded && spritesApply ? std::max(1, shownCount / kParts) : 0;
+    const int partSize = balls.crowded && spritesApply ? std::max(1, shownCount / kParts) : 0;
     int laidOut = 0;
+    auto sendBalls = [&] {
+      batch.Draw();
+      DrawSprites(sprites, light);
+      // A software renderer starts on what it has while the rest is laid out.
+      if (balls.crowded) glFlush();
+    };
     for (int i : order) {
       SAtom& s = screenAtoms[i];
       const int state = states[i];
       if (state < 0) continue;
-      if (quarter && ++laidOut % quarter == 0) {
-        batch.Draw();
-        DrawSprites(sprites, light);
-        glFlush();
-      }
+      if (partSize && ++laidOut % partSize == 0) sendBalls();
       const double radius = atomSizeFactor * s.atom.radius;
       if (columns.HiddenAt(places[i], s.viewZ)) {
         ++columnHidden;
@@ -539,10 +541,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       }
       if (coverage) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
     }
-    batch.Draw();
-    DrawSprites(sprites, light);
-    // A software renderer starts on what it has while the bonds are laid out.
-    if (balls.crowded) glFlush();
+    sendBalls();
     // Bonds pile up in columns where the atoms do.
     balls.columnsPay = columnHidden * 10 > shownCount;
     if (host)
