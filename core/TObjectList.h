@@ -8,9 +8,14 @@
 // core's ~TObject calls UnlinkObject through a virtual call (core does not link
 // app): it never deletes; a list with its own chain (the display list) overrides it.
 // Keep what core calls virtual or inline.
+// The count is 32-bit: a series of 32,768 frames or more must not wrap it.
+// Indexing by position keeps an oldest-first table of the entries, extended by
+// every addition and rebuilt after a removal, so walking a long list by index
+// (a stack's slices) is linear, not quadratic.
 
 #include <QPoint>
 #include <cstdint>
+#include <vector>
 
 #include "core/HeadList.h"
 #include "core/TObject.h"
@@ -32,7 +37,7 @@ struct TObjectEntry {
 
 class TObjectList {
  public:
-  int16_t count = 0;
+  int32_t count = 0;
   TObjectEntry* head = nullptr;
 
   TObjectList() = default;
@@ -47,8 +52,10 @@ class TObjectList {
     return n;
   }
   virtual void AddObject(TObject* obj) {
-    HeadList::PushFront(head, count)->object = obj;
+    TObjectEntry* e = HeadList::PushFront(head, count);
+    e->object = obj;
     obj->ownerList = this;
+    if (orderValid_) order_.push_back(e);
   }
   // Takes out the first entry holding obj (newest first) and deletes obj when owned.
   virtual void RemoveObject(TObject* obj) {
@@ -64,8 +71,9 @@ class TObjectList {
   // Index from the oldest; null out of range.
   virtual TObject* GetListObject(int index) {
     if (index < 0 || index >= count) return nullptr;
-    TObjectEntry* e = HeadList::At(head, count, count - 1 - index);
-    return e ? e->object : nullptr;
+    if (!orderValid_ || order_.size() != size_t(count)) RebuildOrder();
+    if (size_t(index) >= order_.size()) return nullptr;
+    return order_[size_t(index)]->object;
   }
   // The n-th object of the kind, newest first; null when there are fewer.
   virtual TObject* GetObjectOfType(uint32_t kind, int n = 0) {
@@ -86,6 +94,8 @@ class TObjectList {
   }
 
   void RemoveAllObjects() {
+    order_.clear();
+    orderValid_ = false;
     while (head) {
       TObjectEntry* e = head;
       head = e->next;
@@ -93,6 +103,7 @@ class TObjectList {
       delete e;
     }
     count = 0;
+    orderValid_ = true;
   }
   void RemoveAllObjectsOfType(uint32_t kind) {
     while (TObjectEntry* e = Unlink([kind](TObjectEntry* x) { return x->object->GetObjectType() == kind; })) delete e;
@@ -125,7 +136,23 @@ class TObjectList {
   template <class Match>
   TObjectEntry* Unlink(Match match) {
     TObjectEntry* e = HeadList::Unlink(head, count, match);
+    if (e) {
+      orderValid_ = false;
+      order_.clear();
+    }
     if (e && e->object) e->object->ownerList = nullptr;
     return e;
   }
+
+ private:
+  void RebuildOrder() {
+    order_.assign(size_t(count > 0 ? count : 0), nullptr);
+    size_t i = order_.size();
+    for (TObjectEntry* e = head; e && i > 0; e = e->next) order_[--i] = e;
+    if (i != 0) order_.clear();  // the chain is shorter than the count: walk no table
+    orderValid_ = i == 0;
+  }
+
+  std::vector<TObjectEntry*> order_;  // oldest first
+  bool orderValid_ = true;
 };

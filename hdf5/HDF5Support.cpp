@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
+#include <string>
 #include <vector>
 
 #include <QFile>
@@ -67,77 +69,378 @@ uint64_t LittleEndian(const unsigned char* p, size_t n) {
   return v;
 }
 
-// The library follows a variable-length string's reference into the file's global
-// heap without checking that the object exists or fits what the string claims; a
-// damaged file then crashes it. For contiguous datasets (the usual layout) every
-// reference is checked against the heap collections in the file first. Other layouts
-// keep their compressed or inline storage out of reach and are left to the library.
-bool VariableStringReferencesSound(hid_t dataset) {
-  THid dcpl(H5Dget_create_plist(dataset));
-  if (!dcpl.valid() || H5Pget_layout(dcpl) != H5D_CONTIGUOUS) return true;
-  const haddr_t offset = H5Dget_offset(dataset);
-  if (offset == HADDR_UNDEF) return true;  // nothing stored: fill values only
-  const hsize_t storage = H5Dget_storage_size(dataset);
-  THid file(H5Iget_file_id(dataset));
-  THid fcpl(file.valid() ? H5Fget_create_plist(file) : -1);
-  size_t sizeofAddr = 0, sizeofSize = 0;
-  hsize_t userBlock = 0;
-  if (!fcpl.valid() || H5Pget_sizes(fcpl, &sizeofAddr, &sizeofSize) < 0 || H5Pget_userblock(fcpl, &userBlock) < 0)
+// The library follows a variable-length value's reference into the file's global
+// heap without checking it: a collection whose objects do not walk to its end
+// sends it into an endless loop (an object of no size), an index it does not
+// hold or an object larger than the value claims makes it read or write out of
+// bounds. So every reference is checked against the file first, the way the
+// library will follow it. The references themselves are found where the
+// library keeps them: in the object header (attributes, compact datasets), in
+// the dataset's contiguous block, or in its chunks.
+class TReferenceCheck {
+ public:
+  QString why;
+
+  bool Open(hid_t object) {
+    THid file(H5Iget_file_id(object));
+    THid fcpl(file.valid() ? H5Fget_create_plist(file) : -1);
+    hsize_t userBlock = 0;
+    if (!fcpl.valid() || H5Pget_sizes(fcpl, &sizeofAddr_, &sizeofSize_) < 0 || H5Pget_userblock(fcpl, &userBlock) < 0)
+      return fail(QStringLiteral("the file's description cannot be read"));
+    if (sizeofAddr_ < 2 || sizeofAddr_ > 8 || sizeofSize_ < 2 || sizeofSize_ > 8)
+      return fail(QStringLiteral("the file's address sizes are damaged"));
+    base_ = userBlock;
+    const ssize_t nameLength = H5Fget_name(file, nullptr, 0);
+    if (nameLength <= 0) return fail(QStringLiteral("the file cannot be named"));
+    std::vector<char> name(size_t(nameLength) + 1, 0);
+    H5Fget_name(file, name.data(), name.size());
+    file_.setFileName(QFile::decodeName(name.data()));
+    if (!file_.open(QIODevice::ReadOnly)) return fail(QStringLiteral("the file cannot be read again"));
+    size_ = uint64_t(file_.size());
+    return true;
+  }
+
+  size_t RecordBytes() const { return 4 + sizeofAddr_ + 4; }  // length, collection, object index
+
+  // n bytes at a file address (counted from the superblock); false outside the file.
+  bool Read(uint64_t address, uint64_t n, QByteArray* out) {
+    if (address > size_ || base_ > size_ - address || n > size_ - base_ - address) return false;
+    if (!file_.seek(qint64(base_ + address))) return false;
+    *out = file_.read(qint64(n));
+    return uint64_t(out->size()) == n;
+  }
+
+  // Every record of raw (RecordBytes each) must name an object of its
+  // collection holding exactly length x baseSize bytes.
+  bool CheckRecords(const unsigned char* raw, size_t bytes, uint64_t baseSize) {
+    const size_t record = RecordBytes();
+    if (bytes % record) return fail(QStringLiteral("its references are cut short"));
+    for (size_t at = 0; at < bytes; at += record) {
+      const unsigned char* r = raw + at;
+      const uint64_t length = LittleEndian(r, 4), address = LittleEndian(r + 4, sizeofAddr_),
+                     index = LittleEndian(r + 4 + sizeofAddr_, 4);
+      if (length == 0 || address == 0) continue;  // an empty or null value reads nothing
+      const std::map<uint64_t, uint64_t>* objects = Collection(address);
+      if (!objects) return false;
+      const auto object = objects->find(index);
+      if (object == objects->end())
+        return fail(QStringLiteral("a reference names object %1 of the global heap at %2, which holds no such object")
+                        .arg(qulonglong(index)).arg(qulonglong(address)));
+      if ((long double)object->second != (long double)length * (long double)baseSize)
+        return fail(QStringLiteral("a reference claims %1 bytes of an object of %2 bytes in the global heap at %3")
+                        .arg(double((long double)length * (long double)baseSize), 0, 'g', 15)
+                        .arg(qulonglong(object->second)).arg(qulonglong(address)));
+    }
+    return true;
+  }
+
+  // The raw value of the attribute `name` of the object whose header lies at
+  // `header`, as the header keeps it (`storage` bytes).
+  bool AttributeBytes(uint64_t header, const QByteArray& name, uint64_t storage, QByteArray* raw) {
+    bool found = false, dense = false;
+    const bool walked = Walk(header, [&](unsigned type, unsigned flags, const unsigned char* d, size_t n) {
+      if (type == 0x15 && n >= 2) {  // attribute info: a fractal heap holds the attributes
+        const size_t at = (d[1] & 1) ? 4 : 2;
+        if (n >= at + sizeofAddr_ && !AllOnes(d + at, sizeofAddr_)) dense = true;
+        return;
+      }
+      if (type != 0x0C || found || n < 8 || (flags & 0x02)) return;
+      const unsigned version = d[0];
+      const uint64_t nameSize = LittleEndian(d + 2, 2), typeSize = LittleEndian(d + 4, 2),
+                     spaceSize = LittleEndian(d + 6, 2);
+      auto pad = [version](uint64_t v) { return version == 1 ? (v + 7) & ~uint64_t(7) : v; };
+      const uint64_t nameAt = version == 3 ? 9 : 8;
+      if (version < 1 || version > 3 || nameSize == 0 || nameAt + pad(nameSize) > n) return;
+      const QByteArray stored(reinterpret_cast<const char*>(d + nameAt), int(nameSize - 1));
+      if (stored != name) return;
+      const uint64_t dataAt = nameAt + pad(nameSize) + pad(typeSize) + pad(spaceSize);
+      if (dataAt > n || storage > n - dataAt) return;
+      *raw = QByteArray(reinterpret_cast<const char*>(d + dataAt), int(storage));
+      found = true;
+    });
+    if (!walked) return false;
+    if (found) return true;
+    return fail(dense ? QStringLiteral("it is kept in the dense attribute storage, which Quarvel cannot check")
+                      : QStringLiteral("it cannot be found in its object header"));
+  }
+
+  // The raw values of a compact dataset as its layout message keeps them.
+  bool CompactBytes(uint64_t header, QByteArray* raw) {
+    bool found = false;
+    const bool walked = Walk(header, [&](unsigned type, unsigned, const unsigned char* d, size_t n) {
+      if (type != 0x08 || found || n < 4 || d[0] < 3 || d[1] != 0) return;
+      const uint64_t size = LittleEndian(d + 2, 2);
+      if (size > n - 4) return;
+      *raw = QByteArray(reinterpret_cast<const char*>(d + 4), int(size));
+      found = true;
+    });
+    if (!walked) return false;
+    return found || fail(QStringLiteral("its compact values cannot be found in its object header"));
+  }
+
+ private:
+  bool fail(const QString& reason) {
+    if (why.isEmpty()) why = reason;
     return false;
-  if (sizeofAddr < 2 || sizeofAddr > 8 || sizeofSize < 2 || sizeofSize > 8) return false;
-  const ssize_t nameLength = H5Fget_name(file, nullptr, 0);
-  if (nameLength <= 0) return false;
-  std::vector<char> name(size_t(nameLength) + 1, 0);
-  H5Fget_name(file, name.data(), name.size());
-  QFile in(QFile::decodeName(name.data()));
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  const uint64_t fileSize = uint64_t(in.size());
-  const size_t record = 4 + sizeofAddr + 4;  // length, heap collection, object index
-  if (storage % record || userBlock + offset > fileSize || storage > fileSize - userBlock - offset) return false;
-  in.seek(qint64(userBlock + offset));
-  const QByteArray references = in.read(qint64(storage));
-  if (uint64_t(references.size()) != storage) return false;
-  // Per collection: object index -> object size.
-  std::map<uint64_t, std::map<uint64_t, uint64_t>> heaps;
-  const size_t header = 8 + sizeofSize;  // "GCOL", version, reserved, collection size
-  const size_t objectHeader = 8 + sizeofSize;  // index, references, reserved, size
-  for (size_t at = 0; at < storage; at += record) {
-    const auto* r = reinterpret_cast<const unsigned char*>(references.constData()) + at;
-    const uint64_t length = LittleEndian(r, 4), address = LittleEndian(r + 4, sizeofAddr),
-                   index = LittleEndian(r + 4 + sizeofAddr, 4);
-    if (length == 0 || address == 0) continue;  // an empty or null string reads nothing
-    auto heap = heaps.find(address);
-    if (heap == heaps.end()) {
-      heap = heaps.emplace(address, std::map<uint64_t, uint64_t>()).first;
-      if (address > fileSize - userBlock || fileSize - userBlock - address < header) return false;
-      in.seek(qint64(userBlock + address));
-      const QByteArray head = in.read(qint64(header));
-      const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
-      if (size_t(head.size()) != header || std::memcmp(h, "GCOL", 4) != 0) return false;
-      const uint64_t size = LittleEndian(h + 8, sizeofSize);
-      if (size < header || size > fileSize - userBlock - address) return false;
-      in.seek(qint64(userBlock + address));
-      const QByteArray whole = in.read(qint64(size));
-      if (uint64_t(whole.size()) != size) return false;
-      const auto* c = reinterpret_cast<const unsigned char*>(whole.constData());
-      for (uint64_t p = header; p + objectHeader <= size;) {
-        const uint64_t objectIndex = LittleEndian(c + p, 2), objectSize = LittleEndian(c + p + 8, sizeofSize);
-        if (objectIndex == 0) break;  // the free space closes the collection
-        const uint64_t padded = (objectSize + 7) & ~uint64_t(7);
-        if (objectSize > size || padded > size - p - objectHeader) break;
-        heap->second[objectIndex] = objectSize;
-        p += objectHeader + padded;
+  }
+  static bool AllOnes(const unsigned char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != 0xff) return false;
+    return true;
+  }
+
+  // The objects (index -> size) of the collection at `address`, once it is
+  // known to walk exactly as the library walks it; null when it does not.
+  const std::map<uint64_t, uint64_t>* Collection(uint64_t address) {
+    const auto known = heaps_.find(address);
+    if (known != heaps_.end()) return &known->second;
+    const QString where = QStringLiteral("the global heap at %1").arg(qulonglong(address));
+    const uint64_t header = 8 + sizeofSize_;       // "GCOL", version, reserved, size
+    const uint64_t objectHeader = 8 + sizeofSize_;  // index, references, reserved, size
+    QByteArray head;
+    if (!Read(address, header, &head)) return failed(where + QStringLiteral(" lies outside the file"));
+    const auto* h = reinterpret_cast<const unsigned char*>(head.constData());
+    if (std::memcmp(h, "GCOL", 4) != 0 || h[4] != 1) return failed(where + QStringLiteral(" is not a heap collection"));
+    const uint64_t size = LittleEndian(h + 8, sizeofSize_);
+    if (size < header || size > (uint64_t(1) << 30)) return failed(where + QStringLiteral(" claims %1 bytes").arg(qulonglong(size)));
+    QByteArray whole;
+    if (!Read(address, size, &whole)) return failed(where + QStringLiteral(" runs past the end of the file"));
+    const auto* c = reinterpret_cast<const unsigned char*>(whole.constData());
+    std::map<uint64_t, uint64_t> objects;
+    uint64_t p = header;
+    while (p < size) {
+      if (size - p < objectHeader) break;  // too small for an object: free space to the end
+      const uint64_t index = LittleEndian(c + p, 2), objectSize = LittleEndian(c + p + 8, sizeofSize_);
+      uint64_t need = 0;
+      if (index > 0) {
+        if (objectSize > size) return failed(where + QStringLiteral(" holds an object larger than itself"));
+        need = objectHeader + ((objectSize + 7) & ~uint64_t(7));
+        if (need > size - p) return failed(where + QStringLiteral(" holds an object that runs past its end"));
+        objects[index] = objectSize;
+      } else {
+        need = objectSize;  // the free space
+        if (need > size - p) return failed(where + QStringLiteral(" has free space that runs past its end"));
+      }
+      // An object of no size would hold the walk where it is for ever.
+      if (need == 0) return failed(where + QStringLiteral(" is damaged: its walk does not advance"));
+      p += need;
+    }
+    return &heaps_.emplace(address, std::move(objects)).first->second;
+  }
+  const std::map<uint64_t, uint64_t>* failed(const QString& reason) {
+    fail(reason);
+    return nullptr;
+  }
+
+  // Every message of the object header at `address` (version 1 or 2),
+  // continuation blocks followed; false when the header is damaged.
+  template <class Visit>
+  bool Walk(uint64_t address, Visit visit) {
+    QByteArray prefix;
+    if (!Read(address, 16, &prefix)) return fail(QStringLiteral("its object header lies outside the file"));
+    const auto* q = reinterpret_cast<const unsigned char*>(prefix.constData());
+    const bool v2 = std::memcmp(q, "OHDR", 4) == 0;
+    struct Block {
+      uint64_t at, length;
+    };
+    std::vector<Block> blocks;
+    unsigned headerFlags = 0;
+    if (v2) {
+      headerFlags = q[5];
+      uint64_t at = 6 + ((headerFlags & 0x20) ? 16 : 0) + ((headerFlags & 0x10) ? 4 : 0);
+      const size_t width = size_t(1) << (headerFlags & 3);
+      QByteArray sizeBytes;
+      if (!Read(address + at, width, &sizeBytes)) return fail(QStringLiteral("its object header is cut short"));
+      blocks.push_back({address + at + width, LittleEndian(reinterpret_cast<const unsigned char*>(sizeBytes.constData()), width)});
+    } else {
+      if (q[0] != 1) return fail(QStringLiteral("its object header is of an unknown version"));
+      blocks.push_back({address + 16, LittleEndian(q + 8, 4)});
+    }
+    const size_t messageHeader = v2 ? 4 + ((headerFlags & 0x04) ? 2 : 0) : 8;
+    std::set<uint64_t> seen;
+    for (size_t b = 0; b < blocks.size(); ++b) {
+      if (b > 4096 || !seen.insert(blocks[b].at).second) return fail(QStringLiteral("its object header loops"));
+      if (blocks[b].length > (uint64_t(1) << 24)) return fail(QStringLiteral("its object header is damaged"));
+      QByteArray chunk;
+      if (!Read(blocks[b].at, blocks[b].length, &chunk)) return fail(QStringLiteral("its object header runs past the end of the file"));
+      const auto* c = reinterpret_cast<const unsigned char*>(chunk.constData());
+      size_t p = 0, end = size_t(chunk.size());
+      if (v2) {
+        if (b > 0) {  // "OCHK", messages, checksum
+          if (end < 8 || std::memcmp(c, "OCHK", 4) != 0) return fail(QStringLiteral("its object header is damaged"));
+          p = 4;
+        }
+        if (b > 0) end -= 4;
+      }
+      while (end - p >= messageHeader) {
+        unsigned type = 0, flags = 0;
+        uint64_t size = 0;
+        if (v2) {
+          type = c[p], size = LittleEndian(c + p + 1, 2), flags = c[p + 3];
+        } else {
+          type = unsigned(LittleEndian(c + p, 2)), size = LittleEndian(c + p + 2, 2), flags = c[p + 4];
+        }
+        p += messageHeader;
+        if (size > end - p) return fail(QStringLiteral("its object header is damaged"));
+        const unsigned char* d = c + p;
+        if (type == 0x10 && size >= sizeofAddr_ + sizeofSize_)
+          blocks.push_back({LittleEndian(d, sizeofAddr_), LittleEndian(d + sizeofAddr_, sizeofSize_)});
+        else
+          visit(type, flags, d, size_t(size));
+        p += size_t(size);
       }
     }
-    const auto object = heap->second.find(index);
-    if (object == heap->second.end() || length > object->second) return false;
+    return true;
   }
+
+  QFile file_;
+  uint64_t size_ = 0, base_ = 0;
+  size_t sizeofAddr_ = 8, sizeofSize_ = 8;
+  std::map<uint64_t, std::map<uint64_t, uint64_t>> heaps_;
+};
+
+// The object header address of the object (for an attribute: of the object
+// that holds it).
+bool HeaderAddress(hid_t object, uint64_t* address) {
+  H5O_info_t info{};
+  if (H5Oget_info2(object, &info, H5O_INFO_BASIC) < 0 || info.addr == HADDR_UNDEF) return false;
+  *address = uint64_t(info.addr);
   return true;
+}
+
+// Undoes the shuffle filter on records of `width` bytes.
+void Unshuffle(std::vector<unsigned char>* data, size_t width) {
+  const size_t n = data->size() / width;
+  if (width < 2 || n < 2) return;
+  std::vector<unsigned char> out(data->size());
+  for (size_t b = 0; b < width; ++b)
+    for (size_t i = 0; i < n; ++i) out[i * width + b] = (*data)[b * n + i];
+  std::copy(data->begin() + long(n * width), data->end(), out.begin() + long(n * width));
+  data->swap(out);
+}
+
+bool Unfilter(std::vector<unsigned char>* data, const std::vector<H5Z_filter_t>& filters, uint32_t mask,
+              size_t limit);
+
+bool VariableStringAttributeSound(hid_t attribute, QString* why) {
+  TReferenceCheck check;
+  const ssize_t nameLength = H5Aget_name(attribute, 0, nullptr);
+  std::string name(size_t(std::max<ssize_t>(nameLength, 0)) + 1, '\0');
+  if (nameLength > 0) H5Aget_name(attribute, name.size(), name.data());
+  name.resize(size_t(std::max<ssize_t>(nameLength, 0)));
+  const hsize_t storage = H5Aget_storage_size(attribute);
+  uint64_t header = 0;
+  QByteArray raw;
+  bool sound = check.Open(attribute);
+  if (sound && !HeaderAddress(attribute, &header)) {
+    check.why = QStringLiteral("its object cannot be found");
+    sound = false;
+  }
+  sound = sound && check.AttributeBytes(header, QByteArray::fromStdString(name), storage, &raw) &&
+          check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), 1);
+  H5Eclear2(H5E_DEFAULT);
+  if (!sound && why) *why = check.why;
+  return sound;
+}
+
+bool VariableStringDatasetSound(hid_t dataset, QString* why) {
+  TReferenceCheck check;
+  auto done = [&](bool sound) {
+    H5Eclear2(H5E_DEFAULT);
+    if (!sound && why) *why = check.why;
+    return sound;
+  };
+  if (!check.Open(dataset)) return done(false);
+  THid dcpl(H5Dget_create_plist(dataset));
+  if (!dcpl.valid()) {
+    check.why = QStringLiteral("its storage cannot be read");
+    return done(false);
+  }
+  const size_t record = check.RecordBytes();
+  const H5D_layout_t layout = H5Pget_layout(dcpl);
+  if (layout == H5D_CONTIGUOUS) {
+    const haddr_t offset = H5Dget_offset(dataset);
+    if (offset == HADDR_UNDEF) return done(true);  // nothing stored: fill values only
+    const hsize_t storage = H5Dget_storage_size(dataset);
+    QByteArray raw;
+    if (storage > (uint64_t(1) << 30) || !check.Read(offset, storage, &raw)) {
+      check.why = QStringLiteral("its references lie outside the file");
+      return done(false);
+    }
+    return done(check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), 1));
+  }
+  if (layout == H5D_COMPACT) {
+    uint64_t header = 0;
+    QByteArray raw;
+    if (!HeaderAddress(dataset, &header)) {
+      check.why = QStringLiteral("its object cannot be found");
+      return done(false);
+    }
+    return done(check.CompactBytes(header, &raw) &&
+                check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), 1));
+  }
+  if (layout != H5D_CHUNKED) {
+    check.why = QStringLiteral("its storage cannot be checked");
+    return done(false);
+  }
+  std::vector<H5Z_filter_t> filters;
+  int shuffle = -1;  // its place in the pipeline
+  const int nFilters = H5Pget_nfilters(dcpl);
+  for (int k = 0; k < nFilters; ++k) {
+    unsigned flags = 0, config = 0;
+    size_t nValues = 0;
+    const H5Z_filter_t f = H5Pget_filter2(dcpl, unsigned(k), &flags, &nValues, nullptr, 0, nullptr, &config);
+    if (f != H5Z_FILTER_DEFLATE && f != H5Z_FILTER_SHUFFLE && f != H5Z_FILTER_FLETCHER32) {
+      check.why = QStringLiteral("its chunks are packed with a filter Quarvel cannot check");
+      return done(false);
+    }
+    if (f == H5Z_FILTER_SHUFFLE) shuffle = k;
+    filters.push_back(f);
+  }
+  hsize_t chunks = 0;
+  if (H5Dget_num_chunks(dataset, H5S_ALL, &chunks) < 0) {
+    check.why = QStringLiteral("its chunks cannot be listed");
+    return done(false);
+  }
+  const int rank = std::max(0, H5Sget_simple_extent_ndims(THid(H5Dget_space(dataset))));
+  std::vector<hsize_t> chunk(size_t(std::max(rank, 1)), 1);
+  if (rank > 0 && H5Pget_chunk(dcpl, rank, chunk.data()) != rank) {
+    check.why = QStringLiteral("its chunk shape cannot be read");
+    return done(false);
+  }
+  long double chunkBytes = (long double)record;
+  for (hsize_t c : chunk) chunkBytes *= (long double)c;
+  if (chunkBytes > (long double)HDF5ReadBudgetBytes()) {
+    check.why = QStringLiteral("its chunks are too large to check");
+    return done(false);
+  }
+  std::vector<hsize_t> offset(size_t(std::max(rank, 1)), 0);
+  std::vector<unsigned char> data;
+  for (hsize_t i = 0; i < chunks; ++i) {
+    unsigned mask = 0;
+    haddr_t address = HADDR_UNDEF;
+    hsize_t stored = 0;
+    if (H5Dget_chunk_info(dataset, H5S_ALL, i, offset.data(), &mask, &address, &stored) < 0 || stored == 0) continue;
+    if ((long double)stored > chunkBytes + chunkBytes / 8 + 1024 + 16) {
+      check.why = QStringLiteral("a chunk of its references is damaged");
+      return done(false);
+    }
+    data.assign(size_t(stored), 0);
+    uint32_t readMask = 0;
+    if (H5Dread_chunk(dataset, H5P_DEFAULT, offset.data(), &readMask, data.data()) < 0 ||
+        !Unfilter(&data, filters, readMask, size_t(chunkBytes) + 16)) {
+      check.why = QStringLiteral("a chunk of its references cannot be unpacked");
+      return done(false);
+    }
+    if (shuffle >= 0 && !(readMask & (1u << unsigned(shuffle)))) Unshuffle(&data, record);
+    if (!check.CheckRecords(data.data(), data.size() - data.size() % record, 1)) return done(false);
+  }
+  return done(true);
 }
 }  // namespace
 
 bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSpace, hid_t fileSpace,
-                     size_t count, QStringList* out, size_t keep) {
+                     size_t count, QStringList* out, size_t keep, QString* why) {
   out->clear();
   const H5T_cset_t cset = H5Tget_cset(fileType);
   THid memType(H5Tcopy(H5T_C_S1));
@@ -147,7 +450,11 @@ bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSp
   if (variable < 0) return false;
   if (variable > 0) {
     H5Tset_size(memType, H5T_VARIABLE);
-    if (!isAttribute && !VariableStringReferencesSound(object)) return false;
+    QString unsound;
+    if (!(isAttribute ? VariableStringAttributeSound(object, &unsound) : VariableStringDatasetSound(object, &unsound))) {
+      if (why) *why = QStringLiteral("Its strings are not read: %1.").arg(unsound);
+      return false;
+    }
     std::vector<char*> cells(count, nullptr);
     herr_t status = isAttribute ? H5Aread(object, memType, cells.data())
                                 : H5Dread(object, memType, memSpace, fileSpace, H5P_DEFAULT, cells.data());

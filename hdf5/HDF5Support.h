@@ -49,8 +49,14 @@ QString HDF5ErrorText();
 // Fixed strings end at their first NUL; the character set of the type decides
 // how the bytes are read. False when the read failed.
 // At most `keep` of them are decoded (all are read).
+// Variable-length strings are read only after every reference they hold has
+// been checked against the file: the global heap collection it names must be
+// whole and walkable (a damaged one sends the library into an endless loop or
+// past its buffer) and must hold the object with at least the bytes the
+// reference claims. Storage that cannot be checked is not read. `why` (when
+// given) receives the reason of a refusal or failure.
 bool ReadHDF5Strings(hid_t object, bool isAttribute, hid_t fileType, hid_t memSpace, hid_t fileSpace,
-                     size_t count, QStringList* out, size_t keep = SIZE_MAX);
+                     size_t count, QStringList* out, size_t keep = SIZE_MAX, QString* why = nullptr);
 
 // The bytes one read of the inspector may take: half the memory the system can
 // still give, and never more than 1 GiB.

@@ -528,9 +528,12 @@ QString THDFFileInspectorWindow::displayAttribute(hid_t attribute, QString& text
     // One value; a numeric scalar shows its value like a one-element array.
     if (typeClass == H5T_STRING) {
       QStringList s;
-      if (ReadHDF5Strings(attribute, true, type, -1, -1, 1, &s) && !s.isEmpty()) {
+      QString why;
+      if (ReadHDF5Strings(attribute, true, type, -1, -1, 1, &s, SIZE_MAX, &why) && !s.isEmpty()) {
         text += s[0] + QStringLiteral("\n");
         result = s[0];
+      } else if (!why.isEmpty()) {
+        text += QStringLiteral("(not read) %1\n").arg(why);
       }
     } else if (typeClass == H5T_FLOAT) {
       double v = 0;
@@ -565,7 +568,12 @@ QString THDFFileInspectorWindow::displayAttribute(hid_t attribute, QString& text
     QString line;
     if (typeClass == H5T_STRING) {
       QStringList s;
-      if (!ReadHDF5Strings(attribute, true, type, -1, -1, n, &s, shown)) return result;
+      QString why;
+      if (!ReadHDF5Strings(attribute, true, type, -1, -1, n, &s, shown, &why)) {
+        if (!why.isEmpty()) text += QStringLiteral("(not read) %1\n").arg(why);
+        H5Eclear2(H5E_DEFAULT);
+        return result;
+      }
       for (const QString& e : s) line += e + QStringLiteral("  ");
     } else if (typeClass == H5T_FLOAT) {
       std::vector<double> v(n);
@@ -1102,9 +1110,11 @@ void THDFFileInspectorWindow::displayData() {
       Fail(QStringLiteral("Unable to select the strings of %1.").arg(path));
       return;
     }
+    QString why;
     if (!ReadHDF5Strings(dataset, false, type, rank == 0 ? H5S_ALL : memSpace.get(),
-                         rank == 0 ? H5S_ALL : fileSpace.get(), size_t(rows * columns), &strings)) {
-      Fail(QStringLiteral("Unable to read the strings of %1.").arg(path));
+                         rank == 0 ? H5S_ALL : fileSpace.get(), size_t(rows * columns), &strings, SIZE_MAX, &why)) {
+      Fail(why.isEmpty() ? QStringLiteral("Unable to read the strings of %1.").arg(path)
+                         : QStringLiteral("Unable to read the strings of %1. %2").arg(path, why));
       return;
     }
     // The file gives the later dimension fastest; the table has x down and y across.

@@ -542,6 +542,17 @@ void TDM3File::buildImages(bool spectra, bool namesFromPath) {
     if (h < 2 && !spectra) continue;
 
     const bool series = d > 1;
+    if (series) {
+      // Bounded before the first frame is made: a small file of many tiny
+      // frames would otherwise take gigabytes in image objects alone.
+      const bool complex = type == kComplexFloatData || type == kComplexDoubleData;
+      QString why;
+      if (!SeriesFitsInMemory(fileName_, d, pixels * (complex ? 2 : 1), &why)) {
+        refused_ = true;
+        tell(why);
+        continue;
+      }
+    }
     std::vector<TImage*> group;
     for (int64_t f = 0; f < d; ++f) {
       QString why;

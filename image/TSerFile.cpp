@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -53,6 +54,27 @@ void ConvertRawPixels(const unsigned char* src, ImageDataType type, int64_t coun
   }
 }
 
+bool SeriesFitsInMemory(const QString& name, int64_t frames, int64_t floatsPerFrame, QString* why) {
+  if (frames > kMaxSeriesFrames) {
+    if (why)
+      *why = QStringLiteral("%1 holds a series of %2 images; Quarvel reads series of at most %3.")
+                 .arg(name).arg(frames).arg(kMaxSeriesFrames);
+    return false;
+  }
+  if (frames < 1) return true;
+  const int64_t perFrame = kFrameOverheadBytes + floatsPerFrame * int64_t(sizeof(float));
+  const int64_t available = AvailableMemoryBytes();
+  if (available >= 0 && (floatsPerFrame < 0 || perFrame > available / frames)) {
+    if (why)
+      *why = QStringLiteral("%1 needs %2 MB of memory, but only %3 MB are available.")
+                 .arg(name)
+                 .arg(qint64((long double)perFrame * frames / 1048576.0L))
+                 .arg(available >> 20);
+    return false;
+  }
+  return true;
+}
+
 void SetImageSeriesStackHook(ImageSeriesStackHook hook) { gSeriesStackHook = hook; }
 ImageSeriesStackHook GetImageSeriesStackHook() { return gSeriesStackHook; }
 
@@ -66,11 +88,15 @@ TImage* TakeImageGroups(std::vector<std::vector<TImage*>>& groups, std::vector<b
     TImage* first = group.front();
     if (isSeries[g] && gSeriesStackHook) {
       // The stack takes every slice; what comes back stands for the series.
+      // An emptied vector means the hook took the slices, shown or not: none
+      // of them may be handed on (they may be deleted already).
       std::vector<TImage*> slices = group;
-      if (TImage* shown = gSeriesStackHook(name, slices)) {
+      TImage* shown = gSeriesStackHook(name, slices);
+      if (shown || slices.empty()) {
+        group.clear();
+        if (!shown) continue;
         if (result) rest.push_back(result);
         result = shown;
-        group.clear();
         continue;
       }
     }
@@ -320,7 +346,7 @@ bool TSerFile::readSpectrumElement(int index, int64_t offset, bool series) {
 // Each element's data lie in a block of their own, so all elements together
 // cannot claim more bytes than the file has; a file whose offsets all point at
 // one block would otherwise make a full image per element. The images must
-// also fit in memory (twice over: a series is copied into its stack).
+// also fit in memory, each with what an image costs beyond its pixels.
 bool TSerFile::fitsFileAndMemory(const std::vector<int64_t>& offsets, int valid, bool images) {
   const size_t keep = pos_;
   const bool keepPastEnd = pastEnd_;
@@ -351,11 +377,11 @@ bool TSerFile::fitsFileAndMemory(const std::vector<int64_t>& offsets, int valid,
                .arg(valid).arg(name_).arg(size));
     return false;
   }
-  const int64_t need = 2 * floats * int64_t(sizeof(float));
-  const int64_t available = AvailableMemoryBytes();
-  if (available >= 0 && need > available) {
-    refuse(QStringLiteral("%1 needs %2 MB of memory, but only %3 MB are available.")
-               .arg(name_).arg(need >> 20).arg(available >> 20));
+  // Frames of one size are the rule; the bound takes their mean.
+  QString why;
+  const int64_t frames = std::max(valid, 1);
+  if (!SeriesFitsInMemory(name_, valid, (floats + frames - 1) / frames, &why)) {
+    refuse(why);
     return false;
   }
   return true;

@@ -16,9 +16,22 @@ class TImage;
 
 // Stacks live in a higher layer, which installs this hook. It takes the slices
 // of one series (all of them, in order) and returns the image to hand back,
-// the stack's first slice; null means it made no stack and the slices are
-// still the caller's.
+// the stack's first slice. When it empties the vector it has taken the slices
+// (null then means none could be shown, and a message said why); otherwise
+// the slices are still the caller's.
 using ImageSeriesStackHook = TImage* (*)(const QString& name, std::vector<TImage*>& slices);
+
+// A series is read only when its frames, with what each frame costs beyond its
+// pixels (the image object, its palette, its entry in the stack), fit in the
+// memory the system can still give (the stack takes the reader's images over
+// one by one, so they are not held twice), and when there are at most
+// kMaxSeriesFrames of them: past that the bookkeeping alone would take
+// hundreds of megabytes, however small the frames.
+constexpr int64_t kMaxSeriesFrames = 65536;
+constexpr int64_t kFrameOverheadBytes = 8192;
+// Whether `frames` frames of `floatsPerFrame` floats each may be read; false
+// with the sentence that says why (naming the file) otherwise.
+bool SeriesFitsInMemory(const QString& name, int64_t frames, int64_t floatsPerFrame, QString* why);
 void SetImageSeriesStackHook(ImageSeriesStackHook hook);
 ImageSeriesStackHook GetImageSeriesStackHook();
 

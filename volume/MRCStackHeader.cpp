@@ -7,6 +7,7 @@
 #include "core/UserMessages.h"
 #include "crystal/TMicroscope.h"
 #include "image/TMRCFileHeader.h"
+#include "image/TSerFile.h"
 #include "volume/TImageStack.h"
 
 const char kSTEMLabelMaker[] = "Halcyne LLC";
@@ -67,7 +68,7 @@ bool CheckMRCHeader(const TMRCFileHeader& h, const QString& path, int64_t fileLe
                    .arg(nz));
     return false;
   }
-  if (nx > TImage::kMaxSide || ny > TImage::kMaxSide || nz > INT16_MAX) {
+  if (nx > TImage::kMaxSide || ny > TImage::kMaxSide || nz > kMaxSeriesFrames) {
     PutMessage(QStringLiteral("%1 is too large for an image stack (%2 x %3 pixels, %4 sections): each side may be at "
                               "most %5 and there may be at most %6 sections.")
                    .arg(FileNameOf(path))
@@ -75,7 +76,7 @@ bool CheckMRCHeader(const TMRCFileHeader& h, const QString& path, int64_t fileLe
                    .arg(ny)
                    .arg(nz)
                    .arg(TImage::kMaxSide)
-                   .arg(INT16_MAX));
+                   .arg(kMaxSeriesFrames));
     return false;
   }
   const int valueBytes = TMRCFileHeader::ModeBytes(mode);

@@ -499,6 +499,9 @@ float TArray3D::Max(int* x, int* y, int* z) const {
 }
 
 float TArray3D::Mean() const {
+  // An empty array has no values to average: 0, as the mean of nothing is
+  // taken everywhere else (a NaN would spread into every later sum).
+  if (voxelCount <= 0 || !data) return 0.0f;
   double sum = 0.0;
   if (isComplex) {
     for (int64_t i = 0; i < voxelCount; ++i) {

@@ -107,6 +107,10 @@ class TImage3D : public TObject, public TImageVolumeOwner {
   // outside the volume.
   int SetImage(TImage* image, int z);
   int SetImage(const TArray* values, int z);
+  // A new image (the caller's) of section z: nx x ny, angle 90, real or
+  // complex as the volume, its real-space flag and storage mode from the
+  // volume's state. Null for a z outside the volume or a volume without voxels.
+  TImage* GetImage(int z) const;
 
   // The current section (made when there is none).
   void Draw(QPainter& p) override;

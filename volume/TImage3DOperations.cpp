@@ -214,6 +214,18 @@ int TImage3D::SetImage(const TArray* values, int z) {
   return 0;
 }
 
+TImage* TImage3D::GetImage(int z) const {
+  if (!array || z < 0 || z >= nz || nx < 1 || ny < 1) return nullptr;
+  auto image = std::make_unique<TImage>(nx, ny, nullptr, 90.0f, isComplex ? kComplexFloatData : kFloatData);
+  const int64_t floats = int64_t(nx) * ny * (isComplex ? 2 : 1);
+  std::memcpy(image->pixelArray->data, array->data + z * floats, size_t(floats) * sizeof(float));
+  image->pixelArray->storageMode = isRealSpace ? kRealSpaceStorage : kReciprocalSpaceStorage;
+  image->pixelArray->MarkStatisticsChanged();
+  image->pixels = image->pixelArray->data;
+  image->realSpace = isRealSpace;
+  return image.release();
+}
+
 // ---------------------------------------------------------------- reductions
 
 namespace {

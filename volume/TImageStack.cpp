@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -19,7 +20,9 @@
 #include "image/ImageScreen.h"
 #include "image/ImageWriters.h"
 #include "image/TMRCFileHeader.h"
+#include "image/TSerFile.h"
 #include "volume/MRCData.h"
+#include "volume/TImage3D.h"
 #include "volume/MRCStackHeader.h"
 #include "volume/VolumeProgress.h"
 #include "volume/VolumeViews.h"
@@ -218,6 +221,13 @@ TImageStack::TImageStack(const QString& path) {
   const int64_t valuesPerSection = int64_t(nx) * ny;
   const int64_t sliceBytes = valuesPerSection * (complex ? 8 : 4);
   if (!EnoughMemoryFor(sliceBytes * nz, QStringLiteral("Reading %1").arg(FileNameOf(path)))) return;
+  // Each slice is an image object of its own: many small sections cost far
+  // more than their values.
+  QString why;
+  if (!SeriesFitsInMemory(FileNameOf(path), nz, valuesPerSection * (complex ? 2 : 1), &why)) {
+    PutMessage(why);
+    return;
+  }
 
   if (RecogniseSTEMLabels(header)) {
     stackKind = kSTEMStack;
@@ -278,6 +288,58 @@ TImageStack::TImageStack(TImageStack* source, const TRect* part) {
       if (!s) continue;
       std::unique_ptr<TImage> cut = std::make_unique<TImage>(s, part);
       auto slice = std::make_unique<TStackImage>(cut.get(), this);
+      if (AddImage(slice.get())) slice.release();
+    }
+  } catch (...) {
+    RemoveAllObjects();
+    throw;
+  }
+}
+
+TImageStack::TImageStack(TImageStack* source, const Volume* box) {
+  if (!source) return;
+  currentPosition = source->currentPosition;
+  TStackImage* first = source->Slice(0);
+  if (!first) return;
+  int front = 0, back = source->Count() - 1;
+  std::unique_ptr<TRect> part;
+  if (box) {
+    // Right, bottom and back are inclusive here: the cut ends one past them.
+    if (box->left < 0 || box->top < 0 || box->front < 0 || box->right < box->left || box->bottom < box->top ||
+        box->back < box->front || box->right >= first->width || box->bottom >= first->height ||
+        box->front >= source->Count()) {
+      PutMessage(QStringLiteral("The box (%1, %2, %3)-(%4, %5, %6) does not lie inside the %7 x %8 x %9 stack.")
+                     .arg(box->left).arg(box->top).arg(box->front)
+                     .arg(box->right).arg(box->bottom).arg(box->back)
+                     .arg(first->width).arg(first->height).arg(source->Count()));
+      return;
+    }
+    front = box->front;
+    back = std::min(box->back, source->Count() - 1);
+    part = std::make_unique<TRect>(box->left, box->top, box->right + 1, box->bottom + 1);
+  }
+  try {
+    for (int i = front; i <= back; ++i) {
+      TStackImage* s = source->Slice(i);
+      if (!s) continue;
+      auto cut = std::make_unique<TImage>(s, part.get());
+      auto slice = std::make_unique<TStackImage>(cut.get(), this);
+      if (AddImage(slice.get())) slice.release();
+    }
+  } catch (...) {
+    RemoveAllObjects();
+    throw;
+  }
+}
+
+TImageStack::TImageStack(TImage3D* volume) {
+  if (!volume || !volume->array) return;
+  sliceStep = volume->scaleZ;
+  try {
+    for (int z = 0; z < volume->nz; ++z) {
+      std::unique_ptr<TImage> section(volume->GetImage(z));
+      if (!section) break;
+      auto slice = std::make_unique<TStackImage>(section.get(), this);
       if (AddImage(slice.get())) slice.release();
     }
   } catch (...) {

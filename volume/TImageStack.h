@@ -20,8 +20,10 @@
 
 class QAction;
 class QMenu;
+class TImage3D;
 class TImageStack;
 class TKernel;
+struct Volume;
 
 class TStackImage : public TImage {
  public:
@@ -85,6 +87,14 @@ class TImageStack : public TObjectList, public TImageVolumeOwner {
   explicit TImageStack(const QString& path);
   // Copies of every slice of source, each cut to rect (whole with null).
   TImageStack(TImageStack* source, const TRect* rect);
+  // Copies of slices front..back of source (inclusive, stopping at its last),
+  // each cut to columns left..right and rows top..bottom (inclusive); every
+  // slice whole with null. A box that reaches outside the slices leaves the
+  // stack empty after a message.
+  TImageStack(TImageStack* source, const Volume* volume);
+  // One slice per section of the volume, in section order; the slice step is
+  // the volume's z scale. A volume without voxels gives an empty stack.
+  explicit TImageStack(TImage3D* volume);
   ~TImageStack() override;
   TImageStack(const TImageStack&) = delete;
   // Replaces the slices by copies of other's; filePath, logScale, sliceStep

@@ -1,6 +1,8 @@
 #include "volume/Volumes.h"
 
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 #include "core/UserMessages.h"
 #include "image/ImageFiles.h"
@@ -22,7 +24,10 @@ TImage* OpenMRCStack(const QString& path) {
 }
 
 // A series of the DM3 and SER readers becomes a stack. All slices are checked
-// first: a series that cannot form one stack stays the reader's.
+// first: a series that cannot form one stack stays the reader's. Past the
+// checks the stack takes the series over: each image is deleted as soon as its
+// slice exists, so the series is never held twice, and the vector is emptied
+// whatever happens (the caller must not hand on an image of it).
 TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
   if (slices.empty()) return nullptr;
   const TImage* first = slices.front();
@@ -30,9 +35,13 @@ TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
     if (!s || !s->pixelArray || !first->pixelArray || s->pixelArray->width != first->pixelArray->width ||
         s->pixelArray->height != first->pixelArray->height || s->pixelArray->complex != first->pixelArray->complex)
       return nullptr;
+  std::vector<TImage*> series;
+  series.swap(slices);
   auto stack = std::make_unique<TImageStack>();
+  size_t taken = 0;
   try {
-    for (const TImage* s : slices) {
+    for (; taken < series.size(); ++taken) {
+      TImage* s = series[taken];
       auto slice = std::make_unique<TStackImage>(s, stack.get());
       // A copy starts without the reader's name and file: every slice keeps them.
       if (s->hasFile) slice->SetFilePath(s->filePath);
@@ -40,16 +49,23 @@ TImage* GatherSeries(const QString& name, std::vector<TImage*>& slices) {
       slice->fileType = s->fileType;
       slice->sourceFormat = s->sourceFormat;
       slice->modified = s->modified;
-      if (!stack->AddImage(slice.get())) return nullptr;
+      if (!stack->AddImage(slice.get())) break;
       slice.release();
+      delete s;
+      series[taken] = nullptr;
     }
-  } catch (...) {
-    return nullptr;  // the stack and its copies go; the originals are still the reader's
+  } catch (const std::bad_alloc&) {
+    PutMessage(QStringLiteral("Out of Memory"));
+  } catch (const std::exception&) {
+    PutMessage(QStringLiteral("The images of %1 could not be gathered into a stack.").arg(name));
   }
-  for (TImage* s : slices) delete s;
-  slices.clear();
+  if (taken < series.size()) {
+    for (TImage* s : series) delete s;
+    return nullptr;  // the stack and the slices it holds go with it
+  }
   stack->name = name;
   TStackImage* head = stack->Slice(0);
+  if (!head) return nullptr;
   stack->currentImage = head;
   stack.release();
   return head;

@@ -5,6 +5,7 @@
 
 #include <QRegion>
 #include <cstring>
+#include <vector>
 
 #include "core/TObjectList.h"
 #include "app/TWindow.h"
@@ -262,6 +263,47 @@ TEST(CoreObjectList, DeletingAnObjectTakesItOutOfItsList) {
   EXPECT_EQ(keep->ownerList, nullptr);
   delete keep;
   EXPECT_EQ(Counted::alive, 0);
+}
+
+// A list of 32,768 objects or more (a long image series) keeps its count and
+// finds every object by position; a 16-bit count would wrap to -32768 there.
+TEST(CoreObjectList, ListsBeyond32767ObjectsKeepTheirCountAndPositions) {
+  Counted::alive = 0;
+  constexpr int kCounts[] = {32767, 32768, 70000};
+  for (const int n : kCounts) {
+    SCOPED_TRACE(n);
+    {
+      TObjectList list;
+      std::vector<Counted*> objects;
+      for (int i = 0; i < n; ++i) {
+        objects.push_back(new Counted);
+        list.AddObject(objects.back());
+      }
+      ASSERT_EQ(list.count, n);
+      EXPECT_EQ(list.GetListObject(0), objects.front());
+      EXPECT_EQ(list.GetListObject(n - 1), objects.back());
+      EXPECT_EQ(list.GetListObject(n), nullptr);
+      EXPECT_EQ(list.GetListObject(-1), nullptr);
+      // Every position, in order: a linear walk, not one per position.
+      bool inOrder = true;
+      for (int i = 0; i < n; ++i) inOrder = inOrder && list.GetListObject(i) == objects[size_t(i)];
+      EXPECT_TRUE(inOrder);
+      // Removals and additions keep the positions right.
+      delete objects[100];  // ~TObject unlinks it
+      list.RemoveObject(0);  // the newest
+      objects.erase(objects.begin() + 100);
+      objects.pop_back();
+      auto* added = new Counted;
+      list.AddObject(added);
+      objects.push_back(added);
+      ASSERT_EQ(list.count, n - 1);
+      EXPECT_EQ(list.GetListObject(99), objects[99]);
+      EXPECT_EQ(list.GetListObject(100), objects[100]);
+      EXPECT_EQ(list.GetListObject(n - 2), added);
+      EXPECT_EQ(Counted::alive, n - 1);
+    }
+    EXPECT_EQ(Counted::alive, 0);
+  }
 }
 
 }  // namespace

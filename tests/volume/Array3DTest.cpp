@@ -104,6 +104,26 @@ TEST(Array3D, NegativeAndUnaddressableSizesAreRefused) {
   EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
 }
 
+// The mean of an array without values is 0 whatever its shape or kind, and the
+// mean of one with values stays their mean.
+TEST(Array3D, TheMeanOfAnEmptyArrayIsZero) {
+  struct Case {
+    int nx, ny, nz;
+    ArrayDataType type;
+    float value, mean;
+  };
+  const Case cases[] = {
+      {0, 0, 0, kRealArray, 0, 0},    {0, 4, 4, kRealArray, 0, 0},   {4, 4, 0, kComplexArray, 0, 0},
+      {3, 0, 2, kComplexArray, 0, 0}, {2, 2, 2, kRealArray, -1.5f, -1.5f},
+  };
+  for (const Case& c : cases) {
+    TArray3D a(c.nx, c.ny, c.nz, c.type);
+    for (int64_t i = 0; i < a.voxelCount; ++i) a.data[i] = c.value;
+    EXPECT_EQ(a.Mean(), c.mean) << c.nx << " x " << c.ny << " x " << c.nz;
+    EXPECT_FALSE(std::isnan(a.Mean()));
+  }
+}
+
 TEST(Array3D, EmptyArraysScanToTheirStartValues) {
   TArray3D a(0, 4, 4);
   EXPECT_EQ(a.voxelCount, 0);
@@ -111,7 +131,7 @@ TEST(Array3D, EmptyArraysScanToTheirStartValues) {
   a.Extrema(e);
   EXPECT_EQ(e.min, static_cast<double>(1e20f));
   EXPECT_EQ(e.max, static_cast<double>(-1e20f));
-  EXPECT_TRUE(std::isnan(a.Mean()));
+  EXPECT_EQ(a.Mean(), 0.0f);  // no values: 0, never NaN
   EXPECT_EQ(a.GetVoxelAmplitude(0, 0, 0), 0.0f);
   a.SetVoxel(0, 0, 0, 1.0f);  // nothing to write
   a.FFT();
