@@ -37,6 +37,8 @@
 #include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TImageWindow.h"
 #include "tests/common/TestSupport.h"
+#include "volume/TImage3D.h"
+#include "volume/VolumeViews.h"
 
 namespace {
 
@@ -345,4 +347,21 @@ TEST_F(ImageWindowOpening, TheLineToolFollowsTheMouseAfterAShiftShortcutInAnothe
   EXPECT_NEAR(angle, std::atan2(42.0, 100.0) * 180.0 / M_PI, 2.0) << "not bent to 0, 45 or 90 degrees";
   QTest::keyRelease(other, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
   delete other;
+}
+
+TEST_F(ImageWindowOpening, TheVolumeDisplayOpensWholeOnItsScreen) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  AnswerMRCQuestion(false);
+  TImageWindow* w = OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
+  ASSERT_NE(w, nullptr);
+  auto* volume = dynamic_cast<TImage3D*>(VolumeOwnerOf(w->image));
+  ASSERT_NE(volume, nullptr);
+  QPointer<QWidget> display = volumeRenderImage(volume);
+  ASSERT_TRUE(display);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
+  QTest::qWait(80);
+  const QRect screen = display->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(WithFrame(display))) << WithFrame(display).width() << "x" << WithFrame(display).height()
+                                                   << " at " << WithFrame(display).y() << " on " << screen.height();
+  delete display;
 }
