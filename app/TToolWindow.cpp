@@ -61,14 +61,14 @@ const ToolEntry kTools[] = {
     {kSelection3DOvalTool, "selection3DOvalButton", 1, 1, "oval3dselection", "oval3dselection2", "ovalselection2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
     {kSelection3DPolygonTool, "selection3DPolygonButton", 1, 3, "poly3dselection", "poly3dselection2", "polyselection2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
     {kSelection3DEllipsoidTool, "selection3DEllipsoidButton", 1, 2, "ellipse3DSelectionNew", "ellipse3DSelectionNew2", "ellipse3DSelectionNew2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
-    // The image window's own tools, in two rows below the others.
-    {kRectangleSelectionTool, "rectSelectionButton", 0, 10, "rectSelectionNew", "rectSelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
-    {kOvalSelectionTool, "ovalSelectionButton", 1, 10, "ovalSelectionNew", "ovalSelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
-    {kPolygonSelectionTool, "polygonSelectionButton", 0, 11, "polySelectionNew", "polySelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
-    {kLineTraceTool, "lineTraceButton", 1, 11, "lineTraceNew", "lineTraceNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    // The image window's own tools, in a third column beside their 3D counterparts.
+    {kRectangleSelectionTool, "rectSelectionButton", 2, 0, "rectSelectionNew", "rectSelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kOvalSelectionTool, "ovalSelectionButton", 2, 1, "ovalSelectionNew", "ovalSelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kPolygonSelectionTool, "polygonSelectionButton", 2, 2, "polySelectionNew", "polySelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kLineTraceTool, "lineTraceButton", 2, 3, "lineTraceNew", "lineTraceNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
 };
 
-constexpr int kPaletteRows = 12;
+constexpr int kPaletteColumns = 3;
 
 const ToolEntry* Entry(int tool) {
   for (const ToolEntry& e : kTools)
@@ -122,7 +122,7 @@ bool ToolCursor(int tool, bool onDrawingArea, QCursor* cursor) {
 
 TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) {
   if (objectName().isEmpty()) setObjectName(QStringLiteral("TToolWindow"));
-  const QSize paletteSize(64, 32 * kPaletteRows + 4);
+  const QSize paletteSize(32 * kPaletteColumns, 324);
   resize(paletteSize);
   QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   policy.setHeightForWidth(sizePolicy().hasHeightForWidth());

@@ -49,7 +49,7 @@ TEST_F(ToolWindowTest, StartsWithRotateCheckedInAFixedPaletteOfTwentyFourButtons
   EXPECT_EQ(GetCurrentTool(), kRotateTool);
   EXPECT_TRUE(palette->buttonFor(kRotateTool)->isChecked());
   EXPECT_EQ(palette->findChildren<QToolButton*>().size(), 24);
-  EXPECT_EQ(palette->size(), QSize(64, 388));
+  EXPECT_EQ(palette->size(), QSize(96, 324));
   EXPECT_EQ(palette->windowTitle(), "Tools");
   // Cells of the layout: the ruler at column 1, row 4; the picker at column 1, row 9.
   EXPECT_EQ(palette->buttonFor(kRulerTool)->geometry(), QRect(32, 128, 32, 32));
@@ -58,16 +58,16 @@ TEST_F(ToolWindowTest, StartsWithRotateCheckedInAFixedPaletteOfTwentyFourButtons
   EXPECT_FALSE(palette->buttonFor(kPointerTool)->icon().isNull());
 }
 
-TEST_F(ToolWindowTest, TheImageWindowsOwnToolsHaveButtonsBelowTheOthersEnabledOnlyOnRequest) {
+TEST_F(ToolWindowTest, TheImageWindowsOwnToolsHaveAColumnBesideTheOthersEnabledOnlyOnRequest) {
   const struct {
     int tool;
     const char* name;
     QRect cell;
   } rows[] = {
-      {kRectangleSelectionTool, "rectSelectionButton", QRect(0, 320, 32, 32)},
-      {kOvalSelectionTool, "ovalSelectionButton", QRect(32, 320, 32, 32)},
-      {kPolygonSelectionTool, "polygonSelectionButton", QRect(0, 352, 32, 32)},
-      {kLineTraceTool, "lineTraceButton", QRect(32, 352, 32, 32)},
+      {kRectangleSelectionTool, "rectSelectionButton", QRect(64, 0, 32, 32)},
+      {kOvalSelectionTool, "ovalSelectionButton", QRect(64, 32, 32, 32)},
+      {kPolygonSelectionTool, "polygonSelectionButton", QRect(64, 64, 32, 32)},
+      {kLineTraceTool, "lineTraceButton", QRect(64, 96, 32, 32)},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.name);
@@ -229,7 +229,7 @@ TEST_F(ToolWindowTest, ShowsAsAStayOnTopToolWindowWithoutCloseButton) {
   palette->show();
   EXPECT_TRUE(palette->isVisible());
   EXPECT_FALSE(palette->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(palette->geometry(), QRect(0, 20, 64, 388));
+  EXPECT_EQ(palette->geometry(), QRect(0, 20, 96, 324));
 }
 
 TEST_F(ToolWindowTest, ClosesOnlyWhileQuitting) {
