@@ -101,7 +101,7 @@ TImageWindow* NewImage(int w, int h) {
   SetImageDialogScript([w, h](QDialog& d) {
     d.findChild<QLineEdit*>("imageWidth")->setText(QString::number(w));
     d.findChild<QLineEdit*>("imageHeight")->setText(QString::number(h));
-    d.findChild<QRadioButton*>("constantValue")->setChecked(true);
+    d.findChild<QRadioButton*>("randomValue")->setChecked(true);  // a picture of many greys
     d.accept();
   });
   TImageWindow* opened = Opened([] { Action("actionNew_Image")->trigger(); });
@@ -271,19 +271,25 @@ TEST_F(ImageWindowOpening, ARectangleSelectionIsDrawnThroughThePalette) {
   TImageWindow* w = Shown(Pattern(200, 150, "grid"));
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(Settled(w));
-  for (const char* name : {"rectSelectionButton", "ovalSelectionButton"}) {
-    SCOPED_TRACE(name);
-    QToolButton* button = gToolWindow->findChild<QToolButton*>(name);
+  const struct {
+    const char* button;
+    QPoint from, to;
+  } drags[] = {{"rectSelectionButton", QPoint(30, 30), QPoint(120, 90)},
+               {"ovalSelectionButton", QPoint(160, 120), QPoint(260, 200)}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.button);
+    QToolButton* button = gToolWindow->findChild<QToolButton*>(d.button);
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_TRUE(button->isChecked());
     const QImage before = OnScreen(w);
-    QTest::mousePress(w->view, Qt::LeftButton, {}, QPoint(30, 30));
-    QTest::mouseMove(w->view, QPoint(60, 50));
-    QTest::mouseMove(w->view, QPoint(120, 90));
-    QTest::mouseRelease(w->view, Qt::LeftButton, {}, QPoint(120, 90));
+    QTest::mousePress(w->view, Qt::LeftButton, {}, d.from);
+    QTest::mouseMove(w->view, (d.from + d.to) / 2);
+    QTest::mouseMove(w->view, d.to);
+    QTest::mouseRelease(w->view, Qt::LeftButton, {}, d.to);
     ASSERT_NE(w->currentSelection, nullptr);
     EXPECT_TRUE(ScreenChanges(w, before)) << "the selection shows";
+    EXPECT_EQ(GetCurrentTool(), kPointerTool);
   }
 }
 
