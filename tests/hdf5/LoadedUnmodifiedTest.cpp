@@ -43,6 +43,7 @@ TEST(HDFLoaded, APlaneOrVolumeLoadedAsksNothingOnClosingUntilChanged) {
     // kinds.h5 "cube" is [4][3][5] int16; with its frames' box checked it loads as a volume.
     auto w = InspectorOn(Fixture("kinds.h5"));
     ASSERT_TRUE(w);
+    w->show();
     ASSERT_TRUE(Click(w.get(), "cube"));
     if (c.volume) {
       w->dimensionCheckBoxes[0]->setChecked(false);
