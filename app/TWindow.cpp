@@ -58,7 +58,6 @@ TWindow* gClosingByKey = nullptr;
 // the Shift still held is not theirs.
 bool gAskingOthers = false;
 
-
 // After the front window has gone, the active window or the newest open one
 // takes its place, so that the menus keep acting on a window.
 void ChooseNextFrontWindow() {

@@ -195,6 +195,8 @@ void TImageWindow::ResizeClient(int w, int h) {
 }
 
 TImageWindow::~TImageWindow() {
+  // The status line goes with the window's children, after this part is gone.
+  if (auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->disconnect(this);
   NotifyCommandersOfRemoval();
   if (TListener* listener = GetListenerToMessage(kPowerSpectrumMessage))
     if (listener->messages) listener->messages->RemoveMessage(kPowerSpectrumMessage);
