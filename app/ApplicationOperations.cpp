@@ -143,7 +143,6 @@ void TQuarvelApplication::showAllVisibleTopLevelWidgets() {
 namespace {
 
 void RelabelSaveAsXYZ(bool option) {
-  SetOptionKeyDown(option);
   if (auto* action = qApp->findChild<QAction*>(QStringLiteral("actionSave_As_XYZ_File")))
     action->setText(option ? QObject::tr("Save Current View as XYZ File...") : QObject::tr("Save As XYZ File..."));
 }

@@ -220,7 +220,6 @@ void TQuarvelApplication::AttachSharedMenus(QWidget* window) {
 
 void TQuarvelApplication::quitApplication() {
   if (quitting) return;
-  gOptionKeyDown = false;
   quitting = gIsQuitting = true;
   // A window's question can close other windows: each is asked only while it is still open.
   const QList<TWindow*> windows = qWindowList;

@@ -11,6 +11,7 @@
 
 #include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
+#include "app/ImageWindowTools.h"
 #include "app/ShellStyle.h"
 #include "app/TWindow.h"
 #include "core/Colors.h"
@@ -60,7 +61,14 @@ const ToolEntry kTools[] = {
     {kSelection3DOvalTool, "selection3DOvalButton", 1, 1, "oval3dselection", "oval3dselection2", "ovalselection2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
     {kSelection3DPolygonTool, "selection3DPolygonButton", 1, 3, "poly3dselection", "poly3dselection2", "polyselection2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
     {kSelection3DEllipsoidTool, "selection3DEllipsoidButton", 1, 2, "ellipse3DSelectionNew", "ellipse3DSelectionNew2", "ellipse3DSelectionNew2", CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    // The image window's own tools, in a third column beside their 3D counterparts.
+    {kRectangleSelectionTool, "rectSelectionButton", 2, 0, "rectSelectionNew", "rectSelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kOvalSelectionTool, "ovalSelectionButton", 2, 1, "ovalSelectionNew", "ovalSelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kPolygonSelectionTool, "polygonSelectionButton", 2, 2, "polySelectionNew", "polySelectionNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
+    {kLineTraceTool, "lineTraceButton", 2, 3, "lineTraceNew", "lineTraceNew2", nullptr, CursorKind::Cross, CursorKind::Cross, nullptr, 0, 0},
 };
+
+constexpr int kPaletteColumns = 3;
 
 const ToolEntry* Entry(int tool) {
   for (const ToolEntry& e : kTools)
@@ -114,12 +122,13 @@ bool ToolCursor(int tool, bool onDrawingArea, QCursor* cursor) {
 
 TToolWindow::TToolWindow(QWidget* parent) : QWidget(parent) {
   if (objectName().isEmpty()) setObjectName(QStringLiteral("TToolWindow"));
-  resize(64, 324);
+  const QSize paletteSize(32 * kPaletteColumns, 324);
+  resize(paletteSize);
   QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   policy.setHeightForWidth(sizePolicy().hasHeightForWidth());
   setSizePolicy(policy);
-  setMinimumSize(64, 324);
-  setMaximumSize(64, 324);
+  setMinimumSize(paletteSize);
+  setMaximumSize(paletteSize);
   for (const ToolEntry& e : kTools) {
     auto* b = new QToolButton(this);
     b->setObjectName(QString::fromLatin1(e.button));
@@ -189,8 +198,14 @@ bool TToolWindow::hasDefaultElementChooser() { return bool(DefaultElementChooser
 
 void TToolWindow::enableTool(int tool) { setToolEnabled(buttonFor(tool), true); }
 void TToolWindow::disableTool(int tool) { setToolEnabled(buttonFor(tool), false); }
+bool IsImageWindowTool(int tool) {
+  return tool == kRectangleSelectionTool || tool == kPolygonSelectionTool || tool == kOvalSelectionTool ||
+         tool == kLineTraceTool;
+}
+
+// The image window's own tools do nothing elsewhere: only it enables them.
 void TToolWindow::enableAllTools() {
-  for (auto& [tool, button] : buttons) setToolEnabled(button, true);
+  for (auto& [tool, button] : buttons) setToolEnabled(button, !IsImageWindowTool(tool));
 }
 void TToolWindow::disableAllTools() {
   for (auto& [tool, button] : buttons) setToolEnabled(button, false);

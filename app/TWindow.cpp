@@ -58,8 +58,6 @@ TWindow* gClosingByKey = nullptr;
 // the Shift still held is not theirs.
 bool gAskingOthers = false;
 
-Qt::KeyboardModifiers (*gModifiersNowSource)() = nullptr;
-
 // After the front window has gone, the active window or the newest open one
 // takes its place, so that the menus keep acting on a window.
 void ChooseNextFrontWindow() {
@@ -125,12 +123,6 @@ TWindow::TWindow(TCommander* commander) : QMainWindow(nullptr), TListener(comman
   setFocus();
   gFrontWindow = this;
 }
-
-Qt::KeyboardModifiers ModifiersNow() {
-  return gModifiersNowSource ? gModifiersNowSource() : QGuiApplication::queryKeyboardModifiers();
-}
-
-void SetModifiersNowSource(Qt::KeyboardModifiers (*source)()) { gModifiersNowSource = source; }
 
 Qt::KeyboardModifiers TWindow::CloseModifiers() const {
   return gClosingByKey == this || gAskingOthers ? Qt::NoModifier : ModifiersNow();
@@ -650,9 +642,9 @@ bool TWindow::eventFilter(QObject* watched, QEvent* event) {
     const bool down = type == QEvent::KeyPress;
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Shift) {
-      gShiftKeyDown = shiftDown = down;
+      shiftDown = down;
     } else if (key == Qt::Key_Alt) {
-      gOptionKeyDown = optionDown = down;
+      optionDown = down;
     }
   }
   return QObject::eventFilter(watched, event);

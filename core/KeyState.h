@@ -1,9 +1,20 @@
 #pragma once
 // Keyboard state that commands consult (GUI thread). On Linux: Ctrl is the
 // Command key, Alt the Option key, Meta (the Super/Windows key) the Control key.
-// The application's event filter calls UpdateKeyStateFromEvent on every key
-// press and release.
+// The modifier answers are the keyboard's state at the moment of asking: a flag
+// left by an earlier key (a Shift released in another window or a dialog) must
+// not decide what a later command or drag does.
 
+#include <Qt>
+
+// The modifier keys held at this moment, asked of the platform.
+Qt::KeyboardModifiers ModifiersNow();
+// Replaces where ModifiersNow reads the keys (null: the platform). Tests under
+// a display server hold keys with synthetic events the server never sees.
+void SetModifiersNowSource(Qt::KeyboardModifiers (*source)());
+
+// Held for a test: OR-ed into the answers below until cleared. Nothing but
+// tests sets them.
 extern bool gShiftKeyDown;
 extern bool gOptionKeyDown;
 extern bool gControlKeyDown;
@@ -18,7 +29,7 @@ bool CommandKeyDown();
 void SetShiftKeyDown(bool down);
 void SetOptionKeyDown(bool down);
 
-// Qt::Key_Shift -> Shift, Qt::Key_Control -> Command, Qt::Key_Meta -> Control,
-// Qt::Key_Alt -> Option, Qt::Key_Space -> Space; other keys leave the flags alone.
-// Answers whether the key was one of these.
+// Space has no modifier bit: its press and release are tracked here
+// (Qt::Key_Space). Answers whether the key is a modifier or Space; only Space
+// changes a flag.
 bool UpdateKeyStateFromEvent(int qtKey, bool pressed);

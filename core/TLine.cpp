@@ -217,7 +217,7 @@ bool TLine::mouseMoveEvent(QMouseEvent* event, int) {
   }
   ResetLimitForImageWindow();
   screenStart = anchor;
-  const bool shift = ShiftKeyDown() || (event->modifiers() & Qt::ShiftModifier);
+  const bool shift = event->modifiers() & Qt::ShiftModifier;
   FPoint newEnd(p);
   bool accepted;
   if (!shift) {

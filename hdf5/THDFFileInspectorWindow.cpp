@@ -395,7 +395,10 @@ void THDFFileInspectorWindow::ShowLoaded(TImage* image) {
       image->volumeOwner->DeleteAll();
     else
       delete image;
+    return;
   }
+  // As read from the file: nothing to save until the user changes it.
+  image->modified = false;
 }
 
 void THDFFileInspectorWindow::selectImage() { ShowLoaded(loadImageFromCurrentDataSet()); }

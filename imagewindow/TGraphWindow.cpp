@@ -11,11 +11,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "app/ImageWindowTools.h"
 #include "app/ShellUtilities.h"
 #include "app/TDisplayObjectList.h"
 #include "app/TLogWindow.h"
 #include "app/TTable.h"
 #include "app/WindowsMenu.h"
+#include "app/TToolWindow.h"
 #include "core/Colors.h"
 #include "core/FourCC.h"
 #include "core/Numerics.h"
@@ -71,9 +73,15 @@ void TGraphWindow::StartWindow() {
   chosenGraph = 0;
   displayList = new TDisplayObjectList;
   SetupMenuCallBacks();
+  SetToolButtons();
 }
 
 void TGraphWindow::SetupMenuCallBacks() { TWindow::SetupMenuCallBacks(); }
+
+void TGraphWindow::SetToolButtons() {
+  EnableAllTools();
+  EnableTool(kRectangleSelectionTool);
+}
 
 void TGraphWindow::SetUpCurves(int64_t n, int64_t p, int drawMode) {
   if (n < 0) n = 0;

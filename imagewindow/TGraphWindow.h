@@ -130,6 +130,8 @@ class TGraphWindow : public TWindow, public TGraphStyleHost, public TImageWindow
   // ---- closing, menus, commands ----
   bool AttemptClose() override;
   void SetupMenuCallBacks() override;
+  // Every tool, the rectangle selection (a range of the curves) included.
+  void SetToolButtons() override;
   // Writes the curves as text; false (with a message) when the file cannot be written.
   bool Save(QString& path);
   bool SaveContent(QString& path);

@@ -38,7 +38,11 @@ ImageInformationRec ReadImageInformation(TImage* image) {
   image->mean = rec.mean;
   image->standardDeviation = rec.sigma;
   rec.unitKind = image->unitKind;
-  rec.realSpace = image->realSpace;
+  // A calibration per reciprocal length (a diffraction pattern in 1/nm) is a
+  // reciprocal-space picture, whatever the reader left in the flag.
+  const bool reciprocalUnit = rec.unitKind == kImageReciprocalPixels || rec.unitKind == kImageReciprocalAngstrom ||
+                              rec.unitKind == kImageReciprocalNanometre;
+  rec.realSpace = image->realSpace && !reciprocalUnit;
   return rec;
 }
 

@@ -18,10 +18,13 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/ImageWindowTools.h"
+#include "app/ScreenFit.h"
 #include "app/ShellUtilities.h"
 #include "app/TDisplayObjectList.h"
 #include "app/TLogWindow.h"
 #include "app/TTable.h"
+#include "app/TToolWindow.h"
 #include "app/TWindowList.h"
 #include "core/KeyState.h"
 #include "core/MovieRecorder.h"
@@ -81,9 +84,11 @@ class TImageWindowView : public QWidget {
 
 void SetImageWindowScreenArea(const QRect& area) { gScreenAreaOverride = area; }
 
-QRect ImageWindowScreenArea() {
+QRect ImageWindowScreenArea(QPoint at) {
   if (!gScreenAreaOverride.isEmpty()) return gScreenAreaOverride;
-  if (QScreen* screen = QGuiApplication::primaryScreen()) return screen->availableGeometry();
+  QScreen* screen = at.x() >= 0 && at.y() >= 0 ? QGuiApplication::screenAt(at) : nullptr;
+  if (!screen) screen = QGuiApplication::primaryScreen();
+  if (screen) return screen->availableGeometry();
   return QRect(0, 0, 1024, 768);
 }
 
@@ -113,12 +118,17 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   kind = FourCC("iwnd");
   setWindowPosition();
   SetupMenuCallBacks();
+  SetToolButtons();
   contentSize[0] = contentWidth;
   contentSize[1] = contentHeight;
   if (!displayList) displayList = new TDisplayObjectList;
   currentObject = nullptr;
   view = new TImageWindowView(this);
   setCentralWidget(view);
+  // A few pixels would open as a window of menu bar alone: magnify by a whole
+  // factor to a visible size (the screen limits it below).
+  const int longSide = std::max(ImageW(image), ImageH(image));
+  if (longSide > 0 && longSide < kSmallestShownSide) magnification = std::ceil(double(kSmallestShownSide) / longSide);
   TPoint topLeft(gWindowPosition.x(), gWindowPosition.y());
   const QSizeF size = GetIdealSize(topLeft);
   const int x = int(topLeft.x), y = int(topLeft.y);
@@ -136,6 +146,30 @@ void TImageWindow::Construct(int contentWidth, int contentHeight, const QString&
   if (layout()) layout()->activate();
   if (ClientSize().height() != int(size.height())) ResizeClient(ClientSize().width(), int(size.height()));
   ShowPositionStatus();
+  KeepWholeOnScreen();
+}
+
+void TImageWindow::KeepWholeOnScreen() {
+  if (layout()) layout()->activate();
+  const QRect area = ImageWindowScreenArea(geometry().center());
+  if (area.isEmpty()) return;
+  const QRect inner = geometry(), outer = frameGeometry();
+  QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                 outer.bottom() - inner.bottom());
+  // Before the window manager has framed the window its frame is a guess.
+  if (frame.isNull()) frame = kAssumedWindowFrame;
+  const QSize client = ClientSize();
+  // Room for the client once frame, menu bar and status line have theirs.
+  const int roomW = area.width() - frame.left() - frame.right() - (inner.width() - client.width());
+  const int roomH = area.height() - frame.top() - frame.bottom() - (inner.height() - client.height());
+  const int W = ImageW(image), H = ImageH(image);
+  if (W > 0 && H > 0 && roomW > 0 && roomH > 0 && (client.width() > roomW || client.height() > roomH)) {
+    const double m = std::min(double(roomW) / W, double(roomH) / H);
+    ResizeClient(std::clamp(int(W * m), 1, roomW), std::clamp(int(H * m), 1, roomH));
+    if (layout()) layout()->activate();
+  }
+  const QRect placed = FitFrameInside(geometry(), frame, area, minimumSize());
+  if (placed.topLeft() != geometry().topLeft()) setGeometry(QRect(placed.topLeft(), geometry().size()));
 }
 
 void TImageWindow::WidenForMenuBar() {
@@ -145,7 +179,7 @@ void TImageWindow::WidenForMenuBar() {
   // (a magnification, a zoom, the user's drag).
   auto* bar = qobject_cast<QMenuBar*>(menuWidget());
   if (!bar || bar->isHidden()) return;
-  const int screenWidth = ImageWindowScreenArea().width();
+  const int screenWidth = ImageWindowScreenArea(geometry().center()).width();
   const int wanted = std::min(bar->sizeHint().width(), screenWidth > 0 ? screenWidth : bar->sizeHint().width());
   if (minimumWidth() != wanted) setMinimumWidth(wanted);
   if (width() < wanted) resize(wanted, height());
@@ -161,6 +195,8 @@ void TImageWindow::ResizeClient(int w, int h) {
 }
 
 TImageWindow::~TImageWindow() {
+  // The status line goes with the window's children, after this part is gone.
+  if (auto* bar = findChild<QStatusBar*>(QString(), Qt::FindDirectChildrenOnly)) bar->disconnect(this);
   NotifyCommandersOfRemoval();
   if (TListener* listener = GetListenerToMessage(kPowerSpectrumMessage))
     if (listener->messages) listener->messages->RemoveMessage(kPowerSpectrumMessage);
@@ -196,6 +232,11 @@ void TImageWindow::SetWindowImage(TImage* newImage) {
   update();
 }
 
+void TImageWindow::SetToolButtons() {
+  EnableAllTools();
+  for (int tool : {kRectangleSelectionTool, kPolygonSelectionTool, kOvalSelectionTool, kLineTraceTool}) EnableTool(tool);
+}
+
 // ---- status line
 
 void TImageWindow::ShowPositionStatus() {
@@ -211,8 +252,15 @@ void TImageWindow::ShowStatus(const QString& text) {
     // Made when first needed; the window grows by it, so the image keeps its size.
     bar = statusBar();
     bar->setSizeGripEnabled(false);
+    // A menu's status tip, once the mouse leaves it, clears the line: the
+    // slice or measure comes back.
+    connect(bar, &QStatusBar::messageChanged, this, [this, bar](const QString& message) {
+      if (message.isEmpty() && !statusLine.isEmpty()) bar->showMessage(statusLine);
+    });
     resize(width(), height() + bar->sizeHint().height());
+    if (isVisible()) KeepWholeOnScreen();
   }
+  statusLine = text;
   bar->showMessage(text);
 }
 

@@ -153,6 +153,8 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   bool ListenToMessage(TMessage& message) override;
   using TListener::ListenToMessage;
   void SetupMenuCallBacks() override;
+  // Every tool, the image window's own selections and line trace included.
+  void SetToolButtons() override;
 
   // TImageWindowLink.
   QString WindowTagText() const override { return QString::fromLatin1(windowTag); }
@@ -264,6 +266,10 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   void FitToClient(QSize size);
   // Widens the window to its menu bar's full width (the image keeps its zoom).
   void WidenForMenuBar();
+  // Keeps the whole window, frame, menu bar and status line included, on the
+  // screen it opens on: a smaller magnification where it is too big, then a
+  // move where it runs over an edge.
+  void KeepWholeOnScreen();
 
  public:
   // The status line: the slice or section shown of a stack or volume, and the
@@ -275,6 +281,7 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
 
  private:
   bool closeAtOnce = false;  // Option-close: no question
+  QString statusLine;        // what the status line shows when no tip covers it
   friend class TImageWindowView;
 };
 
@@ -284,10 +291,13 @@ TImage* FindImageWithWindowTag(const char* tag);
 TImage* FindImageWithWindowName(const char* name);
 // Hooks the image stack's display calls; they show nothing.
 void DrawImageDisplaySettings(TImage* image, bool show);
-// The screen area new windows fit into: the primary screen's available
-// geometry, or the area given here (an empty one restores the screen's).
+// The screen area new windows fit into: the available geometry of the screen
+// at the point (the primary screen's when none is there), or the area given
+// here (an empty one restores the screens').
 void SetImageWindowScreenArea(const QRect& area);
-QRect ImageWindowScreenArea();
+QRect ImageWindowScreenArea(QPoint at = QPoint(-1, -1));
+// Side below which a new window shows its image magnified by a whole factor.
+constexpr int kSmallestShownSide = 256;
 
 // WriteObjectInfo(TObject*) is core's (core/TObjectWindow.h).
 // A 512 x 512 histogram of 10^6 Gaussian displacements of rms 30, shown.

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "app/ImageWindowTools.h"
 #include "app/TDisplayObjectList.h"
 #include "app/TToolWindow.h"
 #include "core/Colors.h"
@@ -27,11 +28,6 @@
 
 namespace {
 
-// Palette tools the image window knows beyond those app names.
-constexpr int kRectangleSelectionTool = 2;
-constexpr int kPolygonSelectionTool = 3;
-constexpr int kOvalSelectionTool = 10;
-constexpr int kLineTraceTool = 25;
 // The key some desktops report for Option.
 constexpr int kOptionKeyCode = 16777441;
 // Set once an Option-drag has left its copy; cleared by the next press.
@@ -39,9 +35,9 @@ constexpr const char* kOptionDragCopied = "optionDragCopied";
 // The tool a press started with, kept for its drag and release.
 constexpr const char* kPressTool = "imageWindowPressTool";
 
-// The palette has no buttons of the image window's own 2D selections and line
-// trace: its 3D selection buttons act as their 2D counterparts in an image, and
-// the line tool with Option held at the press draws a line trace.
+// Besides their own buttons, the 3D selection buttons act as their 2D
+// counterparts in an image, and the line tool with Option held at the press
+// draws a line trace.
 int ImageTool(int paletteTool, bool option) {
   switch (paletteTool) {
     case kSelection3DRectTool: return kRectangleSelectionTool;

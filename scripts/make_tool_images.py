@@ -215,6 +215,27 @@ def g_poly3d():
     return union(polyline(f, 0.07, True), polyline(b, 0.07, True), *[seg(*f[i], *b[i], 0.05) for i in range(5)])
 
 
+# The image window's own tools: flat 2D selections drawn dashed, and a line
+# with the profile it traces.
+def g_rect_selection():
+    return union(*dashed([(0.08, 0.18), (0.92, 0.18), (0.92, 0.82), (0.08, 0.82)], 0.08, 0.11))
+
+
+def g_oval_selection():
+    arcs = [ellipse(0.5, 0.5, 0.44, 0.32, 0.08, a, a + 22.0) for a in range(0, 360, 45)]
+    return union(*arcs)
+
+
+def g_poly_selection():
+    return union(*dashed([(0.06, 0.40), (0.40, 0.10), (0.94, 0.30), (0.70, 0.90), (0.20, 0.80)], 0.08, 0.11))
+
+
+def g_line_trace():
+    profile = [(0.06 + 0.088 * i, 0.40 - 0.26 * math.exp(-((i - 5) / 2.0) ** 2)) for i in range(11)]
+    return union(seg(0.10, 0.90, 0.90, 0.62, W), disc(0.10, 0.90, 0.08), disc(0.90, 0.62, 0.08),
+                 polyline(profile, 0.07))
+
+
 # icon name -> glyph; "2" pictures are drawn for every entry
 ICONS = {
     "pointerNew": g_pointer, "magnifyingGlass": g_zoom, "rulerNew": g_ruler, "addAtomsNew": g_add_atom,
@@ -223,6 +244,8 @@ ICONS = {
     "deleteAtomsNew": g_delete_atom, "planeNew": g_plane, "pickerNew": g_picker, "HandTool": g_hand,
     "lineToolNew": g_line, "rect3dselection": g_rect3d, "oval3dselection": g_oval3d,
     "ellipse3DSelectionNew": g_ellipsoid, "poly3dselection": g_poly3d,
+    "rectSelectionNew": g_rect_selection, "ovalSelectionNew": g_oval_selection,
+    "polySelectionNew": g_poly_selection, "lineTraceNew": g_line_trace,
 }
 
 

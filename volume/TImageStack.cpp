@@ -257,6 +257,7 @@ TImageStack::TImageStack(const QString& path) {
       slice->UpdateCalibrationUnitString();
       slice->SetFilePath(path);
       slice->fileType = 7;
+      slice->modified = false;  // as the file holds it: each slice the arrows show, too
       if (!AddImage(slice.get())) {
         RemoveAllObjects();
         return;

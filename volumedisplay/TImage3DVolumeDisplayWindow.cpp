@@ -12,12 +12,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSlider>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <cmath>
 #include <stdexcept>
 
+#include "app/ScreenFit.h"
 #include "app/WindowsMenu.h"
 #include "core/UserMessages.h"
 #include "image/TImage.h"
@@ -68,12 +71,27 @@ QFrame* NewSwatch(QWidget* parent, const char* name, QPoint at) {
 
 QString ShortestText(double v) { return QString::number(v, 'g', 6); }
 
+// The panels keep their drawn size and scroll up and down where the window is
+// lower than they are (a small or scaled screen): the window fits the screen.
+void ScrollInDock(QDockWidget* dock, QWidget* contents, QSize size) {
+  contents->setMinimumSize(size);
+  contents->resize(size);
+  auto* scroll = new QScrollArea(dock);
+  scroll->setObjectName(dock->objectName() + QStringLiteral("Scroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(contents);
+  dock->setWidget(scroll);
+  const int width = size.width() + scroll->verticalScrollBar()->sizeHint().width();
+  dock->setMinimumSize(width, 120);
+  dock->setMaximumWidth(width + 2);
+}
+
 }  // namespace
 
 void TImage3DVolumeDisplayForm::build(QMainWindow* window) {
   if (window->objectName().isEmpty()) window->setObjectName(QStringLiteral("TImage3DVolumeDisplayWindow"));
   window->resize(1177, 800);
-  window->setMinimumHeight(800);
   window->setLayoutDirection(Qt::LeftToRight);
   window->setWindowTitle(QStringLiteral("MainWindow"));
 
@@ -90,8 +108,6 @@ void TImage3DVolumeDisplayForm::build(QMainWindow* window) {
   displayControl = new TImageControlDockWidget(window);
   displayControl->setObjectName(QStringLiteral("displayControl"));
   displayControl->setWindowTitle(QStringLiteral("Display Control"));
-  displayControl->setMinimumSize(210, 720);
-  displayControl->setMaximumWidth(212);
   displayControl->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   displayControl->setAllowedAreas(Qt::RightDockWidgetArea | Qt::TopDockWidgetArea | Qt::BottomDockWidgetArea);
   dockWidgetContents = new QWidget;
@@ -227,15 +243,13 @@ void TImage3DVolumeDisplayForm::build(QMainWindow* window) {
   showGrid->setFont(PointFont(11));
   showGrid->setGeometry(QRect(4, 692, 200, 20));
 
-  displayControl->setWidget(dockWidgetContents);
+  ScrollInDock(displayControl, dockWidgetContents, QSize(210, 720));
   window->addDockWidget(Qt::RightDockWidgetArea, displayControl);
 
   // ---- Slice Display ----
   sliceDisplay = new QDockWidget(window);
   sliceDisplay->setObjectName(QStringLiteral("sliceDisplay"));
   sliceDisplay->setWindowTitle(QStringLiteral("Slice Display"));
-  sliceDisplay->setMinimumSize(200, 720);
-  sliceDisplay->setMaximumWidth(202);
   sliceDisplay->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
   auto* sliceContents = new QWidget;
   sliceContents->setObjectName(QStringLiteral("dockWidgetContents_5"));
@@ -278,7 +292,7 @@ void TImage3DVolumeDisplayForm::build(QMainWindow* window) {
   drawSliceFramesCheckBox->setObjectName(QStringLiteral("drawSliceFramesCheckBox"));
   drawSliceFramesCheckBox->setFont(PointFont(12));
   columnLayout->addWidget(drawSliceFramesCheckBox);
-  sliceDisplay->setWidget(sliceContents);
+  ScrollInDock(sliceDisplay, sliceContents, QSize(200, 720));
   window->addDockWidget(Qt::LeftDockWidgetArea, sliceDisplay);
 }
 
@@ -316,6 +330,7 @@ void TImage3DVolumeDisplayWindow::finishConstruction(const QString& title) {
   setup();
   SetupMenuCallBacks();
   show();
+  FitWindowToScreen(this);
   AddWindowToWindowsMenu(this);
 }
 

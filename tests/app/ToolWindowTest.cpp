@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "app/FirstPaint.h"
+#include "app/ImageWindowTools.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "core/KeyState.h"
@@ -44,17 +45,47 @@ class ToolWindowTest : public ::testing::Test {
   std::unique_ptr<TToolWindow> palette;
 };
 
-TEST_F(ToolWindowTest, StartsWithRotateCheckedInAFixedPaletteOfTwentyButtons) {
+TEST_F(ToolWindowTest, StartsWithRotateCheckedInAFixedPaletteOfTwentyFourButtons) {
   EXPECT_EQ(GetCurrentTool(), kRotateTool);
   EXPECT_TRUE(palette->buttonFor(kRotateTool)->isChecked());
-  EXPECT_EQ(palette->findChildren<QToolButton*>().size(), 20);
-  EXPECT_EQ(palette->size(), QSize(64, 324));
+  EXPECT_EQ(palette->findChildren<QToolButton*>().size(), 24);
+  EXPECT_EQ(palette->size(), QSize(96, 324));
   EXPECT_EQ(palette->windowTitle(), "Tools");
   // Cells of the layout: the ruler at column 1, row 4; the picker at column 1, row 9.
   EXPECT_EQ(palette->buttonFor(kRulerTool)->geometry(), QRect(32, 128, 32, 32));
   EXPECT_EQ(palette->buttonFor(kPickerTool)->objectName(), "pickerButton");
   EXPECT_EQ(palette->buttonFor(kPickerTool)->geometry(), QRect(32, 288, 32, 32));
   EXPECT_FALSE(palette->buttonFor(kPointerTool)->icon().isNull());
+}
+
+TEST_F(ToolWindowTest, TheImageWindowsOwnToolsHaveAColumnBesideTheOthersEnabledOnlyOnRequest) {
+  const struct {
+    int tool;
+    const char* name;
+    QRect cell;
+  } rows[] = {
+      {kRectangleSelectionTool, "rectSelectionButton", QRect(64, 0, 32, 32)},
+      {kOvalSelectionTool, "ovalSelectionButton", QRect(64, 32, 32, 32)},
+      {kPolygonSelectionTool, "polygonSelectionButton", QRect(64, 64, 32, 32)},
+      {kLineTraceTool, "lineTraceButton", QRect(64, 96, 32, 32)},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.name);
+    QToolButton* b = palette->buttonFor(row.tool);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->objectName(), row.name);
+    EXPECT_EQ(b->geometry(), row.cell);
+    EXPECT_FALSE(b->icon().isNull());
+    // The others' "enable all" leaves them off: they do nothing outside an image window.
+    palette->enableAllTools();
+    EXPECT_FALSE(b->isEnabled());
+    palette->enableTool(row.tool);
+    EXPECT_TRUE(b->isEnabled());
+    click(row.tool);
+    EXPECT_EQ(GetCurrentTool(), row.tool);
+    EXPECT_TRUE(b->isChecked());
+    EXPECT_FALSE(palette->buttonFor(kRotateTool)->isChecked());
+  }
 }
 
 TEST_F(ToolWindowTest, ClickingAButtonMakesItsToolCurrentAndExclusive) {
@@ -198,7 +229,7 @@ TEST_F(ToolWindowTest, ShowsAsAStayOnTopToolWindowWithoutCloseButton) {
   palette->show();
   EXPECT_TRUE(palette->isVisible());
   EXPECT_FALSE(palette->windowFlags() & Qt::WindowCloseButtonHint);
-  EXPECT_EQ(palette->geometry(), QRect(0, 20, 64, 324));
+  EXPECT_EQ(palette->geometry(), QRect(0, 20, 96, 324));
 }
 
 TEST_F(ToolWindowTest, ClosesOnlyWhileQuitting) {

@@ -638,14 +638,15 @@ TEST_F(WindowBaseTest, DarkPaintingReportsTheBackgroundModeAndFilteredKeysSetThe
   child.installEventFilter(w);
   QKeyEvent shift(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);
   QApplication::sendEvent(&child, &shift);
-  EXPECT_TRUE(gShiftKeyDown);
   EXPECT_TRUE(w->ShiftKeyDown());
+  // The window's own flags follow; nothing process-wide is left to outlive the key.
+  EXPECT_FALSE(gShiftKeyDown);
   QKeyEvent alt(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
   QApplication::sendEvent(&child, &alt);
-  EXPECT_TRUE(gOptionKeyDown);
+  EXPECT_TRUE(w->optionDown);
+  EXPECT_FALSE(gOptionKeyDown);
   QKeyEvent shiftUp(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
   QApplication::sendEvent(&child, &shiftUp);
-  EXPECT_FALSE(gShiftKeyDown);
   EXPECT_FALSE(w->shiftDown);
   child.removeEventFilter(w);
 }

@@ -1,4 +1,5 @@
-// Key state: each toolkit key sets and clears its own flag only.
+// Key state: modifier answers are the keyboard's state when asked; only Space
+// is remembered from its key events.
 #include <gtest/gtest.h>
 
 #include <Qt>
@@ -7,38 +8,61 @@
 
 namespace {
 
-TEST(CoreKeyState, EachKeyDrivesItsOwnFlag) {
+Qt::KeyboardModifiers gHeld = Qt::NoModifier;
+Qt::KeyboardModifiers Held() { return gHeld; }
+
+struct HeldKeys {
+  HeldKeys() { SetModifiersNowSource(Held); }
+  ~HeldKeys() {
+    gHeld = Qt::NoModifier;
+    SetModifiersNowSource(nullptr);
+  }
+};
+
+TEST(CoreKeyState, EachModifierHeldNowAnswersItsOwnQuestion) {
+  HeldKeys keys;
   struct {
-    int key;
+    Qt::KeyboardModifier modifier;
     bool (*flag)();
   } table[] = {
-      {Qt::Key_Shift, ShiftKeyDown},   {Qt::Key_Control, CommandKeyDown}, {Qt::Key_Meta, ControlKeyDown},
-      {Qt::Key_Alt, OptionKeyDown},    {Qt::Key_Space, SpaceKeyDown},
+      {Qt::ShiftModifier, ShiftKeyDown},
+      {Qt::ControlModifier, CommandKeyDown},
+      {Qt::MetaModifier, ControlKeyDown},
+      {Qt::AltModifier, OptionKeyDown},
   };
-  bool (*all[])() = {ShiftKeyDown, CommandKeyDown, ControlKeyDown, OptionKeyDown, SpaceKeyDown};
+  bool (*all[])() = {ShiftKeyDown, CommandKeyDown, ControlKeyDown, OptionKeyDown};
   for (const auto& row : table) {
+    gHeld = Qt::NoModifier;
     for (auto f : all) EXPECT_FALSE(f());
-    EXPECT_TRUE(UpdateKeyStateFromEvent(row.key, true));
-    for (auto f : all) EXPECT_EQ(f(), f == row.flag) << row.key;
-    EXPECT_TRUE(UpdateKeyStateFromEvent(row.key, false));
-    EXPECT_FALSE(row.flag());
+    gHeld = row.modifier;
+    for (auto f : all) EXPECT_EQ(f(), f == row.flag) << row.modifier;
   }
 }
 
-TEST(CoreKeyState, ControlIgnoresOptionAndOtherKeysChangeNothing) {
-  UpdateKeyStateFromEvent(Qt::Key_Alt, true);
-  UpdateKeyStateFromEvent(Qt::Key_Meta, true);
-  EXPECT_TRUE(ControlKeyDown());
-  UpdateKeyStateFromEvent(Qt::Key_Meta, false);
-  EXPECT_FALSE(ControlKeyDown());
-  EXPECT_TRUE(OptionKeyDown());
+TEST(CoreKeyState, AKeyEventLeavesNoModifierBehind) {
+  HeldKeys keys;
+  // A press whose release another window or a dialog swallowed.
+  for (int key : {int(Qt::Key_Shift), int(Qt::Key_Control), int(Qt::Key_Meta), int(Qt::Key_Alt)}) {
+    EXPECT_TRUE(UpdateKeyStateFromEvent(key, true));
+    EXPECT_FALSE(ShiftKeyDown() || CommandKeyDown() || ControlKeyDown() || OptionKeyDown()) << key;
+  }
   EXPECT_FALSE(UpdateKeyStateFromEvent(Qt::Key_A, true));
+}
+
+TEST(CoreKeyState, SpaceFollowsItsKeyAndTestsCanHoldShiftOrOption) {
+  HeldKeys keys;
+  EXPECT_TRUE(UpdateKeyStateFromEvent(Qt::Key_Space, true));
+  EXPECT_TRUE(SpaceKeyDown());
+  EXPECT_TRUE(UpdateKeyStateFromEvent(Qt::Key_Space, false));
+  EXPECT_FALSE(SpaceKeyDown());
+  SetShiftKeyDown(true);
+  EXPECT_TRUE(ShiftKeyDown());
+  EXPECT_FALSE(OptionKeyDown());
+  SetShiftKeyDown(false);
+  SetOptionKeyDown(true);
   EXPECT_TRUE(OptionKeyDown());
   SetOptionKeyDown(false);
-  SetShiftKeyDown(true);
   EXPECT_FALSE(OptionKeyDown());
-  EXPECT_TRUE(ShiftKeyDown());
-  SetShiftKeyDown(false);
 }
 
 }  // namespace

@@ -171,17 +171,18 @@ TEST(Line, ShiftBendsTheEndToHorizontalVerticalOrDiagonal) {
   };
   for (int viaFlag = 0; viaFlag < 2; ++viaFlag) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (viaFlag ? " key flag" : " modifier"));
+      SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy << (viaFlag ? " stale key flag" : " modifier"));
       QPoint at(50, 50);
       TLine l(at, nullptr, &RGBblack, nullptr);
+      // Only the move's own Shift bends the line: a flag some earlier key left is no Shift.
       SetShiftKeyDown(viaFlag == 1);
       auto e = Move(50 + c.dx, 50 + c.dy, viaFlag == 0);
       EXPECT_TRUE(l.mouseMoveEvent(&e, 0));
       SetShiftKeyDown(false);
       EXPECT_EQ(l.startPoint.x, 50);
       EXPECT_EQ(l.startPoint.y, 50);
-      EXPECT_EQ(l.endPoint.x, 50 + c.ex);
-      EXPECT_EQ(l.endPoint.y, 50 + c.ey);
+      EXPECT_EQ(l.endPoint.x, 50 + (viaFlag ? c.dx : c.ex));
+      EXPECT_EQ(l.endPoint.y, 50 + (viaFlag ? c.dy : c.ey));
     }
   }
   // Without Shift the end follows the mouse.

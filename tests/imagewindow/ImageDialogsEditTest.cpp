@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/FourCC.h"
+#include "image/TDM3File.h"
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "imagewindow/ImageDialogs.h"
@@ -274,6 +275,39 @@ TEST(ImageDialogsEdit, NameIsWrittenOnlyWhenEdited) {
 }
 
 // The representation and the order of the pixels in memory.
+TEST(ImageDialogsEdit, AReciprocalCalibrationShowsReciprocalSpace) {
+  // A diffraction pattern as the microscope's file gives it: calibrated in 1/nm.
+  std::unique_ptr<TImage> pattern(ImportGatanDM3File(TestDataDir("imagewindow") + "/dm3-diffraction.dm3"));
+  ASSERT_TRUE(pattern);
+  ASSERT_EQ(pattern->unitKind, kImageReciprocalNanometre);
+  {
+    TImageEditDialog d(pattern.get());
+    EXPECT_TRUE(Checked(d, "inverseNanometer"));
+    EXPECT_TRUE(Checked(d, "reciprocalSpace"));
+    EXPECT_FALSE(Checked(d, "realSpace"));
+    EXPECT_TRUE(Child<QWidget>(d, "dataStorage")->isEnabled());
+  }
+  // Every unit: a length is real space, a reciprocal length reciprocal space.
+  const struct {
+    int unit;
+    bool real;
+  } units[] = {{kImagePixels, true},           {kImageAngstrom, true},           {kImageNanometre, true},
+               {kImageReciprocalPixels, false}, {kImageReciprocalAngstrom, false}, {kImageReciprocalNanometre, false}};
+  for (const auto& u : units) {
+    SCOPED_TRACE(u.unit);
+    auto image = Image(8, 6);
+    image->unitKind = u.unit;
+    image->UpdateCalibrationUnitString();
+    TImageEditDialog d(image.get());
+    EXPECT_EQ(Checked(d, "realSpace"), u.real);
+    EXPECT_EQ(Checked(d, "reciprocalSpace"), !u.real);
+    // OK without touching the representation writes none.
+    const std::vector<float> before(image->pixels, image->pixels + 48);
+    PressOk(d);
+    EXPECT_EQ(std::vector<float>(image->pixels, image->pixels + 48), before);
+  }
+}
+
 TEST(ImageDialogsEdit, RepresentationAndStorage) {
   const int w = 8, h = 6;
   // A reciprocal image stored with its origin at element (0, 0): choosing the

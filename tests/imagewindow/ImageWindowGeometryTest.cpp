@@ -98,7 +98,9 @@ TEST_F(ImageWindowTest, ImagesAreFoundByTagAndByNameIgnoringCase) {
 TEST_F(ImageWindowTest, ALargeImageOpensFittedToTheScreenArea) {
   NextWindowAt(150, 90);
   TImageWindow* w = Show(MakeImage(2000, 1000));
-  EXPECT_EQ(w->geometry().topLeft(), QPoint(150, 90));
+  // The frame (4 pixels each side while the window manager has not told its
+  // own) stays on the screen: the window moves left by its right border.
+  EXPECT_EQ(w->geometry().topLeft(), QPoint(146, 90));
   // Width limited to 1440 - 150; the height follows the aspect: 1000 x 1290 / 2000.
   EXPECT_EQ(w->width(), 1290);
   EXPECT_EQ(w->height(), 645);
@@ -131,11 +133,22 @@ TEST_F(ImageWindowTest, IdealSizesFollowTheLimitsInOrder) {
   }
 }
 
-TEST_F(ImageWindowTest, ATinyImageOpensAtLeast16PixelsEachWay) {
-  TImageWindow* w = Show(MakeImage(4, 4));
-  EXPECT_GE(w->width(), 16);
-  EXPECT_GE(w->height(), 16);
-  EXPECT_NEAR(w->magnification, 4.0, 1e-6);
+TEST_F(ImageWindowTest, ASmallImageOpensMagnifiedByAWholeFactorToAVisibleSize) {
+  struct Case {
+    int w, h;
+    double zoom;  // the smallest whole factor that brings the longer side to 256
+  } cases[] = {{4, 4, 64}, {2, 2, 128}, {20, 12, 13}, {24, 16, 11}, {255, 10, 2}, {256, 256, 1}, {640, 480, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
+    TImageWindow* w = Show(MakeImage(c.w, c.h));
+    EXPECT_NEAR(w->magnification, c.zoom, 1e-6);
+    EXPECT_GE(std::max(w->ClientSize().width(), w->ClientSize().height()), 256);
+    // Whole: the drawn image lies inside the client.
+    const QRect drawn = w->GetImageWindowRect();
+    EXPECT_LE(drawn.right() - 1, w->ClientSize().width());
+    EXPECT_LE(drawn.bottom() - 1, w->ClientSize().height());
+    delete w;
+  }
 }
 
 TEST_F(ImageWindowTest, ResizingKeepsTheAspectAndThePan) {

@@ -41,6 +41,9 @@ TEST_F(ImageWindowTest, SerImagesShowTheRightWayUp) {
     ASSERT_NE(image, nullptr);
     TImageWindow* w = Show(image);
     ASSERT_NE(w, nullptr);
+    // One screen pixel per image pixel (a small image opens magnified).
+    w->ResizeClient(raw.width, raw.height);
+    QCoreApplication::processEvents();
     ASSERT_NEAR(w->magnification, 1.0, 1e-12);
     QImage picture(w->view->size(), QImage::Format_RGB32);
     w->view->render(&picture);

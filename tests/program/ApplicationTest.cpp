@@ -808,11 +808,12 @@ TEST_F(ApplicationTest, OptionInAMenuRelabelsSaveAsXYZAndThePaletteFollowsTheApp
   QKeyEvent press(QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier);
   menu.keyPressEvent(&press);
   EXPECT_EQ(xyz->text(), "Save Current View as XYZ File...");
-  EXPECT_TRUE(OptionKeyDown());
+  // The label follows the key; the command asks the keyboard when it runs.
+  EXPECT_FALSE(gOptionKeyDown);
   QKeyEvent release(QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier);
   menu.keyReleaseEvent(&release);
   EXPECT_EQ(xyz->text(), "Save As XYZ File...");
-  EXPECT_FALSE(OptionKeyDown());
+  EXPECT_FALSE(gOptionKeyDown);
 
   ASSERT_FALSE(gTheApp->isQuitting());
   TToolWindow palette;

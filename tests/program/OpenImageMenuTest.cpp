@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <cstring>
 #include <functional>
@@ -181,6 +182,39 @@ TEST_F(OpenImageMenu, ManySectionMRCFileOpensAsTheStackOrTheVolumeChosen) {
     EXPECT_EQ(owner->ImageKind(), asStack ? FourCC("stkI") : FourCC("sect"));
     EXPECT_EQ(owner->Depth(), sections);
     EXPECT_TRUE(ScriptedMessages().messages().empty());
+    CloseAll();
+  }
+}
+
+TEST_F(OpenImageMenu, FilesAsReadAreUnmodifiedThroughEverySliceUntilChanged) {
+  struct Case {
+    const char* what;
+    QString path;
+    int mrcAnswer;  // -1: no question; 1 stack; 0 volume
+  } cases[] = {
+      {"DM3 image", TestDataDir("imagewindow") + "/dm3-2x2.dm3", -1},
+      {"DM3 stack", TestDataDir("image") + "/synthetic/dm3-float-stack.dm3", -1},
+      {"MRC stack", TestDataDir("imagewindow") + "/mrc-20x12x4.mrc", 1},
+      {"MRC volume", TestDataDir("imagewindow") + "/mrc-20x12x4.mrc", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.mrcAnswer >= 0) AnswerMRCQuestion(c.mrcAnswer == 1);
+    const QList<QWidget*> opened = OpenThroughMenu(c.path);
+    ASSERT_EQ(opened.size(), 1);
+    auto* window = qobject_cast<TImageWindow*>(opened[0]);
+    ASSERT_NE(window, nullptr);
+    // Each slice or section the arrows show is as the file holds it.
+    for (int step = 0; step < 3; ++step) {
+      EXPECT_FALSE(window->image->modified) << "step " << step;
+      QTest::keyClick(window, Qt::Key_Right);
+    }
+    EXPECT_TRUE(window->AttemptClose()) << "closing asks nothing (the unanswered question cancels)";
+    // A change is something to save: the question comes (and is cancelled).
+    window->UpdateImage(false);
+    EXPECT_TRUE(window->image->modified);
+    EXPECT_FALSE(window->AttemptClose());
+    window->image->modified = false;
     CloseAll();
   }
 }

@@ -40,9 +40,10 @@ TEST(ImageWindowSize, SmallImagesOpenWithTheWholeMenuBar) {
   ASSERT_NE(gTheApp, nullptr);
   struct Case {
     int side;
-    int zoom;  // a tiny image opens enlarged to 16 pixels
+    int zoom;
   };
-  for (const Case c : {Case{2, 8}, Case{64, 1}}) {
+  // A small image opens magnified by a whole factor to at least 256 pixels.
+  for (const Case c : {Case{2, 128}, Case{64, 4}, Case{300, 1}}) {
     auto* image = new TImage(c.side, c.side, nullptr, 90.0f, kFloatData);
     for (int i = 0; i < c.side * c.side; ++i) image->pixels[i] = float(i);
     image->SetName("tiny");

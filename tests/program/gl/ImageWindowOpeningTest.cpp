@@ -1,0 +1,373 @@
+// Image windows as a user opens and uses them on a 1280 x 800 screen, with the
+// program's shared menus and palette: every file opens whole with its picture
+// visible, the image window's own tools are chosen on the palette, the status
+// line keeps the slice, and a key held for a shortcut elsewhere does not bend
+// a line drawn later.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <cmath>
+#include <functional>
+#include <set>
+
+#include "app/ScreenFit.h"
+#include "app/TDisplayObjectList.h"
+#include "app/TLogWindow.h"
+#include "app/TQuarvelApplication.h"
+#include "app/TTextWindow.h"
+#include "app/ImageWindowTools.h"
+#include "app/TToolWindow.h"
+#include "app/TWindowList.h"
+#include "core/FourCC.h"
+#include "core/TLine.h"
+#include "image/TImage.h"
+#include "image/TImageVolumeOwner.h"
+#include "imagewindow/ImageDialogs.h"
+#include "imagewindow/TGraphWindow.h"
+#include "imagewindow/TImageWindow.h"
+#include "tests/common/TestSupport.h"
+#include "volume/TImage3D.h"
+#include "volume/VolumeViews.h"
+
+namespace {
+
+const QRect kScreen(0, 0, 1280, 800);
+
+QAction* Action(const char* name) { return gTheApp->findChild<QAction*>(QString::fromLatin1(name)); }
+
+void CloseAll() {
+  QCoreApplication::processEvents();
+  for (TWindow* w : QList<TWindow*>(qWindowList))
+    if (w != gLogWindow && qWindowList.contains(w)) {
+      if (auto* iw = qobject_cast<TImageWindow*>(w))
+        if (iw->image) iw->image->modified = false;
+      delete w;
+    }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  gFrontWindow = nullptr;
+}
+
+// Answers the MRC question when it comes up: the stack or the volume.
+void AnswerMRCQuestion(bool asStack) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, asStack] {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal || modal->objectName() != QLatin1String("TOpenMRCFileDialog")) return;
+    modal->findChild<QRadioButton*>(asStack ? "imageStack" : "image3D")->setChecked(true);
+    static_cast<QDialog*>(modal)->accept();
+    timer->stop();
+    timer->deleteLater();
+  });
+  timer->start();
+}
+
+QList<TImageWindow*> ImageWindows() {
+  QList<TImageWindow*> out;
+  for (TWindow* w : qWindowList)
+    if (auto* iw = qobject_cast<TImageWindow*>(w)) out.append(iw);
+  return out;
+}
+
+// The image window a command opened.
+TImageWindow* Opened(const std::function<void()>& command) {
+  const QList<TImageWindow*> before = ImageWindows();
+  command();
+  QCoreApplication::processEvents();
+  for (TImageWindow* w : ImageWindows())
+    if (!before.contains(w)) return w;
+  return nullptr;
+}
+
+TImageWindow* OpenThroughMenu(const QString& path) {
+  return Opened([&] {
+    ScriptedMessages().fileAnswers.push_back(path);
+    Action("actionOpen_Image")->trigger();
+  });
+}
+
+TImageWindow* NewImage(int w, int h) {
+  SetImageDialogScript([w, h](QDialog& d) {
+    d.findChild<QLineEdit*>("imageWidth")->setText(QString::number(w));
+    d.findChild<QLineEdit*>("imageHeight")->setText(QString::number(h));
+    d.findChild<QRadioButton*>("randomValue")->setChecked(true);  // a picture of many greys
+    d.accept();
+  });
+  TImageWindow* opened = Opened([] { Action("actionNew_Image")->trigger(); });
+  SetImageDialogScript(nullptr);
+  return opened;
+}
+
+TImageWindow* Shown(TImage* image) {
+  return Opened([image] { ASSERT_TRUE(image->Display(nullptr, nullptr)); });
+}
+
+// A w x h image of a gradient with a bright diagonal.
+TImage* Pattern(int w, int h, const char* name) {
+  auto* image = new TImage(w, h, nullptr, 90.0f, kFloatData);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) image->pixels[size_t(y) * w + x] = float(x + y) + (x == y ? 100.0f : 0.0f);
+  image->SetName(name);
+  image->modified = false;
+  return image;
+}
+
+// The window with its frame: the window manager's, or the one assumed before it has framed it.
+QRect WithFrame(QWidget* w) {
+  const QRect outer = w->frameGeometry();
+  if (outer != w->geometry()) return outer;
+  return w->geometry().marginsAdded(kAssumedWindowFrame);
+}
+
+// What the display shows of the client area (not a fresh rendering).
+QImage OnScreen(TImageWindow* w) {
+  const QPoint at = w->view->mapTo(w, QPoint(0, 0));
+  return w->screen()->grabWindow(w->winId(), at.x(), at.y(), w->view->width(), w->view->height()).toImage();
+}
+
+bool Settled(TImageWindow* w) {
+  if (!QTest::qWaitForWindowExposed(w)) return false;
+  QTest::qWait(80);
+  QCoreApplication::processEvents();
+  return true;
+}
+
+// The grey levels the display shows inside the drawn image.
+int DistinctColours(const QImage& picture, const QRect& area) {
+  std::set<QRgb> seen;
+  const QRect inside = area.intersected(picture.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y)
+    for (int x = inside.left(); x <= inside.right(); ++x) seen.insert(picture.pixel(x, y) & 0xffffff);
+  return int(seen.size());
+}
+
+bool ScreenChanges(TImageWindow* w, const QImage& before) {
+  return QTest::qWaitFor([&] { return OnScreen(w) != before; }, 5000);
+}
+
+class ImageWindowOpening : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(gTheApp, nullptr);
+    if (!gToolWindow) gToolWindow = new TToolWindow;
+    gToolWindow->show();
+    gTheApp->hideAboutScreen();
+    CloseAll();
+    ScriptedMessages().clear();
+    SetImageWindowScreenArea(kScreen);
+  }
+  void TearDown() override {
+    SetImageWindowScreenArea(QRect());
+    SetCurrentTool(kRotateTool);
+    CloseAll();
+  }
+};
+
+}  // namespace
+
+TEST_F(ImageWindowOpening, EveryImageOpensWholeOnTheScreenWithItsPictureVisible) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  struct Case {
+    const char* what;
+    std::function<TImageWindow*()> open;
+    int minimumSide;  // the drawn image's smaller side at least
+  } cases[] = {
+      {"2 x 2 DM3 file", [] { return OpenThroughMenu(TestDataDir("imagewindow") + "/dm3-2x2.dm3"); }, 200},
+      {"20 x 12 x 4 MRC volume",
+       [] {
+         AnswerMRCQuestion(false);
+         return OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
+       },
+       120},
+      {"24 x 16 plane", [] { return Shown(Pattern(24, 16, "plane")); }, 160},
+      {"512 x 512 new image", [] { return NewImage(512, 512); }, 400},
+      {"2000 x 300 strip", [] { return Shown(Pattern(2000, 300, "strip")); }, 100},
+      {"900 x 1600 tall image", [] { return Shown(Pattern(900, 1600, "tall")); }, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TImageWindow* w = c.open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Settled(w));
+    EXPECT_TRUE(kScreen.contains(WithFrame(w))) << "window " << WithFrame(w).x() << "," << WithFrame(w).y() << " "
+                                                << WithFrame(w).width() << "x" << WithFrame(w).height();
+    // The whole image is drawn in the client, at a visible size.
+    const QRect drawn(w->GetImageWindowRect().topLeft(),
+                      QSize(w->GetImageWindowRect().width() - 1, w->GetImageWindowRect().height() - 1));
+    EXPECT_TRUE(w->view->rect().contains(drawn)) << drawn.width() << "x" << drawn.height() << " in "
+                                                 << w->view->width() << "x" << w->view->height();
+    EXPECT_GE(std::min(drawn.width(), drawn.height()), c.minimumSide);
+    // And the display shows it: the picture's greys, not the menu bar alone.
+    const QImage picture = OnScreen(w);
+    EXPECT_GE(DistinctColours(picture, drawn), 3);
+    CloseAll();
+  }
+}
+
+TEST_F(ImageWindowOpening, ACascadeOfLargeWindowsStaysOnTheScreen) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  for (int i = 0; i < 8; ++i) {
+    SCOPED_TRACE(i);
+    TImageWindow* w = Shown(Pattern(512, 512, "spectrum"));
+    ASSERT_NE(w, nullptr);
+    ASSERT_TRUE(Settled(w));
+    EXPECT_TRUE(kScreen.contains(WithFrame(w))) << WithFrame(w).bottom();
+  }
+}
+
+TEST_F(ImageWindowOpening, ALineTraceDrawnThroughThePaletteOnAStackSliceOpensItsProfile) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  AnswerMRCQuestion(true);
+  TImageWindow* w = OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Settled(w));
+  ASSERT_EQ(VolumeOwnerOf(w->image)->ImageKind(), FourCC("stkI"));
+  // The arrow keys step the stack; the trace is drawn on the slice shown.
+  QTest::keyClick(w, Qt::Key_Right);
+  EXPECT_EQ(w->StatusText(), "Slice 2 of 4");
+  QToolButton* button = gToolWindow->findChild<QToolButton*>("lineTraceButton");
+  ASSERT_NE(button, nullptr);
+  ASSERT_TRUE(button->isEnabled()) << "enabled over an image window";
+  QTest::mouseClick(button, Qt::LeftButton);
+  ASSERT_EQ(GetCurrentTool(), kLineTraceTool);
+  int graphsBefore = 0;
+  for (TWindow* x : qWindowList) graphsBefore += x->kind == FourCC("igrf");
+  const QImage before = OnScreen(w);
+  const QRect r = w->GetImageWindowRect();
+  const QPoint from(r.left() + r.width() / 10, r.top() + r.height() / 2), to(r.right() - r.width() / 10, r.top() + r.height() / 2);
+  QTest::mousePress(w->view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(w->view, (from + to) / 2);
+  QTest::mouseMove(w->view, to);
+  QTest::mouseRelease(w->view, Qt::LeftButton, {}, to);
+  QCoreApplication::processEvents();
+  TGraphWindow* graph = nullptr;
+  int graphsAfter = 0;
+  for (TWindow* x : qWindowList)
+    if (x->kind == FourCC("igrf")) {
+      ++graphsAfter;
+      graph = qobject_cast<TGraphWindow*>(x);
+    }
+  EXPECT_EQ(graphsAfter, graphsBefore + 1) << "the profile opens in a graph window";
+  ASSERT_NE(graph, nullptr);
+  ASSERT_NE(graph->image, nullptr);
+  EXPECT_GT(graph->image->Width(), 10) << "a profile along the slice";
+  EXPECT_TRUE(ScreenChanges(w, before)) << "the trace shows on the slice";
+  EXPECT_EQ(GetCurrentTool(), kPointerTool) << "the palette returns to the pointer";
+}
+
+TEST_F(ImageWindowOpening, ARectangleSelectionIsDrawnThroughThePalette) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  TImageWindow* w = Shown(Pattern(200, 150, "grid"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Settled(w));
+  const struct {
+    const char* button;
+    QPoint from, to;
+  } drags[] = {{"rectSelectionButton", QPoint(30, 30), QPoint(120, 90)},
+               {"ovalSelectionButton", QPoint(160, 120), QPoint(260, 200)}};
+  for (const auto& d : drags) {
+    SCOPED_TRACE(d.button);
+    QToolButton* button = gToolWindow->findChild<QToolButton*>(d.button);
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(button->isChecked());
+    const QImage before = OnScreen(w);
+    QTest::mousePress(w->view, Qt::LeftButton, {}, d.from);
+    QTest::mouseMove(w->view, (d.from + d.to) / 2);
+    QTest::mouseMove(w->view, d.to);
+    QTest::mouseRelease(w->view, Qt::LeftButton, {}, d.to);
+    ASSERT_NE(w->currentSelection, nullptr);
+    EXPECT_TRUE(ScreenChanges(w, before)) << "the selection shows";
+    EXPECT_EQ(GetCurrentTool(), kPointerTool);
+  }
+}
+
+TEST_F(ImageWindowOpening, TheStatusLineKeepsTheSliceAfterMenusAndResizing) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  AnswerMRCQuestion(true);
+  TImageWindow* w = OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Settled(w));
+  ASSERT_EQ(w->StatusText(), "Slice 1 of 4");
+  // Hovering the items of a menu shows their tips, empty ones included.
+  QMenuBar* bar = w->menuBar();
+  ASSERT_NE(bar, nullptr);
+  QMenu* menu = nullptr;
+  for (QAction* a : bar->actions())
+    if (a->menu() && a->menu()->actions().size() > 2) {
+      menu = a->menu();
+      break;
+    }
+  ASSERT_NE(menu, nullptr);
+  menu->popup(w->mapToGlobal(QPoint(10, 10)));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+  for (QAction* a : menu->actions())
+    if (!a->isSeparator() && a->isVisible()) QTest::mouseMove(menu, menu->actionGeometry(a).center());
+  menu->close();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->StatusText(), "Slice 1 of 4");
+  w->resize(w->width() + 40, w->height() + 30);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(w->StatusText(), "Slice 1 of 4");
+  QTest::keyClick(w, Qt::Key_Right);
+  EXPECT_EQ(w->StatusText(), "Slice 2 of 4");
+}
+
+TEST_F(ImageWindowOpening, TheLineToolFollowsTheMouseAfterAShiftShortcutInAnotherWindow) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  TImageWindow* w = Shown(Pattern(300, 200, "lines"));
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Settled(w));
+  auto* other = new TTextWindow("Notes");
+  other->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
+  other->activateWindow();
+  // Ctrl+Shift+O (Open Image) there, the dialog escaped: the Shift release
+  // goes elsewhere, as when the dialog takes it.
+  QTest::keyPress(other, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  QCoreApplication::processEvents();
+  w->activateWindow();
+  QTest::mouseClick(gToolWindow->findChild<QToolButton*>("lineToolButton"), Qt::LeftButton);
+  ASSERT_EQ(GetCurrentTool(), kLineTool);
+  const QPoint from(40, 40), to(140, 82);  // about 23 degrees below the horizontal
+  QTest::mousePress(w->view, Qt::LeftButton, {}, from);
+  QTest::mouseMove(w->view, QPoint(90, 61));
+  QTest::mouseMove(w->view, to);
+  QTest::mouseRelease(w->view, Qt::LeftButton, {}, to);
+  TLine* line = nullptr;
+  for (TDisplayObjectEntry* e = w->displayList ? w->displayList->displayHead : nullptr; e; e = e->next)
+    if (e->object && e->object->GetObjectType() == FourCC("line")) line = dynamic_cast<TLine*>(e->object);
+  ASSERT_NE(line, nullptr);
+  const double angle = std::atan2(line->endPoint.y - line->startPoint.y, line->endPoint.x - line->startPoint.x) * 180.0 / M_PI;
+  EXPECT_NEAR(angle, std::atan2(42.0, 100.0) * 180.0 / M_PI, 2.0) << "not bent to 0, 45 or 90 degrees";
+  QTest::keyRelease(other, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
+  delete other;
+}
+
+TEST_F(ImageWindowOpening, TheVolumeDisplayOpensWholeOnItsScreen) {
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
+  AnswerMRCQuestion(false);
+  TImageWindow* w = OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
+  ASSERT_NE(w, nullptr);
+  auto* volume = dynamic_cast<TImage3D*>(VolumeOwnerOf(w->image));
+  ASSERT_NE(volume, nullptr);
+  QPointer<QWidget> display = volumeRenderImage(volume);
+  ASSERT_TRUE(display);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(display));
+  QTest::qWait(80);
+  const QRect screen = display->screen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(WithFrame(display))) << WithFrame(display).width() << "x" << WithFrame(display).height()
+                                                   << " at " << WithFrame(display).y() << " on " << screen.height();
+  delete display;
+}
