@@ -396,6 +396,14 @@ bool TApplicationMessages::question(const QString& text, const QString& acceptLa
   return dialog.exec() == QDialog::Accepted;
 }
 
+bool TApplicationMessages::titledQuestion(const QString& title, const QString& text, const QString& acceptLabel,
+                                          const QString& rejectLabel, QWidget* parent) {
+  TTwoButtonDialog dialog(text.toUtf8().constData(), acceptLabel.toUtf8().constData(),
+                          rejectLabel.toUtf8().constData(), parent);
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
+  return dialog.exec() == QDialog::Accepted;
+}
+
 bool TApplicationMessages::promptInteger(const QString& prompt, int& value) {
   const QString answer = AskNumber(prompt, QString::number(value));
   if (answer.isNull()) return false;

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "app/GeneralDialogs.h"
 #include "core/UserMessages.h"
 
 namespace MaterialsProjectCredentials {
@@ -125,7 +126,13 @@ bool Write(const TMaterialsProjectCredentials& c, QString* why) {
 
 }  // namespace MaterialsProjectCredentials
 
-bool YesNoDialog(const char* message, QWidget* parent) { return TwoButtonDialog(message, "Yes", "No", parent); }
+bool YesNoDialog(const char* message, QWidget* parent) {
+  // The application's own question carries the title; any other handler is asked plainly.
+  if (TApplicationMessages* messages = ApplicationMessages())
+    return messages->titledQuestion(QStringLiteral("Message"), QString::fromUtf8(message ? message : ""),
+                                    QStringLiteral("Yes"), QStringLiteral("No"), parent);
+  return TwoButtonDialog(message, "Yes", "No", parent);
+}
 
 TLicenseKeyDialog::TLicenseKeyDialog(const QString& prompt, bool ask) : QDialog(nullptr), askEmail(ask) {
   setWindowTitle(QStringLiteral("License Key Entry"));
