@@ -131,9 +131,6 @@ class TApplicationMessages : public TUserMessageHandler {
   void beep() override;
   bool question(const QString& text, const QString& acceptLabel, const QString& rejectLabel,
                 QWidget* parent) override;
-  // A question under a window title of its own.
-  virtual bool titledQuestion(const QString& title, const QString& text, const QString& acceptLabel,
-                              const QString& rejectLabel, QWidget* parent);
   bool promptInteger(const QString& prompt, int& value) override;
   bool promptFloat(const QString& prompt, double& value) override;
   QString saveFileName(const TFileDialogRequest& request) override;

@@ -1,4 +1,5 @@
 #include "app/ScreenFit.h"
+#include "app/PalettePlacement.h"
 
 #include <QBoxLayout>
 #include <QDialog>

@@ -19,12 +19,6 @@ inline constexpr QMargins kAssumedWindowFrame(4, 30, 4, 4);
 QRect FitFrameInside(const QRect& geometry, const QMargins& frame, const QRect& available, const QSize& minimum,
                      bool keepPlace = false);
 
-// Where a window frame goes so that it does not lie under `obstacle` (the
-// always-on-top palette): beside it on the right, else on the left, else below,
-// else above, each kept inside `available`, `gap` pixels away. The frame's own
-// place when they do not overlap or no side has room.
-QPoint FrameClearOf(const QRect& frame, const QRect& obstacle, const QRect& available, int gap = 8);
-
 // Fits a top-level widget's size, and unless it is a dialog that its parent
 // still places, its position, to the available geometry of its screen.
 void FitWindowToScreen(QWidget* window);

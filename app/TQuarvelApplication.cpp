@@ -29,6 +29,7 @@
 #include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TSplashScreen.h"
+#include "app/PalettePlacement.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "app/UnavailableCommands.h"

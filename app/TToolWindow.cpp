@@ -14,6 +14,7 @@
 
 #include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
+#include "app/PalettePlacement.h"
 #include "app/ScreenFit.h"
 #include "app/ShellStyle.h"
 #include "app/TWindow.h"

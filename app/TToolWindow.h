@@ -4,7 +4,6 @@
 // event. Choosing a tool sets the cursors of every document window.
 
 #include <QCursor>
-#include <QDialog>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -85,12 +84,6 @@ class TToolWindow : public QWidget {
 };
 
 extern TToolWindow* gToolWindow;
-
-// A dialog about to show (from the application's Show filter, before Qt
-// centres it) opens beside the always-on-top palette, not under it: where it
-// would open is worked out as Qt does (centred on its parent's window, else on
-// its screen) and moved clear of the palette when the two overlap.
-void KeepDialogClearOfPalette(QDialog* dialog);
 extern int gCurrentElementToAdd;  // atomic number the add-atom tool inserts (29, copper)
 extern int gAnimationFrameTime;   // milliseconds between animation frames (20)
 extern RGBColorF* gReplaceColor;  // colour the picker applies; null for none

@@ -1,4 +1,5 @@
 #include "app/TWindow.h"
+#include "app/WindowPictureName.h"
 
 #include "app/ImageMenu.h"
 #include "app/WindowShellHooks.h"

@@ -69,9 +69,6 @@ QTransform WindowPrintTransform(const QRectF& page, const QRectF& paper, QSize w
 // file, proposing `proposed`, and writes the picture `render` makes; a name
 // without suffix gets the chosen format's. False when cancelled or not written.
 bool SaveScreenPicture(const QString& proposed, const std::function<QPixmap()>& render);
-// The file name a window's picture is offered under: the title without the
-// window's tag ("A7 : ") and with "/" and ":" made "_"; "untitled" when empty.
-QString PictureNameOfWindowTitle(const QString& title);
 
 // Zoom tool factors by the press's modifiers and the wheel's factor for an
 // angle delta (one notch = 120 -> 1.2^0.5).

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "app/GeneralDialogs.h"
+#include "app/QuestionTitle.h"
 #include "core/UserMessages.h"
 
 namespace MaterialsProjectCredentials {
@@ -127,10 +127,7 @@ bool Write(const TMaterialsProjectCredentials& c, QString* why) {
 }  // namespace MaterialsProjectCredentials
 
 bool YesNoDialog(const char* message, QWidget* parent) {
-  // The application's own question carries the title; any other handler is asked plainly.
-  if (TApplicationMessages* messages = ApplicationMessages())
-    return messages->titledQuestion(QStringLiteral("Message"), QString::fromUtf8(message ? message : ""),
-                                    QStringLiteral("Yes"), QStringLiteral("No"), parent);
+  const TQuestionTitle title(QStringLiteral("Message"));
   return TwoButtonDialog(message, "Yes", "No", parent);
 }
 

@@ -261,8 +261,8 @@ void TCrystallographicDatabaseSearchWindow::validateSearchForm() {
 
 void TCrystallographicDatabaseSearchWindow::enableSearchControls(bool enable) {
   ui->searchButton->setEnabled(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{ui->elementsLineEdit, ui->excludeLineEdit, ui->authorLineEdit,
-                                                     ui->codIdLineEdit, ui->codRadioButton,
+  for (QWidget* w : std::initializer_list<QWidget*>{ui->elementsLineEdit, ui->excludeLineEdit, ui->formulaLineEdit,
+                                                     ui->authorLineEdit, ui->codIdLineEdit, ui->codRadioButton,
                                                      ui->materialsProjectRadioButton, ui->optimadeRadioButton})
     w->setEnabled(enable);
 }
@@ -349,7 +349,9 @@ void TCrystallographicDatabaseSearchWindow::cancelSearch() {
 }
 
 void TCrystallographicDatabaseSearchWindow::clearSearchClicked() {
-  for (QLineEdit* e : {ui->elementsLineEdit, ui->excludeLineEdit, ui->authorLineEdit, ui->codIdLineEdit}) e->clear();
+  for (QLineEdit* e :
+       {ui->elementsLineEdit, ui->excludeLineEdit, ui->formulaLineEdit, ui->authorLineEdit, ui->codIdLineEdit})
+    e->clear();
   ui->allResultsCheckBox->setChecked(false);
   searchResults.clear();
   resultsModel->clear();

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/FirstPaint.h"
-#include "app/ScreenFit.h"
+#include "app/PalettePlacement.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "core/KeyState.h"

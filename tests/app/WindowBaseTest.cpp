@@ -30,6 +30,7 @@
 #include "app/TTextWindow.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
+#include "app/WindowPictureName.h"
 #include "app/TWindowList.h"
 #include "app/WindowCommands.h"
 #include "core/KeyState.h"
