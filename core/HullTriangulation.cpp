@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "core/Hull.h"
@@ -182,16 +183,20 @@ constexpr int kMaxBlocks = 10000;
 
 // One free list of fixed-size records in blocks, per thread.
 struct RecordStore {
-  char* blocks[kMaxBlocks] = {};
-  int blockCount = 0;
+  std::vector<char*> blocks;  // at most kMaxBlocks
   void* head = nullptr;
 
   // A new zero-filled block on the front of the list, lowest address first.
   void* grow(size_t size) {
-    if (blockCount >= kMaxBlocks) return nullptr;
+    if (blocks.size() >= static_cast<size_t>(kMaxBlocks)) return nullptr;
     char* block = static_cast<char*>(std::calloc(kRecordsPerBlock, size));
     if (!block) return nullptr;
-    blocks[blockCount++] = block;
+    try {
+      blocks.push_back(block);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      return nullptr;
+    }
     for (int i = 0; i < kRecordsPerBlock; ++i) {
       void* next = i + 1 < kRecordsPerBlock ? block + size * (i + 1) : head;
       std::memcpy(block + size * i, &next, sizeof next);
@@ -200,8 +205,9 @@ struct RecordStore {
     return head;
   }
   void release() {
-    for (int i = 0; i < blockCount; ++i) std::free(blocks[i]);
-    blockCount = 0;
+    for (char* block : blocks) std::free(block);
+    blocks.clear();
+    blocks.shrink_to_fit();
     head = nullptr;
   }
   ~RecordStore() { release(); }
