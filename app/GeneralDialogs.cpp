@@ -1,4 +1,5 @@
 #include "app/GeneralDialogs.h"
+#include "app/QuestionTitle.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -393,8 +394,18 @@ bool TApplicationMessages::question(const QString& text, const QString& acceptLa
                                     QWidget* parent) {
   TTwoButtonDialog dialog(text.toUtf8().constData(), acceptLabel.toUtf8().constData(),
                           rejectLabel.toUtf8().constData(), parent);
+  const QString title = TQuestionTitle::Current();
+  if (!title.isEmpty()) dialog.setWindowTitle(title);
   return dialog.exec() == QDialog::Accepted;
 }
+
+namespace {
+QString gQuestionTitle;
+}  // namespace
+
+TQuestionTitle::TQuestionTitle(const QString& title) : before(gQuestionTitle) { gQuestionTitle = title; }
+TQuestionTitle::~TQuestionTitle() { gQuestionTitle = before; }
+QString TQuestionTitle::Current() { return gQuestionTitle; }
 
 bool TApplicationMessages::promptInteger(const QString& prompt, int& value) {
   const QString answer = AskNumber(prompt, QString::number(value));

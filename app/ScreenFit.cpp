@@ -1,4 +1,5 @@
 #include "app/ScreenFit.h"
+#include "app/PalettePlacement.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -26,6 +27,24 @@ QRect FitFrameInside(const QRect& geometry, const QMargins& frame, const QRect& 
   const int x = std::max(left, std::min(geometry.x(), available.left() + available.width() - frame.right() - w));
   const int y = std::max(top, std::min(geometry.y(), available.top() + available.height() - frame.bottom() - h));
   return QRect(x, y, w, h);
+}
+
+QPoint FrameClearOf(const QRect& frame, const QRect& obstacle, const QRect& available, int gap) {
+  if (!frame.intersects(obstacle)) return frame.topLeft();
+  auto clamp = [](int v, int low, int high) { return high < low ? low : std::clamp(v, low, high); };
+  const int y = clamp(frame.top(), available.top(), available.bottom() + 1 - frame.height());
+  const int x = clamp(frame.left(), available.left(), available.right() + 1 - frame.width());
+  const QPoint candidates[] = {
+      {obstacle.right() + 1 + gap, y},
+      {obstacle.left() - gap - frame.width(), y},
+      {x, obstacle.bottom() + 1 + gap},
+      {x, obstacle.top() - gap - frame.height()},
+  };
+  for (const QPoint& p : candidates) {
+    const QRect placed(p, frame.size());
+    if (available.contains(placed) && !placed.intersects(obstacle)) return p;
+  }
+  return frame.topLeft();
 }
 
 void FitWindowToScreen(QWidget* window) {

@@ -16,6 +16,7 @@
 #include <QSignalMapper>
 #include <QStandardPaths>
 #include <QThreadPool>
+#include <QTextEdit>
 #include <QTimer>
 #include <cstdio>
 
@@ -28,6 +29,7 @@
 #include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TSplashScreen.h"
+#include "app/PalettePlacement.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "app/UnavailableCommands.h"
@@ -78,7 +80,7 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   gCPU_ByteOrder = cpuByteOrder();
   // The check loads the network library: not before the first window shows.
   // The checker is the application's child, deleted with it.
-  AfterFirstPaint([this] { StartUpdateCheck(this); });
+  AfterFirstPaint([this] { followUpdateCheck(StartUpdateCheck(this)); });
   QTimer::singleShot(kFirstPaintWaitMs, this, [] { RunFirstPaintTasks(); });
   setupMapping();
   HoldUnavailableActions(this);
@@ -87,6 +89,25 @@ TQuarvelApplication::TQuarvelApplication(int& argc, char** argv) : QApplication(
   // shared menus and a size that fits the screen for every window as it first shows.
   installEventFilter(this);
   InitializeCIFDirectory();
+}
+
+void TQuarvelApplication::followUpdateCheck(QObject* checker) {
+  if (checker) connect(checker, SIGNAL(finished(bool)), this, SLOT(checkVersion(bool)));
+}
+
+void TQuarvelApplication::checkVersion(bool ok) {
+  if (!ok) return;
+  QObject* checker = sender();
+  updatePage = checker ? checker->property("updatePage").toUrl() : QUrl();
+  auto* textEdit = new QTextEdit;  // never shown: it only carries the text
+  textEdit->setPlainText(checker ? checker->property("text").toString() : QString());
+  checkVersionURL(textEdit);
+}
+
+void TQuarvelApplication::checkVersionURL(QTextEdit* textEdit) {
+  if (!textEdit) return;
+  CheckVersionText(textEdit->toPlainText(), updatePage);
+  delete textEdit;
 }
 
 TQuarvelApplication::~TQuarvelApplication() {
@@ -162,6 +183,9 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
           widget->setProperty(kFittedProperty, true);
           FitWindowToScreen(widget);
         }
+        // Every dialog opens beside the always-on-top palette, never under it.
+        if (auto* dialog = qobject_cast<QDialog*>(widget); dialog && widget->isWindow() && !e->spontaneous())
+          KeepDialogClearOfPalette(dialog);
       }
       break;
     case QEvent::Paint:

@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QList>
 #include <QString>
+#include <QUrl>
 
 #include "core/TCommander.h"
 
@@ -17,6 +18,7 @@ class QAction;
 class QMenu;
 class QMenuBar;
 class QSignalMapper;
+class QTextEdit;
 class TSplashScreen;
 class TWindow;
 class VersionChecker;
@@ -59,6 +61,12 @@ class TQuarvelApplication : public QApplication, public TCommander {
   bool isQuitting() const { return quitting; }
 
   void setCurrentVersion();
+  // Follows a started update check (StartUpdateCheck): its finished(bool)
+  // goes to checkVersion. A null check is passed over.
+  void followUpdateCheck(QObject* checker);
+  // Compares the version text the edit holds with the running version, tells
+  // the user once per run of a newer release, and deletes the edit.
+  void checkVersionURL(QTextEdit* textEdit);
   // Gives the window the shared menus in a menu bar of its own (once).
   static void AttachSharedMenus(QWidget* window);
 
@@ -106,6 +114,8 @@ class TQuarvelApplication : public QApplication, public TCommander {
   void openFinderFile(QString path);
   void openRecentFile();
   void on_actionFileMenuAboutToShow() {}
+  // The update check's answer: on success its text goes to checkVersionURL.
+  void checkVersion(bool ok);
 
   // Application commands.
   virtual void doCommandNewDocument();
@@ -178,6 +188,7 @@ class TQuarvelApplication : public QApplication, public TCommander {
   TSplashScreen* splash = nullptr;
   bool startupPictureDue = true;  // until the first window paints
   VersionChecker* updateChecker = nullptr;
+  QUrl updatePage;  // of the check that answered last
   bool quitting = false;
   QList<QAction*> recentActions;
   QHash<int, QAction*> codeActions;  // every registered action by its code

@@ -1,6 +1,9 @@
 #include "app/TToolWindow.h"
 
 #include <QApplication>
+#include <algorithm>
+#include <QDialog>
+#include <QScreen>
 #include <QBitmap>
 #include <QCloseEvent>
 #include <QColor>
@@ -12,6 +15,8 @@
 #include "app/FirstPaint.h"
 #include "app/GeneralDialogs.h"
 #include "app/ImageWindowTools.h"
+#include "app/PalettePlacement.h"
+#include "app/ScreenFit.h"
 #include "app/ShellStyle.h"
 #include "app/TWindow.h"
 #include "core/Colors.h"
@@ -290,4 +295,36 @@ void SetCursor(int) {
     for (QWidget* child : window->findChildren<QWidget*>())
       if (child->inherits("TDrawingArea")) child->setCursor(onArea);
   }
+}
+
+void KeepDialogClearOfPalette(QDialog* dialog) {
+  TToolWindow* palette = gToolWindow;
+  if (!dialog || !dialog->isWindow() || !palette || !palette->isVisible() || static_cast<QWidget*>(dialog) == palette) return;
+  QScreen* screen = dialog->screen() ? dialog->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  // The frame as it will open; a frame the window manager has not drawn yet is assumed.
+  QMargins frame(dialog->geometry().left() - dialog->frameGeometry().left(),
+                 dialog->geometry().top() - dialog->frameGeometry().top(),
+                 dialog->frameGeometry().right() - dialog->geometry().right(),
+                 dialog->frameGeometry().bottom() - dialog->geometry().bottom());
+  if (frame.isNull()) frame = kAssumedWindowFrame;
+  QRect opening = dialog->geometry().marginsAdded(frame);
+  if (!dialog->testAttribute(Qt::WA_Moved)) {
+    QWidget* parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
+    const QPoint centre = parent && parent->isVisible() ? parent->frameGeometry().center() : available.center();
+    opening.moveCenter(centre);
+    opening.moveLeft(std::clamp(opening.left(), available.left(), std::max(available.left(), available.right() + 1 - opening.width())));
+    opening.moveTop(std::clamp(opening.top(), available.top(), std::max(available.top(), available.bottom() + 1 - opening.height())));
+  }
+  QMargins paletteFrame(palette->geometry().left() - palette->frameGeometry().left(),
+                        palette->geometry().top() - palette->frameGeometry().top(),
+                        palette->frameGeometry().right() - palette->geometry().right(),
+                        palette->frameGeometry().bottom() - palette->geometry().bottom());
+  if (paletteFrame.isNull()) paletteFrame = kAssumedWindowFrame;
+  const QRect obstacle = palette->geometry().marginsAdded(paletteFrame);
+  if (!opening.intersects(obstacle)) return;
+  const QPoint clear = FrameClearOf(opening, obstacle, available);
+  if (clear == opening.topLeft()) return;
+  dialog->move(clear);  // the frame's top left: move() places the frame
 }

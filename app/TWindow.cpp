@@ -1,4 +1,5 @@
 #include "app/TWindow.h"
+#include "app/WindowPictureName.h"
 
 #include "app/ImageMenu.h"
 #include "app/WindowShellHooks.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -375,9 +377,24 @@ bool SaveScreenPicture(const QString& proposed, const std::function<QPixmap()>& 
   return picture.save(&file, format);
 }
 
+// The picture of a window is offered under the name of what it shows: without
+// the window's tag ("A7 : emd-frame3" -> "emd-frame3") and without the
+// characters a file name cannot hold or that would lead into another folder.
+QString PictureNameOfWindowTitle(const QString& title) {
+  static const QRegularExpression tag(QStringLiteral("^A\\d+ : "));
+  QString name = title;
+  name.remove(tag);
+  name.replace(QLatin1Char('/'), QLatin1Char('_'));
+  name.replace(QLatin1Char(':'), QLatin1Char('_'));
+  name.remove(QChar(0));
+  while (name.contains(QLatin1String(".."))) name.replace(QLatin1String(".."), QLatin1String("."));
+  name = name.trimmed();
+  return name.isEmpty() ? QStringLiteral("untitled") : name;
+}
+
 void TWindow::doCommandSaveScreen() {
   if (gFrontWindow != this) return;
-  SaveScreenPicture(QDir::homePath() + QLatin1Char('/') + windowTitle(), [this] {
+  SaveScreenPicture(QDir::homePath() + QLatin1Char('/') + PictureNameOfWindowTitle(windowTitle()), [this] {
     QPixmap pixmap(width() & ~1, height() & ~1);
     pixmap.fill(Qt::transparent);
     render(&pixmap, QPoint(0, 0), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);

@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include "app/GeneralDialogs.h"
+#include "app/VersionText.h"
 #include "core/UserMessages.h"
 
 int gOurVersionNumberMajor = 0;
@@ -18,34 +19,16 @@ namespace {
 QString VersionString(const int v[3]) { return QStringLiteral("%1.%2.%3").arg(v[0]).arg(v[1]).arg(v[2]); }
 }  // namespace
 
-bool ParseVersionText(const QByteArray& text, int version[3]) {
-  if (text.size() > kMaxVersionTextBytes) return false;
-  int found = 0;
-  for (const QByteArray& raw : text.split('\n')) {
-    const QByteArray line = raw.trimmed();
-    if (line.isEmpty()) continue;
-    bool ok = false;
-    const int value = line.toInt(&ok);
-    if (!ok || found == 3) return false;
-    version[found++] = value;
-  }
-  return found == 3;
-}
-
-bool IsNewerRelease(const int running[3], const int newest[3]) {
-  if (newest[0] != running[0]) return false;
-  if (newest[1] != running[1]) return newest[1] > running[1];
-  return newest[2] > running[2];
-}
-
 void CheckVersionText(const QString& text, const QUrl& updatePage) {
+  const QByteArray bytes = text.toLatin1();
+  if (bytes.size() > kMaxVersionTextBytes) return;
+  const int running[3] = {gOurVersionNumberMajor, gOurVersionNumberMinor, gOurVersionNumberIncremental};
   int newest[3] = {0, 0, 0};
-  if (!ParseVersionText(text.toLatin1(), newest)) return;
+  const bool newer = ReadVersionText(bytes, running, newest);
   gLatestVersionNumberMajor = newest[0];
   gLatestVersionNumberMinor = newest[1];
   gLatestVersionNumberIncremental = newest[2];
-  const int running[3] = {gOurVersionNumberMajor, gOurVersionNumberMinor, gOurVersionNumberIncremental};
-  if (!IsNewerRelease(running, newest) || gHasNotifiedVersionUpdate) return;
+  if (!newer || gHasNotifiedVersionUpdate) return;
   gHasNotifiedVersionUpdate = true;
   const QString ours = VersionString(running), theirs = VersionString(newest);
   bool wanted;

@@ -25,21 +25,19 @@ inline constexpr int kMaxVersionTextBytes = 255;
 // Time allowed for the whole transfer.
 inline constexpr int kUpdateTransferTimeoutMs = 10000;
 
-// Three lines, each one integer (blank lines and surrounding blanks skipped),
-// at most 255 bytes in all; false for anything else.
-bool ParseVersionText(const QByteArray& text, int version[3]);
-// A newer minor or incremental release of the same major version.
-bool IsNewerRelease(const int running[3], const int newest[3]);
-// Compares the text with the running version; when it names a newer release,
-// tells the user once per run and opens updatePage when asked.
+// Reads the text (app/VersionText.h; a text over 255 bytes is no version text
+// and is not read), keeps the numbers read as the latest version, and when it
+// names a newer release tells the user once per run and opens updatePage when asked.
 void CheckVersionText(const QString& text, const QUrl& updatePage);
 // https://server + path, or an empty URL when the server is empty or not a plain host[:port].
 QUrl UpdateServerUrl(const QString& server, const QString& path);
 
 // The request itself stands on Qt Network, which the program loads only when a
 // check runs: the updatecheck folder installs the fetcher (a module of the
-// program). It sends the GET for the URL and compares the answer
-// (CheckVersionText); the object it returns owns the request.
+// program). It sends the GET for the URL; the object it returns owns the
+// request, emits finished(bool ok) and holds the answer in its property "text"
+// and the update page in "updatePage" (the application compares them:
+// TQuarvelApplication::checkVersion).
 using TUpdateFetcher = std::function<QObject*(const QUrl& url, QObject* parent)>;
 void SetUpdateFetcher(TUpdateFetcher fetcher);
 bool HasUpdateFetcher();

@@ -124,7 +124,9 @@ void TWindow::on_actionEditMenuAboutToShow() {
   DisableWithText("actionCopy_Atoms", "Copy Atoms");
   DisableWithText("actionPaste_Atoms", "Paste Atoms");
   DisableWithText("actionDeselectAllAtoms", "Deselect All Atoms");
-  Disable({"actionCreate_A_Precipitate", "actionCreate_B_Precipitate"});
+  // An interface window names its crystals here; other windows show the plain texts.
+  DisableWithText("actionCreate_A_Precipitate", "Create A Precipitate");
+  DisableWithText("actionCreate_B_Precipitate", "Create B Precipitate");
   DisableWithText("actionSelect_All", "Select All");
   Enable("actionLoad_Background_Image", false);
   DisableUnchecked("actionScale_Background_Image");

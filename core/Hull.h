@@ -28,6 +28,42 @@ class TShape;
 
 int* BuildTriangleIndexList(void* points, float multiplier, int count, int dim, int orientation, int* outCount);
 
+// The records the triangulation allocates from, each kind in blocks of 10,000
+// zero-filled records on a free list of its own (per thread; at most 10,000
+// blocks per kind). Their size follows the working dimension rdim = dim + 1 of
+// the triangulation that set it (4 until one has): a basis_s holds 32 + 16 rdim
+// bytes, a simplex 48 + 24 rdim.
+struct basis_s {
+  basis_s* next;    // free-list link
+  int ref_count;    // records sharing it; back to the free list at 0
+  int lscale;       // power-of-two scale applied to the difference vector
+  double sqa, sqb;  // squared lengths of the difference and orthogonal vectors
+  double vecs[8];   // rdim orthogonal, then rdim difference coordinates (only 2 rdim allocated)
+};
+struct simplex;
+struct neighbor {
+  const void* vert;  // a site, the point at infinity, or null
+  simplex* simp;     // the simplex across the facet opposite vert
+  basis_s* basis;
+};
+struct simplex {
+  simplex* next;     // free-list link
+  int visit;         // the last search that visited it
+  basis_s* normal;   // the facet normal, made on demand
+  neighbor peak;     // null vert: a facet of the hull
+  neighbor neigh[4];  // per facet vertex (only rdim allocated)
+};
+// make != 0: one new block threaded onto the front of the free list, lowest
+// address first; the new head (null when no block can be had). make == 0:
+// every block freed, the list emptied; null.
+simplex* new_block_simplex(int make);
+void free_simplex_storage();
+basis_s* new_block_basis_s(int make);
+void free_basis_s_storage();
+// Bytes of one record of each kind for the working dimension now set.
+int SimplexRecordSize();
+int BasisRecordSize();
+
 struct Point3F {
   double x = 0, y = 0, z = 0;
   Point3F* prev = nullptr;

@@ -4,16 +4,20 @@
 // facet, that is a Delaunay simplex. The hull grows one point at a time: the facets
 // the new point sees are replaced by facets joining it to their horizon.
 //
-// Orientation signs are exact: a double determinant decides when it clearly exceeds
-// its rounding bound, and a fixed-width integer determinant decides otherwise.
+// Orientation signs are exact: the facet's normal in doubles decides when the
+// result clearly exceeds its rounding bound, and a fixed-width integer determinant
+// decides otherwise. Facets are simplex records and their normals basis_s records,
+// both from the free lists of core/Hull.h, released when the triangulation ends.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <new>
 #include <vector>
 
 #include "core/Hull.h"
@@ -167,21 +171,84 @@ void detDouble(const double (*m)[kMax], int n, int row, unsigned used, double& d
 
 // ---- the hull ---------------------------------------------------------------------
 
-constexpr int kInfinity = -1;
-constexpr int kNoVertex = INT32_MIN;  // never a site nor kInfinity
-
 struct Site {
   int64_t c[3] = {0, 0, 0};
   __int128 w = 0;
 };
 
-struct Facet {
-  std::array<int, 4> v{};   // vertex site numbers (kInfinity for the point at infinity)
-  std::array<int, 4> nb{};  // the facet across the ridge opposite v[i]
-  bool alive = true;
-  int seen = -1;  // last insertion that tested it
-  bool visible = false;
+// ---- record storage ------------------------------------------------------------------
+
+constexpr int kRecordsPerBlock = 10000;
+constexpr int kMaxBlocks = 10000;
+
+// One free list of fixed-size records in blocks, per thread.
+struct RecordStore {
+  std::vector<char*> blocks;  // at most kMaxBlocks
+  void* head = nullptr;
+
+  // A new zero-filled block on the front of the list, lowest address first.
+  void* grow(size_t size) {
+    if (blocks.size() >= static_cast<size_t>(kMaxBlocks)) return nullptr;
+    char* block = static_cast<char*>(std::calloc(kRecordsPerBlock, size));
+    if (!block) return nullptr;
+    try {
+      blocks.push_back(block);
+    } catch (const std::bad_alloc&) {
+      std::free(block);
+      return nullptr;
+    }
+    for (int i = 0; i < kRecordsPerBlock; ++i) {
+      void* next = i + 1 < kRecordsPerBlock ? block + size * (i + 1) : head;
+      std::memcpy(block + size * i, &next, sizeof next);
+    }
+    head = block;
+    return head;
+  }
+  void release() {
+    for (char* block : blocks) std::free(block);
+    blocks.clear();
+    blocks.shrink_to_fit();
+    head = nullptr;
+  }
+  ~RecordStore() { release(); }
 };
+
+thread_local RecordStore gSimplexStore, gBasisStore;
+thread_local int gRecordDimension = 4;  // rdim of the records being handed out
+
+size_t SimplexSize() { return 48 + 24 * static_cast<size_t>(gRecordDimension); }
+size_t BasisSize() { return 32 + 16 * static_cast<size_t>(gRecordDimension); }
+
+// Takes a record from the head of its list (a new block when it is empty),
+// zero-filled; null when no memory is left.
+simplex* TakeSimplex() {
+  if (!gSimplexStore.head && !new_block_simplex(1)) return nullptr;
+  auto* s = static_cast<simplex*>(gSimplexStore.head);
+  gSimplexStore.head = s->next;
+  std::memset(static_cast<void*>(s), 0, SimplexSize());
+  return s;
+}
+
+basis_s* TakeBasis() {
+  if (!gBasisStore.head && !new_block_basis_s(1)) return nullptr;
+  auto* b = static_cast<basis_s*>(gBasisStore.head);
+  gBasisStore.head = b->next;
+  std::memset(static_cast<void*>(b), 0, BasisSize());
+  b->ref_count = 1;
+  return b;
+}
+
+void GiveBackBasis(basis_s* b) {
+  if (!b || --b->ref_count > 0) return;
+  b->next = static_cast<basis_s*>(gBasisStore.head);
+  gBasisStore.head = b;
+}
+
+// ---- the hull ---------------------------------------------------------------------
+
+// The point at infinity, straight above every site.
+const char kInfinitySite = 0;
+constexpr const void* kInfinity = &kInfinitySite;
 
 class LiftedHull {
  public:
@@ -189,34 +256,50 @@ class LiftedHull {
 
   // Builds the hull; false when the points span fewer than dim dimensions.
   bool build() {
-    std::vector<int> simplex;
-    if (!initialSimplex(simplex)) return false;
-    makeInitial(simplex);
+    std::vector<int> simplexSites;
+    if (!initialSimplex(simplexSites)) return false;
+    if (!makeInitial(simplexSites)) return false;
     std::vector<bool> used(sites_.size(), false);
-    for (int s : simplex) used[s] = true;
+    for (int s : simplexSites) used[s] = true;
     std::vector<int> order;
     for (int i = 0; i < static_cast<int>(sites_.size()); ++i)
       if (!used[i]) order.push_back(i);
     spatialOrder(order);
-    for (int i : order) insert(i);
+    for (int i : order) {
+      insert(i);
+      if (outOfMemory_ || broken_) return false;
+    }
     return true;
   }
 
-  // Calls visit with the vertex numbers of every facet without the point at infinity.
+  // Calls visit with the site numbers of every hull facet without the point at infinity.
   template <class Visit>
   void lowerFacets(Visit visit) const {
-    for (const Facet& f : facets_) {
-      if (!f.alive) continue;
+    for (const simplex* f : facets_) {
+      if (f->peak.vert) continue;  // replaced: no longer on the hull
+      std::array<int, 4> v{};
       bool finite = true;
-      for (int i = 0; i < r_; ++i)
-        if (f.v[i] < 0) finite = false;
-      if (finite) visit(f.v);
+      for (int i = 0; i < r_; ++i) {
+        v[i] = siteNumber(f->neigh[i].vert);
+        if (v[i] < 0) finite = false;
+      }
+      if (finite) visit(v);
     }
   }
 
+  bool broken_ = false;
+  bool outOfMemory_ = false;
+
  private:
-  void row(int site, double* out, Big* exact) const {
-    if (site == kInfinity) {
+  int siteNumber(const void* vert) const {
+    if (vert == kInfinity) return -1;
+    if (!vert) return -2;
+    return static_cast<int>(static_cast<const Site*>(vert) - sites_.data());
+  }
+  const void* vertOf(int site) const { return site < 0 ? kInfinity : &sites_[site]; }
+
+  void row(const void* vert, double* out, Big* exact) const {
+    if (vert == kInfinity) {
       for (int k = 0; k < dim_; ++k) {
         out[k] = 0;
         if (exact) exact[k] = Big();
@@ -229,7 +312,7 @@ class LiftedHull {
       }
       return;
     }
-    const Site& s = sites_[site];
+    const Site& s = *static_cast<const Site*>(vert);
     for (int k = 0; k < dim_; ++k) {
       out[k] = static_cast<double>(s.c[k]);
       if (exact) exact[k] = Big::from(s.c[k]);
@@ -242,19 +325,75 @@ class LiftedHull {
     }
   }
 
-  // Sign of the determinant of the homogeneous rows of the r facet vertices and q.
-  int orient(const std::array<int, 4>& v, int q) const {
-    int n = r_ + 1;
+  // The lifted difference q - v, exact in integers, then as doubles (r values).
+  void difference(const Site& q, const Site& v, double* out) const {
+    for (int k = 0; k < dim_; ++k) out[k] = static_cast<double>(q.c[k] - v.c[k]);
+    out[dim_] = static_cast<double>(q.w - v.w);
+  }
+
+  // Sign of the determinant of the homogeneous rows of the facet's r vertices and q.
+  int orientExact(const simplex* f, const void* q) const {
+    const int n = r_ + 1;
     double m[kMax][kMax];
-    for (int i = 0; i < r_; ++i) row(v[i], m[i], nullptr);
-    row(q, m[r_], nullptr);
-    double det, perm;
-    detDouble(m, n, 0, 0, det, perm);
-    if (std::fabs(det) > perm * 1e-12) return det > 0 ? 1 : -1;
     Big e[kMax][kMax];
-    for (int i = 0; i < r_; ++i) row(v[i], m[i], e[i]);
+    for (int i = 0; i < r_; ++i) row(f->neigh[i].vert, m[i], e[i]);
     row(q, m[r_], e[r_]);
     return detExact(e, n, 0, 0).sign();
+  }
+
+  // The normal of a finite facet, kept in a basis record: the cofactors of the
+  // last row of the r x r matrix of lifted differences to its first vertex (the
+  // orthogonal vector) and the permanents of their minors (the difference
+  // vector: the error scale of each cofactor). Null for a facet on the point at
+  // infinity, and when no record can be had.
+  basis_s* normalOf(simplex* f) {
+    if (f->normal) return f->normal;
+    for (int i = 0; i < r_; ++i)
+      if (f->neigh[i].vert == kInfinity) return nullptr;
+    basis_s* b = TakeBasis();
+    if (!b) return nullptr;
+    double diff[kMax][kMax];
+    const Site& v0 = *static_cast<const Site*>(f->neigh[0].vert);
+    for (int i = 1; i < r_; ++i) difference(*static_cast<const Site*>(f->neigh[i].vert), v0, diff[i - 1]);
+    const int rows = r_ - 1;  // the minors are rows x rows
+    for (int j = 0; j < r_; ++j) {
+      double minor[kMax][kMax];
+      for (int i = 0; i < rows; ++i)
+        for (int c = 0, k = 0; c < r_; ++c)
+          if (c != j) minor[i][k++] = diff[i][c];
+      double det = 0, perm = 0;
+      detDouble(minor, rows, 0, 0, det, perm);
+      b->vecs[j] = ((rows + j) & 1) ? -det : det;
+      b->vecs[r_ + j] = perm;
+    }
+    double sqa = 0, sqb = 0;
+    for (int j = 0; j < r_; ++j) {
+      sqb += b->vecs[j] * b->vecs[j];
+      sqa += b->vecs[r_ + j] * b->vecs[r_ + j];
+    }
+    b->sqa = sqa;
+    b->sqb = sqb;
+    f->normal = b;
+    return b;
+  }
+
+  // Whether q lies strictly on the outer side of facet f: the sign of the
+  // homogeneous determinant, first from the facet normal in doubles when it
+  // clearly exceeds its rounding bound, else exactly.
+  bool sees(simplex* f, int q) {
+    const void* qv = vertOf(q);
+    if (const basis_s* b = normalOf(f)) {
+      double dq[kMax];
+      difference(sites_[q], *static_cast<const Site*>(f->neigh[0].vert), dq);
+      double d = 0, scale = 0;
+      for (int j = 0; j < r_; ++j) {
+        d += dq[j] * b->vecs[j];
+        scale += std::fabs(dq[j]) * b->vecs[r_ + j];
+      }
+      // The homogeneous determinant is (-1)^r times this one.
+      if (std::fabs(d) > scale * 1e-12) return ((r_ & 1) ? -d : d) > 0;
+    }
+    return orientExact(f, qv) > 0;
   }
 
   // Sites along a Z-order curve, so that each new site tends to lie near the last one
@@ -274,9 +413,9 @@ class LiftedHull {
     int spanBits = 0;
     while (spanBits < 64 && (span >> spanBits) != 0) ++spanBits;
     const int shift = std::max(0, spanBits - bits);
-    auto key = [&](int i) {
+    auto zKey = [&](int i) {
       uint64_t code = 0;
-      uint64_t u[3];
+      uint64_t u[3] = {0, 0, 0};
       for (int k = 0; k < dim_; ++k) u[k] = static_cast<uint64_t>(sites_[i].c[k] - low[k]) >> shift;
       for (int b = bits - 1; b >= 0; --b)
         for (int k = 0; k < dim_; ++k) code = (code << 1) | ((u[k] >> b) & 1u);
@@ -284,21 +423,21 @@ class LiftedHull {
     };
     std::vector<std::pair<uint64_t, int>> keyed;
     keyed.reserve(order.size());
-    for (int i : order) keyed.push_back({key(i), i});
+    for (int i : order) keyed.push_back({zKey(i), i});
     std::sort(keyed.begin(), keyed.end());
     for (size_t k = 0; k < order.size(); ++k) order[k] = keyed[k].second;
   }
 
   // dim + 1 sites whose projections are affinely independent, earliest first.
-  bool initialSimplex(std::vector<int>& simplex) {
+  bool initialSimplex(std::vector<int>& chosen) {
     int n = static_cast<int>(sites_.size());
     if (n < dim_ + 1) return false;
-    simplex.assign(1, 0);
-    for (int i = 1; i < n && static_cast<int>(simplex.size()) < dim_ + 1; ++i) {
-      simplex.push_back(i);
-      if (!independent(simplex)) simplex.pop_back();
+    chosen.assign(1, 0);
+    for (int i = 1; i < n && static_cast<int>(chosen.size()) < dim_ + 1; ++i) {
+      chosen.push_back(i);
+      if (!independent(chosen)) chosen.pop_back();
     }
-    return static_cast<int>(simplex.size()) == dim_ + 1;
+    return static_cast<int>(chosen.size()) == dim_ + 1;
   }
 
   // Whether the differences to the first site have full rank (exact).
@@ -326,42 +465,58 @@ class LiftedHull {
     return !detExact(a, 3, 0, 0).isZero();
   }
 
-  void makeInitial(const std::vector<int>& simplex) {
-    std::vector<int> all = simplex;
+  simplex* newFacet() {
+    simplex* f = TakeSimplex();
+    if (!f) {
+      outOfMemory_ = true;
+      return nullptr;
+    }
+    facets_.push_back(f);
+    return f;
+  }
+
+  bool makeInitial(const std::vector<int>& chosen) {
+    std::vector<const void*> all;
+    for (int s : chosen) all.push_back(vertOf(s));
     all.push_back(kInfinity);  // r + 1 vertices
-    int count = r_ + 1;
+    const int count = r_ + 1;
+    std::vector<simplex*> made;
     for (int omit = 0; omit < count; ++omit) {
-      Facet f;
+      simplex* f = newFacet();
+      if (!f) return false;
       int k = 0;
       for (int i = 0; i < count; ++i)
-        if (i != omit) f.v[k++] = all[i];
-      if (orient(f.v, all[omit]) > 0) std::swap(f.v[0], f.v[1]);
-      facets_.push_back(f);
+        if (i != omit) f->neigh[k++].vert = all[i];
+      if (orientExact(f, all[omit]) > 0) std::swap(f->neigh[0].vert, f->neigh[1].vert);
+      made.push_back(f);
     }
-    std::vector<int> ids(count);
-    for (int i = 0; i < count; ++i) ids[i] = i;
-    link(ids);
+    return link(made);
   }
 
   // Joins the facets of the list across their shared ridges, passing over the ridge
   // opposite `skip` (a new facet is linked there already). False when a ridge is
   // left without a partner.
-  bool link(const std::vector<int>& ids, int skip = kNoVertex) {
-    std::map<std::array<int, 3>, std::pair<int, int>> open;
-    for (int id : ids) {
+  bool link(const std::vector<simplex*>& list, const void* skip = nullptr) {
+    // A ridge by the sorted addresses of its (at most three) vertices.
+    std::map<std::array<const void*, 3>, std::pair<simplex*, int>> open;
+    for (simplex* f : list) {
       for (int slot = 0; slot < r_; ++slot) {
-        if (facets_[id].v[slot] == skip) continue;
-        std::array<int, 3> key{INT32_MIN, INT32_MIN, INT32_MIN};
+        if (skip && f->neigh[slot].vert == skip) continue;
+        std::array<const void*, 3> ridge{nullptr, nullptr, nullptr};
         int k = 0;
-        for (int i = 0; i < r_; ++i)
-          if (i != slot) key[k++] = facets_[id].v[i];
-        std::sort(key.begin(), key.begin() + k);
-        auto it = open.find(key);
+        for (int i = 0; i < r_ && k < 3; ++i)
+          if (i != slot) ridge[k++] = f->neigh[i].vert;
+        // At most three entries: sorted in place, no general sort over a bound the
+        // compiler cannot see.
+        auto less = std::less<const void*>();
+        for (int i = 1; i < k; ++i)
+          for (int j = i; j > 0 && less(ridge[j], ridge[j - 1]); --j) std::swap(ridge[j], ridge[j - 1]);
+        auto it = open.find(ridge);
         if (it == open.end()) {
-          open[key] = {id, slot};
+          open[ridge] = {f, slot};
         } else {
-          facets_[id].nb[slot] = it->second.first;
-          facets_[it->second.first].nb[it->second.second] = id;
+          f->neigh[slot].simp = it->second.first;
+          it->second.first->neigh[it->second.second].simp = f;
           open.erase(it);
         }
       }
@@ -370,69 +525,98 @@ class LiftedHull {
   }
 
   void insert(int p) {
-    // The facets p sees form a connected region: find one, then spread.
-    int start = -1;
-    for (int i = static_cast<int>(facets_.size()) - 1; i >= 0; --i) {
-      Facet& f = facets_[i];
-      if (!f.alive) continue;
-      f.seen = p;
-      f.visible = orient(f.v, p) > 0;
-      if (f.visible) {
-        start = i;
+    const int mark = p + 2;
+    const void* pv = vertOf(p);
+    // The facets p sees form a connected region: find one, then spread. A seen
+    // facet takes p as its peak, which takes it off the hull.
+    simplex* start = nullptr;
+    for (size_t i = facets_.size(); i-- > 0;) {
+      simplex* f = facets_[i];
+      if (f->peak.vert) continue;
+      f->visit = mark;
+      if (sees(f, p)) {
+        f->peak.vert = pv;
+        start = f;
         break;
       }
     }
-    if (start < 0) return;  // inside, or a repeated point
+    if (!start) return;  // inside, or a repeated point
 
-    std::vector<int> visible{start}, stack{start};
+    std::vector<simplex*> visible{start}, stack{start};
     while (!stack.empty()) {
-      int id = stack.back();
+      simplex* f = stack.back();
       stack.pop_back();
       for (int slot = 0; slot < r_; ++slot) {
-        int g = facets_[id].nb[slot];
-        Facet& n = facets_[g];
-        if (n.seen != p) {
-          n.seen = p;
-          n.visible = orient(n.v, p) > 0;
-          if (n.visible) {
-            visible.push_back(g);
-            stack.push_back(g);
+        simplex* n = f->neigh[slot].simp;
+        if (!n) {
+          broken_ = true;
+          return;
+        }
+        if (n->visit != mark) {
+          n->visit = mark;
+          if (sees(n, p)) {
+            n->peak.vert = pv;
+            visible.push_back(n);
+            stack.push_back(n);
           }
         }
       }
     }
 
-    std::vector<int> created;
-    for (int id : visible) {
+    std::vector<simplex*> created;
+    for (simplex* f : visible) {
       for (int slot = 0; slot < r_; ++slot) {
-        int g = facets_[id].nb[slot];
-        if (facets_[g].visible && facets_[g].seen == p) continue;
-        Facet f;
-        f.v = facets_[id].v;
-        f.v[slot] = p;  // same position keeps the orientation
-        f.nb[slot] = g;
-        int newId = static_cast<int>(facets_.size());
+        simplex* g = f->neigh[slot].simp;
+        if (g->visit == mark && g->peak.vert == pv) continue;  // seen too: no horizon here
+        simplex* n = newFacet();
+        if (!n) return;
+        for (int i = 0; i < r_; ++i) n->neigh[i].vert = f->neigh[i].vert;
+        n->neigh[slot].vert = pv;  // same position keeps the orientation
+        n->neigh[slot].simp = g;
+        n->peak.simp = f;
         for (int k = 0; k < r_; ++k)
-          if (facets_[g].nb[k] == id) facets_[g].nb[k] = newId;
-        facets_.push_back(f);
-        created.push_back(newId);
+          if (g->neigh[k].simp == f) g->neigh[k].simp = n;
+        created.push_back(n);
       }
     }
-    for (int id : visible) facets_[id].alive = false;
-    if (!link(created, p)) broken_ = true;
+    // The seen facets' normals are not needed again.
+    for (simplex* f : visible) {
+      GiveBackBasis(f->normal);
+      f->normal = nullptr;
+    }
+    if (!link(created, pv)) broken_ = true;
   }
 
- public:
-  bool broken_ = false;
-
- private:
   std::vector<Site> sites_;
-  std::vector<Facet> facets_;
+  std::vector<simplex*> facets_;  // every facet made, in order
   int dim_;
   int r_;
 };
 
 }  // namespace
+
+simplex* new_block_simplex(int make) {
+  if (!make) {
+    gSimplexStore.release();
+    return nullptr;
+  }
+  return static_cast<simplex*>(gSimplexStore.grow(SimplexSize()));
+}
+
+void free_simplex_storage() { new_block_simplex(0); }
+
+basis_s* new_block_basis_s(int make) {
+  if (!make) {
+    gBasisStore.release();
+    return nullptr;
+  }
+  return static_cast<basis_s*>(gBasisStore.grow(BasisSize()));
+}
+
+void free_basis_s_storage() { new_block_basis_s(0); }
+
+int SimplexRecordSize() { return static_cast<int>(SimplexSize()); }
+int BasisRecordSize() { return static_cast<int>(BasisSize()); }
 
 int* BuildTriangleIndexList(void* points, float multiplier, int count, int dim, int orientation, int* outCount) {
   *outCount = 0;
@@ -460,17 +644,32 @@ int* BuildTriangleIndexList(void* points, float multiplier, int count, int dim, 
     }
   }
 
-  LiftedHull lifted(std::move(sites), dim);
+  // The records of an earlier triangulation (of another dimension, say) go first.
+  free_simplex_storage();
+  free_basis_s_storage();
+  gRecordDimension = dim + 1;
   std::vector<int> out;
-  if (lifted.build()) {
-    lifted.lowerFacets([&](const std::array<int, 4>& v) {
-      out.push_back(v[0]);
-      out.push_back(v[1]);
-      out.push_back(v[2]);
-    });
+  bool broken = false, outOfMemory = false;
+  {
+    LiftedHull lifted(std::move(sites), dim);
+    if (lifted.build()) {
+      lifted.lowerFacets([&](const std::array<int, 4>& v) {
+        out.push_back(v[0]);
+        out.push_back(v[1]);
+        out.push_back(v[2]);
+      });
+    }
+    broken = lifted.broken_;
+    outOfMemory = lifted.outOfMemory_;
   }
-  if (lifted.broken_) {
+  free_simplex_storage();
+  free_basis_s_storage();
+  if (broken) {
     Report("Triangulation: the hull lost a neighbour link; no triangles made.\n");
+    return nullptr;
+  }
+  if (outOfMemory) {
+    Report("Triangulation: not enough memory for the hull of these points; no triangles made.\n");
     return nullptr;
   }
 

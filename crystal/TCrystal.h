@@ -35,6 +35,10 @@
 class TCoordinationShape;
 class TStrandelDataRec;
 class CrystalStructureData;
+class TCrystalStructureData;
+struct AtomSite;
+struct SymmetryOperation;
+struct UnitCell;
 class TUnitCell;
 class TSelectionVolume;
 class TSelectionArea;
@@ -170,6 +174,9 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   explicit TCrystal(TStrandelDataRec* record);
   explicit TCrystal(PDBStructure* structure);
   explicit TCrystal(const CrystalStructureData& data);
+  // From a record of the line-oriented CIF reader: as from a downloaded record,
+  // but the view extent is the cell and the display starts along [0 0 1].
+  explicit TCrystal(const TCrystalStructureData& data);
   // From atoms in Cartesian Angstrom (a builder's output, array new): a P1
   // crystal whose orthogonal cell is their bounding box widened by 2 A on each
   // side; the array becomes the basis (made fractional in place) and must not
@@ -609,6 +616,9 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // The start of a constructor that fills everything itself: the default
   // crystal's arrays go, the fields are reset, a fresh operator array waits.
   void StartFromNothing();
+  // Cell, basis (known elements only) and operator texts of a structure record.
+  void TakeStructureRecord(const UnitCell& cell, const QList<AtomSite>& sites,
+                           const QList<SymmetryOperation>& operations, int spaceGroupNumber);
   // The walk of both polyhedron searches; onlyNewPairs picks the second's rules.
   void SearchCoordinationShapes(bool onlyNewPairs);
   // Copies record shapes to screen atoms without one; true when any record has one.

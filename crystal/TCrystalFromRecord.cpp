@@ -237,14 +237,28 @@ TCrystal::TCrystal(PDBStructure* structure) : TCrystal() {
 
 TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
   StartFromNothing();
+  TakeStructureRecord(data.unitCell, data.allAtoms, data.symmetryOperations, data.spaceGroupNumber);
+  CompleteFromSource(kTypeInSourceOrder | kComputedCosines | kIdentityRotation | kStartsModified | kNoBonds);
+}
 
-  a = data.unitCell.a, b = data.unitCell.b, c = data.unitCell.c;
-  alpha = data.unitCell.alpha, beta = data.unitCell.beta, gamma = data.unitCell.gamma;
+TCrystal::TCrystal(const TCrystalStructureData& data) : TCrystal() {
+  StartFromNothing();
+  TakeStructureRecord(data.unitCell, data.allAtoms, data.symmetryOperations, data.spaceGroupNumber);
+  viewExtent[0] = static_cast<float>(a);
+  viewExtent[1] = static_cast<float>(b);
+  viewExtent[2] = static_cast<float>(c);
+  CompleteFromSource(kTypeInSourceOrder | kComputedCosines | kStartsModified | kNoBonds);
+}
+
+void TCrystal::TakeStructureRecord(const UnitCell& cell, const QList<AtomSite>& sites,
+                                   const QList<SymmetryOperation>& operations, int spaceGroupNumber) {
+  a = cell.a, b = cell.b, c = cell.c;
+  alpha = cell.alpha, beta = cell.beta, gamma = cell.gamma;
 
   // Sites whose element is not known are left out; the user is told which.
   std::vector<TAtom> atoms;
   QStringList unknown;
-  for (const AtomSite& site : data.allAtoms) {
+  for (const AtomSite& site : sites) {
     TAtom atom;
     const int z = atomno(site.typeSymbol.toLatin1().constData());
     if (z < 1 || z > 92) {
@@ -267,12 +281,12 @@ TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
 
   // Operators from their texts; without any, or with too many or too long
   // texts, the identity alone.
-  spaceGroup = static_cast<short>(data.spaceGroupNumber >= 1 && data.spaceGroupNumber <= 230 ? data.spaceGroupNumber : 1);
+  spaceGroup = static_cast<short>(spaceGroupNumber >= 1 && spaceGroupNumber <= 230 ? spaceGroupNumber : 1);
   numSymops = 0;
-  bool fits = data.symmetryOperations.size() <= kMaxSymops;
-  for (const SymmetryOperation& op : data.symmetryOperations) fits = fits && op.operation.toLatin1().size() < kSymopTextSize;
+  bool fits = operations.size() <= kMaxSymops;
+  for (const SymmetryOperation& op : operations) fits = fits && op.operation.toLatin1().size() < kSymopTextSize;
   if (fits) {
-    for (const SymmetryOperation& op : data.symmetryOperations) {
+    for (const SymmetryOperation& op : operations) {
       const QByteArray text = op.operation.toLatin1();
       std::memcpy(symopTexts[numSymops], text.constData(), static_cast<size_t>(text.size()) + 1);
       ++numSymops;
@@ -285,8 +299,6 @@ TCrystal::TCrystal(const CrystalStructureData& data) : TCrystal() {
     numSymops = 1;
     std::strcpy(symopTexts[0], "x,y,z");
   }
-
-  CompleteFromSource(kTypeInSourceOrder | kComputedCosines | kIdentityRotation | kStartsModified | kNoBonds);
 }
 
 TCrystal* CrystalStructureData::createCrystal() const {

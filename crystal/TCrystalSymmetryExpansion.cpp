@@ -179,7 +179,9 @@ class NearHeadFilter {
     for (long from = 0; from < count; from += kBatch) {
       const long n = std::min(kBatch, count - from);
       for (long b = 0; b < n; ++b) {
-        uint64_t keys[8];
+        // A head that is not a number has no corners: its keys stay 0 and are
+        // only hashed for the prefetch, never used.
+        uint64_t keys[8] = {};
         usable[b] = cubes.Corners(&heads[3 * (from + b)], reach, keys);
         for (int c = 0; c < 8; ++c) hashes[b][c] = Scramble(keys[c]) & mask;
         __builtin_prefetch(&bits[hashes[b][0] >> 6], 1);

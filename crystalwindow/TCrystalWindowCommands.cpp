@@ -286,6 +286,7 @@ void TCrystalWindow::doCommandCreateBrillouinZone() {
   window->AddObject(zone);
   zone->setCenter(static_cast<float>(window->width() / 2), static_cast<float>(window->height() / 2), 0);
   window->show();
+  AddWindowToWindowsMenu(window);
 }
 
 void TCrystalWindow::doCommandCreateCrystalFromAtomsInSelection() {

@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
+#include "core/ElementTables.h"
 #include "dbsearch/DatabaseConfig.h"
 
 namespace DatabaseAnswers {
@@ -124,8 +126,101 @@ QStringList SplitElementList(const QString& text) {
   return out;
 }
 
-QString OptimadeFilter(const QStringList& required, const QStringList& excluded) {
+bool ReadChemicalFormula(const QString& text, QList<TFormulaCount>* counts, QString* why) {
+  auto fail = [&](const QString& reason) {
+    if (why) *why = reason;
+    if (counts) counts->clear();
+    return false;
+  };
+  QList<TFormulaCount> out;
+  // One frame per open bracket: where its elements start in `out`.
+  QList<int> open;
+  const QString f = text.trimmed();
+  qsizetype i = 0;
+  auto readCount = [&](long long* value) -> bool {
+    qsizetype start = i;
+    long long v = 0;
+    while (i < f.size() && f[i].isDigit()) {
+      v = v * 10 + f[i].digitValue();
+      if (v > 1000000) return false;
+      ++i;
+    }
+    *value = i == start ? 1 : v;
+    return true;
+  };
+  if (f.isEmpty()) return fail(QStringLiteral("the formula is empty"));
+  while (i < f.size()) {
+    const QChar ch = f[i];
+    if (ch.isSpace()) {
+      ++i;
+    } else if (ch == QLatin1Char('(') || ch == QLatin1Char('[')) {
+      open.append(static_cast<int>(out.size()));
+      ++i;
+    } else if (ch == QLatin1Char(')') || ch == QLatin1Char(']')) {
+      if (open.isEmpty()) return fail(QStringLiteral("a closing bracket has no opening one"));
+      ++i;
+      long long m = 1;
+      if (!readCount(&m) || m == 0) return fail(QStringLiteral("a bracket's count is 0 or too large"));
+      const int from = open.takeLast();
+      for (int k = from; k < out.size(); ++k) out[k].count *= m;
+    } else if (ch.isUpper() && ch.unicode() < 128) {
+      QString symbol(ch);
+      ++i;
+      if (i < f.size() && f[i].isLower() && f[i].unicode() < 128) symbol += f[i++];
+      bool known = false;
+      for (int z = 1; z <= kElementSymbolCount && !known; ++z) known = symbol == QLatin1String(ElementSymbol(z));
+      if (!known) return fail(QStringLiteral("\"%1\" is no element").arg(symbol));
+      long long n = 1;
+      if (!readCount(&n) || n == 0) return fail(QStringLiteral("the count of %1 is 0 or too large").arg(symbol));
+      out.append({symbol, n});
+    } else {
+      return fail(QStringLiteral("\"%1\" cannot stand in a formula").arg(ch));
+    }
+  }
+  if (!open.isEmpty()) return fail(QStringLiteral("a bracket is not closed"));
+  if (out.isEmpty()) return fail(QStringLiteral("the formula names no element"));
+  // Each element once, in order of first appearance, then reduced.
+  QList<TFormulaCount> merged;
+  for (const TFormulaCount& c : out) {
+    auto it = std::find_if(merged.begin(), merged.end(), [&](const TFormulaCount& m) { return m.element == c.element; });
+    if (it == merged.end()) merged.append(c);
+    else it->count += c.count;
+  }
+  long long g = 0;
+  for (const TFormulaCount& c : merged) g = std::gcd(g, c.count);
+  for (TFormulaCount& c : merged) c.count /= g;
+  if (counts) *counts = merged;
+  if (why) why->clear();
+  return true;
+}
+
+namespace {
+QString WriteFormula(QList<TFormulaCount> counts, bool hill, const QString& separator) {
+  const bool carbon =
+      hill && std::any_of(counts.begin(), counts.end(), [](const TFormulaCount& c) { return c.element == "C"; });
+  auto rank = [&](const TFormulaCount& c) {
+    if (carbon && c.element == QLatin1String("C")) return 0;
+    if (carbon && c.element == QLatin1String("H")) return 1;
+    return 2;
+  };
+  std::sort(counts.begin(), counts.end(), [&](const TFormulaCount& x, const TFormulaCount& y) {
+    if (rank(x) != rank(y)) return rank(x) < rank(y);
+    return x.element < y.element;
+  });
   QStringList parts;
+  for (const TFormulaCount& c : counts)
+    parts << (c.count == 1 ? c.element : c.element + QString::number(c.count));
+  return parts.join(separator);
+}
+}  // namespace
+
+QString OptimadeReducedFormula(const QList<TFormulaCount>& counts) { return WriteFormula(counts, false, QString()); }
+
+QString CodHillFormula(const QList<TFormulaCount>& counts) { return WriteFormula(counts, true, QStringLiteral(" ")); }
+
+QString OptimadeFilter(const QStringList& required, const QStringList& excluded, const QString& reducedFormula) {
+  QStringList parts;
+  if (!reducedFormula.isEmpty()) parts << QStringLiteral("chemical_formula_reduced=") + Quoted(reducedFormula);
   if (!required.isEmpty()) {
     QStringList clauses;
     for (const QString& e : required) clauses << QStringLiteral("elements HAS ") + Quoted(e);
@@ -140,10 +235,11 @@ QString OptimadeFilter(const QStringList& required, const QStringList& excluded)
 }
 
 QUrlQuery CodSearchQuery(const QStringList& required, const QStringList& excluded, const QString& id,
-                         const QString& author, int limit) {
+                         const QString& author, int limit, const QString& hillFormula) {
   QUrlQuery q;
   for (int i = 0; i < required.size() && i < 8; ++i) q.addQueryItem(QStringLiteral("el%1").arg(i + 1), required[i]);
   for (int i = 0; i < excluded.size() && i < 4; ++i) q.addQueryItem(QStringLiteral("nel%1").arg(i + 1), excluded[i]);
+  if (!hillFormula.isEmpty()) q.addQueryItem(QStringLiteral("formula"), hillFormula);
   if (!id.trimmed().isEmpty()) q.addQueryItem(QStringLiteral("id"), id.trimmed());
   if (!author.trimmed().isEmpty()) q.addQueryItem(QStringLiteral("author"), author.trimmed());
   if (limit >= 0) q.addQueryItem(QStringLiteral("limit"), QString::number(limit));

@@ -24,13 +24,32 @@ extern const char* const kLongResponseFields;
 // blank item stays as an empty text).
 QStringList SplitElementList(const QString& text);
 
-// The OPTIMADE filter of required and excluded elements; "nelements<=5" when
-// both are empty. Quotes and backslashes in an element are escaped.
-QString OptimadeFilter(const QStringList& required, const QStringList& excluded);
+// A chemical formula as typed ("TiO2", "Ti O2", "Ca(OH)2", "C8H10N4O2"): each
+// element with its count, in order of first appearance, counts reduced by
+// their greatest common divisor. False, with the reason in *why, for a text
+// that is no formula (an unknown element, a count of 0, unbalanced brackets).
+struct TFormulaCount {
+  QString element;
+  long long count = 0;
+};
+bool ReadChemicalFormula(const QString& text, QList<TFormulaCount>* counts, QString* why = nullptr);
+// The reduced formula as OPTIMADE's chemical_formula_reduced writes it:
+// elements in alphabetical order, a count of 1 left out ("O2Ti").
+QString OptimadeReducedFormula(const QList<TFormulaCount>& counts);
+// The formula as the COD searches it: Hill order (C, H, then alphabetical;
+// alphabetical without carbon), elements apart ("O2 Ti", "C8 H10 N4 O2").
+QString CodHillFormula(const QList<TFormulaCount>& counts);
 
-// The COD search query: el1..el8, nel1..nel4, id, author, limit (limit < 0: none).
+// The OPTIMADE filter of required and excluded elements and a reduced formula
+// (OptimadeReducedFormula); "nelements<=5" when all are empty. Quotes and
+// backslashes in an element are escaped.
+QString OptimadeFilter(const QStringList& required, const QStringList& excluded,
+                       const QString& reducedFormula = QString());
+
+// The COD search query: el1..el8, nel1..nel4, formula (CodHillFormula), id,
+// author, limit (limit < 0: none).
 QUrlQuery CodSearchQuery(const QStringList& required, const QStringList& excluded, const QString& id,
-                         const QString& author, int limit);
+                         const QString& author, int limit, const QString& hillFormula = QString());
 
 // The OPTIMADE page limit for an endpoint asked for n results.
 int OptimadePageLimit(const QString& url, int n);

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "app/QuestionTitle.h"
 #include "core/UserMessages.h"
 
 namespace MaterialsProjectCredentials {
@@ -125,7 +126,10 @@ bool Write(const TMaterialsProjectCredentials& c, QString* why) {
 
 }  // namespace MaterialsProjectCredentials
 
-bool YesNoDialog(const char* message, QWidget* parent) { return TwoButtonDialog(message, "Yes", "No", parent); }
+bool YesNoDialog(const char* message, QWidget* parent) {
+  const TQuestionTitle title(QStringLiteral("Message"));
+  return TwoButtonDialog(message, "Yes", "No", parent);
+}
 
 TLicenseKeyDialog::TLicenseKeyDialog(const QString& prompt, bool ask) : QDialog(nullptr), askEmail(ask) {
   setWindowTitle(QStringLiteral("License Key Entry"));

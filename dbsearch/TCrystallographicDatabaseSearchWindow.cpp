@@ -144,8 +144,15 @@ TCrystallographicDatabaseSearchWindow::TCrystallographicDatabaseSearchWindow(QWi
     ui->allResultsCheckBox->setChecked(false);
     ui->maxResultsSpinBox->setEnabled(true);
   }
-  for (QLineEdit* e : {ui->elementsLineEdit, ui->excludeLineEdit, ui->authorLineEdit, ui->codIdLineEdit})
+  for (QLineEdit* e :
+       {ui->elementsLineEdit, ui->excludeLineEdit, ui->formulaLineEdit, ui->authorLineEdit, ui->codIdLineEdit})
     connect(e, &QLineEdit::returnPressed, this, &TCrystallographicDatabaseSearchWindow::searchButtonClicked);
+  // Every database takes a formula: the COD in Hill order, the others through
+  // OPTIMADE's reduced formula.
+  connect(ui->formulaLineEdit, &QLineEdit::textChanged, this,
+          &TCrystallographicDatabaseSearchWindow::validateSearchForm);
+  connect(ui->formulaLineEdit, &QLineEdit::textChanged, this,
+          &TCrystallographicDatabaseSearchWindow::formulaFieldChanged);
   connect(ui->elementsLineEdit, &QLineEdit::textChanged, this,
           &TCrystallographicDatabaseSearchWindow::elementsFieldChanged);
   databaseChanged();
@@ -248,16 +255,36 @@ void TCrystallographicDatabaseSearchWindow::databaseChanged() {
 
 void TCrystallographicDatabaseSearchWindow::validateSearchForm() {
   const bool any = !ui->elementsLineEdit->text().isEmpty() || !ui->codIdLineEdit->text().isEmpty() ||
-                   !ui->authorLineEdit->text().isEmpty();
+                   !ui->authorLineEdit->text().isEmpty() || !ui->formulaLineEdit->text().trimmed().isEmpty();
   ui->searchButton->setEnabled(any && !searchInProgress);
 }
 
 void TCrystallographicDatabaseSearchWindow::enableSearchControls(bool enable) {
   ui->searchButton->setEnabled(true);
-  for (QWidget* w : std::initializer_list<QWidget*>{ui->elementsLineEdit, ui->excludeLineEdit, ui->authorLineEdit,
-                                                     ui->codIdLineEdit, ui->codRadioButton,
+  for (QWidget* w : std::initializer_list<QWidget*>{ui->elementsLineEdit, ui->excludeLineEdit, ui->formulaLineEdit,
+                                                     ui->authorLineEdit, ui->codIdLineEdit, ui->codRadioButton,
                                                      ui->materialsProjectRadioButton, ui->optimadeRadioButton})
     w->setEnabled(enable);
+}
+
+void TCrystallographicDatabaseSearchWindow::formulaFieldChanged(const QString& text) {
+  QString why;
+  if (text.trimmed().isEmpty() || ReadChemicalFormula(text, nullptr, &why)) {
+    if (ui->statusLabel->text().startsWith(QLatin1String("Chemical formula not understood")))
+      ui->statusLabel->setText(QStringLiteral("Ready to search"));
+    return;
+  }
+  ui->statusLabel->setText(QStringLiteral("Chemical formula not understood: %1").arg(why));
+}
+
+bool TCrystallographicDatabaseSearchWindow::typedFormula(QList<TFormulaCount>& counts) {
+  counts.clear();
+  const QString text = ui->formulaLineEdit->text();
+  if (text.trimmed().isEmpty()) return true;
+  QString why;
+  if (ReadChemicalFormula(text, &counts, &why)) return true;
+  ui->statusLabel->setText(QStringLiteral("Chemical formula not understood: %1").arg(why));
+  return false;
 }
 
 void TCrystallographicDatabaseSearchWindow::nameFieldChanged(const QString& text) {
@@ -285,6 +312,9 @@ void TCrystallographicDatabaseSearchWindow::searchButtonClicked() {
     cancelSearch();
     return;
   }
+  // A formula that cannot be read searches nothing; the status says why.
+  QList<TFormulaCount> formula;
+  if (!typedFormula(formula)) return;
   searchResults.clear();
   resultsModel->clear();
   setupResultsTable();
@@ -319,7 +349,9 @@ void TCrystallographicDatabaseSearchWindow::cancelSearch() {
 }
 
 void TCrystallographicDatabaseSearchWindow::clearSearchClicked() {
-  for (QLineEdit* e : {ui->elementsLineEdit, ui->excludeLineEdit, ui->authorLineEdit, ui->codIdLineEdit}) e->clear();
+  for (QLineEdit* e :
+       {ui->elementsLineEdit, ui->excludeLineEdit, ui->formulaLineEdit, ui->authorLineEdit, ui->codIdLineEdit})
+    e->clear();
   ui->allResultsCheckBox->setChecked(false);
   searchResults.clear();
   resultsModel->clear();
@@ -367,11 +399,14 @@ void TCrystallographicDatabaseSearchWindow::endSearchingState() {
 }
 
 void TCrystallographicDatabaseSearchWindow::performCODSearch() {
+  QList<TFormulaCount> formula;
+  typedFormula(formula);
   QUrl url(DatabaseConfig().codBase + QStringLiteral("/cod/result"));
   url.setQuery(CodSearchQuery(SplitElementList(ui->elementsLineEdit->text()),
                               SplitElementList(ui->excludeLineEdit->text()), ui->codIdLineEdit->text(),
                               ui->authorLineEdit->text(),
-                              ui->allResultsCheckBox->isChecked() ? -1 : ui->maxResultsSpinBox->value()));
+                              ui->allResultsCheckBox->isChecked() ? -1 : ui->maxResultsSpinBox->value(),
+                              CodHillFormula(formula)));
   QNetworkRequest request(url);
   request.setHeader(QNetworkRequest::UserAgentHeader, QLatin1String(kUserAgent));
   request.setRawHeader("Accept", "application/json");
@@ -383,8 +418,11 @@ void TCrystallographicDatabaseSearchWindow::performCODSearch() {
 }
 
 void TCrystallographicDatabaseSearchWindow::performMaterialsProjectSearch() {
+  QList<TFormulaCount> formula;
+  typedFormula(formula);
   const QString filter =
-      OptimadeFilter(SplitElementList(ui->elementsLineEdit->text()), SplitElementList(ui->excludeLineEdit->text()));
+      OptimadeFilter(SplitElementList(ui->elementsLineEdit->text()), SplitElementList(ui->excludeLineEdit->text()),
+                     OptimadeReducedFormula(formula));
   multiResults.clear();
   multiTransfers.clear();
   multiNextUrl.clear();
@@ -412,11 +450,14 @@ void TCrystallographicDatabaseSearchWindow::performMaterialsProjectSearch() {
 }
 
 void TCrystallographicDatabaseSearchWindow::performOptimadeSearch() {
+  QList<TFormulaCount> formula;
+  typedFormula(formula);
   const TMaterialsProjectCredentials c = MaterialsProjectCredentials::Read();
   QStringList endpoints{DatabaseConfig().nomadBase + QStringLiteral("/prod/rae/optimade/v1/structures")};
   if (c.complete()) endpoints << DatabaseConfig().mpOptimadeBase + QStringLiteral("/v1/structures");
   const QString filter =
-      OptimadeFilter(SplitElementList(ui->elementsLineEdit->text()), SplitElementList(ui->excludeLineEdit->text()));
+      OptimadeFilter(SplitElementList(ui->elementsLineEdit->text()), SplitElementList(ui->excludeLineEdit->text()),
+                     OptimadeReducedFormula(formula));
   multiResults.clear();
   multiTransfers.clear();
   multiNextUrl.clear();
@@ -788,8 +829,46 @@ CrystalStructureData* TCrystallographicDatabaseSearchWindow::createCrystalStruct
   record->setSpaceGroupNumber(data.spaceGroupNumber);
   record->setSpaceGroupSymbol(data.spaceGroupSymbol);
   record->chemicalFormula = data.chemicalFormula;
-  record->setAttachedAtoms(data.findAllAttachedAtoms());
+  record->setAttachedAtoms(findAllAttachedAtoms(path, atoms, operations, cell));
+  record->printStructureInfo();
   return record;
+}
+
+CrystalStructureData* TCrystallographicDatabaseSearchWindow::createCrystalStructureData(const QString& path) {
+  QList<AtomSite> atoms;
+  QList<SymmetryOperation> operations;
+  UnitCell cell;
+  if (!parseCIFFile(path, atoms, operations, cell)) {
+    qDebug() << "Failed to parse CIF for crystal structure data";
+    Report("Failed to parse CIF for crystal structure data \n");
+    return nullptr;
+  }
+  CrystalStructureData* record = createCrystalStructureData(path, atoms, operations, cell);
+  record->setAttachedAtoms(findAllAttachedAtoms(path));
+  return record;
+}
+
+QList<AtomSite> TCrystallographicDatabaseSearchWindow::findAllAttachedAtoms(const QString&,
+                                                                            const QList<AtomSite>& atoms,
+                                                                            const QList<SymmetryOperation>& operations,
+                                                                            const UnitCell& cell) {
+  TCrystalStructureData data;
+  data.unitCell = cell;
+  data.basisAtoms = atoms;
+  data.symmetryOperations = operations;
+  return data.findAllAttachedAtoms();
+}
+
+QList<AtomSite> TCrystallographicDatabaseSearchWindow::findAllAttachedAtoms(const QString& path) {
+  QList<AtomSite> atoms;
+  QList<SymmetryOperation> operations;
+  UnitCell cell;
+  if (!parseCIFFile(path, atoms, operations, cell)) {
+    qDebug() << "Failed to parse CIF for attached atom calculation";
+    Report("Failed to parse CIF for attached atom calculation \n");
+    return {};
+  }
+  return findAllAttachedAtoms(path, atoms, operations, cell);
 }
 
 void TCrystallographicDatabaseSearchWindow::loadCIFFromData(const QByteArray& cif) {

@@ -54,6 +54,13 @@ class TCrystallographicDatabaseSearchWindow : public TWindow {
   // The structure record of a read file with its riding hydrogens (owned by the caller).
   CrystalStructureData* createCrystalStructureData(const QString& path, const QList<AtomSite>& atoms,
                                                    const QList<SymmetryOperation>& operations, const UnitCell& cell);
+  // The same from the file alone: null (and a line in the log) when it does not parse.
+  CrystalStructureData* createCrystalStructureData(const QString& path);
+  // The riding hydrogens of the given data (the path is not read), or of the
+  // file read afresh (empty, with a line in the log, when it does not parse).
+  QList<AtomSite> findAllAttachedAtoms(const QString& path, const QList<AtomSite>& atoms,
+                                       const QList<SymmetryOperation>& operations, const UnitCell& cell);
+  QList<AtomSite> findAllAttachedAtoms(const QString& path);
 
   // A CIF file on disc opened in a new crystal window whose path it becomes (a
   // download is not written to a file first: it goes through
@@ -91,7 +98,8 @@ class TCrystallographicDatabaseSearchWindow : public TWindow {
   void goToPageClicked();
   void allResultsCheckboxChanged();
   void maxResultsValueChanged();
-  void formulaFieldChanged(const QString&) {}
+  // Says in the status line when the typed formula cannot be read.
+  void formulaFieldChanged(const QString& text);
   void elementsFieldChanged(const QString&) {}
   void nameFieldChanged(const QString& text);
   void validateSearchForm();
@@ -106,6 +114,9 @@ class TCrystallographicDatabaseSearchWindow : public TWindow {
   enum class Use { Save, View, Load };
 
   void enableSearchControls(bool enable);
+  // The typed chemical formula (none: an empty list); false, with the reason
+  // in the status line, when it cannot be read.
+  bool typedFormula(QList<DatabaseAnswers::TFormulaCount>& counts);
   void enterSearchingState(const QString& status, const QString& buttonText);
   void endSearchingState();
   void performCODSearch();

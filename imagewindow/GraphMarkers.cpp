@@ -173,12 +173,14 @@ void TGraphMarker::Shift(QPoint& p) {
   Repaint(ownerWindow);
 }
 
+// A unit stands a space apart from its number ("-74.4772 Counts").
 std::string TGraphMarker::XReadOut() const {
-  return integerX ? FormatText("%d%s", inear(x), xUnit) : FormatText("%.2f%s", x, xUnit);
+  const char* gap = xUnit[0] ? " " : "";
+  return integerX ? FormatText("%d%s%s", inear(x), gap, xUnit) : FormatText("%.2f%s%s", x, gap, xUnit);
 }
 
 std::string TGraphMarker::YReadOut() const {
-  return FormatText("%.4f%s", yDivisor != 0 ? y / yDivisor : y, yUnit);
+  return FormatText("%.4f%s%s", yDivisor != 0 ? y / yDivisor : y, yUnit[0] ? " " : "", yUnit);
 }
 
 void TGraphMarker::Draw(QPainter& painter) {

@@ -3,6 +3,7 @@
 // graph window has its own, TGraphWindowCommands.cpp).
 #include <QAction>
 #include <QMenu>
+#include <cstring>
 #include <exception>
 
 #include "app/SharedMenus.h"
@@ -28,9 +29,31 @@ void Choice(const char* name, bool on, bool checked) {
   }
 }
 
+// A command that does something once: no check mark.
+void Command(const char* name, bool on) {
+  if (QAction* a = FindSharedAction(name)) {
+    a->setCheckable(false);
+    a->setEnabled(on);
+  }
+}
+
+// The entries that name a state (palette, complex display): the others are commands.
+bool IsChoice(const char* name) {
+  static const char* const kChoices[] = {
+      "actionGray_Scale_Palette", "actionBlack_Body_Palette",    "actionRainbow_Palette",
+      "actionReset_Palette",      "actionDisplay_Modulus",       "actionDisplay_Phase",
+      "actionDisplay_Modulus_Square", "actionDisplay_Real_Part", "actionDisplay_Imaginary_Part"};
+  for (const char* c : kChoices)
+    if (std::strcmp(c, name) == 0) return true;
+  return false;
+}
+
 // Every entry off; each window kind then enables its own.
 void DisableAll() {
-  for (const TImageMenuCommand& command : ImageMenuCommands()) Choice(command.action, false, false);
+  for (const TImageMenuCommand& command : ImageMenuCommands()) {
+    if (IsChoice(command.action)) Choice(command.action, false, false);
+    else Command(command.action, false);
+  }
   Enable("actionSurface_Plot", false);
   if (QMenu* complex = FindSharedMenu("menuComplex_Image")) complex->setEnabled(false);
 }
@@ -38,7 +61,7 @@ void DisableAll() {
 void EnableTransforms(bool on) {
   for (const char* name : {"actionFourier_Transform", "actionInverse_Fourier_Transform", "actionPower_Spectrum",
                            "actionInvert_Image"})
-    Enable(name, on);
+    Command(name, on);
 }
 
 // Names a derived image and shows it in a window of its own; deleted when none took it.
@@ -55,7 +78,7 @@ void TImageWindow::on_actionImageMenuAboutToShow() {
   DisableAll();
   if (!image || !image->pixelArray) return;
   const int palette = image->paletteKind;
-  Choice("actionImage_Information", true, false);
+  Command("actionImage_Information", true);
   Choice("actionGray_Scale_Palette", true, palette == kGreyPalette);
   Choice("actionBlack_Body_Palette", true, palette == kBlackBodyPalette);
   Choice("actionRainbow_Palette", true, palette == kRainbowPalette);

@@ -1,6 +1,7 @@
 #include "imagewindow/Plotting.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QLine>
 #include <QPainter>
 #include <QPen>
@@ -447,7 +448,9 @@ void drawstring(QPainter& p, const char* text) {
 void DrawChar(QPainter& p, char c) {
   const char text[2] = {c, 0};
   drawstring(p, text);
-  gPlot._xpos += 4.0f;
+  // The next character starts where this one ends in the painter's font (4
+  // pixels at least): a fixed 4 pixels drew wider letters over each other.
+  gPlot._xpos += float(std::max(4, p.fontMetrics().horizontalAdvance(QString::fromLatin1(text, 1))));
 }
 
 void GraphText(QPainter& p, float x, float y, const char* text, TextJustType just) {

@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr const char* kImageFileFilter = "Image Files ((*.dat *.ebn *.tif *.tiff *.mrc *.raw *.wav *.emd *.hdf *.h5)";
+constexpr const char* kImageFileFilter = "Image Files (*.dat *.ebn *.tif *.tiff *.mrc *.raw *.wav *.emd *.hdf *.h5)";
 
 bool IsSliceOrSection(const TImage* image) {
   if (!image) return false;

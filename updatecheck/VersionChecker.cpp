@@ -39,14 +39,8 @@ void VersionChecker::onReplyFinished(QNetworkReply* reply) {
   emit finished(ok);
 }
 
-void VersionChecker::notifyIfNewer(bool ok) {
-  if (ok) CheckVersionText(downloaded, updatePage());
-}
-
 void InstallUpdateFetcher() {
   SetUpdateFetcher([](const QUrl& url, QObject* parent) -> QObject* {
-    auto* checker = new VersionChecker(url, parent);
-    QObject::connect(checker, &VersionChecker::finished, checker, &VersionChecker::notifyIfNewer);
-    return checker;
+    return new VersionChecker(url, parent);
   });
 }

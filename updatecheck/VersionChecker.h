@@ -14,6 +14,8 @@ class QNetworkReply;
 
 class VersionChecker : public QObject {
   Q_OBJECT
+  Q_PROPERTY(QString text READ text)
+  Q_PROPERTY(QUrl updatePage READ updatePage)
  public:
   // Sends the GET at once; an invalid URL sends nothing.
   explicit VersionChecker(const QUrl& url, QObject* parent = nullptr);
@@ -26,8 +28,6 @@ class VersionChecker : public QObject {
 
  public slots:
   void onReplyFinished(QNetworkReply* reply);
-  // Runs the comparison on the downloaded text when the fetch succeeded.
-  void notifyIfNewer(bool ok);
 
  private:
   QNetworkAccessManager* manager;
@@ -35,5 +35,5 @@ class VersionChecker : public QObject {
   QString downloaded;
 };
 
-// Installs the fetcher StartUpdateCheck uses: a VersionChecker connected to notifyIfNewer.
+// Installs the fetcher StartUpdateCheck uses: a VersionChecker for the URL.
 void InstallUpdateFetcher();

@@ -10,6 +10,7 @@
 
 #include "app/FirstPaint.h"
 #include "app/ImageWindowTools.h"
+#include "app/PalettePlacement.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
 #include "core/KeyState.h"
@@ -271,4 +272,31 @@ TEST_F(ToolWindowTest, OnPicturesFollowOnceTheFirstWindowHasPainted) {
   // A palette made later has every picture at once.
   TToolWindow later;
   EXPECT_TRUE(differ(later.buttonFor(kZoomTool)));
+}
+
+// A frame under the palette goes beside it: right, else left, else below, else
+// above, always inside the screen; one clear of it stays where it is.
+TEST(PaletteClearance, FramesGoBesideThePalette) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QRect palette(0, 0, 120, 500);
+  const struct {
+    QRect frame;
+    QRect obstacle;
+    QPoint expected;
+  } cases[] = {
+      {{0, 0, 400, 300}, palette, {128, 0}},                 // at x = 0: beside it on the right
+      {{50, 700, 400, 300}, palette, {50, 700}},             // clear of it: unchanged
+      {{1000, 100, 250, 300}, {1100, 0, 180, 600}, {842, 100}},  // no room on the right: left
+      {{0, 0, 1200, 300}, palette, {0, 508}},                // too wide for either side: below
+      {{0, 900, 1200, 100}, {0, 700, 1280, 324}, {0, 592}},  // at the bottom: above
+      {{0, 0, 1280, 1024}, palette, {0, 0}},                 // no room anywhere: left as it was
+  };
+  for (const auto& c : cases) {
+    const QPoint p = FrameClearOf(c.frame, c.obstacle, screen);
+    EXPECT_EQ(p, c.expected) << c.frame.x() << "," << c.frame.y();
+    if (p != c.frame.topLeft()) {
+      EXPECT_FALSE(QRect(p, c.frame.size()).intersects(c.obstacle));
+      EXPECT_TRUE(screen.contains(QRect(p, c.frame.size())));
+    }
+  }
 }

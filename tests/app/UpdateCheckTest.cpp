@@ -62,7 +62,10 @@ class LoopbackServer {
 // Runs one check against the server and waits for its answer.
 bool RunCheck(const QUrl& url) {
   VersionChecker checker(url);
-  QObject::connect(&checker, &VersionChecker::finished, &checker, &VersionChecker::notifyIfNewer);
+  // What the application's checkVersion does with the answer.
+  QObject::connect(&checker, &VersionChecker::finished, &checker, [&checker](bool ok) {
+    if (ok) CheckVersionText(checker.property("text").toString(), checker.property("updatePage").toUrl());
+  });
   bool result = false;
   QEventLoop loop;
   QObject::connect(&checker, &VersionChecker::finished, [&](bool ok) {
@@ -97,8 +100,11 @@ TEST_F(UpdateCheckTest, NoticeOnlyForANewerReleaseOfTheSameMajorVersion) {
   } cases[] = {
       {"2\n3\n5\n", true},      {"2\n4\n0\n", true},   {"2\n2\n9\n", false},
       {"3\n0\n0\n", false},     {"2\n3\n4\n", false},  {"2\n", false},
-      {"2\n4\n", false},        {"2\n4\nx\n", false},  {"<html><body>2.4.0</body></html>", false},
-      {"2\n4\n0\n1\n", false},  {"", false},           {"\n 2 \r\n\n3\r\n 5\n\n", true},
+      // A newer minor number decides alone; what follows it is not read.
+      {"2\n4\n", true},         {"2\n4\nx\n", true},   {"<html><body>2.4.0</body></html>", false},
+      {"2\n4\n0\n1\n", true},   {"", false},           {"\n 2 \r\n\n3\r\n 5\n\n", true},
+      // The number a line begins with; the rest of the line is not read.
+      {"5 (beta)", false},       {"2 (stable)\n3.\n5 fixes\n", true},  {"2\n3\nnext\n", false},
   };
   for (const auto& c : cases) {
     ScriptedMessages().clear();
@@ -106,6 +112,28 @@ TEST_F(UpdateCheckTest, NoticeOnlyForANewerReleaseOfTheSameMajorVersion) {
     server.body = c.reply;
     EXPECT_TRUE(RunCheck(server.url())) << c.reply;
     EXPECT_EQ(notices(), c.notice ? 1u : 0u) << c.reply;
+  }
+}
+
+TEST_F(UpdateCheckTest, TheNumbersReadAreKeptAsTheLatestVersion) {
+  LoopbackServer server;
+  const struct {
+    const char* reply;
+    int major, minor, incremental;
+  } cases[] = {
+      {"5 (beta)", 5, 0, 0},       // another major version: nothing more is read
+      {"2\n4\n9\n", 2, 4, 0},      // a newer minor version: the third line is not read
+      {"2\n3\n7 rc1\n", 2, 3, 7},
+      {"2\nminor\n", 2, 0, 0},    // no number: 0
+      {"-1\n", -1, 0, 0},
+  };
+  for (const auto& c : cases) {
+    gLatestVersionNumberMajor = gLatestVersionNumberMinor = gLatestVersionNumberIncremental = 99;
+    server.body = c.reply;
+    ASSERT_TRUE(RunCheck(server.url())) << c.reply;
+    EXPECT_EQ(gLatestVersionNumberMajor, c.major) << c.reply;
+    EXPECT_EQ(gLatestVersionNumberMinor, c.minor) << c.reply;
+    EXPECT_EQ(gLatestVersionNumberIncremental, c.incremental) << c.reply;
   }
 }
 

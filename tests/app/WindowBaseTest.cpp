@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QPageSize>
 #include <QPixmap>
@@ -29,6 +30,7 @@
 #include "app/TTextWindow.h"
 #include "app/TToolWindow.h"
 #include "app/TWindow.h"
+#include "app/WindowPictureName.h"
 #include "app/TWindowList.h"
 #include "app/WindowCommands.h"
 #include "core/KeyState.h"
@@ -731,4 +733,48 @@ TEST_F(WindowBaseTest, RepaintingABackWindowDoesNotActivateIt) {
   EXPECT_FALSE(back->isActiveWindow());
   EXPECT_EQ(QApplication::activeWindow(), front);
   EXPECT_EQ(gFrontWindow, front);
+}
+
+namespace {
+
+// Records where each save dialog starts, and cancels it.
+class SaveStartRecorder : public TScriptedMessages {
+ public:
+  std::vector<QString> starts;
+  QString saveFileName(const TFileDialogRequest& r) override {
+    starts.push_back(r.directory);
+    return QString();
+  }
+};
+
+}  // namespace
+
+// Save Window As Image offers the picture under the name of what the window
+// shows, not under its tag.
+TEST(WindowPicture, OfferedUnderTheNameOfWhatTheWindowShows) {
+  const struct {
+    const char* title;
+    const char* name;
+  } cases[] = {
+      {"A7 : emd-frame3", "emd-frame3"},
+      {"A12 : silicon [110]", "silicon [110]"},
+      {"Silicon", "Silicon"},
+      {"A3 : ../../etc/x", "._._etc_x"},
+      {"Log: run 2", "Log_ run 2"},
+      {"A1 : ", "untitled"},
+  };
+  TUserMessageHandler* scripted = GetUserMessageHandler();
+  SaveStartRecorder recorder;
+  SetUserMessageHandler(&recorder);
+  for (const auto& c : cases) {
+    EXPECT_EQ(PictureNameOfWindowTitle(c.title), c.name) << c.title;
+    TWindow w(nullptr);
+    w.setWindowTitle(c.title);
+    gFrontWindow = &w;
+    w.doCommandSaveScreen();
+    gFrontWindow = nullptr;
+    ASSERT_FALSE(recorder.starts.empty());
+    EXPECT_EQ(recorder.starts.back(), QDir::homePath() + "/" + c.name) << c.title;
+  }
+  SetUserMessageHandler(scripted);
 }

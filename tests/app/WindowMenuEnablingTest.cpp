@@ -54,7 +54,8 @@ class MenuEnablingTest : public ::testing::Test {
           "actionSave_View_As_XYZ_File", "actionSave_Window_As_Image", "actionRevert_to_Saved", "action_New",
           "actionPrint", "actionCopy", "actionUndo", "actionPaste", "actionDuplicate", "actionSelect_All",
           "actionScale_Background_Image", "actionCreateNanotube", "actionShow_Crystal_Data", "actionBlack",
-          "actionCreate_Crystal", "actionViewSiteProperties"}) {
+          "actionCreate_Crystal", "actionViewSiteProperties", "actionCreate_A_Precipitate",
+          "actionCreate_B_Precipitate"}) {
       auto* a = new QAction(QString("stale %1").arg(name), qApp);
       a->setObjectName(name);
       a->setEnabled(std::string(name) != "actionClose" && std::string(name) != "actionCreateNanotube");
@@ -194,4 +195,17 @@ TEST_F(MenuEnablingTest, RefreshOfAWindowNotInFrontChangesNothing) {
   EXPECT_TRUE(actions["actionSave"]->isEnabled());
   EXPECT_EQ(actions["actionSave"]->text(), "Save Crystal...");
   EXPECT_FALSE(actions["actionClose"]->isEnabled());
+}
+
+// An interface window names its crystals in the two precipitate commands; the
+// next window in front (the log window, say) shows the plain texts again.
+TEST_F(MenuEnablingTest, PrecipitateCommandsLoseTheInterfacesCrystalNames) {
+  auto* w = Make<TWindow>();
+  actions["actionCreate_A_Precipitate"]->setText("Create untitled Precipitate");
+  actions["actionCreate_B_Precipitate"]->setText("Create untitled Precipitate");
+  w->on_actionEditMenuAboutToShow();
+  EXPECT_EQ(actions["actionCreate_A_Precipitate"]->text(), "Create A Precipitate");
+  EXPECT_EQ(actions["actionCreate_B_Precipitate"]->text(), "Create B Precipitate");
+  EXPECT_FALSE(actions["actionCreate_A_Precipitate"]->isEnabled());
+  EXPECT_FALSE(actions["actionCreate_B_Precipitate"]->isEnabled());
 }

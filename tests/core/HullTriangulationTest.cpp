@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <set>
@@ -154,6 +156,110 @@ TEST(HullTriangulation, ThreeDimensionalInput) {
   cube.insert(cube.end(), {0, 0, 0});
   out = BuildTriangleIndexList(cube.data(), 0.0f, 9, 3, 0, &n);
   EXPECT_GE(n, 3 * 12);
+  std::free(out);
+}
+
+// The record stores: a block of 10,000 zero-filled records threaded onto the
+// front of the free list, lowest address first; freeing empties the list. The
+// record size follows the working dimension of the last triangulation.
+TEST(HullTriangulation, RecordStoresHandOutBlocksOfTenThousand) {
+  int n = 0;
+  std::vector<int> square = {0, 0, 10, 0, 10, 10, 0, 10};
+  std::free(BuildTriangleIndexList(square.data(), 0.0f, 4, 2, 0, &n));
+  EXPECT_EQ(SimplexRecordSize(), 48 + 24 * 3);
+  EXPECT_EQ(BasisRecordSize(), 32 + 16 * 3);
+  std::vector<int> tetra = {0, 0, 0, 9, 0, 0, 0, 9, 0, 0, 0, 9};
+  std::free(BuildTriangleIndexList(tetra.data(), 0.0f, 4, 3, 0, &n));
+  EXPECT_EQ(SimplexRecordSize(), 48 + 24 * 4);
+  EXPECT_EQ(BasisRecordSize(), 32 + 16 * 4);
+
+  struct Kind {
+    const char* what;
+    std::function<void*(int)> block;
+    std::function<void()> free;
+    int size;
+  } kinds[] = {
+      {"simplex", [](int make) -> void* { return new_block_simplex(make); }, [] { free_simplex_storage(); },
+       SimplexRecordSize()},
+      {"basis_s", [](int make) -> void* { return new_block_basis_s(make); }, [] { free_basis_s_storage(); },
+       BasisRecordSize()},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.what);
+    k.free();
+    char* first = static_cast<char*>(k.block(1));
+    ASSERT_NE(first, nullptr);
+    // Record i links to record i + 1, the last to the head before (none).
+    char* r = first;
+    for (int i = 0; i < 10000; ++i) {
+      char* next = nullptr;
+      std::memcpy(&next, r, sizeof next);
+      for (int b = sizeof(void*); b < k.size; ++b) ASSERT_EQ(r[b], 0) << "record " << i << " byte " << b;
+      if (i < 9999) {
+        ASSERT_EQ(next, r + k.size) << "record " << i;
+      } else {
+        EXPECT_EQ(next, nullptr);
+      }
+      r = next;
+    }
+    // A second block goes in front and ends in the first.
+    char* second = static_cast<char*>(k.block(1));
+    ASSERT_NE(second, nullptr);
+    char* last = second + 9999 * k.size;
+    char* after = nullptr;
+    std::memcpy(&after, last, sizeof after);
+    EXPECT_EQ(after, first);
+    EXPECT_EQ(k.block(0), nullptr);
+    k.free();
+  }
+}
+
+// Many points: the hull takes its facets and normals from several blocks of
+// records and still gives the Delaunay triangulation, T = 2V - 2 - H.
+TEST(HullTriangulation, ManyPointsUseSeveralBlocksOfRecords) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> coord(-1000000, 1000000);
+  const int count = 12000;
+  std::set<std::array<int, 2>> distinct;
+  std::vector<int> xy;
+  while (static_cast<int>(distinct.size()) < count) {
+    std::array<int, 2> p{coord(rng), coord(rng)};
+    if (distinct.insert(p).second) xy.insert(xy.end(), {p[0], p[1]});
+  }
+  int n = 0;
+  int* out = BuildTriangleIndexList(xy.data(), 0.0f, count, 2, -1, &n);
+  ASSERT_NE(out, nullptr);
+  auto tris = triangles(out, n);
+  // Hull vertices (monotone chain; collinear points on the hull count as on it,
+  // and random points almost never are).
+  std::vector<std::array<int, 2>> pts(distinct.begin(), distinct.end());
+  auto cross = [](std::array<int, 2> o, std::array<int, 2> a, std::array<int, 2> b) {
+    return static_cast<double>(a[0] - o[0]) * (b[1] - o[1]) - static_cast<double>(a[1] - o[1]) * (b[0] - o[0]);
+  };
+  std::vector<std::array<int, 2>> h(2 * count);
+  int k = 0;
+  for (int i = 0; i < count; ++i) {
+    while (k >= 2 && cross(h[k - 2], h[k - 1], pts[i]) < 0) --k;
+    h[k++] = pts[i];
+  }
+  for (int i = count - 2, lower = k + 1; i >= 0; --i) {
+    while (k >= lower && cross(h[k - 2], h[k - 1], pts[i]) < 0) --k;
+    h[k++] = pts[i];
+  }
+  const int hull = k - 1;
+  EXPECT_EQ(static_cast<int>(tris.size()), 2 * count - 2 - hull);
+  // Counter-clockwise (orientation -1: S not above 0), and each edge shared by at most two triangles.
+  std::map<std::pair<int, int>, int> edges;
+  for (auto& t : tris) {
+    EXPECT_GT(doubledArea(xy, t), 0);
+    for (int e = 0; e < 3; ++e) ++edges[{std::min(t[e], t[(e + 1) % 3]), std::max(t[e], t[(e + 1) % 3])}];
+  }
+  int boundary = 0;
+  for (auto& [edge, uses] : edges) {
+    EXPECT_LE(uses, 2);
+    boundary += uses == 1;
+  }
+  EXPECT_EQ(boundary, hull);
   std::free(out);
 }
 

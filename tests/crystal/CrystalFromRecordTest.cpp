@@ -21,6 +21,7 @@
 #include "formats/AtomData.h"
 #include "formats/CifImport.h"
 #include "formats/CrystalStructureData.h"
+#include "formats/TCrystalStructureData.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/formats/CifTestFiles.h"
@@ -301,6 +302,69 @@ TEST(CrystalFromRecordRoundTrip, StructureFileWrittenByTheCrystalReadsBackIdenti
   EXPECT_EQ(written[6].toStdString(), "2 2");
   EXPECT_TRUE(written[7].startsWith("1 O 0.500000"));
   EXPECT_TRUE(written[8].startsWith("2 Si1 0.125000"));
+}
+
+}  // namespace
+
+namespace {
+
+// A record of the line-oriented CIF reader: rock salt from its two sites and its
+// group, the view extent the cell, modified, no bonds; and the display starts
+// along [0 0 1] where a downloaded record starts unrotated.
+TEST(CrystalFromCifRecordTest, RockSaltAndATriclinicCellFromTheirRecords) {
+  LoadAtomData();
+  ScriptedMessages().clear();
+  const struct {
+    const char* what;
+    QByteArray cif;
+    double a, b, c;
+    long cellAtoms;
+    double volume;
+  } cases[] = {
+      {"rock salt",
+       "data_nacl\n_cell_length_a 5.6402\n_cell_length_b 5.6402\n_cell_length_c 5.6402\n_cell_angle_alpha 90\n"
+       "_cell_angle_beta 90\n_cell_angle_gamma 90\n_space_group_IT_number 225\n"
+       "_symmetry_space_group_name_H-M 'F m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+       "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nCl1 Cl 0.5 0.5 0.5\nNa1 Na 0 0 0\n",
+       5.6402, 5.6402, 5.6402, 8, std::pow(5.6402, 3)},
+      {"triclinic",
+       "data_t\n_cell_length_a 6\n_cell_length_b 7\n_cell_length_c 8\n_cell_angle_alpha 60\n_cell_angle_beta 60\n"
+       "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n"
+       "_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+       "O1 O 0.2 0.1 0.2\nC1 C 0.1 0.1 0.2\n",
+       6, 7, 8, 2, 6 * 7 * 8 * std::sqrt(0.5)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TCrystalStructureData record(c.cif, QStringLiteral("test"));
+    ASSERT_TRUE(record.isValid());
+    TCrystal crystal(record);
+    EXPECT_EQ(crystal.numCellAtoms, c.cellAtoms);
+    EXPECT_NEAR(crystal.volume, c.volume, 1e-6 * c.volume);
+    EXPECT_FLOAT_EQ(crystal.viewExtent[0], static_cast<float>(c.a));
+    EXPECT_FLOAT_EQ(crystal.viewExtent[1], static_cast<float>(c.b));
+    EXPECT_FLOAT_EQ(crystal.viewExtent[2], static_cast<float>(c.c));
+    EXPECT_TRUE(crystal.modified);
+    EXPECT_TRUE(crystal.spaceGroupChanged);
+    EXPECT_FALSE(crystal.bondsCreated);
+    EXPECT_STREQ(crystal.name, "");
+    // Typed in the order of the file: the first site is type 1.
+    EXPECT_STREQ(crystal.basisAtoms[0].symbol, record.allAtoms[0].typeSymbol.toLatin1().constData());
+    EXPECT_EQ(crystal.basisAtoms[0].atomType, 1);
+
+    CrystalStructureData downloaded;
+    downloaded.setUnitCell(record.unitCell);
+    downloaded.setBasisAtoms(record.basisAtoms);
+    downloaded.setSymmetryOperations(record.symmetryOperations);
+    downloaded.setSpaceGroupNumber(record.spaceGroupNumber);
+    TCrystal fromDownload(downloaded);
+    EXPECT_EQ(fromDownload.numCellAtoms, crystal.numCellAtoms);
+    EXPECT_TRUE(fromDownload.disRotMatrix == TMatrix());
+    fromDownload.SetTransformationMatrix(fromDownload.zoneAxis);
+    for (int r = 0; r < 3; ++r)
+      for (int k = 0; k < 3; ++k) EXPECT_NEAR(crystal.disRotMatrix(r, k), fromDownload.disRotMatrix(r, k), 1e-12);
+  }
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
 }
 
 }  // namespace

@@ -148,3 +148,21 @@ TEST(SymmetryExpansion, NearestDistanceIsWorkedOutAgainAfterEachExpansion) {
 }
 
 }  // namespace
+
+// A site whose coordinate is not a number (a damaged edit) has no place in the
+// cell grid: it meets nothing, and the finite sites expand as they do without it.
+TEST(SymmetryExpansion, ASiteThatIsNotANumberLeavesTheOthersAsTheyAre) {
+  const double nan = std::nan("");
+  std::vector<Site> sites = {{26, 0.1, 0.2, 0.3}, {8, 0.25, 0.25, 0.25}, {6, 0.4, 0.1, 0.05}};
+  for (int group : {1, 14, 225}) {
+    SCOPED_TRACE(group);
+    auto clean = MakeCrystal(Cell{7.3, 7.3, 7.3, 90, 90, 90}, group, sites);
+    std::vector<Site> damaged = sites;
+    damaged.insert(damaged.begin() + 1, Site{7, nan, 0.5, 0.5});
+    auto crystal = MakeCrystal(Cell{7.3, 7.3, 7.3, 90, 90, 90}, group, damaged);
+    std::vector<Position> finite;
+    for (const Position& p : CellPositions(*crystal))
+      if (std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.zc)) finite.push_back(p);
+    EXPECT_TRUE(SamePositions(finite, CellPositions(*clean), 1e-12));
+  }
+}

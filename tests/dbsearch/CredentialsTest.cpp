@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QDialogButtonBox>
 #include <QFile>
+#include <QLabel>
+#include <QTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
 
+#include "app/GeneralDialogs.h"
 #include "dbsearch/DatabaseSearchForm.h"
 #include "dbsearch/MaterialsProjectCredentials.h"
 #include "dbsearch/TCrystallographicDatabaseSearchWindow.h"
@@ -144,4 +149,28 @@ TEST(Credentials, DecliningTheQuestionKeepsTheChoiceAndStoresNothing) {
   EXPECT_TRUE(w.form()->elementsLineEdit->isEnabled());
   EXPECT_EQ(w.form()->codIdLabel->text(), "COD ID:");
   EXPECT_TRUE(MaterialsProjectCredentials::Read().apiKey.isEmpty());
+}
+
+// The Materials Project's yes/no question, as the user meets it, is titled
+// "Message", not with the form's placeholder.
+TEST(CredentialsQuestion, TheYesNoQuestionIsTitledMessage) {
+  TUserMessageHandler* scripted = GetUserMessageHandler();
+  TApplicationMessages messages;
+  SetUserMessageHandler(&messages);
+  QString title, text;
+  QTimer answer;
+  QObject::connect(&answer, &QTimer::timeout, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (!dialog) return;
+    answer.stop();
+    title = dialog->windowTitle();
+    if (auto* label = dialog->findChild<QLabel*>("text")) text = label->text();
+    if (auto* box = dialog->findChild<QDialogButtonBox*>()) box->button(QDialogButtonBox::Ok)->click();
+  });
+  answer.start(20);
+  const bool yes = YesNoDialog("Materials Project requires API key and email address", nullptr);
+  SetUserMessageHandler(scripted);
+  EXPECT_TRUE(yes);
+  EXPECT_EQ(title, "Message");
+  EXPECT_EQ(text, "Materials Project requires API key and email address");
 }

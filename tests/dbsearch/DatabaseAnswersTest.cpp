@@ -44,6 +44,47 @@ TEST(DatabaseQueries, OptimadeFilterOfRequiredAndExcludedElements) {
     EXPECT_EQ(OptimadeFilter(SplitElementList(c.required), SplitElementList(c.excluded)), c.filter) << c.required.toStdString();
 }
 
+TEST(DatabaseQueries, TypedFormulasBecomeEachDatabasesFormula) {
+  const struct {
+    const char* typed;
+    const char* optimade;  // empty: not a formula
+    const char* cod;
+  } cases[] = {
+      {"TiO2", "O2Ti", "O2 Ti"},
+      {" Ti O2 ", "O2Ti", "O2 Ti"},
+      {"Ti2O4", "O2Ti", "O2 Ti"},                // reduced
+      {"C8H10N4O2", "C8H10N4O2", "C8 H10 N4 O2"},  // caffeine: Hill puts C and H first
+      {"H2O", "H2O", "H2 O"},                     // no carbon: alphabetical
+      {"CH4", "CH4", "C H4"},
+      {"NaCl", "ClNa", "Cl Na"},
+      {"Ca(OH)2", "CaH2O2", "Ca H2 O2"},
+      {"Fe2O3", "Fe2O3", "Fe2 O3"},
+      {"Ba[Ti(O)3]", "BaO3Ti", "Ba O3 Ti"},
+      {"FeFeO", "Fe2O", "Fe2 O"},
+      {"Xx2", "", ""},
+      {"TiO0", "", ""},
+      {"Ti(O2", "", ""},
+      {"TiO2)", "", ""},
+      {"tio2", "", ""},
+      {"Ti-O2", "", ""},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    QList<TFormulaCount> counts;
+    QString why;
+    const bool read = ReadChemicalFormula(c.typed, &counts, &why);
+    EXPECT_EQ(read, *c.optimade != 0) << c.typed;
+    EXPECT_EQ(why.isEmpty(), read) << c.typed;
+    if (!read) continue;
+    EXPECT_EQ(OptimadeReducedFormula(counts), c.optimade) << c.typed;
+    EXPECT_EQ(CodHillFormula(counts), c.cod) << c.typed;
+  }
+  EXPECT_EQ(OptimadeFilter({"Ti"}, {"H"}, "O2Ti"),
+            R"(chemical_formula_reduced="O2Ti" AND (elements HAS "Ti") AND (NOT elements HAS "H"))");
+  EXPECT_EQ(CodSearchQuery({}, {}, "", "", -1, "O2 Ti").queryItemValue("formula"), "O2 Ti");
+  EXPECT_FALSE(CodSearchQuery({"Fe"}, {}, "", "", -1).hasQueryItem("formula"));
+}
+
 TEST(DatabaseQueries, ElementListsDropEmptyItemsButKeepBlankOnes) {
   EXPECT_EQ(SplitElementList(",Fe,,O,"), QStringList({"Fe", "O"}));
   EXPECT_EQ(SplitElementList("Fe, ,O"), QStringList({"Fe", "", "O"}));

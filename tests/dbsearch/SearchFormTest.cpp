@@ -83,11 +83,19 @@ TEST_F(SearchForm, SearchButtonFollowsTheElementsField) {
   EXPECT_FALSE(f->searchButton->isEnabled());
 }
 
-TEST_F(SearchForm, ReturnInTheFormulaFieldStartsNothing) {
+TEST_F(SearchForm, ReturnInTheFormulaFieldSearchesAndClearEmptiesIt) {
   TCrystallographicDatabaseSearchWindow w;
   w.form()->formulaLineEdit->setText("SiO2");
+  EXPECT_TRUE(w.form()->searchButton->isEnabled());
   QTest::keyClick(w.form()->formulaLineEdit, Qt::Key_Return);
+  EXPECT_TRUE(w.isSearching());
+  EXPECT_FALSE(w.form()->formulaLineEdit->isEnabled());
+  w.form()->searchButton->click();  // "Cancel"
   EXPECT_FALSE(w.isSearching());
+  EXPECT_TRUE(w.form()->formulaLineEdit->isEnabled());
+  w.form()->clearButton->click();
+  EXPECT_TRUE(w.form()->formulaLineEdit->text().isEmpty());
+  EXPECT_FALSE(w.form()->searchButton->isEnabled());
   // Return in the exclude field searches even with the button disabled (the
   // closed local port answers at once).
   w.form()->excludeLineEdit->setText("H");

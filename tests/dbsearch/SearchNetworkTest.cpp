@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QRadioButton>
 #include <QSettings>
+#include <QTest>
+#include <QUrlQuery>
 
 #include "dbsearch/DatabaseSearchForm.h"
 #include "dbsearch/MaterialsProjectCredentials.h"
@@ -300,4 +303,70 @@ TEST_F(SearchNetwork, AnAnswerLargerThanTheCapIsNotRead) {
   ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }, 15000));
   EXPECT_TRUE(status(w).startsWith("Network Error: The answer is larger than 32 MB")) << status(w).toStdString();
   EXPECT_TRUE(w.results().isEmpty());
+}
+
+// A formula typed in its field is a search of its own: the button comes on as it
+// is typed, Return searches, and each database gets the formula in its own query.
+TEST_F(SearchNetwork, AFormulaSearchSendsTheFormulaToEveryDatabase) {
+  FakeDatabase nomad("127.0.0.1");
+  FakeDatabase mp("127.0.0.2");
+  FakeDatabase cod("127.0.0.3");
+  ASSERT_TRUE(nomad.running() && mp.running() && cod.running());
+  DatabaseConfig().nomadBase = nomad.base();
+  DatabaseConfig().mpOptimadeBase = mp.base();
+  DatabaseConfig().mpRestBase = mp.base();
+  DatabaseConfig().codBase = cod.base();
+  MaterialsProjectCredentials::Write({"secret-key", "me@example.org"});
+  nomad.answer("/prod/rae/optimade/v1/structures", Answer(OptimadePage({"n1"})));
+  mp.answer("/v1/structures", Answer(OptimadePage({"mp-1"})));
+  cod.answer("/cod/result", Answer(kCodJson, 200, {{"Content-Type", "application/json"}}));
+
+  TCrystallographicDatabaseSearchWindow w;
+  ASSERT_FALSE(w.form()->searchButton->isEnabled());
+  w.form()->formulaLineEdit->setFocus();
+  QTest::keyClicks(w.form()->formulaLineEdit, "TiO2");
+  EXPECT_TRUE(w.form()->searchButton->isEnabled());
+  QTest::keyClick(w.form()->formulaLineEdit, Qt::Key_Return);
+  ASSERT_TRUE(WaitUntil([&] { return cod.requests("/cod/result").size() == 1 && !w.isSearching(); }));
+  EXPECT_EQ(w.results().size(), 2);
+  const QUrlQuery codQuery(cod.requests("/cod/result")[0].value("query").toString());
+  EXPECT_EQ(codQuery.queryItemValue("formula", QUrl::FullyDecoded), "O2 Ti");
+
+  for (QRadioButton* choice : {w.form()->materialsProjectRadioButton, w.form()->optimadeRadioButton}) {
+    choice->click();
+    w.form()->searchButton->click();
+    ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  }
+  const auto mpRequests = mp.requests("/v1/structures");
+  const auto nomadRequests = nomad.requests("/prod/rae/optimade/v1/structures");
+  ASSERT_EQ(mpRequests.size(), 2);  // the Materials Project choice, then OPTIMADE with its credentials
+  ASSERT_EQ(nomadRequests.size(), 1);
+  for (const QJsonObject& r : mpRequests + nomadRequests) {
+    const QString filter = QUrlQuery(r.value("query").toString()).queryItemValue("filter", QUrl::FullyDecoded);
+    EXPECT_EQ(filter, "chemical_formula_reduced=\"O2Ti\"") << filter.toStdString();
+  }
+  EXPECT_TRUE(cod.requests("/cod/result").size() == 1);
+}
+
+// A formula that is none searches nothing and says why; offline, every database
+// that did not answer is named.
+TEST_F(SearchNetwork, AnUnreadableFormulaAndNoDatabaseReachable) {
+  TCrystallographicDatabaseSearchWindow w;
+  QTest::keyClicks(w.form()->formulaLineEdit, "Ti(O2");
+  EXPECT_TRUE(status(w).startsWith("Chemical formula not understood: a bracket is not closed")) << status(w).toStdString();
+  w.form()->searchButton->click();
+  EXPECT_FALSE(w.isSearching());
+  w.form()->formulaLineEdit->clear();
+  QTest::keyClicks(w.form()->formulaLineEdit, "TiO2");
+  EXPECT_EQ(status(w), "Ready to search");
+
+  // Both OPTIMADE databases on closed ports.
+  DatabaseConfig().nomadBase = "http://127.0.0.1:1";
+  DatabaseConfig().mpOptimadeBase = "http://127.0.0.2:1";
+  MaterialsProjectCredentials::Write({"secret-key", "me@example.org"});
+  w.form()->optimadeRadioButton->click();
+  w.form()->searchButton->click();
+  ASSERT_TRUE(WaitUntil([&] { return !w.isSearching(); }));
+  EXPECT_TRUE(status(w).contains("127.0.0.1: Server 127.0.0.1 refused connection")) << status(w).toStdString();
+  EXPECT_TRUE(status(w).contains("127.0.0.2: Server 127.0.0.2 refused connection")) << status(w).toStdString();
 }

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <cmath>
 #include <memory>
 
 #include "app/TWindow.h"
@@ -14,6 +15,7 @@
 #include "dbsearch/DatabaseSearchForm.h"
 #include "dbsearch/DatabaseSearchHooks.h"
 #include "dbsearch/TCrystallographicDatabaseSearchWindow.h"
+#include "formats/CrystalStructureData.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -120,4 +122,77 @@ TEST(SearchWindowEntryPoints, ACifFileOpensInACrystalWindowOfItsPath) {
   }
   SetSearchCrystalWindowOpener(before);
   EXPECT_TRUE(ScriptedMessages().messages().empty());
+}
+
+namespace {
+const char* const kTwoRidingSitesCif =
+    "data_x\n_cell_length_a 6\n_cell_length_b 6\n_cell_length_c 6\n_cell_angle_alpha 90\n_cell_angle_beta 90\n"
+    "_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+    "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_attached_hydrogens\n"
+    "N1 N 0.5 0.5 0.5 3\nC1 C 0.1 0.1 0.1 0\nO1 O 0.3 0.2 0.1 1\n";
+}  // namespace
+
+// The record made from a file alone is the one its parse and the four-argument
+// form give; a file that does not parse gives none and says so in the log.
+TEST(SearchWindowEntryPoints, RecordAndAttachedAtomsFromAFileAlone) {
+  QTemporaryDir dir;
+  const struct {
+    const char* name;
+    QByteArray text;
+    int attached;  // -1: the file does not parse
+  } cases[] = {
+      {"riding.cif", kTwoRidingSitesCif, 4},  // 3 on N1, none on C1 ("0"), 1 on O1
+      {"plain.cif", kHematiteCif, 0},
+      {"nocell.cif", "data_x\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                     "_atom_site_fract_y\n_atom_site_fract_z\nFe1 Fe 0 0 0\n", -1},
+      {"empty.cif", "", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString path = WriteFile(dir, c.name, c.text);
+    Window w;
+    ScriptedMessages().clear();
+    std::unique_ptr<CrystalStructureData> record(w.createCrystalStructureData(path));
+    const QList<AtomSite> attached = w.findAllAttachedAtoms(path);
+    if (c.attached < 0) {
+      EXPECT_EQ(record, nullptr);
+      EXPECT_TRUE(attached.isEmpty());
+      EXPECT_EQ(ScriptedMessages().log, "Failed to parse CIF for crystal structure data \n"
+                                        "Failed to parse CIF for attached atom calculation \n");
+      continue;
+    }
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(ScriptedMessages().log.isEmpty()) << ScriptedMessages().log.toStdString();
+    QList<AtomSite> atoms;
+    QList<SymmetryOperation> operations;
+    UnitCell cell;
+    ASSERT_TRUE(w.parseCIFFile(path, atoms, operations, cell));
+    std::unique_ptr<CrystalStructureData> expected(w.createCrystalStructureData(path, atoms, operations, cell));
+    EXPECT_EQ(record->attachedAtoms.size(), c.attached);
+    EXPECT_EQ(attached.size(), c.attached);
+    EXPECT_EQ(record->attachedAtoms.size(), expected->attachedAtoms.size());
+    EXPECT_EQ(record->basisAtoms.size(), expected->basisAtoms.size());
+    EXPECT_EQ(record->symmetryOperations.size(), expected->symmetryOperations.size());
+    EXPECT_EQ(record->spaceGroupNumber, expected->spaceGroupNumber);
+    EXPECT_EQ(record->chemicalFormula, expected->chemicalFormula);
+    EXPECT_EQ(record->filePath, path);
+    for (int i = 0; i < attached.size(); ++i) {
+      EXPECT_EQ(attached[i].typeSymbol, "H");
+      EXPECT_EQ(attached[i].label, record->attachedAtoms[i].label);
+    }
+    // The hydrogens of N1 come before the one of O1, each about 0.96 A from its atom.
+    if (c.attached == 4) {
+      EXPECT_TRUE(attached[0].label.startsWith("N1")) << attached[0].label.toStdString();
+      EXPECT_TRUE(attached[3].label.startsWith("O1")) << attached[3].label.toStdString();
+      const double dx = (attached[3].x - 0.3) * 6, dy = (attached[3].y - 0.2) * 6, dz = (attached[3].z - 0.1) * 6;
+      EXPECT_NEAR(std::sqrt(dx * dx + dy * dy + dz * dz), 0.96, 0.02);
+    }
+  }
+  // The data form does not read the path.
+  Window w;
+  AtomSite o;
+  o.label = "O1", o.typeSymbol = "O", o.x = o.y = o.z = 0.5, o.attachedHydrogens = 2;
+  UnitCell cell;
+  cell.a = cell.b = cell.c = 5, cell.alpha = cell.beta = cell.gamma = 90;
+  EXPECT_EQ(w.findAllAttachedAtoms("/no/such/file.cif", {o}, {}, cell).size(), 2);
 }

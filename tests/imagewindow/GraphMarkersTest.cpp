@@ -201,16 +201,16 @@ TEST(GraphMarker, ReadOutsOfWholeSamplesAndOfAContinuousAxis) {
   TGraphMarker samples(&w, point, plot, data.data(), 256, 0, 255, 0, 100, 1.0f, "px", "counts_long_unit");
   EXPECT_TRUE(samples.integerX);
   EXPECT_DOUBLE_EQ(samples.x, 240 * 255.0 / 480);  // 127.5
-  EXPECT_EQ(samples.XReadOut(), "128px");          // inear(127.5)
+  EXPECT_EQ(samples.XReadOut(), "128 px");         // inear(127.5), the unit a space apart
   EXPECT_STREQ(samples.yUnit, "counts_");          // units keep 7 characters
   // The sample under x: inear(255 * 127.5 / 255) = 128.
   EXPECT_FLOAT_EQ(float(samples.y), data[128]);
-  EXPECT_EQ(samples.YReadOut(), "42.6667counts_");
+  EXPECT_EQ(samples.YReadOut(), "42.6667 counts_");
   EXPECT_EQ(samples.hitRect, TRect(298, 40, 302, 360));
 
   TGraphMarker continuous(&w, point, plot, data.data(), 256, 0, 1, 0, 100, 2.0f, "nm", "");
   EXPECT_FALSE(continuous.integerX);
-  EXPECT_EQ(continuous.XReadOut(), "0.50nm");
+  EXPECT_EQ(continuous.XReadOut(), "0.50 nm");
   EXPECT_EQ(continuous.YReadOut(), "21.3333");  // y / 2, four decimals
 }
 

@@ -3,6 +3,7 @@
 // parameters refused, and the command through the application's hook.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QRadioButton>
 #include <cmath>
 #include <memory>
@@ -70,6 +71,16 @@ TEST(ImageDialogsNewImage, DialogShowsTheRecord) {
   TCreateNewImageDialog d(&r);
   EXPECT_EQ(d.objectName(), "TCreateNewImageDialog");
   EXPECT_EQ(d.windowTitle(), "Create New Image");
+  // Every group says what it holds: no form placeholder is left.
+  const struct {
+    const char* group;
+    const char* title;
+  } groups[] = {{"groupBox", "Image Properties"}, {"groupBox_2", "Type"}, {"groupBox_3", "Content"}};
+  for (const auto& g : groups) {
+    auto* box = d.findChild<QGroupBox*>(g.group);
+    ASSERT_NE(box, nullptr) << g.group;
+    EXPECT_EQ(box->title(), g.title);
+  }
   // Drawn at one size but not held to it: room for its texts in any font,
   // a scrolled form on a screen too small for it.
   EXPECT_EQ(d.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));

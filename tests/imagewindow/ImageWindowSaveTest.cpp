@@ -96,7 +96,7 @@ TEST_F(ImageWindowSaveTest, SaveAsPicksTheWriterFromTheSuffix) {
   EXPECT_EQ(messages.fileRequests[0].caption, QStringLiteral("Save Image As"));
   EXPECT_EQ(messages.fileRequests[0].defaultSuffix, QStringLiteral("tif"));
   EXPECT_EQ(messages.fileRequests[0].filter,
-            QStringLiteral("Image Files ((*.dat *.ebn *.tif *.tiff *.mrc *.raw *.wav *.emd *.hdf *.h5)"));
+            QStringLiteral("Image Files (*.dat *.ebn *.tif *.tiff *.mrc *.raw *.wav *.emd *.hdf *.h5)"));
   const QByteArray bytes = FileBytes(PathOf("picture.TIF"));
   ASSERT_FALSE(bytes.isEmpty());
   const TiffPixelKind kind = ReadTiffPixelKind(bytes);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QRegion>
 #include <algorithm>
@@ -342,9 +343,14 @@ TEST(PlotText, LegendsCutToEightAndNotAboveTheSurface) {
   QPainter p(&d);
   write_legend(p, 0.5f, 0.5f, 1.0f, 0.0f, "abcdefghijk");
   ASSERT_EQ(d.engine.texts.size(), 8u);
+  // Each letter starts where the one before ends in the painter's font, so none
+  // is drawn over another; the first at the legend's point.
+  EXPECT_EQ(d.engine.texts[0].at.x(), 400);
   for (size_t i = 0; i < 8; ++i) {
     EXPECT_EQ(d.engine.texts[i].text, QString(QChar('a' + int(i))));
-    EXPECT_EQ(d.engine.texts[i].at.x(), 400 + 4 * int(i));
+    if (i == 0) continue;
+    const int width = p.fontMetrics().horizontalAdvance(QChar('a' + int(i) - 1));
+    EXPECT_EQ(d.engine.texts[i].at.x() - d.engine.texts[i - 1].at.x(), std::max(4, width)) << i;
   }
   d.engine.Clear();
   write_legend(p, 0.5f, 1.5f, 1.0f, 0.0f, "up");  // row 600 - 898 < 0

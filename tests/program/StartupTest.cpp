@@ -11,9 +11,12 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSettings>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include "app/Printing.h"
+#include "app/TQuarvelApplication.h"
 #include "app/VersionChecker.h"
 #include "tests/common/TestSupport.h"
 
@@ -116,3 +119,66 @@ TEST(Startup, TheUpdateCheckLoadsItsModuleOnlyWhenAServerIsSet) {
   EXPECT_STREQ(check->metaObject()->className(), "VersionChecker");
   delete check;
 }
+
+namespace {
+
+// A finished update check as the application meets one: its answer in "text".
+class AnsweredCheck : public QObject {
+  Q_OBJECT
+  Q_PROPERTY(QString text MEMBER text)
+  Q_PROPERTY(QUrl updatePage MEMBER page)
+ public:
+  QString text;
+  QUrl page;
+ signals:
+  void finished(bool ok);
+};
+
+}  // namespace
+
+// The application follows a started check and reads its answer line by line:
+// the number each line begins with.
+TEST(Startup, TheApplicationReadsTheAnswerOfItsUpdateCheck) {
+  ASSERT_NE(gTheApp, nullptr);
+  gOurVersionNumberMajor = 2, gOurVersionNumberMinor = 3, gOurVersionNumberIncremental = 4;
+  const struct {
+    bool ok;
+    const char* text;
+    bool notice;
+    int latestMajor;
+  } cases[] = {
+      {true, "2\n4\n", true, 2},        {true, "5 (beta)", false, 5},     {true, "2\n3\n5\n", true, 2},
+      {true, "2\n3\n4\n", false, 2},    {false, "2\n4\n0\n", false, 0}, {true, "<html>2.4</html>", false, 0},
+      {true, "2 \n3 (stable)\n9 fixes\n", true, 2},
+  };
+  for (const auto& c : cases) {
+    ScriptedMessages().clear();
+    gHasNotifiedVersionUpdate = false;
+    gLatestVersionNumberMajor = 0;
+    AnsweredCheck check;
+    check.text = c.text;
+    gTheApp->followUpdateCheck(&check);
+    emit check.finished(c.ok);
+    const auto questions = ScriptedMessages().texts(TUserMessageKind::Question);
+    EXPECT_EQ(questions.size(), c.notice ? 1u : 0u) << c.text;
+    EXPECT_EQ(gLatestVersionNumberMajor, c.latestMajor) << c.text;
+    if (c.notice && !questions.empty())
+      EXPECT_TRUE(questions.front().contains("You are running version 2.3.4")) << questions.front().toStdString();
+  }
+  // Once per run.
+  ScriptedMessages().clear();
+  AnsweredCheck again;
+  again.text = "2\n9\n";
+  gTheApp->followUpdateCheck(&again);
+  emit again.finished(true);
+  EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::Question).empty());
+  // The edit that carried the text is gone afterwards.
+  QPointer<QTextEdit> edit = new QTextEdit;
+  edit->setPlainText("2\n4\n");
+  gTheApp->checkVersionURL(edit);
+  EXPECT_TRUE(edit.isNull());
+  gTheApp->setCurrentVersion();
+  gHasNotifiedVersionUpdate = false;
+}
+
+#include "StartupTest.moc"

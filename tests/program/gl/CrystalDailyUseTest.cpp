@@ -632,3 +632,31 @@ TEST_F(CrystalDailyUse, ANewCrystalIsNamedAfterItsWindowAndSaveAsRenamesItsWindo
 }
 
 }  // namespace
+
+// A Brillouin zone opens in a window the Windows menu lists and brings to front.
+TEST_F(CrystalDailyUse, TheBrillouinZoneWindowIsListedInTheWindowsMenu) {
+  TCrystalWindow* crystal = OpenCrystal(Fixture("silicon.cif"));
+  ASSERT_NE(crystal, nullptr);
+  gFrontWindow = crystal;
+  QAction* create = gTheApp->findChild<QAction*>("actionCreateBrillouinZone");
+  ASSERT_NE(create, nullptr);
+  crystal->SetMenuItems();
+  ASSERT_TRUE(create->isEnabled());
+  const QList<TWindow*> before = qWindowList;
+  create->trigger();
+  Settle();
+  TWindow* zone = nullptr;
+  for (TWindow* w : qWindowList)
+    if (!before.contains(w)) zone = w;
+  ASSERT_NE(zone, nullptr);
+  EXPECT_EQ(zone->windowTitle(), "Brillouin Zone");
+  ASSERT_NE(zone->windowsMenuAction, nullptr);
+  EXPECT_TRUE(gTheApp->menuWindows->actions().contains(zone->windowsMenuAction));
+  EXPECT_EQ(zone->windowsMenuAction->text(), "Brillouin Zone");
+  // Chosen from the menu, it comes to the front.
+  crystal->bringToFront();
+  Settle();
+  zone->windowsMenuAction->trigger();
+  EXPECT_TRUE(WaitFor([zone] { return gFrontWindow == zone || QApplication::activeWindow() == zone; }, 5000));
+  CloseDocuments();
+}

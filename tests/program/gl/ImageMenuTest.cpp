@@ -164,6 +164,28 @@ TEST_F(ImageMenu, PalettesChangeTheFrontPictureAndTheCheckFollows) {
   EXPECT_FALSE(shown.isEmpty());
 }
 
+// Commands that act once carry no check mark; only the entries that name a
+// state (the palettes, the complex display modes) do.
+TEST_F(ImageMenu, OnlyTheEntriesThatNameAStateCarryACheckMark) {
+  for (bool graph : {false, true}) {
+    TWindow* window = graph ? ShowImage(64, 1, false, "profile") : ShowImage(40, 30, true);
+    ASSERT_NE(window, nullptr);
+    window->SetMenuItems();
+    for (const char* command : {"actionImage_Information", "actionFourier_Transform", "actionInverse_Fourier_Transform",
+                                "actionPower_Spectrum", "actionInvert_Image", "actionExtract_Phase",
+                                "actionSurface_Plot"}) {
+      EXPECT_FALSE(Action(command)->isCheckable()) << command << (graph ? " (graph)" : "");
+      EXPECT_FALSE(Action(command)->isChecked()) << command;
+    }
+    EXPECT_TRUE(Action("actionFourier_Transform")->isEnabled());
+    if (!graph) {
+      EXPECT_TRUE(Action("actionImage_Information")->isEnabled());
+      for (const char* choice : {"actionGray_Scale_Palette", "actionRainbow_Palette", "actionDisplay_Modulus"})
+        EXPECT_TRUE(Action(choice)->isCheckable()) << choice;
+    }
+  }
+}
+
 TEST_F(ImageMenu, TransformsOpenTheirResultInAWindowOfItsOwn) {
   TWindow* window = ShowImage(64, 32, false);
   ASSERT_NE(window, nullptr);

@@ -224,6 +224,38 @@ TEST_F(SADPattern, RingAndCBEDOpenTheirDialogThenTheirWindow) {
   }
 }
 
+// The options dialogs open beside the always-on-top palette, not under it,
+// wherever the crystal window stands.
+TEST_F(SADPattern, OptionsDialogsOpenBesideThePalette) {
+  palette->show();
+  palette->move(0, 0);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
+  window->move(0, 0);
+  QCoreApplication::processEvents();
+  const QRect obstacle = palette->frameGeometry();
+  for (auto command : {&TCrystalWindow::doCommandCreateKinematicalSADPattern,
+                       &TCrystalWindow::doCommandCreateKinematicalCBEDPattern}) {
+    QRect opened;
+    auto* timer = new QTimer;
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      opened = d->frameGeometry();
+      d->reject();
+    });
+    timer->start(20);
+    (window->*command)();
+    ASSERT_FALSE(opened.isNull());
+    EXPECT_FALSE(opened.intersects(obstacle)) << opened.x() << "," << opened.y() << " " << opened.width() << "x"
+                                              << opened.height() << " under the palette " << obstacle.width() << "x"
+                                              << obstacle.height();
+    EXPECT_GT(opened.left(), 0);
+    MakeFrontWindow(window);
+  }
+}
+
 TEST(DiffractionWindowMenus, EditMenuNamesThePatternAndCopyPasteAndDuplicateOpenWindows) {
   struct Case {
     DiffractionPatternType type;
