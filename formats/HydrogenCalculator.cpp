@@ -245,6 +245,9 @@ QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& b
 QList<QVector3D> HydrogenCalculator::directionsAbout(const QVector3D& away, const QList<BondInfo>& bonds, int count,
                                                      double azimuth) const {
   if (count < 1) return {};
+  // A lone hydrogen on a one-neighbour site (hydroxyl, amine) sits at the
+  // tetrahedral angle from its bond, not straight on.
+  if (count == 1 && bonds.size() == 1) return {Normalised(applyTetrahedralBias(away, -away))};
   if (count == 1) return {away};
   QList<QVector3D> out;
   if (bonds.isEmpty()) {
@@ -273,6 +276,17 @@ QList<QVector3D> HydrogenCalculator::directionsAbout(const QVector3D& away, cons
 QVector3D HydrogenCalculator::rotateVector(const QVector3D& v, const QVector3D& k, double angle) {
   const float c = float(std::cos(angle)), s = float(std::sin(angle));
   return v * c + QVector3D::crossProduct(k, v) * s + k * QVector3D::dotProduct(k, v) * (1 - c);
+}
+
+QVector3D HydrogenCalculator::applyTetrahedralBias(const QVector3D& h, const QVector3D& m) {
+  constexpr double kTarget = 1.911135530933791;  // 109.5 degrees
+  const float angle = std::acos(QVector3D::dotProduct(-h, m));
+  // An undefined angle (rounding past 1) compares false and leaves h alone.
+  if (!(std::fabs(angle - kTarget) > 0.1)) return h;
+  QVector3D k = std::fabs(m.z()) < 0.9f ? QVector3D(m.y(), -m.x(), 0) : QVector3D(0, m.z(), -m.y());
+  const float length = k.length();
+  if (length > 1e-5f && std::fabs(length - 1.0f) > 1e-5f) k /= length;
+  return Normalised(rotateVector(h, k, (kTarget - angle) * 0.5));
 }
 
 AtomSite HydrogenCalculator::createHydrogenAtom(const AtomSite& parent, const QVector3D& direction, int index) {
