@@ -97,7 +97,10 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
   // symmetry maps onto itself, or the expansion would multiply them: turn them
   // about their axis until it is.
   QList<SymmetryOperation> siteOps;
-  if (count > 1) {
+  // A set the neighbours do not pin down: several hydrogens, or one tilted off
+  // its single bond, which may turn about the bond.
+  const bool turnable = count > 1 || bonds.size() == 1;
+  if (turnable) {
     // Operations that differ only in translation turn directions alike: one of each.
     for (const SymmetryOperation& op : siteSymmetry(site)) {
       bool known = false;
@@ -106,7 +109,7 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
       if (!known) siteOps.append(op);
     }
   }
-  if (siteOps.size() > 1 && count > 1 && asymmetry(directions, siteOps) > 1e-4) {
+  if (siteOps.size() > 1 && turnable && asymmetry(directions, siteOps) > 1e-4) {
     double best = 0, bestMismatch = asymmetry(directions, siteOps);
     auto tryTurn = [&](double degrees) {
       const double mismatch = asymmetry(directionsAbout(away, bonds, count, degrees * M_PI / 180), siteOps);
@@ -247,7 +250,8 @@ QList<QVector3D> HydrogenCalculator::directionsAbout(const QVector3D& away, cons
   if (count < 1) return {};
   // A lone hydrogen on a one-neighbour site (hydroxyl, amine) sits at the
   // tetrahedral angle from its bond, not straight on.
-  if (count == 1 && bonds.size() == 1) return {Normalised(applyTetrahedralBias(away, -away))};
+  if (count == 1 && bonds.size() == 1)
+    return {Normalised(rotateVector(applyTetrahedralBias(away, -away), away, azimuth))};
   if (count == 1) return {away};
   QList<QVector3D> out;
   if (bonds.isEmpty()) {

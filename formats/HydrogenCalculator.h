@@ -5,9 +5,10 @@
 // neighbours: one hydrogen opposite the weighted mean of the neighbour
 // directions, tilted to the tetrahedral angle when the site has a single
 // neighbour (a hydroxyl or amine hydrogen, not a linear X-H); several in the
-// tetrahedral positions that the neighbours leave free, turned on a special
-// position until the site's own symmetry maps them onto each other (so that the
-// symmetry expansion keeps their number).
+// tetrahedral positions that the neighbours leave free. On a special position
+// the tilted one, or the several, turn about their axis until the site's own
+// symmetry maps them onto each other (so that the symmetry expansion keeps
+// their number), where such a turn exists.
 //
 // Neighbours are every atom of the structure, symmetry images and lattice
 // translations included, between 0.5 and 2.5 A from the site; they are found

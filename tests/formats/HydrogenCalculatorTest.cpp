@@ -78,6 +78,20 @@ TEST(HydrogenCalculator, OneHydrogenOnASingleBondStandsAtTheTetrahedralTilt) {
   EXPECT_EQ(HydrogenCalculator::applyTetrahedralBias(settled, QVector3D(1, 0, 0)), settled);
 }
 
+// A hydroxyl on a mirror with its bond in the mirror: the tilted hydrogen turns
+// about the bond into the mirror, so that the expansion keeps one hydrogen.
+TEST(HydrogenCalculator, SingleBondTiltTurnsIntoTheSitesMirror) {
+  QList<AtomSite> sites{Site("O1", "O", 0.5, 0.5, 0.0, 1), Site("C1", "C", 0.64, 0.5, 0.0)};
+  HydrogenCalculator calc(sites, Ops({"x,y,z", "x,y,-z"}), kCube);
+  QList<AtomSite> h = calc.calculateHydrogens();
+  ASSERT_EQ(h.size(), 1);
+  EXPECT_NEAR(h[0].z - std::round(h[0].z), 0.0, 1e-4);  // on the mirror z = 0
+  const QVector3D d = calc.fractionalToCartesian(QVector3D(float(h[0].x), float(h[0].y), float(h[0].z))) -
+                      QVector3D(5, 5, 0);
+  EXPECT_NEAR(d.length(), 0.96, 1e-3);
+  EXPECT_NEAR(AngleDegrees(d, QVector3D(1, 0, 0)), 125.25, 0.05);
+}
+
 // In a monoclinic cell the tilt is a Cartesian angle: 0.96 A and 125.25 deg.
 TEST(HydrogenCalculator, SingleBondTiltHoldsInAMonoclinicCell) {
   const UnitCell cell{5, 6, 7, 90, 100, 90};
