@@ -284,8 +284,9 @@ QVector3D HydrogenCalculator::rotateVector(const QVector3D& v, const QVector3D& 
 
 QVector3D HydrogenCalculator::applyTetrahedralBias(const QVector3D& h, const QVector3D& m) {
   constexpr double kTarget = 1.911135530933791;  // 109.5 degrees
-  const float angle = std::acos(QVector3D::dotProduct(-h, m));
-  // An undefined angle (rounding past 1) compares false and leaves h alone.
+  // Rounding can push the cosine of unit vectors past 1: held to [-1, 1], or
+  // the angle would be undefined and a single-bond hydrogen left on the bond line.
+  const float angle = std::acos(std::clamp(QVector3D::dotProduct(-h, m), -1.0f, 1.0f));
   if (!(std::fabs(angle - kTarget) > 0.1)) return h;
   QVector3D k = std::fabs(m.z()) < 0.9f ? QVector3D(m.y(), -m.x(), 0) : QVector3D(0, m.z(), -m.y());
   const float length = k.length();
