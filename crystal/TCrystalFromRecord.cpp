@@ -227,6 +227,70 @@ TCrystal* FromDocument(const QString& path) {
   return crystal.release();
 }
 
+namespace {
+
+QString QuotedList(const QStringList& names) {
+  QStringList quoted;
+  for (const QString& name : names) quoted.append(QStringLiteral("\"%1\"").arg(name));
+  return quoted.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<TCrystal>> FromCifDocument(const QString& path) {
+  std::vector<std::unique_ptr<TCrystal>> out;
+  if (path.isEmpty()) return out;
+  {
+    QFile file(path);
+    if (!OpenForReading(file)) return out;
+  }
+  const QString fileName = QFileInfo(path).fileName();
+  try {
+    auto first = std::make_unique<TCrystalStructureData>(path, 0);
+    const QStringList blocks = first->structureBlocks, others = first->otherBlocks;
+    const QString skipped = others.isEmpty() ? QString()
+                            : QStringLiteral(" %1 %2 no atom sites.")
+                                  .arg(others.size() == 1 ? QStringLiteral("Data block") : QStringLiteral("Data blocks"),
+                                       QuotedList(others) + (others.size() == 1 ? " lists" : " list"));
+    if (blocks.size() <= 1) {
+      std::unique_ptr<TCrystal> crystal(first->createCrystal());
+      if (!crystal) return out;
+      crystal->fileInfo = QFileInfo(path);
+      crystal->hasFile = true;
+      crystal->SetName(QFileInfo(path).completeBaseName());
+      crystal->modified = false;
+      if (!blocks.isEmpty())
+        Report(QStringLiteral("Read data block %1 of %2.%3\n").arg(QuotedList(blocks), fileName, skipped));
+      out.push_back(std::move(crystal));
+      return out;
+    }
+    QStringList read;
+    for (int k = 0; k < blocks.size(); ++k) {
+      std::unique_ptr<TCrystalStructureData> data =
+          k == 0 ? std::move(first) : std::make_unique<TCrystalStructureData>(path, k);
+      std::unique_ptr<TCrystal> crystal(data->createCrystal());  // null: the reason was shown
+      if (!crystal) continue;
+      // One structure of several: named after its block, and without a file of
+      // its own, so that saving it never replaces the file of all of them.
+      crystal->SetName(blocks[k].toLatin1().constData());
+      crystal->modified = false;
+      out.push_back(std::move(crystal));
+      read.append(blocks[k]);
+    }
+    if (read.size() == 1)
+      Report(QStringLiteral("Read data block %1 of %2.%3\n").arg(QuotedList(read), fileName, skipped));
+    else if (read.size() > 1)
+      Report(QStringLiteral("Read %1 structures from %2: data blocks %3.%4\n")
+                 .arg(read.size())
+                 .arg(fileName, QuotedList(read), skipped));
+  } catch (...) {
+    if (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    SayReadError(TStructureFileKind::Cif, path);
+    out.clear();
+  }
+  return out;
+}
+
 // A PDB entry opens as deposited: its atoms once, where the file has them. The
 // CRYST1 cell and group stay for display and the writers; the symmetry mates
 // come when the user asks for them (PackUnitCell).

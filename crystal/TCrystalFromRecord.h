@@ -7,6 +7,8 @@
 // caller's to open.
 
 #include <QString>
+#include <memory>
+#include <vector>
 
 class TCrystal;
 
@@ -17,3 +19,10 @@ class TCrystal;
 // while building shows "Encountered an error reading the file %s" with the path
 // and gives null.
 TCrystal* FromDocument(const QString& path);
+
+// The structures of a CIF file: one data block that lists atom sites (beside
+// publication blocks or not) gives one crystal as FromDocument does; several
+// give one crystal per such block, in file order, each named after its block
+// and with no file of its own. The Log names the blocks read when the file has
+// more than one. Empty when nothing could be read (the reason was shown).
+std::vector<std::unique_ptr<TCrystal>> FromCifDocument(const QString& path);

@@ -34,7 +34,10 @@
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
 #include "formats/AtomData.h"
+#include "formats/CifSpaceGroup.h"
 #include "formats/PDBStructure.h"
+#include "formats/StructureFileText.h"
+#include "formats/TCrystalStructureData.h"
 #include "formats/TStrandelDataRec.h"
 
 namespace {
@@ -274,6 +277,26 @@ bool TCrystal::SaveAsStructureFile(QString& path) {
   long written = 0;
   for (long i = 0; i < atomCount; ++i) written += atoms[i].occupancy > 0;
 
+  // A tag goes right after the symbol ("O" and "w1" as "Ow1"): one that would
+  // read back as another element or tag ("C" and "a1" read as Ca), or that
+  // holds a blank, is left out rather than change the atom, and the user is told.
+  std::vector<char> tagKept(static_cast<size_t>(std::max<long>(atomCount, 0)), 1);
+  long tagsLeftOut = 0;
+  for (long i = 0; i < atomCount; ++i) {
+    const TAtom& atom = atoms[i];
+    if (!(atom.occupancy > 0)) continue;
+    const QByteArray tag = AtomLabel(atom);
+    if (tag.isEmpty()) continue;
+    TAtom back;
+    const QByteArray text = QByteArray(AtomSymbol(atom)) + tag;
+    const bool same = !tag.contains(' ') && !tag.contains('\t') && SetAtomElementFromName(&back, text.constData()) &&
+                      std::strcmp(back.symbol, AtomSymbol(atom)) == 0 && tag == back.name;
+    if (!same) {
+      tagKept[static_cast<size_t>(i)] = 0;
+      ++tagsLeftOut;
+    }
+  }
+
   TextOut out;
   out.Add("Pellum Structure File\n");
   if (edited) out.Add("1\n");
@@ -303,7 +326,8 @@ bool TCrystal::SaveAsStructureFile(QString& path) {
   for (long i = 0; i < atomCount; ++i) {
     const TAtom& atom = atoms[i];
     if (!(atom.occupancy > 0)) continue;
-    out.Add("%d %s%s %f %f %f %f %f %f %f %f %f\n", atom.atomType, AtomSymbol(atom), AtomLabel(atom).constData(),
+    out.Add("%d %s%s %f %f %f %f %f %f %f %f %f\n", atom.atomType, AtomSymbol(atom),
+            tagKept[static_cast<size_t>(i)] ? AtomLabel(atom).constData() : "",
             atom.x, atom.y, atom.z, atom.debyeWaller, atom.occupancy, atom.color.red / 65535.0,
             atom.color.green / 65535.0, atom.color.blue / 65535.0, static_cast<float>(atom.radius));
   }
@@ -352,7 +376,23 @@ bool TCrystal::SaveAsStructureFile(QString& path) {
   out.Add("%f\n", m.trailerScale);
   // Connectors follow, for the reader to build them back.
   out.text += ConnectorAnnotations(*this);
-  return CommitFile(path, out.text);
+  if (!CommitFile(path, out.text)) return false;
+  // What the file cannot hold is said where the user saves, in the Log.
+  QStringList lost;
+  if (tagsLeftOut > 0)
+    lost.append(tagsLeftOut == 1 ? QStringLiteral("the label of 1 atom (it would read back as another element or "
+                                                  "label)")
+                                 : QStringLiteral("the labels of %1 atoms (they would read back as another element or "
+                                                  "label)")
+                                       .arg(tagsLeftOut));
+  if (showBonds) lost.append(QStringLiteral("Show Bonds"));
+  if (showPolyhedra) lost.append(QStringLiteral("Show Polyhedra"));
+  if (drawLabels) lost.append(QStringLiteral("Draw Labels"));
+  if (!lost.isEmpty())
+    WriteStatus(QStringLiteral("%1 does not keep %2.").arg(QFileInfo(path).fileName(), lost.join(QStringLiteral(", ")))
+                    .toUtf8()
+                    .constData());
+  return true;
 }
 
 // ---- CIF
@@ -371,9 +411,24 @@ bool TCrystal::SaveAsCIFFile(QString& path) {
   out.Add("_cell_angle_alpha\t%.2f\n_cell_angle_beta\t%.2f\n_cell_angle_gamma\t%.2f\n", Degrees(alpha), Degrees(beta),
           Degrees(gamma));
   out.Add("\n\n");
-  const char* symbol = spaceGroup >= 1 && spaceGroup <= 230 ? gSpaceGroupSymbol[spaceGroup - 1] : "P 1";
-  out.Add("_symmetry_space_group_name_H-M\t'%s'\n", symbol);
-  out.Add("_symmetry_Int_Tables_number\t%d\n\n", spaceGroup);
+  // The symbol names the setting the operators below belong to ("P 21/n", not
+  // the group's table setting "P 21/c"): a reader that builds the group from
+  // the symbol must get these operators. Operators of no setting known here go
+  // out without symbol or number, the loop alone describing them.
+  QString symbol;
+  if (numSymops > 0) {
+    QList<SymmetryOperation> ops;
+    for (int k = 0; k < numSymops && k < kMaxSymops; ++k)
+      ops.append(TCrystalStructureData::parseSymmetryOperation(
+          QString::fromLatin1(symopTexts[k], static_cast<int>(::strnlen(symopTexts[k], kSymopTextSize - 1)))));
+    symbol = SettingSymbolOfOperations(spaceGroup, ops);
+  } else {
+    symbol = QString::fromLatin1(spaceGroup >= 1 && spaceGroup <= 230 ? gSpaceGroupSymbol[spaceGroup - 1] : "P 1");
+  }
+  if (!symbol.isEmpty()) {
+    out.Add("_symmetry_space_group_name_H-M\t'%s'\n", symbol.toLatin1().constData());
+    out.Add("_symmetry_Int_Tables_number\t%d\n\n", spaceGroup);
+  }
   out.Add("loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n");
   for (int k = 0; k < numSymops && k < kMaxSymops; ++k)
     out.Add("%d  '%.*s'\n", k + 1, static_cast<int>(::strnlen(symopTexts[k], kSymopTextSize - 1)), symopTexts[k]);
@@ -504,10 +559,9 @@ bool TCrystal::saveToPDBFIle(const QString& path) {
   pdb.cryst1.alpha = Degrees(alpha);
   pdb.cryst1.beta = Degrees(beta);
   pdb.cryst1.gamma = Degrees(gamma);
-  // The crystal's own group; once single atoms of the view were cut or deleted
-  // the cell atoms are all there is, in P 1.
-  const bool hexagonalCell = std::fabs(Degrees(gamma) - 120.0) < 0.01;
-  pdb.cryst1.sGroup = PDBStructure::spaceGroupSymbol(viewAtomsEdited ? 1 : spaceGroup, hexagonalCell);
+  // Every atom of the cell is listed: a reader applying the crystal's own group
+  // to them would make atoms that are not there. The list is the cell in P 1.
+  pdb.cryst1.sGroup = "P 1";
   pdb.cryst1.z = 1;
   pdb.hasCryst1 = true;
   for (int i = 0; i < numAtoms; ++i) {

@@ -62,6 +62,14 @@ bool SpaceGroupHasSecondSetting(int n) {
 
 namespace {
 
+// Common other settings of the monoclinic groups, with the Hall symbols that
+// generate them.
+const struct {
+  const char* symbol;
+  int number;
+  const char* hall;
+} kOtherSettings[] = {{"P 21/n", 14, "-P 2yn"}, {"P 21/a", 14, "-P 2yab"}, {"I 2/a", 15, "-I 2ya"}};
+
 QString Squeezed(const QString& text) {
   QString out;
   for (QChar ch : text)
@@ -98,15 +106,8 @@ int SpaceGroupNumberFromSymbol(const QString& symbol, QString* setting, QString*
   // The full monoclinic symbol with unique axis b: "P 1 21/c 1" is "P 21/c".
   if (parts.size() == 4 && parts[1] == "1" && parts[3] == "1" && parts[2] != "1") parts = {parts[0], parts[2]};
   QString key = Squeezed(parts.join(' '));
-  // Common other settings of the monoclinic groups, with the Hall symbols that
-  // generate them.
-  static const struct {
-    const char* symbol;
-    int number;
-    const char* hall;
-  } kSettings[] = {{"P21/N", 14, "-P 2yn"}, {"P21/A", 14, "-P 2yab"}, {"I2/A", 15, "-I 2ya"}};
-  for (const auto& other : kSettings)
-    if (key == other.symbol) {
+  for (const auto& other : kOtherSettings)
+    if (key == Squeezed(QString::fromLatin1(other.symbol))) {
       if (hall) *hall = QString::fromLatin1(other.hall);
       return other.number;
     }
@@ -367,6 +368,74 @@ bool HallSymbolOperations(const QString& hallText, QList<SymmetryOperation>& ops
   return true;
 }
 
+namespace {
+
+// Each operator as a matrix with its translation in [0, 1).
+std::vector<TMatrix> WrappedMatrices(const QList<SymmetryOperation>& ops) {
+  std::vector<TMatrix> given;
+  for (const SymmetryOperation& s : ops) {
+    TMatrix m;
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) m(r, c) = s.rotation[r][c];
+      double t = s.translation[r];
+      m(r, 3) = t - std::floor(t + 1e-4);
+    }
+    given.push_back(m);
+  }
+  return given;
+}
+
+// The same operators, translations taken modulo 1, in any order.
+bool SameOperatorSet(const std::vector<TMatrix>& given, const std::vector<TMatrix>& group) {
+  auto same = [](const TMatrix& p, const TMatrix& q) {
+    for (int e = 0; e < 12; ++e) {
+      double d = std::fabs(p.m[e] - q.m[e]);
+      if (e % 4 == 3) d = std::min(d, 1 - d);
+      if (d > 1e-3) return false;
+    }
+    return true;
+  };
+  if (group.size() != given.size()) return false;
+  for (const TMatrix& m : given) {
+    bool found = false;
+    for (const TMatrix& q : group)
+      if (same(m, q)) {
+        found = true;
+        break;
+      }
+    if (!found) return false;
+  }
+  return true;
+}
+
+bool IsRhombohedral(int n) {
+  return n == 146 || n == 148 || n == 155 || n == 160 || n == 161 || n == 166 || n == 167;
+}
+
+}  // namespace
+
+QString SettingSymbolOfOperations(int n, const QList<SymmetryOperation>& ops) {
+  if (n < 1 || n > 230 || ops.isEmpty()) return QString();
+  const std::vector<TMatrix> given = WrappedMatrices(ops);
+  const QString symbol = QString::fromLatin1(gSpaceGroupSymbol[n - 1]);
+  std::vector<TMatrix> group;
+  BuildSpaceGroupOperators(n, false, group);
+  if (SameOperatorSet(given, group)) return symbol;
+  if (SpaceGroupHasSecondSetting(n)) {
+    group.clear();
+    BuildSpaceGroupOperators(n, true, group);
+    if (SameOperatorSet(given, group)) return symbol + (IsRhombohedral(n) ? ":R" : ":2");
+  }
+  for (const auto& other : kOtherSettings) {
+    if (other.number != n) continue;
+    QList<SymmetryOperation> setting;
+    if (HallSymbolOperations(QString::fromLatin1(other.hall), setting) &&
+        SameOperatorSet(given, WrappedMatrices(setting)))
+      return QString::fromLatin1(other.symbol);
+  }
+  return QString();
+}
+
 int SpaceGroupNumberOfOperations(const QList<SymmetryOperation>& ops) {
   // Every group of the table in both settings, generated once.
   struct Group {
@@ -384,40 +453,8 @@ int SpaceGroupNumberOfOperations(const QList<SymmetryOperation>& ops) {
       }
     return all;
   }();
-  std::vector<TMatrix> given;
-  for (const SymmetryOperation& s : ops) {
-    TMatrix m;
-    for (int r = 0; r < 3; ++r) {
-      for (int c = 0; c < 3; ++c) m(r, c) = s.rotation[r][c];
-      double t = s.translation[r];
-      m(r, 3) = t - std::floor(t + 1e-4);
-    }
-    given.push_back(m);
-  }
-  auto same = [](const TMatrix& p, const TMatrix& q) {
-    for (int e = 0; e < 12; ++e) {
-      double d = std::fabs(p.m[e] - q.m[e]);
-      if (e % 4 == 3) d = std::min(d, 1 - d);
-      if (d > 1e-3) return false;
-    }
-    return true;
-  };
-  for (const Group& g : groups) {
-    if (g.ops.size() != given.size()) continue;
-    bool all = true;
-    for (const TMatrix& m : given) {
-      bool found = false;
-      for (const TMatrix& q : g.ops)
-        if (same(m, q)) {
-          found = true;
-          break;
-        }
-      if (!found) {
-        all = false;
-        break;
-      }
-    }
-    if (all) return g.number;
-  }
+  const std::vector<TMatrix> given = WrappedMatrices(ops);
+  for (const Group& g : groups)
+    if (SameOperatorSet(given, g.ops)) return g.number;
   return 0;
 }

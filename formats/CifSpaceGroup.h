@@ -42,6 +42,13 @@ int SpaceGroupNumberFromSymbol(const QString& symbol, QString* setting = nullptr
 // generated once, on first use.
 int SpaceGroupNumberOfOperations(const QList<SymmetryOperation>& ops);
 
+// The Hermann-Mauguin symbol of the setting of group n (1..230) whose operators
+// are exactly these (translations modulo 1): the table's symbol for its first
+// setting, with ":2" (origin choice 2) or ":R" (rhombohedral axes) for its
+// second, or one of the other settings SpaceGroupNumberFromSymbol knows
+// ("P 21/n"). Empty when the operators are of no setting known here.
+QString SettingSymbolOfOperations(int n, const QList<SymmetryOperation>& ops);
+
 // The operations of a Hall symbol ("-P 2ybc", "-F 4vw 2vw 3", "-R 3 2\"c",
 // "P 61 2 (0 0 -1)"): the lattice with its centring and an optional inversion,
 // up to four matrix symbols with axis and translation letters or screw digits,

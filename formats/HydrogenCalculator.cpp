@@ -97,7 +97,10 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
   // symmetry maps onto itself, or the expansion would multiply them: turn them
   // about their axis until it is.
   QList<SymmetryOperation> siteOps;
-  if (count > 1) {
+  // A set the neighbours do not pin down: several hydrogens, or one tilted off
+  // its single bond, which may turn about the bond.
+  const bool turnable = count > 1 || bonds.size() == 1;
+  if (turnable) {
     // Operations that differ only in translation turn directions alike: one of each.
     for (const SymmetryOperation& op : siteSymmetry(site)) {
       bool known = false;
@@ -106,7 +109,7 @@ QList<AtomSite> HydrogenCalculator::calculateHydrogensForAtom(const AtomSite& si
       if (!known) siteOps.append(op);
     }
   }
-  if (siteOps.size() > 1 && count > 1 && asymmetry(directions, siteOps) > 1e-4) {
+  if (siteOps.size() > 1 && turnable && asymmetry(directions, siteOps) > 1e-4) {
     double best = 0, bestMismatch = asymmetry(directions, siteOps);
     auto tryTurn = [&](double degrees) {
       const double mismatch = asymmetry(directionsAbout(away, bonds, count, degrees * M_PI / 180), siteOps);
@@ -245,6 +248,10 @@ QList<QVector3D> HydrogenCalculator::hydrogenDirections(const QList<BondInfo>& b
 QList<QVector3D> HydrogenCalculator::directionsAbout(const QVector3D& away, const QList<BondInfo>& bonds, int count,
                                                      double azimuth) const {
   if (count < 1) return {};
+  // A lone hydrogen on a one-neighbour site (hydroxyl, amine) sits at the
+  // tetrahedral angle from its bond, not straight on.
+  if (count == 1 && bonds.size() == 1)
+    return {Normalised(rotateVector(applyTetrahedralBias(away, -away), away, azimuth))};
   if (count == 1) return {away};
   QList<QVector3D> out;
   if (bonds.isEmpty()) {
@@ -273,6 +280,18 @@ QList<QVector3D> HydrogenCalculator::directionsAbout(const QVector3D& away, cons
 QVector3D HydrogenCalculator::rotateVector(const QVector3D& v, const QVector3D& k, double angle) {
   const float c = float(std::cos(angle)), s = float(std::sin(angle));
   return v * c + QVector3D::crossProduct(k, v) * s + k * QVector3D::dotProduct(k, v) * (1 - c);
+}
+
+QVector3D HydrogenCalculator::applyTetrahedralBias(const QVector3D& h, const QVector3D& m) {
+  constexpr double kTarget = 1.911135530933791;  // 109.5 degrees
+  // Rounding can push the cosine of unit vectors past 1: held to [-1, 1], or
+  // the angle would be undefined and a single-bond hydrogen left on the bond line.
+  const float angle = std::acos(std::clamp(QVector3D::dotProduct(-h, m), -1.0f, 1.0f));
+  if (!(std::fabs(angle - kTarget) > 0.1)) return h;
+  QVector3D k = std::fabs(m.z()) < 0.9f ? QVector3D(m.y(), -m.x(), 0) : QVector3D(0, m.z(), -m.y());
+  const float length = k.length();
+  if (length > 1e-5f && std::fabs(length - 1.0f) > 1e-5f) k /= length;
+  return Normalised(rotateVector(h, k, (kTarget - angle) * 0.5));
 }
 
 AtomSite HydrogenCalculator::createHydrogenAtom(const AtomSite& parent, const QVector3D& direction, int index) {

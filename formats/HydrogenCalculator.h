@@ -3,10 +3,12 @@
 // Each such site gets that many hydrogens (at most
 // TCrystalStructureData::kMaxAttachedHydrogens) at 0.96 A, placed away from its
 // neighbours: one hydrogen opposite the weighted mean of the neighbour
-// directions (so straight opposite a single neighbour); several in the
-// tetrahedral positions that the neighbours leave free, turned on a special
-// position until the site's own symmetry maps them onto each other (so that the
-// symmetry expansion keeps their number).
+// directions, tilted to the tetrahedral angle when the site has a single
+// neighbour (a hydroxyl or amine hydrogen, not a linear X-H); several in the
+// tetrahedral positions that the neighbours leave free. On a special position
+// the tilted one, or the several, turn about their axis until the site's own
+// symmetry maps them onto each other (so that the symmetry expansion keeps
+// their number), where such a turn exists.
 //
 // Neighbours are every atom of the structure, symmetry images and lattice
 // translations included, between 0.5 and 2.5 A from the site; they are found
@@ -53,6 +55,10 @@ class HydrogenCalculator {
   // distance from an image of a direction to the nearest direction (0 for a
   // set the operations keep).
   double asymmetry(const QList<QVector3D>& directions, const QList<SymmetryOperation>& ops) const;
+  // h turned towards the tetrahedral angle from the mean bond direction m: by
+  // half the difference, about m x z (m x x for m within about 26 deg of z).
+  // With h = -m that puts h about 125.25 deg from the bond.
+  static QVector3D applyTetrahedralBias(const QVector3D& h, const QVector3D& m);
   // v rotated about axis (taken as given) by angle radians (Rodrigues).
   static QVector3D rotateVector(const QVector3D& v, const QVector3D& axis, double angle);
   AtomSite createHydrogenAtom(const AtomSite& parent, const QVector3D& direction, int index);

@@ -120,7 +120,9 @@ bool SetAtomElementFromName(TAtom* atom, const char* name) {
   if (z < 1 || z > 92) return false;
   atom->atomicNumber = static_cast<int16_t>(z);
   atom->symbol = ElementSymbol(z);
-  atom->SetName(name + letters);
+  // The tag is everything after the symbol: "Ow1" of oxygen keeps "w1", as a
+  // writer put symbol and tag side by side.
+  atom->SetName(name + std::strlen(atom->symbol));
   return true;
 }
 

@@ -50,7 +50,7 @@ class TStructureLines {
 
 // The element and tag of an atom name: the leading letters name the element
 // (two letters first, then one: "Si1" is Si, "O12" is O, "CA" is Ca, "Ow1" is O);
-// what follows the letters is the tag. Sets the atom's symbol, atomic number
+// what follows the symbol is the tag ("w1" of "Ow1"). Sets the atom's symbol, atomic number
 // and name (tag cut to 5 characters). False, atom unchanged, when the letters
 // name no element of 1 to 92.
 bool SetAtomElementFromName(TAtom* atom, const char* name);

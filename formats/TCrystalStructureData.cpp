@@ -150,6 +150,13 @@ TCrystalStructureData::TCrystalStructureData(const QString& path) {
   }
 }
 
+TCrystalStructureData::TCrystalStructureData(const QString& path, int block) : structureBlock(std::max(0, block)) {
+  if (parseCIFFile(path)) {
+    filePath = path;
+    finishConstruction();
+  }
+}
+
 TCrystalStructureData::TCrystalStructureData(const QByteArray& text, const QString& name) {
   if (parseCIFText(text)) {
     filePath = name;
@@ -176,6 +183,9 @@ TCrystalStructureData::TCrystalStructureData(const TCrystalStructureData& o)
       allAtoms(o.allAtoms),
       symmetryOperations(o.symmetryOperations),
       creationTime(o.creationTime),
+      structureBlocks(o.structureBlocks),
+      otherBlocks(o.otherBlocks),
+      structureBlock(o.structureBlock),
       descriptiveItems(o.descriptiveItems),
       hallSymbol(o.hallSymbol),
       settingCode(o.settingCode),
@@ -198,6 +208,9 @@ TCrystalStructureData& TCrystalStructureData::operator=(const TCrystalStructureD
   allAtoms = o.allAtoms;
   symmetryOperations = o.symmetryOperations;
   creationTime = o.creationTime;
+  structureBlocks = o.structureBlocks;
+  otherBlocks = o.otherBlocks;
+  structureBlock = o.structureBlock;
   descriptiveItems = o.descriptiveItems;
   hallSymbol = o.hallSymbol;
   settingCode = o.settingCode;
@@ -295,30 +308,45 @@ bool TCrystalStructureData::parseCIFText(const QByteArray& bytes) {
     cifLines.append(line);
     lineNumbers.append(number);
   }
-  keepFirstStructureBlock();
+  keepStructureBlock();
   clear();
   descriptiveItems = CifDescriptiveItems(text);
   return parseKeptLines();
 }
 
 // A file of several data blocks (a publication block and one block per
-// structure, as journals deposit them) keeps only the first block that lists
-// atom sites: blocks merged into one record would mix their cells and atoms.
-void TCrystalStructureData::keepFirstStructureBlock() {
+// structure, as journals deposit them, or several structures) is read one
+// structure at a time: blocks merged into one record would mix their cells and
+// atoms. The blocks that list atom sites are named in structureBlocks, the
+// others in otherBlocks; the lines kept are those of block structureBlock.
+void TCrystalStructureData::keepStructureBlock() {
+  structureBlocks.clear();
+  otherBlocks.clear();
   QList<int> starts;
   for (int i = 0; i < cifLines.size(); ++i)
     if (cifLines[i].startsWith(QLatin1String("data_"), Qt::CaseInsensitive)) starts.append(i);
   if (starts.size() < 2) return;
   starts.append(static_cast<int>(cifLines.size()));
-  for (int k = 0; k + 1 < starts.size(); ++k)
-    for (int i = starts[k]; i < starts[k + 1]; ++i)
-      if (cifLines[i].startsWith(QLatin1String("_atom_site_fract_x"), Qt::CaseInsensitive) ||
-          cifLines[i].startsWith(QLatin1String("_atom_site_Cartn_x"), Qt::CaseInsensitive)) {
-        qDebug() << "Reading" << cifLines[starts[k]] << "of" << starts.size() - 1 << "data blocks";
-        cifLines = cifLines.mid(starts[k], starts[k + 1] - starts[k]);
-        if (lineNumbers.size() > starts[k]) lineNumbers = lineNumbers.mid(starts[k], starts[k + 1] - starts[k]);
-        return;
-      }
+  QList<int> structures;  // index into starts of each block with atom sites
+  for (int k = 0; k + 1 < starts.size(); ++k) {
+    bool sites = false;
+    for (int i = starts[k]; i < starts[k + 1] && !sites; ++i)
+      sites = cifLines[i].startsWith(QLatin1String("_atom_site_fract_x"), Qt::CaseInsensitive) ||
+              cifLines[i].startsWith(QLatin1String("_atom_site_Cartn_x"), Qt::CaseInsensitive);
+    const QString name = cifLines[starts[k]].mid(5).section(QRegularExpression("\\s"), 0, 0);
+    if (sites) {
+      structures.append(k);
+      structureBlocks.append(name);
+    } else {
+      otherBlocks.append(name);
+    }
+  }
+  if (structures.isEmpty()) return;
+  const int k = structures[std::min<qsizetype>(structureBlock, structures.size() - 1)];
+  qDebug() << "Reading" << cifLines[starts[k]] << "of" << starts.size() - 1 << "data blocks";
+  const int first = starts[k], length = starts[k + 1] - starts[k];
+  cifLines = cifLines.mid(first, length);
+  if (lineNumbers.size() > first) lineNumbers = lineNumbers.mid(first, length);
 }
 
 // ---- tag pass

@@ -84,6 +84,12 @@ class TCrystalStructureData {
   QList<SymmetryOperation> symmetryOperations;
   QDateTime creationTime;
   QStringList cifLines;
+  // Of a file of several data blocks: the names (after "data_") of the blocks
+  // that list atom sites, in file order, and of those that do not; empty for a
+  // file of one block. Only the structure block `structureBlock` is read.
+  QStringList structureBlocks;
+  QStringList otherBlocks;
+  int structureBlock = 0;
   // The file's audit, publication, journal, citation and database items,
   // verbatim (formats/CifDescriptiveItems.h); a crystal written as CIF keeps them.
   QString descriptiveItems;
@@ -92,6 +98,9 @@ class TCrystalStructureData {
   TCrystalStructureData();
   // Reads the file; on success fills filePath, allAtoms and the hydrogen sites.
   explicit TCrystalStructureData(const QString& path);
+  // Reads structure `block` of the file: the block-th data block that lists
+  // atom sites (0 the first), as structureBlocks names them.
+  TCrystalStructureData(const QString& path, int block);
   // Reads CIF text held in memory; `name` stands for the file in messages.
   TCrystalStructureData(const QByteArray& text, const QString& name);
   TCrystalStructureData(const TCrystalStructureData& other);
@@ -161,7 +170,7 @@ class TCrystalStructureData {
  private:
   // The tag pass and completion over cifLines.
   bool parseKeptLines();
-  void keepFirstStructureBlock();
+  void keepStructureBlock();
   // False (the reason in lastError) when the file names a space group that is
   // not known and gives neither its operations nor its number.
   bool settleSpaceGroup();

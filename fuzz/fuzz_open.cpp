@@ -1,7 +1,7 @@
 // A structure file opened as File > Open does: the reader the suffix picks
 // (FUZZ_SUFFIX: ".at", ".xyz", ".ems" through the structure-file record, ".cif"
-// through the line-oriented CIF reader, ".pdb" through the PDB model), then the
-// crystal built from it. The record readers also get the bytes as a list of lines.
+// through the line-oriented CIF reader, every structure block of it as well,
+// ".pdb" through the PDB model), then the crystal built from it. The record readers also get the bytes as a list of lines.
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "formats/TStrandelDataRec.h"
@@ -11,6 +11,7 @@
 #include <QString>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   FuzzSetUp();
@@ -23,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The bonds a window's first paint makes (a crystal of few atoms has them already).
   if (crystal) crystal->CreateBonds();
   const char* suffix = FUZZ_SUFFIX;
+  // File > Open reads a CIF file block by block: every structure it holds.
+  if (std::strcmp(suffix, ".cif") == 0) std::vector<std::unique_ptr<TCrystal>> all = FromCifDocument(path);
   const CrystalInputFileType type = std::strcmp(suffix, ".at") == 0    ? kStructureFile
                                     : std::strcmp(suffix, ".xyz") == 0 ? kXYZFile
                                     : std::strcmp(suffix, ".ems") == 0 ? kEMSFile

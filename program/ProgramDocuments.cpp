@@ -33,6 +33,16 @@ class TChooserCrystals : public QObject {
   std::vector<TCrystal*> array;
 };
 
+// Several structures: the chooser opens the ones wanted, each as a copy. It
+// keeps the crystals until it is closed, then goes with them.
+void ShowStructureChooser(std::vector<std::unique_ptr<TCrystal>> crystals) {
+  auto* held = new TChooserCrystals(std::move(crystals));
+  auto* chooser = new TChooseFromMultipleCIFStructuresDialog(held->array.data(), static_cast<int>(held->array.size()));
+  held->setParent(chooser);
+  QObject::connect(chooser, &QDialog::finished, chooser, &QObject::deleteLater);
+  chooser->show();
+}
+
 const char* kStructureFolderKey = "structurefile/opendirectory";
 
 void StoreFolder(const QString& path) {
@@ -66,11 +76,23 @@ bool OpenStructure(const QString& path, bool fromDialog) {
     StoreFolder(path);
     return false;
   }
-  TCrystal* crystal = FromDocument(path);
-  if (!crystal) {
-    if (kind == TStructureFileKind::Cif) StoreFolder(path);
-    return false;
+  if (kind == TStructureFileKind::Cif) {
+    std::vector<std::unique_ptr<TCrystal>> crystals = FromCifDocument(path);
+    StoreFolder(path);
+    if (crystals.empty()) return false;
+    if (crystals.size() > 1) {
+      ShowStructureChooser(std::move(crystals));
+      RememberFile(path);
+      return true;
+    }
+    TCrystalWindow* window = MakeCrystalDocumentWindow(crystals.front().release(), path);
+    window->show();
+    RememberFile(path);
+    AddWindowToWindowsMenu(window);
+    return true;
   }
+  TCrystal* crystal = FromDocument(path);
+  if (!crystal) return false;
   TCrystalWindow* window = MakeCrystalDocumentWindow(crystal, path);
   window->show();
   RememberFile(path);
@@ -116,13 +138,7 @@ void OpenCifStructures(const QString& path) {
     window->show();
     AddWindowToWindowsMenu(window);
   } else {
-    // Several structures: the chooser opens the ones wanted, each as a copy.
-    // It keeps the crystals until it is closed, then goes with them.
-    auto* held = new TChooserCrystals(std::move(crystals));
-    auto* chooser = new TChooseFromMultipleCIFStructuresDialog(held->array.data(), static_cast<int>(held->array.size()));
-    held->setParent(chooser);
-    QObject::connect(chooser, &QDialog::finished, chooser, &QObject::deleteLater);
-    chooser->show();
+    ShowStructureChooser(std::move(crystals));
   }
   RememberFile(path);
 }

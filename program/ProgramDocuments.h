@@ -2,7 +2,8 @@
 // Opening structure documents: File > Open, the recent files, the desktop's
 // open requests and the command line all end here, read the file through the
 // one road from a path to a crystal (FromDocument) and show the crystal in a
-// crystal window.
+// crystal window. A CIF file of several structures opens the chooser over them
+// (not waited for), which opens each one wanted in a window of its own.
 
 #include <QString>
 

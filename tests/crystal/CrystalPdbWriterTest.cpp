@@ -39,7 +39,7 @@ std::unique_ptr<TCrystal> Rutile() {
   return crystal;
 }
 
-TEST(CrystalPdbWriter, UnitCellWithItsGroupMatchesGoldenAndReadsBack) {
+TEST(CrystalPdbWriter, UnitCellInP1MatchesGoldenAndReadsBack) {
   auto crystal = Rutile();
   ASSERT_EQ(crystal->numAtoms, 6);
   QTemporaryDir dir;
@@ -59,7 +59,8 @@ TEST(CrystalPdbWriter, UnitCellWithItsGroupMatchesGoldenAndReadsBack) {
   EXPECT_NEAR(back.cryst1.a, 4.594, 1e-3);
   EXPECT_NEAR(back.cryst1.c, 2.959, 1e-3);
   EXPECT_NEAR(back.cryst1.gamma, 90.0, 1e-2);
-  EXPECT_EQ(back.cryst1.sGroup.trimmed(), "P 42/m n m");
+  EXPECT_EQ(back.cryst1.sGroup.trimmed(), "P 1");
+  EXPECT_EQ(back.cryst1.z, 1);
   ASSERT_EQ(back.atoms.size(), 6);
   back.updateCoordinateTransform();
   for (int i = 0; i < 6; ++i) {
@@ -75,23 +76,23 @@ TEST(CrystalPdbWriter, UnitCellWithItsGroupMatchesGoldenAndReadsBack) {
   }
 }
 
-// CRYST1 names the crystal's group as PDB files write it (columns 56-66); a
-// crystal whose view lost single atoms is only its cell atoms, in P 1.
-TEST(CrystalPdbWriter, Cryst1NamesTheCrystalsGroup) {
+// Every unit-cell atom is written, so CRYST1 says P 1 with Z = 1 whatever the
+// crystal's group: a reader that applies the CRYST1 symmetry (columns 56-66)
+// finds exactly the atoms listed, no more.
+TEST(CrystalPdbWriter, Cryst1OfTheWholeCellIsP1) {
   const struct {
     const char* what;
     Cell cell;
     int group;
     bool edited;
-    const char* symbol;
   } rows[] = {
-      {"rutile", {4.594, 4.594, 2.959, 90, 90, 90}, 136, false, "P 42/m n m"},
-      {"silicon", {5.4307, 5.4307, 5.4307, 90, 90, 90}, 227, false, "F d -3 m"},
-      {"monoclinic", {5.1, 6.2, 7.3, 90, 101.2, 90}, 14, false, "P 1 21/c 1"},
-      {"corundum, hexagonal axes", {4.7589, 4.7589, 12.991, 90, 90, 120}, 167, false, "H -3 c"},
-      {"magnesium", {3.209, 3.209, 5.211, 90, 90, 120}, 194, false, "P 63/m m c"},
-      {"triclinic", {5, 6, 7, 80, 85, 95}, 1, false, "P 1"},
-      {"rutile, view edited", {4.594, 4.594, 2.959, 90, 90, 90}, 136, true, "P 1"},
+      {"rutile", {4.594, 4.594, 2.959, 90, 90, 90}, 136, false},
+      {"silicon", {5.4307, 5.4307, 5.4307, 90, 90, 90}, 227, false},
+      {"monoclinic", {5.1, 6.2, 7.3, 90, 101.2, 90}, 14, false},
+      {"corundum, hexagonal axes", {4.7589, 4.7589, 12.991, 90, 90, 120}, 167, false},
+      {"magnesium", {3.209, 3.209, 5.211, 90, 90, 120}, 194, false},
+      {"triclinic", {5, 6, 7, 80, 85, 95}, 1, false},
+      {"rutile, view edited", {4.594, 4.594, 2.959, 90, 90, 90}, 136, true},
   };
   QTemporaryDir dir;
   for (const auto& row : rows) {
@@ -102,9 +103,10 @@ TEST(CrystalPdbWriter, Cryst1NamesTheCrystalsGroup) {
     ASSERT_TRUE(crystal->saveToPDBFIle(path));
     const QByteArray text = Read(path);
     ASSERT_TRUE(text.startsWith("CRYST1"));
-    EXPECT_EQ(text.mid(55, 11).trimmed().toStdString(), row.symbol);
+    EXPECT_EQ(text.mid(55, 11).trimmed().toStdString(), "P 1");
+    EXPECT_EQ(text.mid(66, 4).trimmed().toStdString(), "1");
     PDBStructure back(path);
-    EXPECT_EQ(PDBStructure::spaceGroupNumber(back.cryst1.sGroup), row.edited ? 1 : row.group);
+    EXPECT_EQ(PDBStructure::spaceGroupNumber(back.cryst1.sGroup), 1);
     EXPECT_EQ(back.atoms.size(), crystal->numAtoms);
   }
 }

@@ -8,9 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
@@ -104,6 +107,63 @@ TEST(StructureFileRoundTrip, TheReaderGetsBackWhatTheCrystalWrote) {
     EXPECT_FLOAT_EQ(back.thickness[k], thickness[k]);
     EXPECT_FLOAT_EQ(back.defocus[k], defocus[k]);
   }
+}
+
+// Each tag comes back after its element symbol as written; one that would read
+// back as another element is left out (the atom keeps its element), and the
+// save names in the Log what the file does not keep.
+TEST(StructureFileRoundTrip, TagsComeBackAndWhatTheFileCannotKeepIsSaid) {
+  const struct {
+    int element;
+    const char* tag;   // the atom's name
+    const char* back;  // its name after reading the file
+  } atoms[] = {
+      {22, "1", "1"}, {8, "w1", "w1"}, {8, "a", "a"},  {8, "ab1", "ab1"}, {29, "12", "12"},
+      {6, "A1", ""},  // "CA1" would read as calcium
+      {7, "a", ""},   // "Na" would read as sodium
+      {7, "", ""},
+  };
+  std::vector<Site> sites;
+  for (size_t k = 0; k < std::size(atoms); ++k) sites.push_back({atoms[k].element, 0.05 + 0.1 * k, 0.5, 0.5});
+  auto crystal = MakeCrystal(Cell{10, 10, 10, 90, 90, 90}, 1, sites);
+  // The basis may be sorted by type: each atom is found by its x.
+  auto named = [&](bool written) {
+    for (long i = 0; i < crystal->numBasisAtoms; ++i)
+      for (size_t k = 0; k < std::size(atoms); ++k)
+        if (std::fabs(crystal->basisAtoms[i].x - sites[k].x) < 1e-9)
+          crystal->basisAtoms[i].SetName(written ? atoms[k].tag : atoms[k].back);
+  };
+  ASSERT_EQ(crystal->numBasisAtoms, static_cast<long>(std::size(atoms)));
+  named(true);
+  crystal->showBonds = true;
+  QTemporaryDir dir;
+  QString path = dir.filePath("tags.at");
+  ScriptedMessages().clear();
+  ASSERT_TRUE(crystal->SaveAsStructureFile(path));
+  const std::vector<QString> said = ScriptedMessages().texts(TUserMessageKind::Status);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].toStdString(), "tags.at does not keep the labels of 2 atoms (they would read back as another "
+                                   "element or label), Show Bonds.");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  TStrandelDataRec back(file.readAll().constData(), kStructureFile);
+  ASSERT_TRUE(back.valid);
+  ASSERT_EQ(back.atomCount, static_cast<int>(std::size(atoms)));
+  for (size_t k = 0; k < std::size(atoms); ++k) {
+    SCOPED_TRACE(atoms[k].tag);
+    const TAtom* got = nullptr;
+    for (int i = 0; i < back.atomCount; ++i)
+      if (std::fabs(back.atoms[i].x - sites[k].x) < 1e-6) got = &back.atoms[i];
+    ASSERT_NE(got, nullptr);
+    EXPECT_EQ(got->atomicNumber, atoms[k].element);
+    EXPECT_STREQ(got->name, atoms[k].back);
+  }
+  // Nothing lost, nothing said.
+  crystal->showBonds = false;
+  named(false);
+  ScriptedMessages().clear();
+  ASSERT_TRUE(crystal->SaveAsStructureFile(path));
+  EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::Status).empty());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include "crystal/TCrystalFromRecord.h"
 #include "crystalwindow/CrystalWindowFiles.h"
 #include "formats/CifImport.h"
 #include "formats/PDBStructure.h"
@@ -421,6 +422,261 @@ TEST_F(CrystalWindowFiles, PrintToPdfShowsTheCrystalCentredOnThePage) {
   EXPECT_NEAR((left + right) / 2.0, page.width() / 2.0, page.width() * 0.06);
   EXPECT_NEAR((top + bottom) / 2.0, page.height() / 2.0, page.height() * 0.06);
   EXPECT_GT(right - left, page.width() * 0.7);
+}
+
+// ---- exports read back by an independent reader
+
+namespace {
+
+// What gemmi (the system's Python with the Debian package) reads from an
+// exported file: the space group it settles on, whether that group's operators
+// are exactly the ones the file lists (CIF) or how many it has (PDB), and the
+// atoms of the unit cell, fractional and wrapped into [0, 1).
+const char* const kGemmiReader = R"(import sys, gemmi
+kind, path = sys.argv[1], sys.argv[2]
+def key(op):
+    return (tuple(tuple(r) for r in op.rot), tuple(t % gemmi.Op.DEN for t in op.tran))
+if kind == 'cif':
+    s = gemmi.read_small_structure(path)
+    sg = s.find_spacegroup()
+    print('HM', sg.xhm() if sg else '-')
+    block = gemmi.cif.read(path).sole_block()
+    listed = {key(gemmi.Op(gemmi.cif.as_string(t))) for t in block.find_values('_symmetry_equiv_pos_as_xyz')}
+    print('SAMEOPS', int(sg is not None and listed == {key(op) for op in sg.operations()}))
+    sites = [(x.element.name, x.fract) for x in s.get_all_unit_cell_sites()]
+else:
+    st = gemmi.read_structure(path)
+    sg = st.find_spacegroup()
+    print('HM', sg.xhm() if sg else '-')
+    print('OPS', len(list(sg.operations())) if sg else 0)
+    sites = []
+    for cra in st[0].all():
+        # A reader applying the CRYST1 symmetry: every image of every atom.
+        f = st.cell.fractionalize(cra.atom.pos)
+        for op in sg.operations():
+            sites.append((cra.atom.element.name, gemmi.Fractional(*op.apply_to_xyz([f.x, f.y, f.z]))))
+for name, f in sites:
+    print('SITE', name, f.x % 1, f.y % 1, f.z % 1)
+)";
+
+struct GemmiReading {
+  bool ran = false;
+  QString error;
+  QString hm;
+  int operations = 0;
+  bool sameOperations = false;
+  struct Site {
+    QString element;
+    double x, y, z;
+  };
+  std::vector<Site> sites;
+};
+
+GemmiReading ReadWithGemmi(const QString& kind, const QString& path) {
+  GemmiReading out;
+  const QString python = QStringLiteral("/usr/bin/python3");
+  if (!QFileInfo(python).isExecutable()) return out;
+  QProcess p;
+  p.start(python, {QStringLiteral("-c"), QString::fromLatin1(kGemmiReader), kind, path});
+  if (!p.waitForFinished(60000)) return out;
+  const QByteArray err = p.readAllStandardError();
+  if (p.exitCode() != 0 && err.contains("No module named")) return out;
+  out.ran = true;
+  if (p.exitCode() != 0) out.error = QString::fromUtf8(err);
+  for (const QByteArray& line : p.readAllStandardOutput().split('\n')) {
+    const QList<QByteArray> w = line.simplified().split(' ');
+    if (w.size() >= 2 && w[0] == "HM") out.hm = QString::fromLatin1(line.mid(3).trimmed());
+    if (w.size() == 2 && w[0] == "OPS") out.operations = w[1].toInt();
+    if (w.size() == 2 && w[0] == "SAMEOPS") out.sameOperations = w[1] == "1";
+    if (w.size() == 5 && w[0] == "SITE")
+      out.sites.push_back({QString::fromLatin1(w[1]), w[2].toDouble(), w[3].toDouble(), w[4].toDouble()});
+  }
+  return out;
+}
+
+// The sites paired one to one with the window's unit-cell atoms: same element,
+// same place within 1e-3 of the cell across its faces. Empty when they pair.
+std::string SitesDifference(const GemmiReading& read, const TCrystal& crystal) {
+  if (static_cast<long>(read.sites.size()) != crystal.numAtoms)
+    return std::to_string(read.sites.size()) + " sites for " + std::to_string(crystal.numAtoms) + " cell atoms";
+  std::vector<char> used(read.sites.size(), 0);
+  for (int i = 0; i < crystal.numAtoms; ++i) {
+    const TAtom& atom = crystal.viewAtoms[i];
+    bool found = false;
+    for (size_t k = 0; k < read.sites.size() && !found; ++k) {
+      const GemmiReading::Site& s = read.sites[k];
+      if (used[k] || s.element.compare(QLatin1String(atom.symbol), Qt::CaseInsensitive) != 0) continue;
+      const double d[3] = {s.x - atom.x, s.y - atom.y, s.z - atom.z};
+      bool same = true;
+      for (double v : d) same = same && std::fabs(v - std::round(v)) < 1e-3;
+      if (same) found = used[k] = 1;
+    }
+    if (!found)
+      return std::string("no site for ") + atom.symbol + " at " + std::to_string(atom.x) + " " +
+             std::to_string(atom.y) + " " + std::to_string(atom.z);
+  }
+  return std::string();
+}
+
+// A monoclinic structure in the P 21/n setting (operators of Hall -P 2yn):
+// two sites in general positions, 4 + 4 atoms in the cell.
+const char* const kP21nCif = R"(data_p21n
+_cell_length_a 6.1
+_cell_length_b 7.2
+_cell_length_c 8.3
+_cell_angle_alpha 90
+_cell_angle_beta 95.5
+_cell_angle_gamma 90
+_symmetry_space_group_name_H-M 'P 21/n'
+loop_
+_symmetry_equiv_pos_as_xyz
+'x,y,z'
+'-x+1/2,y+1/2,-z+1/2'
+'-x,-y,-z'
+'x+1/2,-y+1/2,z+1/2'
+loop_
+_atom_site_label
+_atom_site_type_symbol
+_atom_site_fract_x
+_atom_site_fract_y
+_atom_site_fract_z
+Fe1 Fe 0.1 0.2 0.3
+O1 O 0.35 0.15 0.42
+)";
+
+}  // namespace
+
+// CIF and PDB exports, made with Save As as a user makes them, read back by an
+// independent reader: the same cell atoms as the window holds. The CIF names
+// the setting of its operators (P 21/n, not P 21/c), so the group a reader
+// builds from the symbol has exactly those operators; the PDB lists the whole
+// cell, so its CRYST1 group is P 1 and a reader applying it adds no atom.
+TEST_F(CrystalWindowFiles, ExportsReadBackByGemmiHoldTheWindowsCellAtoms) {
+  {
+    QFile f(Path("p21n-source.cif"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kP21nCif);
+  }
+  QFile::copy(TestDataDir("crystalwindow") + "/rutile.cif", Path("rutile-source.cif"));
+  const struct {
+    const char* what;
+    const char* source;
+    int cellAtoms;      // independent count: 4 per general site in P 21/n; 2 Ti + 4 O in rutile
+    const char* cifHM;  // gemmi's extended symbol of the setting
+  } structures[] = {
+      {"P 21/n", "p21n-source.cif", 8, "P 1 21/n 1"},
+      {"rutile", "rutile-source.cif", 6, "P 42/m n m"},
+  };
+  for (const auto& s : structures) {
+    SCOPED_TRACE(s.what);
+    std::unique_ptr<TCrystal> crystal(FromDocument(Path(s.source)));
+    ASSERT_TRUE(crystal);
+    TCrystalWindow* w = Open(std::move(crystal), Path(s.source));
+    ASSERT_EQ(w->crystal->numAtoms, s.cellAtoms);
+    EXPECT_EQ(w->crystal->spaceGroup, std::string(s.what) == "rutile" ? 136 : 14);
+
+    messages.fileAnswers = {Path(QString::fromLatin1(s.source).replace("-source.cif", "-out"))};
+    messages.filterAnswers = {"CIF File"};
+    w->doCommandSaveAs();
+    const QString cif = w->crystal->fileInfo.absoluteFilePath();
+    ASSERT_TRUE(cif.endsWith(".cif")) << cif.toStdString();
+    const GemmiReading fromCif = ReadWithGemmi("cif", cif);
+    if (!fromCif.ran) GTEST_SKIP() << "no gemmi for the independent check";
+    ASSERT_TRUE(fromCif.error.isEmpty()) << fromCif.error.toStdString();
+    EXPECT_EQ(fromCif.hm.toStdString(), s.cifHM);
+    EXPECT_TRUE(fromCif.sameOperations) << "the group of the symbol has the operators the file lists";
+    EXPECT_EQ(SitesDifference(fromCif, *w->crystal), "");
+
+    messages.fileAnswers = {cif.left(cif.size() - 4) + ".pdb"};
+    messages.filterAnswers = {"PDB File"};
+    w->doCommandSaveAs();
+    const QString pdb = w->crystal->fileInfo.absoluteFilePath();
+    ASSERT_TRUE(pdb.endsWith(".pdb")) << pdb.toStdString();
+    const GemmiReading fromPdb = ReadWithGemmi("pdb", pdb);
+    ASSERT_TRUE(fromPdb.error.isEmpty()) << fromPdb.error.toStdString();
+    EXPECT_EQ(fromPdb.hm.toStdString(), "P 1");
+    EXPECT_EQ(fromPdb.operations, 1);
+    EXPECT_EQ(SitesDifference(fromPdb, *w->crystal), "");
+    w->CloseWindow();
+  }
+}
+
+// A structure file saved with Save As and opened again brings back each atom's
+// element and label as written; what it cannot hold (a label that would read
+// back as another element, the bonds shown) is named in the Log at the save.
+TEST_F(CrystalWindowFiles, StructureFileBringsBackLabelsAndSaysWhatItCannotKeep) {
+  const struct {
+    const char* label;    // site label in the CIF
+    int element;
+    const char* name;     // the atom's label after reopening the saved file
+  } sites[] = {
+      {"Ti1", 22, "1"},
+      {"Ow1", 8, "w1"},   // O and "w1": the letter after the symbol stays
+      {"Oa", 8, "a"},     // O and "a"
+      {"Cu12", 29, "12"},
+      {"CA1", 6, ""},     // C and "A1" would read back as Ca: the label is left out, not the carbon
+      {"N", 7, ""},
+  };
+  QByteArray cif = "data_labels\n_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n"
+                   "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\nloop_\n"
+                   "_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                   "_atom_site_fract_z\n";
+  int k = 0;
+  for (const auto& site : sites) {
+    const char* symbols[] = {"", "", "", "", "", "", "C", "N", "O", "", "", "", "", "", "", "", "", "", "", "", "",
+                             "", "Ti", "", "", "", "", "", "", "Cu"};
+    cif += QByteArray(site.label) + " " + symbols[site.element] + " " + QByteArray::number(0.1 + 0.13 * k) +
+           " 0.5 0.5\n";
+    ++k;
+  }
+  const QString source = Path("labels.cif");
+  {
+    QFile f(source);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(cif);
+  }
+  std::unique_ptr<TCrystal> read(FromDocument(source));
+  ASSERT_TRUE(read);
+  TCrystalWindow* w = Open(std::move(read), source);
+  w->doCommandToggleShowBonds();
+  ASSERT_TRUE(w->crystal->showBonds);
+  messages.clear();
+  messages.fileAnswers = {Path("labels")};
+  messages.filterAnswers = {"Pellum/Quarvel Structure File"};
+  w->doCommandSaveAs();
+  const QString saved = Path("labels.at");
+  ASSERT_TRUE(QFile::exists(saved));
+  // Said in the Log, not in a box to dismiss.
+  EXPECT_TRUE(messages.messages().empty());
+  const std::vector<QString> said = messages.texts(TUserMessageKind::Status);
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_EQ(said[0].toStdString(), "labels.at does not keep the label of 1 atom (it would read back as another "
+                                   "element or label), Show Bonds.");
+
+  std::unique_ptr<TCrystal> back(FromDocument(saved));
+  ASSERT_TRUE(back);
+  ASSERT_EQ(back->numBasisAtoms, static_cast<long>(std::size(sites)));
+  for (const auto& site : sites) {
+    SCOPED_TRACE(site.label);
+    bool found = false;
+    for (long i = 0; i < back->numBasisAtoms && !found; ++i) {
+      const TAtom& atom = back->basisAtoms[i];
+      if (atom.atomicNumber != site.element) continue;
+      if (site.element == 8 && std::string(atom.name) != site.name) continue;  // two oxygens
+      found = true;
+      EXPECT_STREQ(atom.name, site.name);
+    }
+    EXPECT_TRUE(found) << "element " << site.element << " came back";
+  }
+  // Saving a crystal whose labels all come back, bonds hidden, says nothing.
+  messages.clear();
+  messages.fileAnswers = {Path("again")};
+  messages.filterAnswers = {"Pellum/Quarvel Structure File"};
+  back->SetName("again");
+  TCrystalWindow* v = Open(std::move(back), saved);
+  v->doCommandSaveAs();
+  EXPECT_TRUE(QFile::exists(Path("again.at")));
+  EXPECT_TRUE(messages.texts(TUserMessageKind::Status).empty());
 }
 
 }  // namespace

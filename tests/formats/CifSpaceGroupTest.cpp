@@ -111,3 +111,41 @@ TEST(CifSpaceGroup, SymbolsAsFilesWriteThem) {
   // Squeezing the blanks out of the table's symbols keeps them all distinct.
   for (int n = 1; n <= 230; ++n) EXPECT_EQ(SpaceGroupNumberFromSymbol(gSpaceGroupSymbol[n - 1]), n) << n;
 }
+
+// The symbol written beside a set of operators names the setting they are of:
+// the operators of P 21/n are not those of P 21/c, group 14 though both are.
+TEST(CifSpaceGroup, SettingSymbolOfOperationsNamesTheirSetting) {
+  auto hall = [](const char* symbol) {
+    QList<SymmetryOperation> ops;
+    EXPECT_TRUE(HallSymbolOperations(QString::fromLatin1(symbol), ops)) << symbol;
+    return ops;
+  };
+  QList<SymmetryOperation> shuffled = SpaceGroupOperations(14, false);
+  std::reverse(shuffled.begin(), shuffled.end());
+  for (SymmetryOperation& op : shuffled) op.translation += QVector3D(1, 0, -1);  // translations modulo 1
+  const struct {
+    const char* what;
+    int number;
+    QList<SymmetryOperation> ops;
+    const char* symbol;
+  } cases[] = {
+      {"P 21/c, table setting", 14, SpaceGroupOperations(14, false), "P 21/c"},
+      {"P 21/c in another order and cell", 14, shuffled, "P 21/c"},
+      {"P 21/n", 14, hall("-P 2yn"), "P 21/n"},
+      {"P 21/a", 14, hall("-P 2yab"), "P 21/a"},
+      {"I 2/a", 15, hall("-I 2ya"), "I 2/a"},
+      {"silicon, origin choice 2", 227, SpaceGroupOperations(227, true), "F d -3 m:2"},
+      {"silicon, origin choice 1", 227, SpaceGroupOperations(227, false), "F d -3 m"},
+      {"calcite, rhombohedral axes", 167, SpaceGroupOperations(167, true), "R -3 c:R"},
+      {"calcite, hexagonal axes", 167, SpaceGroupOperations(167, false), "R -3 c"},
+      {"P -1 operators called 14", 14, SpaceGroupOperations(2, false), ""},
+      {"P 21/n operators called 15", 15, hall("-P 2yn"), ""},
+      {"no group", 0, SpaceGroupOperations(1, false), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SettingSymbolOfOperations(c.number, c.ops).toStdString(), c.symbol);
+    // The symbol read back names the same group.
+    if (*c.symbol) EXPECT_EQ(SpaceGroupNumberFromSymbol(QString::fromLatin1(c.symbol)), c.number);
+  }
+}

@@ -35,17 +35,75 @@ double AngleDegrees(const QVector3D& p, const QVector3D& q) {
 
 }  // namespace
 
-TEST(HydrogenCalculator, OneHydrogenStandsOppositeItsSingleNeighbour) {
-  QList<AtomSite> sites{Site("C1", "C", 0.5, 0.5, 0.5, 1), Site("O1", "O", 0.64, 0.5, 0.5)};
-  HydrogenCalculator calc(sites, Ops({"x,y,z"}), kCube);
+// A hydroxyl or amine hydrogen: 0.96 A from its parent, at 125.25 deg from the
+// single bond (180 - 109.5/2), tilted in the plane of the bond and z (x for a
+// bond along z).
+TEST(HydrogenCalculator, OneHydrogenOnASingleBondStandsAtTheTetrahedralTilt) {
+  const double c = std::cos(54.75 * M_PI / 180), s = std::sin(54.75 * M_PI / 180);  // 0.577, 0.817
+  const struct {
+    const char* what;
+    double nx, ny, nz;     // neighbour, fractional in the 10 A cube
+    double hx, hy, hz;     // expected direction of the hydrogen
+  } cases[] = {
+      {"bond along +x", 0.64, 0.5, 0.5, -c, 0, -s},
+      {"bond along +y", 0.5, 0.64, 0.5, 0, -c, -s},
+      {"bond along +z", 0.5, 0.5, 0.64, -s, 0, -c},
+      {"bond along -x", 0.36, 0.5, 0.5, c, 0, -s},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    QList<AtomSite> sites{Site("O1", "O", 0.5, 0.5, 0.5, 1), Site("C1", "C", k.nx, k.ny, k.nz)};
+    HydrogenCalculator calc(sites, Ops({"x,y,z"}), kCube);
+    QList<AtomSite> h = calc.calculateHydrogens();
+    ASSERT_EQ(h.size(), 1);
+    EXPECT_EQ(h[0].label, "O1_H1");
+    EXPECT_EQ(h[0].typeSymbol, "H");
+    EXPECT_EQ(h[0].calcFlag, "calc");
+    EXPECT_NEAR(h[0].x, 0.5 + 0.096 * k.hx, 1e-5);
+    EXPECT_NEAR(h[0].y, 0.5 + 0.096 * k.hy, 1e-5);
+    EXPECT_NEAR(h[0].z, 0.5 + 0.096 * k.hz, 1e-5);
+    const QVector3D d = calc.fractionalToCartesian(QVector3D(float(h[0].x), float(h[0].y), float(h[0].z))) -
+                        QVector3D(5, 5, 5);
+    const QVector3D bond = QVector3D(float(k.nx - 0.5), float(k.ny - 0.5), float(k.nz - 0.5));
+    EXPECT_NEAR(d.length(), 0.96, 1e-4);
+    EXPECT_NEAR(AngleDegrees(d, bond), 125.25, 0.05);
+  }
+  // The rotation on its own: h = -m along +x gives the tilt above; a direction
+  // already at the tetrahedral angle stays.
+  const QVector3D tilted = HydrogenCalculator::applyTetrahedralBias(QVector3D(-1, 0, 0), QVector3D(1, 0, 0));
+  EXPECT_NEAR(tilted.x(), -c, 1e-4);
+  EXPECT_NEAR(tilted.y(), 0, 1e-4);
+  EXPECT_NEAR(tilted.z(), -s, 1e-4);
+  const QVector3D settled(float(std::cos(70.5 * M_PI / 180)), float(std::sin(70.5 * M_PI / 180)), 0);
+  EXPECT_EQ(HydrogenCalculator::applyTetrahedralBias(settled, QVector3D(1, 0, 0)), settled);
+}
+
+// A hydroxyl on a mirror with its bond in the mirror: the tilted hydrogen turns
+// about the bond into the mirror, so that the expansion keeps one hydrogen.
+TEST(HydrogenCalculator, SingleBondTiltTurnsIntoTheSitesMirror) {
+  QList<AtomSite> sites{Site("O1", "O", 0.5, 0.5, 0.0, 1), Site("C1", "C", 0.64, 0.5, 0.0)};
+  HydrogenCalculator calc(sites, Ops({"x,y,z", "x,y,-z"}), kCube);
   QList<AtomSite> h = calc.calculateHydrogens();
   ASSERT_EQ(h.size(), 1);
-  EXPECT_EQ(h[0].label, "C1_H1");
-  EXPECT_EQ(h[0].typeSymbol, "H");
-  EXPECT_EQ(h[0].calcFlag, "calc");
-  EXPECT_NEAR(h[0].x, 0.5 - 0.096, 1e-6);
-  EXPECT_NEAR(h[0].y, 0.5, 1e-6);
-  EXPECT_NEAR(h[0].z, 0.5, 1e-6);
+  EXPECT_NEAR(h[0].z - std::round(h[0].z), 0.0, 1e-4);  // on the mirror z = 0
+  const QVector3D d = calc.fractionalToCartesian(QVector3D(float(h[0].x), float(h[0].y), float(h[0].z))) -
+                      QVector3D(5, 5, 0);
+  EXPECT_NEAR(d.length(), 0.96, 1e-3);
+  EXPECT_NEAR(AngleDegrees(d, QVector3D(1, 0, 0)), 125.25, 0.05);
+}
+
+// In a monoclinic cell the tilt is a Cartesian angle: 0.96 A and 125.25 deg.
+TEST(HydrogenCalculator, SingleBondTiltHoldsInAMonoclinicCell) {
+  const UnitCell cell{5, 6, 7, 90, 100, 90};
+  QList<AtomSite> sites{Site("N1", "N", 0.3, 0.3, 0.3, 1), Site("C2", "C", 0.55, 0.35, 0.32)};
+  HydrogenCalculator calc(sites, Ops({"x,y,z"}), cell);
+  QList<AtomSite> h = calc.calculateHydrogens();
+  ASSERT_EQ(h.size(), 1);
+  const QVector3D n = calc.fractionalToCartesian(QVector3D(0.3f, 0.3f, 0.3f));
+  const QVector3D c2 = calc.fractionalToCartesian(QVector3D(0.55f, 0.35f, 0.32f));
+  const QVector3D p = calc.fractionalToCartesian(QVector3D(float(h[0].x), float(h[0].y), float(h[0].z)));
+  EXPECT_NEAR((p - n).length(), 0.96, 1e-4);
+  EXPECT_NEAR(AngleDegrees(p - n, c2 - n), 125.25, 0.05);
 }
 
 TEST(HydrogenCalculator, ThreeAttachedHydrogensGiveThreeTetrahedralOnes) {
@@ -88,13 +146,15 @@ TEST(HydrogenCalculator, TwoHydrogensBetweenTwoNeighbours) {
 
 TEST(HydrogenCalculator, NeighboursThroughSymmetryAndAcrossFaces) {
   // Across a face: the neighbour at x = 0.88 is 1.4 A from x = 0.02 through the
-  // lattice translation; the H points the other way.
+  // lattice translation; the H points away from it, tilted to 125.25 deg.
+  const double c = std::cos(54.75 * M_PI / 180), s = std::sin(54.75 * M_PI / 180);
   {
     QList<AtomSite> sites{Site("N1", "N", 0.02, 0.5, 0.5, 1), Site("C1", "C", 0.88, 0.5, 0.5)};
     HydrogenCalculator calc(sites, Ops({"x,y,z"}), kCube);
     QList<AtomSite> h = calc.calculateHydrogens();
     ASSERT_EQ(h.size(), 1);
-    EXPECT_NEAR(h[0].x, 0.02 + 0.096, 1e-6);
+    EXPECT_NEAR(h[0].x, 0.02 + 0.096 * c, 1e-5);
+    EXPECT_NEAR(h[0].z, 0.5 - 0.096 * s, 1e-5);
   }
   // Through the inversion: C1 and its own image form the molecule (ethane).
   {
@@ -105,7 +165,8 @@ TEST(HydrogenCalculator, NeighboursThroughSymmetryAndAcrossFaces) {
     EXPECT_NEAR(bonds[0].distance, 1.4, 1e-5);
     QList<AtomSite> h = calc.calculateHydrogens();
     ASSERT_EQ(h.size(), 1);
-    EXPECT_NEAR(h[0].x, 0.07 + 0.096, 1e-6);
+    EXPECT_NEAR(h[0].x, 0.07 + 0.096 * c, 1e-5);
+    EXPECT_NEAR(h[0].z, -0.096 * s, 1e-5);
   }
 }
 

@@ -21,6 +21,9 @@
 #include <QTest>
 #include <QTimer>
 #include <QDialog>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTableWidget>
 #include <QToolButton>
 #include <cmath>
 #include <cstdlib>
@@ -53,6 +56,7 @@
 #include "core/TObjectList.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TLineConnect.h"
+#include "tests/crystal/TwoStructureCif.h"
 #include "formats/CifImport.h"
 #include "tests/interface/SectionTestSupport.h"
 #include "tests/program/ProgramTestApplication.h"
@@ -977,6 +981,78 @@ TEST_F(ApplicationTest, CifStructuresOpenThroughTheDictionaries) {
   gTheApp->readCifFile(missing);
   ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
   EXPECT_TRUE(ScriptedMessages().messages()[0].contains("is not found"));
+}
+
+// File > Open on a CIF file of two structures (rutile's block, then calcite's):
+// the chooser offers both, and Choose on the second opens calcite with its own
+// cell and atoms. A publication block beside one structure opens that structure
+// directly. The Log names the blocks read.
+TEST_F(ApplicationTest, FileOpenOffersEveryStructureOfACifFile) {
+  const QString pair = Write("minerals.cif", QByteArray(twocif::kRutile) + "\n" + twocif::kCalcite);
+  ScriptedMessages().clear();
+  const int windows = qWindowList.size();
+  ScriptedMessages().fileAnswers.push_back(pair);
+  Action("actionOpen")->trigger();
+  EXPECT_EQ(qWindowList.size(), windows) << "no structure is opened before one is chosen";
+  QPointer<TChooseFromMultipleCIFStructuresDialog> chooser;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* c = qobject_cast<TChooseFromMultipleCIFStructuresDialog*>(w); c && c->isVisible()) chooser = c;
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_FALSE(chooser->isModal());
+  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  EXPECT_TRUE(ScriptedMessages().log.contains("Read 2 structures from minerals.cif: data blocks \"rutile\", \"calcite\"."))
+      << ScriptedMessages().log.toStdString();
+  EXPECT_EQ(Recent().value(0), pair);
+
+  auto* title = chooser->findChild<QGroupBox*>("dataBlock");
+  auto* basis = chooser->findChild<QTableWidget*>("basisList");
+  auto* next = chooser->findChild<QPushButton*>("nextStructure");
+  auto* choose = chooser->findChild<QPushButton*>("chooseStructure");
+  ASSERT_TRUE(title && basis && next && choose);
+  EXPECT_EQ(title->title(), "rutile");
+  EXPECT_EQ(basis->rowCount(), 2);
+  QTest::mouseClick(next, Qt::LeftButton);
+  EXPECT_EQ(title->title(), "calcite");
+  ASSERT_EQ(basis->rowCount(), 3);
+  EXPECT_EQ(basis->item(0, 0)->text(), "Ca");
+  QTest::mouseClick(choose, Qt::LeftButton);
+  ASSERT_EQ(qWindowList.size(), windows + 1);
+  auto* opened = qobject_cast<TCrystalWindow*>(qWindowList.last());
+  ASSERT_NE(opened, nullptr);
+  const TCrystal& calcite = *opened->crystal;
+  EXPECT_STREQ(calcite.name, "calcite");
+  EXPECT_NEAR(calcite.a, 4.9896, 1e-4);
+  EXPECT_NEAR(calcite.c, 17.061, 1e-4);
+  EXPECT_NEAR(calcite.gamma, 2 * M_PI / 3, 1e-6);
+  EXPECT_EQ(calcite.spaceGroup, 167);
+  // CaCO3, Z = 6 in the hexagonal cell: 6 Ca, 6 C, 18 O.
+  int counts[21] = {};
+  for (int i = 0; i < calcite.numAtoms; ++i)
+    if (calcite.viewAtoms[i].atomicNumber <= 20) ++counts[calcite.viewAtoms[i].atomicNumber];
+  EXPECT_EQ(calcite.numAtoms, 30);
+  EXPECT_EQ(counts[20], 6);
+  EXPECT_EQ(counts[6], 6);
+  EXPECT_EQ(counts[8], 18);
+  EXPECT_FALSE(calcite.hasFile) << "saving one structure must not replace the file of both";
+  chooser->reject();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(chooser.isNull());
+
+  // A publication block and one structure: that structure, straight into a window.
+  const QString published = Write("published.cif", QByteArray(twocif::kPublication) + "\n" + twocif::kRutile);
+  ScriptedMessages().clear();
+  ScriptedMessages().fileAnswers.push_back(published);
+  Action("actionOpen")->trigger();
+  auto* rutile = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(rutile, nullptr);
+  EXPECT_EQ(rutile->filePath, published);
+  EXPECT_NEAR(rutile->crystal->a, 4.5937, 1e-4);
+  EXPECT_EQ(rutile->crystal->numAtoms, 6);
+  EXPECT_TRUE(ScriptedMessages().log.contains("Read data block \"rutile\" of published.cif. Data block \"publ\" lists "
+                                              "no atom sites."))
+      << ScriptedMessages().log.toStdString();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<TChooseFromMultipleCIFStructuresDialog*>(w) && w->isVisible());
 }
 
 namespace {
