@@ -34,6 +34,14 @@ class TCrystalLatticeView : public TCrystalAttachment {
   virtual bool HasReflectionAt(QPoint) { return false; }
   // The point the pattern is drawn about, in pixels.
   virtual QPoint CentrePoint() const { return QPoint(); }
+  // The drawn spot under a screen point: true, with its |g|^2 (1/A^2), when
+  // there is one.
+  virtual bool ReflectionAt(QPoint, float* g2) { return false; }
+  // The drawing's scale, pixels per 1/A.
+  virtual void SetLatticeScale(float pixelsPerReciprocalAngstrom) {}
+  // A lattice made in place of another takes over how the other was shown:
+  // colours, centre, scale, chosen reflections and what is labelled.
+  virtual void TakeSettingsFrom(TCrystalLatticeView& other) {}
 };
 
 // Makes the reciprocal lattice of a crystal (pattern type 0); installed by the

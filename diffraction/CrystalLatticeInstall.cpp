@@ -1,6 +1,7 @@
 #include "diffraction/CrystalLatticeInstall.h"
 
 #include <QWidget>
+#include <cmath>
 
 #include "app/WindowsMenu.h"
 #include "crystal/TCrystalView.h"
@@ -28,6 +29,37 @@ class TCrystalRecipLatticeView : public TRecipLattice, public TCrystalLatticeVie
   void SetCentrePoint(int x, int y) override { mCenter = QPoint(x, y); }
   bool HasReflectionAt(QPoint p) override { return FindReflection(p) != nullptr; }
   QPoint CentrePoint() const override { return mCenter; }
+  bool ReflectionAt(QPoint p, float* g2) override {
+    const TReflection* r = FindReflection(p);
+    if (r && g2) *g2 = r->g2;
+    return r != nullptr;
+  }
+  void SetLatticeScale(float pixelsPerReciprocalAngstrom) override {
+    if (mLockCameraLength || !(pixelsPerReciprocalAngstrom > 0) || !std::isfinite(pixelsPerReciprocalAngstrom))
+      return;
+    if (mCameraLength > 0) magnification *= double(pixelsPerReciprocalAngstrom) / mCameraLength;
+    mCameraLength = pixelsPerReciprocalAngstrom;
+  }
+  void TakeSettingsFrom(TCrystalLatticeView& other) override {
+    auto* old = dynamic_cast<TCrystalRecipLatticeView*>(&other);
+    if (!old || old == this) return;
+    mSpotColor = old->mSpotColor, mSpotColorChanged = old->mSpotColorChanged;
+    mLineColor = old->mLineColor, mLineColorChanged = old->mLineColorChanged;
+    mTextColor = old->mTextColor, mTextColorChanged = old->mTextColorChanged;
+    mShowZoneAxis = old->mShowZoneAxis;
+    mCenter = old->mCenter;
+    mCameraLength = old->mCameraLength;
+    mLockCameraLength = old->mLockCameraLength;
+    magnification = old->magnification;
+    mFirstReflection = old->mFirstReflection, mFirstReflectionChosen = old->mFirstReflectionChosen;
+    mSecondReflection = old->mSecondReflection, mSecondReflectionChosen = old->mSecondReflectionChosen;
+    mIndexDiffractionSpots = old->mIndexDiffractionSpots;
+    mShowDSpacings = old->mShowDSpacings;
+    mDrawKikuchiLines = old->mDrawKikuchiLines;
+    mIncludeHOLZLines = old->mIncludeHOLZLines;
+    mDrawHOLZLines = old->mDrawHOLZLines;
+    mZeroLayerOnly = old->mZeroLayerOnly;
+  }
   void Draw(QPainter& painter, QWidget* target, const QRect& area) override {
     if (target && window != target) TRecipLattice::SetWindow(target);
     SetRect(static_cast<short>(area.left()), static_cast<short>(area.top()), static_cast<short>(area.right()),

@@ -654,9 +654,11 @@ bool TSectionDrawingAreaBase::PressInGuideStrip(QPoint p) {
   return true;
 }
 
-// The pointer's and the hand's pan.
+// The pointer's and the hand's pan: the model's own, so that what it draws
+// beside the atoms (a reciprocal lattice) goes along, and the interface pans
+// only when the drag holds an atom.
 void TSectionDrawingAreaBase::PanDrag(float dx, float dy) {
-  model->Pan(dx, dy);
+  model->Shift(lastMousePosition, dx, dy);
   lastMousePosition = currentMousePosition;
   model->SetScreenPositions();
 }

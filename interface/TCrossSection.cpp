@@ -133,7 +133,23 @@ bool TCrossSection::Update(CrossSectionViewRecord& record) {
   }
   SetNameFromRecord();
   ResetSectionState(false);
-  return CreateXtalXSection(record.zoneAxis, record.width, record.height);
+  // The old cell was defined on atoms that are gone.
+  ClearDefinedUnitCell();
+  unitCellDefined = false;
+  unitCellClickState = 0;
+  constrainClicksToAtoms = true;
+  const bool cut = CreateXtalXSection(record.zoneAxis, record.width, record.height);
+  RenewLattice();
+  return cut;
+}
+
+void TCrossSection::RenewLattice() {
+  if (!crystal || !CrystalLatticeView(crystal.get(), false)) return;
+  // The old one is kept until the new one has taken its settings.
+  std::unique_ptr<TCrystalAttachment> old = std::move(crystal->recipLattice);
+  auto* previous = dynamic_cast<TCrystalLatticeView*>(old.get());
+  if (TCrystalLatticeView* fresh = CrystalLatticeView(crystal.get(), true); fresh && previous)
+    fresh->TakeSettingsFrom(*previous);
 }
 
 QList<TCrystal*> TCrossSection::LatticeCrystals() {
@@ -159,11 +175,13 @@ void TCrossSection::SetScreenPositions() {
 
 void TCrossSection::Shift(short dx, short dy) {
   Pan(dx, dy);
-  // The lattice's screen y points down.
-  latticeCentre[0] += dx;
-  latticeCentre[1] -= dy;
-  if (TCrystalLatticeView* lattice = crystal ? CrystalLatticeView(crystal.get(), false) : nullptr)
-    lattice->SetCentrePoint(latticeCentre[0], latticeCentre[1]);
+  TCrystalLatticeView* lattice = crystal ? CrystalLatticeView(crystal.get(), false) : nullptr;
+  if (!lattice) return;
+  // From where the lattice is drawn now (a lattice not yet drawn sits in the
+  // middle of the display); its screen y points down.
+  QPoint c = lattice->CentrePoint();
+  if (c == QPoint(-1, -1)) c = QPoint(displayWidth / 2, displayHeight / 2);
+  lattice->SetCentrePoint(c.x() + dx, c.y() - dy);
 }
 
 void TCrossSection::Rotate(short dx, short dy, bool zOnly) {
@@ -200,12 +218,13 @@ FPoint TCrossSection::ConvertFromViewToCrossSectionPoint(FPoint p) {
 void TCrossSection::WriteInfo(const char* text) {
   if (!text) return;
   if (TObjectWindow* w = ObjectWindowOf(window)) w->WriteInfo(text);
-  Report(QString::fromLatin1(text) + QLatin1Char('\n'));
+  Report(QString::fromUtf8(text) + QLatin1Char('\n'));
 }
 
 void TCrossSection::WriteInfo(const QString& text) {
   if (TObjectWindow* w = ObjectWindowOf(window)) {
-    w->WriteInfo(text.left(255).toLatin1().constData());
+    // The window reads its texts as UTF-8 (the Angstrom sign among them).
+    w->WriteInfo(text.left(255).toUtf8().constData());
     return;
   }
   OpenLogWindow();

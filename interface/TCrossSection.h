@@ -37,7 +37,6 @@ class TCrossSection : public TSectionModel {
   float cellRange[6] = {0, 0, 0, 0, 0, 0};  // lowest a, b, c cell index, then highest
   TMatrix slabToFractional;  // slab position -> fractional; slab direction -> [uvw]
   TMatrix slabNormalToHKL;   // slab-frame plane normal -> proportional (hkl)
-  int latticeCentre[2] = {0, 0};  // where the copy's reciprocal lattice is centred
   FRect slabScreenRect;  // the slab's screen rectangle when it was cut
   bool depthIsWholeRepeats = false;  // D is n times the repeat distance of the zone
 
@@ -53,7 +52,9 @@ class TCrossSection : public TSectionModel {
   void SetAtoms(const TAtom* atoms, int count) { SetViewFrameAtoms(*this, atoms, count); }
 
   // Rebuilds in place from an edited record (the zone taken as [uvw]); false,
-  // with a message, when the cut is refused.
+  // with a message, when the cut is refused. The cell defined on the old atoms
+  // goes, clicks snap to atoms again, and a reciprocal lattice of the copy is
+  // made anew for the new zone, shown as the old one was.
   bool Update(CrossSectionViewRecord& record);
 
   // ---- the cut
@@ -74,7 +75,9 @@ class TCrossSection : public TSectionModel {
   // ---- the view
   void UpdateViewAtoms() override;
   void SetScreenPositions() override;
+  // The pan; the copy's reciprocal lattice moves with the atoms.
   void Shift(short dx, short dy) override;
+  void Shift(QPoint const& at, float dx, float dy) override { Shift(short(dx), short(dy)); }
   void Rotate(short dx, short dy, bool zOnly) override;
   using TSectionModel::Rotate;
   void ResetCrossSection();
@@ -127,6 +130,7 @@ class TCrossSection : public TSectionModel {
   void TakeRecordStyle(SAtom& s, const TAtom& record) override;
 
  private:
+  void RenewLattice();
   // Construction steps shared by the constructors and Update.
   // Kind, display size (construction only), layers, magnification, atom size, rotation.
   void ResetSectionState(bool construction);

@@ -196,6 +196,8 @@ TInterface::TInterface(TCrystal* a, TCrystal* b, TInterfaceRecord& r) : TInterfa
   minDistance = r.minDistance;
   SetRelationship(record.orientation, true);
   Create(record.view, penetratingLattices);
+  // Shown bonds, the wire frame and the bond dialog start from the grains' own.
+  CreateBonds();
 }
 
 TInterface::TInterface(TCrystal* a, TCrystal* b) {
@@ -272,6 +274,14 @@ TInterface::TInterface(TInterface* o) {
   }
   disRotMatrix = o->disRotMatrix;
   SetScreenPositions();
+  // The bond kinds as the user left them.
+  if (o->bondsCreated) {
+    bondList.DeleteAllBonds();
+    bondList.CopyFrom(o->bondList);
+    bondsCreated = true;
+  } else {
+    CreateBonds();
+  }
 }
 
 TInterface::~TInterface() = default;

@@ -180,9 +180,30 @@ class TInterface : public TSectionModel {
   virtual void dimCrystalAInside(TSelectionVolume* s, bool dim);
   virtual void dimCrystalBInside(TSelectionVolume* s, bool dim);
 
-  // The pointer drag of the view: a pan, dy pointing up.
-  virtual void Shift(QPoint const& at, float dx, float dy) { Pan(dx, dy); }
+  // The pointer drag of the view, dy pointing up. While a pattern is shown, a
+  // drag from one of its spots scales both patterns so that the spot follows
+  // the mouse; otherwise the view pans, but only when the drag starts on an
+  // atom.
+  void Shift(QPoint const& at, float dx, float dy) override;
   using TObject::Shift;
+
+  // The view turned by a drag: about y by 0.75 degree per pixel of dx and
+  // about x per pixel of dy, or with zOnly about the viewing axis by the angle
+  // the pointer swept about the rotation centre. Nothing while only the
+  // patterns are shown.
+  void Rotate(short dx, short dy, bool zOnly) override;
+  void Rotate(double angle, TypeRotAxis axis) override;
+  using TSectionModel::Rotate;
+  // Identity view; the grains keep their own turns about the viewing axis for
+  // their patterns.
+  void ResetView() override;
+  // Fits the box into a display of width x height at the current
+  // magnification, centred, and places the atoms.
+  void Update(long width, long height);
+  // Atom styles from the basis atoms of the grains (after a site edit).
+  void UpdateAtomStyles() override;
+  // The bond kinds of both grains, equal ones once.
+  void CreateBonds() override;
 
   // The grain of the atom and the linear map from the interface frame into
   // its fractional coordinates.

@@ -86,6 +86,10 @@ class TSectionModel : public TCrystalViewSource {
   // Multiplies the scale by f keeping the slab point at the widget centre.
   void ChangeMagnification(double f) override;
   void Pan(float dx, float dy);  // dy points up
+  // The pan of a pointer or hand drag from `at` (the last mouse position),
+  // dy pointing up. The models decide what moves with the atoms.
+  virtual void Shift(QPoint const& at, float dx, float dy) { Pan(dx, dy); }
+  using TObject::Shift;
   // View positions of all screen atoms from their records, V (p - c) + c; then
   // the depth sort, the screen positions and the paste buffer's screen atoms.
   virtual void UpdateViewAtoms();

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <cmath>
 
 #include "interfacewindow/InterfaceDialogFields.h"
@@ -544,6 +546,50 @@ TEST_F(NewInterfaceDialog, AHexagonalCrystalChosenLaterTakesFourIndices) {
   EXPECT_EQ(r.crystalA, mg);
   EXPECT_EQ(r.orientation.directionA, TVector(3, 0, 0));
   EXPECT_TRUE(r.fourIndexA);
+}
+
+}  // namespace
+
+namespace {
+
+// The room a line edit gives its text: its width less the frame and the
+// edit's own margins.
+int TextRoom(QLineEdit* edit) {
+  QStyleOptionFrame option;
+  option.initFrom(edit);
+  option.lineWidth = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, edit) : 0;
+  const QRect r = edit->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit);
+  const QMargins m = edit->textMargins();
+  return r.width() - m.left() - m.right() - 4;  // the edit keeps 2 pixels each side
+}
+
+// The angle of the axis-angle pair and the overlap distance show their whole
+// text, at the form's size and fitted to a low screen.
+TEST_F(NewInterfaceDialog, AngleAndDistanceShowTheirWholeText) {
+  Open(Silicon());
+  Open(Germanium());
+  TInterfaceRecord r;
+  TCreateNewInterfaceDialog dialog(&r, nullptr);
+  Click(dialog, "specifyAsAxisAngle");
+  const struct {
+    const char* field;
+    const char* text;
+  } fields[] = {{"rotationAngle", "-38.9424"}, {"rotationAngle", "-109.471"}, {"minDistance", "1.5"},
+                {"minDistance", "2.55618"}};
+  for (QSize size : {dialog.size(), QSize(560, 300)}) {
+    dialog.resize(size);
+    dialog.show();
+    QCoreApplication::processEvents();
+    for (const auto& f : fields) {
+      auto* edit = Child<QLineEdit>(dialog, f.field);
+      ASSERT_NE(edit, nullptr);
+      edit->setText(QString::fromLatin1(f.text));
+      EXPECT_GE(TextRoom(edit), edit->fontMetrics().horizontalAdvance(edit->text()))
+          << f.field << " " << f.text << " at " << dialog.width() << "x" << dialog.height();
+    }
+    dialog.grab().save(QStringLiteral("new-interface-%1.png").arg(size.width()));
+    dialog.hide();
+  }
 }
 
 }  // namespace
