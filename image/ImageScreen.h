@@ -20,6 +20,8 @@ class TImageWindowLink {
   // Records the shown stack's slices as a movie at path; windows that record
   // nothing ignore it.
   virtual void StartMovieRecording(const QString& path) { (void)path; }
+  // The window's image took another shape: the window takes it too.
+  virtual void RefitToImage() {}
 };
 
 // The link of a window, or null when it has none.

@@ -530,6 +530,30 @@ void TImageWindow::SizeAndPosition(short left, short top, float m) {
   setGeometry(QRect(QPoint(left, top), size()));
 }
 
+void TImageWindow::RefitToImage() {
+  if (ImageW(image) <= 0 || ImageH(image) <= 0) return;
+  // The magnification and the corner stay; the screen bounds the size as when
+  // the window was opened.
+  const QRect area = ImageWindowScreenArea();
+  TPoint topLeft(geometry().x(), geometry().y());
+  const QSizeF size = GetIdealSize(topLeft);
+  ResizeClient(int(size.width()), int(size.height()));
+  if (layout()) layout()->activate();
+  // A client held at its old size (the menu bar's width) sends no resize: the
+  // magnification and the image's place follow the client as it is.
+  FitToClient(ClientSize());
+  // The frame (a width kept for the menu bar, the title) may still reach past
+  // the screen: the window moves back onto it.
+  const QRect frame = frameGeometry();
+  QPoint shift(0, 0);
+  if (frame.right() > area.right()) shift.rx() = area.right() - frame.right();
+  if (frame.bottom() > area.bottom()) shift.ry() = area.bottom() - frame.bottom();
+  if (frame.left() + shift.x() < area.left()) shift.rx() = area.left() - frame.left();
+  if (frame.top() + shift.y() < area.top()) shift.ry() = area.top() - frame.top();
+  if (!shift.isNull()) move(pos() + shift);
+  update();
+}
+
 void TImageWindow::SetWindowRect(TRect* rect) {
   if (!rect) return;
   setGeometry(QRect(QPoint(rect->left, rect->top), QPoint(rect->right - 1, rect->bottom - 1)));

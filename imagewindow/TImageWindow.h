@@ -76,6 +76,8 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
 
   virtual void SetWindowRect(TRect* rect);
   void SizeAndPosition(short left, short top, float magnification);
+  // Sizes the window for its image at the current magnification, within the screen.
+  void RefitToImage() override;
   void SetMagnification(float magnification);
   void ResetPanAndZoom() override;
   void DoZoomOut();

@@ -39,9 +39,12 @@ void InstallMovieLibrary() {
 bool IsMovieLibraryInstalled() { return gInstalled && HasMovieRecorderMaker() && HasCreateMovieDialogRunner(); }
 
 TVideoWindow* PlayMovieWithDialog() {
-  const QString folder = QSettings().value(QStringLiteral("moviefile/opendirectory"), QDir::homePath()).toString();
+  QSettings settings;
+  const QString folder = settings.value(QStringLiteral("moviefile/opendirectory"), QDir::homePath()).toString();
   const QString path = GetOpenFileName({QStringLiteral("Open Movie"), folder, QString(), QString()});
   if (path.isEmpty()) return nullptr;
+  // The next Open Movie starts where this one ended.
+  settings.setValue(QStringLiteral("moviefile/opendirectory"), QFileInfo(path).absolutePath());
   return PlayMovieFile(path);
 }
 

@@ -132,6 +132,11 @@ bool TMovieRecorder::startVideoEncoding(int, int width, int height, int, unsigne
   context->framerate = AVRational{kFramesPerSecond, 1};
   context->gop_size = 10;
   context->pix_fmt = AV_PIX_FMT_YUV420P;
+  // The pictures are converted with the BT.601 matrix into the limited range
+  // (swscale's default): the stream says so. Without these words a player
+  // guesses, and for pictures of HD size it guesses BT.709, which turns cyan
+  // blue-green and red orange.
+  TagBT601(context);
   context->max_b_frames = 1;
   // Rows of macroblocks are coded on every core, as the ffmpeg tool does; the
   // stream depends only on the number of threads.
@@ -163,6 +168,18 @@ bool TMovieRecorder::startVideoEncoding(int, int width, int height, int, unsigne
   return true;
 }
 
+void TMovieRecorder::TagBT601(AVCodecContext* codecContext) {
+  codecContext->color_range = AVCOL_RANGE_MPEG;
+  codecContext->colorspace = AVCOL_SPC_SMPTE170M;
+  codecContext->color_primaries = AVCOL_PRI_SMPTE170M;
+  codecContext->color_trc = AVCOL_TRC_SMPTE170M;
+}
+
+void TMovieRecorder::ConvertAsBT601(SwsContext* conversion) {
+  const int* bt601 = sws_getCoefficients(SWS_CS_ITU601);
+  sws_setColorspaceDetails(conversion, bt601, 1, bt601, 0, 0, 1 << 16, 1 << 16);
+}
+
 void TMovieRecorder::nextFrame(void* pixels) {
   if (!pixels || !encoderOpen || broken || flushed) return;
   if (!conversion) {
@@ -174,6 +191,7 @@ void TMovieRecorder::nextFrame(void* pixels) {
       fail("Could not initialize the conversion context\n");
       return;
     }
+    ConvertAsBT601(conversion);
   }
   // The encoder may still hold the last picture for its B-frame.
   if (av_frame_make_writable(frame) < 0) {

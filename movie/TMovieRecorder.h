@@ -57,6 +57,11 @@ class TMovieRecorder : public TMovieFrameSink {
   // The file a movie named `path` is written to: the last suffix becomes ".mpg"
   // in the absolute folder; a path without one gets ".mpg" appended.
   static QString MoviePath(const QString& path);
+  // Marks a stream as BT.601 in the limited range, which is how the recorder
+  // converts its pictures (see ConvertAsBT601).
+  static void TagBT601(AVCodecContext* codecContext);
+  // Sets a picture conversion to full-range RGB in, BT.601 limited-range YUV out.
+  static void ConvertAsBT601(SwsContext* conversion);
   // The file being written (empty for a device of the caller's).
   QString fileName() const { return path_; }
   int bitRate() const { return bitRate_; }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "core/UserMessages.h"
+#include "movie/TMovieRecorder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -192,6 +193,9 @@ void VideoEncoder::startVideoEncoding(std::string fileName, int fps, int width, 
   context->stream->time_base = c->time_base;
   c->gop_size = 10;
   c->pix_fmt = codecId == AV_CODEC_ID_HUFFYUV ? AV_PIX_FMT_YUV422P : AV_PIX_FMT_YUV420P;
+  // Converted as BT.601 into the limited range: said in the stream, or a
+  // player guesses (BT.709 for HD sizes).
+  TMovieRecorder::TagBT601(c);
   if (codecId == AV_CODEC_ID_MPEG1VIDEO) c->mb_decision = 2;
   if (codecId == AV_CODEC_ID_MPEG4) c->codec_tag = MKTAG('D', 'X', '5', '0');
   if (codecId == AV_CODEC_ID_MPEG2VIDEO) c->max_b_frames = 1;
@@ -278,6 +282,7 @@ void VideoEncoder::nextFrame(void* pixels) {
       Report("ERROR: Could not initialize the conversion context\n");
       return;
     }
+    TMovieRecorder::ConvertAsBT601(context->conversion);
   }
   if (av_frame_make_writable(context->picture) < 0) {
     Report("ERROR: Could not encode the frame\n");

@@ -1,7 +1,9 @@
 // Turning a whole volume about one of its axes: the array comes from the
 // rotation kernel, the image takes it with its new sizes and calibration.
+#include <QWidget>
 #include <memory>
 
+#include "image/ImageScreen.h"
 #include "volume/TImage3D.h"
 #include "volume/VolumeRotation.h"
 
@@ -23,6 +25,9 @@ void TImage3D::RotateAbout(TypeRotAxis axis, float degrees) {
   scaleZ = sizeZ / float(nz);
   currentSection = 0;
   ResetData();
+  // The section has new sides: drawn into the old frame it would be stretched.
+  if (window)
+    if (TImageWindowLink* link = ImageWindowLinkOf(window)) link->RefitToImage();
 }
 
 void TImage3D::RotateAboutX(float degrees) { RotateAbout(kRotXAxis, degrees); }

@@ -66,5 +66,9 @@ void T3DSurfaceWindow::doCommandSaveScreen() {
 
 void T3DSurfaceWindow::doCommandCopy() {
   if (gFrontWindow != this) return;
+  // The picture goes to the desktop alone: an object copied earlier must not
+  // be pasted in its place.
+  gClipBoard->AddObjectToClipBoard(nullptr);
   AddImageToClipBoard(widget->grabFramebuffer());
+  SetClipBoardIsConverted(false);
 }

@@ -403,7 +403,11 @@ unsigned char* TCrystal3DSurfaceDisplayWindow::getPixels() {
 
 void TCrystal3DSurfaceDisplayWindow::doCommandCopy() {
   if (gFrontWindow != this) return;
+  // The picture goes to the desktop alone: an object copied earlier must not
+  // be pasted in its place.
+  gClipBoard->AddObjectToClipBoard(nullptr);
   AddImageToClipBoard(widget->grabFramebuffer());
+  SetClipBoardIsConverted(false);
 }
 
 void TCrystal3DSurfaceDisplayWindow::doCommandSaveScreen() {

@@ -4,9 +4,13 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QSlider>
 #include <QStatusBar>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
 
 #include "app/TColorButton.h"
 #include "app/WindowsMenu.h"
@@ -101,6 +105,12 @@ void TImage3DSurfaceDisplayWindow::setup() {
   connect(findChild<QPushButton*>(QStringLiteral("generateIsoSurface")), &QPushButton::clicked, this,
           &TImage3DSurfaceDisplayWindow::generateIsoSurface);
   connect(showGrid, &QCheckBox::stateChanged, widget, [this](int state) { widget->toggleShowAxes(state != 0); });
+  connect(isoSurfaceValue, &QLineEdit::editingFinished, this, &TImage3DSurfaceDisplayWindow::applyTypedIsoValue);
+  // A dragged slider sends many levels: the surface is remade once it rests.
+  regenerateTimer = new QTimer(this);
+  regenerateTimer->setSingleShot(true);
+  regenerateTimer->setInterval(150);
+  connect(regenerateTimer, &QTimer::timeout, this, [this] { widget->generateImage3DLevelSet(); });
 }
 
 int TImage3DSurfaceDisplayWindow::samplingInterval() { return ReadSamplingInterval(this); }
@@ -119,7 +129,11 @@ void TImage3DSurfaceDisplayWindow::showIsoSurfaceValue(float value) {
 
 QImage TImage3DSurfaceDisplayWindow::qImage() { return widget->grabFramebuffer(); }
 
-void TImage3DSurfaceDisplayWindow::generateIsoSurface() { widget->generateImage3DLevelSet(); }
+void TImage3DSurfaceDisplayWindow::generateIsoSurface() {
+  surfaceRequested = true;
+  if (regenerateTimer) regenerateTimer->stop();
+  widget->generateImage3DLevelSet();
+}
 
 void TImage3DSurfaceDisplayWindow::windowColorChanged(QColor color) {
   widget->windowColorChanged(color);
@@ -141,7 +155,26 @@ void TImage3DSurfaceDisplayWindow::setComplexDisplayMode(int val) {
   widget->setComplexDisplayMode(val);
 }
 
-void TImage3DSurfaceDisplayWindow::setIsoSurfaceValue(int value) { widget->setIsoSurfaceValue(value); }
+void TImage3DSurfaceDisplayWindow::setIsoSurfaceValue(int value) {
+  widget->setIsoSurfaceValue(value);
+  if (surfaceRequested && regenerateTimer) regenerateTimer->start();
+}
+
+void TImage3DSurfaceDisplayWindow::applyTypedIsoValue() {
+  QLocale c = QLocale::c();
+  c.setNumberOptions(QLocale::RejectGroupSeparator);
+  bool ok = false;
+  const double typed = c.toDouble(isoSurfaceValue->text().trimmed(), &ok);
+  const double low = widget->minValue, high = widget->maxValue;
+  int percent = widget->isoValue;
+  // Not a number, or a volume without a range: the field shows the level again.
+  if (ok && std::isfinite(typed) && high > low)
+    percent = int(std::lround(std::clamp((typed - low) / (high - low) * 100.0, 0.0, 100.0)));
+  if (percent != isoSurfaceSlider->value())
+    isoSurfaceSlider->setValue(percent);  // remakes the surface through the slider's signal
+  else
+    widget->setIsoSurfaceValue(percent);
+}
 
 void TImage3DSurfaceDisplayWindow::setOpacity(int value) {
   opacity = value;

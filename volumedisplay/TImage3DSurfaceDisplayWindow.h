@@ -10,6 +10,7 @@
 
 class QAbstractSlider;
 class QLineEdit;
+class QTimer;
 class TColorButton;
 class TImage3D;
 class TImage3DSurfaceWidget;
@@ -47,6 +48,9 @@ class TImage3DSurfaceDisplayWindow : public TWindow {
   void setIsoSurfaceValue(int value);
   void setOpacity(int value);
   void doCommandSaveScreen() override;
+  // The value typed into the iso-value field becomes the level (as the
+  // nearest whole percent of the range, which the field then shows).
+  void applyTypedIsoValue();
 
  private:
   void build(const QString& name);
@@ -62,4 +66,8 @@ class TImage3DSurfaceDisplayWindow : public TWindow {
   QAbstractSlider* opacitySlider = nullptr;
   TColorButton* colorButton = nullptr;
   TImage3D* volume = nullptr;  // owned
+  // A surface was asked for: a new level remakes it, so the drawn surface is
+  // always the one at the level shown.
+  bool surfaceRequested = false;
+  QTimer* regenerateTimer = nullptr;
 };

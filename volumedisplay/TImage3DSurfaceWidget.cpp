@@ -56,8 +56,9 @@ void TImage3DSurfaceWidget::setOpacity(int percent) { applyOpacity(opacity, perc
 
 void TImage3DSurfaceWidget::setIsoSurfaceValue(int percent) {
   isoValue = percent;
-  if (cubeList != -1 && window)
-    window->showIsoSurfaceValue(float((maxValue - minValue) * percent / 100.0 + minValue));
+  // Before the first surface too: the field must never show another level
+  // than the one the next surface is made at.
+  if (window) window->showIsoSurfaceValue(float((maxValue - minValue) * percent / 100.0 + minValue));
 }
 
 void TImage3DSurfaceWidget::setComplexDisplayMode(int mode) {

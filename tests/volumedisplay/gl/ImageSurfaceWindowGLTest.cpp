@@ -22,6 +22,7 @@
 #include "volume/TImage3D.h"
 #include "volumedisplay/TImage3DSurfaceDisplayWindow.h"
 #include "volumedisplay/TImage3DSurfaceWidget.h"
+#include "volumedisplay/TMarchingGrid.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ TEST_F(ImageSurfaceWindow, BuildsFromACopyWithItsControls) {
   EXPECT_EQ(view().dataSetSize, 8);
   EXPECT_EQ(view().blendingMode, 1);
   EXPECT_EQ(window->findChild<QLabel*>("minValue")->text(), "0.866025");
-  // Before the first surface the iso value shown is the one for 50 %.
-  EXPECT_NEAR(window->findChild<QLineEdit*>("isoSurfaceValue")->text().toDouble(), 0.866025 + 0.5 * (26.846787 - 0.866025), 1e-4);
+  // The field shows the level of the slider, 25 %, before the first surface too.
+  EXPECT_NEAR(window->findChild<QLineEdit*>("isoSurfaceValue")->text().toDouble(), 0.866025 + 0.25 * (26.846787 - 0.866025), 1e-4);
   window->findChild<QLineEdit*>("samplingInterval")->setText("x");
   EXPECT_EQ(window->samplingInterval(), 0);
 }
@@ -146,4 +147,108 @@ TEST_F(ImageSurfaceWindow, SaveScreenWritesWhereTheUserChose) {
   window->doCommandSaveScreen();
   EXPECT_FALSE(messages.messages().empty());
   gFrontWindow = nullptr;
+}
+
+namespace {
+
+// Mean distance of the surface's vertices from their centre, in the mesh's units.
+double MeanRadius(const TIsoMesh& mesh) {
+  const size_t n = mesh.vertexCount();
+  if (n == 0) return 0;
+  double c[3] = {0, 0, 0};
+  for (size_t i = 0; i < n; ++i)
+    for (int k = 0; k < 3; ++k) c[k] += mesh.vertices[3 * i + k] / double(n);
+  double sum = 0;
+  for (size_t i = 0; i < n; ++i) {
+    double d2 = 0;
+    for (int k = 0; k < 3; ++k) d2 += (mesh.vertices[3 * i + k] - c[k]) * (mesh.vertices[3 * i + k] - c[k]);
+    sum += std::sqrt(d2);
+  }
+  return sum / double(n);
+}
+
+// Lets the surface that follows a change of level be made (after a short
+// pause); the triangle counts stay readable after it is drawn.
+void WaitForNewSurface(TImage3DSurfaceWidget& view) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 600) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  view.waitForMeshing();
+}
+
+}  // namespace
+
+// The ball's voxels are their distances from its centre: the surface at a
+// level L is the sphere of radius L voxels. What the field reads is the level
+// the surface is drawn at, whether it came from the slider or was typed.
+TEST_F(ImageSurfaceWindow, TheFieldShowsTheLevelOfTheDrawnSurface) {
+  Open();
+  const double low = 0.866025, high = 26.846787;
+  auto* field = window->findChild<QLineEdit*>("isoSurfaceValue");
+  auto* slider = window->findChild<QSlider*>("isoSurfaceSlider");
+  window->findChild<QLineEdit*>("samplingInterval")->setText("1");
+  window->generateIsoSurface();
+  view().waitForMeshing();
+  const double radius25 = MeanRadius(view().lastCubeMesh());
+  const double level25 = field->text().toDouble();
+  EXPECT_NEAR(level25, low + 0.25 * (high - low), 1e-4);
+  const size_t triangles25 = view().cubeTriangles();
+  const QImage at25 = Frame();
+  // The mesh is kept only until it is drawn: the level the window holds is
+  // made once more and read at once.
+  auto remadeRadius = [this] {
+    window->generateIsoSurface();
+    view().waitForMeshing();
+    return MeanRadius(view().lastCubeMesh());
+  };
+
+  // Keys on the slider: the field follows and the surface is made again.
+  slider->setFocus();
+  QTest::keyClick(slider, Qt::Key_PageUp);  // one page: 10 %
+  EXPECT_EQ(slider->value(), 35);
+  EXPECT_NEAR(field->text().toDouble(), low + 0.35 * (high - low), 1e-4);
+  WaitForNewSurface(view());
+  EXPECT_EQ(view().isoValue, 35);
+  EXPECT_GT(view().cubeTriangles(), triangles25) << "a larger sphere was made";
+  EXPECT_NE(Frame(), at25) << "the picture shows the new surface";
+  // Spheres of radius equal to the level: the radii scale as the levels (the
+  // whole-percent steps of the field place a vertex within 1 % of the range).
+  const double radius35 = remadeRadius();
+  EXPECT_NEAR(radius35 / radius25, field->text().toDouble() / level25, 0.08 * radius35 / radius25);
+
+  struct Typed {
+    const char* text;
+    int percent;  // the slider afterwards: the nearest whole percent, within 0..100
+  };
+  const int p10 = int(std::lround((10 - low) / (high - low) * 100));
+  const int p55 = int(std::lround((5.5 - low) / (high - low) * 100));
+  const Typed typed[] = {
+      {"10", p10},
+      {"  5.5 ", p55},
+      {"abc", p55},   // not a number: the level stays and is shown again
+      {"12,5", p55},  // the decimal mark is a point
+      {"1e9", 100},
+      {"-4", 0},
+      {"10", p10},
+  };
+  size_t trianglesBefore = view().cubeTriangles();
+  for (const Typed& t : typed) {
+    SCOPED_TRACE(t.text);
+    const int sliderBefore = slider->value();
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, QString::fromLatin1(t.text));
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_EQ(slider->value(), t.percent);
+    EXPECT_EQ(view().isoValue, t.percent);
+    // The field reads the level of that whole percent, which is what is drawn.
+    EXPECT_NEAR(field->text().toDouble(), low + t.percent / 100.0 * (high - low), 1e-4);
+    WaitForNewSurface(view());
+    const bool bothEmpty = t.percent % 100 == 0 && sliderBefore % 100 == 0;  // 0 % and 100 % draw nothing
+    if (t.percent != sliderBefore && !bothEmpty) EXPECT_NE(view().cubeTriangles(), trianglesBefore) << "the surface was made again";
+    trianglesBefore = view().cubeTriangles();
+  }
+  // The typed level 10 is drawn: a sphere of that radius.
+  const double radius10 = remadeRadius();
+  EXPECT_NEAR(radius10 / radius25, field->text().toDouble() / level25, 0.08 * radius10 / radius25);
 }

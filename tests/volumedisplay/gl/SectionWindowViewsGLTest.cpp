@@ -152,3 +152,81 @@ TEST_F(SectionWindowViews, AStacksMenuOpensItsViews) {
   RightClick(window);
   EXPECT_EQ(OpenWindows<TImage3DVolumeDisplayWindow>().size(), 1u);
 }
+
+namespace {
+
+// A volume whose voxels rise along x, y and z, so its sections are never flat.
+TImage3D* Ramp(int nx, int ny, int nz) {
+  auto* volume = new TImage3D(nx, ny, nz, kRealArray, 90.0f);
+  float* d = volume->array->data;
+  for (int z = 0; z < nz; ++z)
+    for (int y = 0; y < ny; ++y)
+      for (int x = 0; x < nx; ++x) d[x + int64_t(nx) * (y + int64_t(ny) * z)] = float(1 + x + 2 * y + 3 * z);
+  volume->name = QStringLiteral("ramp.mrc");
+  return volume;
+}
+
+// The box of the view's pixels that are not its background: where the image is drawn.
+QRect DrawnImage(TImageWindow* window) {
+  const QImage picture = window->view->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  const QRgb background = window->view->palette().window().color().rgb();
+  QRect box;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if ((picture.pixel(x, y) & 0xffffff) != (background & 0xffffff)) box |= QRect(x, y, 1, 1);
+  return box;
+}
+
+struct RotationCase {
+  const char* entry;
+  int before[3], after[3];
+  int degrees;
+};
+
+}  // namespace
+
+// Turning the volume gives its section new sides: the window takes them at
+// once, the picture is drawn with the section's own proportions, and the
+// window stays on the screen.
+TEST_F(SectionWindowViews, RotatingTheVolumeRefitsItsWindow) {
+  const RotationCase cases[] = {
+      {"Rotate Volume About X Axis...", {20, 12, 4}, {20, 4, 12}, 90},
+      {"Rotate Volume About X Axis...", {240, 160, 60}, {240, 60, 160}, 90},
+      {"Rotate Volume About Y Axis...", {240, 160, 60}, {60, 160, 240}, 90},
+      {"Rotate Volume About Z Axis...", {240, 60, 40}, {60, 240, 40}, 90},
+  };
+  const QRect screen = ImageWindowScreenArea();
+  for (const RotationCase& c : cases) {
+    SCOPED_TRACE(std::string(c.entry) + " " + std::to_string(c.before[0]) + "x" + std::to_string(c.before[1]));
+    TImage3D* volume = Ramp(c.before[0], c.before[1], c.before[2]);  // the window owns it
+    auto* window = qobject_cast<TImageWindow*>(volume->Display(nullptr));
+    ASSERT_NE(window, nullptr);
+    // Near the screen's lower right corner: a taller section must not leave it.
+    window->move(screen.right() - window->frameGeometry().width() - 10,
+                 screen.bottom() - window->frameGeometry().height() - 10);
+    QApplication::processEvents();
+    const QRect drawnBefore = DrawnImage(window);
+
+    gChoice = QString::fromLatin1(c.entry);
+    ScriptedMessages().floatAnswers.push_back(c.degrees);
+    RightClick(window);
+    QApplication::processEvents();
+    ASSERT_EQ(volume->nx, c.after[0]);
+    ASSERT_EQ(volume->ny, c.after[1]);
+    ASSERT_EQ(volume->nz, c.after[2]);
+
+    const QRect drawn = DrawnImage(window);
+    ASSERT_FALSE(drawn.isEmpty());
+    EXPECT_NE(drawn.size(), drawnBefore.size()) << "the picture changed its shape";
+    const double aspect = double(c.after[0]) / c.after[1];
+    EXPECT_NEAR(double(drawn.width()) / drawn.height(), aspect, 0.06 * aspect)
+        << "drawn " << drawn.width() << "x" << drawn.height() << " for a section of " << c.after[0] << "x" << c.after[1];
+    EXPECT_NEAR(double(window->imageRect.width()) / window->imageRect.height(), aspect, 0.06 * aspect);
+    EXPECT_TRUE(screen.contains(window->frameGeometry()))
+        << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
+        << window->frameGeometry().width() << "x" << window->frameGeometry().height();
+
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
