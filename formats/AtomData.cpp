@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QTextStream>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -316,22 +319,40 @@ bool setChemicalSymbolAndTag(TAtom* atom, const char* label) {
 
 int NumberAtomTypes(TAtom* atoms, long count) {
   if (!atoms || count < 1) return 0;
-  struct Type {
+  // One hash look-up per atom: a protein whose atoms each carry their own
+  // temperature factor has about as many types as atoms, and a search of the
+  // list of types made so far grows with the square of the chain.
+  struct Key {
     const char* symbol;
     double debyeWaller;
+    bool operator==(const Key& o) const { return symbol == o.symbol && debyeWaller == o.debyeWaller; }
   };
-  std::vector<Type> types;
-  atoms[0].atomType = 1;
-  types.push_back({atoms[0].symbol, atoms[0].debyeWaller});
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      // 0.0 and -0.0 are equal factors and must hash alike.
+      const double d = k.debyeWaller == 0.0 ? 0.0 : k.debyeWaller;
+      std::uint64_t bits;
+      std::memcpy(&bits, &d, sizeof bits);
+      return std::hash<std::uint64_t>()(bits ^ (reinterpret_cast<std::uintptr_t>(k.symbol) * 0x9E3779B97F4A7C15ull));
+    }
+  };
+  std::unordered_map<Key, int32_t, KeyHash> types;
+  int32_t typeCount = 0;
+  auto number = [&](const TAtom& atom) -> int32_t {
+    const Key key{atom.symbol, atom.debyeWaller};
+    // A NaN factor equals nothing, itself included: such an atom is a type of its own.
+    if (std::isnan(key.debyeWaller)) return ++typeCount;
+    auto found = types.try_emplace(key, typeCount + 1);
+    if (found.second) ++typeCount;
+    return found.first->second;
+  };
+  atoms[0].atomType = number(atoms[0]);
   for (long i = 1; i < count; ++i) {
     TAtom& atom = atoms[i];
     if (!atom.symbol) continue;
-    std::size_t t = 0;
-    while (t < types.size() && !(types[t].symbol == atom.symbol && types[t].debyeWaller == atom.debyeWaller)) ++t;
-    if (t == types.size()) types.push_back({atom.symbol, atom.debyeWaller});
-    atom.atomType = static_cast<int32_t>(t + 1);
+    atom.atomType = number(atom);
   }
-  return static_cast<int>(types.size());
+  return static_cast<int>(typeCount);
 }
 
 int SetAtomTypes(TAtom* atoms, long count) {

@@ -65,13 +65,6 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
 
   const int n = static_cast<int>(structure->atoms.size());
   AllocateAtoms(n);
-  // Types: the same element entry and Debye-Waller factor share a number, in
-  // order of first appearance; the atoms keep the order of their records.
-  struct Type {
-    const char* symbol;
-    float debyeWaller;
-  };
-  std::vector<Type> types;
   for (int j = 0; j < n; ++j) {
     const PDBAtomRecord& r = structure->atoms[j];
     TAtom& atom = atoms[j];
@@ -90,17 +83,9 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
     atom.SetName(tag.left(4).toLatin1().constData());
     structure->pdbToFractionalCoordinates(r.x, r.y, r.z, atom.x, atom.y, atom.z);
     SetCovalentRadiusAndColor(&atom);
-
-    int type = 0;
-    for (size_t t = 0; t < types.size() && !type; ++t)
-      if (types[t].symbol == atom.symbol && static_cast<double>(types[t].debyeWaller) == atom.debyeWaller)
-        type = static_cast<int>(t) + 1;
-    if (!type) {
-      types.push_back({atom.symbol, static_cast<float>(atom.debyeWaller)});
-      type = static_cast<int>(types.size());
-    }
-    atom.atomType = type;
   }
-  atomTypeCount = static_cast<int16_t>(types.size());
+  // Types: the same element and Debye-Waller factor share a number, in order of
+  // first appearance; the atoms keep the order of their records.
+  atomTypeCount = static_cast<int16_t>(NumberAtomTypes(atoms, n));
   valid = true;
 }

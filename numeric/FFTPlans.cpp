@@ -9,6 +9,9 @@
 #include <QStandardPaths>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +20,7 @@
 #include <memory>
 #include <new>
 #include <set>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -35,6 +39,33 @@ constexpr qint64 kMaxWisdomBytes = 16 << 20;
 
 enum PlanKind { kComplexKind, kSplitKind, kRealToComplexKind };
 
+// Measuring the plans of a large image takes seconds. A thread that must not wait
+// for it (deferring set) gets a plan from wisdom, or else an estimated plan made for
+// this one use (counted in tProvisionalPlans), and the measured plan is made on the
+// planning thread for the next transform of that shape.
+constexpr std::size_t kDeferredMeasureElements = std::size_t(1) << 18;
+thread_local bool tDeferMeasuring = false;
+thread_local bool tPlanningThread = false;
+thread_local unsigned tProvisionalPlans = 0;
+
+// Sets deferring for a problem of `elements` values while it lives; provisional()
+// then says whether a plan made meanwhile was only estimated.
+class DeferScope {
+ public:
+  explicit DeferScope(std::size_t elements)
+      : before_(tProvisionalPlans), was_(tDeferMeasuring) {
+    if (elements >= kDeferredMeasureElements && !tPlanningThread) tDeferMeasuring = true;
+  }
+  ~DeferScope() { tDeferMeasuring = was_; }
+  DeferScope(const DeferScope&) = delete;
+  DeferScope& operator=(const DeferScope&) = delete;
+  bool provisional() const { return tProvisionalPlans != before_; }
+
+ private:
+  unsigned before_;
+  bool was_;
+};
+
 // kind, columns, rows, sign, column stride, row stride, ii - ri, alignments
 using PlanKey = std::tuple<int, int, int, int, long, long, long, int, int>;
 
@@ -49,7 +80,12 @@ struct Wisdom {
 
 struct PlanCache {
   std::map<PlanKey, fftwf_plan> plans;
+  // members and provisional are changed under both the planner lock and
+  // membersMutex, and read under either: giving a plan back never waits for a
+  // plan being measured on the planning thread.
+  std::mutex membersMutex;
   std::set<fftwf_plan> members;
+  std::set<fftwf_plan> provisional;  // estimated for one use, destroyed on the planning thread
   // Per shape and alignments: the route of RealToHalfSpectrum that ran quickest.
   std::map<PlanKey, HalfSpectrumRoute> routes;
   // Per row length: the twiddle factors of a real row computed as a complex row of
@@ -67,10 +103,16 @@ struct PlanCache {
       if (it != plans.end()) return it->second;
     }
     const bool keep = cacheable && plans.size() < kMaxCachedPlans;
+    const unsigned provisionalBefore = tProvisionalPlans;
     fftwf_plan plan = make(keep);
     if (plan && keep) {
-      plans.emplace(key, plan);
-      members.insert(plan);
+      std::lock_guard<std::mutex> lock(membersMutex);
+      if (tProvisionalPlans == provisionalBefore) {
+        plans.emplace(key, plan);
+        members.insert(plan);
+      } else {
+        provisional.insert(plan);
+      }
     }
     return plan;
   }
@@ -213,6 +255,10 @@ fftwf_plan Measured(bool keep, Plan plan) {
   LoadWisdomOnce(w);
   fftwf_plan p = plan(FFTW_MEASURE | FFTW_WISDOM_ONLY, false);
   if (p) return p;
+  if (keep && tDeferMeasuring) {
+    ++tProvisionalPlans;
+    return plan(FFTW_ESTIMATE, false);
+  }
   if (keep && (p = plan(FFTW_MEASURE, true))) {
     ++w.measured;
     SaveWisdom(w);
@@ -220,6 +266,113 @@ fftwf_plan Measured(bool keep, Plan plan) {
   }
   return plan(FFTW_ESTIMATE, false);
 }
+
+// The planning thread: one job at a time, each a shape planned again on scratch
+// buffers with measuring allowed; a shape already queued is not queued twice. It
+// is stopped and joined at exit (a job under way is finished; queued ones dropped).
+class PlanningThread {
+ public:
+  static PlanningThread& Get() {
+    static PlanningThread thread;
+    return thread;
+  }
+  // A job that must run (freeing) runs even when the thread is stopping.
+  void Post(const PlanKey& key, std::function<void()> job, bool mustRun = false) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (stop_) {
+      lock.unlock();
+      if (mustRun) job();
+      return;
+    }
+    lastPost_ = std::chrono::steady_clock::now();
+    if (!queued_.insert(key).second) return;
+    jobs_.push_back(Job{key, std::move(job), mustRun});
+    if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
+    wake_.notify_one();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    idle_.wait(lock, [this] { return queued_.empty(); });
+  }
+  std::size_t Pending() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return queued_.size();
+  }
+  void Pause(bool paused) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    paused_ = paused;
+    wake_.notify_one();
+  }
+  ~PlanningThread() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      wake_.notify_one();
+    }
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  // What the jobs use is made first, so that it is destroyed after this thread is joined.
+  PlanningThread() {
+    Cache();
+    FFTWPlannerMutex();
+  }
+  void Loop() {
+    tPlanningThread = true;
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || (!paused_ && !jobs_.empty()); });
+      if (stop_) break;
+      // Measuring competes with the transform and the picture that asked for it:
+      // it starts once the caller has been quiet for a moment.
+      if (!jobs_.front().mustRun) {
+        const auto quiet = lastPost_ + kQuiet;
+        if (std::chrono::steady_clock::now() < quiet) {
+          wake_.wait_until(lock, quiet, [this] { return stop_; });
+          continue;
+        }
+      }
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      lock.unlock();
+      try {
+        job.run();
+      } catch (const std::bad_alloc&) {
+        // No memory for the scratch: the shape stays estimated.
+      }
+      lock.lock();
+      queued_.erase(job.key);
+      if (queued_.empty()) idle_.notify_all();
+    }
+    // Plans waiting to be freed are freed; measuring for next time is dropped.
+    std::deque<Job> left;
+    left.swap(jobs_);
+    lock.unlock();
+    for (Job& job : left)
+      if (job.mustRun) job.run();
+    lock.lock();
+    queued_.clear();
+    idle_.notify_all();
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, idle_;
+  struct Job {
+    PlanKey key;
+    std::function<void()> run;
+    bool mustRun;
+  };
+  std::deque<Job> jobs_;
+  std::set<PlanKey> queued_;
+  static constexpr std::chrono::milliseconds kQuiet{400};
+  bool stop_ = false, paused_ = false;
+  std::chrono::steady_clock::time_point lastPost_;
+  std::thread thread_;
+};
+
+// Alignment offsets stand for the caller's buffers in a job that runs after they
+// are gone: a scratch buffer made "like" this pointer has the same alignment.
+const float* LikeAlignment(int alignment) { return reinterpret_cast<const float*>(static_cast<std::uintptr_t>(alignment)); }
 
 }  // namespace
 
@@ -232,23 +385,56 @@ fftwf_plan AcquireComplexPlan(int width, int height, int sign, fftwf_complex* da
   if (width < 1 || height < 1) return nullptr;
   float* f = reinterpret_cast<float*>(data);
   PlanKey key{kComplexKind, width, height, sign, 0, 0, 0, fftwf_alignment_of(f), 0};
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  return Cache().get(key, true, [&](bool keep) {
-    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
-      const Scratch scratch(onScratch ? 2 * static_cast<std::size_t>(width) * height : 0, data);
-      fftwf_complex* s = onScratch ? scratch.complex() : data;
-      if (!s) return nullptr;
-      return height == 1 ? fftwf_plan_dft_1d(width, s, s, sign, flags)
-                         : fftwf_plan_dft_2d(height, width, s, s, sign, flags);
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  const DeferScope defer(n);
+  fftwf_plan plan;
+  {
+    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    plan = Cache().get(key, true, [&](bool keep) {
+      return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+        const Scratch scratch(onScratch ? 2 * n : 0, data);
+        fftwf_complex* s = onScratch ? scratch.complex() : data;
+        if (!s) return nullptr;
+        return height == 1 ? fftwf_plan_dft_1d(width, s, s, sign, flags)
+                           : fftwf_plan_dft_2d(height, width, s, s, sign, flags);
+      });
     });
-  });
+  }
+  if (plan && defer.provisional()) {
+    const int a = std::get<7>(key);
+    PlanningThread::Get().Post(key, [=] {
+      const Scratch s(2 * n, LikeAlignment(a));
+      if (s.complex()) ReleasePlan(AcquireComplexPlan(width, height, sign, s.complex()));
+    });
+  }
+  return plan;
 }
+
+namespace {
+fftwf_plan RealToComplexPlanLocked(const PlanKey& key, int width, int height, const float* in, fftwf_complex* out);
+}  // namespace
 
 fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftwf_complex* out) {
   if (width < 1 || height < 1) return nullptr;
   float* fin = const_cast<float*>(in);
   PlanKey key{kRealToComplexKind, width, height, FFTW_FORWARD, 0, 0, 0, fftwf_alignment_of(fin),
               fftwf_alignment_of(reinterpret_cast<float*>(out))};
+  const std::size_t n = static_cast<std::size_t>(width) * height;
+  const DeferScope defer(n);
+  fftwf_plan plan = RealToComplexPlanLocked(key, width, height, in, out);
+  if (plan && defer.provisional()) {
+    const int ai = std::get<7>(key), ao = std::get<8>(key);
+    PlanningThread::Get().Post(key, [=] {
+      const Scratch i(n, LikeAlignment(ai)), o(2 * n, LikeAlignment(ao));
+      if (i.floats() && o.complex()) ReleasePlan(AcquireRealToComplexPlan(width, height, i.floats(), o.complex()));
+    });
+  }
+  return plan;
+}
+
+namespace {
+fftwf_plan RealToComplexPlanLocked(const PlanKey& key, int width, int height, const float* in, fftwf_complex* out) {
+  float* fin = const_cast<float*>(in);
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
   return Cache().get(key, true, [&](bool keep) {
     // Rows of the output are `width` complex elements apart; each holds width/2 + 1.
@@ -265,6 +451,7 @@ fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftw
     });
   });
 }
+}  // namespace
 
 namespace {
 // A complex element as one 64-bit unit: conjugating it flips one bit, and copying a
@@ -312,8 +499,30 @@ fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, floa
 
 void ReleasePlan(fftwf_plan plan) {
   if (!plan) return;
+  PlanCache& cache = Cache();
+  bool provisional = false;
+  {
+    std::lock_guard<std::mutex> lock(cache.membersMutex);
+    if (cache.members.count(plan)) return;
+    provisional = cache.provisional.count(plan) > 0;
+  }
+  if (provisional) {
+    // The planner may be measuring for seconds: the planning thread destroys it after.
+    const auto bits = static_cast<long>(reinterpret_cast<std::uintptr_t>(plan));
+    PlanningThread::Get().Post(
+        PlanKey{-1, 0, 0, 0, bits, 0, 0, 0, 0},
+        [plan] {
+          std::lock_guard<std::mutex> planner(FFTWPlannerMutex());
+          {
+            std::lock_guard<std::mutex> members(Cache().membersMutex);
+            Cache().provisional.erase(plan);
+          }
+          fftwf_destroy_plan(plan);
+        },
+        true);
+    return;
+  }
   std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  if (Cache().members.count(plan)) return;
   fftwf_destroy_plan(plan);
 }
 
@@ -377,18 +586,30 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
               0, 0, fftwf_alignment_of(fin), fftwf_alignment_of(reinterpret_cast<float*>(out))};
   const Shape shape = ShapeOf(width, height);
   const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  return Cache().get(key, true, [&](bool keep) {
-    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
-      const Scratch source(onScratch ? static_cast<std::size_t>(width) * height : 0, in);
-      const Scratch result(onScratch ? 2 * half : 0, out);
-      float* i = onScratch ? source.floats() : fin;
-      fftwf_complex* o = onScratch ? result.complex() : out;
-      if (!i || !o) return nullptr;
-      return fftwf_plan_many_dft_r2c(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0,
-                                     flags | inputFlag);
+  const DeferScope defer(static_cast<std::size_t>(width) * height);
+  fftwf_plan plan = [&] {
+    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    return Cache().get(key, true, [&](bool keep) {
+      return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+        const Scratch source(onScratch ? static_cast<std::size_t>(width) * height : 0, in);
+        const Scratch result(onScratch ? 2 * half : 0, out);
+        float* i = onScratch ? source.floats() : fin;
+        fftwf_complex* o = onScratch ? result.complex() : out;
+        if (!i || !o) return nullptr;
+        return fftwf_plan_many_dft_r2c(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0,
+                                       flags | inputFlag);
+      });
     });
-  });
+  }();
+  if (plan && defer.provisional()) {
+    const int ai = std::get<7>(key), ao = std::get<8>(key);
+    PlanningThread::Get().Post(key, [=] {
+      const Scratch i(static_cast<std::size_t>(width) * height, LikeAlignment(ai)), o(2 * half, LikeAlignment(ao));
+      if (i.floats() && o.complex())
+        ReleasePlan(AcquireCompactRealToComplexPlan(width, height, i.floats(), o.complex(), mayDestroyInput));
+    });
+  }
+  return plan;
 }
 
 namespace {
@@ -568,7 +789,12 @@ struct HalfPlans {
   void DropUncached() {
     std::set<fftwf_plan> seen;
     ForEachPlan([&](fftwf_plan p) {
-      if (!Cache().members.count(p) && seen.insert(p).second) fftwf_destroy_plan(p);
+      if (Cache().members.count(p) || !seen.insert(p).second) return;
+      {
+        std::lock_guard<std::mutex> members(Cache().membersMutex);
+        Cache().provisional.erase(p);
+      }
+      fftwf_destroy_plan(p);
     });
     const HalfSpectrumRoute kept = route;
     *this = HalfPlans();
@@ -695,6 +921,15 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
   if (route != HalfSpectrumRoute::Quicker) return asked.Usable(height) ? asked : inPlace();
 
   PlanCache& cache = Cache();
+  const PlanKey routeKey{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
+  if (tDeferMeasuring && !cache.routes.count(routeKey)) {
+    // No time for trials: the route that usually wins, with whatever plans there
+    // are now; the trials run on the planning thread.
+    ++tProvisionalPlans;
+    HalfPlans p = halfLength();
+    if (p.Usable(height)) return p;
+    return inPlace();
+  }
   HalfPlans candidates[3];
   int count = 0;
   for (HalfPlans p : {inPlace(), split(), halfLength()}) {
@@ -706,7 +941,7 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
     }
   }
   if (count == 0) return HalfPlans();
-  PlanKey key{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
+  const PlanKey& key = routeKey;
   int quickest = 0;
   if (count > 1) {
     auto chosen = cache.routes.find(key);
@@ -727,23 +962,56 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
 
 fftwf_plan AcquireInPlaceRealToComplexPlan(int width, int height, float* data) {
   if (width < 1 || height < 1) return nullptr;
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  return InPlaceRealToComplexPlan(width, height, data);
+  const DeferScope defer(static_cast<std::size_t>(width) * height);
+  fftwf_plan plan;
+  {
+    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    plan = InPlaceRealToComplexPlan(width, height, data);
+  }
+  if (plan && defer.provisional()) {
+    const int a = fftwf_alignment_of(data);
+    const PlanKey key{kInPlaceRealToComplexKind, width, height, FFTW_FORWARD, 0, 0, 0, a, 0};
+    PlanningThread::Get().Post(key, [=] {
+      const Scratch d(2 * static_cast<std::size_t>(width / 2 + 1) * height, LikeAlignment(a));
+      if (d.floats()) ReleasePlan(AcquireInPlaceRealToComplexPlan(width, height, d.floats()));
+    });
+  }
+  return plan;
 }
 
 bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpectrumRoute route) {
   if (!in || !half || width < 1 || height < 1) return false;
   HalfPlans plans;
+  const DeferScope defer(static_cast<std::size_t>(width) * height);
   {
     std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
     plans = HalfPlansFor(width, height, in, half, route);
   }
+  auto release = [](const HalfPlans& p) {
+    std::set<fftwf_plan> released;
+    p.ForEachPlan([&](fftwf_plan plan) {
+      if (released.insert(plan).second) ReleasePlan(plan);
+    });
+  };
   if (!plans.Usable(height)) return false;
   plans.Run(in, width, height, half);
-  std::set<fftwf_plan> released;
-  plans.ForEachPlan([&](fftwf_plan p) {
-    if (released.insert(p).second) ReleasePlan(p);
-  });
+  release(plans);
+  if (defer.provisional()) {
+    // The plans measured and the route chosen on the planning thread, for next time.
+    const int ai = fftwf_alignment_of(in), ah = fftwf_alignment_of(half);
+    const PlanKey key{kHalfRouteKind, width, height, static_cast<int>(route), 1, 0, 0, ai, ah};
+    PlanningThread::Get().Post(key, [=] {
+      const Scratch i(static_cast<std::size_t>(width) * height, LikeAlignment(ai));
+      const Scratch h(2 * static_cast<std::size_t>(width / 2 + 1) * height, LikeAlignment(ah));
+      if (!i.floats() || !h.floats()) return;
+      HalfPlans measured;
+      {
+        std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+        measured = HalfPlansFor(width, height, i.floats(), h.floats(), route);
+      }
+      release(measured);
+    });
+  }
   return true;
 }
 bool RealToFullSpectrum(float* in, int width, int height, float* out) {
@@ -847,18 +1115,29 @@ fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, fl
               fftwf_alignment_of(reinterpret_cast<float*>(in)), fftwf_alignment_of(out)};
   const Shape shape = ShapeOf(width, height);
   const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-  return Cache().get(key, true, [&](bool keep) {
-    return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
-      const Scratch source(onScratch ? 2 * half : 0, in);
-      const Scratch result(onScratch ? static_cast<std::size_t>(width) * height : 0, out);
-      fftwf_complex* i = onScratch ? source.complex() : in;
-      float* o = onScratch ? result.floats() : out;
-      if (!i || !o) return nullptr;
-      return fftwf_plan_many_dft_c2r(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0,
-                                     flags | FFTW_DESTROY_INPUT);
+  const DeferScope defer(static_cast<std::size_t>(width) * height);
+  fftwf_plan plan = [&] {
+    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    return Cache().get(key, true, [&](bool keep) {
+      return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
+        const Scratch source(onScratch ? 2 * half : 0, in);
+        const Scratch result(onScratch ? static_cast<std::size_t>(width) * height : 0, out);
+        fftwf_complex* i = onScratch ? source.complex() : in;
+        float* o = onScratch ? result.floats() : out;
+        if (!i || !o) return nullptr;
+        return fftwf_plan_many_dft_c2r(shape.rank, shape.dims(), 1, i, nullptr, 1, 0, o, nullptr, 1, 0,
+                                       flags | FFTW_DESTROY_INPUT);
+      });
     });
-  });
+  }();
+  if (plan && defer.provisional()) {
+    const int ai = std::get<7>(key), ao = std::get<8>(key);
+    PlanningThread::Get().Post(key, [=] {
+      const Scratch i(2 * half, LikeAlignment(ai)), o(static_cast<std::size_t>(width) * height, LikeAlignment(ao));
+      if (i.complex() && o.floats()) ReleasePlan(AcquireComplexToRealPlan(width, height, i.complex(), o.floats()));
+    });
+  }
+  return plan;
 }
 
 // ---- 3-D plans ---------------------------------------------------------------------------
@@ -923,3 +1202,9 @@ void FillHermitianHalf3D(float* data, int nx, int ny, int nz) {
     }
   }
 }
+
+void WaitForFFTPlanning() { PlanningThread::Get().Wait(); }
+
+std::size_t PendingFFTPlanning() { return PlanningThread::Get().Pending(); }
+
+void PauseFFTPlanning(bool paused) { PlanningThread::Get().Pause(paused); }

@@ -135,6 +135,20 @@ void ReleasePlan(fftwf_plan plan);
 // Number of plans held in the cache (for tests).
 std::size_t CachedFFTPlanCount();
 
+// A problem of 2^18 values or more (a 512 x 512 image) is never measured on the
+// thread that asked for it: when wisdom does not know it, that transform runs on an
+// estimated plan made for that one use (FFTW_ESTIMATE: milliseconds), and the
+// measured plans (and, for RealToHalfSpectrum, the choice of route) are made on a
+// planning thread of their own for the next transform of that shape. Until they are
+// there, each transform of the shape is estimated again. The planning thread holds
+// the planner lock only while it plans.
+// Blocks until the planning thread has nothing left to do (tests, benchmarks).
+void WaitForFFTPlanning();
+// Shapes queued or being planned on the planning thread.
+std::size_t PendingFFTPlanning();
+// Holds queued jobs back until called with false (tests).
+void PauseFFTPlanning(bool paused);
+
 // ---- wisdom --------------------------------------------------------------------------
 
 // The wisdom file: by default "fftw-wisdom-float" in QStandardPaths::CacheLocation.

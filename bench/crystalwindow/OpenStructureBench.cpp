@@ -4,23 +4,34 @@
 // "read" is the file to the crystal; "window" the crystal window made, shown
 // and painted; "open" both, as File > Open does.
 //
+// OpenRealProtein/* is the same road for a file shaped like a real entry: 10^5
+// atoms, four chains of 2,700 residues with side chains (the atom names of ten
+// amino acids), a temperature factor of its own on nearly every atom, and
+// water. Its peer row is gemmi reading the file (bench/formats/gemmi_read_peer.py,
+// processor seconds) plus Qt's first paint of a bare window of the same size.
+//
 // Run from a Release build: QT_QPA_PLATFORM=offscreen bench_crystalwindow
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QWidget>
+#include <chrono>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <clocale>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <vector>
 
 #include "crystal/TCrystal.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
+#include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
 
@@ -49,6 +60,85 @@ QString ProteinFile(int residues) {
                                serial++ % 100000, names[k], (r + 1) % 10000, cx + radius * std::cos(phi),
                                cy + radius * std::sin(phi), rise + 0.5 * k, elements[k]);
     }
+  }
+  out << "END\n";
+  return path;
+}
+
+// A protein entry's shape: chains of residues on helices of 50 residues, each
+// residue its backbone and the side chain of one of ten amino acids, set out from
+// the helix; then water on a grid under the chains. About 10^5 atoms.
+QString RealProteinFile() {
+  const QString path = gDir->filePath(QStringLiteral("protein4x2700.pdb"));
+  if (QFile::exists(path)) return path;
+  struct Residue {
+    const char* name;
+    std::vector<const char*> side;  // atom names after N CA C O
+  };
+  const Residue residues[] = {
+      {"ALA", {"CB"}},
+      {"SER", {"CB", "OG"}},
+      {"LYS", {"CB", "CG", "CD", "CE", "NZ"}},
+      {"LEU", {"CB", "CG", "CD1", "CD2"}},
+      {"GLU", {"CB", "CG", "CD", "OE1", "OE2"}},
+      {"THR", {"CB", "OG1", "CG2"}},
+      {"VAL", {"CB", "CG1", "CG2"}},
+      {"GLY", {}},
+      {"ASP", {"CB", "CG", "OD1", "OD2"}},
+      {"ILE", {"CB", "CG1", "CG2", "CD1"}},
+  };
+  QFile file(path);
+  file.open(QIODevice::WriteOnly | QIODevice::Text);
+  QTextStream out(&file);
+  out << "HEADER    GENERATED PROTEIN, FOUR CHAINS AND WATER\n";
+  out << "CRYST1  340.000  340.000  140.000  90.00  90.00  90.00 P 1           1\n";
+  int serial = 1;
+  auto atomLine = [&](const char* record, const char* name, const char* residue, char chain, int number, double x,
+                      double y, double z, double b) {
+    // Names of one-letter elements start in column 14, as in deposited files.
+    const QString field = std::strlen(name) < 4 ? QStringLiteral(" %1").arg(QLatin1String(name), -3)
+                                                : QString::fromLatin1(name);
+    const char element[2] = {name[0], 0};
+    out << QString::asprintf("%-6s%5d %4s %3s %c%4d    %8.3f%8.3f%8.3f%6.2f%6.2f          %2s\n", record,
+                             serial++ % 100000, field.toLatin1().constData(), residue, chain, number % 10000, x, y, z,
+                             1.0, b, element);
+  };
+  const int chains = 4, length = 2700;
+  int helix = 0;
+  for (int k = 0; k < chains; ++k) {
+    for (int r = 0; r < length; ++r) {
+      if (r % 50 == 0 && r > 0) ++helix;
+      const Residue& res = residues[(r * 7 + k) % 10];
+      const int step = r % 50;
+      const double cx = 22.0 * (helix % 15) + 12.0, cy = 22.0 * (helix / 15) + 12.0;
+      const double turn = step * 100.0 * M_PI / 180.0, rise = 1.5 * step;
+      const char* backbone[4] = {"N", "CA", "C", "O"};
+      for (int a = 0; a < 4; ++a) {
+        const double phi = turn + a * 0.6, radius = a == 3 ? 3.5 : 2.3;
+        const double b = 8.0 + ((serial * 37) % 5000) / 100.0;
+        atomLine("ATOM", backbone[a], res.name, char('A' + k), r + 1, cx + radius * std::cos(phi),
+                 cy + radius * std::sin(phi), rise + 0.5 * a, b);
+      }
+      // The side chain away from the axis, 1.5 A a step; branches beside each other.
+      double radius = 2.3;
+      for (std::size_t a = 0; a < res.side.size(); ++a) {
+        const char* name = res.side[a];
+        const bool branch = std::strlen(name) == 3 && name[2] == '2';
+        if (!branch) radius += 1.5;
+        const double phi = turn + 0.6 + (branch ? 0.35 : 0.0);
+        const double b = 8.0 + ((serial * 37) % 5000) / 100.0;
+        atomLine("ATOM", name, res.name, char('A' + k), r + 1, cx + radius * std::cos(phi),
+                 cy + radius * std::sin(phi), rise + 0.6 + (branch ? 1.2 : 0.0), b);
+      }
+    }
+    out << "TER\n";
+    ++helix;
+  }
+  // Water under the chains, 3.1 A apart, up to 10^5 atoms in all.
+  for (int i = 0; serial <= 100000; ++i) {
+    const int layer = i / (100 * 100), row = (i / 100) % 100, column = i % 100;
+    const double b = 20.0 + ((serial * 53) % 6000) / 100.0;
+    atomLine("HETATM", "O", "HOH", 'W', i + 1, 3.1 * column + 2.0, 3.1 * row + 2.0, -4.0 - 3.1 * layer, b);
   }
   out << "END\n";
   return path;
@@ -95,9 +185,56 @@ void BM_OpenProtein(benchmark::State& state) {
   for (auto _ : state) ShowAndDelete(ReadProtein(path), path);
 }
 
+// The real-shaped entry opened to its first picture, wall time.
+void OpenRealProtein(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  ShowAndDelete(ReadProtein(path), path);  // fonts, palettes and the like, once
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    ShowAndDelete(ReadProtein(path), path);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+  state.counters["atoms"] = 100000;
+}
+
+// Qt's first paint of a bare window the size of the crystal window.
+double BareWindowSeconds() {
+  const auto start = std::chrono::steady_clock::now();
+  {
+    QWidget window;
+    window.resize(1024, 768);
+    window.show();
+    benchmark::DoNotOptimize(window.grab().width());
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// gemmi's read of the same file plus the bare window.
+void OpenRealProteinPeer(benchmark::State& state) {
+  PythonPeer& peer = PythonPeer::For(PythonPeer::Beside(__FILE__, "../formats/gemmi_read_peer.py"));
+  const std::string request = "pdb " + QFile::encodeName(RealProteinFile()).toStdString();
+  long atoms = 0;
+  if (peer.Time(request, &atoms) < 0) {
+    state.SkipWithError("gemmi did not answer");
+    return;
+  }
+  BareWindowSeconds();
+  double read = 0, bare = 0;
+  for (auto _ : state) {
+    const double r = peer.Time(request), w = BareWindowSeconds();
+    read += r, bare += w;
+    state.SetIterationTime(r + w);
+  }
+  state.counters["atoms"] = static_cast<double>(atoms);
+  state.counters["gemmi_ms"] = 1e3 * read / static_cast<double>(state.iterations());
+  state.counters["bare_ms"] = 1e3 * bare / static_cast<double>(state.iterations());
+}
+
 BENCHMARK(BM_ReadPdb)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOfProtein)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProtein)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

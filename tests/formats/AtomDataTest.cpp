@@ -5,7 +5,9 @@
 #include <QString>
 #include <clocale>
 #include <cstdio>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -371,6 +373,64 @@ TEST(SetAtomTypes, LargerArrayIsGroupedConsistently) {
   std::vector<int> seen(60, 0);
   for (const TAtom& a : atoms) ++seen[static_cast<size_t>(a.x)];
   for (int n : seen) EXPECT_EQ(n, 1);
+}
+
+// The numbering by a search of the types found so far: first appearance, same
+// element entry and equal factor (NaN equals nothing).
+std::vector<int32_t> TypesBySearch(const std::vector<TAtom>& atoms, int* count) {
+  std::vector<std::pair<const char*, double>> types;
+  std::vector<int32_t> result;
+  for (std::size_t i = 0; i < atoms.size(); ++i) {
+    const TAtom& a = atoms[i];
+    if (i > 0 && !a.symbol) {
+      result.push_back(a.atomType);
+      continue;
+    }
+    std::size_t t = 0;
+    while (t < types.size() && !(types[t].first == a.symbol && types[t].second == a.debyeWaller)) ++t;
+    if (t == types.size()) types.emplace_back(a.symbol, a.debyeWaller);
+    result.push_back(static_cast<int32_t>(t + 1));
+  }
+  *count = static_cast<int>(types.size());
+  return result;
+}
+
+TEST(NumberAtomTypes, AsASearchOfTheTypesFoundSoFar) {
+  struct Case {
+    const char* name;
+    int atoms;
+    std::function<TAtom(int)> atom;
+  };
+  const int elements[] = {6, 7, 8, 16, 1};
+  const Case cases[] = {
+      {"one factor", 500, [&](int i) { return AtomOf(elements[i % 5], 0.5); }},
+      // Two decimals as a PDB file gives them: few are exact in single precision.
+      {"repeating factors", 3000, [&](int i) { return AtomOf(elements[(i * 3) % 5], 5.0 + (i * 37 % 400) / 100.0); }},
+      {"every factor its own", 2000, [&](int i) { return AtomOf(elements[i % 5], 10.0 + i / 1000.0); }},
+      {"signed zero and NaN", 40,
+       [&](int i) {
+         const double f[] = {0.0, -0.0, std::nan(""), 0.25};
+         return AtomOf(elements[i % 2], f[i % 4]);
+       }},
+      {"atoms without an element", 60,
+       [&](int i) {
+         TAtom a = AtomOf(elements[i % 3], 0.5 * (i % 4));
+         if (i % 5 == 0) {
+           a.symbol = nullptr;
+           a.atomType = 77;  // kept
+         }
+         return a;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<TAtom> atoms;
+    for (int i = 0; i < c.atoms; ++i) atoms.push_back(c.atom(i));
+    int expectedCount = 0;
+    const std::vector<int32_t> expected = TypesBySearch(atoms, &expectedCount);
+    EXPECT_EQ(NumberAtomTypes(atoms.data(), static_cast<long>(atoms.size())), expectedCount);
+    for (std::size_t i = 0; i < atoms.size(); ++i) ASSERT_EQ(atoms[i].atomType, expected[i]) << i;
+  }
 }
 
 TEST(SortAtoms, ByZInBothDirectionsAndPolyhedraFollowTheirAtom) {

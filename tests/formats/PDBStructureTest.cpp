@@ -4,7 +4,10 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <array>
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <cstdio>
 #include <random>
 #include <sys/stat.h>
@@ -461,6 +464,63 @@ TEST(PDBRecord, ElementsTagsAndCell) {
   EXPECT_DOUBLE_EQ(record.atoms[7].debyeWaller, 0.01);
   EXPECT_NEAR(record.atoms[0].x, 0.1, 1e-12);
   EXPECT_NEAR(record.atoms[0].z, 0.25, 1e-12);
+}
+
+// Chains of residues as deposited files give them, with their temperature
+// factors; the record against the PDB text: element, position, factor, and types
+// numbered by a search of the types found so far (same element, equal factor).
+TEST(PDBRecord, ChainsOfResiduesWithTheirTypes) {
+  struct Chain {
+    const char* name;
+    int residues;
+    bool elementColumn;
+    std::function<double(int)> factor;  // of the atom with this serial number
+  };
+  const Chain chains[] = {
+      {"no factors", 40, true, [](int) { return 0.0; }},
+      {"repeating two-decimal factors", 675, true, [](int i) { return 8.0 + (i * 37 % 500) / 100.0; }},
+      {"a factor for every atom", 300, true, [](int i) { return 5.0 + i / 100.0; }},
+      {"names only", 120, false, [](int i) { return 10.0 + (i % 7) * 0.35; }},
+  };
+  const char* names[] = {" N  ", " CA ", " C  ", " O  ", " CB ", " OG1", " CG2"};
+  const int Z[] = {7, 6, 6, 8, 6, 8, 6};
+  for (const Chain& c : chains) {
+    SCOPED_TRACE(c.name);
+    QString text = "CRYST1   80.000   90.000  100.000  90.00  90.00  90.00 P 1           1\n";
+    std::vector<std::array<double, 4>> expected;  // x, y, z, factor
+    std::vector<int> z;
+    int serial = 0;
+    for (int r = 0; r < c.residues; ++r)
+      for (int a = 0; a < 7; ++a) {
+        ++serial;
+        const double x = 0.5 + (r % 50) * 1.5 + 0.3 * a, y = 2.0 + 1.1 * a, zz = 1.0 + (r / 50) * 4.0;
+        const double b = std::round(c.factor(serial) * 100.0) / 100.0;
+        char line[100];
+        std::snprintf(line, sizeof line, "ATOM  %5d %4s THR A%4d    %8.3f%8.3f%8.3f  1.00%6.2f          %2s\n",
+                      serial, names[a], r + 1, x, y, zz, b, c.elementColumn ? (a == 3 || a == 5 ? " O" : a ? " C" : " N") : "");
+        text += QString::fromLatin1(line);
+        expected.push_back({x, y, zz, b == 0.0 ? 0.5 : b});
+        z.push_back(Z[a]);
+      }
+    PDBStructure s = FromText(text.toLatin1().constData());
+    TStrandelDataRec record(&s);
+    ASSERT_TRUE(record.valid);
+    ASSERT_EQ(record.atomCount, serial);
+    std::vector<std::pair<int, double>> types;  // atomic number, factor
+    for (int i = 0; i < record.atomCount; ++i) {
+      const TAtom& atom = record.atoms[i];
+      ASSERT_EQ(atom.atomicNumber, z[i]) << i;
+      EXPECT_NEAR(atom.x, expected[i][0] / 80.0, 1e-9) << i;
+      EXPECT_NEAR(atom.y, expected[i][1] / 90.0, 1e-9) << i;
+      EXPECT_NEAR(atom.z, expected[i][2] / 100.0, 1e-9) << i;
+      ASSERT_EQ(atom.debyeWaller, expected[i][3]) << i;
+      std::size_t t = 0;
+      while (t < types.size() && !(types[t].first == z[i] && types[t].second == atom.debyeWaller)) ++t;
+      if (t == types.size()) types.emplace_back(z[i], atom.debyeWaller);
+      ASSERT_EQ(atom.atomType, static_cast<int32_t>(t + 1)) << i;
+    }
+    EXPECT_EQ(record.atomTypeCount, static_cast<int16_t>(types.size()));
+  }
 }
 
 TEST(PDBRecord, WithoutCryst1AndRefusals) {

@@ -8,7 +8,10 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -74,11 +77,16 @@ double TransformError(int w, int h, unsigned seed) {
 class FFTWisdom : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Plans still being measured for an earlier test write no wisdom into this one's file.
+    WaitForFFTPlanning();
     ASSERT_TRUE(dir_.isValid());
     path_ = dir_.filePath(QStringLiteral("fftw-wisdom-float"));
     SetFFTWisdomPath(path_);
   }
-  void TearDown() override { SetFFTWisdomPath(QString()); }
+  void TearDown() override {
+    WaitForFFTPlanning();
+    SetFFTWisdomPath(QString());
+  }
   QTemporaryDir dir_;
   QString path_;
 };
@@ -144,6 +152,70 @@ TEST_F(FFTWisdom, AFolderThatCannotBeWrittenOnlyCostsTheSaving) {
   SetFFTWisdomPath(dir_.filePath(QStringLiteral("file/fftw-wisdom-float")));
   EXPECT_LT(TransformError(43, 2, 6u), 2e-6);
   EXPECT_EQ(FFTWisdomLoadResult(), FFTWisdomLoad::NoFile);
+}
+
+// Large shapes: the first transform runs on an estimated plan and measures nothing
+// on its own thread; the measured plans are made on the planning thread and give the
+// same spectrum; from then on nothing is planned again.
+TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
+  struct Case {
+    const char* name;
+    int w, h;
+    bool real;
+  };
+  const Case cases[] = {{"real power of two", 512, 512, true},
+                        {"real, odd width", 601, 480, true},
+                        {"complex", 600, 480, false}};
+  struct Resume {
+    ~Resume() { PauseFFTPlanning(false); }
+  } resume;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::size_t n = static_cast<std::size_t>(c.w) * c.h;
+    const std::vector<float> v = TestValues((c.real ? 1 : 2) * n, 21u);
+    auto transform = [&] {
+      TArray a(c.w, c.h, c.real ? kRealArray : kComplexArray, v.data());
+      a.FFT();
+      return std::vector<float>(a.data, a.data + 2 * n);
+    };
+    PauseFFTPlanning(true);
+    const std::size_t measured = MeasuredFFTPlanCount();
+    const std::vector<float> estimated = transform();
+    EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "measured on the caller's thread";
+    EXPECT_GE(PendingFFTPlanning(), 1u);
+    // A few frequencies against the direct sum.
+    const int probes[][2] = {{0, 0}, {1, 0}, {0, 3}, {c.w / 2, c.h / 3}, {c.w - 5, c.h - 1}};
+    double scale = 0;
+    for (float x : estimated) scale = std::max(scale, double(std::fabs(x)));
+    for (const auto& p : probes) {
+      std::complex<double> sum = 0;
+      for (int k = 0; k < c.h; ++k)
+        for (int h = 0; h < c.w; ++h) {
+          const std::size_t i = static_cast<std::size_t>(k) * c.w + h;
+          const std::complex<double> x = c.real ? std::complex<double>(v[i], 0) : std::complex<double>(v[2 * i], v[2 * i + 1]);
+          const double phase = -2.0 * M_PI * (double(p[0]) * h / c.w + double(p[1]) * k / c.h);
+          sum += x * std::complex<double>(std::cos(phase), std::sin(phase));
+        }
+      const std::size_t e = 2 * (static_cast<std::size_t>(p[1]) * c.w + p[0]);
+      EXPECT_NEAR(estimated[e], sum.real(), 2e-5 * scale) << p[0] << "," << p[1];
+      EXPECT_NEAR(estimated[e + 1], sum.imag(), 2e-5 * scale) << p[0] << "," << p[1];
+    }
+    PauseFFTPlanning(false);
+    WaitForFFTPlanning();
+    EXPECT_EQ(PendingFFTPlanning(), 0u);
+    EXPECT_GT(MeasuredFFTPlanCount(), measured);
+    const std::vector<float> later = transform();
+    double worst = 0;
+    for (std::size_t i = 0; i < later.size(); ++i) worst = std::max(worst, double(std::fabs(later[i] - estimated[i])));
+    EXPECT_LT(worst, 2e-5 * scale);
+    // Everything is known now: no plan is made, measured or queued again.
+    const std::size_t plans = CachedFFTPlanCount(), measuredNow = MeasuredFFTPlanCount();
+    transform();
+    EXPECT_EQ(CachedFFTPlanCount(), plans);
+    EXPECT_EQ(MeasuredFFTPlanCount(), measuredNow);
+    EXPECT_EQ(PendingFFTPlanning(), 0u);
+  }
+  EXPECT_TRUE(QFile::exists(path_));
 }
 
 // The shapes the two processes below plan.
