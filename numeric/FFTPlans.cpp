@@ -339,7 +339,8 @@ class PlanningThread {
       wake_.wait(lock, [this] { return stop_ || (!paused_ && !jobs_.empty()); });
       if (stop_) break;
       // Measuring competes with the transform and the picture that asked for it:
-      // it starts once the caller has been quiet for a moment.
+      // it starts once no transform has asked for anything for 1.5 s (the picture
+      // of a large transform is drawn by then).
       if (!jobs_.front().mustRun) {
         const auto quiet = lastPost_ + kQuiet;
         if (std::chrono::steady_clock::now() < quiet) {
@@ -379,7 +380,7 @@ class PlanningThread {
   };
   std::deque<Job> jobs_;
   std::set<PlanKey> queued_;
-  static constexpr std::chrono::milliseconds kQuiet{400};
+  static constexpr std::chrono::milliseconds kQuiet{1500};
   bool stop_ = false, paused_ = false, finished_ = false;
   std::chrono::steady_clock::time_point lastPost_;
   std::thread thread_;
