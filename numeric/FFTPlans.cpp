@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -47,6 +48,8 @@ constexpr std::size_t kDeferredMeasureElements = std::size_t(1) << 18;
 thread_local bool tDeferMeasuring = false;
 thread_local bool tPlanningThread = false;
 thread_local unsigned tProvisionalPlans = 0;
+// Set when the process ends: no wisdom file is written after that.
+std::atomic<bool> gPlanningStopped{false};
 
 // Sets deferring for a problem of `elements` values while it lives; provisional()
 // then says whether a plan made meanwhile was only estimated.
@@ -119,8 +122,9 @@ struct PlanCache {
 };
 
 PlanCache& Cache() {
-  static PlanCache cache;
-  return cache;
+  // Never destroyed: a planning thread still measuring when the process ends may use it.
+  static PlanCache* cache = new PlanCache;
+  return *cache;
 }
 
 // ---- wisdom file (all under the planner lock) ----------------------------------------
@@ -205,7 +209,7 @@ void LoadWisdomOnce(Wisdom& w) {
 
 void SaveWisdom(Wisdom& w) {
   const QString& path = WisdomPath(w);
-  if (path.isEmpty()) return;
+  if (path.isEmpty() || gPlanningStopped) return;
   char* exported = fftwf_export_wisdom_to_string();
   if (!exported) return;
   const QByteArray text(exported);
@@ -272,9 +276,14 @@ fftwf_plan Measured(bool keep, Plan plan) {
 // is stopped and joined at exit (a job under way is finished; queued ones dropped).
 class PlanningThread {
  public:
+  // Never destroyed either; at exit it is stopped, and a measurement under way is
+  // waited for a moment and otherwise left to end with the process.
   static PlanningThread& Get() {
-    static PlanningThread thread;
-    return thread;
+    static PlanningThread* thread = new PlanningThread;
+    static struct Stopper {
+      ~Stopper() { thread->Stop(); }
+    } stopper;
+    return *thread;
   }
   // A job that must run (freeing) runs even when the thread is stopping.
   void Post(const PlanKey& key, std::function<void()> job, bool mustRun = false) {
@@ -303,13 +312,18 @@ class PlanningThread {
     paused_ = paused;
     wake_.notify_one();
   }
-  ~PlanningThread() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      wake_.notify_one();
+  void Stop() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    stop_ = true;
+    gPlanningStopped = true;
+    wake_.notify_one();
+    if (!thread_.joinable()) return;
+    if (idle_.wait_for(lock, std::chrono::seconds(2), [this] { return finished_; })) {
+      lock.unlock();
+      thread_.join();
+    } else {
+      thread_.detach();
     }
-    if (thread_.joinable()) thread_.join();
   }
 
  private:
@@ -325,7 +339,8 @@ class PlanningThread {
       wake_.wait(lock, [this] { return stop_ || (!paused_ && !jobs_.empty()); });
       if (stop_) break;
       // Measuring competes with the transform and the picture that asked for it:
-      // it starts once the caller has been quiet for a moment.
+      // it starts once no transform has asked for anything for 1.5 s (the picture
+      // of a large transform is drawn by then).
       if (!jobs_.front().mustRun) {
         const auto quiet = lastPost_ + kQuiet;
         if (std::chrono::steady_clock::now() < quiet) {
@@ -353,6 +368,7 @@ class PlanningThread {
       if (job.mustRun) job.run();
     lock.lock();
     queued_.clear();
+    finished_ = true;
     idle_.notify_all();
   }
   std::mutex mutex_;
@@ -364,8 +380,8 @@ class PlanningThread {
   };
   std::deque<Job> jobs_;
   std::set<PlanKey> queued_;
-  static constexpr std::chrono::milliseconds kQuiet{400};
-  bool stop_ = false, paused_ = false;
+  static constexpr std::chrono::milliseconds kQuiet{1500};
+  bool stop_ = false, paused_ = false, finished_ = false;
   std::chrono::steady_clock::time_point lastPost_;
   std::thread thread_;
 };
