@@ -186,9 +186,6 @@ bool ReadChemicalFormula(const QString& text, QList<TFormulaCount>* counts, QStr
     if (it == merged.end()) merged.append(c);
     else it->count += c.count;
   }
-  long long g = 0;
-  for (const TFormulaCount& c : merged) g = std::gcd(g, c.count);
-  for (TFormulaCount& c : merged) c.count /= g;
   if (counts) *counts = merged;
   if (why) why->clear();
   return true;
@@ -214,7 +211,14 @@ QString WriteFormula(QList<TFormulaCount> counts, bool hill, const QString& sepa
 }
 }  // namespace
 
-QString OptimadeReducedFormula(const QList<TFormulaCount>& counts) { return WriteFormula(counts, false, QString()); }
+QString OptimadeReducedFormula(const QList<TFormulaCount>& counts) {
+  long long g = 0;
+  for (const TFormulaCount& c : counts) g = std::gcd(g, c.count);
+  QList<TFormulaCount> reduced = counts;
+  if (g > 1)
+    for (TFormulaCount& c : reduced) c.count /= g;
+  return WriteFormula(reduced, false, QString());
+}
 
 QString CodHillFormula(const QList<TFormulaCount>& counts) { return WriteFormula(counts, true, QStringLiteral(" ")); }
 

@@ -25,19 +25,20 @@ extern const char* const kLongResponseFields;
 QStringList SplitElementList(const QString& text);
 
 // A chemical formula as typed ("TiO2", "Ti O2", "Ca(OH)2", "C8H10N4O2"): each
-// element with its count, in order of first appearance, counts reduced by
-// their greatest common divisor. False, with the reason in *why, for a text
+// element with its count (an element written twice counted once, its counts
+// added), in order of first appearance. False, with the reason in *why, for a text
 // that is no formula (an unknown element, a count of 0, unbalanced brackets).
 struct TFormulaCount {
   QString element;
   long long count = 0;
 };
 bool ReadChemicalFormula(const QString& text, QList<TFormulaCount>* counts, QString* why = nullptr);
-// The reduced formula as OPTIMADE's chemical_formula_reduced writes it:
-// elements in alphabetical order, a count of 1 left out ("O2Ti").
+// The reduced formula as OPTIMADE's chemical_formula_reduced writes it: counts
+// divided by their greatest common divisor, elements in alphabetical order, a
+// count of 1 left out ("O2Ti").
 QString OptimadeReducedFormula(const QList<TFormulaCount>& counts);
-// The formula as the COD searches it: Hill order (C, H, then alphabetical;
-// alphabetical without carbon), elements apart ("O2 Ti", "C8 H10 N4 O2").
+// The formula as the COD searches it, counts as typed: Hill order (C, H, then
+// alphabetical; alphabetical without carbon), elements apart ("O2 Ti", "C8 H10 N4 O2").
 QString CodHillFormula(const QList<TFormulaCount>& counts);
 
 // The OPTIMADE filter of required and excluded elements and a reduced formula

@@ -52,8 +52,8 @@ TEST(DatabaseQueries, TypedFormulasBecomeEachDatabasesFormula) {
   } cases[] = {
       {"TiO2", "O2Ti", "O2 Ti"},
       {" Ti O2 ", "O2Ti", "O2 Ti"},
-      {"Ti2O4", "O2Ti", "O2 Ti"},                // reduced
-      {"C8H10N4O2", "C8H10N4O2", "C8 H10 N4 O2"},  // caffeine: Hill puts C and H first
+      {"Ti2O4", "O2Ti", "O4 Ti2"},               // OPTIMADE's formula is reduced, the COD's as typed
+      {"C8H10N4O2", "C4H5N2O", "C8 H10 N4 O2"},  // caffeine: Hill puts C and H first
       {"H2O", "H2O", "H2 O"},                     // no carbon: alphabetical
       {"CH4", "CH4", "C H4"},
       {"NaCl", "ClNa", "Cl Na"},
