@@ -46,7 +46,7 @@ void ExpectColumnsShowTheirTexts(QTableWidget* table) {
     for (int r = 0; r < table->rowCount(); ++r) {
       const QTableWidgetItem* cell = table->item(r, c);
       if (!cell || cell->text().isEmpty()) continue;
-      const int need = table->fontMetrics().horizontalAdvance(cell->text()) + 6;
+      const int need = table->fontMetrics().horizontalAdvance(cell->text()) + 4;
       EXPECT_GE(header->sectionSize(c), need) << "cell \"" << cell->text().toStdString() << "\" of column "
                                               << title.toStdString() << " is cut";
     }

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "crystal/TBondList.h"
 #include "dialogs/TBondsDialog.h"
+#include "dialogs/ViewDialogFields.h"
 #include "tests/dialogs/EditorTestSupport.h"
 
 using namespace editortest;
@@ -60,9 +62,11 @@ TEST(TBondsDialog, FormTitleAndFirstBond) {
   TBondsDialog dialog(&object, nullptr);
   EXPECT_EQ(dialog.objectName(), "TBondsDialog");
   EXPECT_EQ(dialog.windowTitle(), "Edit Bond Properties: Bare");
-  EXPECT_EQ(dialog.width(), 334);
-  EXPECT_EQ(dialog.minimumWidth(), 334);
-  EXPECT_EQ(dialog.maximumWidth(), 334);
+  // Fixed at 334, or as wide as its title needs in a title bar.
+  const int width = std::max(334, TitleBarWidth(&dialog));
+  EXPECT_EQ(dialog.width(), width);
+  EXPECT_EQ(dialog.minimumWidth(), width);
+  EXPECT_EQ(dialog.maximumWidth(), width);
   ASSERT_EQ(dialog.bondTable->rowCount(), 2);
   const char* row0[] = {"Fe", "O", "1.85", "2.21", "0.250"};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(dialog.bondTable->item(0, c)->text(), row0[c]) << c;
