@@ -119,7 +119,12 @@ TViewCrystalDataDialog::TViewCrystalDataDialog(TCrystal* crystal, QWidget* paren
   mReady = true;
 }
 
-TViewCrystalDataDialog::~TViewCrystalDataDialog() { delete ui; }
+TViewCrystalDataDialog::~TViewCrystalDataDialog() {
+  // The field loses the focus while the widgets go: that is no edit.
+  mReady = false;
+  ui->spacegroupNumber->disconnect(this);
+  delete ui;
+}
 
 int TViewCrystalDataDialog::CrystalSystemOf(int number) {
   for (int i = 0; i < kSystemCount; ++i)
