@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "core/TObjectWindow.h"
+#include "crystal/CrystalSelectedAtoms.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalViewHooks.h"
 #include "crystal/TSelectionVolume.h"
@@ -129,6 +130,39 @@ void TCrystal::CutAtoms(T3DSelection* selection, bool inside) {
   }
   viewAtomsEdited = true;
   modified = true;
+}
+
+int SelectedScreenAtomCount(const TCrystal& crystal) {
+  int count = 0;
+  for (int i = 0; i < crystal.screenAtomCount && crystal.screenAtoms; ++i)
+    if (crystal.screenAtoms[i].drawingState == kDrawSelected) ++count;
+  return count;
+}
+
+int CutSelectedAtoms(TCrystal& crystal) {
+  TAtomClipboardHolder* clipboard = CrystalWindowClipboard(crystal.window);
+  if (clipboard) clipboard->clearAtomClipboard();
+  int cut = 0;
+  for (int i = 0; i < crystal.screenAtomCount && crystal.screenAtoms; ++i) {
+    SAtom& s = crystal.screenAtoms[i];
+    if (s.drawingState != kDrawSelected) continue;
+    s.drawingState = kDrawCut;
+    s.atom.visibility = 1.0f;
+    if (s.atom.occupancy > 0) {
+      s.atom.occupancy = -s.atom.occupancy;
+      if (clipboard) clipboard->addAtomToClipboard(&s.atom);
+    }
+    if (TAtom* entry = crystal.ViewAtom(s.viewIndex))
+      if (entry->occupancy > 0) entry->occupancy = -entry->occupancy;
+    ++cut;
+  }
+  crystal.selectedAtoms.clear();
+  crystal.atomsSelected = false;
+  if (cut > 0) {
+    crystal.viewAtomsEdited = true;
+    crystal.modified = true;
+  }
+  return cut;
 }
 
 void TCrystal::dimAtomsInside(T3DSelection* selection, bool dim) {

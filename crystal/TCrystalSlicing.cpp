@@ -1,6 +1,7 @@
 // TCrystal: the unit cell cut along c into slices of equal thickness, each
 // written as a structure file of its own (space group 1, one operator, the
-// preference microscope's block). Works on a copy; the crystal is unchanged.
+// preference microscope's block) holding the cell atoms of its slice. Works on
+// a copy; the crystal is unchanged.
 
 #include <QByteArray>
 #include <QFile>
@@ -95,8 +96,17 @@ bool TCrystal::getNumberOfSlices(int& count) { return RunSliceCountDialog(static
 
 void TCrystal::SliceUnitCell() {
   TCrystal copy(this);
-  const int total = static_cast<int>(copy.basisAtoms ? copy.numBasisAtoms : 0);
-  std::vector<TAtom> sorted(copy.basisAtoms.get(), copy.basisAtoms.get() + total);
+  // The atoms of the whole cell, each image the operators made once: the files
+  // declare P 1, so the basis alone would lose every other atom. Atoms cut from
+  // the cell stay out.
+  if (copy.numBasisAtoms > 0 && (!copy.viewAtoms || copy.numAtoms <= 0)) copy.ApplySymmops();
+  std::vector<TAtom> sorted;
+  if (copy.viewAtoms && copy.numAtoms > 0) {
+    sorted.reserve(static_cast<size_t>(copy.numAtoms));
+    for (int i = 0; i < copy.numAtoms; ++i)
+      if (copy.viewAtoms[i].occupancy >= 0) sorted.push_back(copy.viewAtoms[i]);
+  }
+  const int total = static_cast<int>(sorted.size());
   sortOnAscendingZ(sorted.data(), total);
   const double c = copy.c;
 
@@ -138,8 +148,14 @@ void TCrystal::SliceUnitCell() {
     }
     written += n;
   }
+  QString report = QStringLiteral("%1 slice files were written, %2 to %3, with %4 of the %5 atoms of the unit cell.")
+                       .arg(count)
+                       .arg(QFileInfo(base + "0.at").fileName(), QFileInfo(base + QString::number(count - 1) + ".at").fileName())
+                       .arg(written)
+                       .arg(total);
   if (written != total)
-    PutMessage(QString::asprintf("There were %ld atoms that were not included in the slicing", total - written));
+    report += QString::asprintf("\nThere were %ld atoms that were not included in the slicing", total - written);
+  PutMessage(report);
 }
 
 void TCrystal::SetPercentWindowSize(float fraction) {

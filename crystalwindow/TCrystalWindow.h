@@ -278,6 +278,10 @@ class TCrystalWindow : public TWindow,
   void doCommandDeselectAllAtoms() override;
   void doCommandRemoveAnnotations() override;
   void doCommandCutAtoms() override;
+  void doCommandCopyAtoms() override;
+  // Cut Atoms and Copy Atoms follow the selection at once, so that their
+  // shortcuts work before the Edit menu is opened again.
+  void refreshAtomCommands();
   void doCommandCutAtomsInsideSelection() override;
   void doCommandCutAtomsOutsideSelection() override;
   void doCommandDimAtomsInSelection() override;

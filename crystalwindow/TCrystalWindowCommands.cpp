@@ -1,9 +1,12 @@
 // Crystal commands of the crystal window: patterns, builders, surfaces and cuts.
+#include <QStatusBar>
 #include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
+#include "crystal/CrystalSelectedAtoms.h"
+#include "app/TClipboard.h"
 #include "app/TToolWindow.h"
 #include "app/UnavailableCommands.h"
 #include "app/WindowsMenu.h"
@@ -222,9 +225,47 @@ void TCrystalWindow::scaleBoundingVolume(const float factors[3]) {
   update();
 }
 
+namespace {
+// The inverse of a display rotation.
+TMatrix TransposedRotation(const TMatrix& m) {
+  TMatrix t;
+  for (int i = 0; i < 4; ++i)
+    for (int j = 0; j < 4; ++j) t(i, j) = m(j, i);
+  return t;
+}
+}  // namespace
+
 void TCrystalWindow::takeCrystalData(TCrystal* edited) {
   if (!crystal || !edited) return;
+  // The view outlives the edit of the data: the block of cells, the zone axis
+  // with the tilts on it, the zoom and the pan. The tilts are kept relative to
+  // the zone's own frame, which a new cell turns.
+  const short cells[3] = {crystal->na, crystal->nb, crystal->nc};
+  TVector zone = crystal->zoneAxis;
+  const TVector direction = crystal->viewDirection;
+  const float tiltX = crystal->rotationAngleX, tiltY = crystal->rotationAngleY;
+  const double magnification = crystal->magnification;
+  const float shift[3] = {crystal->viewShift[0], crystal->viewShift[1], crystal->viewShift[2]};
+  const TMatrix turned = crystal->disRotMatrix;
+  crystal->SetTransformationMatrix(zone);
+  const TMatrix tilt = TransposedRotation(crystal->disRotMatrix) * turned;
+
   crystal->update(edited);
+
+  crystal->magnification = magnification;
+  for (int i = 0; i < 3; ++i) crystal->viewShift[i] = shift[i];
+  if (cells[0] > 1 || cells[1] > 1 || cells[2] > 1) crystal->PackUnitCell();
+  crystal->CreateView(std::max<short>(cells[0], 1), std::max<short>(cells[1], 1), std::max<short>(cells[2], 1));
+  crystal->zoneAxis = zone;
+  crystal->viewDirection = direction;
+  crystal->SetTransformationMatrix(zone);
+  crystal->disRotMatrix = crystal->disRotMatrix * tilt;
+  crystal->rotationAngleX = tiltX;
+  crystal->rotationAngleY = tiltY;
+  crystal->RebuildViewMatrix();
+  crystal->SetScale();
+  crystal->CreateUnitCellViewAtoms();
+  crystal->UpdateViewAtoms();
   // A crystal left without a name takes the window's: the interface dialogs,
   // the interface information and the close question all name it.
   if (QString::fromLatin1(crystal->name).trimmed().isEmpty()) crystal->SetName(windowTitle());
@@ -355,12 +396,42 @@ void CutAtomsOfSelection(TCrystalWindow& window, bool inside) {
       window.crystal->resetVisibility();
     }
     area->current3DSelection.reset();
+  } else if (inside && SelectedScreenAtomCount(*window.crystal) > 0) {
+    // Atoms picked one by one or by Select Visible Atoms, without a volume.
+    const int cut = CutSelectedAtoms(*window.crystal);
+    window.crystal->resetVisibility();
+    window.statusBar()->showMessage(cut == 1 ? QStringLiteral("1 atom cut") : QStringLiteral("%1 atoms cut").arg(cut));
   }
   window.update();
+  window.refreshAtomCommands();
 }
 
 }  // namespace
 
 void TCrystalWindow::doCommandCutAtoms() { CutAtomsOfSelection(*this, true); }
+
+// The selected atoms, or without any those inside the 3D selection, go on the
+// window's atom clipboard and on the program's, where the interface and
+// cross-section windows paste from.
+void TCrystalWindow::doCommandCopyAtoms() {
+  if (!IsFront() || !crystal) return;
+  if (SelectedScreenAtomCount(*crystal) == 0 && renderer == kQPainterRenderer && crystalArea &&
+      crystalArea->current3DSelection)
+    if (T3DSelection* selection = crystalArea->current3DSelection->CrystalSelection())
+      crystal->selectAllAtoms(selection);
+  const int count = SelectedScreenAtomCount(*crystal);
+  if (count == 0) {
+    refreshAtomCommands();
+    return;
+  }
+  gAtomClipboard.Clear();
+  for (int i = 0; i < crystal->screenAtomCount && crystal->screenAtoms; ++i)
+    if (crystal->screenAtoms[i].drawingState == kDrawSelected) gAtomClipboard.Add(&crystal->screenAtoms[i].atom);
+  crystal->copySelectedAtoms();
+  crystal->atomsSelected = false;
+  statusBar()->showMessage(count == 1 ? QStringLiteral("1 atom copied") : QStringLiteral("%1 atoms copied").arg(count));
+  update();
+  refreshAtomCommands();
+}
 void TCrystalWindow::doCommandCutAtomsInsideSelection() { CutAtomsOfSelection(*this, true); }
 void TCrystalWindow::doCommandCutAtomsOutsideSelection() { CutAtomsOfSelection(*this, false); }

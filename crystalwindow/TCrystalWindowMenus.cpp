@@ -10,6 +10,7 @@
 #include <initializer_list>
 
 #include "app/SharedMenus.h"
+#include "crystal/CrystalSelectedAtoms.h"
 #include "app/TClipboard.h"
 #include "app/WindowShellHooks.h"
 #include "app/WindowsMenu.h"
@@ -134,8 +135,6 @@ void TCrystalWindow::on_actionEditMenuAboutToShow() {
          {"actionUndo", hasObjects},
          {"actionDelete", objectSelected},
          {"actionDuplicate", true},
-         {"actionCut_Atoms", crystalArea && crystalArea->current3DSelection},
-         {"actionCopy_Atoms", false},
          {"actionCreate_A_Precipitate", false},
          {"actionCreate_B_Precipitate", false},
          {"actionSelect_All", true},
@@ -144,6 +143,14 @@ void TCrystalWindow::on_actionEditMenuAboutToShow() {
          {"actionRemove_Background_Image", image != nullptr},
          {"actionScale_Background_Image", image && image->unitKind != kImagePixels,
           crystalArea && crystalArea->imageScaled}});
+  refreshAtomCommands();
+}
+
+void TCrystalWindow::refreshAtomCommands() {
+  if (!IsFront() || !crystal) return;
+  const bool volume = crystalArea && crystalArea->current3DSelection;
+  const bool picked = SelectedScreenAtomCount(*crystal) > 0;
+  Apply({{"actionCut_Atoms", volume || picked}, {"actionCopy_Atoms", volume || picked}});
 }
 
 void TCrystalWindow::on_actionViewMenuAboutToShow() {
@@ -331,6 +338,7 @@ void TCrystalWindow::doCommandDeselectAllAtoms() {
   crystal->clearSelectedAtomList();
   crystal->atomsSelected = false;
   update();
+  refreshAtomCommands();
 }
 
 void TCrystalWindow::doCommandRemoveAnnotations() {

@@ -36,6 +36,7 @@ void TCrystalWindow::doCommandSelectAll() {
     if (crystal->screenAtoms[i].drawingState == kDrawSelected) ++selected;
   statusBar()->showMessage(selected == 1 ? tr("1 atom selected") : tr("%1 atoms selected").arg(selected));
   if (crystalArea) crystalArea->update();
+  refreshAtomCommands();
 }
 
 void TCrystalWindow::doCommandCustomBackground() {

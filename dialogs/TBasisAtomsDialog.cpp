@@ -80,13 +80,16 @@ TBasisAtomsDialog::TBasisAtomsDialog(TCrystal* crystal, QWidget* parent)
   {
     const QSignalBlocker quiet(tableWidget);
     tableWidget->setRowCount(mRowCount);
-    for (int column = 0; column < 6; ++column) tableWidget->setColumnWidth(column, kColumnWidths[column]);
     mAtoms.reserve(static_cast<size_t>(count));
     for (int i = 0; i < mRowCount; ++i) {
       mAtoms.push_back(std::make_unique<TAtom>(&mCrystal->basisAtoms[i]));
       fillRow(i, *mAtoms.back(), "%.2f");
     }
+    // Widths drawn for one font: the Tag column and its header must not be cut.
+    FitColumnsToTexts(tableWidget, kColumnWidths, 6);
   }
+  FreeFixedDialogSize(this);
+  FitWidthToTitle(this);
   mReady = true;
   mChanged = false;
   FocusOkButton(ui->buttonBox);

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -9,8 +10,10 @@
 #include <cmath>
 
 #include "core/ElementTables.h"
+#include "core/UserMessages.h"
 #include "crystal/TBondList.h"
 #include "crystal/TCrystalObject.h"
+#include "dialogs/ViewDialogFields.h"
 #include "formats/AtomData.h"
 #include "ui_TBondsDialog.h"
 
@@ -53,8 +56,6 @@ TBondsDialog::TBondsDialog(TCrystalObject* object, QWidget* parent)
   crystalObject = object;
   bondList = object ? &object->bondList : nullptr;
   setWindowTitle(QStringLiteral("Edit Bond Properties: ") + QString::fromLatin1(object ? object->name : ""));
-  const int widths[] = {36, 34, 54, 54, 54, 20};
-  for (int c = 0; c < 6; ++c) bondTable->setColumnWidth(c, widths[c]);
   currentBond = -1;
   deleteBondButton->setEnabled(false);
 
@@ -83,6 +84,7 @@ TBondsDialog::TBondsDialog(TCrystalObject* object, QWidget* parent)
     toAtom->addItem(Symbol(z));
   }
   EnableAdd();
+  FitTexts();
 
   currentBond = 0;
   if (count > 0) {
@@ -93,6 +95,19 @@ TBondsDialog::TBondsDialog(TCrystalObject* object, QWidget* parent)
 }
 
 TBondsDialog::~TBondsDialog() { delete form; }
+
+void TBondsDialog::FitTexts() {
+  // Widths drawn for one font: a header such as "From" must not lose letters.
+  const int widths[] = {36, 34, 54, 54, 54, 20};
+  FitColumnsToTexts(bondTable, widths, 6);
+  // The fixed width grows where the texts need more, the title included.
+  layout()->activate();
+  const int need = std::max(minimumWidth(), layout()->totalMinimumSize().width());
+  if (maximumWidth() < need) setMaximumWidth(need);
+  setMinimumWidth(need);
+  if (width() < need) resize(need, height());
+  FitWidthToTitle(this);
+}
 
 int TBondsDialog::BondCount() const { return bondList ? bondList->GetNumberOfBonds() : 0; }
 
@@ -129,7 +144,18 @@ void TBondsDialog::SelectBond(int row) {
   deleteBondButton->setEnabled(true);
 }
 
-void TBondsDialog::EnableAdd() { addBondButton->setEnabled(fromAtom->count() > 0 && toAtom->count() > 0); }
+void TBondsDialog::EnableAdd() {
+  const bool elements = fromAtom->count() > 0 && toAtom->count() > 0;
+  addBondButton->setEnabled(elements);
+  // Without an element the lists say so, and the button why it is off.
+  const QString none = QStringLiteral("none");
+  fromAtom->setPlaceholderText(none);
+  toAtom->setPlaceholderText(none);
+  addBondButton->setToolTip(elements ? QStringLiteral("Add a bond between the two elements chosen, for distances "
+                                                      "between the two lengths")
+                                     : QStringLiteral("No element to bond: the crystal has neither atom types nor "
+                                                      "bonds"));
+}
 
 void TBondsDialog::drawClicked(int row, int) {
   if (ready) SelectBond(row);
@@ -195,12 +221,20 @@ void TBondsDialog::addBond() {
   if (!ready || !bondList) return;
   const int from = fromAtom->currentIndex(), to = toAtom->currentIndex();
   // Without an element in either list there is nothing to bond.
-  if (from < 0 || to < 0 || from >= int(elementList.size()) || to >= int(elementList.size())) return;
-  if (!IsElement(elementList[from]) || !IsElement(elementList[to])) return;
+  if (from < 0 || to < 0 || from >= int(elementList.size()) || to >= int(elementList.size()) ||
+      !IsElement(elementList[from]) || !IsElement(elementList[to])) {
+    PutMessage(QStringLiteral("No bond was added: choose two elements first (the crystal offers none when it has "
+                              "neither atom types nor bonds)."));
+    return;
+  }
   const float minimum = TypedNumber(minBondLength->text());
   const float maximum = TypedNumber(maxBondLength->text());
   // A window that no distance fits would never draw a bond.
-  if (!(minimum < maximum)) return;
+  if (!(minimum < maximum)) {
+    PutMessage(QStringLiteral("No bond was added: the minimum length (%1) must be less than the maximum length (%2).")
+                   .arg(minBondLength->text().trimmed(), maxBondLength->text().trimmed()));
+    return;
+  }
   auto* bond = new TBondData;
   bond->firstElement = static_cast<short>(elementList[from]);
   bond->secondElement = static_cast<short>(elementList[to]);

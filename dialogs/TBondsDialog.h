@@ -55,6 +55,8 @@ class TBondsDialog : public QDialog {
 
  private:
   int BondCount() const;
+  // Columns, width and title fitted to their texts.
+  void FitTexts();
   // Columns 0 .. 5 of a row from the definition.
   void FillRow(int row, const TBondData& bond);
   // The element fields and "-" follow the definition at row (or are disabled).

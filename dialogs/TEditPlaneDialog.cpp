@@ -7,6 +7,7 @@
 #include "app/TColorButton.h"
 #include "core/Colors.h"
 #include "crystal/TCrystal.h"
+#include "dialogs/ViewDialogFields.h"
 #include "ui_TEditPlaneDialog.h"
 
 namespace {
@@ -24,6 +25,7 @@ TEditPlaneDialog::TEditPlaneDialog(TCrystal* crystal, QWidget* parent)
     : QDialog(parent), form(new Ui::TEditPlaneDialog), crystal(crystal) {
   form->setupUi(this);
   setWindowTitle(QStringLiteral("Plane Control: ") + QString::fromLatin1(crystal ? crystal->name : ""));
+  FitWidthToTitle(this);
   ready = false;
   if (crystal) form->planeColor->setColor(crystal->planeColor);
   connect(form->planeColor, &TColorButton::modified, this, &TEditPlaneDialog::changeColor);

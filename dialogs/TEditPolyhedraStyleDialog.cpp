@@ -14,6 +14,7 @@
 #include "core/TCoordinationShape.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
+#include "dialogs/ViewDialogFields.h"
 #include "ui_TEditPolyhedraStyleDialog.h"
 
 namespace {
@@ -88,6 +89,7 @@ TEditPolyhedraStyleDialog::TEditPolyhedraStyleDialog(TCrystal* crystal, QWidget*
   opacitySlider = form->opacitySlider;
   dismissButton = form->dismissButton;
   setWindowTitle(QStringLiteral("Polyhedra Editor for ") + QString::fromLatin1(crystal ? crystal->name : ""));
+  FitWidthToTitle(this);
   // The window hides its editor; any other parent, the editor hides itself.
   if (parent && parent->metaObject()->indexOfSlot("dismissEditPolyhedra()") >= 0)
     connect(dismissButton, SIGNAL(clicked()), parent, SLOT(dismissEditPolyhedra()));

@@ -20,6 +20,7 @@
 #include "crystal/TCrystal.h"
 #include "interface/TCrossSection.h"
 #include "interface/TInterface.h"
+#include "dialogs/ViewDialogFields.h"
 #include "ui_TSiteBrowser.h"
 
 namespace {
@@ -108,6 +109,7 @@ TSiteBrowser::TSiteBrowser(TCrystalObject* object, QWidget* parent)
   treeWidget = form->treeWidget;
   treeWidget->browser = this;
   setWindowTitle(QStringLiteral("Site Properties: ") + QString::fromLatin1(object ? object->name : ""));
+  FitWidthToTitle(this);
   const int widths[] = {100, 40, 40, 60};
   for (int c = 0; c < 4; ++c) treeWidget->setColumnWidth(c, widths[c]);
   // The list fills the dialog, which the program fits to a small screen as it shows.

@@ -33,10 +33,14 @@ TSymmopsDialog::TSymmopsDialog(TCrystal* crystal, QWidget* parent)
     const QStringList parts = SplitOperator(QString::fromLatin1(text));
     for (int column = 0; column < 3; ++column) tableWidget->setItem(row, column, new QTableWidgetItem(parts[column]));
   }
+  connect(tableWidget, &QTableWidget::currentCellChanged, this, &TSymmopsDialog::enableDelete);
+  enableDelete();
   mReady = true;
   mChanged = false;
   FocusOkButton(ui->buttonBox);
 }
+
+void TSymmopsDialog::enableDelete() { ui->deleteSymmop->setEnabled(tableWidget->currentRow() >= 0); }
 
 TSymmopsDialog::~TSymmopsDialog() { delete ui; }
 
@@ -72,16 +76,19 @@ void TSymmopsDialog::addSymmop() {
   tableWidget->setItem(row, 0, new QTableWidgetItem(QStringLiteral("x")));
   tableWidget->setItem(row, 1, new QTableWidgetItem(QStringLiteral("y")));
   tableWidget->setItem(row, 2, new QTableWidgetItem(QStringLiteral("z")));
-  mRowsAddedOrDeleted = true;
+  // Another operator list is no longer the named group.
+  if (mCrystal) mCrystal->spaceGroup = 1;
   mChanged = true;
+  enableDelete();
 }
 
 void TSymmopsDialog::deleteSymmop() {
   const int current = tableWidget->currentRow();
   if (current < 0) return;
   tableWidget->removeRow(current);
-  mRowsAddedOrDeleted = true;
+  if (mCrystal) mCrystal->spaceGroup = 1;
   mChanged = true;
+  enableDelete();
 }
 
 bool TSymmopsDialog::refuse(int row, const QString& text) {
@@ -141,6 +148,5 @@ void TSymmopsDialog::accept() {
     mCrystal->symops[k] = r.op;
     ++mCrystal->numSymops;
   }
-  if (mRowsAddedOrDeleted) mCrystal->spaceGroup = 1;
   QDialog::accept();
 }

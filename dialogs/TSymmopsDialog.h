@@ -3,7 +3,9 @@
 // general-position form, one per row, one coordinate expression per column.
 // Rows can be edited, added ("+") and deleted ("-"); OK replaces the crystal's
 // operator texts and matrices. A list of operators changed in length no longer
-// is the named group: OK then makes the group number 1. Cancel changes nothing.
+// is the named group: adding or deleting a row makes the crystal's group
+// number 1 at once, whether the dialog is accepted or not; the operators
+// themselves change only on OK.
 
 #include <QDialog>
 #include <QString>
@@ -48,7 +50,8 @@ class TSymmopsDialog : public QDialog {
   TCrystal* mCrystal;
   bool mReady = false;
   bool mChanged = false;
-  bool mRowsAddedOrDeleted = false;
+  // "-" is enabled only while a row is current.
+  void enableDelete();
   QTableWidget* tableWidget = nullptr;
   Ui::TSymmopsDialog* ui;
 };

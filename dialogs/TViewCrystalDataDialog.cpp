@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QDialogButtonBox>
 #include <QDoubleValidator>
-#include <QIntValidator>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +18,8 @@
 #include "dialogs/TBasisAtomsDialog.h"
 #include "dialogs/TSymmopsDialog.h"
 #include "dialogs/ViewDialogFields.h"
+#include "formats/AtomData.h"
+#include "formats/CifSpaceGroup.h"
 #include "ui_TViewCrystalDataDialog.h"
 
 namespace {
@@ -92,20 +93,38 @@ TViewCrystalDataDialog::TViewCrystalDataDialog(TCrystal* crystal, QWidget* paren
   showCounts();
   lockFields();
 
-  auto* groupValidator = new QIntValidator(1, 230, ui->spacegroupNumber);
-  groupValidator->setLocale(QLocale::c());
-  ui->spacegroupNumber->setValidator(groupValidator);
-  ui->spacegroupNumber->setToolTip(QStringLiteral("Type a space-group number (1 to 230) and press Return"));
+  // A number or a symbol: no validator, which would cut "P 42/m n m" to 42.
+  ui->spacegroupNumber->setMaxLength(40);
+  {
+    // Room for a symbol with its setting, such as "P 42/m n m" or "F d -3 m :2".
+    const int room = ui->spacegroupNumber->fontMetrics().horizontalAdvance(QStringLiteral("P 42/m n m :2")) + 14;
+    ui->spacegroupNumber->setMaximumWidth(std::max(ui->spacegroupNumber->maximumWidth(), room));
+    ui->spacegroupNumber->setMinimumWidth(room);
+  }
+  ui->spacegroupNumber->setToolTip(
+      QStringLiteral("Type a space-group number (1 to 230) or a Hermann-Mauguin symbol and press Return"));
   ui->spacegroupNumber->installEventFilter(this);
+  // Leaving the field takes a group it names; what names none waits for Return
+  // or OK to be refused, so that the click that left it does not close the
+  // dialog over the message.
   connect(ui->spacegroupNumber, &QLineEdit::editingFinished, this, [this] {
-    if (mReady && !ui->spacegroupNumber->hasFocus()) applyTypedSpacegroup();
+    if (!mReady || ui->spacegroupNumber->hasFocus()) return;
+    int n = 0;
+    bool s = false;
+    if (ReadTypedSpacegroup(ui->spacegroupNumber->text(), mCopy->spaceGroup, mCopy->secondSetting, &n, &s, nullptr))
+      applyTypedSpacegroup();
   });
 
   FocusOkButton(ui->buttonBox);
   mReady = true;
 }
 
-TViewCrystalDataDialog::~TViewCrystalDataDialog() { delete ui; }
+TViewCrystalDataDialog::~TViewCrystalDataDialog() {
+  // The field loses the focus while the widgets go: that is no edit.
+  mReady = false;
+  ui->spacegroupNumber->disconnect(this);
+  delete ui;
+}
 
 int TViewCrystalDataDialog::CrystalSystemOf(int number) {
   for (int i = 0; i < kSystemCount; ++i)
@@ -178,19 +197,77 @@ void TViewCrystalDataDialog::setSpacegroup(int groupSelection) {
   applySpacegroup(n, s);
 }
 
+bool TViewCrystalDataDialog::ReadTypedSpacegroup(const QString& text, int currentNumber, bool currentSetting,
+                                                 int* number, bool* secondSetting, QString* reason) {
+  const QString typed = text.trimmed();
+  auto refuse = [&](const QString& why) {
+    if (reason) *reason = why;
+    return false;
+  };
+  if (typed.isEmpty())
+    return refuse(QStringLiteral("Type a space-group number from 1 to 230 or a Hermann-Mauguin symbol."));
+  bool isNumber = false;
+  const int typedNumber = typed.toInt(&isNumber);
+  int n = 0;
+  QString setting, hall;
+  if (isNumber) {
+    if (typedNumber < 1 || typedNumber > 230)
+      return refuse(QStringLiteral("\"%1\" is no space group: the numbers run from 1 to 230.").arg(typed));
+    n = typedNumber;
+  } else {
+    n = SpaceGroupNumberFromSymbol(typed, &setting, &hall);
+    if (n < 1 || n > 230)
+      return refuse(QStringLiteral("\"%1\" is no space group: type a number from 1 to 230 or a Hermann-Mauguin "
+                                   "symbol such as P 42/m n m.")
+                        .arg(typed));
+    // A setting the table does not generate (P 21/n) would give another group's operators.
+    if (!hall.isEmpty())
+      return refuse(QStringLiteral("\"%1\" is a setting of space group %2 that the space-group table does not "
+                                   "list: type the group's standard symbol, %3.")
+                        .arg(typed)
+                        .arg(n)
+                        .arg(QString::fromLatin1(gSpaceGroupSymbol[n - 1])));
+  }
+  // The origin choice or the axes carry over within a system that has them.
+  const int system = CrystalSystemOf(n);
+  bool s = PickerHasSetting(system) && CrystalSystemOf(currentNumber) == system && currentSetting &&
+           SpaceGroupHasSecondSetting(n);
+  if (!setting.isEmpty()) {
+    // The settings the table makes: hexagonal or rhombohedral axes for the R
+    // groups, origin choice 1 or 2 where it has two, and else only its own.
+    const bool axes = Trigonal(n) && SpaceGroupHasSecondSetting(n);
+    const bool origins = !axes && SpaceGroupHasSecondSetting(n);
+    bool known = true;
+    if (axes && (setting == "H" || setting == "R")) s = setting == "R";
+    else if (origins && (setting == "1" || setting == "2")) s = setting == "2";
+    else if (!axes && !origins && (setting == "1" || setting == "B")) s = false;
+    else known = false;
+    if (!known)
+      return refuse(QStringLiteral("\"%1\" names a setting (%2) of space group %3 that the space-group table "
+                                   "does not list.")
+                        .arg(typed, setting)
+                        .arg(n));
+  }
+  *number = n;
+  *secondSetting = s;
+  return true;
+}
+
 bool TViewCrystalDataDialog::applyTypedSpacegroup() {
   const QString typed = ui->spacegroupNumber->text().trimmed();
   if (typed == QString::number(mCopy->spaceGroup)) return true;
-  bool ok = false;
-  const int n = typed.toInt(&ok);
-  if (!ok || n < 1 || n > 230) {
+  int n = 0;
+  bool s = false;
+  QString reason;
+  if (!ReadTypedSpacegroup(typed, mCopy->spaceGroup, mCopy->secondSetting, &n, &s, &reason)) {
     ui->spacegroupNumber->setText(QString::number(mCopy->spaceGroup));
-    PutMessage(QStringLiteral("\"%1\" is no space group: the numbers run from 1 to 230.").arg(typed));
+    PutMessage(reason);
     return false;
   }
-  // The origin choice carries over within a system that has one.
-  const int system = CrystalSystemOf(n);
-  const bool s = PickerHasSetting(system) && CrystalSystemOf(mCopy->spaceGroup) == system && mCopy->secondSetting;
+  if (n == mCopy->spaceGroup && s == bool(mCopy->secondSetting)) {
+    showSpacegroup();  // the symbol of the group already taken
+    return true;
+  }
   applySpacegroup(n, s);
   return true;
 }
@@ -302,11 +379,16 @@ void TViewCrystalDataDialog::showBasis() {
 }
 
 void TViewCrystalDataDialog::showSymmops() {
+  const int group = mCopy->spaceGroup;
   TSymmopsDialog dialog(mCopy.get(), this);
-  if (dialog.exec() != QDialog::Accepted || !dialog.isChanged()) return;
-  mChanged = true;
-  expandCopy();
-  // Added or deleted operators made the group P1: the fields follow.
+  const bool accepted = dialog.exec() == QDialog::Accepted && dialog.isChanged();
+  // Adding or deleting a row made the group P1 at once, even when cancelled:
+  // the fields follow, and the change counts.
+  if (mCopy->spaceGroup != group) mChanged = true;
+  if (accepted) {
+    mChanged = true;
+    expandCopy();
+  }
   showSpacegroup();
   lockFields();
   showCounts();

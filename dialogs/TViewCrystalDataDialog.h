@@ -46,6 +46,12 @@ class TViewCrystalDataDialog : public QDialog {
   // without a setting box (monoclinic, hexagonal) always start without one.
   static void PickerStart(int crystalSystem, int number, bool secondSetting, int* start, bool* startSetting);
   static bool PickerHasSetting(int crystalSystem);
+  // What "Spacegroup #" holds: a number from 1 to 230, or a Hermann-Mauguin
+  // symbol of the space-group table in a setting the table generates (":1",
+  // ":2", ":H", ":R" or none; without one the current setting carries over
+  // within its crystal system). False with the reason for anything else.
+  static bool ReadTypedSpacegroup(const QString& text, int currentNumber, bool currentSetting, int* number,
+                                  bool* secondSetting, QString* reason);
 
  public slots:
   void showBasis();
@@ -55,9 +61,9 @@ class TViewCrystalDataDialog : public QDialog {
   void textIsBeingEdited(QString string);
   void accept() override;
   void setSpacegroup(int groupSelection);
-  // The number typed into "Spacegroup #" becomes the group (Return there, or
-  // leaving the field); false, with a message and the old number shown back,
-  // when it is no space group.
+  // The number or symbol typed into "Spacegroup #" becomes the group (Return
+  // there, or leaving the field); false, with a message and the old number
+  // shown back, when it names no group of the table.
   bool applyTypedSpacegroup();
 
  protected:

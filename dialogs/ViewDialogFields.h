@@ -19,3 +19,16 @@ QString GeneralNumber(double value);
 
 // The box's OK button made the default (Return presses it) and given the focus.
 void FocusOkButton(QDialogButtonBox* box);
+
+class QTableWidget;
+class QWidget;
+
+// The width a window needs for its whole title in a title bar: the title in
+// the bar's bold font, with room for the bar's icon and buttons.
+int TitleBarWidth(const QWidget* window);
+// Widens the window (its least width, and a fixed most width with it) so that
+// its title shows whole; a wide enough window keeps its size.
+void FitWidthToTitle(QWidget* window);
+// Each column at least as wide as its header and its cells need (the widths
+// given are the least); the table asks for the room of all its columns.
+void FitColumnsToTexts(QTableWidget* table, const int* leastWidths, int count);

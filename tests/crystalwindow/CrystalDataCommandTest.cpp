@@ -5,6 +5,8 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "dialogs/TAtomTable.h"
@@ -75,6 +77,104 @@ TEST_F(CrystalDataCommand, ANewBasisReachesTheCrystalOnOk) {
   EXPECT_EQ(w->crystal->numAtoms, 16);
   EXPECT_EQ(w->crystal->cellAtomCapacity, w->crystal->CellCapacityFor(2));
   EXPECT_EQ(w->crystal->cellAtomCapacity, 2 * 192);
+}
+
+// The view outlives an edit of the data: a block of 2 x 2 x 3 cells, tilted
+// with the arrow keys, keeps its counts, its tilts and its zoom after OK, and
+// the header names the direction the view looks along. Lengthening the cubic
+// cell turns no direction, so the header reads as before.
+TEST_F(CrystalDataCommand, OkKeepsTheCellCountsAndTheView) {
+  struct Case {
+    const char* what;
+    int up, right;  // arrow presses, half a degree each
+  } cases[] = {{"along [0,0,1]", 0, 0}, {"tilted", 10, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TCrystalWindow* w = Open(Silicon());
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    const int counts[3] = {2, 2, 3};
+    w->drawNumberOfUnitCells(counts);
+    w->crystal->magnification = 1.5;
+    for (int i = 0; i < c.up; ++i) QTest::keyClick(w, Qt::Key_Up);
+    for (int i = 0; i < c.right; ++i) QTest::keyClick(w, Qt::Key_Right);
+    const QString header = w->crystal->ZoneAxisText();
+    const float tilt[2] = {w->crystal->rotationAngleX, w->crystal->rotationAngleY};
+    EXPECT_EQ(tilt[0] != 0 || tilt[1] != 0, c.up + c.right > 0);
+    const int shown = w->crystal->screenAtomCount;
+
+    WhenModal<TViewCrystalDataDialog>(w, [](TViewCrystalDataDialog* dialog) {
+      celldialogs::Type(dialog->findChild<QLineEdit*>("aAxis"), "5.5");
+      QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok),
+                        Qt::LeftButton);
+    });
+    w->doCommandShowCrystalData();
+    TCrystal* crystal = w->crystal;
+    EXPECT_DOUBLE_EQ(crystal->a, 5.5);
+    EXPECT_TRUE(crystal->modified);
+    EXPECT_EQ(crystal->na, 2);
+    EXPECT_EQ(crystal->nb, 2);
+    EXPECT_EQ(crystal->nc, 3);
+    EXPECT_EQ(crystal->screenAtomCount, shown);
+    EXPECT_EQ(crystal->magnification, 1.5);
+    EXPECT_EQ(crystal->rotationAngleX, tilt[0]);
+    EXPECT_EQ(crystal->rotationAngleY, tilt[1]);
+    EXPECT_EQ(crystal->ZoneAxisText(), header);
+    if (c.up + c.right == 0) {
+      EXPECT_EQ(header, "[0,0,1]");
+    }
+    w->CloseWindow();
+  }
+}
+
+// A cell that is not cubic any more: the zone axis stays and the tilts stay on
+// it.
+TEST_F(CrystalDataCommand, ANewCellKeepsTheZoneAndTheTiltsOnIt) {
+  TCrystalWindow* w = Open(Silicon());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  for (int i = 0; i < 20; ++i) QTest::keyClick(w, Qt::Key_Right);  // 10 degrees about y
+  WhenModal<TViewCrystalDataDialog>(w, [](TViewCrystalDataDialog* dialog) {
+    celldialogs::Type(dialog->findChild<QLineEdit*>("spacegroupNumber"), "P 42/m n m");
+    QTest::keyClick(dialog->findChild<QLineEdit*>("spacegroupNumber"), Qt::Key_Return);
+    celldialogs::Type(dialog->findChild<QLineEdit*>("cAxis"), "3.0");
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+  });
+  w->doCommandShowCrystalData();
+  TCrystal* crystal = w->crystal;
+  ASSERT_EQ(crystal->spaceGroup, 136);
+  EXPECT_DOUBLE_EQ(crystal->c, 3.0);
+  EXPECT_EQ(crystal->zoneAxis.x, 0);
+  EXPECT_EQ(crystal->zoneAxis.z, 1);
+  EXPECT_EQ(crystal->rotationAngleY, 10.0f);
+  // The header agrees with itself: a tilt of 10 degrees, and the direction seen
+  // about that far from the zone (the direction is rounded to small indices).
+  const QString header = crystal->ZoneAxisText();
+  EXPECT_TRUE(header.contains("rotY=10.00")) << header.toStdString();
+  const int at = header.indexOf("angle=");
+  ASSERT_GE(at, 0) << header.toStdString();
+  const double angle = header.mid(at + 6).section(QChar(0xB0), 0, 0).toDouble();
+  EXPECT_NEAR(angle, 10.0, 2.0) << header.toStdString();
+}
+
+// "P 42/m n m" typed key by key into Crystal Data gives the crystal rutile's
+// group, not the group 42 a number validator would leave of it.
+TEST_F(CrystalDataCommand, ATypedHermannMauguinSymbolReachesTheCrystal) {
+  auto basis = crystaltest::MakeCrystal({4.5937, 4.5937, 2.9587, 90, 90, 90}, 1,
+                                        {{22, 0, 0, 0}, {8, 0.3053, 0.3053, 0}});
+  basis->SetName(QStringLiteral("TiO2"));
+  TCrystalWindow* w = Open(std::move(basis));
+  WhenModal<TViewCrystalDataDialog>(w, [](TViewCrystalDataDialog* dialog) {
+    celldialogs::Type(dialog->findChild<QLineEdit*>("spacegroupNumber"), "P 42/m n m");
+    QTest::mouseClick(dialog->findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok),
+                      Qt::LeftButton);
+  });
+  w->doCommandShowCrystalData();
+  EXPECT_EQ(w->crystal->spaceGroup, 136);
+  EXPECT_EQ(w->crystal->numSymops, 16);
+  EXPECT_EQ(w->crystal->numAtoms, 6);  // Ti 2a + O 4f
+  EXPECT_TRUE(messages.messages().empty());
 }
 
 TEST_F(CrystalDataCommand, OnlyTheFrontWindowOpensIt) {

@@ -14,8 +14,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
+#include <QTest>
 #include <QTimer>
 
+#include "crystal/CrystalSelectedAtoms.h"
 #include "app/TClipboard.h"
 #include "core/Colors.h"
 #include "diffraction/CrystalLatticeInstall.h"
@@ -111,6 +113,57 @@ TEST_F(CrystalWindowMenus, EditMenuFollowsAnnotationsSelectionsAndTheOptionKey) 
   EXPECT_TRUE(Action("actionDeselectAllAtoms")->isEnabled());
   EXPECT_EQ(Action("actionDeselectAllAtoms")->text(), "DeSelect All Atoms");
   EXPECT_EQ(Action("actionCut_Atoms")->text(), "Cut Atoms outside of Selection");
+}
+
+// Cut Atoms and Copy Atoms follow the atoms selected, at once (their
+// shortcuts work before the Edit menu opens): Select Visible Atoms turns them
+// on; Copy puts the atoms on the clipboards, Cut takes them out of the cell,
+// and DeSelect All Atoms turns them off again.
+TEST_F(CrystalWindowMenus, CopyAndCutAtomsFollowTheSelectedAtoms) {
+  TCrystalWindow* w = Open(Silicon());
+  w->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+  w->on_actionEditMenuAboutToShow();
+  EXPECT_FALSE(Action("actionCopy_Atoms")->isEnabled());
+  EXPECT_FALSE(Action("actionCut_Atoms")->isEnabled());
+  const int shown = w->crystal->screenAtomCount;
+  ASSERT_GT(shown, 0);
+
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool enabled;
+  } steps[] = {
+      {"Select Visible Atoms", [w] { w->doCommandSelectAll(); }, true},
+      {"DeSelect All Atoms", [w] { w->doCommandDeselectAllAtoms(); }, false},
+      {"Select Visible Atoms again", [w] { w->doCommandSelectAll(); }, true},
+      {"Copy Atoms", [w] { DispatchWindowCommand(w, FourCC("copA")); }, false},
+      {"Select Visible Atoms a third time", [w] { w->doCommandSelectAll(); }, true},
+      {"Cut Atoms", [w] { DispatchWindowCommand(w, FourCC("cutA")); }, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.act();
+    EXPECT_EQ(Action("actionCopy_Atoms")->isEnabled(), step.enabled);
+    EXPECT_EQ(Action("actionCut_Atoms")->isEnabled(), step.enabled);
+    w->on_actionEditMenuAboutToShow();  // the menu agrees
+    EXPECT_EQ(Action("actionCopy_Atoms")->isEnabled(), step.enabled);
+    EXPECT_EQ(Action("actionCut_Atoms")->isEnabled(), step.enabled);
+    if (std::string(step.what) == "Copy Atoms") {
+      QList<TAtom*>* copied = gAtomClipboard.Paste();
+      ASSERT_NE(copied, nullptr);
+      EXPECT_EQ(copied->size(), shown);
+      qDeleteAll(*copied);
+      delete copied;
+      EXPECT_EQ(SelectedScreenAtomCount(*w->crystal), 0);
+    }
+  }
+  // Cut took every atom shown out of the cell.
+  int cut = 0;
+  for (int i = 0; i < w->crystal->screenAtomCount; ++i) cut += w->crystal->screenAtoms[i].drawingState == kDrawCut;
+  EXPECT_EQ(cut, shown);
+  EXPECT_TRUE(w->crystal->modified);
+  gAtomClipboard.Clear();
 }
 
 TEST_F(CrystalWindowMenus, ViewMenuChecksTheLatticeModeAndOnlyEverEnablesTheOptions) {

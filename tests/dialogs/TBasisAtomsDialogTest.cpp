@@ -1,6 +1,7 @@
 // The basis atoms dialog: rows as the basis holds them, symbols, tags and
 // numbers typed into cells, "+" and "-", what OK writes and what Cancel keeps.
 
+#include <QHeaderView>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,9 +49,14 @@ TEST(BasisAtomsDialog, ShowsEachBasisAtomInARow) {
   ASSERT_EQ(table->columnCount(), 7);
   const char* headers[7] = {"Symbol", "Tag", "X", "Y", "Z", "DW", "OCC"};
   for (int c = 0; c < 7; ++c) EXPECT_EQ(table->horizontalHeaderItem(c)->text(), headers[c]);
-  EXPECT_EQ(table->columnWidth(0), 50);
-  EXPECT_EQ(table->columnWidth(1), 28);
-  EXPECT_EQ(table->columnWidth(5), 64);
+  // The drawn widths, or wider where a header needs more ("Tag" is cut at 28).
+  const struct {
+    int column, drawn;
+  } widths[] = {{0, 50}, {1, 28}, {5, 64}};
+  for (const auto& w : widths) {
+    EXPECT_GE(table->columnWidth(w.column), w.drawn) << w.column;
+    EXPECT_GE(table->columnWidth(w.column), table->horizontalHeader()->sectionSizeHint(w.column)) << w.column;
+  }
   const int ti = RowOf(*rutile, 22), o = RowOf(*rutile, 8);
   EXPECT_EQ(Cell(table, ti, 0), "Ti");
   EXPECT_EQ(Cell(table, ti, 1), "-");

@@ -9,9 +9,11 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <algorithm>
 
 #include "crystal/TBondList.h"
 #include "dialogs/TBondsDialog.h"
+#include "dialogs/ViewDialogFields.h"
 #include "tests/dialogs/EditorTestSupport.h"
 
 using namespace editortest;
@@ -60,9 +62,11 @@ TEST(TBondsDialog, FormTitleAndFirstBond) {
   TBondsDialog dialog(&object, nullptr);
   EXPECT_EQ(dialog.objectName(), "TBondsDialog");
   EXPECT_EQ(dialog.windowTitle(), "Edit Bond Properties: Bare");
-  EXPECT_EQ(dialog.width(), 334);
-  EXPECT_EQ(dialog.minimumWidth(), 334);
-  EXPECT_EQ(dialog.maximumWidth(), 334);
+  // Fixed at 334, or as wide as its title needs in a title bar.
+  const int width = std::max(334, TitleBarWidth(&dialog));
+  EXPECT_EQ(dialog.width(), width);
+  EXPECT_EQ(dialog.minimumWidth(), width);
+  EXPECT_EQ(dialog.maximumWidth(), width);
   ASSERT_EQ(dialog.bondTable->rowCount(), 2);
   const char* row0[] = {"Fe", "O", "1.85", "2.21", "0.250"};
   for (int c = 0; c < 5; ++c) EXPECT_EQ(dialog.bondTable->item(0, c)->text(), row0[c]) << c;
@@ -151,14 +155,28 @@ TEST(TBondsDialog, AddTakesTheChosenElementsAndAWindowThatFitsADistance) {
     bool added;
   } cases[] = {{"3", "1", false}, {"1", "1", false}, {"0.00", "2.35", true}, {"x", "1.5", true}};
   int expected = 1;
+  dialog.show();
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.minimum) + " .. " + c.maximum);
-    dialog.minBondLength->setText(c.minimum);
-    dialog.maxBondLength->setText(c.maximum);
+    ScriptedMessages().clear();
+    for (auto [field, text] : {std::pair{dialog.minBondLength, c.minimum}, std::pair{dialog.maxBondLength, c.maximum}}) {
+      field->selectAll();
+      QTest::keyClick(field, Qt::Key_Delete);
+      QTest::keyClicks(field, QString::fromLatin1(text));
+    }
     QTest::mouseClick(dialog.addBondButton, Qt::LeftButton);
     if (c.added) ++expected;
     ASSERT_EQ(object.bondList.GetNumberOfBonds(), expected);
     EXPECT_EQ(dialog.bondTable->rowCount(), expected);
+    // A "+" that adds nothing says why.
+    if (c.added) {
+      EXPECT_TRUE(ScriptedMessages().messages().empty());
+    } else {
+      ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+      EXPECT_EQ(ScriptedMessages().messages()[0],
+                QString("No bond was added: the minimum length (%1) must be less than the maximum length (%2).")
+                    .arg(c.minimum, c.maximum));
+    }
   }
   TBondData* added = object.bondList.GetBond(1);
   EXPECT_EQ(added->firstElement, 8);
@@ -176,9 +194,21 @@ TEST(TBondsDialog, AddIsOffWithoutElements) {
   TBondsDialog dialog(&object, nullptr);
   EXPECT_EQ(dialog.fromAtom->count(), 0);
   EXPECT_FALSE(dialog.addBondButton->isEnabled());
-  dialog.addBond();  // even called directly it indexes nothing
+  // The lists and the button say why nothing can be added.
+  EXPECT_EQ(dialog.fromAtom->placeholderText(), "none");
+  EXPECT_EQ(dialog.toAtom->placeholderText(), "none");
+  EXPECT_TRUE(dialog.addBondButton->toolTip().startsWith("No element to bond"));
+  ScriptedMessages().clear();
+  dialog.addBond();  // even called directly it indexes nothing, and says so
   EXPECT_EQ(object.bondList.GetNumberOfBonds(), 0);
+  EXPECT_EQ(ScriptedMessages().messages().size(), 1u);
   EXPECT_FALSE(dialog.deleteBondButton->isEnabled());
+  // The placeholder is drawn: the empty list differs from one without it.
+  dialog.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+  const QImage hinted = dialog.fromAtom->grab().toImage();
+  dialog.fromAtom->setPlaceholderText(QString());
+  EXPECT_NE(dialog.fromAtom->grab().toImage(), hinted);
 }
 
 TEST(TBondsDialog, DeleteLeavesNoBondCurrent) {

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "dialogs/TSiteBrowser.h"
+#include "dialogs/ViewDialogFields.h"
 #include "interface/TCrossSection.h"
 #include "interface/TInterface.h"
 #include "tests/dialogs/EditorTestSupport.h"
@@ -53,7 +54,8 @@ TEST(TSiteBrowser, SitesAreRunsOfOneTagAndDebyeWallerFactor) {
   auto crystal = IronOxide();
   TSiteBrowser browser(crystal.get(), nullptr);
   EXPECT_EQ(browser.windowTitle(), "Site Properties: FeO");
-  EXPECT_EQ(browser.size(), QSize(260, 400));
+  // As drawn, or as wide as its title needs in a title bar.
+  EXPECT_EQ(browser.size(), QSize(260, 400).expandedTo(QSize(TitleBarWidth(&browser), 0)));
   EXPECT_EQ(ChildTexts(browser.treeWidget), QStringList({"Fe", "O"}));
   QTreeWidgetItem* fe = Top(browser, "Fe");
   ASSERT_TRUE(fe);

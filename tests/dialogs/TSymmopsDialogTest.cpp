@@ -1,9 +1,10 @@
 // The symmetry operators dialog: operators split into three cells, rows
 // added, deleted and edited, what OK stores (texts and matrices), what it
-// refuses, and that only OK turns a changed list into group 1.
+// refuses, and that adding or deleting a row turns the group into 1 at once.
 
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QTest>
 #include <cstring>
 
 #include "dialogs/TSymmopsDialog.h"
@@ -75,43 +76,65 @@ TEST(SymmopsDialog, TextsWithoutTwoCommasSplitAsFarAsTheyGo) {
   }
 }
 
-TEST(SymmopsDialog, PlusAndMinusMakeGroupOneOnOkOnly) {
+// "+" and "-" make the group 1 at once, on the crystal the dialog was given;
+// the operators themselves change only on OK.
+TEST(SymmopsDialog, PlusAndMinusMakeGroupOneAtOnce) {
   struct Case {
     const char* what;
     bool add;
     bool ok;
-    int group;
     int count;
   } cases[] = {
-      {"+ then Cancel", true, false, 225, 2},
-      {"- then Cancel", false, false, 225, 2},
-      {"+ then OK", true, true, 1, 3},
-      {"- then OK", false, true, 1, 1},
+      {"+ then Cancel", true, false, 2},
+      {"- then Cancel", false, false, 2},
+      {"+ then OK", true, true, 3},
+      {"- then OK", false, true, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto crystal = WithOperators({"x,y,z", "-x,-y,-z"}, 225);
     TSymmopsDialog dialog(crystal.get(), nullptr);
-    dialog.table()->setCurrentCell(0, 0);
-    if (c.add) dialog.findChild<QPushButton*>("addSymmop")->click();
-    else dialog.findChild<QPushButton*>("deleteSymmop")->click();
-    EXPECT_EQ(crystal->spaceGroup, 225) << "nothing changes before OK";
+    ASSERT_TRUE(ShowActive(&dialog));
+    QTableWidget* table = dialog.table();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    ASSERT_EQ(table->currentRow(), 0);
+    QTest::mouseClick(dialog.findChild<QPushButton*>(c.add ? "addSymmop" : "deleteSymmop"), Qt::LeftButton);
+    EXPECT_EQ(crystal->spaceGroup, 1) << "the group follows at once";
     EXPECT_TRUE(dialog.isChanged());
     if (c.add) {
-      ASSERT_EQ(dialog.table()->rowCount(), 3);
-      EXPECT_EQ(Cell(dialog.table(), 1, 0), "x");
-      EXPECT_EQ(Cell(dialog.table(), 1, 1), "y");
-      EXPECT_EQ(Cell(dialog.table(), 1, 2), "z");
-      EXPECT_EQ(Cell(dialog.table(), 2, 0), "-x");
+      ASSERT_EQ(table->rowCount(), 3);
+      EXPECT_EQ(Cell(table, 1, 0), "x");
+      EXPECT_EQ(Cell(table, 1, 1), "y");
+      EXPECT_EQ(Cell(table, 1, 2), "z");
+      EXPECT_EQ(Cell(table, 2, 0), "-x");
     } else {
-      ASSERT_EQ(dialog.table()->rowCount(), 1);
-      EXPECT_EQ(Cell(dialog.table(), 0, 0), "-x");
+      ASSERT_EQ(table->rowCount(), 1);
+      EXPECT_EQ(Cell(table, 0, 0), "-x");
     }
     if (c.ok) dialog.accept();
     else dialog.reject();
-    EXPECT_EQ(crystal->spaceGroup, c.group);
+    EXPECT_EQ(crystal->spaceGroup, 1);
     EXPECT_EQ(crystal->numSymops, c.count);
   }
+}
+
+// "-" is off while no row is current, so it never does nothing.
+TEST(SymmopsDialog, MinusIsOffWithoutACurrentRow) {
+  auto crystal = WithOperators({"x,y,z", "-x,-y,-z"}, 2);
+  TSymmopsDialog dialog(crystal.get(), nullptr);
+  ASSERT_TRUE(ShowActive(&dialog));
+  auto* minus = dialog.findChild<QPushButton*>("deleteSymmop");
+  QTableWidget* table = dialog.table();
+  table->setCurrentItem(nullptr);
+  EXPECT_FALSE(minus->isEnabled());
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(1, 1)).center());
+  EXPECT_TRUE(minus->isEnabled());
+  QTest::mouseClick(minus, Qt::LeftButton);
+  EXPECT_EQ(table->rowCount(), 1);
+  EXPECT_EQ(crystal->spaceGroup, 1);
+  QTest::mouseClick(minus, Qt::LeftButton);  // row 0 is current now
+  EXPECT_EQ(table->rowCount(), 0);
+  EXPECT_FALSE(minus->isEnabled());
 }
 
 TEST(SymmopsDialog, PlusWithoutACurrentRowAppendsAndMinusDoesNothing) {

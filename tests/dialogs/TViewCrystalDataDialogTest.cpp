@@ -412,18 +412,22 @@ TEST(CrystalDataDialog, TheCellArrayOfALargeBasisHasOneSlotPerAtomAndOperator) {
   }
 }
 
-TEST(CrystalDataDialog, AnOperatorAddedThenCancelledLeavesTheGroup) {
+// Adding an operator makes the group P1 at once; Cancel keeps the operators
+// but not the group, and the dialog shows and counts that change.
+TEST(CrystalDataDialog, AnOperatorAddedThenCancelledMakesTheCopyP1) {
   auto si = Silicon();
   TViewCrystalDataDialog dialog(si.get(), nullptr);
   WhenModal<TSymmopsDialog>(&dialog, [](TSymmopsDialog* symmops) {
-    symmops->addSymmop();
+    QTest::mouseClick(symmops->findChild<QPushButton*>("addSymmop"), Qt::LeftButton);
     symmops->reject();
   });
   dialog.findChild<QPushButton*>("symmopButton")->click();
-  EXPECT_EQ(dialog.workingCopy()->spaceGroup, 227);
+  EXPECT_EQ(dialog.workingCopy()->spaceGroup, 1);
   EXPECT_EQ(dialog.workingCopy()->numSymops, 192);
-  EXPECT_EQ(Field(dialog, "spacegroupNumber")->text(), "227");
-  EXPECT_FALSE(dialog.isChanged());
+  EXPECT_EQ(Field(dialog, "spacegroupNumber")->text(), "1");
+  EXPECT_EQ(FreeFields(dialog), "bcABG");
+  EXPECT_TRUE(dialog.isChanged());
+  EXPECT_EQ(si->spaceGroup, 227);
 }
 
 TEST(CrystalDataDialog, AnOperatorDeletedOnOkMakesTheCopyP1AndFreesTheCell) {
@@ -510,6 +514,79 @@ TEST(CrystalDataDialog, ATypedSpaceGroupIsTakenAndReturnDoesNotCloseTheDialog) {
   EXPECT_NEAR(Degrees(copy->gamma), 120.0, 1e-4);
   EXPECT_TRUE(copy->hexagonalAxes);
   EXPECT_TRUE(ScriptedMessages().messages().empty());
+}
+
+// Rutile's basis (Ti 2a, O 4f at x = 0.3053; Baur, Acta Cryst. 9 (1956) 515)
+// in P 1, to be given its group by what is typed into "Spacegroup #".
+std::unique_ptr<TCrystal> RutileBasisInP1() {
+  return crystaltest::MakeCrystal({4.5937, 4.5937, 2.9587, 90, 90, 90}, 1, {{22, 0, 0, 0}, {8, 0.3053, 0.3053, 0}});
+}
+
+// What "Spacegroup #" takes: a number or a symbol of the table (blanks and case
+// free, a setting the table makes); anything else is refused with a message and
+// changes nothing, and the dialog stays open. Typed key by key, taken by OK.
+TEST(CrystalDataDialog, ATypedSymbolOrNumberNamesItsGroupAndAnythingElseIsRefused) {
+  struct Case {
+    const char* typed;
+    int group;  // 0: refused
+    bool setting;
+    int cellAtoms;
+  } cases[] = {
+      {"P 42/m n m", 136, false, 6},   // rutile's group; a number validator made it 42
+      {"136", 136, false, 6},
+      {"p42/mnm", 136, false, 6},      // blanks and case do not count
+      {"P 4_2/m n m", 136, false, 6},  // as files write it
+      {"P 42/m n q", 0, false, 0},     // no symbol of the table
+      {"Q 9", 0, false, 0},
+      {"231", 0, false, 0},
+      {"P 21/n", 0, false, 0},         // a setting the table does not generate
+      {"P 4/n m m :2", 129, true, 0},  // origin choice 2
+      {"P 4/n m m :H", 0, false, 0},   // no such setting of 129
+      {"R -3 m :R", 166, true, 0},     // rhombohedral axes
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    ScriptedMessages().clear();
+    auto crystal = RutileBasisInP1();
+    TViewCrystalDataDialog dialog(crystal.get(), nullptr);
+    ASSERT_TRUE(ShowActive(&dialog));
+    QLineEdit* number = Field(dialog, "spacegroupNumber");
+    Type(number, c.typed);
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>("buttonBox")->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    TCrystal* copy = dialog.workingCopy();
+    if (c.group == 0) {
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_NE(dialog.result(), QDialog::Accepted);
+      ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+      EXPECT_TRUE(ScriptedMessages().messages().front().contains(QString::fromLatin1(c.typed).trimmed()));
+      EXPECT_EQ(copy->spaceGroup, 1);
+      EXPECT_EQ(copy->numAtoms, 2);
+      EXPECT_EQ(number->text(), "1");
+      EXPECT_FALSE(dialog.isChanged());
+      dialog.reject();
+      continue;
+    }
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(ScriptedMessages().messages().empty());
+    EXPECT_EQ(copy->spaceGroup, c.group);
+    EXPECT_EQ(bool(copy->secondSetting), c.setting);
+    EXPECT_EQ(number->text(), QString::number(c.group));
+    if (c.cellAtoms) {
+      EXPECT_EQ(copy->numAtoms, c.cellAtoms);
+    }
+    EXPECT_TRUE(dialog.isChanged());
+    EXPECT_EQ(crystal->spaceGroup, 1);  // the window's crystal waits for the caller
+  }
+}
+
+TEST(CrystalDataDialog, TheSpaceGroupFieldShowsATypedSymbolWhole) {
+  auto crystal = RutileBasisInP1();
+  TViewCrystalDataDialog dialog(crystal.get(), nullptr);
+  ASSERT_TRUE(ShowActive(&dialog));
+  QLineEdit* number = Field(dialog, "spacegroupNumber");
+  Type(number, "P 42/m n m");
+  const int need = number->fontMetrics().horizontalAdvance(number->text());
+  EXPECT_GE(number->width(), need + 6) << "the symbol is cut in the field";
 }
 
 // Groups 1 and 2 are triclinic, not monoclinic.

@@ -1,10 +1,12 @@
 // Where a desktop user looks: Quit at the end of File (Ctrl+Q), About under
 // Help, in every window's menu bar, the log window's included; the open
 // dialog's filter lists every structure suffix in the toolkit's syntax;
-// Select Visible Atoms says in the window's status line how many it selected.
+// Select Visible Atoms says in the window's status line how many it selected,
+// and Copy Atoms and Cut Atoms follow it with their keys.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QImage>
 #include <QDir>
 #include <QMenu>
 #include <QMenuBar>
@@ -12,6 +14,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include "app/TClipboard.h"
 #include "app/TLogWindow.h"
 #include "app/TQuarvelApplication.h"
 #include "app/TSplashScreen.h"
@@ -141,6 +144,46 @@ TEST_F(DesktopHabits, SelectVisibleAtomsSaysHowManyInTheStatusLine) {
   int selected = 0;
   for (int i = 0; i < w->crystal->screenAtomCount; ++i) selected += w->crystal->screenAtoms[i].drawingState == kDrawSelected;
   EXPECT_EQ(selected, 33);
+}
+
+// After Select Visible Atoms, Copy Atoms and Cut Atoms are on at once and take
+// their shortcuts: Ctrl+Alt+C puts the atoms on the clipboard, Ctrl+Alt+X cuts
+// them out of the picture; with nothing selected both are off again.
+TEST_F(DesktopHabits, CopyAndCutAtomsFollowSelectVisibleAtomsAndTakeTheirKeys) {
+  TCrystalWindow* w = OpenSilicon();
+  w->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+  gFrontWindow = w;
+  w->SetMenuItems();
+  QAction* select = gTheApp->findChild<QAction*>(QStringLiteral("actionSelect_All"));
+  QAction* copy = gTheApp->findChild<QAction*>(QStringLiteral("actionCopy_Atoms"));
+  QAction* cut = gTheApp->findChild<QAction*>(QStringLiteral("actionCut_Atoms"));
+  ASSERT_TRUE(select && copy && cut);
+  EXPECT_FALSE(copy->isEnabled());
+  EXPECT_FALSE(cut->isEnabled());
+
+  select->trigger();
+  EXPECT_TRUE(copy->isEnabled());
+  EXPECT_TRUE(cut->isEnabled());
+  gAtomClipboard.Clear();
+  QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(w->statusBar()->currentMessage(), "33 atoms copied");
+  QList<TAtom*>* copied = gAtomClipboard.Paste();
+  ASSERT_NE(copied, nullptr);
+  EXPECT_EQ(copied->size(), 33);
+  qDeleteAll(*copied);
+  delete copied;
+  EXPECT_FALSE(copy->isEnabled()) << "the copied atoms are no longer selected";
+
+  select->trigger();
+  const QImage before = w->grab().toImage();
+  QTest::keyClick(w, Qt::Key_X, Qt::ControlModifier | Qt::AltModifier);
+  EXPECT_EQ(w->statusBar()->currentMessage(), "33 atoms cut");
+  QCoreApplication::processEvents();
+  EXPECT_NE(w->grab().toImage(), before) << "the cut atoms are still drawn";
+  EXPECT_FALSE(copy->isEnabled());
+  EXPECT_FALSE(cut->isEnabled());
+  gAtomClipboard.Clear();
 }
 
 }  // namespace
