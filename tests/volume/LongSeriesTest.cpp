@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -43,6 +44,15 @@ double PeakGrowthMB(const std::function<void()>& work) {
   work();
   return StatusMB("VmHWM:") - before;
 }
+
+// The bound is 600 MB; an address-sanitized build keeps up to 256 MB of freed
+// blocks in its quarantine (the reader's images, freed as the stack takes
+// them), which the resident peak counts too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kMemoryBoundMB = 600.0 + 256.0;
+#else
+constexpr double kMemoryBoundMB = 600.0;
+#endif
 
 bool Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -147,7 +157,8 @@ TEST_F(LongSeries, SeriesOf32768FramesAndMoreOpenAsAStackOrAreRefused) {
     const WorkClock clock;
     TRead read;
     const double mb = PeakGrowthMB([&] { read.image = ReadImageFromFile(path, &read.others); });
-    EXPECT_LT(mb, 600.0);
+    std::printf("[ cost ] %-32s %7.1f MB\n", c.name, mb);
+    EXPECT_LT(mb, kMemoryBoundMB);
     EXPECT_LT(clock.Seconds(), 120.0);
     EXPECT_TRUE(read.others.empty());
     if (c.frames == 0) {
@@ -201,7 +212,7 @@ TEST_F(LongSeries, OpenImageShowsALongSeriesInOneWindowOrSaysWhy) {
     ScriptedMessages().fileAnswers.push_back(path);
     const QList<QWidget*> before = QApplication::topLevelWidgets();
     const double mb = PeakGrowthMB([] { OpenImage(); });
-    EXPECT_LT(mb, 600.0);
+    EXPECT_LT(mb, kMemoryBoundMB);
     // Frames of one row show in a graph window, others in an image window.
     QList<QWidget*> opened;
     QList<TImage*> images;
