@@ -398,11 +398,12 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
     filters.push_back(f);
   }
   hsize_t chunks = 0;
-  if (H5Dget_num_chunks(dataset, H5S_ALL, &chunks) < 0) {
+  THid space(H5Dget_space(dataset));
+  if (!space.valid() || H5Dget_num_chunks(dataset, space, &chunks) < 0) {
     check.why = QStringLiteral("its chunks cannot be listed");
     return done(false);
   }
-  const int rank = std::max(0, H5Sget_simple_extent_ndims(THid(H5Dget_space(dataset))));
+  const int rank = std::max(0, H5Sget_simple_extent_ndims(space));
   std::vector<hsize_t> chunk(size_t(std::max(rank, 1)), 1);
   if (rank > 0 && H5Pget_chunk(dcpl, rank, chunk.data()) != rank) {
     check.why = QStringLiteral("its chunk shape cannot be read");
@@ -420,7 +421,7 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
     unsigned mask = 0;
     haddr_t address = HADDR_UNDEF;
     hsize_t stored = 0;
-    if (H5Dget_chunk_info(dataset, H5S_ALL, i, offset.data(), &mask, &address, &stored) < 0 || stored == 0) continue;
+    if (H5Dget_chunk_info(dataset, space, i, offset.data(), &mask, &address, &stored) < 0 || stored == 0) continue;
     if ((long double)stored > chunkBytes + chunkBytes / 8 + 1024 + 16) {
       check.why = QStringLiteral("a chunk of its references is damaged");
       return done(false);

@@ -17,6 +17,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <string>
 #include <zlib.h>
 
 #include "HDF5TestSupport.h"
@@ -211,6 +212,22 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
          noImage(w);
          EXPECT_TRUE(Meta(w).contains("dimension: 0 x 5\n"));
        }},
+      // A global heap whose free space has no size: the library would walk it
+      // for ever. The group shows, the damaged strings say why they are not read.
+      {"strings into a global heap that does not walk", Fixture("vlen-string-hang.emd"), "attrs", "",
+       [](THDFFileInspectorWindow* w) {
+         const QString meta = Meta(w);
+         EXPECT_TRUE(meta.startsWith("Group: ")) << meta.toStdString();
+         for (const char* name : {"long_text", "vlen_utf8", "vlen_list"})
+           EXPECT_TRUE(meta.contains(QStringLiteral("\t%1 = (not read) Its strings are not read: the global heap at 8888 "
+                                                    "is damaged: its walk does not advance.\n").arg(name)))
+               << name << "\n" << meta.toStdString();
+         // The sound attributes beside them still show.
+         EXPECT_TRUE(meta.contains("\tfixed2 = abcd  ef  \n")) << meta.toStdString();
+         EXPECT_TRUE(meta.contains("\tu32max = 4294967295\n")) << meta.toStdString();
+       }},
+      {"a string dataset into that heap", Fixture("vlen-string-hang.emd"), "vlen_strings",
+       "Its strings are not read: the global heap at 8888 is damaged", noImage},
   };
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,6 +251,63 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
     EXPECT_LT(cost.peakGrowthMB, 300.0);
     std::printf("[ cost ] %-36s %6.2f s %7.1f MB\n", c.name, cost.seconds, cost.peakGrowthMB);
   }
+}
+
+// Sound variable-length strings are checked wherever the file keeps them and
+// then read: attributes in a new-style object header, datasets stored
+// contiguous, compact, in chunks and in shuffled, deflated chunks. Attributes
+// in the dense storage cannot be checked and say so.
+TEST(HDFDamaged, SoundVariableStringsReadWhereverTheyAreStored) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("latest.h5");
+  const char* values[6] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta"};
+  {
+    THid file(NewFile(path));
+    ASSERT_TRUE(file.valid());
+    THid text(H5Tcopy(H5T_C_S1));
+    H5Tset_size(text, H5T_VARIABLE);
+    H5Tset_cset(text, H5T_CSET_UTF8);
+    auto attribute = [&](hid_t object, const std::string& name, const char* value) {
+      THid scalar(H5Screate(H5S_SCALAR));
+      THid a(H5Acreate2(object, name.c_str(), text, scalar, H5P_DEFAULT, H5P_DEFAULT));
+      H5Awrite(a, text, &value);
+    };
+    THid few(H5Gcreate2(file, "few", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    attribute(few, "one", "first text");
+    THid many(H5Gcreate2(file, "many", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    for (int i = 0; i < 20; ++i) attribute(many, "a" + std::to_string(100 + i), "dense text");
+    const hsize_t n = 6, chunk = 2;
+    for (const char* name : {"contiguous", "compact", "chunked", "packed"}) {
+      THid space(H5Screate_simple(1, &n, nullptr));
+      THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
+      if (std::string(name) == "compact") H5Pset_layout(dcpl, H5D_COMPACT);
+      if (std::string(name) == "chunked" || std::string(name) == "packed") H5Pset_chunk(dcpl, 1, &chunk);
+      if (std::string(name) == "packed") H5Pset_shuffle(dcpl), H5Pset_deflate(dcpl, 6);
+      THid ds(H5Dcreate2(file, name, text, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
+      ASSERT_GE(H5Dwrite(ds, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, values), 0) << name;
+    }
+  }
+  ScriptedMessages().clear();
+  auto w = InspectorOn(path);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Click(w.get(), "few"));
+  EXPECT_TRUE(Meta(w.get()).contains("\tone = first text\n")) << Meta(w.get()).toStdString();
+  ASSERT_TRUE(Click(w.get(), "many"));
+  EXPECT_TRUE(Meta(w.get()).contains("\ta100 = (not read) Its strings are not read: it is kept in the dense attribute "
+                                     "storage, which Quarvel cannot check.\n"))
+      << Meta(w.get()).toStdString();
+  for (const char* name : {"contiguous", "compact", "chunked", "packed"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(Click(w.get(), name));
+    ASSERT_FALSE(w->dataTable->isHidden());
+    ASSERT_EQ(w->dataTable->rowCount(), 6);
+    for (int r : {0, 5}) {
+      QTableWidgetItem* item = w->dataTable->item(r, 0);
+      ASSERT_NE(item, nullptr);
+      EXPECT_EQ(item->text(), QString::fromLatin1(values[r]));
+    }
+  }
+  EXPECT_TRUE(ScriptedMessages().messages().empty()) << ScriptedMessages().messages()[0].toStdString();
 }
 
 TEST(HDFDamaged, ADamagedChunkIsRefusedWhenLoadingAVolumeToo) {

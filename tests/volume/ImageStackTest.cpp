@@ -318,7 +318,7 @@ TEST(ImageStack, CopiesCutEverySliceAndKeepThePosition) {
     EXPECT_EQ(s->stack, &cut);
     EXPECT_EQ(s->pixelArray->data[0], float(100 * z + 21));
   }
-  TImageStack whole(stack.get(), nullptr);
+  TImageStack whole(stack.get(), static_cast<const TRect*>(nullptr));
   EXPECT_EQ(Values(whole.Slice(2)), Values(stack->Slice(2)));
   StackPtr assigned = PatternStack(1, 2, 2);
   assigned->sliceStep = 2.5f;

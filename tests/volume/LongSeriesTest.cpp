@@ -5,9 +5,11 @@
 // writers), not kept in the repository.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 
@@ -19,6 +21,9 @@
 #include "volume/TImage3D.h"
 #include "volume/TImageStack.h"
 #include "volume/Volumes.h"
+#include "imagewindow/ImageWindows.h"
+#include "imagewindow/TGraphWindow.h"
+#include "imagewindow/TImageWindow.h"
 
 namespace {
 
@@ -39,6 +44,15 @@ double PeakGrowthMB(const std::function<void()>& work) {
   work();
   return StatusMB("VmHWM:") - before;
 }
+
+// The bound is 600 MB; an address-sanitized build keeps up to 256 MB of freed
+// blocks in its quarantine (the reader's images, freed as the stack takes
+// them), which the resident peak counts too.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr double kMemoryBoundMB = 600.0 + 256.0;
+#else
+constexpr double kMemoryBoundMB = 600.0;
+#endif
 
 bool Write(const QString& path, const QByteArray& bytes) {
   QFile f(path);
@@ -143,7 +157,8 @@ TEST_F(LongSeries, SeriesOf32768FramesAndMoreOpenAsAStackOrAreRefused) {
     const WorkClock clock;
     TRead read;
     const double mb = PeakGrowthMB([&] { read.image = ReadImageFromFile(path, &read.others); });
-    EXPECT_LT(mb, 600.0);
+    std::printf("[ cost ] %-32s %7.1f MB\n", c.name, mb);
+    EXPECT_LT(mb, kMemoryBoundMB);
     EXPECT_LT(clock.Seconds(), 120.0);
     EXPECT_TRUE(read.others.empty());
     if (c.frames == 0) {
@@ -170,6 +185,55 @@ TEST_F(LongSeries, SeriesOf32768FramesAndMoreOpenAsAStackOrAreRefused) {
     // Stepping wraps round at both ends.
     stack->SetCurrentPosition(c.frames - 1);
     EXPECT_EQ(stack->currentImage, stack->Slice(c.frames - 1));
+  }
+}
+
+// The road of File > Open Image: the file dialog's answer, the reader, the
+// stack and its image window. One window shows the first of all the frames;
+// closing it deletes the stack once. A series past the limit opens nothing and
+// says why.
+TEST_F(LongSeries, OpenImageShowsALongSeriesInOneWindowOrSaysWhy) {
+  InstallImageWindows();
+  struct Case {
+    const char* file;
+    QByteArray bytes;
+    int frames;
+  };
+  const Case cases[] = {
+      {"road32768.dm3", Dm3Series(32768), 32768},
+      {"road32768.ser", SerSeries(32768), 32768},
+      {"road200000.dm3", Dm3Series(200000), 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    ScriptedMessages().clear();
+    const QString path = dir.filePath(c.file);
+    ASSERT_TRUE(Write(path, c.bytes));
+    ScriptedMessages().fileAnswers.push_back(path);
+    const QList<QWidget*> before = QApplication::topLevelWidgets();
+    const double mb = PeakGrowthMB([] { OpenImage(); });
+    EXPECT_LT(mb, kMemoryBoundMB);
+    // Frames of one row show in a graph window, others in an image window.
+    QList<QWidget*> opened;
+    QList<TImage*> images;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (before.contains(w)) continue;
+      if (auto* iw = qobject_cast<TImageWindow*>(w)) opened.append(w), images.append(iw->image);
+      if (auto* gw = qobject_cast<TGraphWindow*>(w)) opened.append(w), images.append(gw->image);
+    }
+    if (c.frames == 0) {
+      EXPECT_TRUE(opened.isEmpty());
+      ASSERT_EQ(ScriptedMessages().messages().size(), 1u);
+      EXPECT_TRUE(ScriptedMessages().messages()[0].contains("200000")) << ScriptedMessages().messages()[0].toStdString();
+      continue;
+    }
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(ScriptedMessages().messages().empty());
+    TImage* shown = images[0];
+    ASSERT_NE(shown, nullptr);
+    ASSERT_NE(shown->volumeOwner, nullptr);
+    EXPECT_EQ(shown->volumeOwner->Depth(), c.frames);
+    delete opened[0];  // deletes the stack and every slice once
   }
 }
 
