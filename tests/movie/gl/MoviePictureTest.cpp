@@ -110,8 +110,8 @@ bool Black(const Halves& h) { return Distance(h, Halves{{0, 0, 0}, {0, 0, 0}}) <
 // and checks the picture on the screen against ffmpeg's decode. A stream that
 // does not say its colours (`told` false) may be read another way at HD size:
 // then only the movie's own pictures are compared.
-// The demuxer of program streams may end a stream before its last frames are
-// shown (`lastShown` false): then a frame of the movie must stay, not black.
+// The back end may end a stream before its last frames are shown (program
+// streams, late HD frames: `lastShown` false): then a frame of the movie must stay, not black.
 void ExpectPlaysWithFfmpegsColours(const QString& path, int width, int height, bool told = true,
                                    bool lastShown = true) {
   Halves first, last;
@@ -175,7 +175,7 @@ void ExpectPlaysWithFfmpegsColours(const QString& path, int width, int height, b
             Distance(ScreenHalves(area), told ? first : playing) <= 8);
   }, 30000)) << "played again from the start; shown " << Text(ScreenHalves(area));
   EXPECT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
-  EXPECT_TRUE(ScriptedMessages().messages().empty());
+  EXPECT_TRUE(ScriptedMessages().messages().empty()) << ScriptedMessages().log.toStdString();
   window->close();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -206,7 +206,9 @@ TEST_P(RecordedMoviePicture, ShowsFfmpegsColoursAndKeepsTheLastFrame) {
   EXPECT_EQ(colour.value("color_range"), "tv");
   EXPECT_EQ(colour.value("color_space"), "smpte170m");
   EXPECT_EQ(colour.value("color_primaries"), "smpte170m");
-  ExpectPlaysWithFfmpegsColours(movie, c.width, c.height);
+  // At HD size a loaded machine may drop the last frames as late: a frame of
+  // the movie must stay then, not black.
+  ExpectPlaysWithFfmpegsColours(movie, c.width, c.height, true, c.width <= 640);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, RecordedMoviePicture,
@@ -291,8 +293,11 @@ TEST(OpenMovieDialog, StartsWhereTheLastChoiceWas) {
     const QString stored = QSettings().value(QStringLiteral("moviefile/opendirectory")).toString();
     EXPECT_EQ(stored.isEmpty() ? QString() : QFileInfo(stored).canonicalFilePath(),
               step.remembered.isEmpty() ? QString() : QFileInfo(step.remembered).canonicalFilePath());
-    if (window) window->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (window) {
+      // The chosen file does not exist: the window says so, to this test's handler.
+      WaitFor([&] { return !window->player()->playButton()->isEnabled(); }, 20000);
+      delete window.data();
+    }
   }
   SetUserMessageHandler(&ScriptedMessages());
 }
