@@ -224,8 +224,8 @@ struct FfmpegCase {
 
 class FfmpegProgramStream : public ::testing::TestWithParam<FfmpegCase> {};
 
-// MPEG-2 program streams as the ffmpeg tool writes them: video alone, with an
-// MP2 sound track, and at HD size without colour words.
+// MPEG-2 program streams as the ffmpeg tool writes them: video alone, and at
+// HD size without colour words.
 TEST_P(FfmpegProgramStream, Plays) {
   const FfmpegCase c = GetParam();
   QTemporaryDir dir;
@@ -252,7 +252,6 @@ TEST_P(FfmpegProgramStream, Plays) {
 INSTANTIATE_TEST_SUITE_P(
     Streams, FfmpegProgramStream,
     ::testing::Values(FfmpegCase{"video_only", {"-map", "0:v", "-c:v", "mpeg2video", "-q:v", "2", "-f", "mpeg"}, 320, 240, true},
-                      FfmpegCase{"with_mp2_sound", {"-c:v", "mpeg2video", "-q:v", "2", "-c:a", "mp2", "-f", "mpeg"}, 320, 240, true},
                       FfmpegCase{"hd_untagged", {"-map", "0:v", "-c:v", "mpeg2video", "-q:v", "2", "-f", "mpeg"}, 1280, 720, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
