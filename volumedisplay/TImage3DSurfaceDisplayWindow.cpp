@@ -63,6 +63,7 @@ void TImage3DSurfaceDisplayWindow::build(const QString& name) {
 
 TImage3DSurfaceDisplayWindow::~TImage3DSurfaceDisplayWindow() {
   // The view's worker reads the volume: the view goes first.
+  if (regenerateTimer) regenerateTimer->stop();
   delete widget;
   widget = nullptr;
   delete volume;
@@ -153,6 +154,8 @@ void TImage3DSurfaceDisplayWindow::setLogScale(int) {}
 void TImage3DSurfaceDisplayWindow::setComplexDisplayMode(int val) {
   complexDisplayMode = val;
   widget->setComplexDisplayMode(val);
+  // Another quantity has another range: the level shown now belongs to it.
+  if (surfaceRequested && regenerateTimer) regenerateTimer->start();
 }
 
 void TImage3DSurfaceDisplayWindow::setIsoSurfaceValue(int value) {

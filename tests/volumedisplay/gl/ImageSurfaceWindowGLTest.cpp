@@ -209,6 +209,12 @@ TEST_F(ImageSurfaceWindow, TheFieldShowsTheLevelOfTheDrawnSurface) {
   EXPECT_NEAR(field->text().toDouble(), low + 0.35 * (high - low), 1e-4);
   WaitForNewSurface(view());
   EXPECT_EQ(view().isoValue, 35);
+  QElapsedTimer patience;
+  patience.start();
+  while (view().cubeTriangles() == triangles25 && patience.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    view().waitForMeshing();
+  }
   EXPECT_GT(view().cubeTriangles(), triangles25) << "a larger sphere was made";
   EXPECT_NE(Frame(), at25) << "the picture shows the new surface";
   // Spheres of radius equal to the level: the radii scale as the levels (the

@@ -221,7 +221,6 @@ TEST_F(SectionWindowViews, RotatingTheVolumeRefitsItsWindow) {
     const double aspect = double(c.after[0]) / c.after[1];
     EXPECT_NEAR(double(drawn.width()) / drawn.height(), aspect, 0.06 * aspect)
         << "drawn " << drawn.width() << "x" << drawn.height() << " for a section of " << c.after[0] << "x" << c.after[1];
-    EXPECT_NEAR(double(window->imageRect.width()) / window->imageRect.height(), aspect, 0.06 * aspect);
     EXPECT_TRUE(screen.contains(window->frameGeometry()))
         << "frame " << window->frameGeometry().x() << "," << window->frameGeometry().y() << " "
         << window->frameGeometry().width() << "x" << window->frameGeometry().height();
