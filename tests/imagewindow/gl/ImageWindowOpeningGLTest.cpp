@@ -126,8 +126,11 @@ class ImageWindowOpeningGL : public ::testing::Test {
   }
   void TearDown() override {
     SetCurrentTool(kRotateTool);
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* window = qobject_cast<TWindow*>(w)) {
+    // Closing one window can close others (a stack's, a trace's graph).
+    QList<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets()) open.append(w);
+    for (const QPointer<QWidget>& w : open)
+      if (auto* window = qobject_cast<TWindow*>(w.data())) {
         if (auto* iw = qobject_cast<TImageWindow*>(window))
           if (iw->image) iw->image->modified = false;
         delete window;
@@ -151,7 +154,8 @@ TEST_F(ImageWindowOpeningGL, SmallAndLargeImagesOpenWholeWithTheirPictureVisible
       {"20 x 12 x 4 MRC volume", [] { return ShowVolume(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc"); }, 120},
       {"24 x 16 plane", [] { return ShowImage(Pattern(24, 16, "plane")); }, 160},
       {"512 x 512 image", [] { return ShowImage(Pattern(512, 512, "new")); }, 400},
-      {"900 x 1600 tall image", [] { return ShowImage(Pattern(900, 1600, "tall")); }, 300},
+      // Opened low in the cascade its height is what is left below its corner.
+      {"900 x 1600 tall image", [] { return ShowImage(Pattern(900, 1600, "tall")); }, 200},
   };
   for (int round = 0; round < 2; ++round)  // the second round from further down the cascade
     for (const Case& c : cases) {
