@@ -21,7 +21,6 @@
 #include "app/TDisplayObjectList.h"
 #include "app/TGraphStyleDialog.h"
 #include "core/FourCC.h"
-#include "core/KeyState.h"
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
 #include "drawing/TAreaSelection.h"
@@ -78,7 +77,7 @@ void TGraphWindow::doCommandPaste() {
       auto* other = static_cast<TImage*>(clip);
       const int mode = other->displayMode;
       const bool graph = mode == kDisplayRealRowGraph || mode == kDisplayGraph || mode == kDisplayComplexRowGraph;
-      if (::OptionKeyDown() && graph) {
+      if (OptionKeyDown() && graph) {
         if (lineTrace) {
           WriteStatus("Cannot Paste Graph into an active line trace");
           return;

@@ -98,9 +98,12 @@ TEST_F(ImageWindowTest, ImagesAreFoundByTagAndByNameIgnoringCase) {
 TEST_F(ImageWindowTest, ALargeImageOpensFittedToTheScreenArea) {
   NextWindowAt(150, 90);
   TImageWindow* w = Show(MakeImage(2000, 1000));
-  // The frame (4 pixels each side while the window manager has not told its
-  // own) stays on the screen: the window moves left by its right border.
-  EXPECT_EQ(w->geometry().topLeft(), QPoint(146, 90));
+  // The frame stays on the screen: the window moves left by its right border
+  // (the platform's, or 4 pixels while none is known).
+  EXPECT_EQ(w->geometry().y(), 90);
+  EXPECT_GE(w->geometry().x(), 146);
+  EXPECT_LT(w->geometry().x(), 150);
+  EXPECT_LE(w->frameGeometry().right(), 1439);
   // Width limited to 1440 - 150; the height follows the aspect: 1000 x 1290 / 2000.
   EXPECT_EQ(w->width(), 1290);
   EXPECT_EQ(w->height(), 645);

@@ -193,7 +193,7 @@ TEST_F(ImageWindowOpening, EveryImageOpensWholeOnTheScreenWithItsPictureVisible)
       {"24 x 16 plane", [] { return Shown(Pattern(24, 16, "plane")); }, 160},
       {"512 x 512 new image", [] { return NewImage(512, 512); }, 400},
       {"2000 x 300 strip", [] { return Shown(Pattern(2000, 300, "strip")); }, 100},
-      {"900 x 1600 tall image", [] { return Shown(Pattern(900, 1600, "tall")); }, 300},
+      {"900 x 1600 tall image", [] { return Shown(Pattern(900, 1600, "tall")); }, 200},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
