@@ -1,8 +1,8 @@
-// Image windows as a user opens and uses them on a 1280 x 800 screen, with the
-// program's shared menus and palette: every file opens whole with its picture
-// visible, the image window's own tools are chosen on the palette, the status
-// line keeps the slice, and a key held for a shortcut elsewhere does not bend
-// a line drawn later.
+// Image windows as a user opens them on a 1280 x 800 screen, through the
+// program's shared menus: every file opens whole with its picture visible, a
+// cascade stays on the screen, and so does the volume display. The palette's
+// image tools, the status line and held keys are tested in the image window's
+// own GL tests.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -152,10 +152,6 @@ int DistinctColours(const QImage& picture, const QRect& area) {
   return int(seen.size());
 }
 
-bool ScreenChanges(TImageWindow* w, const QImage& before) {
-  return QTest::qWaitFor([&] { return OnScreen(w) != before; }, 5000);
-}
-
 class ImageWindowOpening : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,135 +220,6 @@ TEST_F(ImageWindowOpening, ACascadeOfLargeWindowsStaysOnTheScreen) {
     ASSERT_TRUE(Settled(w));
     EXPECT_TRUE(kScreen.contains(WithFrame(w))) << WithFrame(w).bottom();
   }
-}
-
-TEST_F(ImageWindowOpening, ALineTraceDrawnThroughThePaletteOnAStackSliceOpensItsProfile) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
-  AnswerMRCQuestion(true);
-  TImageWindow* w = OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(Settled(w));
-  ASSERT_EQ(VolumeOwnerOf(w->image)->ImageKind(), FourCC("stkI"));
-  // The arrow keys step the stack; the trace is drawn on the slice shown.
-  QTest::keyClick(w, Qt::Key_Right);
-  EXPECT_EQ(w->StatusText(), "Slice 2 of 4");
-  QToolButton* button = gToolWindow->findChild<QToolButton*>("lineTraceButton");
-  ASSERT_NE(button, nullptr);
-  ASSERT_TRUE(button->isEnabled()) << "enabled over an image window";
-  QTest::mouseClick(button, Qt::LeftButton);
-  ASSERT_EQ(GetCurrentTool(), kLineTraceTool);
-  int graphsBefore = 0;
-  for (TWindow* x : qWindowList) graphsBefore += x->kind == FourCC("igrf");
-  const QImage before = OnScreen(w);
-  const QRect r = w->GetImageWindowRect();
-  const QPoint from(r.left() + r.width() / 10, r.top() + r.height() / 2), to(r.right() - r.width() / 10, r.top() + r.height() / 2);
-  QTest::mousePress(w->view, Qt::LeftButton, {}, from);
-  QTest::mouseMove(w->view, (from + to) / 2);
-  QTest::mouseMove(w->view, to);
-  QTest::mouseRelease(w->view, Qt::LeftButton, {}, to);
-  QCoreApplication::processEvents();
-  TGraphWindow* graph = nullptr;
-  int graphsAfter = 0;
-  for (TWindow* x : qWindowList)
-    if (x->kind == FourCC("igrf")) {
-      ++graphsAfter;
-      graph = qobject_cast<TGraphWindow*>(x);
-    }
-  EXPECT_EQ(graphsAfter, graphsBefore + 1) << "the profile opens in a graph window";
-  ASSERT_NE(graph, nullptr);
-  ASSERT_NE(graph->image, nullptr);
-  EXPECT_GT(graph->image->Width(), 10) << "a profile along the slice";
-  EXPECT_TRUE(ScreenChanges(w, before)) << "the trace shows on the slice";
-  EXPECT_EQ(GetCurrentTool(), kPointerTool) << "the palette returns to the pointer";
-}
-
-TEST_F(ImageWindowOpening, ARectangleSelectionIsDrawnThroughThePalette) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
-  TImageWindow* w = Shown(Pattern(200, 150, "grid"));
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(Settled(w));
-  const struct {
-    const char* button;
-    QPoint from, to;
-  } drags[] = {{"rectSelectionButton", QPoint(30, 30), QPoint(120, 90)},
-               {"ovalSelectionButton", QPoint(160, 120), QPoint(260, 200)}};
-  for (const auto& d : drags) {
-    SCOPED_TRACE(d.button);
-    QToolButton* button = gToolWindow->findChild<QToolButton*>(d.button);
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(button->isChecked());
-    const QImage before = OnScreen(w);
-    QTest::mousePress(w->view, Qt::LeftButton, {}, d.from);
-    QTest::mouseMove(w->view, (d.from + d.to) / 2);
-    QTest::mouseMove(w->view, d.to);
-    QTest::mouseRelease(w->view, Qt::LeftButton, {}, d.to);
-    ASSERT_NE(w->currentSelection, nullptr);
-    EXPECT_TRUE(ScreenChanges(w, before)) << "the selection shows";
-    EXPECT_EQ(GetCurrentTool(), kPointerTool);
-  }
-}
-
-TEST_F(ImageWindowOpening, TheStatusLineKeepsTheSliceAfterMenusAndResizing) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
-  AnswerMRCQuestion(true);
-  TImageWindow* w = OpenThroughMenu(TestDataDir("imagewindow") + "/mrc-20x12x4.mrc");
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(Settled(w));
-  ASSERT_EQ(w->StatusText(), "Slice 1 of 4");
-  // Hovering the items of a menu shows their tips, empty ones included.
-  QMenuBar* bar = w->menuBar();
-  ASSERT_NE(bar, nullptr);
-  QMenu* menu = nullptr;
-  for (QAction* a : bar->actions())
-    if (a->menu() && a->menu()->actions().size() > 2) {
-      menu = a->menu();
-      break;
-    }
-  ASSERT_NE(menu, nullptr);
-  menu->popup(w->mapToGlobal(QPoint(10, 10)));
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
-  for (QAction* a : menu->actions())
-    if (!a->isSeparator() && a->isVisible()) QTest::mouseMove(menu, menu->actionGeometry(a).center());
-  menu->close();
-  QCoreApplication::processEvents();
-  EXPECT_EQ(w->StatusText(), "Slice 1 of 4");
-  w->resize(w->width() + 40, w->height() + 30);
-  QCoreApplication::processEvents();
-  EXPECT_EQ(w->StatusText(), "Slice 1 of 4");
-  QTest::keyClick(w, Qt::Key_Right);
-  EXPECT_EQ(w->StatusText(), "Slice 2 of 4");
-}
-
-TEST_F(ImageWindowOpening, TheLineToolFollowsTheMouseAfterAShiftShortcutInAnotherWindow) {
-  if (QGuiApplication::platformName() == QLatin1String("offscreen")) GTEST_SKIP() << "needs a display";
-  TImageWindow* w = Shown(Pattern(300, 200, "lines"));
-  ASSERT_NE(w, nullptr);
-  ASSERT_TRUE(Settled(w));
-  auto* other = new TTextWindow("Notes");
-  other->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(other));
-  other->activateWindow();
-  // Ctrl+Shift+O (Open Image) there, the dialog escaped: the Shift release
-  // goes elsewhere, as when the dialog takes it.
-  QTest::keyPress(other, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-  QCoreApplication::processEvents();
-  w->activateWindow();
-  QTest::mouseClick(gToolWindow->findChild<QToolButton*>("lineToolButton"), Qt::LeftButton);
-  ASSERT_EQ(GetCurrentTool(), kLineTool);
-  const QPoint from(40, 40), to(140, 82);  // about 23 degrees below the horizontal
-  QTest::mousePress(w->view, Qt::LeftButton, {}, from);
-  QTest::mouseMove(w->view, QPoint(90, 61));
-  QTest::mouseMove(w->view, to);
-  QTest::mouseRelease(w->view, Qt::LeftButton, {}, to);
-  TLine* line = nullptr;
-  for (TDisplayObjectEntry* e = w->displayList ? w->displayList->displayHead : nullptr; e; e = e->next)
-    if (e->object && e->object->GetObjectType() == FourCC("line")) line = dynamic_cast<TLine*>(e->object);
-  ASSERT_NE(line, nullptr);
-  const double angle = std::atan2(line->endPoint.y - line->startPoint.y, line->endPoint.x - line->startPoint.x) * 180.0 / M_PI;
-  EXPECT_NEAR(angle, std::atan2(42.0, 100.0) * 180.0 / M_PI, 2.0) << "not bent to 0, 45 or 90 degrees";
-  QTest::keyRelease(other, Qt::Key_O, Qt::ControlModifier | Qt::ShiftModifier);
-  delete other;
 }
 
 TEST_F(ImageWindowOpening, TheVolumeDisplayOpensWholeOnItsScreen) {
