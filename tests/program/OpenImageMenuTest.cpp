@@ -30,6 +30,7 @@
 #include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TImageWindow.h"
 #include "tests/common/TestSupport.h"
+#include "tests/program/MRCQuestion.h"
 
 namespace {
 
@@ -53,21 +54,6 @@ void CloseAll() {
     if (w != gLogWindow && qWindowList.contains(w)) delete w;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   gFrontWindow = nullptr;
-}
-
-// Answers the MRC question when it comes up: the stack or the volume, then OK.
-void AnswerMRCQuestion(bool asStack) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, asStack] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal->objectName() != QLatin1String("TOpenMRCFileDialog")) return;
-    modal->findChild<QRadioButton*>(asStack ? "imageStack" : "image3D")->setChecked(true);
-    static_cast<QDialog*>(modal)->accept();
-    timer->stop();
-    timer->deleteLater();
-  });
-  timer->start();
 }
 
 class OpenImageMenu : public ::testing::Test {

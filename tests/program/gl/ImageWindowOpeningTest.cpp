@@ -37,6 +37,7 @@
 #include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TImageWindow.h"
 #include "tests/common/TestSupport.h"
+#include "tests/program/MRCQuestion.h"
 #include "volume/TImage3D.h"
 #include "volume/VolumeViews.h"
 
@@ -56,21 +57,6 @@ void CloseAll() {
     }
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   gFrontWindow = nullptr;
-}
-
-// Answers the MRC question when it comes up: the stack or the volume.
-void AnswerMRCQuestion(bool asStack) {
-  auto* timer = new QTimer;
-  timer->setInterval(10);
-  QObject::connect(timer, &QTimer::timeout, [timer, asStack] {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal || modal->objectName() != QLatin1String("TOpenMRCFileDialog")) return;
-    modal->findChild<QRadioButton*>(asStack ? "imageStack" : "image3D")->setChecked(true);
-    static_cast<QDialog*>(modal)->accept();
-    timer->stop();
-    timer->deleteLater();
-  });
-  timer->start();
 }
 
 QList<TImageWindow*> ImageWindows() {
