@@ -25,19 +25,11 @@
 #include "image/TImage.h"
 #include "image/TImageVolumeOwner.h"
 #include "volume/TImage3D.h"
+#include "tests/common/ProcessMemory.h"
 
 namespace {
 
 QString Meta(THDFFileInspectorWindow* w) { return w->metadataText->toPlainText(); }
-
-// Peak resident memory since the last reset, and the resident memory now, in MB.
-double StatusMB(const char* key) {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
 
 struct TCost {
   double seconds = 0;

@@ -3,14 +3,25 @@
 // ffmpeg for decoded pixels, both run on the file as any player would.
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMap>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace movietest {
+
+// Runs the event loop until `done` or the time is up; whether it came true.
+inline bool WaitFor(const std::function<bool()>& done, int milliseconds) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
 
 // key=value lines ffprobe prints with these arguments before the file name;
 // empty when ffprobe cannot read the file.

@@ -24,16 +24,9 @@
 #include "imagewindow/ImageWindows.h"
 #include "imagewindow/TGraphWindow.h"
 #include "imagewindow/TImageWindow.h"
+#include "tests/common/ProcessMemory.h"
 
 namespace {
-
-double StatusMB(const char* key) {
-  QFile f("/proc/self/status");
-  if (!f.open(QIODevice::ReadOnly)) return 0;
-  for (const QByteArray& line : f.readAll().split('\n'))
-    if (line.startsWith(key)) return line.mid(int(strlen(key))).trimmed().split(' ').value(0).toDouble() / 1024.0;
-  return 0;
-}
 
 // Growth of the peak resident memory over the work, in MB.
 double PeakGrowthMB(const std::function<void()>& work) {

@@ -31,14 +31,6 @@ using namespace movietest;
 
 namespace {
 
-// Runs the event loop until `done` or the time is up; whether it came true.
-bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 TEST(MovieEndToEnd, SiCrystalTurnsAboutThreeAxesIn361Frames) {
   InstallMovieLibrary();
   auto crystal = crystaltest::MakeCrystal({5.4307, 5.4307, 5.4307, 90, 90, 90}, 227, {{14, 0, 0, 0}});

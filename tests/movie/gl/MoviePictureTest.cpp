@@ -32,13 +32,6 @@ using namespace movietest;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& done, int milliseconds) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done() && clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  return done();
-}
-
 using RGB = std::array<int, 3>;
 struct Halves {
   RGB left, right;

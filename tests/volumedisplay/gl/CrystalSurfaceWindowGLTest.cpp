@@ -22,23 +22,9 @@
 #include "volume/TImage3D.h"
 #include "volumedisplay/TCrystal3DSurfaceDisplayWindow.h"
 #include "volumedisplay/TCrystal3DSurfaceWidget.h"
+#include "tests/volumedisplay/gl/SurfaceWindowSupport.h"
 
 namespace {
-
-// The crystal window's potential, as its "Srfc" command hands it over.
-TImage3D* Potential(TCrystal* crystal) {
-  TCrystalVolume blobs = CrystalSurfaceVolume(*crystal);
-  auto* volume = new TImage3D(blobs.width, blobs.height, blobs.depth, blobs.voxels.data(), kFloatData, 90.0f, false);
-  volume->name = blobs.name;
-  return volume;
-}
-
-bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
-}
 
 int Foreground(const QImage& frame) {
   const QRgb background = frame.pixel(1, 1);

@@ -23,6 +23,7 @@
 #include "volumedisplay/TImage3DSurfaceDisplayWindow.h"
 #include "volumedisplay/TImage3DSurfaceWidget.h"
 #include "volumedisplay/TMarchingGrid.h"
+#include "tests/volumedisplay/gl/SurfaceWindowSupport.h"
 
 namespace {
 
@@ -37,13 +38,6 @@ std::unique_ptr<TImage3D> Ball(int n) {
   auto volume = std::make_unique<TImage3D>(&array);
   volume->name = QStringLiteral("ball");
   return volume;
-}
-
-bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
 }
 
 int Foreground(const QImage& frame) {

@@ -10,15 +10,9 @@
 #include "app/TWindow.h"
 #include "volumedisplay/GL_Widget.h"
 #include "volumedisplay/T3DSurfaceWindow.h"
+#include "tests/volumedisplay/gl/SurfaceWindowSupport.h"
 
 namespace {
-
-bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
-}
 
 void Wheel(QWidget* w, int delta) {
   QWheelEvent event(QPointF(10, 10), QPointF(10, 10), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,

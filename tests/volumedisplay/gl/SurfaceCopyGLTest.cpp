@@ -23,22 +23,9 @@
 #include "volumedisplay/T3DSurfaceWindow.h"
 #include "volumedisplay/TCrystal3DSurfaceDisplayWindow.h"
 #include "volumedisplay/TCrystal3DSurfaceWidget.h"
+#include "tests/volumedisplay/gl/SurfaceWindowSupport.h"
 
 namespace {
-
-TImage3D* Potential(TCrystal* crystal) {
-  TCrystalVolume blobs = CrystalSurfaceVolume(*crystal);
-  auto* volume = new TImage3D(blobs.width, blobs.height, blobs.depth, blobs.voxels.data(), kFloatData, 90.0f, false);
-  volume->name = blobs.name;
-  return volume;
-}
-
-bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
-}
 
 struct Opened {
   std::shared_ptr<void> keep;  // what the window reads and does not own: it goes last
