@@ -90,31 +90,10 @@ void TVideoPlayer::play() {
     player->pause();
   } else {
     wantsToPlay = true;
-    ReopenAfterEnd();
     player->play();
     WatchStart();
   }
   mediaStateChanged(player->playbackState());
-}
-
-void TVideoPlayer::ReopenAfterEnd() {
-  if (player->mediaStatus() != QMediaPlayer::EndOfMedia) return;
-  // Seeking a pipeline that ran to its end fails for a raw MPEG-2 stream
-  // ("Internal data stream error"): the file is opened afresh, at 0. The last
-  // frame stays shown until the first new one comes.
-  pictureShown = false;
-  player->setSource(QUrl());
-  player->setSource(QUrl::fromLocalFile(path));
-}
-
-void TVideoPlayer::SeekTo(int position) {
-  if (player->mediaStatus() == QMediaPlayer::EndOfMedia) {
-    ReopenAfterEnd();
-    // A seek while the file loads can be lost: it is made once it has loaded.
-    pendingPosition = position;
-    return;
-  }
-  player->setPosition(position);
 }
 
 void TVideoPlayer::WatchStart() {
@@ -124,8 +103,7 @@ void TVideoPlayer::WatchStart() {
 void TVideoPlayer::StartStalled() {
   if (!wantsToPlay || pictureShown || player->error() != QMediaPlayer::NoError) return;
   const QMediaPlayer::MediaStatus status = player->mediaStatus();
-  if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::NoMedia || status == QMediaPlayer::EndOfMedia)
-    return;
+  if (status == QMediaPlayer::InvalidMedia || status == QMediaPlayer::NoMedia) return;
   if (status == QMediaPlayer::LoadingMedia || restarts >= kMaxRestarts) {
     // Still loading: give it time; after the last restart leave it be.
     if (status == QMediaPlayer::LoadingMedia) startWatch->start();
@@ -142,19 +120,12 @@ void TVideoPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
   switch (status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferedMedia:
-      if (pendingPosition >= 0) {
-        // The reopened file has loaded: now a seek takes (after this signal).
-        const int position = pendingPosition;
-        pendingPosition = -1;
-        QMetaObject::invokeMethod(this, [this, position] { player->setPosition(position); }, Qt::QueuedConnection);
-      }
       // A start asked for during loading may not have taken: ask again.
       if (wantsToPlay && player->playbackState() != QMediaPlayer::PlayingState) player->play();
       WatchStart();
       break;
     case QMediaPlayer::EndOfMedia:
       if (!loop) wantsToPlay = false;
-      startWatch->stop();
       break;
     case QMediaPlayer::InvalidMedia:
       wantsToPlay = false;
@@ -186,8 +157,8 @@ void TVideoPlayer::mediaStateChanged(QMediaPlayer::PlaybackState state) {
     case QMediaPlayer::StoppedState:
       button->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
       if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
-      // No seek here: a seek of the stopped pipeline blanks the picture, and
-      // the movie's last frame stays shown; the next play starts at 0.
+      // Not while loading: that seek could keep the picture black.
+      if (player->mediaStatus() != QMediaPlayer::LoadingMedia) player->setPosition(0);
       slider->setValue(0);
       break;
   }
@@ -197,18 +168,13 @@ void TVideoPlayer::positionChanged(qint64 position) { slider->setValue(int(posit
 
 void TVideoPlayer::durationChanged(qint64 duration) { slider->setRange(0, int(duration)); }
 
-void TVideoPlayer::setPosition(int position) { SeekTo(position); }
+void TVideoPlayer::setPosition(int position) { player->setPosition(position); }
 
 void TVideoPlayer::sliderClicked() {
   const int position = slider->sliderPosition();
   wantsToPlay = false;
-  if (player->mediaStatus() == QMediaPlayer::EndOfMedia) {
-    SeekTo(position);  // opens the file again and seeks once it has loaded
-    player->pause();
-  } else {
-    player->pause();
-    player->setPosition(position);
-  }
+  player->pause();
+  player->setPosition(position);
   mediaStateChanged(player->playbackState());
 }
 

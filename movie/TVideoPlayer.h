@@ -63,11 +63,6 @@ class TVideoPlayer : public QWidget {
   QTimer* startWatch = nullptr;
   bool pictureShown = false;
   int restarts = 0;
-  // A seek asked for while the file was being opened again, made once it has
-  // loaded; -1: none.
-  int pendingPosition = -1;
-  void ReopenAfterEnd();
-  void SeekTo(int position);
   void WatchStart();
   void StartStalled();
   void SayWhyNotPlaying(const QString& reason);

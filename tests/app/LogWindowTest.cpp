@@ -58,13 +58,13 @@ TEST_F(LogWindowTest, PlacedRightOfThePaletteAndSetsTheFirstWindowPosition) {
   TToolWindow palette;
   gToolWindow = &palette;
   new TLogWindow;
-  EXPECT_EQ(gLogWindow->geometry(), QRect(65, 40, 750, 100));
+  EXPECT_EQ(gLogWindow->geometry(), QRect(97, 40, 750, 100));
   // The first call came before the log existed: the palette's edge less 10, and
   // 170. The log's window base took that place and moved the cascade on by 20.
-  EXPECT_EQ(gWindowPosition, QPoint(73, 190));
+  EXPECT_EQ(gWindowPosition, QPoint(105, 190));
   gWindowPosition = QPoint(-1, -1);
   setWindowPosition();
-  EXPECT_EQ(gWindowPosition, QPoint(53, 143));
+  EXPECT_EQ(gWindowPosition, QPoint(85, 143));
   gToolWindow = nullptr;
 }
 

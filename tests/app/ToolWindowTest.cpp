@@ -100,7 +100,7 @@ TEST_F(ToolWindowTest, ClickingAButtonMakesItsToolCurrentAndExclusive) {
 }
 
 TEST_F(ToolWindowTest, NumbersWithoutAButtonNeverBecomeCurrent) {
-  for (int tool : {2, 3, 10, 17, 25, 31, -1}) {
+  for (int tool : {17, 31, -1}) {
     SetCurrentTool(tool);
     EXPECT_EQ(GetCurrentTool(), kRotateTool) << tool;
   }

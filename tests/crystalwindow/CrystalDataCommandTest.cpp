@@ -148,14 +148,17 @@ TEST_F(CrystalDataCommand, ANewCellKeepsTheZoneAndTheTiltsOnIt) {
   EXPECT_EQ(crystal->zoneAxis.x, 0);
   EXPECT_EQ(crystal->zoneAxis.z, 1);
   EXPECT_EQ(crystal->rotationAngleY, 10.0f);
-  // The header agrees with itself: a tilt of 10 degrees, and the direction seen
-  // about that far from the zone (the direction is rounded to small indices).
+  // The header agrees with the view: a tilt of 10 degrees about y from [0 0 1]
+  // in a cell of a = 5.4307, c = 3 A is the direction [u 0 1] with
+  // u a / c = tan 10 deg, so |u| = 0.097.
   const QString header = crystal->ZoneAxisText();
   EXPECT_TRUE(header.contains("rotY=10.00")) << header.toStdString();
-  const int at = header.indexOf("angle=");
-  ASSERT_GE(at, 0) << header.toStdString();
-  const double angle = header.mid(at + 6).section(QChar(0xB0), 0, 0).toDouble();
-  EXPECT_NEAR(angle, 10.0, 2.0) << header.toStdString();
+  ASSERT_TRUE(header.startsWith('[')) << header.toStdString();
+  const QStringList indices = header.mid(1, header.indexOf(']') - 1).split(',');
+  ASSERT_EQ(indices.size(), 3) << header.toStdString();
+  const double u = indices[0].toDouble() / indices[2].toDouble();
+  EXPECT_NEAR(std::fabs(u), std::tan(10.0 * M_PI / 180) * 3.0 / crystal->a, 0.006) << header.toStdString();
+  EXPECT_EQ(indices[1].toDouble(), 0.0) << header.toStdString();
 }
 
 // "P 42/m n m" typed key by key into Crystal Data gives the crystal rutile's

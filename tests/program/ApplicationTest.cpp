@@ -1112,7 +1112,8 @@ TEST_F(ApplicationTest, SliceUnitCellFromTheFileMenuWritesTheSlices) {
     sectiontest::SliceDialogAnswer two(2);
     slice->trigger();
     EXPECT_EQ(two.seen, 1);
-    EXPECT_EQ(two.offeredMax, 2);  // the basis at z = 1/8 and 1/2: c over the 3c/8 gap
+    // The cell's atoms: Si at z = 1/8, 3/8, 5/8, 7/8 and O at 0, 1/4, 1/2, 3/4, c/8 apart.
+    EXPECT_EQ(two.offeredMax, 8);
   }
   EXPECT_TRUE(ScriptedMessages().texts(TUserMessageKind::PromptIntegerInRange).empty());
   for (int j : {0, 1}) {

@@ -179,6 +179,10 @@ TEST_F(ImageWindowOpening, EveryImageOpensWholeOnTheScreenWithItsPictureVisible)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Each opens at the top of the cascade, whatever the program's earlier windows
+    // left: lower down, a window keeps only the height below its corner.
+    gWindowPosition = QPoint(-1, -1);
+    setWindowPosition();
     TImageWindow* w = c.open();
     ASSERT_NE(w, nullptr);
     ASSERT_TRUE(Settled(w));

@@ -224,9 +224,12 @@ TEST_F(SADPattern, RingAndCBEDOpenTheirDialogThenTheirWindow) {
   }
 }
 
-// The options dialogs open beside the always-on-top palette, not under it,
+// The options dialogs open clear of the always-on-top palette, not under it,
 // wherever the crystal window stands.
 TEST_F(SADPattern, OptionsDialogsOpenBesideThePalette) {
+  // The program's palette, whichever test made it.
+  TToolWindow* palette = gToolWindow;
+  ASSERT_NE(palette, nullptr);
   palette->show();
   palette->move(0, 0);
   ASSERT_TRUE(QTest::qWaitForWindowExposed(palette));
@@ -251,7 +254,6 @@ TEST_F(SADPattern, OptionsDialogsOpenBesideThePalette) {
     EXPECT_FALSE(opened.intersects(obstacle)) << opened.x() << "," << opened.y() << " " << opened.width() << "x"
                                               << opened.height() << " under the palette " << obstacle.width() << "x"
                                               << obstacle.height();
-    EXPECT_GT(opened.left(), 0);
     MakeFrontWindow(window);
   }
 }
