@@ -47,6 +47,18 @@ QPoint FrameClearOf(const QRect& frame, const QRect& obstacle, const QRect& avai
   return frame.topLeft();
 }
 
+QMargins DrawnWindowFrame(const QWidget* window) {
+  const QRect geometry = window->geometry();
+  const QRect frameGeometry = window->frameGeometry();
+  return QMargins(geometry.left() - frameGeometry.left(), geometry.top() - frameGeometry.top(),
+                  frameGeometry.right() - geometry.right(), frameGeometry.bottom() - geometry.bottom());
+}
+
+QMargins WindowFrame(const QWidget* window) {
+  const QMargins frame = DrawnWindowFrame(window);
+  return frame.isNull() ? kAssumedWindowFrame : frame;
+}
+
 void FitWindowToScreen(QWidget* window) {
   if (!window || !window->isWindow()) return;
   QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
@@ -54,13 +66,10 @@ void FitWindowToScreen(QWidget* window) {
   if (!screen) screen = QGuiApplication::primaryScreen();
   if (!screen) return;
   const QRect geometry = window->geometry();
-  const QRect frameGeometry = window->frameGeometry();
-  QMargins frame(geometry.left() - frameGeometry.left(), geometry.top() - frameGeometry.top(),
-                 frameGeometry.right() - geometry.right(), frameGeometry.bottom() - geometry.bottom());
   const Qt::WindowFlags flags = window->windowFlags();
   const bool frameless = flags.testFlag(Qt::FramelessWindowHint) || window->windowType() == Qt::Popup ||
                          window->windowType() == Qt::ToolTip || window->windowType() == Qt::SplashScreen;
-  if (frame.isNull() && !frameless) frame = kAssumedWindowFrame;
+  const QMargins frame = frameless ? DrawnWindowFrame(window) : WindowFrame(window);
   // A dialog that nobody placed is centred on its parent, inside the screen, as it shows.
   const bool keepPlace = qobject_cast<QDialog*>(window) && !window->testAttribute(Qt::WA_Moved);
   const QRect fitted =

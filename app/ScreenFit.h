@@ -13,6 +13,12 @@ class QWidget;
 // The window frame assumed while the window manager has not told its own.
 inline constexpr QMargins kAssumedWindowFrame(4, 30, 4, 4);
 
+// The frame the window manager drew around `window` (none yet: null margins).
+QMargins DrawnWindowFrame(const QWidget* window);
+
+// The frame around `window`: the drawn one, or the assumed one before it is drawn.
+QMargins WindowFrame(const QWidget* window);
+
 // The client rectangle closest to `geometry` whose frame lies inside
 // `available`: the size shrinks to fit (not below `minimum`), then the
 // rectangle moves in. With `keepPlace` only the size changes.

@@ -304,12 +304,7 @@ void KeepDialogClearOfPalette(QDialog* dialog) {
   if (!screen) return;
   const QRect available = screen->availableGeometry();
   // The frame as it will open; a frame the window manager has not drawn yet is assumed.
-  QMargins frame(dialog->geometry().left() - dialog->frameGeometry().left(),
-                 dialog->geometry().top() - dialog->frameGeometry().top(),
-                 dialog->frameGeometry().right() - dialog->geometry().right(),
-                 dialog->frameGeometry().bottom() - dialog->geometry().bottom());
-  if (frame.isNull()) frame = kAssumedWindowFrame;
-  QRect opening = dialog->geometry().marginsAdded(frame);
+  QRect opening = dialog->geometry().marginsAdded(WindowFrame(dialog));
   if (!dialog->testAttribute(Qt::WA_Moved)) {
     QWidget* parent = dialog->parentWidget() ? dialog->parentWidget()->window() : nullptr;
     const QPoint centre = parent && parent->isVisible() ? parent->frameGeometry().center() : available.center();
@@ -317,12 +312,7 @@ void KeepDialogClearOfPalette(QDialog* dialog) {
     opening.moveLeft(std::clamp(opening.left(), available.left(), std::max(available.left(), available.right() + 1 - opening.width())));
     opening.moveTop(std::clamp(opening.top(), available.top(), std::max(available.top(), available.bottom() + 1 - opening.height())));
   }
-  QMargins paletteFrame(palette->geometry().left() - palette->frameGeometry().left(),
-                        palette->geometry().top() - palette->frameGeometry().top(),
-                        palette->frameGeometry().right() - palette->geometry().right(),
-                        palette->frameGeometry().bottom() - palette->geometry().bottom());
-  if (paletteFrame.isNull()) paletteFrame = kAssumedWindowFrame;
-  const QRect obstacle = palette->geometry().marginsAdded(paletteFrame);
+  const QRect obstacle = palette->geometry().marginsAdded(WindowFrame(palette));
   if (!opening.intersects(obstacle)) return;
   const QPoint clear = FrameClearOf(opening, obstacle, available);
   if (clear == opening.topLeft()) return;

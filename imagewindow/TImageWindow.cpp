@@ -153,11 +153,9 @@ void TImageWindow::KeepWholeOnScreen() {
   if (layout()) layout()->activate();
   const QRect area = ImageWindowScreenArea(geometry().center());
   if (area.isEmpty()) return;
-  const QRect inner = geometry(), outer = frameGeometry();
-  QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                 outer.bottom() - inner.bottom());
+  const QRect inner = geometry();
   // Before the window manager has framed the window its frame is a guess.
-  if (frame.isNull()) frame = kAssumedWindowFrame;
+  const QMargins frame = WindowFrame(this);
   const QSize client = ClientSize();
   // Room for the client once frame, menu bar and status line have theirs.
   const int roomW = area.width() - frame.left() - frame.right() - (inner.width() - client.width());
@@ -168,6 +166,10 @@ void TImageWindow::KeepWholeOnScreen() {
     ResizeClient(std::clamp(int(W * m), 1, roomW), std::clamp(int(H * m), 1, roomH));
     if (layout()) layout()->activate();
   }
+  MoveFrameInside(area, frame);
+}
+
+void TImageWindow::MoveFrameInside(const QRect& area, const QMargins& frame) {
   const QRect placed = FitFrameInside(geometry(), frame, area, minimumSize());
   if (placed.topLeft() != geometry().topLeft()) setGeometry(QRect(placed.topLeft(), geometry().size()));
 }
@@ -534,7 +536,6 @@ void TImageWindow::RefitToImage() {
   if (ImageW(image) <= 0 || ImageH(image) <= 0) return;
   // The magnification and the corner stay; the screen bounds the size as when
   // the window was opened.
-  const QRect area = ImageWindowScreenArea();
   TPoint topLeft(geometry().x(), geometry().y());
   const QSizeF size = GetIdealSize(topLeft);
   ResizeClient(int(size.width()), int(size.height()));
@@ -544,13 +545,7 @@ void TImageWindow::RefitToImage() {
   FitToClient(ClientSize());
   // The frame (a width kept for the menu bar, the title) may still reach past
   // the screen: the window moves back onto it.
-  const QRect frame = frameGeometry();
-  QPoint shift(0, 0);
-  if (frame.right() > area.right()) shift.rx() = area.right() - frame.right();
-  if (frame.bottom() > area.bottom()) shift.ry() = area.bottom() - frame.bottom();
-  if (frame.left() + shift.x() < area.left()) shift.rx() = area.left() - frame.left();
-  if (frame.top() + shift.y() < area.top()) shift.ry() = area.top() - frame.top();
-  if (!shift.isNull()) move(pos() + shift);
+  MoveFrameInside(ImageWindowScreenArea(geometry().center()), WindowFrame(this));
   update();
 }
 

@@ -272,6 +272,8 @@ class TImageWindow : public TWindow, public TCommander, public TImageWindowLink 
   // screen it opens on: a smaller magnification where it is too big, then a
   // move where it runs over an edge.
   void KeepWholeOnScreen();
+  // Moves the window, framed by `frame`, inside `area` (its size as it is).
+  void MoveFrameInside(const QRect& area, const QMargins& frame);
 
  public:
   // The status line: the slice or section shown of a stack or volume, and the

@@ -38,6 +38,7 @@
 #include "tests/common/TestSupport.h"
 #include "volume/TImage3D.h"
 #include "volume/TImageStack.h"
+#include "tests/imagewindow/ImageWindowScreenSupport.h"
 
 namespace {
 
@@ -53,29 +54,6 @@ class KeyFlagsFromEveryKey : public QObject {
     return QObject::eventFilter(watched, e);
   }
 };
-
-QRect WithFrame(QWidget* w) {
-  const QRect outer = w->frameGeometry();
-  if (outer != w->geometry()) return outer;
-  return w->geometry().marginsAdded(kAssumedWindowFrame);
-}
-
-QImage OnScreen(TImageWindow* w) {
-  const QPoint at = w->view->mapTo(w, QPoint(0, 0));
-  return w->screen()->grabWindow(w->winId(), at.x(), at.y(), w->view->width(), w->view->height()).toImage();
-}
-
-bool ScreenChanges(TImageWindow* w, const QImage& before) {
-  return QTest::qWaitFor([&] { return OnScreen(w) != before; }, 5000);
-}
-
-int DistinctColours(const QImage& picture, const QRect& area) {
-  std::set<QRgb> seen;
-  const QRect inside = area.intersected(picture.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) seen.insert(picture.pixel(x, y) & 0xffffff);
-  return int(seen.size());
-}
 
 TImage* Pattern(int w, int h, const char* name) {
   auto* image = new TImage(w, h, nullptr, 90.0f, kFloatData);

@@ -24,6 +24,7 @@
 #include "tests/common/TestSupport.h"
 #include "volume/TImage3D.h"
 #include "volume/TImageStack.h"
+#include "tests/imagewindow/ImageWindowScreenSupport.h"
 
 namespace {
 
@@ -33,18 +34,6 @@ QAction* PickNamedEntry(QMenu* menu, QPoint) {
   for (QAction* a : menu->actions())
     if (a->text() == gChoice) return a;
   return nullptr;
-}
-
-// What the display shows of the window's client area (not a fresh rendering).
-QImage OnScreen(TImageWindow* w) {
-  const QPoint at = w->view->mapTo(w, QPoint(0, 0));
-  return w->screen()->grabWindow(w->winId(), at.x(), at.y(), w->view->width(), w->view->height()).toImage();
-}
-
-// True once the display differs from `before`: repainting is asynchronous,
-// so the test waits for it (generously), but nothing else makes it happen.
-bool ScreenChanges(TImageWindow* w, const QImage& before) {
-  return QTest::qWaitFor([&] { return OnScreen(w) != before; }, 5000);
 }
 
 class ImageWindowRedraw : public ::testing::Test {

@@ -40,6 +40,7 @@
 #include "tests/program/MRCQuestion.h"
 #include "volume/TImage3D.h"
 #include "volume/VolumeViews.h"
+#include "tests/imagewindow/ImageWindowScreenSupport.h"
 
 namespace {
 
@@ -109,33 +110,11 @@ TImage* Pattern(int w, int h, const char* name) {
   return image;
 }
 
-// The window with its frame: the window manager's, or the one assumed before it has framed it.
-QRect WithFrame(QWidget* w) {
-  const QRect outer = w->frameGeometry();
-  if (outer != w->geometry()) return outer;
-  return w->geometry().marginsAdded(kAssumedWindowFrame);
-}
-
-// What the display shows of the client area (not a fresh rendering).
-QImage OnScreen(TImageWindow* w) {
-  const QPoint at = w->view->mapTo(w, QPoint(0, 0));
-  return w->screen()->grabWindow(w->winId(), at.x(), at.y(), w->view->width(), w->view->height()).toImage();
-}
-
 bool Settled(TImageWindow* w) {
   if (!QTest::qWaitForWindowExposed(w)) return false;
   QTest::qWait(80);
   QCoreApplication::processEvents();
   return true;
-}
-
-// The grey levels the display shows inside the drawn image.
-int DistinctColours(const QImage& picture, const QRect& area) {
-  std::set<QRgb> seen;
-  const QRect inside = area.intersected(picture.rect());
-  for (int y = inside.top(); y <= inside.bottom(); ++y)
-    for (int x = inside.left(); x <= inside.right(); ++x) seen.insert(picture.pixel(x, y) & 0xffffff);
-  return int(seen.size());
 }
 
 class ImageWindowOpening : public ::testing::Test {
