@@ -5,8 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Numerics.h"
 #include "core/UserMessages.h"
@@ -75,41 +82,76 @@ inline int LutIndex(float d) {
   return static_cast<int>(x + 0.5f);
 }
 
-// Visits every display pixel in rows, handing `levelOf` the value the pixel shows
-// and putting the level it answers (0..1) through the lookup table into the
-// display picture. A real-space array is read in storage order, a Fourier-space
-// one centred on its element (0, 0).
+// Arrays from this many elements up share their work with a second thread: the
+// thread costs tens of microseconds, a pass over such an array milliseconds.
+constexpr long kTwoThreadElements = 1L << 18;
+
+// Work started on a thread of its own when it is worth one, else done at once;
+// Join() (or leaving the scope) waits for it. `work` must not throw.
+class SideWork {
+ public:
+  template <class F>
+  SideWork(bool worth, F work) {
+    if (worth) {
+      try {
+        thread_ = std::thread(work);
+        return;
+      } catch (const std::system_error&) {
+      }
+    }
+    work();
+  }
+  ~SideWork() { Join(); }
+  SideWork(const SideWork&) = delete;
+  SideWork& operator=(const SideWork&) = delete;
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+};
+
+// The buffers of one thread of MapRows: a row of table entries and the entries
+// counted in four interleaved tallies (one running count per level makes each
+// pixel wait for the increment of the one before).
+struct MapBuffers {
+  explicit MapBuffers(int W) : entry(size_t(std::max(W, 0))), tallies(4 * 256, 0) {}
+  std::vector<uchar> entry;
+  std::vector<uint32_t> tallies;
+};
+
+// Rows y0 .. y1 - 1 of MapRows.
 template <class LevelOf>
-void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
-  std::fill(std::begin(im.displayHistogram), std::end(im.displayHistogram), 0);
-  // The table as bytes in a local array (stores into the picture cannot change it),
-  // and the table entries counted in four interleaved tallies: one running count
-  // per level makes each pixel wait for the increment of the one before.
-  uchar table[256];
-  for (int i = 0; i < 256; ++i) table[i] = static_cast<uchar>(im.lookupTable[i] & 0xFF);
-  std::vector<uint32_t> tallies(4 * 256, 0);
-  uint32_t* tally = tallies.data();
-  std::vector<uchar> row(size_t(std::max(W, 0)));
-  std::vector<int> column(size_t(std::max(W, 0)));
+void MapRowRange(const TImage& im, const TArray& a, int W, int y0, int y1, const uchar* table, const int* column,
+                 uchar* bits, qsizetype stride, MapBuffers& buffers, LevelOf levelOf) {
   const bool centred = !im.realSpace;
-  for (int x = 0; x < W; ++x) column[size_t(x)] = centred ? ((x - im.width / 2) % a.width + a.width) % a.width : x;
-  uchar* entry = row.data();
-  for (int y = 0; y < H; ++y) {
+  uchar* entry = buffers.entry.data();
+  uint32_t* tally = buffers.tallies.data();
+  auto entries = [&](uchar* e, const float* v, int n) {
+    for (int x = 0; x < n; ++x) e[x] = static_cast<uchar>(LutIndex(levelOf(v[x])));
+  };
+  for (int y = y0; y < y1; ++y) {
     int k = y;
     if (centred) k = ((y - im.height / 2) % a.height + a.height) % a.height;
     const bool inside = k < a.height;
     const float* line = inside ? const_cast<TArray&>(a).GetDataHK(0, k) : nullptr;
     if (line && !centred && W <= a.width) {
       // A whole row in storage order: no gather, so the loop runs in vector steps.
-      for (int x = 0; x < W; ++x) entry[x] = static_cast<uchar>(LutIndex(levelOf(line[x])));
+      entries(entry, line, W);
+    } else if (line && centred && W == a.width && im.width == a.width) {
+      // Centred on element 0: the row is its second half, then its first.
+      const int shift = W - (W / 2) % W;
+      entries(entry, line + shift % W, W - shift % W);
+      entries(entry + (W - shift % W), line, shift % W);
     } else {
       for (int x = 0; x < W; ++x) {
-        const int h = column[size_t(x)];
+        const int h = column[x];
         const float v = line && h < a.width ? line[h] : std::nanf("");
         entry[x] = static_cast<uchar>(LutIndex(levelOf(v)));
       }
     }
-    uchar* out = im.displayImage->scanLine(y);
+    uchar* out = bits + y * stride;
     int x = 0;
     for (; x + 4 <= W; x += 4) {
       const uchar e0 = entry[x], e1 = entry[x + 1], e2 = entry[x + 2], e3 = entry[x + 3];
@@ -121,8 +163,38 @@ void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
       ++tally[entry[x]];
     }
   }
-  for (int i = 0; i < 256; ++i)
-    im.displayHistogram[table[i] >> 3] += int32_t(tally[i] + tally[256 + i] + tally[512 + i] + tally[768 + i]);
+}
+
+// Visits every display pixel in rows, handing `levelOf` the value the pixel shows
+// and putting the level it answers (0..1) through the lookup table into the
+// display picture. A real-space array is read in storage order, a Fourier-space
+// one centred on its element (0, 0). A large picture is made in two halves at once.
+template <class LevelOf>
+void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
+  std::fill(std::begin(im.displayHistogram), std::end(im.displayHistogram), 0);
+  // The table as bytes in a local array (stores into the picture cannot change it).
+  uchar table[256];
+  for (int i = 0; i < 256; ++i) table[i] = static_cast<uchar>(im.lookupTable[i] & 0xFF);
+  std::vector<int> column(size_t(std::max(W, 0)));
+  const bool centred = !im.realSpace;
+  for (int x = 0; x < W; ++x) column[size_t(x)] = centred ? ((x - im.width / 2) % a.width + a.width) % a.width : x;
+  // The picture's memory is taken here, once: scanLine() would detach it from
+  // both threads.
+  uchar* bits = im.displayImage->bits();
+  const qsizetype stride = im.displayImage->bytesPerLine();
+  const bool two = long(W) * long(H) >= kTwoThreadElements && H >= 2;
+  MapBuffers first(W), second(two ? W : 0);
+  const int middle = two ? H / 2 : H;
+  {
+    SideWork lower(two, [&] { MapRowRange(im, a, W, middle, H, table, column.data(), bits, stride, second, levelOf); });
+    MapRowRange(im, a, W, 0, middle, table, column.data(), bits, stride, first, levelOf);
+  }
+  for (int i = 0; i < 256; ++i) {
+    uint32_t n = 0;
+    for (const MapBuffers* b : {&first, &second})
+      n += b->tallies[i] + b->tallies[256 + i] + b->tallies[512 + i] + b->tallies[768 + i];
+    im.displayHistogram[table[i] >> 3] += int32_t(n);
+  }
 }
 
 // Resamples a real-space display array into the sheared layout of its axis angle.
@@ -231,10 +303,166 @@ TArray* MakeDisplayArray(TImage& im) {
   return d;
 }
 
+// A Fourier-space image in log scale showing its modulus square: the picture of
+// Image > Fourier Transform, made by LogPowerArray.
+bool ShowsLogPower(const TImage& im) {
+  const TArray* pix = im.pixelArray;
+  return !im.realSpace && im.logDisplay && im.complexDisplayMode == kShowModulusSquare && pix && pix->complex &&
+         pix->data && pix->count > 0 && pix->width > 0 && pix->height > 0;
+}
+
+inline float Power(const float* z) { return z[0] * z[0] + z[1] * z[1]; }  // as TArray::Intensity
+
+inline uint32_t Bits(float f) {
+  uint32_t u;
+  std::memcpy(&u, &f, sizeof u);
+  return u;
+}
+
+// The display limits of one row (ScanDisplayLimits' terms): the centre element,
+// when the row holds it, is left out of maxOffCentre.
+struct RowLimits {
+  float min = 1e25f, max = -1e25f, maxOffCentre = -1e25f;
+  double sum = 0.0;  // of the elements above 0.01
+  long above = 0;
+};
+
+constexpr float kAboveNoise = 0.01f;
+
+void ScanRow(const float* v, int n, RowLimits& r) {
+  int h = 0;
+#if defined(__SSE2__)
+  if (n >= 4) {
+    __m128 lo = _mm_set1_ps(r.min), hi = _mm_set1_ps(r.max);
+    __m128d s0 = _mm_setzero_pd(), s1 = s0;
+    const __m128 noise = _mm_set1_ps(kAboveNoise);
+    for (; h + 4 <= n; h += 4) {
+      const __m128 x = _mm_loadu_ps(v + h);
+      lo = _mm_min_ps(x, lo);  // NaN is passed over, as by the comparisons below
+      hi = _mm_max_ps(x, hi);
+      const __m128 big = _mm_cmpgt_ps(x, noise);
+      const __m128 kept = _mm_and_ps(big, x);
+      s0 = _mm_add_pd(s0, _mm_cvtps_pd(kept));
+      s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(kept, kept)));
+      static const uchar kSetBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
+      r.above += kSetBits[_mm_movemask_ps(big)];
+    }
+    alignas(16) float l[4], u[4];
+    alignas(16) double t[2];
+    _mm_store_ps(l, lo);
+    _mm_store_ps(u, hi);
+    _mm_store_pd(t, _mm_add_pd(s0, s1));
+    for (int k = 0; k < 4; ++k) {
+      if (l[k] < r.min) r.min = l[k];
+      if (u[k] > r.max) r.max = u[k];
+    }
+    r.sum += t[0] + t[1];
+  }
+#endif
+  for (; h < n; ++h) {
+    const float x = v[h];
+    if (x < r.min) r.min = x;
+    if (x > r.max) r.max = x;
+    if (x > kAboveNoise) r.sum += x, ++r.above;
+  }
+}
+
+// What MakeDisplayArray makes for ShowsLogPower (a copy, Intensity, + 1 and log:
+// log(re^2 + im^2 + 1), as the power is never below 0) and the limits
+// ScanDisplayLimits finds on it, without the intermediate arrays. The logarithm
+// is the costly part: an element whose power has the same bits as that of its
+// partner (-u, -v), done before it, takes that logarithm instead, which is the
+// same value. The transform of real pixels is symmetric so, and half of its
+// elements are copied. A large array is made by two threads, each with the rows
+// of its partners. The mean above noise is summed row by row (in double, so it
+// differs from one running sum only in its last bits). Throws std::bad_alloc.
+TArray* LogPowerArray(const TArray& pix, TDisplayScan& s) {
+  const int W = pix.width, H = pix.height;
+  std::unique_ptr<TArray> d(new TArray(TArray::Unfilled(W, H, kRealArray)));
+  d->storageMode = pix.storageMode;
+  const int cx = W / 2, cy = H / 2;
+  std::vector<RowLimits> limits(static_cast<std::size_t>(H));
+  float* const out = d->data;
+  auto makeRow = [&](int k) {
+    const float* z = pix.data + 2L * k * W;
+    float* row = out + long(k) * W;
+    const int mk = (H - k) % H;
+    if (mk < k) {
+      const float* zm = pix.data + 2L * mk * W;
+      const float* rowm = out + long(mk) * W;
+      row[0] = Bits(Power(zm)) == Bits(Power(z)) ? rowm[0] : std::log(Power(z) + 1.0f);
+      for (int u = 1; u < W; ++u) {
+        const float p = Power(z + 2 * u);
+        row[u] = Bits(Power(zm + 2 * (W - u))) == Bits(p) ? rowm[W - u] : std::log(p + 1.0f);
+      }
+    } else {
+      // Its own partner row (rows 0 and H/2) or one still to come.
+      for (int u = 0; u < W; ++u) {
+        const float p = Power(z + 2 * u);
+        const int mu = u == 0 ? 0 : W - u;
+        row[u] = mk == k && mu < u && Bits(Power(z + 2 * mu)) == Bits(p) ? row[mu] : std::log(p + 1.0f);
+      }
+    }
+    RowLimits& r = limits[static_cast<std::size_t>(k)];
+    if (k != cy) {
+      ScanRow(row, W, r);
+      r.maxOffCentre = r.max;
+    } else {
+      ScanRow(row, cx, r);
+      ScanRow(row + cx + 1, W - cx - 1, r);
+      r.maxOffCentre = r.max;
+      ScanRow(row + cx, 1, r);
+    }
+  };
+  // Rows 0 .. H/2 are made from the pixels; row k > H/2 after its partner H - k.
+  auto makeRows = [&](int from, int to) {
+    for (int k = from; k < to; ++k) makeRow(k);
+    for (int k = std::max(from, 1); k < to; ++k)
+      if (H - k > H / 2) makeRow(H - k);
+  };
+  const int primary = H / 2 + 1;
+  const bool two = pix.count >= kTwoThreadElements && primary >= 2;
+  const int split = two ? primary / 2 : primary;
+  {
+    SideWork second(two, [&] { makeRows(split, primary); });
+    makeRows(0, split);
+  }
+  double sum = 0.0;
+  long above = 0;
+  for (const RowLimits& r : limits) {
+    if (r.min < s.min) s.min = r.min;
+    if (r.max > s.max) s.max = r.max;
+    if (r.maxOffCentre > s.maxOffCentre) s.maxOffCentre = r.maxOffCentre;
+    sum += r.sum, above += r.above;
+  }
+  s.meanAboveNoise = above ? sum / double(above) : 0.0;
+  // The centre cross in storage order, as ScanDisplayLimits visits it.
+  double crossSum = 0.0;
+  long crossAbove = 0;
+  auto cross = [&](float v) {
+    if (v < s.crossMin) s.crossMin = v;
+    if (v > s.crossMax) s.crossMax = v;
+    if (v > kAboveNoise) crossSum += v, ++crossAbove;
+  };
+  for (int k = 0; k < H; ++k) {
+    const float* row = out + long(k) * W;
+    if (k != cy) {
+      cross(row[cx]);
+    } else {
+      for (int h = 0; h < W; ++h) cross(row[h]);
+    }
+  }
+  s.crossMeanAboveNoise = crossAbove ? crossSum / double(crossAbove) : 0.0;
+  return d.release();
+}
+
 // `extremes`, when given, are those of a ScanFloats over all of `a` just made.
-void ScanLimits(TImage& im, const TArray& a, const TFloatRange* extremes = nullptr) {
+// `scanned`, when given, is the scan of `a` already made.
+void ScanLimits(TImage& im, const TArray& a, const TFloatRange* extremes = nullptr, const TDisplayScan* scanned = nullptr) {
   const bool spectrum = !im.realSpace || im.logDisplay;
-  const TDisplayScan s = !spectrum && extremes ? ScanCrossLimits(a, *extremes) : ScanDisplayLimits(a, !spectrum);
+  const TDisplayScan s = scanned ? *scanned
+                         : !spectrum && extremes ? ScanCrossLimits(a, *extremes)
+                                                 : ScanDisplayLimits(a, !spectrum);
   if (spectrum) {
     const double mean = s.meanAboveNoise;
     im.displayMin = float(s.crossMeanAboveNoise);
@@ -281,12 +509,21 @@ void TImage::CreateQImage(bool recompute, bool autoLog) {
   // display limits need not scan the pixels again.
   TFloatRange extremes;
   bool extremesKnown = false;
-  if (recompute) {
+  // The log power spectrum is made beside the statistics of the pixels, which it
+  // neither reads nor changes (and which leave its log scale as it is).
+  const bool logPower = ShowsLogPower(*this);
+  auto statistics = [&] {
     SetMeanAndStandardDeviation();
     extremesKnown = pixelArray && !pixelArray->complex;
     extremes.min = minValue, extremes.max = maxValue;
+  };
+  auto afterStatistics = [&] {
     if (autoLog && double(maxValue) - double(minValue) > kAutoLogRange) logDisplay = true;
     if (pixelArray) pixelArray->MarkStatisticsChanged();
+  };
+  if (recompute && !logPower) {
+    statistics();
+    afterStatistics();
   }
   if (ownsDisplayArray) delete displayArray;
   displayArray = nullptr;
@@ -297,12 +534,33 @@ void TImage::CreateQImage(bool recompute, bool autoLog) {
   // this runs from paint events.
   if (!pixelArray || !pixelArray->data || pixelArray->count <= 0) return;
 
-  TArray* shown = MakeDisplayArray(*this);
+  TDisplayScan scan;
+  TArray* shown = nullptr;
+  if (logPower) {
+    SideWork side(recompute && pixelArray->count >= kTwoThreadElements, [&] {
+      if (recompute) statistics();
+    });
+    try {
+      shown = LogPowerArray(*pixelArray, scan);
+    } catch (const std::bad_alloc&) {
+      shown = nullptr;
+    }
+    side.Join();
+    if (recompute) afterStatistics();
+    if (!shown) {
+      PutMessage("Memory Allocation Error");
+      return;
+    }
+    ownsDisplayArray = true;
+  } else {
+    shown = MakeDisplayArray(*this);
+  }
   if (!shown) return;
   displayArray = shown;
 
   if (!realSpace || logDisplay || recompute)
-    ScanLimits(*this, *displayArray, extremesKnown && displayArray == pixelArray ? &extremes : nullptr);
+    ScanLimits(*this, *displayArray, extremesKnown && displayArray == pixelArray ? &extremes : nullptr,
+               logPower ? &scan : nullptr);
 
   float black, white;
   if (userLimits) {

@@ -90,7 +90,37 @@ void ValueStatistics(const TArray& a, float& minimum, float& maximum, double& me
   }
   auto value = [&](long i) { return std::sqrt(d[2 * i] * d[2 * i] + d[2 * i + 1] * d[2 * i + 1]); };
   double sum = 0.0;
-  for (long i = 0; i < n; ++i) {
+  long i = 0;
+#if defined(__SSE2__)
+  // Four moduli at a time (the same float operations), with four partial sums.
+  auto moduli = [d](long j) {
+    const __m128 a = _mm_loadu_ps(d + 2 * j), b = _mm_loadu_ps(d + 2 * j + 4);
+    const __m128 re = _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), im = _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+    return _mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(re, re), _mm_mul_ps(im, im)));
+  };
+  if (n >= 4) {
+    __m128 vlo = _mm_set1_ps(minimum), vhi = _mm_set1_ps(maximum);
+    __m128d s0 = _mm_setzero_pd(), s1 = s0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = moduli(i);
+      vlo = _mm_min_ps(v, vlo);  // NaN is passed over, as by the comparisons below
+      vhi = _mm_max_ps(v, vhi);
+      s0 = _mm_add_pd(s0, _mm_cvtps_pd(v));
+      s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
+    }
+    alignas(16) float l[4], h[4];
+    alignas(16) double t[2];
+    _mm_store_ps(l, vlo);
+    _mm_store_ps(h, vhi);
+    _mm_store_pd(t, _mm_add_pd(s0, s1));
+    for (int k = 0; k < 4; ++k) {
+      if (l[k] < minimum) minimum = l[k];
+      if (h[k] > maximum) maximum = h[k];
+    }
+    sum = t[0] + t[1];
+  }
+#endif
+  for (; i < n; ++i) {
     const float v = value(i);
     if (v > maximum) maximum = v;
     if (v < minimum) minimum = v;
@@ -98,7 +128,26 @@ void ValueStatistics(const TArray& a, float& minimum, float& maximum, double& me
   }
   mean = sum / double(n);
   double squares = 0.0;
-  for (long i = 0; i < n; ++i) {
+  i = 0;
+#if defined(__SSE2__)
+  if (n >= 4) {
+    const __m128d m = _mm_set1_pd(mean);
+    __m128d q0 = _mm_setzero_pd(), q1 = q0;
+    for (; i + 4 <= n; i += 4) {
+      const __m128 v = moduli(i);
+      // Each deviation rounded to float, squared in float, summed in double.
+      const __m128 dv = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(v), m)),
+                                      _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), m)));
+      const __m128 sq = _mm_mul_ps(dv, dv);
+      q0 = _mm_add_pd(q0, _mm_cvtps_pd(sq));
+      q1 = _mm_add_pd(q1, _mm_cvtps_pd(_mm_movehl_ps(sq, sq)));
+    }
+    alignas(16) double t[2];
+    _mm_store_pd(t, _mm_add_pd(q0, q1));
+    squares = t[0] + t[1];
+  }
+#endif
+  for (; i < n; ++i) {
     const float dv = float(double(value(i)) - mean);
     squares += double(dv * dv);
   }

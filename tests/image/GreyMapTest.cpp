@@ -5,6 +5,7 @@
 #include <QImage>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <vector>
 
 #include "core/Numerics.h"
@@ -371,4 +372,80 @@ TEST(GreyMap, AnImageWithoutPixelsHasNoPicture) {
   TImage zero(0, 0);
   zero.CreateQImage(true, false);
   EXPECT_EQ(zero.displayImage, nullptr);
+}
+
+namespace {
+
+// A Fourier-space image in log scale, shown as its modulus square, as
+// Image > Fourier Transform leaves it.
+void ShowAsTransform(TImage& image) {
+  image.realSpace = false;
+  image.logDisplay = true;
+  image.complexDisplayMode = kShowModulusSquare;
+  image.axisAngle = 90.0f;
+}
+
+}  // namespace
+
+TEST(GreyMap, ATransformShowsTheSamePictureAsItsPowerSpectrumInLogScale) {
+  // The picture of a transform, log(|z|^2 + 1) centred on element (0, 0), against
+  // the general road: a real Fourier-space image of the powers |z|^2, whose
+  // display copy is shifted by 1 and logged. Same limits, same bytes, same
+  // display values. Shapes odd and even, small and large enough for two threads;
+  // spectra of real pixels (partners conjugate) and of complex ones (not), with
+  // a NaN among them.
+  struct Case { int w, h; bool realPixels; };
+  const Case cases[] = {{7, 5, true}, {8, 6, false}, {1, 9, true}, {512, 512, true}, {515, 513, true}, {520, 511, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.w << " x " << c.h << (c.realPixels ? " real" : " complex"));
+    const long n = long(c.w) * c.h;
+    std::vector<float> pixels(static_cast<size_t>(c.realPixels ? n : 2 * n));
+    uint32_t seed = 12345;
+    for (float& v : pixels) {
+      seed = seed * 1664525u + 1013904223u;
+      v = float(seed >> 8) / float(1 << 24) * 1000.0f + float((&v - pixels.data()) % 97);
+    }
+    TImage transform(c.w, c.h, pixels.data(), 90.0f, c.realPixels ? kFloatData : kComplexFloatData);
+    if (c.realPixels) {
+      ASSERT_TRUE(transform.ForwardTransform());
+    } else {
+      transform.pixelArray->data[2 * (n / 3) + 1] = std::nanf("");
+    }
+    ShowAsTransform(transform);
+    ASSERT_TRUE(transform.pixelArray->complex);
+
+    std::vector<float> power(static_cast<size_t>(n));
+    for (long i = 0; i < n; ++i) {
+      const float re = transform.pixelArray->data[2 * i], im = transform.pixelArray->data[2 * i + 1];
+      power[size_t(i)] = re * re + im * im;
+    }
+    TImage general(c.w, c.h, power.data());
+    ShowAsTransform(general);
+
+    transform.CreateQImage(true, true);
+    general.CreateQImage(true, true);
+    ASSERT_NE(transform.displayImage, nullptr);
+    ASSERT_NE(general.displayImage, nullptr);
+    ASSERT_NE(transform.displayArray, nullptr);
+    EXPECT_EQ(transform.displayMin, general.displayMin);
+    EXPECT_EQ(transform.displayMax, general.displayMax);
+    EXPECT_EQ(transform.displayHigh, general.displayHigh);
+    EXPECT_NEAR(transform.displayLow, general.displayLow, 1e-5 * std::fabs(general.displayLow));
+    EXPECT_EQ(transform.minValue, general.minValue);
+    EXPECT_EQ(transform.maxValue, general.maxValue);
+    EXPECT_EQ(transform.blackLimit, general.blackLimit);
+    EXPECT_EQ(transform.whiteLimit, general.whiteLimit);
+    for (long i = 0; i < n; ++i) {
+      const float a = transform.displayArray->data[i], b = general.displayArray->data[i];
+      ASSERT_TRUE(a == b || (std::isnan(a) && std::isnan(b))) << "element " << i << ": " << a << " " << b;
+    }
+    for (int y = 0; y < c.h; ++y)
+      ASSERT_EQ(0, std::memcmp(transform.displayImage->constScanLine(y), general.displayImage->constScanLine(y), size_t(c.w)))
+          << "row " << y;
+    for (int i = 0; i < 32; ++i) EXPECT_EQ(transform.displayHistogram[i], general.displayHistogram[i]) << i;
+    // The pixels' own statistics: the modulus, over every element.
+    double sum = 0.0;
+    for (long i = 0; i < n; ++i) sum += std::sqrt(double(power[size_t(i)]));
+    if (c.realPixels) EXPECT_NEAR(transform.mean, sum / double(n), 1e-5 * sum / double(n));
+  }
 }
