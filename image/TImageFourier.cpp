@@ -7,6 +7,7 @@
 
 #include "core/MemAssert.h"
 #include "image/TImage.h"
+#include "numeric/QuickSpectrum.h"
 
 namespace {
 // Out of memory: the message for a buffer of the transformed size (complex floats).
@@ -16,6 +17,27 @@ void ReportNoMemory(const TImage& image) {
 
 void MarkStale(TImage& image) {
   if (image.pixelArray) image.pixelArray->MarkStatisticsChanged();
+}
+
+// From this many pixels a real image is transformed by QuickRealToFullSpectrum:
+// with both cores it is quicker than the array's own transform on measured plans
+// (and far quicker than that on the estimated plans of a first transform, while
+// the measured ones are being made), so no transform waits for planning.
+constexpr long kQuickSpectrumPixels = 1L << 18;
+
+// The forward transform of a large real array through the quick road: false,
+// nothing changed, when it does not take the array. Throws std::bad_alloc.
+bool QuickForward(TArray& a) {
+  if (a.complex || !a.data || a.count < kQuickSpectrumPixels) return false;
+  float* out = TArray::NewBuffer(2 * static_cast<std::size_t>(a.count));
+  if (!QuickRealToFullSpectrum(a.data, a.width, a.height, out)) {
+    TArray::DeleteBuffer(out);
+    return false;
+  }
+  if (!a.TakeBuffer(out, 2 * a.count)) return false;
+  a.complex = true;
+  a.storageMode = kReciprocalSpaceStorage;
+  return true;
 }
 }  // namespace
 
@@ -44,7 +66,7 @@ bool TImage::ForwardTransform() {
   if (!pixelArray || pixelArray->RefuseBorrowed()) return false;
   const bool fromRealPixels = realSpace && !pixelArray->complex;
   try {
-    pixelArray->FFT();
+    if (!QuickForward(*pixelArray)) pixelArray->FFT();
   } catch (const std::bad_alloc&) {
     ReportNoMemory(*this);
     return false;

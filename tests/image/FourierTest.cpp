@@ -4,12 +4,14 @@
 
 #include <QFile>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "image/TImage.h"
+#include "numeric/FFTPlans.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -112,6 +114,41 @@ TEST(ImageFourier, ForwardTransformOfACalibratedImage) {
   EXPECT_TRUE(image->realSpace);
   EXPECT_EQ(image->unitKind, kImageNanometre);
   EXPECT_FALSE(image->pixelArray->complex);
+}
+
+TEST(ImageFourier, ALargeRealImageIsTransformedWithoutPlanningAndBackAgain) {
+  // 640 x 480 pixels take the quick road: nothing is measured or queued for
+  // measuring, the spectrum is the direct sum's and its inverse the image.
+  auto image = NoiseImage(640, 480, 11);
+  const std::vector<float> x(image->pixelArray->data, image->pixelArray->data + 640 * 480);
+  struct Resume {
+    ~Resume() { PauseFFTPlanning(false); }
+  } resume;
+  PauseFFTPlanning(true);
+  const std::size_t measured = MeasuredFFTPlanCount(), pending = PendingFFTPlanning();
+  std::unique_ptr<TImage> t(image->FourierTransform());
+  ASSERT_TRUE(t);
+  EXPECT_EQ(MeasuredFFTPlanCount(), measured);
+  EXPECT_EQ(PendingFFTPlanning(), pending);
+  ASSERT_TRUE(t->pixelArray->complex);
+  EXPECT_EQ(t->pixelArray->storageMode, kReciprocalSpaceStorage);
+  EXPECT_TRUE(t->realSourceTransform);
+  const int probes[][2] = {{0, 0}, {1, 0}, {0, 1}, {320, 240}, {639, 479}, {100, 400}, {500, 7}};
+  for (const auto& p : probes) {
+    std::complex<double> sum = 0.0;
+    for (int k = 0; k < 480; ++k)
+      for (int h = 0; h < 640; ++h) {
+        const double phase = -2.0 * M_PI * (double(p[0]) * h / 640 + double(p[1]) * k / 480);
+        sum += double(x[size_t(k) * 640 + h]) * std::complex<double>(std::cos(phase), std::sin(phase));
+      }
+    const float* e = t->pixelArray->GetDataHK(0, 0) + 2 * (p[1] * 640 + p[0]);
+    EXPECT_NEAR(e[0], sum.real(), 1e-5 * 640 * 480) << p[0] << "," << p[1];
+    EXPECT_NEAR(e[1], sum.imag(), 1e-5 * 640 * 480) << p[0] << "," << p[1];
+  }
+  std::unique_ptr<TImage> back(t->InverseFourierTransform());
+  ASSERT_TRUE(back);
+  ASSERT_FALSE(back->pixelArray->complex);
+  for (size_t i = 0; i < x.size(); i += 97) ASSERT_NEAR(back->pixelArray->data[i], x[i], 1e-4) << i;
 }
 
 TEST(ImageFourier, InverseOfTheTransformIsTheRealImageAgain) {
