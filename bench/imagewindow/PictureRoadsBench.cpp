@@ -1,18 +1,21 @@
 // What a user waits for between a command and its picture, on a 4096 x 4096
 // 16-bit image, beside a numpy/scipy/tifffile pipeline doing the same job in the
-// same run (bench/imagewindow/picture_peer.py):
+// same run (bench/imagewindow/picture_peer.py, single-threaded; the program uses
+// both cores of the pinned pair for the transform and the picture):
 //
-//   FFTPicture/first    Image > Fourier Transform of a size no plan is known for
-//                       (an empty wisdom file, a fresh process's plan cache):
-//                       the transform, the new window and its first paint
-//   FFTPicture/later    the same once the measured plans are there
+//   FFTPicture/first    Image > Fourier Transform in a fresh process with an empty
+//                       wisdom file (no plan known for the size): the transform,
+//                       the new window and its first paint
+//   FFTPicture/later    the same once the process has transformed that size
 //   FFTPicture/scipy    fft2, log of the modulus squared, grey map
 //   TiffPicture/Quarvel File > Open of a 16-bit TIFF to its painted window
 //   TiffPicture/tifffile  imread and grey map
 //
-// "first" can run once per process; start it alone for more samples:
-//   for i in 1 2 3; do taskset -c 2,3 build-bench/bench/imagewindow/bench_picture_roads \
-//     --benchmark_filter=first; done
+// A large real image is transformed through plans that cost nothing to make, so
+// "first" and "later" take the same road; "first" also pays the process's first
+// large allocations. It can run once per process; start it alone for more samples:
+//   for i in 1 2 3; do taskset -c 4,5 build-bench/bench/imagewindow/bench_picture_roads \
+//     --benchmark_filter='first|scipy'; done
 // Run from a Release build; offscreen without a display.
 #include <benchmark/benchmark.h>
 
