@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/MemAssert.h"
+#include "core/UserMessages.h"
 #include "image/TImage.h"
 #include "numeric/QuickSpectrum.h"
 
@@ -26,11 +27,14 @@ void MarkStale(TImage& image) {
 constexpr long kQuickSpectrumPixels = 1L << 18;
 
 // The forward transform of a large real array through the quick road: false,
-// nothing changed, when it does not take the array. Throws std::bad_alloc.
+// nothing changed, when it does not take the array. Both cores work for a user
+// waiting on the GUI thread; on other threads (the slices of a stack, transformed
+// on the thread pool) the work is spread over the cores already. Throws
+// std::bad_alloc.
 bool QuickForward(TArray& a) {
   if (a.complex || !a.data || a.count < kQuickSpectrumPixels) return false;
   float* out = TArray::NewBuffer(2 * static_cast<std::size_t>(a.count));
-  if (!QuickRealToFullSpectrum(a.data, a.width, a.height, out)) {
+  if (!QuickRealToFullSpectrum(a.data, a.width, a.height, out, IsGuiThread())) {
     TArray::DeleteBuffer(out);
     return false;
   }

@@ -83,8 +83,12 @@ inline int LutIndex(float d) {
 }
 
 // Arrays from this many elements up share their work with a second thread: the
-// thread costs tens of microseconds, a pass over such an array milliseconds.
+// thread costs tens of microseconds, a pass over such an array milliseconds. Only
+// for a user waiting on the GUI thread: the slices of a stack, redrawn on the
+// thread pool, spread over the cores already.
 constexpr long kTwoThreadElements = 1L << 18;
+
+bool WorthTwoThreads(long elements) { return elements >= kTwoThreadElements && IsGuiThread(); }
 
 // Work started on a thread of its own when it is worth one, else done at once;
 // Join() (or leaving the scope) waits for it. `work` must not throw.
@@ -182,7 +186,7 @@ void MapRows(TImage& im, const TArray& a, int W, int H, LevelOf levelOf) {
   // both threads.
   uchar* bits = im.displayImage->bits();
   const qsizetype stride = im.displayImage->bytesPerLine();
-  const bool two = long(W) * long(H) >= kTwoThreadElements && H >= 2;
+  const bool two = WorthTwoThreads(long(W) * long(H)) && H >= 2;
   MapBuffers first(W), second(two ? W : 0);
   const int middle = two ? H / 2 : H;
   {
@@ -421,7 +425,7 @@ TArray* LogPowerArray(const TArray& pix, TDisplayScan& s) {
       if (H - k > H / 2) makeRow(H - k);
   };
   const int primary = H / 2 + 1;
-  const bool two = pix.count >= kTwoThreadElements && primary >= 2;
+  const bool two = WorthTwoThreads(pix.count) && primary >= 2;
   const int split = two ? primary / 2 : primary;
   {
     SideWork second(two, [&] { makeRows(split, primary); });
@@ -537,7 +541,7 @@ void TImage::CreateQImage(bool recompute, bool autoLog) {
   TDisplayScan scan;
   TArray* shown = nullptr;
   if (logPower) {
-    SideWork side(recompute && pixelArray->count >= kTwoThreadElements, [&] {
+    SideWork side(recompute && WorthTwoThreads(pixelArray->count), [&] {
       if (recompute) statistics();
     });
     try {

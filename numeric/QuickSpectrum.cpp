@@ -140,10 +140,10 @@ void FillOtherHalf(fftwf_complex* out, int width, int height, int row0, int row1
 
 }  // namespace
 
-bool QuickRealToFullSpectrum(const float* in, int width, int height, float* out) {
+bool QuickRealToFullSpectrum(const float* in, int width, int height, float* out, bool twoThreads) {
   if (!in || !out || width < 1 || height < 1) return false;
   auto* c = reinterpret_cast<fftwf_complex*>(out);
-  const bool two = static_cast<long>(width) * height >= kTwoThreadValues && height >= 2;
+  const bool two = twoThreads && static_cast<long>(width) * height >= kTwoThreadValues && height >= 2;
   const Shares shares(in, width, height, c, two);
   if (!shares.ok()) return false;
   OnBoth(two, [&](int s) {
