@@ -20,21 +20,21 @@ void MarkStale(TImage& image) {
   if (image.pixelArray) image.pixelArray->MarkStatisticsChanged();
 }
 
-// From this many pixels a real image is transformed by QuickRealToFullSpectrum:
-// with both cores it is quicker than the array's own transform on measured plans
-// (and far quicker than that on the estimated plans of a first transform, while
-// the measured ones are being made), so no transform waits for planning.
+// From this many pixels a real image transformed for a user waiting on the GUI
+// thread goes through QuickRealToFullSpectrum: on both cores it is as quick as the
+// array's own transform on measured plans or quicker, and three or four times
+// quicker than that on the estimated whole plan of a first transform (while the
+// measured one is being made), so the user never waits for planning. Elsewhere (the slices of a stack,
+// transformed on the thread pool, which spreads them over the cores already) the
+// array's own transform on one core is the quicker.
 constexpr long kQuickSpectrumPixels = 1L << 18;
 
 // The forward transform of a large real array through the quick road: false,
-// nothing changed, when it does not take the array. Both cores work for a user
-// waiting on the GUI thread; on other threads (the slices of a stack, transformed
-// on the thread pool) the work is spread over the cores already. Throws
-// std::bad_alloc.
+// nothing changed, when it does not take the array. Throws std::bad_alloc.
 bool QuickForward(TArray& a) {
-  if (a.complex || !a.data || a.count < kQuickSpectrumPixels) return false;
+  if (a.complex || !a.data || a.count < kQuickSpectrumPixels || !IsGuiThread()) return false;
   float* out = TArray::NewBuffer(2 * static_cast<std::size_t>(a.count));
-  if (!QuickRealToFullSpectrum(a.data, a.width, a.height, out, IsGuiThread())) {
+  if (!QuickRealToFullSpectrum(a.data, a.width, a.height, out)) {
     TArray::DeleteBuffer(out);
     return false;
   }
