@@ -267,6 +267,29 @@ inline T Load(const unsigned char* p, bool swap) {
 template <typename T>
 void MapSamples(const unsigned char* src, size_t pixelCount, size_t stride, bool swap, float* out, bool invert,
                 double invertFrom) {
+  if (sizeof(T) <= 4 && stride == sizeof(T) && !swap) {
+    // Packed values in this machine's order, the usual case: loops without
+    // branches, which run in vector steps. The same floats: up to 16 bits every
+    // value and its inversion is exact in float, and a 32-bit one is rounded once
+    // either way.
+    if (!invert) {
+      for (size_t i = 0; i < pixelCount; ++i) {
+        T v;
+        std::memcpy(&v, src + i * sizeof(T), sizeof(T));
+        out[i] = static_cast<float>(v);
+      }
+      return;
+    }
+    if (sizeof(T) <= 2) {
+      const float from = static_cast<float>(invertFrom);
+      for (size_t i = 0; i < pixelCount; ++i) {
+        T v;
+        std::memcpy(&v, src + i * sizeof(T), sizeof(T));
+        out[i] = from - static_cast<float>(v);
+      }
+      return;
+    }
+  }
   for (size_t i = 0; i < pixelCount; ++i, src += stride) {
     const double v = double(Load<T>(src, swap));
     out[i] = float(invert ? invertFrom - v : v);

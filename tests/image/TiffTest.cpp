@@ -568,6 +568,14 @@ TEST(TiffReader, HandBuiltFiles) {
        {255, 55}, nullptr},
       {"white is zero uint16", [] { return BuildTiff(true, {GreyPage(1, 1, 16, 1, Samples<uint16_t>(true, {5}), 1, 0)}); },
        {65530}, nullptr},
+      {"white is zero uint16 little-endian", [] {
+         return BuildTiff(false, {GreyPage(3, 1, 16, 1, Samples<uint16_t>(false, {5, 0, 65535}), 1, 0)}); },
+       {65530, 65535, 0}, nullptr},
+      {"uint32 past float precision, rounded to even", [] {
+         return BuildTiff(false, {GreyPage(3, 1, 32, 1, Samples<uint32_t>(false, {16777217u, 16777219u, 4294967295u}))}); },
+       {16777216.0f, 16777220.0f, 4294967296.0f}, nullptr},
+      {"little-endian int32", [] { return BuildTiff(false, {GreyPage(2, 1, 32, 2, Samples<int32_t>(false, {-70000, -16777217}))}); },
+       {-70000, -16777216.0f}, nullptr},
       {"float64 big-endian", [] { return BuildTiff(true, {GreyPage(2, 1, 64, 3, Samples<double>(true, {1.5, -2e10}))}); },
        {1.5f, -2e10f}, nullptr},
       {"two uint16 samples: the first", [] {
