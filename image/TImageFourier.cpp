@@ -29,10 +29,20 @@ void MarkStale(TImage& image) {
 // array's own transform on one core is the quicker.
 constexpr long kQuickSpectrumPixels = 1L << 18;
 
+// Estimated plans are only as quick as measured ones for lengths of small factors;
+// other lengths keep the array's transform, whose measured plan is made in the
+// background for the next time.
+bool SmallFactorsOnly(int n) {
+  for (int p : {2, 3, 5, 7})
+    while (n > 1 && n % p == 0) n /= p;
+  return n == 1;
+}
+
 // The forward transform of a large real array through the quick road: false,
 // nothing changed, when it does not take the array. Throws std::bad_alloc.
 bool QuickForward(TArray& a) {
   if (a.complex || !a.data || a.count < kQuickSpectrumPixels || !IsGuiThread()) return false;
+  if (!SmallFactorsOnly(a.width) || !SmallFactorsOnly(a.height)) return false;
   float* out = TArray::NewBuffer(2 * static_cast<std::size_t>(a.count));
   if (!QuickRealToFullSpectrum(a.data, a.width, a.height, out)) {
     TArray::DeleteBuffer(out);

@@ -151,6 +151,24 @@ TEST(ImageFourier, ALargeRealImageIsTransformedWithoutPlanningAndBackAgain) {
   for (size_t i = 0; i < x.size(); i += 97) ASSERT_NEAR(back->pixelArray->data[i], x[i], 1e-4) << i;
 }
 
+TEST(ImageFourier, ALargeImageOfAPrimeSizeQueuesItsMeasuredPlanForNextTime) {
+  // 1021 x 509: lengths with a large prime factor, where an estimated plan is slow,
+  // keep the array's transform; its measured plan is made off this thread.
+  auto image = NoiseImage(1021, 509, 5);
+  struct Resume {
+    ~Resume() { PauseFFTPlanning(false); }
+  } resume;
+  PauseFFTPlanning(true);
+  const std::size_t pending = PendingFFTPlanning();
+  std::unique_ptr<TImage> t(image->FourierTransform());
+  ASSERT_TRUE(t);
+  ASSERT_TRUE(t->pixelArray->complex);
+  EXPECT_GT(PendingFFTPlanning(), pending);
+  double sum = 0.0;
+  for (long i = 0; i < 1021L * 509; ++i) sum += image->pixelArray->data[i];
+  EXPECT_NEAR(t->pixelArray->GetDataHK(0, 0)[0], sum, 1e-4 * std::abs(sum) + 1e-2);
+}
+
 TEST(ImageFourier, InverseOfTheTransformIsTheRealImageAgain) {
   // A power-of-two size, an odd one and a single row take different transform paths.
   const int sizes[][2] = {{256, 256}, {45, 37}, {64, 1}};
