@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -163,7 +165,10 @@ TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
     int w, h;
     bool real;
   };
+  // A stand-in takes the columns of the half spectrum a block of 8 at a time: 520
+  // leaves 261 of them, the last block one column wide, over an odd height.
   const Case cases[] = {{"real power of two", 512, 512, true},
+                        {"real, columns not a whole number of blocks", 520, 509, true},
                         {"real, odd width", 601, 480, true},
                         {"complex", 600, 480, false}};
   struct Resume {
@@ -216,6 +221,24 @@ TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
     EXPECT_EQ(PendingFFTPlanning(), 0u);
   }
   EXPECT_TRUE(QFile::exists(path_));
+}
+
+// Transforms that keep coming, as from a loop over many images of one size, still
+// get their measured plans: the planning thread waits for a pause in the requests
+// only so long.
+TEST_F(FFTWisdom, AStreamOfTransformsDoesNotHoldItsMeasuringBack) {
+  const int w = 610, h = 470;  // FFTW's shape (not powers of two), planned by no other test
+  const std::vector<float> v = TestValues(2 * static_cast<std::size_t>(w) * h, 33u);
+  const std::size_t measured = MeasuredFFTPlanCount();
+  QElapsedTimer wall;
+  wall.start();
+  // A runaway guard only: measuring starts 3 s into the stream.
+  while (MeasuredFFTPlanCount() == measured && wall.elapsed() < 60000) {
+    TArray a(w, h, kComplexArray, v.data());
+    a.FFT();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(MeasuredFFTPlanCount(), measured) << "no plan measured while transforms kept coming";
 }
 
 // The shapes the two processes below plan.
