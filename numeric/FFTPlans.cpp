@@ -139,13 +139,37 @@ const QString& WisdomPath(Wisdom& w) {
 }
 
 // The file holds FFTW's text and then one line of ours naming the FFTW build and
-// precision that wrote it and the SHA-256 of everything before the digest. FFTW
-// aborts the whole process on some damaged wisdom (a flag value that does not fit
-// its field fails an assertion), and it cannot be asked not to: so no text reaches
-// FFTW unless that line vouches for it.
-QByteArray SealPrefix() {
-  return QByteArrayLiteral("quarvel-fftw-wisdom ") + QByteArray(fftwf_version) + QByteArrayLiteral(" float sha256:");
+// precision that wrote it, the processor it was measured on and the SHA-256 of
+// everything before the digest. FFTW aborts the whole process on some damaged
+// wisdom (a flag value that does not fit its field fails an assertion), and it
+// cannot be asked not to: so no text reaches FFTW unless that line vouches for it.
+QByteArray BuildPrefix() {
+  return QByteArrayLiteral("quarvel-fftw-wisdom ") + QByteArray(fftwf_version) + QByteArrayLiteral(" float ");
 }
+
+// The processor as its model and instruction-set flags name it (the first one
+// listed). Plans are timings of this processor: a cache folder shared by machines
+// of another kind (a home folder on the network) must not hand one's plans to the
+// other, which would keep them for good.
+QByteArray ProcessorTag() {
+  static const QByteArray tag = [] {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    QByteArray named;
+    if (file.open(QIODevice::ReadOnly)) {
+      const QList<QByteArray> lines = file.readAll().split('\n');
+      for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty() && !named.isEmpty()) break;  // the end of the first processor
+        const QByteArray key = line.left(line.indexOf(':')).trimmed();
+        if (key == "model name" || key == "flags" || key == "vendor_id" || key == "cpu family" || key == "model")
+          named += line.trimmed() + '\n';
+      }
+    }
+    return QCryptographicHash::hash(named, QCryptographicHash::Sha256).toHex().left(16);
+  }();
+  return tag;
+}
+
+QByteArray SealPrefix() { return BuildPrefix() + QByteArrayLiteral("cpu:") + ProcessorTag() + QByteArrayLiteral(" sha256:"); }
 
 QByteArray Digest(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -167,7 +191,8 @@ bool Unseal(const QByteArray& file, QByteArray& body, const char*& reason) {
   const QByteArray line = file.mid(start, file.size() - 1 - start);
   const QByteArray prefix = SealPrefix();
   if (!line.startsWith("quarvel-fftw-wisdom ")) return reason = "no check line", false;
-  if (!line.startsWith(prefix)) return reason = "written by another FFTW build or precision", false;
+  if (!line.startsWith(BuildPrefix())) return reason = "written by another FFTW build or precision", false;
+  if (!line.startsWith(prefix)) return reason = "measured on another processor", false;
   const QByteArray sealed = file.left(start + prefix.size());
   if (line.mid(prefix.size()) != Digest(sealed)) return reason = "digest does not match", false;
   body = file.left(start);

@@ -19,10 +19,11 @@
 // wisdom file in the user's cache folder: it is read once, before the first plan of
 // the process, and rewritten (a temporary file, then a rename) whenever a new plan
 // had to be measured. The file ends in a line naming the FFTW build and precision
-// that wrote it and a SHA-256 digest of the text: FFTW aborts the process on some
-// damaged wisdom, so a file that fails the check (damaged, cut short, from another
-// FFTW build or precision) never reaches FFTW; it is ignored with a log line and
-// later replaced.
+// that wrote it, the processor it was measured on and a SHA-256 digest of the text:
+// FFTW aborts the process on some damaged wisdom, so a file that fails the check
+// (damaged, cut short, from another FFTW build or precision) never reaches FFTW, and
+// plans timed on another kind of processor are not kept; such a file is ignored with
+// a log line and later replaced.
 
 #include <fftw3.h>
 

@@ -232,7 +232,7 @@ TEST_F(FFTWisdom, AStreamOfTransformsDoesNotHoldItsMeasuringBack) {
   const std::size_t measured = MeasuredFFTPlanCount();
   QElapsedTimer wall;
   wall.start();
-  // A runaway guard only: measuring starts 3 s into the stream.
+  // A runaway guard only: measuring starts within 3 s of the stream.
   while (MeasuredFFTPlanCount() == measured && wall.elapsed() < 60000) {
     TArray a(w, h, kComplexArray, v.data());
     a.FFT();
@@ -339,6 +339,12 @@ TEST_F(FFTWisdom, ADamagedFileNeverReachesFFTWAndIsReplaced) {
   otherBuild.replace(otherBuild.lastIndexOf(version), version.size(), "fftw-3.3.8-sse2");
   QByteArray doublePrecision = genuine;
   doublePrecision.replace("fftwf_", "fftw_");
+  // Plans timed on another kind of processor, in a cache folder the two share.
+  QByteArray otherProcessor = genuine;
+  const qsizetype cpu = otherProcessor.lastIndexOf(" cpu:");
+  ASSERT_GT(cpu, 0) << genuine.toStdString();
+  const qsizetype cpuEnd = otherProcessor.indexOf(' ', cpu + 1);
+  otherProcessor.replace(cpu + 5, cpuEnd - cpu - 5, QByteArray(cpuEnd - cpu - 5, '0'));
 
   struct Case {
     const char* name;
@@ -351,6 +357,7 @@ TEST_F(FFTWisdom, ADamagedFileNeverReachesFFTWAndIsReplaced) {
       {"without its check line", genuine.left(genuine.indexOf("quarvel-fftw-wisdom "))},
       {"other FFTW build", Reseal(otherBuild)},
       {"double precision", Reseal(doublePrecision)},
+      {"measured on another processor", Reseal(otherProcessor)},
       {"empty", QByteArray()},
       {"random bytes", noise},
   };
