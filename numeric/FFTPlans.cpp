@@ -1006,9 +1006,12 @@ int QuickestRoute(int width, int height, const float* in, const float* half, con
 // The plans of the quickest route for this shape and these alignments (chosen the first
 // time), or of the one asked for (the in-place one when the asked one cannot take the
 // shape); the caller holds the planner lock. No plans when FFTW cannot plan the size.
-// With `held` (the caller's hold of the planner lock) the trials run with the lock
-// let go: they only execute plans, and measuring of other shapes, or the stand-in
-// plans of a transform on another thread, need not wait for them.
+// With `held` (the planning thread's hold of the planner lock) the trials run with
+// the lock let go: they only execute plans, and a transform of another shape on
+// another thread need not wait for them. There, an even width also leaves the
+// in-place route out of the trials: measuring its plan is the longest hold of the
+// lock (a second at 2048 x 2048), and half-length rows beat it at the sizes that
+// are planned in the background.
 HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectrumRoute route,
                        std::unique_lock<std::mutex>* held = nullptr) {
   auto inPlace = [&] {
@@ -1046,9 +1049,21 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
     if (p.Usable(height)) return p;
     return inPlace();
   }
+  const auto known = cache.routes.find(routeKey);
+  if (known != cache.routes.end()) {
+    // Only the chosen route's plans: the others may never have been measured.
+    const HalfSpectrumRoute r = known->second;
+    HalfPlans p = r == HalfSpectrumRoute::InPlace           ? inPlace()
+                  : r == HalfSpectrumRoute::RowsThenColumns ? split()
+                  : r == HalfSpectrumRoute::HalfLengthRows  ? halfLength()
+                                                            : halfLengthBlocks();
+    if (p.Usable(height)) return p;
+    return inPlace();
+  }
   HalfPlans candidates[4];
   int count = 0;
-  for (HalfPlans p : {inPlace(), split(), halfLength(), halfLengthBlocks()}) {
+  const bool withInPlace = !held || width % 2 != 0;
+  for (HalfPlans p : {withInPlace ? inPlace() : HalfPlans(), split(), halfLength(), halfLengthBlocks()}) {
     if (!p.Usable(height)) continue;
     if (p.AllCached() || count == 0) {
       candidates[count++] = p;
@@ -1125,8 +1140,9 @@ bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpect
       // One route's plans per hold of the planner lock, and the trials with it let
       // go: a transform of another shape waits at most for one route's measuring.
       if (route == HalfSpectrumRoute::Quicker)
-        for (HalfSpectrumRoute one : {HalfSpectrumRoute::InPlace, HalfSpectrumRoute::RowsThenColumns,
-                                      HalfSpectrumRoute::HalfLengthRows, HalfSpectrumRoute::HalfLengthRowsColumnBlocks}) {
+        for (HalfSpectrumRoute one : {width % 2 ? HalfSpectrumRoute::InPlace : HalfSpectrumRoute::HalfLengthRows,
+                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows,
+                                      HalfSpectrumRoute::HalfLengthRowsColumnBlocks}) {
           HalfPlans plans;
           {
             std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
