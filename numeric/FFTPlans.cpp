@@ -139,13 +139,37 @@ const QString& WisdomPath(Wisdom& w) {
 }
 
 // The file holds FFTW's text and then one line of ours naming the FFTW build and
-// precision that wrote it and the SHA-256 of everything before the digest. FFTW
-// aborts the whole process on some damaged wisdom (a flag value that does not fit
-// its field fails an assertion), and it cannot be asked not to: so no text reaches
-// FFTW unless that line vouches for it.
-QByteArray SealPrefix() {
-  return QByteArrayLiteral("quarvel-fftw-wisdom ") + QByteArray(fftwf_version) + QByteArrayLiteral(" float sha256:");
+// precision that wrote it, the processor it was measured on and the SHA-256 of
+// everything before the digest. FFTW aborts the whole process on some damaged
+// wisdom (a flag value that does not fit its field fails an assertion), and it
+// cannot be asked not to: so no text reaches FFTW unless that line vouches for it.
+QByteArray BuildPrefix() {
+  return QByteArrayLiteral("quarvel-fftw-wisdom ") + QByteArray(fftwf_version) + QByteArrayLiteral(" float ");
 }
+
+// The processor as its model and instruction-set flags name it (the first one
+// listed). Plans are timings of this processor: a cache folder shared by machines
+// of another kind (a home folder on the network) must not hand one's plans to the
+// other, which would keep them for good.
+QByteArray ProcessorTag() {
+  static const QByteArray tag = [] {
+    QFile file(QStringLiteral("/proc/cpuinfo"));
+    QByteArray named;
+    if (file.open(QIODevice::ReadOnly)) {
+      const QList<QByteArray> lines = file.readAll().split('\n');
+      for (const QByteArray& line : lines) {
+        if (line.trimmed().isEmpty() && !named.isEmpty()) break;  // the end of the first processor
+        const QByteArray key = line.left(line.indexOf(':')).trimmed();
+        if (key == "model name" || key == "flags" || key == "vendor_id" || key == "cpu family" || key == "model")
+          named += line.trimmed() + '\n';
+      }
+    }
+    return QCryptographicHash::hash(named, QCryptographicHash::Sha256).toHex().left(16);
+  }();
+  return tag;
+}
+
+QByteArray SealPrefix() { return BuildPrefix() + QByteArrayLiteral("cpu:") + ProcessorTag() + QByteArrayLiteral(" sha256:"); }
 
 QByteArray Digest(const QByteArray& bytes) {
   return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -167,7 +191,8 @@ bool Unseal(const QByteArray& file, QByteArray& body, const char*& reason) {
   const QByteArray line = file.mid(start, file.size() - 1 - start);
   const QByteArray prefix = SealPrefix();
   if (!line.startsWith("quarvel-fftw-wisdom ")) return reason = "no check line", false;
-  if (!line.startsWith(prefix)) return reason = "written by another FFTW build or precision", false;
+  if (!line.startsWith(BuildPrefix())) return reason = "written by another FFTW build or precision", false;
+  if (!line.startsWith(prefix)) return reason = "measured on another processor", false;
   const QByteArray sealed = file.left(start + prefix.size());
   if (line.mid(prefix.size()) != Digest(sealed)) return reason = "digest does not match", false;
   body = file.left(start);
@@ -293,9 +318,12 @@ class PlanningThread {
       if (mustRun) job();
       return;
     }
-    lastPost_ = std::chrono::steady_clock::now();
     if (!queued_.insert(key).second) return;
-    jobs_.push_back(Job{key, std::move(job), mustRun});
+    const auto now = std::chrono::steady_clock::now();
+    // Only a new shape counts as a request: a transform repeated on a stand-in
+    // plan, and the freeing of that plan, must not hold its measuring back.
+    if (!mustRun) lastPost_ = now;
+    jobs_.push_back(Job{key, std::move(job), mustRun, now});
     if (!thread_.joinable()) thread_ = std::thread([this] { Loop(); });
     wake_.notify_one();
   }
@@ -339,12 +367,14 @@ class PlanningThread {
       wake_.wait(lock, [this] { return stop_ || (!paused_ && !jobs_.empty()); });
       if (stop_) break;
       // Measuring competes with the transform and the picture that asked for it:
-      // it starts once no transform has asked for anything for 1.5 s (the picture
-      // of a large transform is drawn by then).
+      // it starts once no new shape has been asked for for 1.5 s (the picture of a
+      // large transform is drawn by then), and at the latest 3 s after its shape
+      // was first asked for: a steady stream of transforms would otherwise run on
+      // stand-in plans for good.
       if (!jobs_.front().mustRun) {
-        const auto quiet = lastPost_ + kQuiet;
-        if (std::chrono::steady_clock::now() < quiet) {
-          wake_.wait_until(lock, quiet, [this] { return stop_; });
+        const auto start = std::min(lastPost_ + kQuiet, jobs_.front().queued + kLongestDelay);
+        if (std::chrono::steady_clock::now() < start) {
+          wake_.wait_until(lock, start, [this] { return stop_; });
           continue;
         }
       }
@@ -377,10 +407,12 @@ class PlanningThread {
     PlanKey key;
     std::function<void()> run;
     bool mustRun;
+    std::chrono::steady_clock::time_point queued;
   };
   std::deque<Job> jobs_;
   std::set<PlanKey> queued_;
   static constexpr std::chrono::milliseconds kQuiet{1500};
+  static constexpr std::chrono::milliseconds kLongestDelay{3000};
   bool stop_ = false, paused_ = false, finished_ = false;
   std::chrono::steady_clock::time_point lastPost_;
   std::thread thread_;
@@ -583,6 +615,7 @@ constexpr int kRowsToHalfKind = 9;
 constexpr int kHalfColumnsKind = 10;
 constexpr int kHalfRouteKind = 11;  // a key of PlanCache::routes, not of a plan
 constexpr int kHalfLengthRowKind = 12;
+constexpr int kColumnBlockKind = 13;
 
 // Rank and dimensions of a height x width problem (one row: a 1-D transform).
 struct Shape {
@@ -777,6 +810,54 @@ struct RowBuffer {
   float* p;
 };
 
+// The columns of the compact half without a measured plan for them. FFTW's estimated
+// plan for many strided columns walks memory with a power-of-two stride and is two to
+// four times slower than the measured one at 2048 rows; kColumnBlock columns copied
+// into a contiguous buffer (one cache line of each row), transformed there as
+// separate contiguous sequences and copied back keep within the caches, and FFTW's
+// estimated plans for contiguous 1-D transforms are close to measured ones.
+constexpr int kColumnBlock = 8;
+// Sequences of a block lie this many elements further apart than their length: with
+// a power-of-two length they would all fall on the same cache sets.
+inline long ColumnBlockDistance(int height) { return height + 8L; }
+
+// The plan for one block: kColumnBlock contiguous transforms of `height` elements
+// in a buffer of its own on a 64-byte boundary, so it plans (and measures) there;
+// the caller holds the planner lock.
+fftwf_plan ColumnBlockPlan(int height) {
+  const PlanKey key{kColumnBlockKind, kColumnBlock, height, FFTW_FORWARD, 0, 0, 0, 0, 0};
+  return Cache().get(key, true, [&](bool keep) {
+    return Measured(keep, [&](unsigned flags, bool) -> fftwf_plan {
+      const int distance = static_cast<int>(ColumnBlockDistance(height));
+      const RowBuffer buffer(2 * static_cast<std::size_t>(kColumnBlock) * static_cast<std::size_t>(distance));
+      auto* b = reinterpret_cast<fftwf_complex*>(buffer.p);
+      return fftwf_plan_many_dft(1, &height, kColumnBlock, b, nullptr, 1, distance, b, nullptr, 1, distance,
+                                 FFTW_FORWARD, flags);
+    });
+  });
+}
+
+void BlockedColumns(fftwf_plan block, float* half, int first, int height) {
+  const long distance = ColumnBlockDistance(height);
+  const RowBuffer buffer(2 * static_cast<std::size_t>(kColumnBlock) * static_cast<std::size_t>(distance));
+  auto* b = reinterpret_cast<ComplexBits*>(buffer.p);
+  auto* h = reinterpret_cast<ComplexBits*>(half);
+  for (int c0 = 0; c0 < first; c0 += kColumnBlock) {
+    const int w = std::min(kColumnBlock, first - c0);
+    if (w < kColumnBlock)  // the last block's unused sequences: zeros, not stale values
+      std::memset(b + w * distance, 0, sizeof(ComplexBits) * static_cast<std::size_t>((kColumnBlock - w) * distance));
+    for (int j = 0; j < height; ++j) {
+      const ComplexBits* row = h + static_cast<long>(j) * first + c0;
+      for (int c = 0; c < w; ++c) b[c * distance + j] = row[c];
+    }
+    fftwf_execute_dft(block, reinterpret_cast<fftwf_complex*>(b), reinterpret_cast<fftwf_complex*>(b));
+    for (int j = 0; j < height; ++j) {
+      ComplexBits* row = h + static_cast<long>(j) * first + c0;
+      for (int c = 0; c < w; ++c) row[c] = b[c * distance + j];
+    }
+  }
+}
+
 // The plans of one route, run on `in` and `half`.
 struct HalfPlans {
   fftwf_plan whole = nullptr;                    // in place on the rows copied into `half`
@@ -784,6 +865,9 @@ struct HalfPlans {
   // or the rows as complex rows of half the length (one plan per row alignment), then
   // the columns (none for a single row)
   int rowCount = 0;
+  // or, while the columns plan is not measured yet, the columns kColumnBlock at a
+  // time through a contiguous buffer (columnBlock: a plan for one such block)
+  fftwf_plan columnBlock = nullptr;
   int rowAlignment[kRowAlignments] = {};
   fftwf_plan halfLengthRows[kRowAlignments] = {};
   const float* twiddles = nullptr;
@@ -792,12 +876,12 @@ struct HalfPlans {
 
   bool Usable(int height) const {
     if (whole) return true;
-    if (rowCount) return height < 2 || columns;
+    if (rowCount) return height < 2 || columns || columnBlock;
     return rows && columns;
   }
   template <class F>
   void ForEachPlan(F f) const {
-    for (fftwf_plan p : {whole, rows, columns})
+    for (fftwf_plan p : {whole, rows, columns, columnBlock})
       if (p) f(p);
     for (int a = 0; a < rowCount; ++a) f(halfLengthRows[a]);
   }
@@ -837,6 +921,7 @@ struct HalfPlans {
         RealRowFromHalfLength(buffer.p, half + v * compactRow, m, twiddles);
       }
       if (columns) fftwf_execute_dft(columns, c, c);
+      if (columnBlock) BlockedColumns(columnBlock, half, width / 2 + 1, height);
       return;
     }
     if (rows) {
@@ -850,10 +935,11 @@ struct HalfPlans {
   }
 };
 
-// The plans of the half-length route (even widths only); the caller holds the lock.
-HalfPlans HalfLengthPlans(int width, int height, float* in, float* half) {
+// The plans of a half-length route (even widths only): the columns by one plan over
+// `half`, or a block of them at a time; the caller holds the lock.
+HalfPlans HalfLengthPlans(int width, int height, float* in, float* half, bool columnBlocks) {
   HalfPlans p;
-  p.route = HalfSpectrumRoute::HalfLengthRows;
+  p.route = columnBlocks ? HalfSpectrumRoute::HalfLengthRowsColumnBlocks : HalfSpectrumRoute::HalfLengthRows;
   if (width < 2 || width % 2 != 0) return p;
   const RowBuffer buffer(static_cast<std::size_t>(width));
   for (int v = 0; v < height && v < kRowAlignments; ++v) {
@@ -868,9 +954,15 @@ HalfPlans HalfLengthPlans(int width, int height, float* in, float* half) {
     p.rowAlignment[p.rowCount] = alignment;
     p.halfLengthRows[p.rowCount++] = plan;
   }
-  if (height > 1 && !(p.columns = HalfColumnsPlan(width, height, half))) {
-    p.DropUncached();
-    return p;
+  if (height > 1) {
+    if (columnBlocks)
+      p.columnBlock = ColumnBlockPlan(height);
+    else
+      p.columns = HalfColumnsPlan(width, height, half);
+    if (!p.columns && !p.columnBlock) {
+      p.DropUncached();
+      return p;
+    }
   }
   PlanCache& cache = Cache();
   auto it = cache.twiddles.find(width);
@@ -898,7 +990,7 @@ int QuickestRoute(int width, int height, const float* in, const float* half, con
   const Scratch source(n, in), result(2 * static_cast<std::size_t>(width / 2 + 1) * height, half);
   if (!source.floats() || !result.floats()) return preferred;
   std::memset(source.floats(), 0, n * sizeof(float));
-  double best[3] = {1e30, 1e30, 1e30};
+  double best[4] = {1e30, 1e30, 1e30, 1e30};
   for (int round = 0; round < 5; ++round)
     for (int k = 0; k < count; ++k) {
       const auto start = std::chrono::steady_clock::now();
@@ -914,7 +1006,14 @@ int QuickestRoute(int width, int height, const float* in, const float* half, con
 // The plans of the quickest route for this shape and these alignments (chosen the first
 // time), or of the one asked for (the in-place one when the asked one cannot take the
 // shape); the caller holds the planner lock. No plans when FFTW cannot plan the size.
-HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectrumRoute route) {
+// With `held` (the planning thread's hold of the planner lock) the trials run with
+// the lock let go: they only execute plans, and a transform of another shape on
+// another thread need not wait for them. There, an even width also leaves the
+// in-place route out of the trials: measuring its plan is the longest hold of the
+// lock (a second at 2048 x 2048), and half-length rows beat it at the sizes that
+// are planned in the background.
+HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectrumRoute route,
+                       std::unique_lock<std::mutex>* held = nullptr) {
   auto inPlace = [&] {
     HalfPlans p;
     p.whole = InPlaceRealToComplexPlan(width, height, half);
@@ -929,26 +1028,42 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
     if (!p.Usable(height)) p.DropUncached();
     return p;
   };
-  auto halfLength = [&] { return HalfLengthPlans(width, height, in, half); };
+  auto halfLength = [&] { return HalfLengthPlans(width, height, in, half, false); };
+  auto halfLengthBlocks = [&] { return HalfLengthPlans(width, height, in, half, true); };
   HalfPlans asked;
   if (route == HalfSpectrumRoute::InPlace) return inPlace();
   if (route == HalfSpectrumRoute::RowsThenColumns) asked = split();
   if (route == HalfSpectrumRoute::HalfLengthRows) asked = halfLength();
+  if (route == HalfSpectrumRoute::HalfLengthRowsColumnBlocks) asked = halfLengthBlocks();
   if (route != HalfSpectrumRoute::Quicker) return asked.Usable(height) ? asked : inPlace();
 
   PlanCache& cache = Cache();
   const PlanKey routeKey{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(in), fftwf_alignment_of(half)};
   if (tDeferMeasuring && !cache.routes.count(routeKey)) {
-    // No time for trials: the route that usually wins, with whatever plans there
-    // are now; the trials run on the planning thread.
+    // No time for trials: half-length rows with whatever plans there are now, the
+    // columns a block at a time (FFTW's estimated plan for the strided columns of a
+    // large image is several times slower than a measured one; its estimated plans
+    // for a contiguous block are not); the trials run on the planning thread.
     ++tProvisionalPlans;
-    HalfPlans p = halfLength();
+    HalfPlans p = halfLengthBlocks();
     if (p.Usable(height)) return p;
     return inPlace();
   }
-  HalfPlans candidates[3];
+  const auto known = cache.routes.find(routeKey);
+  if (known != cache.routes.end()) {
+    // Only the chosen route's plans: the others may never have been measured.
+    const HalfSpectrumRoute r = known->second;
+    HalfPlans p = r == HalfSpectrumRoute::InPlace           ? inPlace()
+                  : r == HalfSpectrumRoute::RowsThenColumns ? split()
+                  : r == HalfSpectrumRoute::HalfLengthRows  ? halfLength()
+                                                            : halfLengthBlocks();
+    if (p.Usable(height)) return p;
+    return inPlace();
+  }
+  HalfPlans candidates[4];
   int count = 0;
-  for (HalfPlans p : {inPlace(), split(), halfLength()}) {
+  const bool withInPlace = !held || width % 2 != 0;
+  for (HalfPlans p : {withInPlace ? inPlace() : HalfPlans(), split(), halfLength(), halfLengthBlocks()}) {
     if (!p.Usable(height)) continue;
     if (p.AllCached() || count == 0) {
       candidates[count++] = p;
@@ -965,7 +1080,9 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
       while (quickest + 1 < count && candidates[quickest].route != chosen->second) ++quickest;
     } else {
       // Timed once per shape: a few transforms beside the planning of the routes.
+      if (held) held->unlock();
       quickest = QuickestRoute(width, height, in, half, candidates, count);
+      if (held) held->lock();
       if (cache.routes.size() < kMaxCachedPlans) cache.routes.emplace(key, candidates[quickest].route);
     }
   }
@@ -1020,16 +1137,37 @@ bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpect
       const Scratch i(static_cast<std::size_t>(width) * height, LikeAlignment(ai));
       const Scratch h(2 * static_cast<std::size_t>(width / 2 + 1) * height, LikeAlignment(ah));
       if (!i.floats() || !h.floats()) return;
+      // One route's plans per hold of the planner lock, and the trials with it let
+      // go: a transform of another shape waits at most for one route's measuring.
+      if (route == HalfSpectrumRoute::Quicker)
+        for (HalfSpectrumRoute one : {width % 2 ? HalfSpectrumRoute::InPlace : HalfSpectrumRoute::HalfLengthRows,
+                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows,
+                                      HalfSpectrumRoute::HalfLengthRowsColumnBlocks}) {
+          HalfPlans plans;
+          {
+            std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+            plans = HalfPlansFor(width, height, i.floats(), h.floats(), one);
+          }
+          release(plans);
+        }
       HalfPlans measured;
       {
-        std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
-        measured = HalfPlansFor(width, height, i.floats(), h.floats(), route);
+        std::unique_lock<std::mutex> lock(FFTWPlannerMutex());
+        measured = HalfPlansFor(width, height, i.floats(), h.floats(), route, &lock);
       }
       release(measured);
     });
   }
   return true;
 }
+HalfSpectrumRoute ChosenHalfSpectrumRoute(int width, int height, const float* in, const float* half) {
+  const PlanKey key{kHalfRouteKind, width, height, 0, 0, 0, 0, fftwf_alignment_of(const_cast<float*>(in)),
+                    fftwf_alignment_of(const_cast<float*>(half))};
+  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const auto it = Cache().routes.find(key);
+  return it == Cache().routes.end() ? HalfSpectrumRoute::Quicker : it->second;
+}
+
 bool RealToFullSpectrum(float* in, int width, int height, float* out) {
   if (!in || !out || width < 1 || height < 1) return false;
   const int first = width / 2 + 1;  // complex elements in a compact row

@@ -19,10 +19,11 @@
 // wisdom file in the user's cache folder: it is read once, before the first plan of
 // the process, and rewritten (a temporary file, then a rename) whenever a new plan
 // had to be measured. The file ends in a line naming the FFTW build and precision
-// that wrote it and a SHA-256 digest of the text: FFTW aborts the process on some
-// damaged wisdom, so a file that fails the check (damaged, cut short, from another
-// FFTW build or precision) never reaches FFTW; it is ignored with a log line and
-// later replaced.
+// that wrote it, the processor it was measured on and a SHA-256 digest of the text:
+// FFTW aborts the process on some damaged wisdom, so a file that fails the check
+// (damaged, cut short, from another FFTW build or precision) never reaches FFTW, and
+// plans timed on another kind of processor are not kept; such a file is ignored with
+// a log line and later replaced.
 
 #include <fftw3.h>
 
@@ -82,19 +83,24 @@ bool RealToFullSpectrum(float* in, int width, int height, float* out);
 bool RealToFullSpectrum(float* in, int width, int height, float* out, float* half);
 
 // The compact half spectrum of height x width real values into `half`, rows of
-// width/2 + 1 complex elements, `in` kept. Three routes: the rows copied into `half`
+// width/2 + 1 complex elements, `in` kept. The routes: the rows copied into `half`
 // and one in-place plan over the padded rows; the rows transformed out of place from
 // `in` and then the columns in place; or, for even widths, each row transformed as a
-// complex row of half the length and unpacked into `half`, then the columns in place.
+// complex row of half the length and unpacked into `half`, then the columns in place
+// (by one plan over all of them, or a few at a time through a small contiguous
+// buffer: the way a large shape's first transforms go while its plans are measured).
 // Which is quickest depends on the size and on how busy the memory is, so by default
 // each shape and alignment is timed once, on scratch buffers, when first seen (a few
 // transforms beside the planning), and the quickest route kept for the process. A
 // route asked for that cannot take the shape (half-length rows of an odd width,
 // rows then columns of a single row) gives way to the in-place one. False when FFTW
 // cannot plan the size.
-enum class HalfSpectrumRoute { Quicker, InPlace, RowsThenColumns, HalfLengthRows };
+enum class HalfSpectrumRoute { Quicker, InPlace, RowsThenColumns, HalfLengthRows, HalfLengthRowsColumnBlocks };
 bool RealToHalfSpectrum(float* in, int width, int height, float* half,
                         HalfSpectrumRoute route = HalfSpectrumRoute::Quicker);
+// The route timing chose for this shape and these buffers' alignments; Quicker while
+// none has been chosen (benchmarks).
+HalfSpectrumRoute ChosenHalfSpectrumRoute(int width, int height, const float* in, const float* half);
 // Its inverse: the compact half spectrum to height x width real values, unnormalised.
 // The input is destroyed. Execute with fftwf_execute_dft_c2r.
 fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, float* out);

@@ -18,7 +18,10 @@
 // main) unless given --default_allocator; the peer always runs with the defaults.
 //
 // Every side-by-side row times one call with the same clock on both sides: inputs are
-// restored and results released outside the timing.
+// restored and results released outside the timing. A transform row first waits for
+// the background planning of its shape (a large shape starts on a stand-in plan), so
+// it times the plans a program gets from its second transform of that shape on;
+// bench/numeric/driver/RfftDriver.cpp times the loop as it comes, stand-ins included.
 //
 // The real-input rows compare TArray's transform of a real array (the half spectrum,
 // spread to the full layout and completed by symmetry) with scipy.fft.fft2 of the same
@@ -109,6 +112,7 @@ void TArrayComplexFFT(benchmark::State& state) {
   const std::vector<float> source = LcgValues(2 * static_cast<std::size_t>(n) * n);
   TArray a(n, n, kComplexArray, source.data());
   a.FFT();  // the plan is made (or read from wisdom) once, outside the timing
+  WaitForFFTPlanning();  // a large shape's measured plan, made in the background
   for (auto _ : state) {
     std::memcpy(a.data, source.data(), source.size() * sizeof(float));
     state.SetIterationTime(Seconds([&] { a.FFT(); }));
@@ -148,6 +152,7 @@ void TArrayRealFFT(benchmark::State& state) {
   std::optional<TArray> a;
   a.emplace(n, n, kRealArray, source.data());
   a->FFT();
+  WaitForFFTPlanning();
   if (!PeerAgrees(state, n, a->data, a->FloatCount())) return;
   for (auto _ : state) {
     a.emplace(n, n, kRealArray, source.data());
@@ -169,6 +174,7 @@ void TArrayHalfSpectrum(benchmark::State& state) {
     return half;
   };
   float* half = transform();
+  WaitForFFTPlanning();
   const bool agrees = PeerAgrees(state, n, half, floats);
   TArray::DeleteBuffer(half);
   if (!agrees) return;

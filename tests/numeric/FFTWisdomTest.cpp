@@ -5,11 +5,13 @@
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -163,7 +165,10 @@ TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
     int w, h;
     bool real;
   };
+  // A stand-in takes the columns of the half spectrum a block of 8 at a time: 520
+  // leaves 261 of them, the last block one column wide, over an odd height.
   const Case cases[] = {{"real power of two", 512, 512, true},
+                        {"real, columns not a whole number of blocks", 520, 509, true},
                         {"real, odd width", 601, 480, true},
                         {"complex", 600, 480, false}};
   struct Resume {
@@ -216,6 +221,24 @@ TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
     EXPECT_EQ(PendingFFTPlanning(), 0u);
   }
   EXPECT_TRUE(QFile::exists(path_));
+}
+
+// Transforms that keep coming, as from a loop over many images of one size, still
+// get their measured plans: the planning thread waits for a pause in the requests
+// only so long.
+TEST_F(FFTWisdom, AStreamOfTransformsDoesNotHoldItsMeasuringBack) {
+  const int w = 610, h = 470;  // FFTW's shape (not powers of two), planned by no other test
+  const std::vector<float> v = TestValues(2 * static_cast<std::size_t>(w) * h, 33u);
+  const std::size_t measured = MeasuredFFTPlanCount();
+  QElapsedTimer wall;
+  wall.start();
+  // A runaway guard only: measuring starts within 3 s of the stream.
+  while (MeasuredFFTPlanCount() == measured && wall.elapsed() < 60000) {
+    TArray a(w, h, kComplexArray, v.data());
+    a.FFT();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_GT(MeasuredFFTPlanCount(), measured) << "no plan measured while transforms kept coming";
 }
 
 // The shapes the two processes below plan.
@@ -316,6 +339,12 @@ TEST_F(FFTWisdom, ADamagedFileNeverReachesFFTWAndIsReplaced) {
   otherBuild.replace(otherBuild.lastIndexOf(version), version.size(), "fftw-3.3.8-sse2");
   QByteArray doublePrecision = genuine;
   doublePrecision.replace("fftwf_", "fftw_");
+  // Plans timed on another kind of processor, in a cache folder the two share.
+  QByteArray otherProcessor = genuine;
+  const qsizetype cpu = otherProcessor.lastIndexOf(" cpu:");
+  ASSERT_GT(cpu, 0) << genuine.toStdString();
+  const qsizetype cpuEnd = otherProcessor.indexOf(' ', cpu + 1);
+  otherProcessor.replace(cpu + 5, cpuEnd - cpu - 5, QByteArray(cpuEnd - cpu - 5, '0'));
 
   struct Case {
     const char* name;
@@ -328,6 +357,7 @@ TEST_F(FFTWisdom, ADamagedFileNeverReachesFFTWAndIsReplaced) {
       {"without its check line", genuine.left(genuine.indexOf("quarvel-fftw-wisdom "))},
       {"other FFTW build", Reseal(otherBuild)},
       {"double precision", Reseal(doublePrecision)},
+      {"measured on another processor", Reseal(otherProcessor)},
       {"empty", QByteArray()},
       {"random bytes", noise},
   };

@@ -397,7 +397,8 @@ TEST(RealToHalfSpectrum, EveryRouteGivesTheLeftColumnsOfTheComplexTransform) {
   const Shape shapes[] = {{192, 96}, {45, 33}, {1, 300}, {300, 1}, {200, 6}, {3, 70},
                           {513, 256}, {198, 7}, {2, 5}, {4, 3}, {10, 1}, {6, 2}};
   const HalfSpectrumRoute routes[] = {HalfSpectrumRoute::Quicker, HalfSpectrumRoute::InPlace,
-                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows};
+                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows,
+                                      HalfSpectrumRoute::HalfLengthRowsColumnBlocks};
   for (const Shape& s : shapes) {
     const std::size_t n = std::size_t(s.w) * s.h;
     const std::size_t first = std::size_t(s.w / 2 + 1);
@@ -438,7 +439,8 @@ TEST(RealToHalfSpectrum, PlaneWavesGiveTheirTwoPeaks) {
                         {130, 12, 1, 11}, {130, 12, 65, 6},   {6, 4, 2, 1},      {98, 1, 48, 0},
                         {4, 4, 1, 0},     {45, 9, 22, 4},  {256, 64, 128, 5}};
   const HalfSpectrumRoute routes[] = {HalfSpectrumRoute::Quicker, HalfSpectrumRoute::InPlace,
-                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows};
+                                      HalfSpectrumRoute::RowsThenColumns, HalfSpectrumRoute::HalfLengthRows,
+                                      HalfSpectrumRoute::HalfLengthRowsColumnBlocks};
   const double pi = 3.14159265358979323846, offset = 0.25;
   for (const Wave& t : waves) {
     const std::size_t n = std::size_t(t.w) * t.h, first = std::size_t(t.w / 2 + 1);
