@@ -319,38 +319,43 @@ bool setChemicalSymbolAndTag(TAtom* atom, const char* label) {
 
 int NumberAtomTypes(TAtom* atoms, long count) {
   if (!atoms || count < 1) return 0;
-  // One hash look-up per atom: a protein whose atoms each carry their own
-  // temperature factor has about as many types as atoms, and a search of the
-  // list of types made so far grows with the square of the chain.
-  struct Key {
-    const char* symbol;
-    double debyeWaller;
-    bool operator==(const Key& o) const { return symbol == o.symbol && debyeWaller == o.debyeWaller; }
+  // One look-up per atom in an open-addressed table: a protein whose atoms each
+  // carry their own temperature factor has about as many types as atoms, and a
+  // search of the list of types made so far grows with the square of the chain.
+  auto hashOf = [](const TAtom& atom) {
+    // 0.0 and -0.0 are equal factors and must hash alike.
+    const double d = atom.debyeWaller == 0.0 ? 0.0 : atom.debyeWaller;
+    std::uint64_t bits;
+    std::memcpy(&bits, &d, sizeof bits);
+    std::uint64_t h = bits ^ (reinterpret_cast<std::uintptr_t>(atom.symbol) * 0x9E3779B97F4A7C15ull);
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    return h;
   };
-  struct KeyHash {
-    std::size_t operator()(const Key& k) const {
-      // 0.0 and -0.0 are equal factors and must hash alike.
-      const double d = k.debyeWaller == 0.0 ? 0.0 : k.debyeWaller;
-      std::uint64_t bits;
-      std::memcpy(&bits, &d, sizeof bits);
-      return std::hash<std::uint64_t>()(bits ^ (reinterpret_cast<std::uintptr_t>(k.symbol) * 0x9E3779B97F4A7C15ull));
+  std::size_t capacity = 16;
+  while (capacity < 2 * static_cast<std::size_t>(count)) capacity *= 2;
+  // Per slot, the first atom of a type (plus one; 0 is a free slot) and its number.
+  std::vector<std::pair<long, int32_t>> table(capacity, {0, 0});
+  int32_t typeCount = 0;
+  auto number = [&](long i) -> int32_t {
+    const TAtom& atom = atoms[i];
+    // A NaN factor equals nothing, itself included: such an atom is a type of its own.
+    if (std::isnan(atom.debyeWaller)) return ++typeCount;
+    for (std::size_t at = hashOf(atom) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+      auto& slot = table[at];
+      if (slot.first == 0) {
+        slot = {i + 1, ++typeCount};
+        return typeCount;
+      }
+      const TAtom& first = atoms[slot.first - 1];
+      if (first.symbol == atom.symbol && first.debyeWaller == atom.debyeWaller) return slot.second;
     }
   };
-  std::unordered_map<Key, int32_t, KeyHash> types;
-  int32_t typeCount = 0;
-  auto number = [&](const TAtom& atom) -> int32_t {
-    const Key key{atom.symbol, atom.debyeWaller};
-    // A NaN factor equals nothing, itself included: such an atom is a type of its own.
-    if (std::isnan(key.debyeWaller)) return ++typeCount;
-    auto found = types.try_emplace(key, typeCount + 1);
-    if (found.second) ++typeCount;
-    return found.first->second;
-  };
-  atoms[0].atomType = number(atoms[0]);
+  atoms[0].atomType = number(0);
   for (long i = 1; i < count; ++i) {
-    TAtom& atom = atoms[i];
-    if (!atom.symbol) continue;
-    atom.atomType = number(atom);
+    if (!atoms[i].symbol) continue;
+    atoms[i].atomType = number(i);
   }
   return static_cast<int>(typeCount);
 }

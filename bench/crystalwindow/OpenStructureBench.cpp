@@ -31,6 +31,7 @@
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
+#include "formats/TStrandelDataRec.h"
 #include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
@@ -197,6 +198,51 @@ void OpenRealProtein(benchmark::State& state) {
   state.counters["atoms"] = 100000;
 }
 
+// The same road stage by stage (milliseconds per open, counters): the file
+// read, its conversion to the structure-file record, the crystal built from
+// it, the window made and shown, its first picture; closing is not on the road.
+void OpenRealProteinStages(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  ShowAndDelete(ReadProtein(path), path);
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  double read = 0, record = 0, crystal = 0, window = 0, picture = 0, close = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    auto* structure = new PDBStructure(path);
+    read += since(t);
+    {
+      PDBStructure copy(structure);
+      t = Clock::now();
+      TStrandelDataRec converted(&copy);
+      record += since(t);
+    }
+    t = Clock::now();
+    auto* built = new TCrystal(structure);
+    crystal += since(t);
+    t = Clock::now();
+    TWindow* made = MakeCrystalDocumentWindow(built, path);
+    made->show();
+    window += since(t);
+    t = Clock::now();
+    auto* w = qobject_cast<TCrystalWindow*>(made);
+    benchmark::DoNotOptimize(w->qImage().width());
+    picture += since(t);
+    w->crystal->modified = false;
+    t = Clock::now();
+    delete made;
+    close += since(t);
+    state.SetIterationTime(0);
+  }
+  const double n = 1e-3 * static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read / n;
+  state.counters["record_ms"] = record / n;
+  state.counters["crystal_ms"] = (crystal - record) / n;  // the crystal after its record
+  state.counters["window_ms"] = window / n;
+  state.counters["picture_ms"] = picture / n;
+  state.counters["close_ms"] = close / n;
+}
+
 // Qt's first paint of a bare window the size of the crystal window.
 double BareWindowSeconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -234,6 +280,7 @@ BENCHMARK(BM_ReadPdb)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOfProtein)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProtein)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
