@@ -14,6 +14,7 @@
 #include "core/ElementTables.h"
 #include "core/TAtom.h"
 #include "core/UserMessages.h"
+#include "formats/AtomTypeOrder.h"
 #include "formats/TextScan.h"
 
 QList<AtomData*> gAtomDataList;
@@ -317,7 +318,9 @@ bool setChemicalSymbolAndTag(TAtom* atom, const char* label) {
   return true;
 }
 
-int NumberAtomTypes(TAtom* atoms, long count) {
+int NumberAtomTypes(TAtom* atoms, long count) { return NumberAtomTypesInOrder(atoms, nullptr, count); }
+
+int NumberAtomTypesInOrder(TAtom* atoms, const long* order, long count) {
   if (!atoms || count < 1) return 0;
   // One look-up per atom in an open-addressed table: a protein whose atoms each
   // carry their own temperature factor has about as many types as atoms, and a
@@ -338,6 +341,7 @@ int NumberAtomTypes(TAtom* atoms, long count) {
   // Per slot, the first atom of a type (plus one; 0 is a free slot) and its number.
   std::vector<std::pair<long, int32_t>> table(capacity, {0, 0});
   int32_t typeCount = 0;
+  auto at = [order](long k) { return order ? order[k] : k; };
   auto number = [&](long i) -> int32_t {
     const TAtom& atom = atoms[i];
     // A NaN factor equals nothing, itself included: such an atom is a type of its own.
@@ -352,8 +356,9 @@ int NumberAtomTypes(TAtom* atoms, long count) {
       if (first.symbol == atom.symbol && first.debyeWaller == atom.debyeWaller) return slot.second;
     }
   };
-  atoms[0].atomType = number(0);
-  for (long i = 1; i < count; ++i) {
+  atoms[at(0)].atomType = number(at(0));
+  for (long k = 1; k < count; ++k) {
+    const long i = at(k);
     if (!atoms[i].symbol) continue;
     atoms[i].atomType = number(i);
   }
