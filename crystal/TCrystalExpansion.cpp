@@ -79,12 +79,32 @@ void SortAtomsByElementAndType(TAtom* atoms, long n) {
       SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
       return;
     }
-  std::vector<long> order(static_cast<size_t>(n));
-  std::iota(order.begin(), order.end(), 0L);
-  std::stable_sort(order.begin(), order.end(),
-                   [atoms](long p, long q) { return atoms[p].atomicNumber < atoms[q].atomicNumber; });
-  NumberAtomTypesInOrder(atoms, order.data(), n);
-  std::stable_sort(order.begin(), order.end(), [atoms](long p, long q) { return atoms[p].atomType < atoms[q].atomType; });
+  // Stable counting sorts over small whole keys: the atoms are read once each.
+  auto countingSort = [n](const std::vector<long>& from, const std::vector<int32_t>& key, int32_t largest) {
+    std::vector<long> start(static_cast<size_t>(largest) + 2, 0);
+    for (long i : from) ++start[static_cast<size_t>(key[static_cast<size_t>(i)]) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<long> to(static_cast<size_t>(n));
+    for (long i : from) to[static_cast<size_t>(start[static_cast<size_t>(key[static_cast<size_t>(i)])]++)] = i;
+    return to;
+  };
+  std::vector<int32_t> key(static_cast<size_t>(n));
+  int32_t lowest = 0, largest = 0;
+  for (long i = 0; i < n; ++i) {
+    key[static_cast<size_t>(i)] = atoms[i].atomicNumber;
+    lowest = std::min(lowest, key[static_cast<size_t>(i)]);
+    largest = std::max(largest, key[static_cast<size_t>(i)]);
+  }
+  std::vector<long> identity(static_cast<size_t>(n));
+  std::iota(identity.begin(), identity.end(), 0L);
+  if (lowest < 0) {
+    SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
+    return;
+  }
+  std::vector<long> order = countingSort(identity, key, largest);
+  const int types = NumberAtomTypesInOrder(atoms, order.data(), n);
+  for (long i = 0; i < n; ++i) key[static_cast<size_t>(i)] = atoms[i].atomType;
+  order = countingSort(order, key, types);
   PermuteAtoms(atoms, n, order);
 }
 

@@ -338,27 +338,32 @@ int NumberAtomTypesInOrder(TAtom* atoms, const long* order, long count) {
   };
   std::size_t capacity = 16;
   while (capacity < 2 * static_cast<std::size_t>(count)) capacity *= 2;
-  // Per slot, the first atom of a type (plus one; 0 is a free slot) and its number.
-  std::vector<std::pair<long, int32_t>> table(capacity, {0, 0});
+  // Per slot, the element and factor of a type and its number (0: a free slot);
+  // kept in the slot, so a probe reads no atom.
+  struct Slot {
+    const char* symbol;
+    double debyeWaller;
+    int32_t type;
+  };
+  std::vector<Slot> table(capacity, Slot{nullptr, 0.0, 0});
   int32_t typeCount = 0;
-  auto at = [order](long k) { return order ? order[k] : k; };
+  auto nth = [order](long k) { return order ? order[k] : k; };
   auto number = [&](long i) -> int32_t {
     const TAtom& atom = atoms[i];
     // A NaN factor equals nothing, itself included: such an atom is a type of its own.
     if (std::isnan(atom.debyeWaller)) return ++typeCount;
     for (std::size_t at = hashOf(atom) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-      auto& slot = table[at];
-      if (slot.first == 0) {
-        slot = {i + 1, ++typeCount};
+      Slot& slot = table[at];
+      if (slot.type == 0) {
+        slot = {atom.symbol, atom.debyeWaller, ++typeCount};
         return typeCount;
       }
-      const TAtom& first = atoms[slot.first - 1];
-      if (first.symbol == atom.symbol && first.debyeWaller == atom.debyeWaller) return slot.second;
+      if (slot.symbol == atom.symbol && slot.debyeWaller == atom.debyeWaller) return slot.type;
     }
   };
-  atoms[at(0)].atomType = number(at(0));
+  atoms[nth(0)].atomType = number(nth(0));
   for (long k = 1; k < count; ++k) {
-    const long i = at(k);
+    const long i = nth(k);
     if (!atoms[i].symbol) continue;
     atoms[i].atomType = number(i);
   }
