@@ -13,6 +13,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <iterator>
 #include <unordered_map>
 #include <memory>
 #include <mutex>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "core/LargeArrayAllocator.h"
+#include "core/Parts.h"
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
 #include "crystal/ScreenBondCache.h"
@@ -261,12 +264,21 @@ struct BondSearch {
   LargeVector<Candidate> candidates;
   std::vector<Nearest> nearest;
 
+  // What the search reads of the atoms and the object, gathered first: the
+  // atoms that take part, their elements and places, the cell's shifts.
+  LargeVector<double> xyz;
+  float largestRadius = 0;
+  bool present[kElementRows] = {};
+  double shiftXYZ[27][3] = {};
+
   void Run(TCrystalObject& object, const TAtom* atoms, int count) {
+    Gather(object, atoms, count);
+    Search();
+  }
+
+  void Gather(TCrystalObject& object, const TAtom* atoms, int count) {
     members.reserve(count);
-    float largestRadius = 0;
-    LargeVector<double> xyz;
     xyz.reserve(3 * static_cast<size_t>(count));
-    bool present[kElementRows] = {};
     for (int i = 0; i < count; ++i) {
       const TAtom& a = atoms[i];
       if (!(a.occupancy > 0) || a.drawingState == kDrawHidden || a.drawingState == kDrawCut || a.atomicNumber <= 0) continue;
@@ -286,6 +298,29 @@ struct BondSearch {
       largestRadius = std::max(largestRadius, BondRadius(z));
       present[Row(z)] = true;
     }
+    // Cartesian images of the 27 cell shifts.
+    TVector origin(0, 0, 0, 0);
+    object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
+    for (int s = 0; s < 27; ++s) {
+      TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
+      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+      shiftXYZ[s][0] = v.x - origin.x;
+      shiftXYZ[s][1] = v.y - origin.y;
+      shiftXYZ[s][2] = v.z - origin.z;
+    }
+
+  }
+
+  // Equal gathered inputs give equal candidates and bonds.
+  bool SameInputs(const BondSearch& o) const {
+    return members == o.members && elements == o.elements && hasOxygen == o.hasOxygen &&
+           hasSilicon == o.hasSilicon && hasMetal == o.hasMetal && largestRadius == o.largestRadius &&
+           xyz.size() == o.xyz.size() && std::memcmp(xyz.data(), o.xyz.data(), xyz.size() * sizeof(double)) == 0 &&
+           std::memcmp(present, o.present, sizeof present) == 0 &&
+           std::memcmp(shiftXYZ, o.shiftXYZ, sizeof shiftXYZ) == 0;
+  }
+
+  void Search() {
     const int m = static_cast<int>(members.size());
     if (m == 0) return;
 
@@ -300,18 +335,6 @@ struct BondSearch {
         float f = (zi == kH || zj == kH) ? 1.35f : ((zi == kO || zj == kO) ? 1.55f : 1.45f);
         limits[zi * kElementRows + zj] = std::min(4.0f, (BondRadius(zi) + BondRadius(zj)) * f);
       }
-
-    // Cartesian images of the 27 cell shifts.
-    TVector origin(0, 0, 0, 0);
-    object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
-    double shiftXYZ[27][3];
-    for (int s = 0; s < 27; ++s) {
-      TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
-      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-      shiftXYZ[s][0] = v.x - origin.x;
-      shiftXYZ[s][1] = v.y - origin.y;
-      shiftXYZ[s][2] = v.z - origin.z;
-    }
 
     // Cells at least one cut-off wide over the atoms' box (wider where the box
     // would need more than about two cells per atom), the atoms sorted by cell.
@@ -392,63 +415,85 @@ struct BondSearch {
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
+    // The atoms in consecutive parts, one per core: each part its own
+    // candidates (joined in part order, as one pass would list them) and its
+    // own nearest distances (joined by their minimum).
+    const int parts = PartsFor(m, 20000);
+    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts - 1));
+    std::vector<std::vector<Nearest>> partNearest(static_cast<size_t>(parts - 1));
     nearest.assign(m, Nearest());
-    candidates.reserve(static_cast<size_t>(m) * 8);  // ordinary matter: a few partners per atom
-    struct Partner {
-      int q;
-      int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
-      float d;
-      int16_t z;
-    };
-    std::vector<Partner> local;
-    for (int p = 0; p < m; ++p) {
-      if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
-      const int zp = elements[p];
-      const float* limitRow = &limits[Row(zp) * kElementRows];
-      local.clear();
-      for (int s = 0; s < 27; ++s) {
-        const double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1],
-                     qz = xyz[3 * p + 2] - shiftXYZ[s][2];
-        if (qx + cutoff < lo[0] || qx - cutoff > hi[0] || qy + cutoff < lo[1] || qy - cutoff > hi[1] ||
-            qz + cutoff < lo[2] || qz - cutoff > hi[2])
-          continue;
-        const int i0 = binOf(qx - cutoff, 0), i1 = binOf(qx + cutoff, 0);
-        const int j0 = binOf(qy - cutoff, 1), j1 = binOf(qy + cutoff, 1);
-        const int k0 = binOf(qz - cutoff, 2), k1 = binOf(qz + cutoff, 2);
-        for (int k = k0; k <= k1; ++k)
-          for (int j = j0; j <= j1; ++j) {
-            const int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
-            const Site* end = sites.data() + cellStart[row + i1 + 1];
-            for (const Site* q = sites.data() + cellStart[row + i0]; q < end; ++q) {
-              if (q->member < p || (q->member == p && s == 13)) continue;
-              const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
-              const double d2 = dx * dx + dy * dy + dz * dz;
-              if (d2 > cutoff2) continue;
-              const float limit = limitRow[Row(q->atomicNumber)];
-              const float d = static_cast<float>(std::sqrt(d2));
-              if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
-              local.push_back({q->member, s, d, q->atomicNumber});
+    RunParts(parts, [&](int part) {
+      LargeVector<Candidate>& found = part == 0 ? candidates : partCandidates[static_cast<size_t>(part - 1)];
+      std::vector<Nearest>& near = part == 0 ? nearest : partNearest[static_cast<size_t>(part - 1)];
+      if (part > 0) near.assign(m, Nearest());
+      const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
+      // Ordinary matter: a few partners per atom.
+      found.reserve(static_cast<size_t>(part == 0 ? m : last - first) * 8);
+      struct Partner {
+        int q;
+        int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
+        float d;
+        int16_t z;
+      };
+      std::vector<Partner> local;
+      for (int p = first; p < last; ++p) {
+        if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
+        const int zp = elements[p];
+        const float* limitRow = &limits[Row(zp) * kElementRows];
+        local.clear();
+        for (int s = 0; s < 27; ++s) {
+          const double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1],
+                       qz = xyz[3 * p + 2] - shiftXYZ[s][2];
+          if (qx + cutoff < lo[0] || qx - cutoff > hi[0] || qy + cutoff < lo[1] || qy - cutoff > hi[1] ||
+              qz + cutoff < lo[2] || qz - cutoff > hi[2])
+            continue;
+          const int i0 = binOf(qx - cutoff, 0), i1 = binOf(qx + cutoff, 0);
+          const int j0 = binOf(qy - cutoff, 1), j1 = binOf(qy + cutoff, 1);
+          const int k0 = binOf(qz - cutoff, 2), k1 = binOf(qz + cutoff, 2);
+          for (int k = k0; k <= k1; ++k)
+            for (int j = j0; j <= j1; ++j) {
+              const int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
+              const Site* end = sites.data() + cellStart[row + i1 + 1];
+              for (const Site* q = sites.data() + cellStart[row + i0]; q < end; ++q) {
+                if (q->member < p || (q->member == p && s == 13)) continue;
+                const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
+                const double d2 = dx * dx + dy * dy + dz * dz;
+                if (d2 > cutoff2) continue;
+                const float limit = limitRow[Row(q->atomicNumber)];
+                const float d = static_cast<float>(std::sqrt(d2));
+                if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
+                local.push_back({q->member, s, d, q->atomicNumber});
+              }
             }
-          }
-      }
-      // The enumeration order of the pairs: partner first, then the shift.
-      for (size_t k = 1; k < local.size(); ++k) {
-        const Partner moving = local[k];
-        size_t l = k;
-        for (; l > 0 && (local[l - 1].q > moving.q || (local[l - 1].q == moving.q && local[l - 1].shift > moving.shift)); --l)
-          local[l] = local[l - 1];
-        local[l] = moving;
-      }
-      Nearest& own = nearest[p];
-      for (const Partner& partner : local) {
-        candidates.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
-        Nearest& other = nearest[partner.q];
-        own.any = std::min(own.any, partner.d);
-        other.any = std::min(other.any, partner.d);
-        if (zp != kH && partner.z != kH) {
-          own.heavy = std::min(own.heavy, partner.d);
-          other.heavy = std::min(other.heavy, partner.d);
         }
+        // The enumeration order of the pairs: partner first, then the shift.
+        for (size_t k = 1; k < local.size(); ++k) {
+          const Partner moving = local[k];
+          size_t l = k;
+          for (; l > 0 && (local[l - 1].q > moving.q || (local[l - 1].q == moving.q && local[l - 1].shift > moving.shift)); --l)
+            local[l] = local[l - 1];
+          local[l] = moving;
+        }
+        Nearest& own = near[p];
+        for (const Partner& partner : local) {
+          found.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
+          Nearest& other = near[partner.q];
+          own.any = std::min(own.any, partner.d);
+          other.any = std::min(other.any, partner.d);
+          if (zp != kH && partner.z != kH) {
+            own.heavy = std::min(own.heavy, partner.d);
+            other.heavy = std::min(other.heavy, partner.d);
+          }
+        }
+      }
+    });
+    for (int part = 1; part < parts; ++part) {
+      const LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part - 1)];
+      candidates.insert(candidates.end(), found.begin(), found.end());
+      const std::vector<Nearest>& near = partNearest[static_cast<size_t>(part - 1)];
+      for (int p = 0; p < m; ++p) {
+        nearest[p].any = std::min(nearest[p].any, near[p].any);
+        nearest[p].heavy = std::min(nearest[p].heavy, near[p].heavy);
       }
     }
   }
@@ -465,11 +510,12 @@ long CountBondCandidates(TCrystalObject& object, const TAtom* atoms, int count) 
   return static_cast<long>(search.candidates.size());
 }
 
-QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
+namespace {
+
+// The bond definitions from a search that has gathered its atoms.
+QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   QList<TBondData> result;
-  if (!atoms || count < 1) return result;
-  BondSearch search;
-  search.Run(*this, atoms, count);
+  search.Search();
   if (search.members.empty()) return result;
   LargeVector<Candidate>& candidates = search.candidates;
   const bool hasOxygen = search.hasOxygen, hasMetal = search.hasMetal, hasSilicon = search.hasSilicon;
@@ -549,7 +595,7 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   for (const PairGroup& g : groups) {
     TBondData bond;
     bond.draw = true;
-    bond.thickness = mBondThickness;
+    bond.thickness = thickness;
     bond.firstElement = static_cast<short>(g.larger);
     bond.secondElement = static_cast<short>(g.smaller);
     bond.maximumDistance = g.maximum * 1.05f;
@@ -570,6 +616,87 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
   }
   for (const TBondData& bond : definitions) result.append(bond);
   return result;
+}
+
+// Perceptions started ahead of their use, by object: the inputs gathered when
+// they started and the definitions to come.
+struct Started {
+  std::unique_ptr<BondSearch> inputs;
+  std::future<QList<TBondData>> bonds;
+  float thickness = 0;
+};
+
+std::unordered_map<const TCrystalObject*, Started>& StartedTable() {
+  static std::unordered_map<const TCrystalObject*, Started> table;
+  return table;
+}
+std::mutex& StartedLock() {
+  static std::mutex lock;
+  return lock;
+}
+
+// The object's started perception, taken out of the table (none: no inputs).
+Started TakeOut(const TCrystalObject* object) {
+  std::lock_guard<std::mutex> hold(StartedLock());
+  Started started;
+  auto found = StartedTable().find(object);
+  if (found == StartedTable().end()) return started;
+  started = std::move(found->second);
+  StartedTable().erase(found);
+  return started;
+}
+
+}  // namespace
+
+QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
+  if (!atoms || count < 1) return {};
+  BondSearch search;
+  search.Gather(*this, atoms, count);
+  return BondsFrom(search, mBondThickness);
+}
+
+void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) {
+  DropStartedBonds(&object);
+  if (!atoms || count < 1) return;
+  auto inputs = std::make_unique<BondSearch>();
+  inputs->Gather(object, atoms, count);
+  // The search works on a copy of the gathered inputs, so the ones kept for the
+  // comparison stay as they were gathered.
+  auto working = std::make_shared<BondSearch>();
+  working->members = inputs->members;
+  working->elements = inputs->elements;
+  working->hasOxygen = inputs->hasOxygen, working->hasSilicon = inputs->hasSilicon, working->hasMetal = inputs->hasMetal;
+  working->xyz = inputs->xyz;
+  working->largestRadius = inputs->largestRadius;
+  std::copy(std::begin(inputs->present), std::end(inputs->present), std::begin(working->present));
+  std::memcpy(working->shiftXYZ, inputs->shiftXYZ, sizeof working->shiftXYZ);
+  const float thickness = object.mBondThickness;
+  Started started;
+  try {
+    started.bonds = std::async(std::launch::async, [working, thickness] { return BondsFrom(*working, thickness); });
+  } catch (...) {
+    return;  // no thread to be had: the perception runs when it is asked for
+  }
+  started.inputs = std::move(inputs);
+  started.thickness = thickness;
+  std::lock_guard<std::mutex> hold(StartedLock());
+  StartedTable()[&object] = std::move(started);
+}
+
+bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QList<TBondData>& bonds) {
+  Started started = TakeOut(&object);
+  if (!started.inputs || !atoms || count < 1) return false;
+  // Only when the atoms and the cell are still what the started search gathered.
+  BondSearch now;
+  now.Gather(object, atoms, count);
+  if (!now.SameInputs(*started.inputs) || started.thickness != object.mBondThickness) return false;
+  bonds = started.bonds.get();
+  return true;
+}
+
+void DropStartedBonds(const TCrystalObject* object) {
+  Started started = TakeOut(object);
+  if (started.bonds.valid()) started.bonds.wait();
 }
 
 // The bonded pairs of the screen atoms depend on the atoms' cell positions,
@@ -677,6 +804,8 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   }
   uint64_t h = static_cast<uint64_t>(n);
   for (int serial = 0; serial < n; ++serial) {
+    // By serial the atoms lie all over their array: fetch the one a few on.
+    if (serial + 8 < n) __builtin_prefetch(&atoms[where[static_cast<size_t>(serial) + 8]].atom);
     const SAtom& s = atoms[where[static_cast<size_t>(serial)]];
     const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
     const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
@@ -791,24 +920,33 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   }
   // The pairs are found first and visited afterwards, so that a visit
   // cannot disturb what is kept.
-  std::vector<screenbonds::Pair> found;
-  for (int p = 0; p < m; ++p) {
-    const SAtom& si = screenAtoms[members[p]];
-    grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], radius, [&](int q) {
-      if (members[q] >= members[p]) return;  // each pair once: i after k
-      const SAtom& sk = screenAtoms[members[q]];
-      double dx = xyz[3 * q] - xyz[3 * p], dy = xyz[3 * q + 1] - xyz[3 * p + 1], dz = xyz[3 * q + 2] - xyz[3 * p + 2];
-      float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-      for (size_t b = 0; b < drawn.size(); ++b) {
-        const TBondData& bond = drawn[b];
-        if (!bond.Joins(si.atom.atomicNumber, sk.atom.atomicNumber)) continue;
-        if (bond.minimumDistance * 0.995f <= d && d <= bond.maximumDistance * 1.005f) {
-          found.push_back({members[p], members[q], static_cast<int32_t>(b)});
-          break;
+  // In consecutive parts of the atoms, one per core, joined in part order.
+  const int parts = PartsFor(m, 20000);
+  std::vector<std::vector<screenbonds::Pair>> partFound(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    std::vector<screenbonds::Pair>& out = partFound[static_cast<size_t>(part)];
+    const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
+    for (int p = first; p < last; ++p) {
+      const SAtom& si = screenAtoms[members[p]];
+      grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], radius, [&](int q) {
+        if (members[q] >= members[p]) return;  // each pair once: i after k
+        const SAtom& sk = screenAtoms[members[q]];
+        double dx = xyz[3 * q] - xyz[3 * p], dy = xyz[3 * q + 1] - xyz[3 * p + 1], dz = xyz[3 * q + 2] - xyz[3 * p + 2];
+        float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+        for (size_t b = 0; b < drawn.size(); ++b) {
+          const TBondData& bond = drawn[b];
+          if (!bond.Joins(si.atom.atomicNumber, sk.atom.atomicNumber)) continue;
+          if (bond.minimumDistance * 0.995f <= d && d <= bond.maximumDistance * 1.005f) {
+            out.push_back({members[p], members[q], static_cast<int32_t>(b)});
+            break;
+          }
         }
-      }
-    });
-  }
+      });
+    }
+  });
+  std::vector<screenbonds::Pair> found = std::move(partFound[0]);
+  for (int part = 1; part < parts; ++part)
+    found.insert(found.end(), partFound[static_cast<size_t>(part)].begin(), partFound[static_cast<size_t>(part)].end());
   const long pairs = static_cast<long>(found.size());
   if (numbered) {
     auto made = std::make_shared<screenbonds::Pairs>();

@@ -3,8 +3,20 @@
 // tools: the number of pairs it weighs as bonds (an atom with each periodic image
 // of another, or of itself, closer than the pair's limit). The bond definitions
 // come from TCrystalObject::createBonds.
+#include <QList>
+
 #include "core/TAtom.h"
+#include "crystal/TBondList.h"
 
 class TCrystalObject;
+
+// A large structure's bond definitions, started on a thread of their own while
+// the window is made: the atoms' places and elements and the cell are read now;
+// TakeStartedBonds hands the definitions over (true) when the same reading of the
+// atoms then still gives the same inputs, so they are what createBonds would
+// give. DropStartedBonds forgets them (waiting for the thread).
+void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count);
+bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QList<TBondData>& bonds);
+void DropStartedBonds(const TCrystalObject* object);
 
 long CountBondCandidates(TCrystalObject& object, const TAtom* atoms, int count);

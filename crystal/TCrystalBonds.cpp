@@ -5,13 +5,15 @@
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "crystal/BondPerception.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
 
 void TCrystal::CreateBonds() {
   if (bondsCreated) return;
   bondList.DeleteAllBonds();
-  QList<TBondData> found = createBonds(viewAtoms.get(), numAtoms);
+  QList<TBondData> found;
+  if (!TakeStartedBonds(*this, viewAtoms.get(), numAtoms, found)) found = createBonds(viewAtoms.get(), numAtoms);
   for (const TBondData& bond : found) bondList.AddBond(new TBondData(bond));
   bondsCreated = true;
 }

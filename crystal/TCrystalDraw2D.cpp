@@ -203,8 +203,15 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   CornerIndex corners;
 
   const DepthLayer* layer = ShownLayer();
+  const int records = ViewAtomCount();
   for (int i = 0; i < screenAtomCount; ++i) {
     SAtom& s = screenAtoms[i];
+    // The records are met in depth order, all over their array: the one needed
+    // a few atoms on is fetched while this one is drawn.
+    if (viewAtoms && i + 16 < screenAtomCount) {
+      const int ahead = screenAtoms[i + 16].viewIndex;
+      if (ahead >= 0 && ahead < records) __builtin_prefetch(&viewAtoms[ahead]);
+    }
     if (!IsDrawable(s)) continue;
     bool inside = true;
     if (layer) {

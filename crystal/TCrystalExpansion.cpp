@@ -9,18 +9,22 @@
 #include <cstring>
 #include <numeric>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/TCoordinationShape.h"
 #include "core/Numerics.h"
+#include "core/Parts.h"
 #include "core/TCoordinateMapper.h"
 #include "core/TPlane.h"
 #include "core/UserMessages.h"
 #include "core/TObjectWindow.h"
 #include "core/SpatialGrid.h"
 #include "crystal/ScreenBondCache.h"
+#include "crystal/AtomOrder.h"
 #include "crystal/TCrystal.h"
 #include "formats/AtomData.h"
+#include "formats/AtomTypeOrder.h"
 
 namespace {
 
@@ -28,14 +32,28 @@ namespace {
 // polyhedra travel with their atoms.
 void PermuteAtoms(TAtom* atoms, long n, const std::vector<long>& order) {
   if (n < 2) return;
-  std::vector<TAtom> moved(static_cast<size_t>(n));
-  for (long k = 0; k < n; ++k) {
-    moved[k] = atoms[order[k]];
-    moved[k].coordinationShape = std::move(atoms[order[k]].coordinationShape);
-  }
-  for (long k = 0; k < n; ++k) {
-    atoms[k] = moved[k];
-    atoms[k].coordinationShape = std::move(moved[k].coordinationShape);
+  // Along the cycles of the permutation: each atom is copied once, through one
+  // held atom per cycle.
+  std::vector<char> done(static_cast<size_t>(n), 0);
+  auto take = [](TAtom& to, TAtom& from) {
+    to = from;
+    to.coordinationShape = std::move(from.coordinationShape);
+  };
+  for (long start = 0; start < n; ++start) {
+    if (done[start] || order[start] == start) continue;
+    TAtom held;
+    take(held, atoms[start]);
+    long i = start;
+    while (true) {
+      done[i] = 1;
+      const long from = order[i];
+      if (from == start) {
+        take(atoms[i], held);
+        break;
+      }
+      take(atoms[i], atoms[from]);
+      i = from;
+    }
   }
 }
 
@@ -52,6 +70,43 @@ void SortAtomsBy(TAtom* atoms, long n, Key key) {
 }
 
 }  // namespace
+
+void SortAtomsByElementAndType(TAtom* atoms, long n) {
+  if (!atoms || n < 2) return;
+  for (long k = 1; k < n; ++k)
+    if (!atoms[k].symbol) {
+      // An atom without an element keeps its old type: the long way round.
+      SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
+      return;
+    }
+  // Stable counting sorts over small whole keys: the atoms are read once each.
+  auto countingSort = [n](const std::vector<long>& from, const std::vector<int32_t>& key, int32_t largest) {
+    std::vector<long> start(static_cast<size_t>(largest) + 2, 0);
+    for (long i : from) ++start[static_cast<size_t>(key[static_cast<size_t>(i)]) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<long> to(static_cast<size_t>(n));
+    for (long i : from) to[static_cast<size_t>(start[static_cast<size_t>(key[static_cast<size_t>(i)])]++)] = i;
+    return to;
+  };
+  std::vector<int32_t> key(static_cast<size_t>(n));
+  int32_t lowest = 0, largest = 0;
+  for (long i = 0; i < n; ++i) {
+    key[static_cast<size_t>(i)] = atoms[i].atomicNumber;
+    lowest = std::min(lowest, key[static_cast<size_t>(i)]);
+    largest = std::max(largest, key[static_cast<size_t>(i)]);
+  }
+  std::vector<long> identity(static_cast<size_t>(n));
+  std::iota(identity.begin(), identity.end(), 0L);
+  if (lowest < 0) {
+    SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
+    return;
+  }
+  std::vector<long> order = countingSort(identity, key, largest);
+  const int types = NumberAtomTypesInOrder(atoms, order.data(), n);
+  for (long i = 0; i < n; ++i) key[static_cast<size_t>(i)] = atoms[i].atomType;
+  order = countingSort(order, key, types);
+  PermuteAtoms(atoms, n, order);
+}
 
 // ---- basis
 
@@ -158,29 +213,46 @@ void TCrystal::UpdateViewAtoms() {
   const float v20 = float(V(2, 0)), v21 = float(V(2, 1)), v22 = float(V(2, 2));
   const float ox = float(viewOrigin.x), oy = float(viewOrigin.y), oz = float(V(2, 3));
   const int H = displayRect.bottom() - displayRect.top() + 1;
-  float lowest = 1e10f, highest = -1e10f;
-  for (int i = 0; i < screenAtomCount && screenAtoms; ++i) {
-    SAtom& atom = screenAtoms[i];
-    float x = float(atom.atom.x), y = float(atom.atom.y), z = float(atom.atom.z);
-    float vx = v00 * x + v01 * y + v02 * z;
-    float vy = v10 * x + v11 * y + v12 * z;
-    float vz = v20 * x + v21 * y + v22 * z;
-    atom.viewX = vx;
-    atom.viewY = vy;
-    atom.viewZ = vz;
-    int sx = inear(s * vx + ox);
-    int sy = displayMode == 1 ? inear(s * vy + oy) : inear(float(H) - (s * vy + oy));
-    int sz = displayMode == 1 ? inear(s * vz) : inear(s * vz + oz);
-    atom.screenX = static_cast<int16_t>(sx);
-    atom.screenY = static_cast<int16_t>(sy);
-    atom.screenDepth = static_cast<int16_t>(sz);
-    atom.screenRadius = inear(atomSizeFactor * s * float(atom.atom.radius));
-    if (viewAtoms && atom.viewIndex >= 0 && atom.viewIndex < numAtoms) {
-      atom.atom.drawingState = viewAtoms[atom.viewIndex].drawingState;
+  // A large view in consecutive parts, one per core; each finds its own depth range.
+  const int count = screenAtoms ? screenAtomCount : 0;
+  const int parts = PartsFor(count, 20000);
+  float lows[2] = {1e10f, 1e10f}, highs[2] = {-1e10f, -1e10f};
+  RunParts(std::min(parts, 2), [&](int part) {
+    float lowest = 1e10f, highest = -1e10f;
+    const int first = static_cast<int>(PartBegin(count, std::min(parts, 2), part));
+    const int last = static_cast<int>(PartBegin(count, std::min(parts, 2), part + 1));
+    for (int i = first; i < last; ++i) {
+      SAtom& atom = screenAtoms[i];
+      // The view atoms are met in depth order, all over their array: the one
+      // needed a few atoms on is fetched while this one is worked out.
+      if (viewAtoms && i + 16 < last) {
+        const int ahead = screenAtoms[i + 16].viewIndex;
+        if (ahead >= 0 && ahead < numAtoms) __builtin_prefetch(&viewAtoms[ahead].drawingState);
+      }
+      float x = float(atom.atom.x), y = float(atom.atom.y), z = float(atom.atom.z);
+      float vx = v00 * x + v01 * y + v02 * z;
+      float vy = v10 * x + v11 * y + v12 * z;
+      float vz = v20 * x + v21 * y + v22 * z;
+      atom.viewX = vx;
+      atom.viewY = vy;
+      atom.viewZ = vz;
+      int sx = inear(s * vx + ox);
+      int sy = displayMode == 1 ? inear(s * vy + oy) : inear(float(H) - (s * vy + oy));
+      int sz = displayMode == 1 ? inear(s * vz) : inear(s * vz + oz);
+      atom.screenX = static_cast<int16_t>(sx);
+      atom.screenY = static_cast<int16_t>(sy);
+      atom.screenDepth = static_cast<int16_t>(sz);
+      atom.screenRadius = inear(atomSizeFactor * s * float(atom.atom.radius));
+      if (viewAtoms && atom.viewIndex >= 0 && atom.viewIndex < numAtoms) {
+        atom.atom.drawingState = viewAtoms[atom.viewIndex].drawingState;
+      }
+      lowest = std::min(lowest, float(atom.screenDepth));
+      highest = std::max(highest, float(atom.screenDepth));
     }
-    lowest = std::min(lowest, float(atom.screenDepth));
-    highest = std::max(highest, float(atom.screenDepth));
-  }
+    lows[part] = lowest;
+    highs[part] = highest;
+  });
+  const float lowest = std::min(lows[0], lows[1]), highest = std::max(highs[0], highs[1]);
   if (screenAtomCount > 0 && screenAtoms) {
     float w = highest - lowest;
     depthRange[0] = lowest - 0.01f * w;

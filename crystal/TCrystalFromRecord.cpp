@@ -16,8 +16,11 @@
 
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
+#include "core/Parts.h"
 #include "core/TFile.h"
 #include "core/UserMessages.h"
+#include "crystal/AtomOrder.h"
+#include "crystal/BondPerception.h"
 #include "crystal/ReadPdbCrystal.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TMicroscope.h"
@@ -31,6 +34,8 @@
 namespace {
 
 constexpr long kMostBondedBasisAtoms = 99;
+// From this many atoms on, a deposited entry's bonds are perceived ahead.
+constexpr int kBondsAheadAtoms = 20000;
 
 }  // namespace
 
@@ -45,7 +50,7 @@ void TCrystal::StartFromNothing() {
 void TCrystal::CompleteFromSource(int variant) {
   // Typing: by element first, or in the order of the source.
   if (basisAtoms && numBasisAtoms > 0) {
-    if (!(variant & kTypeInSourceOrder)) SortAtomsByElement();
+    if (!(variant & kTypeInSourceOrder)) SortAtomsByElementAndType(basisAtoms.get(), numBasisAtoms);
     SetAtomTypes();
     if (!(variant & kTypeInSourceOrder)) SortAtomsByType();
   }
@@ -104,6 +109,10 @@ void TCrystal::CompleteFromSource(int variant) {
   unitCellClickState = 0;
   recipLattice.reset();
   if (!(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms) CreateBonds();
+  // A large deposited entry shows its bonds in its first picture: their
+  // perception starts now on another core, while the window is made.
+  else if (!(variant & kNoBonds) && asDeposited && numAtoms >= kBondsAheadAtoms && UsableCores() >= 2)
+    StartBondPerception(*this, viewAtoms.get(), numAtoms);
 }
 
 TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() { BuildFromRecord(record, false); }

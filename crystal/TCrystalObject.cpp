@@ -15,6 +15,7 @@
 #include "core/TCoordinationShape.h"
 #include "core/TShape.h"
 #include "core/UserMessages.h"
+#include "crystal/BondPerception.h"
 #include "crystal/ScreenBondCache.h"
 
 float TCrystalObject::mBondThickness = 0.25f;
@@ -111,6 +112,7 @@ void TCrystalObject::FreeLayerList() {
 
 TCrystalObject::~TCrystalObject() {
   screenbonds::Drop(this);
+  DropStartedBonds(this);
   FreeLayerList();  // freed whether or not a window is set, so nothing leaks
   viewAtoms.reset();
   screenAtoms.reset();

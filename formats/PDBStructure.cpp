@@ -632,18 +632,18 @@ void PDBStructure::cellBasis(double* ax, double* bx, double* by, double* cx, dou
   *cz = cellC * std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg) / sg;
 }
 
+PDBFractionalFrame PDBStructure::fractionalFrame() const {
+  PDBFractionalFrame frame;
+  frame.valid = cellValid;
+  if (!cellValid) return frame;
+  cellBasis(&frame.ax, &frame.bx, &frame.by, &frame.cx, &frame.cy, &frame.cz);
+  frame.shift = originShift;
+  return frame;
+}
+
 void PDBStructure::pdbToFractionalCoordinates(double x, double y, double z, double& fx, double& fy,
                                               double& fz) const {
-  fx = fy = fz = 0;
-  if (!cellValid) return;
-  double ax, bx, by, cx, cy, cz;
-  cellBasis(&ax, &bx, &by, &cx, &cy, &cz);
-  x += originShift.x;
-  y += originShift.y;
-  z += originShift.z;
-  if (std::fabs(cz) > 1e-12) fz = z / cz;
-  if (std::fabs(by) > 1e-12) fy = (y - cy * fz) / by;
-  if (std::fabs(ax) > 1e-12) fx = (x - bx * fy - cx * fz) / ax;
+  fractionalFrame().toFractional(x, y, z, fx, fy, fz);
 }
 
 void PDBStructure::fractionalToPDBCoordinates(double fx, double fy, double fz, double& x, double& y,

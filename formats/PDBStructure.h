@@ -15,6 +15,8 @@
 #include <QList>
 #include <QString>
 
+#include <cmath>
+
 enum PDBRecordKind : int {
   PDBOther = 0,
   PDBAtom = 1,  // ATOM or HETATM
@@ -81,6 +83,24 @@ struct PDBVector3 {
   double x = 0, y = 0, z = 0;
 };
 
+// The cell basis and origin shift of a structure, worked out once for the
+// conversion of many atoms.
+struct PDBFractionalFrame {
+  bool valid = false;
+  double ax = 0, bx = 0, by = 0, cx = 0, cy = 0, cz = 0;
+  PDBVector3 shift;
+  void toFractional(double x, double y, double z, double& fx, double& fy, double& fz) const {
+    fx = fy = fz = 0;
+    if (!valid) return;
+    x += shift.x;
+    y += shift.y;
+    z += shift.z;
+    if (std::fabs(cz) > 1e-12) fz = z / cz;
+    if (std::fabs(by) > 1e-12) fy = (y - cy * fz) / by;
+    if (std::fabs(ax) > 1e-12) fx = (x - bx * fy - cx * fz) / ax;
+  }
+};
+
 class PDBStructure {
  public:
   QList<PDBRecordEntry> records;
@@ -131,6 +151,7 @@ class PDBStructure {
   void setBoundingSpace(double x, double y, double z);
   void cellBasis(double* ax, double* bx, double* by, double* cx, double* cy, double* cz) const;
   void pdbToFractionalCoordinates(double x, double y, double z, double& fx, double& fy, double& fz) const;
+  PDBFractionalFrame fractionalFrame() const;
   void fractionalToPDBCoordinates(double fx, double fy, double fz, double& x, double& y, double& z) const;
 
   // Writer.

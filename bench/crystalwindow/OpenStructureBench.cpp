@@ -9,6 +9,8 @@
 // amino acids), a temperature factor of its own on nearly every atom, and
 // water. Its peer row is gemmi reading the file (bench/formats/gemmi_read_peer.py,
 // processor seconds) plus Qt's first paint of a bare window of the same size.
+// OpenRealProtein/stages splits the road (file, record, crystal, window, first
+// picture); BM_RecordOfChain times the record of one chain by its length.
 //
 // Run from a Release build: QT_QPA_PLATFORM=offscreen bench_crystalwindow
 
@@ -31,6 +33,7 @@
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
+#include "formats/TStrandelDataRec.h"
 #include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
@@ -68,8 +71,8 @@ QString ProteinFile(int residues) {
 // A protein entry's shape: chains of residues on helices of 50 residues, each
 // residue its backbone and the side chain of one of ten amino acids, set out from
 // the helix; then water on a grid under the chains. About 10^5 atoms.
-QString RealProteinFile() {
-  const QString path = gDir->filePath(QStringLiteral("protein4x2700.pdb"));
+QString ProteinEntryFile(int chains, int length, bool water) {
+  const QString path = gDir->filePath(QStringLiteral("protein%1x%2%3.pdb").arg(chains).arg(length).arg(water ? "w" : ""));
   if (QFile::exists(path)) return path;
   struct Residue {
     const char* name;
@@ -103,7 +106,6 @@ QString RealProteinFile() {
                              serial++ % 100000, field.toLatin1().constData(), residue, chain, number % 10000, x, y, z,
                              1.0, b, element);
   };
-  const int chains = 4, length = 2700;
   int helix = 0;
   for (int k = 0; k < chains; ++k) {
     for (int r = 0; r < length; ++r) {
@@ -135,7 +137,7 @@ QString RealProteinFile() {
     ++helix;
   }
   // Water under the chains, 3.1 A apart, up to 10^5 atoms in all.
-  for (int i = 0; serial <= 100000; ++i) {
+  for (int i = 0; water && serial <= 100000; ++i) {
     const int layer = i / (100 * 100), row = (i / 100) % 100, column = i % 100;
     const double b = 20.0 + ((serial * 53) % 6000) / 100.0;
     atomLine("HETATM", "O", "HOH", 'W', i + 1, 3.1 * column + 2.0, 3.1 * row + 2.0, -4.0 - 3.1 * layer, b);
@@ -143,6 +145,8 @@ QString RealProteinFile() {
   out << "END\n";
   return path;
 }
+
+QString RealProteinFile() { return ProteinEntryFile(4, 2700, true); }
 
 TCrystal* ReadProtein(const QString& path) {
   auto structure = std::make_unique<PDBStructure>(path);
@@ -190,11 +194,75 @@ void OpenRealProtein(benchmark::State& state) {
   const QString path = RealProteinFile();
   ShowAndDelete(ReadProtein(path), path);  // fonts, palettes and the like, once
   for (auto _ : state) {
+    // From the file to the first picture; closing the window is not on the road.
     const auto start = std::chrono::steady_clock::now();
-    ShowAndDelete(ReadProtein(path), path);
+    TWindow* window = MakeCrystalDocumentWindow(ReadProtein(path), path);
+    window->show();
+    auto* w = qobject_cast<TCrystalWindow*>(window);
+    benchmark::DoNotOptimize(w->qImage().width());
     state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    w->crystal->modified = false;
+    delete window;
   }
   state.counters["atoms"] = 100000;
+}
+
+// The conversion of one chain's PDB records to the structure-file record, by the
+// chain's length: linear when the residues per second stay put.
+void BM_RecordOfChain(benchmark::State& state) {
+  const int residues = static_cast<int>(state.range(0));
+  PDBStructure structure(ProteinEntryFile(1, residues, false));
+  for (auto _ : state) {
+    TStrandelDataRec record(&structure);
+    benchmark::DoNotOptimize(record.atomTypeCount);
+  }
+  state.counters["atoms"] = static_cast<double>(structure.atoms.size());
+  state.counters["residues"] = benchmark::Counter(residues, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// The same road stage by stage (milliseconds per open, counters): the file
+// read, its conversion to the structure-file record, the crystal built from
+// it, the window made and shown, its first picture; closing is not on the road.
+void OpenRealProteinStages(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  ShowAndDelete(ReadProtein(path), path);
+  using Clock = std::chrono::steady_clock;
+  auto since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  double read = 0, record = 0, crystal = 0, window = 0, picture = 0, close = 0;
+  for (auto _ : state) {
+    auto t = Clock::now();
+    auto* structure = new PDBStructure(path);
+    read += since(t);
+    {
+      PDBStructure copy(structure);
+      t = Clock::now();
+      TStrandelDataRec converted(&copy);
+      record += since(t);
+    }
+    t = Clock::now();
+    auto* built = new TCrystal(structure);
+    crystal += since(t);
+    t = Clock::now();
+    TWindow* made = MakeCrystalDocumentWindow(built, path);
+    made->show();
+    window += since(t);
+    t = Clock::now();
+    auto* w = qobject_cast<TCrystalWindow*>(made);
+    benchmark::DoNotOptimize(w->qImage().width());
+    picture += since(t);
+    w->crystal->modified = false;
+    t = Clock::now();
+    delete made;
+    close += since(t);
+    state.SetIterationTime(0);
+  }
+  const double n = 1e-3 * static_cast<double>(state.iterations());
+  state.counters["read_ms"] = read / n;
+  state.counters["record_ms"] = record / n;
+  state.counters["crystal_ms"] = (crystal - record) / n;  // the crystal after its record
+  state.counters["window_ms"] = window / n;
+  state.counters["picture_ms"] = picture / n;
+  state.counters["close_ms"] = close / n;
 }
 
 // Qt's first paint of a bare window the size of the crystal window.
@@ -232,8 +300,10 @@ void OpenRealProteinPeer(benchmark::State& state) {
 
 BENCHMARK(BM_ReadPdb)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOfProtein)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordOfChain)->Arg(675)->Arg(1350)->Arg(2700)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProtein)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

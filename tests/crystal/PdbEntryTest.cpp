@@ -5,12 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTemporaryDir>
 
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <memory>
+#include <numeric>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "crystal/BondPerception.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "formats/AtomData.h"
@@ -135,6 +147,203 @@ TEST_F(PdbEntryTest, ACopyStaysDeposited) {
   EXPECT_EQ(copy.numCellAtoms, 559);
   copy.ApplySymmops();
   EXPECT_EQ(copy.numCellAtoms, 559);
+}
+
+// The basis is ordered by element, its types numbered by first appearance of
+// element and temperature factor in that order, then ordered by type: worked
+// out here from the file's own columns.
+TEST_F(PdbEntryTest, BasisOrderedByElementThenByType) {
+  ASSERT_NE(crystal, nullptr);
+  const int n = static_cast<int>(file->atoms.size());
+  std::vector<int> z(n);
+  std::vector<double> factor(n);
+  for (int j = 0; j < n; ++j) {
+    z[j] = atomno(file->atoms[j].element.trimmed().toLatin1().constData());
+    factor[j] = file->atoms[j].tempFactor == 0.0 ? 0.5 : file->atoms[j].tempFactor;
+  }
+  std::vector<int> order(n);
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return z[p] < z[q]; });
+  std::vector<std::pair<int, double>> kinds;
+  std::vector<int> type(n);
+  for (int j : order) {
+    const auto found = std::find(kinds.begin(), kinds.end(), std::make_pair(z[j], factor[j]));
+    type[j] = static_cast<int>(found - kinds.begin()) + 1;
+    if (found == kinds.end()) kinds.emplace_back(z[j], factor[j]);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return type[p] < type[q]; });
+  ASSERT_EQ(crystal->numBasisAtoms, n);
+  EXPECT_EQ(crystal->atomTypeCount, static_cast<short>(kinds.size()));
+  for (int k = 0; k < n; ++k) {
+    const TAtom& atom = crystal->basisAtoms[k];
+    ASSERT_EQ(atom.basisIndex, order[k]) << k;
+    EXPECT_EQ(atom.atomType, type[order[k]]) << k;
+    EXPECT_EQ(atom.atomicNumber, z[order[k]]) << k;
+  }
+}
+
+namespace {
+
+// A protein entry of more than 20 000 atoms: chains of ten kinds of residue on
+// helices side by side, each atom with a temperature factor of its own.
+QString WriteLargeEntry(const QString& path) {
+  const struct {
+    const char* name;
+    std::vector<const char*> side;
+  } residues[] = {{"ALA", {"CB"}}, {"SER", {"CB", "OG"}}, {"LYS", {"CB", "CG", "CD", "CE", "NZ"}},
+                  {"LEU", {"CB", "CG", "CD1", "CD2"}}, {"GLU", {"CB", "CG", "CD", "OE1", "OE2"}},
+                  {"THR", {"CB", "OG1", "CG2"}}, {"VAL", {"CB", "CG1", "CG2"}}, {"GLY", {}},
+                  {"ASP", {"CB", "CG", "OD1", "OD2"}}, {"ILE", {"CB", "CG1", "CG2", "CD1"}}};
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly)) return QString();
+  out.write("CRYST1  200.000  200.000   90.000  90.00  90.00  90.00 P 1           1\n");
+  int serial = 1, helix = 0;
+  char line[100];
+  auto atom = [&](const char* name, const char* residue, char chain, int number, double x, double y, double z) {
+    char field[5];
+    std::snprintf(field, sizeof field, std::strlen(name) < 4 ? " %-3s" : "%-4s", name);
+    std::snprintf(line, sizeof line, "ATOM  %5d %4s %3s %c%4d    %8.3f%8.3f%8.3f  1.00%6.2f          %2c\n", serial,
+                  field, residue, chain, number, x, y, z, 8.0 + (serial * 37 % 5000) / 100.0, name[0]);
+    out.write(line);
+    ++serial;
+  };
+  for (int chain = 0; chain < 2; ++chain, ++helix)
+    for (int r = 0; r < 1500; ++r) {
+      if (r % 50 == 0 && r > 0) ++helix;
+      const auto& res = residues[(r * 7 + chain) % 10];
+      const double cx = 22.0 * (helix % 8) + 12.0, cy = 22.0 * (helix / 8) + 12.0;
+      const double turn = (r % 50) * 100.0 * M_PI / 180.0, rise = 1.5 * (r % 50);
+      const char* backbone[4] = {"N", "CA", "C", "O"};
+      for (int a = 0; a < 4; ++a) {
+        const double phi = turn + a * 0.6, radius = a == 3 ? 3.5 : 2.3;
+        atom(backbone[a], res.name, char('A' + chain), r + 1, cx + radius * std::cos(phi), cy + radius * std::sin(phi),
+             rise + 0.5 * a);
+      }
+      double radius = 2.3;
+      for (const char* name : res.side) {
+        const bool branch = std::strlen(name) == 3 && name[2] == '2';
+        if (!branch) radius += 1.5;
+        const double phi = turn + 0.6 + (branch ? 0.35 : 0.0);
+        atom(name, res.name, char('A' + chain), r + 1, cx + radius * std::cos(phi), cy + radius * std::sin(phi),
+             rise + 0.6 + (branch ? 1.2 : 0.0));
+      }
+    }
+  out.write("END\n");
+  return path;
+}
+
+std::vector<TBondData> Definitions(const QList<TBondData>& list) { return {list.begin(), list.end()}; }
+std::vector<TBondData> Definitions(TBondList& list) {
+  std::vector<TBondData> out;
+  for (int k = 0; k < list.GetNumberOfBonds(); ++k) out.push_back(*list.GetBond(k));
+  return out;
+}
+
+void ExpectSameDefinitions(const std::vector<TBondData>& a, const std::vector<TBondData>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t k = 0; k < a.size(); ++k) {
+    EXPECT_EQ(a[k].firstElement, b[k].firstElement) << k;
+    EXPECT_EQ(a[k].secondElement, b[k].secondElement) << k;
+    EXPECT_EQ(a[k].minimumDistance, b[k].minimumDistance) << k;
+    EXPECT_EQ(a[k].maximumDistance, b[k].maximumDistance) << k;
+    EXPECT_EQ(a[k].draw, b[k].draw) << k;
+  }
+}
+
+// Runs `work` on a thread allowed on one processor only, so that the searches
+// run in a single part.
+template <class Work>
+void OnOneCore(Work work) {
+  std::thread one([&] {
+    cpu_set_t all, single;
+    CPU_ZERO(&all);
+    sched_getaffinity(0, sizeof all, &all);
+    CPU_ZERO(&single);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &all)) {
+        CPU_SET(cpu, &single);
+        break;
+      }
+    sched_setaffinity(0, sizeof single, &single);
+    work();
+  });
+  one.join();
+}
+
+}  // namespace
+
+// A large entry's bonds are perceived on another core while its window is made:
+// what the crystal then takes are the definitions a search at that moment gives,
+// also on one core, and the bonded pairs drawn are those found on one core.
+TEST_F(PdbEntryTest, LargeEntryBondsPerceivedAheadAsWhenAskedFor) {
+  QTemporaryDir dir;
+  const QString path = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(path.isEmpty());
+  std::unique_ptr<TCrystal> ahead(FromDocument(path));
+  ASSERT_NE(ahead, nullptr);
+  ASSERT_GT(ahead->numAtoms, 20000);
+  std::vector<TBondData> fresh;
+  OnOneCore([&] { fresh = Definitions(ahead->createBonds(ahead->viewAtoms.get(), ahead->numAtoms)); });
+  ASSERT_FALSE(fresh.empty());
+  ahead->CreateBonds();
+  ExpectSameDefinitions(Definitions(ahead->bondList), fresh);
+  // Carbon bonds to carbon, nitrogen and oxygen; no oxygen to oxygen at 1.5 A.
+  bool cc = false, cn = false, co = false;
+  for (const TBondData& bond : fresh) {
+    cc |= bond.Joins(6, 6), cn |= bond.Joins(6, 7), co |= bond.Joins(6, 8);
+    EXPECT_FALSE(bond.Joins(8, 8));
+  }
+  EXPECT_TRUE(cc && cn && co);
+
+  // The bonded screen pairs: in parts as on one core.
+  ahead->CreateView(1, 1, 1);
+  ahead->CreateUnitCellViewAtoms();
+  std::vector<std::array<int, 3>> parts, single;
+  auto collect = [&](std::vector<std::array<int, 3>>& out) {
+    screenbonds::ForgetPairs(ahead.get());
+    ahead->ForEachScreenBond([&](int i, int k, const TBondData& bond) {
+      out.push_back({i, k, static_cast<int>(bond.maximumDistance * 1000)});
+    });
+  };
+  collect(parts);
+  OnOneCore([&] { collect(single); });
+  EXPECT_GT(parts.size(), static_cast<size_t>(ahead->numAtoms) * 9 / 10);
+  EXPECT_EQ(parts, single);
+}
+
+// When the atoms move before the bonds are asked for, the started perception
+// is not taken: the bonds are those of the atoms as they now stand.
+TEST_F(PdbEntryTest, LargeEntryMovedBeforeItsBondsAreAskedFor) {
+  QTemporaryDir dir;
+  const QString path = WriteLargeEntry(dir.filePath("large.pdb"));
+  std::unique_ptr<TCrystal> moved(FromDocument(path));
+  ASSERT_NE(moved, nullptr);
+  std::unique_ptr<TCrystal> still(FromDocument(path));
+  ASSERT_NE(still, nullptr);
+  const QList<TBondData> before = still->createBonds(still->viewAtoms.get(), still->numAtoms);
+  // Every atom 10 % further from the origin (all stay inside the cell): no bond
+  // keeps its length.
+  for (int k = 0; k < moved->numAtoms; ++k) {
+    moved->viewAtoms[k].x *= 1.1;
+    moved->viewAtoms[k].y *= 1.1;
+    moved->viewAtoms[k].z *= 1.1;
+  }
+  std::vector<TBondData> fresh;
+  OnOneCore([&] { fresh = Definitions(moved->createBonds(moved->viewAtoms.get(), moved->numAtoms)); });
+  moved->CreateBonds();
+  ExpectSameDefinitions(Definitions(moved->bondList), fresh);
+  auto shortestCC = [](const auto& list) {
+    float shortest = 100;
+    for (const TBondData& bond : list)
+      if (bond.Joins(6, 6)) shortest = std::min(shortest, bond.minimumDistance);
+    return shortest;
+  };
+  EXPECT_NEAR(shortestCC(fresh), 1.1f * shortestCC(before), 0.01f);
+
+  // Closed before its bonds were asked for: the thread is waited for.
+  std::unique_ptr<TCrystal> closed(FromDocument(path));
+  ASSERT_NE(closed, nullptr);
+  closed.reset();
 }
 
 }  // namespace

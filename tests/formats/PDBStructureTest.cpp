@@ -13,7 +13,9 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include "core/ElementTables.h"
 #include "core/TAtom.h"
+#include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
@@ -464,6 +466,55 @@ TEST(PDBRecord, ElementsTagsAndCell) {
   EXPECT_DOUBLE_EQ(record.atoms[7].debyeWaller, 0.01);
   EXPECT_NEAR(record.atoms[0].x, 0.1, 1e-12);
   EXPECT_NEAR(record.atoms[0].z, 0.25, 1e-12);
+}
+
+// The naming fields of many atoms repeat: each atom still gets what its own
+// fields give, wherever its combination comes first, also for records edited in
+// memory (a name that does not match its field, a name longer than a field).
+TEST(PDBRecord, RepeatedNamesEachReadByTheirOwnFields) {
+  LoadAtomData();
+  ASSERT_EQ(gAtomDataList.size(), 94) << "the element file must load from the bundle";
+  struct Case {
+    const char* rawName;
+    const char* name;
+    const char* element;
+    int Z;
+    const char* tag;
+  } cases[] = {{" CA ", "CA", "", 6, "A"},         {"CA  ", "CA", "", 20, ""},   {" OG1", "OG1", "", 8, "G1"},
+               {"FE1 ", "FE1", "FE", 26, ""},     {" CA ", "CAX", "", 6, "AX"}, {" CA ", "CA", " C", 6, ""},
+               {"CALC", "CALCIUM1", "", 20, "LCIU"}, {"    ", "", "", 6, ""},    {"1HB ", "1HB", "", 1, ""},
+               {"SE  ", "SE", "SE", 34, ""}};
+  const int kinds = static_cast<int>(sizeof cases / sizeof cases[0]);
+  PDBStructure s;
+  s.hasCryst1 = true;
+  s.cryst1 = PDBStructure::parseCryst1Record("CRYST1   10.000   11.000   12.000  90.00  90.00  90.00 P 1           1", 0);
+  std::vector<int> order;
+  for (int round = 0; round < 3; ++round)
+    for (int k = 0; k < kinds; ++k) order.push_back(round == 1 ? kinds - 1 - k : (k * 3 + round) % kinds);
+  for (int k : order) {
+    PDBAtomRecord r = PDBStructure::parseAtomRecord(
+        "ATOM      1  N   GLY A   1       1.000   2.000   3.000  1.00  0.00", 0);
+    r.rawName = QString::fromLatin1(cases[k].rawName);
+    r.name = QString::fromLatin1(cases[k].name);
+    r.element = QString::fromLatin1(cases[k].element);
+    s.atoms.append(r);
+  }
+  TStrandelDataRec record(&s);
+  ASSERT_TRUE(record.valid);
+  ASSERT_EQ(record.atomCount, static_cast<int>(order.size()));
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    const Case& c = cases[order[i]];
+    const TAtom& atom = record.atoms[i];
+    EXPECT_EQ(atom.atomicNumber, c.Z) << c.name << " at " << i;
+    EXPECT_STREQ(atom.name, c.tag) << c.name << " at " << i;
+    EXPECT_STREQ(atom.symbol, ElementSymbol(c.Z)) << c.name;
+    // Radius and colour of the element's entry in the element table.
+    EXPECT_FLOAT_EQ(static_cast<float>(atom.radius), atomicRadius(c.Z)) << c.name;
+    TAtom fresh;
+    fresh.symbol = ElementSymbol(c.Z);
+    SetCovalentRadiusAndColor(&fresh);
+    EXPECT_TRUE(atom.color == fresh.color) << c.name;
+  }
 }
 
 // Chains of residues as deposited files give them, with their temperature

@@ -1,0 +1,9 @@
+#pragma once
+// Ordering an atom array for typing.
+
+#include "core/TAtom.h"
+
+// The order SortAtomsByElement, the numbering of types and SortAtomsByType give
+// one after the other, reached in one move of the atoms (their types numbered
+// as the numbering would number them).
+void SortAtomsByElementAndType(TAtom* atoms, long n);
