@@ -625,6 +625,44 @@ TEST_F(CrystalViewGL, SmallBallsAsPointsShowWhatTheMeshesShow) {
   }
 }
 
+// Balls whose size on screen is given read their pictures from the one level
+// the mipmap filter would pick, without it: the picture is the one the filter
+// gives, from balls of 2 pixels to balls larger than the picture.
+TEST_F(CrystalViewGL, BallsOfAKnownSizeShowWhatTheMipmapFilterShows) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  struct Placed {
+    double x, y, pixels;
+  };
+  // Radii (pixels), one or two for each level, the largest magnified.
+  const std::vector<Placed> placed = {{-160, 120, 2}, {-150, 120, 3}, {-138, 120, 4.2}, {-122, 120, 6},
+                                      {-100, 120, 8.5}, {-70, 120, 12}, {-35, 120, 16},  {5, 120, 19.5},
+                                      {55, 120, 24},    {120, 110, 36}, {-120, 10, 55},  {20, -20, 80}};
+  const float colour[3] = {0.8f, 0.5f, 0.2f};
+  auto draw = [&](bool sized) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glsprite::SpriteBatch sprites;
+    for (const Placed& b : placed) {
+      const double c[3] = {b.x / window_.scale, b.y / window_.scale, 0};
+      const double r = b.pixels / window_.scale;
+      if (sized) sprites.Ball(c, r, glsprite::CapFor(b.pixels, true), colour, b.pixels);
+      else sprites.Ball(c, r, glsprite::CapFor(b.pixels, true), colour);
+    }
+    sprites.Draw(lighting);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const QImage filtered = draw(false);
+  const QImage sized = draw(true);
+  const auto [outline, shade, lit] = Compare(sized, filtered, 3, [](QRgb) { return false; });
+  EXPECT_GT(lit, 20000);
+  EXPECT_EQ(outline, 0);
+  EXPECT_LE(shade, lit / 500);
+}
+
 // A rod under a pixel thick goes out as a plain line: one pixel in each column
 // it crosses, in its lit colour, whatever line width was set; seen end on it
 // shows nothing.
