@@ -761,6 +761,58 @@ TEST_F(CrystalViewGL, CrowdedBlockShowsItsBondsAsTheMeshesDo) {
   }
 }
 
+// A bond whose two halves share a colour goes out as a plain coloured line:
+// the same pixels in the same lit colour (to a level or two of rounding) as
+// the two-colour line a nearly equal colour pair gives, and the OpenGL state
+// left as it was.
+TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  const double half = kWidth / 2.0 / window_.scale;
+  struct Bond {
+    double a[3], b[3];
+    int width;
+    float rgb[3];
+  };
+  const Bond bonds[] = {{{-half * 0.8, -0.5 * half, 0}, {half * 0.7, -0.3 * half, -2}, 1, {0.9f, 0.5f, 0.1f}},
+                        {{-half * 0.6, 0.1 * half, 1}, {half * 0.5, 0.4 * half, -1}, 2, {0.2f, 0.8f, 0.4f}},
+                        {{0.2 * half, -0.6 * half, -1}, {0.35 * half, 0.7 * half, 1}, 3, {0.95f, 0.95f, 0.9f}}};
+  auto draw = [&](bool oneColour) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glbatch::BondLines lines;
+    for (const Bond& bond : bonds) {
+      const double d[3] = {bond.b[0] - bond.a[0], bond.b[1] - bond.a[1], bond.b[2] - bond.a[2]};
+      const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const double u[3] = {d[0] / length, d[1] / length, d[2] / length};
+      double factor[3], shine[3];
+      glbatch::BondLines::RodLighting(lighting, u, bond.width > 1, factor, shine);
+      // One level off in blue: a pair of colours, drawn through the colour table.
+      const float other[3] = {bond.rgb[0], bond.rgb[1], bond.rgb[2] - (oneColour ? 0.0f : 1.0f / 255)};
+      EXPECT_TRUE(lines.Add(bond.a, bond.b, 0.5, bond.rgb, other, factor, shine, bond.width));
+    }
+    lines.Draw();
+    EXPECT_TRUE(lines.empty());
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const QImage plain = draw(true);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_SUM));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+  const QImage table = draw(false);
+  const auto [outline, shade, lit] = Compare(plain, table, 3, [](QRgb) { return false; });
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(outline, 0);
+  EXPECT_EQ(shade, 0);
+}
+
 // A thin bond of a crowded frame as one line covers what its two ribbon
 // halves cover, in their colours on either side of the split and in their
 // mean shade, whether it runs across the view or up it; the OpenGL state is
