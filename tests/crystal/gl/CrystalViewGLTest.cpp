@@ -761,6 +761,41 @@ TEST_F(CrystalViewGL, CrowdedBlockShowsItsBondsAsTheMeshesDo) {
   }
 }
 
+// A crowded block whose atoms share one colour (its bonds then plain lines)
+// shows its bonds as the full meshes do, and a turn of a few degrees redraws it.
+TEST_F(CrystalViewGL, CrowdedOneColourBlockTurnsAndShowsItsBonds) {
+  for (int i = 0; i < crystal_->numBasisAtoms; ++i) crystal_->basisAtoms[i].color = RGBColorF{50000, 30000, 10000};
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->CreateView(7, 7, 7);
+  crystal_->CreateUnitCellViewAtoms();
+  crystal_->UpdateAtomStyles();
+  ASSERT_GT(crystal_->screenAtomCount, 800);
+  window_.scale = 9;
+  crystal_->atomSizeFactor = 0.3f;
+  AddCsClBond(*crystal_, 0.55f);  // 1.5 pixels
+  crystal_->Rotate(23.0, kRotXAxis);
+  crystal_->Rotate(31.0, kRotYAxis);
+  auto lit = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += QColor(image.pixel(x, y)).value() >= 40;
+    return n;
+  };
+  const QImage before = RenderGL();
+  const int sprites = lit(before), meshes = lit(RenderGL(360));
+  crystal_->showBonds = false;
+  const int spritesBare = lit(RenderGL()), meshesBare = lit(RenderGL(360));
+  crystal_->showBonds = true;
+  EXPECT_GT(meshes - meshesBare, kWidth * kHeight / 50);
+  EXPECT_NEAR(sprites - spritesBare, meshes - meshesBare, (meshes - meshesBare) / 10);
+  crystal_->Rotate(3.0, kRotYAxis);
+  const QImage after = RenderGL();
+  int changed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_GT(changed, kWidth * kHeight / 20);
+}
+
 // A bond whose two halves share a colour goes out as a plain coloured line:
 // the same pixels in the same lit colour (to a level or two of rounding) as
 // the two-colour line a nearly equal colour pair gives, and the OpenGL state
