@@ -65,6 +65,26 @@ class BondLines {
     if (!(length > 0)) return false;
     for (double& v : u) v /= length;
     if (!(u[0] * u[0] + u[1] * u[1] > 1e-18)) return false;
+    // A bond of one colour needs no table: its lit colour goes with the
+    // vertices, and the renderer neither samples nor sums colours for it.
+    if (Byte(colourA[0]) == Byte(colourB[0]) && Byte(colourA[1]) == Byte(colourB[1]) &&
+        Byte(colourA[2]) == Byte(colourB[2])) {
+      PlainVertex p{};
+      for (int k = 0; k < 3; ++k) {
+        // As the combiner takes it: clamp(2 x texel x primary) + secondary, clamped.
+        const double lit = std::min(1.0, 2.0 * Byte(colourA[k]) / 255.0 * Byte(factor[k] / 2) / 255.0) +
+                           Byte(shine[k]) / 255.0;
+        p.rgba[k] = Byte(lit);
+      }
+      p.rgba[3] = 255;
+      std::vector<PlainVertex>& to = plain_[width];
+      p.x = static_cast<float>(a[0]), p.y = static_cast<float>(a[1]), p.z = static_cast<float>(a[2]);
+      to.push_back(p);
+      p.x = static_cast<float>(b[0]), p.y = static_cast<float>(b[1]), p.z = static_cast<float>(b[2]);
+      to.push_back(p);
+      ++count_;
+      return true;
+    }
     const int row = Row(colourA, colourB);
     if (row < 0) return false;
     Vertex v{};
@@ -125,11 +145,7 @@ class BondLines {
   // Draws what was added and empties the batch; the OpenGL state is left as it was.
   void Draw() {
     if (count_ == 0) return;
-    // The table at its full height, so that the texture coordinates are final when added.
-    const int height = kMaxRows;
-    std::vector<uint8_t> texels(static_cast<size_t>(height) * 2 * 3, 0);
-    for (const auto& [colours, row] : rows_) std::copy(colours.begin(), colours.end(), texels.begin() + 6 * row);
-
+    const bool textured = !rows_.empty();
     // Not every implementation counts the colour sum among the enables it saves.
     const GLboolean colourSum = glIsEnabled(GL_COLOR_SUM);
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_LINE_BIT | GL_CURRENT_BIT | GL_TRANSFORM_BIT);
@@ -142,57 +158,76 @@ class BondLines {
     glDisable(GL_TEXTURE_2D);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_TEXTURE_1D);
-    glEnable(GL_TEXTURE_2D);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 2, height, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    // colour = clamp(2 * texel * primary) + secondary
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-    glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
-    glEnable(GL_COLOR_SUM);
-    glMatrixMode(GL_TEXTURE);
-    glPushMatrix();
-    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_COLOR_SUM);
     glClientActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
-    glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
-    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    for (const auto& [width, vertices] : groups_) {
+    glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    for (const auto& [width, vertices] : plain_) {
       if (vertices.empty()) continue;
       glLineWidth(static_cast<float>(width));
-      const Vertex* v = vertices.data();
-      glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
-      glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->s);
-      glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->primary);
-      glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Vertex), v->secondary);
+      glVertexPointer(3, GL_FLOAT, sizeof(PlainVertex), &vertices[0].x);
+      glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(PlainVertex), vertices[0].rgba);
       glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size()));
     }
-    glPopMatrix();  // the texture matrix; the matrix mode comes back with the attributes
+    GLuint texture = 0;
+    if (textured) {
+      // The table at its full height, so that the texture coordinates are final when added.
+      const int height = kMaxRows;
+      std::vector<uint8_t> texels(static_cast<size_t>(height) * 2 * 3, 0);
+      for (const auto& [colours, row] : rows_) std::copy(colours.begin(), colours.end(), texels.begin() + 6 * row);
+      glEnable(GL_TEXTURE_2D);
+      glGenTextures(1, &texture);
+      glBindTexture(GL_TEXTURE_2D, texture);
+      glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+      glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+      glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+      glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB8, 2, height, 0, GL_RGB, GL_UNSIGNED_BYTE, texels.data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      // colour = clamp(2 * texel * primary) + secondary
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_RGB, GL_TEXTURE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+      glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 2.0f);
+      glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+      glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+      glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+      glTexEnvf(GL_TEXTURE_ENV, GL_ALPHA_SCALE, 1.0f);
+      glEnable(GL_COLOR_SUM);
+      glMatrixMode(GL_TEXTURE);
+      glPushMatrix();
+      glLoadIdentity();
+      glEnableClientState(GL_SECONDARY_COLOR_ARRAY);
+      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      for (const auto& [width, vertices] : groups_) {
+        if (vertices.empty()) continue;
+        glLineWidth(static_cast<float>(width));
+        const Vertex* v = vertices.data();
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
+        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->s);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->primary);
+        glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Vertex), v->secondary);
+        glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size()));
+      }
+      glPopMatrix();  // the texture matrix; the matrix mode comes back with the attributes
+    }
     glPopClientAttrib();
     glPopAttrib();
-    if (!colourSum) glDisable(GL_COLOR_SUM);
-    glDeleteTextures(1, &texture);
+    if (colourSum) glEnable(GL_COLOR_SUM);
+    else glDisable(GL_COLOR_SUM);
+    if (texture) glDeleteTextures(1, &texture);
     for (auto& [width, vertices] : groups_) vertices.clear();
+    for (auto& [width, vertices] : plain_) vertices.clear();
     rows_.clear();
     lastRow_ = -1;
     count_ = 0;
@@ -227,6 +262,11 @@ class BondLines {
   std::array<uint8_t, 6> lastKey_{};
   int lastRow_ = -1;
   std::map<int, std::vector<Vertex>> groups_;  // by line width
+  struct PlainVertex {
+    float x, y, z;
+    uint8_t rgba[4];
+  };
+  std::map<int, std::vector<PlainVertex>> plain_;  // one-colour bonds, by line width
   size_t count_ = 0;
 };
 

@@ -195,6 +195,9 @@ class Coverage {
       across[static_cast<size_t>(i - i0)] = std::max(x0 * x0, x1 * x1);
     }
     const double lift = cn - kMargin * map_.az;
+    // No surface of the ball lies nearer than its top: pixels that hold a
+    // surface as near are left as they are, without the square root.
+    const float top = static_cast<float>(lift + rz);
     for (int j = j0; j <= j1; ++j) {
       const double y0 = (j + map_.bottom - cy) / ry, y1 = (j + 1 + map_.bottom - cy) / ry;
       const double vy = std::max(y0 * y0, y1 * y1);
@@ -202,6 +205,7 @@ class Coverage {
       float* row = &near_[static_cast<size_t>(j) * map_.width] + i0;
       const double* a = across.data();
       for (int i = 0; i <= i1 - i0; ++i) {
+        if (row[i] >= top) continue;
         const double d = a[i] + vy;
         if (d >= 1) continue;
         // Rounded down to float, and a little more: the depth buffer and the

@@ -102,15 +102,16 @@ struct CapDetail {
 // of 10^4 of them each triangle costs the renderer more than its pixels),
 // the depth surface within about half a pixel of the sphere's from 8 pixels up.
 // A `crowded` frame (thousands of balls, where the triangles' count sets the
-// frame rate) takes two rings from 8 to 40 pixels: the outline stays as close,
-// the depth surface within a tenth of the radius (where two balls cut into
-// each other the line moves by a pixel or three).
+// frame rate) takes two rings from 8 to 40 pixels, and twelve slices as long
+// as they hold the outline: the outline stays as close, the depth surface
+// within a tenth of the radius (where two balls cut into each other the line
+// moves by a pixel or three).
 inline CapDetail CapFor(double pixels, bool crowded = false) {
   if (pixels < 2.9) return {4, 1};
   if (pixels < 4.7) return {5, 1};
   if (pixels < 5) return {6, 1};
   if (pixels < 8) return {8, 1};
-  if (crowded && pixels < 40) return pixels < 16 ? CapDetail{12, 2} : CapDetail{16, 2};
+  if (crowded && pixels < 40) return pixels < 24 ? CapDetail{12, 2} : CapDetail{16, 2};
   if (pixels < 16) return {16, 3};
   if (pixels < 40) return {24, 4};
   return {48, 10};
@@ -323,23 +324,34 @@ constexpr double kPointAcross = 1 / kTexSpan;
 class SpriteBatch {
  public:
   // Colour channels 0 to 1; the centre and radius in the units of the model view.
-  void Ball(const double centre[3], double radius, CapDetail detail, const float colour[3]) {
+  // With the ball's radius on screen in `pixels` the picture is read from the
+  // one level the mipmap filter would pick, without the filter (a software
+  // renderer samples an unfiltered level at a fraction of the cost).
+  void Ball(const double centre[3], double radius, CapDetail detail, const float colour[3], double pixels = -1) {
     const UnitCap& cap = Cap(detail);
     const size_t n = cap.xyz.size() / 3;
-    size_t piece = pieces_.empty() ? 0 : pieces_.back().first;
-    if (vertices_.size() - piece + n > kPieceVertices) {
-      pieces_.push_back({vertices_.size(), indices_.size()});
-      piece = vertices_.size();
+    Caps& to = levels_[pixels > 0 ? 1 + Level(kPictureSize * kTexSpan / pixels) : 0];
+    size_t piece = to.pieces.empty() ? 0 : to.pieces.back().first;
+    if (to.vertices.size() - piece + n > kPieceVertices) {
+      to.pieces.push_back({to.vertices.size(), to.indices.size()});
+      piece = to.vertices.size();
     }
-    const uint32_t base = static_cast<uint32_t>(vertices_.size() - piece);
+    const uint32_t base = static_cast<uint32_t>(to.vertices.size() - piece);
     const uint8_t rgb[3] = {Byte(colour[0]), Byte(colour[1]), Byte(colour[2])};
     for (size_t v = 0; v < n; ++v) {
       const float* u = &cap.xyz[3 * v];
-      vertices_.push_back({static_cast<float>(centre[0] + radius * u[0]), static_cast<float>(centre[1] + radius * u[1]),
-                           static_cast<float>(centre[2] + radius * u[2]), static_cast<float>(0.5 + kTexSpan * u[0]),
-                           static_cast<float>(0.5 + kTexSpan * u[1]), {rgb[0], rgb[1], rgb[2], 255}});
+      to.vertices.push_back({static_cast<float>(centre[0] + radius * u[0]), static_cast<float>(centre[1] + radius * u[1]),
+                             static_cast<float>(centre[2] + radius * u[2]), static_cast<float>(0.5 + kTexSpan * u[0]),
+                             static_cast<float>(0.5 + kTexSpan * u[1]), {rgb[0], rgb[1], rgb[2], 255}});
     }
-    for (uint16_t t : cap.triangles) indices_.push_back(static_cast<uint16_t>(base + t));
+    for (uint16_t t : cap.triangles) to.indices.push_back(static_cast<uint16_t>(base + t));
+  }
+
+  // The picture level GL_LINEAR_MIPMAP_NEAREST samples where a pixel spans
+  // `texels` texels of the full picture: the nearest to log2 of it.
+  static int Level(double texels) {
+    if (!(texels > 1)) return 0;
+    return std::clamp(static_cast<int>(std::floor(std::log2(texels) + 0.5)), 0, kLevels - 1);
   }
 
   // A ball of `pixels` radius on screen as one point sprite: the ball's
@@ -369,7 +381,9 @@ class SpriteBatch {
   // The radius of the ball a drawn sprite of this radius certainly covers.
   double Inner(double radius, CapDetail detail) { return radius * Cap(detail).inner; }
 
-  bool empty() const { return indices_.empty() && points_.empty(); }
+  bool empty() const {
+    return points_.empty() && std::all_of(levels_.begin(), levels_.end(), [](const Caps& c) { return c.indices.empty(); });
+  }
 
   // Draws the sprites with `light` and empties the batch; the OpenGL state is
   // left as it was. With a `context` key the two pictures stay in that
@@ -437,22 +451,26 @@ class SpriteBatch {
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    pieces_.push_back({vertices_.size(), indices_.size()});
-    size_t vertexStart = 0, indexStart = 0;
-    if (indices_.empty()) pieces_.clear();
-    for (const auto& [vertexEnd, indexEnd] : pieces_) {
-      const Vertex* v = vertices_.data() + vertexStart;
-      glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
-      glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->rgba);
-      for (int unit = 0; unit < 2; ++unit) {
-        glClientActiveTexture(GL_TEXTURE0 + unit);
-        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->s);
+    for (size_t group = 0; group < levels_.size(); ++group) {
+      Caps& c = levels_[group];
+      if (c.indices.empty()) continue;
+      ReadLevel(group == 0 ? -1 : static_cast<int>(group) - 1);
+      c.pieces.push_back({c.vertices.size(), c.indices.size()});
+      size_t vertexStart = 0, indexStart = 0;
+      for (const auto& [vertexEnd, indexEnd] : c.pieces) {
+        const Vertex* v = c.vertices.data() + vertexStart;
+        glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
+        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->rgba);
+        for (int unit = 0; unit < 2; ++unit) {
+          glClientActiveTexture(GL_TEXTURE0 + unit);
+          glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+          glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->s);
+        }
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexEnd - indexStart), GL_UNSIGNED_SHORT,
+                       c.indices.data() + indexStart);
+        vertexStart = vertexEnd;
+        indexStart = indexEnd;
       }
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(indexEnd - indexStart), GL_UNSIGNED_SHORT,
-                     indices_.data() + indexStart);
-      vertexStart = vertexEnd;
-      indexStart = indexEnd;
     }
     for (int unit = 1; unit >= 0; --unit) {
       glClientActiveTexture(GL_TEXTURE0 + unit);
@@ -468,9 +486,11 @@ class SpriteBatch {
     glActiveTexture(static_cast<GLenum>(active));
     glPopClientAttrib();
     glPopAttrib();
-    vertices_.clear();
-    indices_.clear();
-    pieces_.clear();
+    for (Caps& c : levels_) {
+      c.vertices.clear();
+      c.indices.clear();
+      c.pieces.clear();
+    }
     points_.clear();
   }
 
@@ -510,12 +530,23 @@ class SpriteBatch {
       size_t end = first + 1;
       while (end < points_.size() && points_[end].size == points_[first].size) ++end;
       glPointSize(points_[first].size);
+      ReadLevel(Level(kPictureSize / static_cast<double>(points_[first].size)));
       glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
       first = end;
     }
   }
 
   static constexpr int kPictureSize = 128;
+  static constexpr int kLevels = 8;  // 128 down to 1
+  // Both pictures read from `level` alone with the linear filter, or (-1)
+  // through the mipmap filter; the active unit is left at 0.
+  static void ReadLevel(int level) {
+    for (int unit = 1; unit >= 0; --unit) {
+      glActiveTexture(GL_TEXTURE0 + unit);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, level < 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::max(level, 0));
+    }
+  }
   static constexpr size_t kPieceVertices = 8192;
   struct Vertex {
     float x, y, z, s, t;
@@ -541,9 +572,14 @@ class SpriteBatch {
 
   std::map<int, UnitCap> caps_;
   std::map<const void*, KeptTextures> kept_;
-  std::vector<Vertex> vertices_;
-  std::vector<uint16_t> indices_;
-  std::vector<std::pair<size_t, size_t>> pieces_;  // ends of the pieces before the last
+  // The caps by the picture level they read: [0] through the mipmap filter
+  // (size not given), [1 + level] from that level alone.
+  struct Caps {
+    std::vector<Vertex> vertices;
+    std::vector<uint16_t> indices;
+    std::vector<std::pair<size_t, size_t>> pieces;  // ends of the pieces before the last
+  };
+  std::array<Caps, 1 + kLevels> levels_;
   std::vector<PointVertex> points_;
   Lighting pictureLight_;
   Pictures pictures_;

@@ -518,7 +518,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
           inner = glsprite::SpriteBatch::PointInner(radius);
         } else {
           const glsprite::CapDetail cap = glsprite::CapFor(pixels, balls.crowded);
-          sprites.Ball(at, radius, cap, rgb);
+          sprites.Ball(at, radius, cap, rgb, pixels);
           inner = sprites.Inner(radius, cap);
         }
         balls.solid[i] = inner;

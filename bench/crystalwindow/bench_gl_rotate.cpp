@@ -149,6 +149,17 @@ double MinSeconds() {
   return seconds > 0 ? seconds : 2.0;
 }
 
+// QUARVEL_GL_FRAMES=N turns each row through exactly N frames from the same
+// start, without warming up: the frames are then the same from build to build,
+// for counting the instructions a frame takes (valgrind --tool=callgrind; two
+// runs of different N, the difference divided by the frames between).
+void Configure(benchmark::internal::Benchmark* b) {
+  const char* text = std::getenv("QUARVEL_GL_FRAMES");
+  const int frames = text ? std::atoi(text) : 0;
+  if (frames > 0) b->Iterations(frames);
+  else b->MinWarmUpTime(1.0)->MinTime(MinSeconds());
+}
+
 }  // namespace
 
 BENCHMARK(BM_RotateRepaint)
@@ -156,14 +167,12 @@ BENCHMARK(BM_RotateRepaint)
     ->ArgNames({"atoms", "style", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinWarmUpTime(1.0)
-    ->MinTime(MinSeconds());
+    ->Apply(Configure);
 BENCHMARK(BM_RotateGrab)
     ->ArgsProduct({{10000, 100000}, {0, 2}, {750, 1000}})
     ->ArgNames({"atoms", "style", "width"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->MinWarmUpTime(1.0)
-    ->MinTime(MinSeconds());
+    ->Apply(Configure);
 
 int main(int argc, char** argv) { return RunWidgetBenchmarks(argc, argv); }

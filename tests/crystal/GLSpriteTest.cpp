@@ -38,7 +38,7 @@ double CapHeight(const UnitCap& cap, double x, double y) {
 // a crowded frame within a tenth of the radius.
 TEST(GLSprite, CapsFollowTheSphere) {
   for (bool crowded : {false, true})
-  for (double pixels : {0.5, 2.0, 2.89, 4.69, 4.9, 7.9, 8.0, 15.9, 16.0, 39.9, 40.0, 100.0}) {
+  for (double pixels : {0.5, 2.0, 2.89, 4.69, 4.9, 7.9, 8.0, 15.9, 16.0, 23.9, 24.0, 39.9, 40.0, 100.0}) {
     SCOPED_TRACE(crowded ? "crowded" : "few balls");
     const CapDetail d = CapFor(pixels, crowded);
     const UnitCap cap = MakeCap(d);
@@ -65,6 +65,19 @@ TEST(GLSprite, CapsFollowTheSphere) {
       }
     if (pixels >= 8) EXPECT_LE(worst * pixels, crowded ? std::max(1.2, 0.1 * pixels) : 1.2) << pixels;
   }
+}
+
+// The level a ball's picture is read from: the nearest to log2 of the texels
+// a pixel spans, the full picture where a pixel spans one or fewer, the last
+// (one texel) for the smallest balls.
+TEST(GLSprite, PictureLevelIsTheMipmapFiltersPick) {
+  const struct {
+    double texels;
+    int level;
+  } cases[] = {{0.2, 0}, {1.0, 0}, {1.41, 0}, {1.42, 1}, {2.0, 1}, {2.82, 1}, {2.83, 2},
+               {3.2, 2}, {16.0, 4}, {90.0, 6}, {91.0, 7}, {128.0, 7}, {1e6, 7}};
+  for (const auto& c : cases) EXPECT_EQ(SpriteBatch::Level(c.texels), c.level) << c.texels;
+  EXPECT_EQ(SpriteBatch::Level(std::nan("")), 0);
 }
 
 // The picture of a light from the upper left front with a white highlight:

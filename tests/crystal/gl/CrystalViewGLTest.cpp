@@ -625,6 +625,44 @@ TEST_F(CrystalViewGL, SmallBallsAsPointsShowWhatTheMeshesShow) {
   }
 }
 
+// Balls whose size on screen is given read their pictures from the one level
+// the mipmap filter would pick, without it: the picture is the one the filter
+// gives, from balls of 2 pixels to balls larger than the picture.
+TEST_F(CrystalViewGL, BallsOfAKnownSizeShowWhatTheMipmapFilterShows) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  struct Placed {
+    double x, y, pixels;
+  };
+  // Radii (pixels), one or two for each level, the largest magnified.
+  const std::vector<Placed> placed = {{-160, 120, 2}, {-150, 120, 3}, {-138, 120, 4.2}, {-122, 120, 6},
+                                      {-100, 120, 8.5}, {-70, 120, 12}, {-35, 120, 16},  {5, 120, 19.5},
+                                      {55, 120, 24},    {120, 110, 36}, {-120, 10, 55},  {20, -20, 80}};
+  const float colour[3] = {0.8f, 0.5f, 0.2f};
+  auto draw = [&](bool sized) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glsprite::SpriteBatch sprites;
+    for (const Placed& b : placed) {
+      const double c[3] = {b.x / window_.scale, b.y / window_.scale, 0};
+      const double r = b.pixels / window_.scale;
+      if (sized) sprites.Ball(c, r, glsprite::CapFor(b.pixels, true), colour, b.pixels);
+      else sprites.Ball(c, r, glsprite::CapFor(b.pixels, true), colour);
+    }
+    sprites.Draw(lighting);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const QImage filtered = draw(false);
+  const QImage sized = draw(true);
+  const auto [outline, shade, lit] = Compare(sized, filtered, 3, [](QRgb) { return false; });
+  EXPECT_GT(lit, 20000);
+  EXPECT_EQ(outline, 0);
+  EXPECT_LE(shade, lit / 500);
+}
+
 // A rod under a pixel thick goes out as a plain line: one pixel in each column
 // it crosses, in its lit colour, whatever line width was set; seen end on it
 // shows nothing.
@@ -721,6 +759,93 @@ TEST_F(CrystalViewGL, CrowdedBlockShowsItsBondsAsTheMeshesDo) {
     EXPECT_GT(rods, kWidth * kHeight / 100) << k;
     EXPECT_NEAR(lines, rods, rods / 10) << k;
   }
+}
+
+// A crowded block whose atoms share one colour (its bonds then plain lines)
+// shows its bonds as the full meshes do, and a turn of a few degrees redraws it.
+TEST_F(CrystalViewGL, CrowdedOneColourBlockTurnsAndShowsItsBonds) {
+  for (int i = 0; i < crystal_->numBasisAtoms; ++i) crystal_->basisAtoms[i].color = RGBColorF{50000, 30000, 10000};
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->CreateView(7, 7, 7);
+  crystal_->CreateUnitCellViewAtoms();
+  crystal_->UpdateAtomStyles();
+  ASSERT_GT(crystal_->screenAtomCount, 800);
+  window_.scale = 9;
+  crystal_->atomSizeFactor = 0.3f;
+  AddCsClBond(*crystal_, 0.55f);  // 1.5 pixels
+  crystal_->Rotate(23.0, kRotXAxis);
+  crystal_->Rotate(31.0, kRotYAxis);
+  auto lit = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += QColor(image.pixel(x, y)).value() >= 40;
+    return n;
+  };
+  const QImage before = RenderGL();
+  const int sprites = lit(before), meshes = lit(RenderGL(360));
+  crystal_->showBonds = false;
+  const int spritesBare = lit(RenderGL()), meshesBare = lit(RenderGL(360));
+  crystal_->showBonds = true;
+  EXPECT_GT(meshes - meshesBare, kWidth * kHeight / 50);
+  EXPECT_NEAR(sprites - spritesBare, meshes - meshesBare, (meshes - meshesBare) / 10);
+  crystal_->Rotate(3.0, kRotYAxis);
+  const QImage after = RenderGL();
+  int changed = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) changed += before.pixel(x, y) != after.pixel(x, y);
+  EXPECT_GT(changed, kWidth * kHeight / 20);
+}
+
+// A bond whose two halves share a colour goes out as a plain coloured line:
+// the same pixels in the same lit colour (to a level or two of rounding) as
+// the two-colour line a nearly equal colour pair gives, and the OpenGL state
+// left as it was.
+TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  const double half = kWidth / 2.0 / window_.scale;
+  struct Bond {
+    double a[3], b[3];
+    int width;
+    float rgb[3];
+  };
+  const Bond bonds[] = {{{-half * 0.8, -0.5 * half, 0}, {half * 0.7, -0.3 * half, -2}, 1, {0.9f, 0.5f, 0.1f}},
+                        {{-half * 0.6, 0.1 * half, 1}, {half * 0.5, 0.4 * half, -1}, 2, {0.2f, 0.8f, 0.4f}},
+                        {{0.2 * half, -0.6 * half, -1}, {0.35 * half, 0.7 * half, 1}, 3, {0.95f, 0.95f, 0.9f}}};
+  auto draw = [&](bool oneColour) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glbatch::BondLines lines;
+    for (const Bond& bond : bonds) {
+      const double d[3] = {bond.b[0] - bond.a[0], bond.b[1] - bond.a[1], bond.b[2] - bond.a[2]};
+      const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const double u[3] = {d[0] / length, d[1] / length, d[2] / length};
+      double factor[3], shine[3];
+      glbatch::BondLines::RodLighting(lighting, u, bond.width > 1, factor, shine);
+      // One level off in blue: a pair of colours, drawn through the colour table.
+      const float other[3] = {bond.rgb[0], bond.rgb[1], bond.rgb[2] - (oneColour ? 0.0f : 1.0f / 255)};
+      EXPECT_TRUE(lines.Add(bond.a, bond.b, 0.5, bond.rgb, other, factor, shine, bond.width));
+    }
+    lines.Draw();
+    EXPECT_TRUE(lines.empty());
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const QImage plain = draw(true);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_COLOR_SUM));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  GLfloat width = 0;
+  glGetFloatv(GL_LINE_WIDTH, &width);
+  EXPECT_EQ(width, 1.0f);
+  const QImage table = draw(false);
+  const auto [outline, shade, lit] = Compare(plain, table, 3, [](QRgb) { return false; });
+  EXPECT_GT(lit, 1000);
+  EXPECT_EQ(outline, 0);
+  EXPECT_EQ(shade, 0);
 }
 
 // A thin bond of a crowded frame as one line covers what its two ribbon
