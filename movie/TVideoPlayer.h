@@ -63,6 +63,16 @@ class TVideoPlayer : public QWidget {
   QTimer* startWatch = nullptr;
   bool pictureShown = false;
   int restarts = 0;
+  // Times the file was opened again after it failed before its first picture.
+  int reopens = 0;
+  bool reopening = false;
+  bool reopenPending = false;
+  // A seek asked for while the file was being opened again, made once it has
+  // loaded; -1: none.
+  int pendingPosition = -1;
+  void Reopen();
+  bool ReopenAfterStartFailure();
+  void SeekTo(int position);
   void WatchStart();
   void StartStalled();
   void SayWhyNotPlaying(const QString& reason);
