@@ -4,12 +4,15 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <QWindow>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
 #include <exception>
+#include <memory>
 
 #include "core/UserMessages.h"
 
@@ -21,6 +24,9 @@ constexpr int kMaxRestarts = 5;
 // How often a file that failed before its first picture is opened again
 // before the failure is said.
 constexpr int kMaxReopens = 3;
+// How long a shown player waits for its video area to be on the screen
+// before it opens the file.
+constexpr int kExposePatience = 3000;
 }  // namespace
 
 TVideoPlayer::TVideoPlayer(QString moviePath, QWidget* parent) : QWidget(parent), path(moviePath) {
@@ -70,15 +76,47 @@ TVideoPlayer::TVideoPlayer(QString moviePath, QWidget* parent) : QWidget(parent)
   startWatch->setSingleShot(true);
   startWatch->setInterval(kStartPatience);
   connect(startWatch, &QTimer::timeout, this, &TVideoPlayer::StartStalled);
-  player->setSource(QUrl::fromLocalFile(path));
+  // The source waits until the video area is on the screen: a video area
+  // shown after the file was opened ends an HD raw MPEG-2 stream at its first
+  // picture.
+  if (isVisible()) OpenSource();
+  videoWidget->update();
+  update();
+}
 
+void TVideoPlayer::OpenSource() {
+  if (sourceOpened) return;
+  sourceOpened = true;
+  player->setSource(QUrl::fromLocalFile(path));
   // An error may already have come while the source was set.
   if (player->error() != QMediaPlayer::NoError) button->setEnabled(false);
   // A seek while the file is still loading can leave the picture black until
   // the next pause and play; a fresh source starts at 0 anyway.
   if (player->mediaStatus() != QMediaPlayer::LoadingMedia) player->setPosition(0);
-  videoWidget->update();
-  update();
+}
+
+void TVideoPlayer::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (sourceOpened || exposeWatch) return;
+  // The video area draws through windows of its own, ready once they are
+  // exposed; a machine that never exposes them gets the file after a while.
+  exposeWatch = new QTimer(this);
+  exposeWatch->setInterval(20);
+  auto clock = std::make_shared<QElapsedTimer>();
+  clock->start();
+  connect(exposeWatch, &QTimer::timeout, this, [this, clock] {
+    bool exposed = false;
+    if (QWindow* top = window()->windowHandle()) {
+      exposed = top->isExposed();
+      for (QWindow* child : top->findChildren<QWindow*>()) exposed = exposed && child->isExposed();
+    }
+    if (!exposed && clock->elapsed() < kExposePatience) return;
+    exposeWatch->stop();
+    exposeWatch->deleteLater();
+    exposeWatch = nullptr;
+    OpenSource();
+  });
+  exposeWatch->start();
 }
 
 TVideoPlayer::~TVideoPlayer() {
@@ -95,8 +133,11 @@ void TVideoPlayer::play() {
     player->pause();
   } else {
     wantsToPlay = true;
+    // A player never shown plays all the same; a shown one starts once its
+    // file, opened when the video area is on the screen, has loaded.
+    if (!exposeWatch) OpenSource();
     if (player->mediaStatus() == QMediaPlayer::EndOfMedia) Reopen();
-    player->play();
+    if (sourceOpened) player->play();
     WatchStart();
   }
   mediaStateChanged(player->playbackState());

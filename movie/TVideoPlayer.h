@@ -45,6 +45,9 @@ class TVideoPlayer : public QWidget {
   // has loaded; a file that turns out unplayable is said.
   void mediaStatusChanged(QMediaPlayer::MediaStatus status);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QMediaPlayer* player = nullptr;
   QPushButton* button = nullptr;
@@ -61,6 +64,9 @@ class TVideoPlayer : public QWidget {
   // The back end sometimes stays in its playing state without ever showing a
   // picture, until it is paused and started again: the watchdog does that.
   QTimer* startWatch = nullptr;
+  bool sourceOpened = false;
+  QTimer* exposeWatch = nullptr;
+  void OpenSource();
   bool pictureShown = false;
   int restarts = 0;
   // Times the file was opened again after it failed before its first picture.

@@ -116,15 +116,19 @@ QPointer<TVideoWindow> OpenMovie(const QString& path) {
   return window;
 }
 
+// The player has given up: it disables its button when it says a failure (a
+// failure it gets over by opening the file again leaves the button be).
+bool GaveUp(TVideoWindow* window) { return !window->player()->playButton()->isEnabled(); }
+
 // Waits until the screen shows `colours` (within 8 levels) while the movie
-// plays, or the player fails or ends.
+// plays, or the player gives up.
 bool WaitForPicture(TVideoWindow* window, const Halves& colours, int milliseconds) {
   QMediaPlayer* media = window->player()->mediaPlayer();
   QWidget* area = window->player()->videoArea();
   return WaitFor([&] {
-    if (media->error() != QMediaPlayer::NoError) return true;
+    if (GaveUp(window)) return true;
     return media->playbackState() == QMediaPlayer::PlayingState && Distance(ScreenHalves(area), colours) <= 8;
-  }, milliseconds) && media->error() == QMediaPlayer::NoError;
+  }, milliseconds) && !GaveUp(window);
 }
 
 bool Black(const Halves& h) { return Distance(h, Halves{{0, 0, 0}, {0, 0, 0}}) < 12; }
@@ -146,7 +150,7 @@ void ExpectPlaysWithFfmpegsColours(const QString& path, int width, int height, b
   if (!compareColours) {
     // The first picture of the movie: not black, not the empty video area.
     ASSERT_TRUE(WaitFor([&] {
-      if (media->error() != QMediaPlayer::NoError) return true;
+      if (GaveUp(window)) return true;
       const Halves shown = ScreenHalves(area);
       return media->playbackState() == QMediaPlayer::PlayingState && !Black(shown) && Distance(shown, background) > 12;
     }, 30000)) << "a picture is shown";
@@ -156,9 +160,9 @@ void ExpectPlaysWithFfmpegsColours(const QString& path, int width, int height, b
       << "shown while playing " << Text(ScreenHalves(area)) << ", ffmpeg " << Text(first) << "; "
       << media->errorString().toStdString();
 
-  ASSERT_TRUE(WaitFor([&] { return media->mediaStatus() == QMediaPlayer::EndOfMedia || media->error(); }, 60000))
+  ASSERT_TRUE(WaitFor([&] { return media->mediaStatus() == QMediaPlayer::EndOfMedia || GaveUp(window); }, 60000))
       << "the movie ends; status " << int(media->mediaStatus());
-  ASSERT_EQ(media->error(), QMediaPlayer::NoError) << media->errorString().toStdString();
+  ASSERT_FALSE(GaveUp(window)) << media->errorString().toStdString() << ScriptedMessages().log.toStdString();
   const int kicks = window->player()->stalledStartsKicked();
   // Longer than the player's patience with a start that shows nothing: an
   // ended movie is not started again, and its last picture stays.
