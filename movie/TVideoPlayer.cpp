@@ -222,6 +222,20 @@ void TVideoPlayer::mediaStatusChanged(QMediaPlayer::MediaStatus status) {
       break;
     case QMediaPlayer::EndOfMedia:
       startWatch->stop();
+      if (wantsToPlay && falseEnds < kMaxReopens && player->duration() > 1000 &&
+          player->position() < player->duration() / 2) {
+        // The back end sometimes ends an HD raw MPEG-2 stream at its first
+        // picture: opened again, it plays through.
+        ++falseEnds;
+        QMetaObject::invokeMethod(this, [this] {
+          if (!wantsToPlay || player->mediaStatus() != QMediaPlayer::EndOfMedia) return;
+          Reopen();
+          player->play();
+          WatchStart();
+        }, Qt::QueuedConnection);
+        break;
+      }
+      falseEnds = 0;
       if (!loop) {
         wantsToPlay = false;
       } else {

@@ -65,6 +65,8 @@ class TVideoPlayer : public QWidget {
   // picture, until it is paused and started again: the watchdog does that.
   QTimer* startWatch = nullptr;
   bool sourceOpened = false;
+  // Ends the back end told of before the middle of the movie (see EndOfMedia).
+  int falseEnds = 0;
   QTimer* exposeWatch = nullptr;
   void OpenSource();
   bool pictureShown = false;
