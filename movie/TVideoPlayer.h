@@ -45,6 +45,9 @@ class TVideoPlayer : public QWidget {
   // has loaded; a file that turns out unplayable is said.
   void mediaStatusChanged(QMediaPlayer::MediaStatus status);
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+
  private:
   QMediaPlayer* player = nullptr;
   QPushButton* button = nullptr;
@@ -61,8 +64,23 @@ class TVideoPlayer : public QWidget {
   // The back end sometimes stays in its playing state without ever showing a
   // picture, until it is paused and started again: the watchdog does that.
   QTimer* startWatch = nullptr;
+  bool sourceOpened = false;
+  // Ends the back end told of before the middle of the movie (see EndOfMedia).
+  int falseEnds = 0;
+  QTimer* exposeWatch = nullptr;
+  void OpenSource();
   bool pictureShown = false;
   int restarts = 0;
+  // Times the file was opened again after it failed before its first picture.
+  int reopens = 0;
+  bool reopening = false;
+  bool reopenPending = false;
+  // A seek asked for while the file was being opened again, made once it has
+  // loaded; -1: none.
+  int pendingPosition = -1;
+  void Reopen();
+  bool ReopenAfterStartFailure();
+  void SeekTo(int position);
   void WatchStart();
   void StartStalled();
   void SayWhyNotPlaying(const QString& reason);
