@@ -351,16 +351,8 @@ void ScanRow(const float* v, int n, RowLimits& r) {
       static const uchar kSetBits[16] = {0, 1, 1, 2, 1, 2, 2, 3, 1, 2, 2, 3, 2, 3, 3, 4};
       r.above += kSetBits[_mm_movemask_ps(big)];
     }
-    alignas(16) float l[4], u[4];
-    alignas(16) double t[2];
-    _mm_store_ps(l, lo);
-    _mm_store_ps(u, hi);
-    _mm_store_pd(t, _mm_add_pd(s0, s1));
-    for (int k = 0; k < 4; ++k) {
-      if (l[k] < r.min) r.min = l[k];
-      if (u[k] > r.max) r.max = u[k];
-    }
-    r.sum += t[0] + t[1];
+    FoldLimitLanes(lo, hi, r.min, r.max);
+    r.sum += SumOfLanes(_mm_add_pd(s0, s1));
   }
 #endif
   for (; h < n; ++h) {

@@ -26,16 +26,8 @@ TFloatRange ScanFloats(const float* d, long n, float lo, float hi) {
       s2 = _mm_add_pd(s2, _mm_cvtps_pd(b));
       s3 = _mm_add_pd(s3, _mm_cvtps_pd(_mm_movehl_ps(b, b)));
     }
-    alignas(16) float l[4], h[4];
-    alignas(16) double s[2];
-    _mm_store_ps(l, vlo);
-    _mm_store_ps(h, vhi);
-    _mm_store_pd(s, _mm_add_pd(_mm_add_pd(s0, s1), _mm_add_pd(s2, s3)));
-    for (int k = 0; k < 4; ++k) {
-      if (l[k] < lo) lo = l[k];
-      if (h[k] > hi) hi = h[k];
-    }
-    sum = s[0] + s[1];
+    FoldLimitLanes(vlo, vhi, lo, hi);
+    sum = SumOfLanes(_mm_add_pd(_mm_add_pd(s0, s1), _mm_add_pd(s2, s3)));
   }
 #endif
   for (; i < n; ++i) {
@@ -108,16 +100,8 @@ void ValueStatistics(const TArray& a, float& minimum, float& maximum, double& me
       s0 = _mm_add_pd(s0, _mm_cvtps_pd(v));
       s1 = _mm_add_pd(s1, _mm_cvtps_pd(_mm_movehl_ps(v, v)));
     }
-    alignas(16) float l[4], h[4];
-    alignas(16) double t[2];
-    _mm_store_ps(l, vlo);
-    _mm_store_ps(h, vhi);
-    _mm_store_pd(t, _mm_add_pd(s0, s1));
-    for (int k = 0; k < 4; ++k) {
-      if (l[k] < minimum) minimum = l[k];
-      if (h[k] > maximum) maximum = h[k];
-    }
-    sum = t[0] + t[1];
+    FoldLimitLanes(vlo, vhi, minimum, maximum);
+    sum = SumOfLanes(_mm_add_pd(s0, s1));
   }
 #endif
   for (; i < n; ++i) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Parts.h"
+#include "tests/common/OneCore.h"
 
 namespace {
 
@@ -57,21 +58,10 @@ TEST(Parts, CountFollowsTheUsableCores) {
   EXPECT_EQ(PartsFor(0, 20000), 1);
   EXPECT_EQ(PartsFor(1000000, 1000, 8), std::min(cores, 8));
   int onOne = 0, coresOnOne = 0;
-  std::thread one([&] {
-    cpu_set_t all, single;
-    CPU_ZERO(&all);
-    sched_getaffinity(0, sizeof all, &all);
-    CPU_ZERO(&single);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &all)) {
-        CPU_SET(cpu, &single);
-        break;
-      }
-    sched_setaffinity(0, sizeof single, &single);
+  OnOneCore([&] {
     coresOnOne = UsableCores();
     onOne = PartsFor(100000, 20000);
   });
-  one.join();
   EXPECT_EQ(coresOnOne, 1);
   EXPECT_EQ(onOne, 1);
 }

@@ -28,6 +28,7 @@
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 #include "formats/TCrystalStructureData.h"
+#include "tests/common/OneCore.h"
 #include "tests/common/TestSupport.h"
 
 namespace {
@@ -250,25 +251,6 @@ void ExpectSameDefinitions(const std::vector<TBondData>& a, const std::vector<TB
   }
 }
 
-// Runs `work` on a thread allowed on one processor only, so that the searches
-// run in a single part.
-template <class Work>
-void OnOneCore(Work work) {
-  std::thread one([&] {
-    cpu_set_t all, single;
-    CPU_ZERO(&all);
-    sched_getaffinity(0, sizeof all, &all);
-    CPU_ZERO(&single);
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &all)) {
-        CPU_SET(cpu, &single);
-        break;
-      }
-    sched_setaffinity(0, sizeof single, &single);
-    work();
-  });
-  one.join();
-}
 
 }  // namespace
 

@@ -84,6 +84,22 @@ void Report(const char* what, int n, double first, const std::vector<double>& ou
   std::fflush(stdout);
 }
 
+// The first call alone, then `reps` calls alternating with the peer's.
+template <class Once>
+void TimeAgainstPeer(const char* what, int n, int reps, bool wait, Once once, PythonPeer& peer,
+                     const std::string& request) {
+  const double first = once();
+  if (wait) WaitForFFTPlanning();
+  std::vector<double> ours, theirs;
+  std::size_t pending = 0;
+  for (int r = 0; r < reps; ++r) {
+    pending += PendingFFTPlanning() > 0;
+    ours.push_back(once());
+    if (peer.available()) theirs.push_back(peer.Time(request));
+  }
+  Report(what, n, first, ours, theirs, pending);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,16 +136,7 @@ int main(int argc, char** argv) {
         TArray::DeleteBuffer(half);
         return s;
       };
-      const double first = once();
-      if (wait) WaitForFFTPlanning();
-      std::vector<double> ours, theirs;
-      std::size_t pending = 0;
-      for (int r = 0; r < reps; ++r) {
-        pending += PendingFFTPlanning() > 0;
-        ours.push_back(once());
-        if (peer.available()) theirs.push_back(peer.Time(request));
-      }
-      Report("half", n, first, ours, theirs, pending);
+      TimeAgainstPeer("half", n, reps, wait, once, peer, request);
       float* half = TArray::NewBuffer(halfFloats);
       static const char* const names[] = {"none chosen yet", "in place", "rows then columns", "half-length rows",
                                           "half-length rows, column blocks"};
@@ -144,16 +151,7 @@ int main(int argc, char** argv) {
         TArray a(n, n, kRealArray, source.data());
         return Seconds([&] { a.FFT(); });
       };
-      const double first = once();
-      if (wait) WaitForFFTPlanning();
-      std::vector<double> ours, theirs;
-      std::size_t pending = 0;
-      for (int r = 0; r < reps; ++r) {
-        pending += PendingFFTPlanning() > 0;
-        ours.push_back(once());
-        if (peer.available()) theirs.push_back(peer.Time(request));
-      }
-      Report("full", n, first, ours, theirs, pending);
+      TimeAgainstPeer("full", n, reps, wait, once, peer, request);
     }
   }
   return 0;
