@@ -70,6 +70,8 @@ extern "C" {
 const char fftwf_version[] = QUARVEL_FFTW_VERSION;
 
 FFTW(int, fftwf_alignment_of, (float* p), (p))
+FFTW(fftwf_complex*, fftwf_alloc_complex, (size_t n), (n))
+FFTW(void, fftwf_free, (void* p), (p))
 FFTW(void, fftwf_destroy_plan, (fftwf_plan p), (p))
 FFTW(void, fftwf_execute, (const fftwf_plan p), (p))
 FFTW(void, fftwf_execute_dft, (const fftwf_plan p, fftwf_complex* in, fftwf_complex* out), (p, in, out))
