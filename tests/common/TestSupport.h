@@ -33,12 +33,14 @@ class TScriptedMessages : public TUserMessageHandler {
   std::deque<QColor> colourAnswers;  // empty: cancelled
   std::vector<int> rangeStarts;      // the value each ranged integer dialog started at
   std::vector<QColor> colourStarts;  // the colour each colour dialog started at
+  std::vector<TFileDialogRequest> fileRequests;  // each file dialog as it was asked for
   QString log;                       // everything reported, concatenated
 
   void clear() {
     captured.clear(); questionAnswers.clear(); integerAnswers.clear();
     floatAnswers.clear(); fileAnswers.clear(); log.clear();
     rangeAnswers.clear(); colourAnswers.clear(); rangeStarts.clear(); colourStarts.clear();
+    fileRequests.clear();
   }
   // Texts of the captured messages of one kind, in order.
   std::vector<QString> texts(TUserMessageKind kind) const {
@@ -93,6 +95,7 @@ class TScriptedMessages : public TUserMessageHandler {
  private:
   QString nextFile(TUserMessageKind kind, const TFileDialogRequest& r) {
     captured.push_back({kind, r.caption});
+    fileRequests.push_back(r);
     if (fileAnswers.empty()) return QString();
     QString f = fileAnswers.front(); fileAnswers.pop_front();
     if (!r.defaultSuffix.isEmpty() && !f.isEmpty() && !f.section('/', -1).contains('.'))

@@ -11,14 +11,7 @@
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
 #include "crystal/TLineConnect.h"
-
-// Waits up to 5 s for the view's first initializeGL.
-inline bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
-}
+#include "tests/common/GLViewWait.h"
 
 // A crystal window of width x height filled by a View, made from the arguments
 // after the size and the window.

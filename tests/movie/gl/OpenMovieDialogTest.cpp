@@ -20,19 +20,9 @@ using namespace movietest;
 
 namespace {
 
-// Records the folder each file dialog starts in, answering as the script says.
-class DirectoryNotingMessages : public TScriptedMessages {
- public:
-  QStringList folders;
-  QString openFileName(const TFileDialogRequest& request) override {
-    folders << request.directory;
-    return TScriptedMessages::openFileName(request);
-  }
-};
-
 TEST(OpenMovieDialog, StartsWhereTheLastChoiceWas) {
   QTemporaryDir first, second;
-  DirectoryNotingMessages messages;
+  TScriptedMessages messages;
   SetUserMessageHandler(&messages);
   QSettings().remove(QStringLiteral("moviefile/opendirectory"));
   struct Step {
@@ -51,8 +41,8 @@ TEST(OpenMovieDialog, StartsWhereTheLastChoiceWas) {
   for (const Step& step : steps) {
     if (!step.answer.isEmpty()) messages.fileAnswers.push_back(step.answer);
     QPointer<TVideoWindow> window = PlayMovieWithDialog();
-    ASSERT_FALSE(messages.folders.isEmpty());
-    EXPECT_EQ(QFileInfo(messages.folders.last()).canonicalFilePath(), QFileInfo(step.startsIn).canonicalFilePath())
+    ASSERT_FALSE(messages.fileRequests.empty());
+    EXPECT_EQ(QFileInfo(messages.fileRequests.back().directory).canonicalFilePath(), QFileInfo(step.startsIn).canonicalFilePath())
         << step.answer.toStdString();
     const QString stored = QSettings().value(QStringLiteral("moviefile/opendirectory")).toString();
     EXPECT_EQ(stored.isEmpty() ? QString() : QFileInfo(stored).canonicalFilePath(),

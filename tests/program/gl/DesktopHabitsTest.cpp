@@ -97,23 +97,13 @@ TEST_F(DesktopHabits, QuitEndsTheFileMenuAndAboutIsUnderHelpInEveryWindow) {
 }
 #endif
 
-// Records the filter of each file dialog.
-class FilterRecorder : public TScriptedMessages {
- public:
-  QStringList filters;
-  QString openFileName(const TFileDialogRequest& r) override {
-    filters << r.filter;
-    return TScriptedMessages::openFileName(r);
-  }
-};
-
 TEST_F(DesktopHabits, OpenDialogFilterNamesEverySuffixInTheToolkitsSyntax) {
-  FilterRecorder recorder;
+  TScriptedMessages recorder;
   SetUserMessageHandler(&recorder);
   gTheApp->doCommandOpenDocument();  // cancelled: opens nothing
   SetUserMessageHandler(&ScriptedMessages());
-  ASSERT_EQ(recorder.filters.size(), 1);
-  const QString filter = recorder.filters[0];
+  ASSERT_EQ(recorder.fileRequests.size(), 1u);
+  const QString filter = recorder.fileRequests[0].filter;
   EXPECT_EQ(filter, "Text Files (*.at *.xyz *.cif *.ems *.pdb)");
   // Split as the file dialog splits it: the patterns between the parentheses, blank separated.
   const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^(.*)\\(([^()]*)\\)$")).match(filter);

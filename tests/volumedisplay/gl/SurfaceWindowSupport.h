@@ -9,14 +9,7 @@
 #include "crystal/TCrystal.h"
 #include "crystalwindow/CrystalWindowCommands.h"
 #include "volume/TImage3D.h"
-
-// Waits up to 5 s for the view's GL context.
-inline bool WaitValid(QOpenGLWidget* view) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();
-  return view->isValid();
-}
+#include "tests/common/GLViewWait.h"
 
 // The crystal window's potential, as its "Srfc" command hands it over.
 inline TImage3D* Potential(TCrystal* crystal) {
