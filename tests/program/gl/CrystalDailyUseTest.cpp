@@ -130,7 +130,11 @@ double LitFraction(const QImage& image) {
 }
 
 // What the display shows of a widget: the screen's own pixels, not a fresh render.
+// The whole suite shares one display, so another program's window may lie on
+// ours: it is raised first (no window manager stands between).
 QImage OnScreen(QWidget* w) {
+  w->window()->raise();
+  QTest::qWait(20);
   QScreen* screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
   const QPoint at = w->mapToGlobal(QPoint(0, 0));
   return screen->grabWindow(0, at.x(), at.y(), w->width(), w->height()).toImage();
