@@ -802,23 +802,25 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
     if (serial < 0 || serial >= n || where[static_cast<size_t>(serial)] >= 0) return false;
     where[static_cast<size_t>(serial)] = i;
   }
-  uint64_t h = static_cast<uint64_t>(n);
-  for (int serial = 0; serial < n; ++serial) {
-    // By serial the atoms lie all over their array: fetch the one a few on.
-    if (serial + 8 < n) __builtin_prefetch(&atoms[where[static_cast<size_t>(serial) + 8]].atom);
-    const SAtom& s = atoms[where[static_cast<size_t>(serial)]];
+  // Walked in array order (the atoms' own order in memory), each atom's part
+  // keyed by its serial and summed, so the order of the walk does not matter.
+  uint64_t sum = 0;
+  for (int i = 0; i < n; ++i) {
+    const SAtom& s = atoms[i];
     const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
     const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
                          M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
     const double view[3] = {s.viewX, s.viewY, s.viewZ};
     for (int k = 0; k < 3; ++k)
       if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) return false;
+    uint64_t h = Mix(0x51ed270b27d5a5f3ULL, static_cast<uint64_t>(serials[static_cast<size_t>(i)]));
     h = Mix(h, Bits(x));
     h = Mix(h, Bits(y));
     h = Mix(h, Bits(z));
     h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (TakesPartInBonds(s) ? 1u : 0u));
+    sum += h;
   }
-  fingerprint = h;
+  fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
   for (int i = 0; i < 3; ++i)
     for (int j = i; j < 3; ++j) metric[k++] = M(0, i) * M(0, j) + M(1, i) * M(1, j) + M(2, i) * M(2, j);

@@ -393,7 +393,20 @@ void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, flo
   const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
   const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
   const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
-  QColor ck = ToQColor(RecordOf(sk)->color), ci = ToQColor(RecordOf(si)->color);
+  // Bonds join atoms of a few colours: the last two conversions are kept.
+  static RGBColorF seen[2] = {{-1, -1, -1}, {-1, -1, -1}};
+  static QColor converted[2];
+  auto colourOf = [](const RGBColorF& c) {
+    if (c == seen[0]) return converted[0];
+    if (!(c == seen[1])) {
+      seen[1] = c;
+      converted[1] = ToQColor(c);
+    }
+    std::swap(seen[0], seen[1]);
+    std::swap(converted[0], converted[1]);
+    return converted[0];
+  };
+  QColor ck = colourOf(RecordOf(sk)->color), ci = colourOf(RecordOf(si)->color);
   HalfBond(painter, sprites, mx, my, pkx, pky, half, ck);
   HalfBond(painter, sprites, mx, my, pix, piy, half, ci);
 }

@@ -23,6 +23,7 @@
 #include "crystal/ScreenBondCache.h"
 #include "crystal/AtomOrder.h"
 #include "crystal/TCrystal.h"
+#include "crystal/ViewProjectionHold.h"
 #include "formats/AtomData.h"
 #include "formats/AtomTypeOrder.h"
 
@@ -201,7 +202,48 @@ void TCrystal::CreateView(short blockA, short blockB, short blockC) {
   nc = blockC;
 }
 
+namespace {
+struct HeldView {
+  TCrystal* crystal;
+  int holds;
+  bool asked;
+};
+std::vector<HeldView> gHeldViews;
+long gProjectionsMade = 0;
+}  // namespace
+
+TViewProjectionHold::TViewProjectionHold(TCrystal* crystal) : crystal_(crystal) {
+  if (!crystal_) return;
+  for (HeldView& h : gHeldViews)
+    if (h.crystal == crystal_) {
+      ++h.holds;
+      return;
+    }
+  gHeldViews.push_back({crystal_, 1, false});
+}
+
+TViewProjectionHold::~TViewProjectionHold() {
+  if (!crystal_) return;
+  for (size_t k = 0; k < gHeldViews.size(); ++k) {
+    if (gHeldViews[k].crystal != crystal_ || --gHeldViews[k].holds > 0) continue;
+    const bool asked = gHeldViews[k].asked;
+    gHeldViews.erase(gHeldViews.begin() + static_cast<std::ptrdiff_t>(k));
+    if (asked) crystal_->UpdateViewAtoms();
+    return;
+  }
+}
+
+bool TViewProjectionHold::Defers(const TCrystal* crystal) {
+  for (HeldView& h : gHeldViews)
+    if (h.crystal == crystal) return h.asked = true;
+  return false;
+}
+
+long TViewProjectionHold::ProjectionsMade() { return gProjectionsMade; }
+
 void TCrystal::UpdateViewAtoms() {
+  if (!gHeldViews.empty() && TViewProjectionHold::Defers(this)) return;
+  ++gProjectionsMade;
   const TMatrix& V = abcToXYZMatrix;
   const float s = scale;
   if (displayMode != 1) {

@@ -1,7 +1,9 @@
 #include "crystal/TCrystalViewSprites.h"
 
 #include <QPaintEngine>
+#include <QRegion>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -15,6 +17,25 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
   if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy())) return;
   if (painter.opacity() != 1.0 || painter.compositionMode() != QPainter::CompositionMode_SourceOver) return;
   usable_ = true;
+
+  // Direct copies need a plain 32-bit image of this process's own, painted
+  // straight (no pending work in the engine) and clipped to rectangles.
+  if (!directCopies || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image) return;
+  auto* image = static_cast<QImage*>(engine->paintDevice());
+  if (image->format() != QImage::Format_ARGB32_Premultiplied && image->format() != QImage::Format_RGB32) return;
+  if (!image->isDetached() || image->isNull() || image->devicePixelRatioF() != 1.0) return;
+  if (painter.hasClipping()) return;  // a clip set later could not be told from this one
+  QRegion allowed(image->rect());
+  const QRegion system = engine->systemClip();
+  if (!system.isEmpty()) allowed &= system;
+  for (const QRect& r : allowed) clip_.push_back(r);
+  offset_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
+  const QTransform& world = painter.worldTransform();
+  if (world.type() > QTransform::TxTranslate) return;
+  worldDx_ = world.dx();
+  worldDy_ = world.dy();
+  target_ = image;
+  ++directPaints;
 }
 
 uint32_t TSpriteCache::Bits(float v) {
@@ -29,15 +50,17 @@ size_t TSpriteCache::KeyHash::operator()(const Key& k) const {
   return static_cast<size_t>(h ^ (h >> 29));
 }
 
-const QImage* TSpriteCache::Find(const Key& key, const QRect&) {
+const TSpriteCache::Sprite* TSpriteCache::Find(const Key& key, const QRect&) {
   if (!usable_) return nullptr;
-  if (lastSprite_ && key == lastKey_) return lastSprite_;
+  const size_t hash = KeyHash()(key);
+  Recent& recent = recent_[hash & (kRecent - 1)];
+  if (recent.sprite && recent.key == key) return recent.sprite;
   auto it = entries_.find(key);
-  if (it == entries_.end() || it->second.sprite.isNull()) return nullptr;
+  if (it == entries_.end() || it->second.sprite.image.isNull()) return nullptr;
   // Entries stay where they are (node-based map), so the pointer keeps.
-  lastKey_ = key;
-  lastSprite_ = &it->second.sprite;
-  return lastSprite_;
+  recent.key = key;
+  recent.sprite = &it->second.sprite;
+  return recent.sprite;
 }
 
 bool TSpriteCache::Wanted(const Key& key, const QRect& area) {
@@ -50,11 +73,75 @@ bool TSpriteCache::Wanted(const Key& key, const QRect& area) {
   return ++it->second.uses >= 2;
 }
 
-QImage& TSpriteCache::Make(const Key& key, const QRect& area) {
-  QImage& sprite = entries_[key].sprite;
-  sprite = QImage(area.width() + 2 * kMargin, area.height() + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
-  sprite.fill(Qt::transparent);
+TSpriteCache::Sprite& TSpriteCache::Make(const Key& key, const QRect& area) {
+  Sprite& sprite = entries_[key].sprite;
+  sprite.image = QImage(area.width() + 2 * kMargin, area.height() + 2 * kMargin, QImage::Format_ARGB32_Premultiplied);
+  sprite.image.fill(Qt::transparent);
   return sprite;
 }
 
-void TSpriteCache::Blit(const QImage& sprite, QPoint at) { painter_.drawImage(at, sprite); }
+void TSpriteCache::FindSpans(Sprite& sprite) {
+  const QImage& image = sprite.image;
+  sprite.spans.assign(2 * static_cast<size_t>(image.height()), 0);
+  for (int y = 0; y < image.height(); ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    int first = 0, end = image.width();
+    while (first < end && row[first] == 0) ++first;
+    while (end > first && row[end - 1] == 0) --end;
+    sprite.spans[2 * static_cast<size_t>(y)] = static_cast<uint16_t>(first);
+    sprite.spans[2 * static_cast<size_t>(y) + 1] = static_cast<uint16_t>(end);
+  }
+}
+
+bool TSpriteCache::SameState() const {
+  if (painter_.hasClipping() || painter_.opacity() != 1.0 ||
+      painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+    return false;
+  const QTransform& world = painter_.worldTransform();
+  return world.type() <= QTransform::TxTranslate && world.dx() == worldDx_ && world.dy() == worldDy_;
+}
+
+void TSpriteCache::Blit(const Sprite& sprite, QPoint at) {
+  if (target_ && SameState()) return CopyInto(sprite, at);
+  painter_.drawImage(at, sprite.image);
+}
+
+namespace {
+
+// Qt's byte multiplication of the four channels of x by a / 255, rounded as
+// its blending rounds.
+inline uint32_t ByteMul(uint32_t x, uint32_t a) {
+  uint64_t t = ((uint64_t(x) | (uint64_t(x) << 24)) & 0x00ff00ff00ff00ffULL) * a;
+  t = (t + ((t >> 8) & 0x00ff00ff00ff00ffULL) + 0x0080008000800080ULL) >> 8;
+  t &= 0x00ff00ff00ff00ffULL;
+  return uint32_t(t) | uint32_t(t >> 24);
+}
+
+}  // namespace
+
+void TSpriteCache::CopyInto(const Sprite& sprite, QPoint at) {
+  const QImage& image = sprite.image;
+  const QRect placed(at + offset_, image.size());
+  const int spriteStride = static_cast<int>(image.bytesPerLine() / 4);
+  const int stride = static_cast<int>(target_->bytesPerLine() / 4);
+  // The image's memory without a detach: it is this painter's alone (checked).
+  auto* pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(target_->constBits()));
+  const auto* source = reinterpret_cast<const uint32_t*>(image.constBits());
+  for (const QRect& clip : clip_) {
+    const QRect r = placed & clip;
+    if (r.isEmpty()) continue;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+      const int row = y - placed.top();
+      // Only the row's pixels that are not clear: the others leave the image as it is.
+      const int from = std::max(r.left(), placed.left() + sprite.spans[2 * static_cast<size_t>(row)]);
+      const int to = std::min(r.right() + 1, placed.left() + sprite.spans[2 * static_cast<size_t>(row) + 1]);
+      const uint32_t* s = source + row * spriteStride - placed.left();
+      uint32_t* d = pixels + static_cast<ptrdiff_t>(y) * stride;
+      for (int x = from; x < to; ++x) {
+        const uint32_t p = s[x];
+        if (p >= 0xff000000u) d[x] = p;
+        else if (p) d[x] = p + ByteMul(d[x], (~p) >> 24);
+      }
+    }
+  }
+}

@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QPoint>
 #include <QRect>
+#include <QTransform>
 #include <array>
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 class TSpriteCache {
  public:
@@ -23,7 +25,7 @@ class TSpriteCache {
   // paints the shape with its anchor at `at`.
   template <typename Paint>
   void Draw(const Key& key, QPoint anchor, const QRect& area, Paint&& paint) {
-    if (const QImage* sprite = Find(key, area)) {
+    if (const Sprite* sprite = Find(key, area)) {
       Blit(*sprite, anchor + area.topLeft() - QPoint(kMargin, kMargin));
       return;
     }
@@ -31,16 +33,25 @@ class TSpriteCache {
       paint(painter_, anchor);
       return;
     }
-    QImage& sprite = Make(key, area);
+    Sprite& sprite = Make(key, area);
     {
-      QPainter sp(&sprite);
+      QPainter sp(&sprite.image);
       sp.setRenderHints(painter_.renderHints());
       paint(sp, QPoint(kMargin, kMargin) - area.topLeft());
     }
+    FindSpans(sprite);
     Blit(sprite, anchor + area.topLeft() - QPoint(kMargin, kMargin));
   }
 
   static uint32_t Bits(float v);
+
+  // Sprites onto a raster image are blended straight into its pixels with the
+  // arithmetic of Qt's own copy (premultiplied source over), which saves the
+  // painter's work per copy; false makes every copy go through the painter
+  // (tests compare the two).
+  static inline bool directCopies = true;
+  // Paints whose copies went straight into the image's pixels (tests tell the two roads apart).
+  static inline long directPaints = 0;
 
  private:
   static constexpr int kMargin = 2;      // room for antialiased edges
@@ -49,20 +60,41 @@ class TSpriteCache {
   struct KeyHash {
     size_t operator()(const Key& k) const;
   };
+  struct Sprite {
+    QImage image;
+    // Per row, the first and one past the last pixel that is not clear.
+    std::vector<uint16_t> spans;
+  };
   struct Entry {
     int uses = 0;
-    QImage sprite;
+    Sprite sprite;
   };
-  const QImage* Find(const Key& key, const QRect& area);
+  const Sprite* Find(const Key& key, const QRect& area);
   // Counts the use; true when the shape earns a sprite (its second use).
   bool Wanted(const Key& key, const QRect& area);
-  QImage& Make(const Key& key, const QRect& area);
-  void Blit(const QImage& sprite, QPoint at);
+  Sprite& Make(const Key& key, const QRect& area);
+  static void FindSpans(Sprite& sprite);
+  void Blit(const Sprite& sprite, QPoint at);
+
+  // The painter's state the direct copies were set up for is still in force.
+  bool SameState() const;
+  void CopyInto(const Sprite& sprite, QPoint at);
 
   QPainter& painter_;
   bool usable_ = false;
+  // Direct copies: the painter's image, the device offset of its whole-pixel
+  // translation, the parts of the image it may paint, and the state it had.
+  QImage* target_ = nullptr;
+  QPoint offset_;
+  std::vector<QRect> clip_;
+  qreal worldDx_ = 0, worldDy_ = 0;
   std::unordered_map<Key, Entry, KeyHash> entries_;
-  // The sprite found last: neighbouring atoms mostly share one.
-  Key lastKey_{};
-  const QImage* lastSprite_ = nullptr;
+  // The sprites found lately, by a few bits of their key's hash: neighbouring
+  // atoms and bonds mostly share a handful.
+  static constexpr size_t kRecent = 512;
+  struct Recent {
+    Key key{};
+    const Sprite* sprite = nullptr;
+  };
+  std::vector<Recent> recent_ = std::vector<Recent>(kRecent);
 };

@@ -19,6 +19,7 @@
 #include "core/TObjectList.h"
 #include "core/TVector.h"
 #include "core/UserMessages.h"
+#include "crystal/ViewProjectionHold.h"
 #include "crystalwindow/TOpenGLWidget.h"
 #include "drawing/TCrystalDrawingArea.h"
 
@@ -202,6 +203,9 @@ void TCrystalWindow::setRenderer(RendererType type) {
     crystalArea = nullptr;
     delete oldArea;
   } else if (type == kQPainterRenderer) {
+    // Showing the new view sends it and the window several resize events: the
+    // atoms are projected once, at the end, for the size they settle at.
+    TViewProjectionHold oneProjection(crystal);
     if (openGLWidget) {
       std::copy(openGLWidget->lightPosition, openGLWidget->lightPosition + 4, lightPosition);
       std::copy(openGLWidget->ambient, openGLWidget->ambient + 4, ambientLight);

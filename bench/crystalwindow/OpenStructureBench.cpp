@@ -265,6 +265,19 @@ void OpenRealProteinStages(benchmark::State& state) {
   state.counters["close_ms"] = close / n;
 }
 
+// The protein's picture painted again in its open window: the drawing alone,
+// with the bonds among the screen atoms already found.
+void RepaintRealProtein(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);
+  made->show();
+  auto* w = qobject_cast<TCrystalWindow*>(made);
+  benchmark::DoNotOptimize(w->qImage().width());
+  for (auto _ : state) benchmark::DoNotOptimize(w->qImage().width());
+  w->crystal->modified = false;
+  delete made;
+}
+
 // Qt's first paint of a bare window the size of the crystal window.
 double BareWindowSeconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -304,6 +317,7 @@ BENCHMARK(BM_RecordOfChain)->Arg(675)->Arg(1350)->Arg(2700)->Unit(benchmark::kMi
 BENCHMARK(BM_OpenProtein)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(RepaintRealProtein)->Name("OpenRealProtein/repaint")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -37,7 +37,9 @@
 #include "app/OpenDocuments.h"
 #include "app/ScreenFit.h"
 #include "builders/Particles.h"
+#include "crystal/ViewProjectionHold.h"
 #include "crystalwindow/TCrystalWindow.h"
+#include "drawing/TCrystalDrawingArea.h"
 #include "dialogs/TViewCrystalDataDialog.h"
 #include "formats/StructureFileKind.h"
 #include "imagewindow/TImageWindow.h"
@@ -495,6 +497,39 @@ TEST_F(ApplicationTest, FilesThatDoNotOpenSayWhyAndStayOutOfTheRecentList) {
   QSettings().remove("structurefile/opendirectory");
   Action("actionOpen")->trigger();
   EXPECT_FALSE(QSettings().contains("structurefile/opendirectory"));
+}
+
+// File > Open on a DNA entry: the window is made with its atoms projected
+// once, and its view, painted as the screen shows it, shows the atoms: oxygen
+// red, nitrogen blue, on the black window.
+TEST_F(ApplicationTest, FileOpenOfAnEntryShowsItsAtomsProjectedOnce) {
+  ScriptedMessages().clear();
+  ScriptedMessages().fileAnswers.push_back(Fixture("1bna.pdb"));
+  const long before = TViewProjectionHold::ProjectionsMade();
+  Action("actionOpen")->trigger();
+  auto* opened = qobject_cast<TCrystalWindow*>(gFrontWindow);
+  ASSERT_NE(opened, nullptr);
+  EXPECT_EQ(TViewProjectionHold::ProjectionsMade() - before, 1);
+  QCoreApplication::processEvents();
+  ASSERT_NE(opened->crystalArea, nullptr);
+  ASSERT_GT(opened->crystal->screenAtomCount, 400);
+  const QImage picture = opened->crystalArea->grab().toImage();
+  int lit = 0, red = 0, blue = 0;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x) {
+      const QColor c = picture.pixelColor(x, y);
+      lit += c.red() + c.green() + c.blue() > 60;
+      red += c.red() > 120 && c.green() < 60 && c.blue() < 60;
+      blue += c.blue() > 120 && c.red() < 60 && c.green() < 90;
+    }
+  EXPECT_GT(lit, picture.width() * picture.height() / 50) << "the atoms are not on the picture";
+  EXPECT_GT(red, 50);
+  EXPECT_GT(blue, 50);
+  // Turned by the view's arrow key, the picture changes.
+  opened->crystalArea->setFocus();
+  QTest::keyClick(opened->crystalArea, Qt::Key_Right);
+  QCoreApplication::processEvents();
+  EXPECT_NE(opened->crystalArea->grab().toImage(), picture);
 }
 
 // A window's own loader is the same road as File > Open.
