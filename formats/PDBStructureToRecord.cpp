@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "core/Parts.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
@@ -210,53 +211,66 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   const int n = static_cast<int>(list.size());
   // What each record gives, read once; the atoms are then written in the
   // order they take in the array.
+  // Both passes go in consecutive parts, one per core: each atom's values
+  // depend on its record alone.
+  const int parts = PartsFor(n, 20000);
   std::vector<Gathered> records(static_cast<size_t>(n));
-  {
+  RunParts(parts, [&](int part) {
     NamingCache cache;
-    for (int j = 0; j < n; ++j) {
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int j = static_cast<int>(PartBegin(n, parts, part)); j < last; ++j) {
       const PDBAtomRecord& r = list[j];
       records[static_cast<size_t>(j)] = {r.x, r.y, r.z, r.occupancy, r.tempFactor, cache.Of(r)};
     }
-  }
+  });
   std::vector<int32_t> order, types;
   if (crystalOrder) {
     atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
     atomsInCrystalOrder = true;
   }
   AllocateAtoms(n);
-  // Radius and colour follow from the element alone: looked up once for each.
-  std::array<int8_t, 128> looked{};
+  // Radius and colour follow from the element alone: looked up once for each,
+  // here (the element table is not read from the parts).
   std::array<TAtom, 128> byElement;
-  const PDBFractionalFrame frame = structure->fractionalFrame();
-  for (int k = 0; k < n; ++k) {
-    const int j = crystalOrder ? order[static_cast<size_t>(k)] : k;
-    const Gathered& r = records[static_cast<size_t>(j)];
-    TAtom& atom = atoms[k];
-    const Naming& naming = r.naming;
-    const int Z = naming.atomicNumber;
-    atom.atomicNumber = static_cast<int16_t>(Z);
-    atom.symbol = ElementSymbol(Z);
-    atom.occupancy = r.occupancy;
-    atom.debyeWaller = DebyeWallerOf(r);
-    atom.debyeWallerGiven = r.tempFactor != 0.0;
-    atom.basisIndex = j;  // its record, where the PDB writer puts it back
-    if (crystalOrder) atom.atomType = types[static_cast<size_t>(k)];
-    atom.SetName(naming.tag);
-    frame.toFractional(r.x, r.y, r.z, atom.x, atom.y, atom.z);
-    if (Z >= 0 && Z < static_cast<int>(looked.size())) {
+  {
+    std::array<int8_t, 128> looked{};
+    for (const Gathered& r : records) {
+      const int Z = r.naming.atomicNumber;
+      if (Z < 0 || Z >= static_cast<int>(looked.size()) || looked[static_cast<size_t>(Z)]) continue;
       TAtom& known = byElement[static_cast<size_t>(Z)];
-      if (!looked[static_cast<size_t>(Z)]) {
-        known.atomicNumber = atom.atomicNumber;
-        known.symbol = atom.symbol;
-        SetCovalentRadiusAndColor(&known);
-        looked[static_cast<size_t>(Z)] = 1;
-      }
-      atom.radius = known.radius;
-      atom.color = known.color;
-    } else {
-      SetCovalentRadiusAndColor(&atom);
+      known.atomicNumber = static_cast<int16_t>(Z);
+      known.symbol = ElementSymbol(Z);
+      SetCovalentRadiusAndColor(&known);
+      looked[static_cast<size_t>(Z)] = 1;
     }
   }
+  const PDBFractionalFrame frame = structure->fractionalFrame();
+  RunParts(parts, [&](int part) {
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) {
+      const int j = crystalOrder ? order[static_cast<size_t>(k)] : k;
+      const Gathered& r = records[static_cast<size_t>(j)];
+      TAtom& atom = atoms[k];
+      const Naming& naming = r.naming;
+      const int Z = naming.atomicNumber;
+      atom.atomicNumber = static_cast<int16_t>(Z);
+      atom.symbol = ElementSymbol(Z);
+      atom.occupancy = r.occupancy;
+      atom.debyeWaller = DebyeWallerOf(r);
+      atom.debyeWallerGiven = r.tempFactor != 0.0;
+      atom.basisIndex = j;  // its record, where the PDB writer puts it back
+      if (crystalOrder) atom.atomType = types[static_cast<size_t>(k)];
+      atom.SetName(naming.tag);
+      frame.toFractional(r.x, r.y, r.z, atom.x, atom.y, atom.z);
+      if (Z >= 0 && Z < static_cast<int>(byElement.size())) {
+        atom.radius = byElement[static_cast<size_t>(Z)].radius;
+        atom.color = byElement[static_cast<size_t>(Z)].color;
+      }
+    }
+  });
+  for (int k = 0; k < n; ++k)
+    if (atoms[k].atomicNumber < 0 || atoms[k].atomicNumber >= static_cast<int>(byElement.size()))
+      SetCovalentRadiusAndColor(&atoms[k]);
   // Types: the same element and Debye-Waller factor share a number, in order of
   // first appearance; the atoms keep the order of their records.
   if (!crystalOrder) atomTypeCount = static_cast<int16_t>(NumberAtomTypes(atoms, n));
