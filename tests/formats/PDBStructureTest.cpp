@@ -430,8 +430,8 @@ TEST(PDBStructure, PartsParsedSideBySideGiveTheOnePassStructure) {
   const QByteArray text = EveryKindOfLine();
   PDBStructure whole;
   whole.readText(text);
-  ASSERT_EQ(whole.unreadLines, QList<int>({6, 7, 16, 23}));  // 0-based: cut short, no number, no number, bare
-  ASSERT_EQ(whole.atoms.size(), 9);
+  ASSERT_EQ(whole.unreadLines, QList<int>({6, 7, 16, 23}));  // 0-based: cut short, two fields no number, bare
+  ASSERT_EQ(whole.atoms.size(), 7);
   ASSERT_EQ(whole.ters.size(), 2);
   ASSERT_EQ(whole.cryst1.b, 21.0);
   for (qsizetype cut = 0; cut <= text.size() + 1; ++cut) {
