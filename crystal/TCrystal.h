@@ -271,6 +271,8 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   bool NotInAtomList(long basisIndex, long count);
   bool Equivalent(TAtom* atoms, const char* symbol, double x, double y, double z, double debyeWaller, int count);
   void SetAtomTypes();
+  // The same for atoms already numbered in order (true: only the lists of types are made).
+  void SetAtomTypes(bool numbered);
   void SortAtomsByElement();
   void SortAtomsByType();
   // Sets the block and makes room for its drawable atoms: exactly the atoms of
@@ -606,6 +608,7 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
     kIdentityRotation = 4,   // the display starts unrotated
     kStartsModified = 8,     // closing the new window asks to save
     kNoBonds = 16,           // no bonds built here
+    kTypedByElement = 32,    // atoms already by element then type, types numbered along them
   };
   // The shared end of the constructors (typing, operators, expansion, cell,
   // view, flags, info text, bonds), with CompletionVariant bits.

@@ -72,13 +72,15 @@ void SortAtomsBy(TAtom* atoms, long n, Key key) {
 
 }  // namespace
 
-void SortAtomsByElementAndType(TAtom* atoms, long n) {
-  if (!atoms || n < 2) return;
+bool SortAtomsByElementAndType(TAtom* atoms, long n) {
+  if (!atoms || n < 2) return false;
+  // The numbering skips atoms without an element, except the first.
+  const bool allNamed = atoms[0].symbol != nullptr;
   for (long k = 1; k < n; ++k)
     if (!atoms[k].symbol) {
       // An atom without an element keeps its old type: the long way round.
       SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
-      return;
+      return false;
     }
   // Stable counting sorts over small whole keys: the atoms are read once each.
   auto countingSort = [n](const std::vector<long>& from, const std::vector<int32_t>& key, int32_t largest) {
@@ -100,13 +102,14 @@ void SortAtomsByElementAndType(TAtom* atoms, long n) {
   std::iota(identity.begin(), identity.end(), 0L);
   if (lowest < 0) {
     SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
-    return;
+    return false;
   }
   std::vector<long> order = countingSort(identity, key, largest);
   const int types = NumberAtomTypesInOrder(atoms, order.data(), n);
   for (long i = 0; i < n; ++i) key[static_cast<size_t>(i)] = atoms[i].atomType;
   order = countingSort(order, key, types);
   PermuteAtoms(atoms, n, order);
+  return allNamed;
 }
 
 // ---- basis
@@ -136,11 +139,18 @@ void SortAtoms(TAtom* atoms, int count) {
   SortAtomsBy(atoms, count, [](const TAtom& t) { return t.atomType; });
 }
 
-void TCrystal::SetAtomTypes() {
+void TCrystal::SetAtomTypes() { SetAtomTypes(false); }
+
+void TCrystal::SetAtomTypes(bool numbered) {
   if (!basisAtoms || numBasisAtoms <= 0) return;
-  int types = NumberAtomTypes(basisAtoms.get(), numBasisAtoms);
+  int types = 0;
+  if (numbered) {
+    for (long i = 0; i < numBasisAtoms; ++i) types = std::max<int>(types, basisAtoms[i].atomType);
+  } else {
+    types = NumberAtomTypes(basisAtoms.get(), numBasisAtoms);
+  }
   atomTypeCount = static_cast<short>(types);
-  if (types >= 2) SortAtomsByType();
+  if (types >= 2 && !numbered) SortAtomsByType();
   std::vector<long> firstOfRun;
   for (long i = 0; i < numBasisAtoms; ++i)
     if (i == 0 || basisAtoms[i].atomType != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);

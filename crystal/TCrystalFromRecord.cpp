@@ -50,9 +50,14 @@ void TCrystal::StartFromNothing() {
 void TCrystal::CompleteFromSource(int variant) {
   // Typing: by element first, or in the order of the source.
   if (basisAtoms && numBasisAtoms > 0) {
-    if (!(variant & kTypeInSourceOrder)) SortAtomsByElementAndType(basisAtoms.get(), numBasisAtoms);
-    SetAtomTypes();
-    if (!(variant & kTypeInSourceOrder)) SortAtomsByType();
+    if (variant & kTypedByElement) {
+      SetAtomTypes(true);
+    } else {
+      const bool numbered =
+          !(variant & kTypeInSourceOrder) && SortAtomsByElementAndType(basisAtoms.get(), numBasisAtoms);
+      SetAtomTypes(numbered);
+      if (!(variant & kTypeInSourceOrder)) SortAtomsByType();
+    }
   }
 
   // Operators: every text becomes its matrix.
@@ -148,7 +153,7 @@ void TCrystal::BuildFromRecord(TStrandelDataRec* record, bool deposited) {
     }
   }
 
-  CompleteFromSource(0);
+  CompleteFromSource(r.atomsInCrystalOrder ? kTypedByElement : 0);
 
   // The crystal keeps the record's microscope block and simulation values
   // (written back when it is saved as a structure file), not its atoms.
@@ -304,7 +309,7 @@ std::vector<std::unique_ptr<TCrystal>> FromCifDocument(const QString& path) {
 // CRYST1 cell and group stay for display and the writers; the symmetry mates
 // come when the user asks for them (PackUnitCell).
 TCrystal::TCrystal(PDBStructure* structure) : TCrystal() {
-  BuildFromRecord(std::make_unique<TStrandelDataRec>(structure).get(), true);
+  BuildFromRecord(std::make_unique<TStrandelDataRec>(structure, true).get(), true);
   pdbStructure.reset(structure);
 }
 

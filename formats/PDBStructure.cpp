@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/Parts.h"
 #include "core/TFile.h"
 
 PDBStructure::PDBStructure() { clear(); }
@@ -407,7 +408,8 @@ namespace {
 // feed starts no further line.
 class TextLines {
  public:
-  explicit TextLines(const QByteArray& bytes) : begin_(bytes.constData()), end_(begin_ + bytes.size()), at_(begin_) {}
+  TextLines(const char* begin, const char* end) : begin_(begin), end_(end), at_(begin) {}
+  explicit TextLines(const QByteArray& bytes) : TextLines(bytes.constData(), bytes.constData() + bytes.size()) {}
   // The next line, without its line feed; false after the last.
   bool Next(const char*& p, qsizetype& n) {
     if (at_ >= end_) return false;
@@ -489,23 +491,32 @@ class FileLines {
 
 bool Is(Span<char> s, const char* word, qsizetype n) { return s.n == n && std::memcmp(s.p, word, size_t(n)) == 0; }
 
-// Each byte is read as one Latin-1 character, so lines that are only copied
-// are written back byte for byte whatever their encoding.
+struct LineCounts {
+  qsizetype lines = 0;
+  qsizetype atomLines = 0;
+};
+
 template <class Lines>
-void ReadLines(PDBStructure& s, Lines& lines) {
-  // Room for every record at once: the lists would otherwise copy their records
-  // each time they grow.
-  qsizetype lineCount = 0, atomLines = 0;
+LineCounts CountLines(Lines& lines) {
+  LineCounts counts;
   const char* p = nullptr;
   qsizetype n = 0;
   while (lines.Next(p, n)) {
-    ++lineCount;
-    if ((n >= 4 && std::memcmp(p, "ATOM", 4) == 0) || (n >= 6 && std::memcmp(p, "HETATM", 6) == 0)) ++atomLines;
+    ++counts.lines;
+    if ((n >= 4 && std::memcmp(p, "ATOM", 4) == 0) || (n >= 6 && std::memcmp(p, "HETATM", 6) == 0))
+      ++counts.atomLines;
   }
-  if (!lines.Rewind()) return;
-  s.records.reserve(lineCount);
-  s.atoms.reserve(atomLines);
-  for (int lineNumber = 0; lines.Next(p, n); ++lineNumber) {
+  return counts;
+}
+
+// Appends the records of the lines, the first of them numbered firstLine.
+// Each byte is read as one Latin-1 character, so lines that are only copied
+// are written back byte for byte whatever their encoding.
+template <class Lines>
+void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
+  const char* p = nullptr;
+  qsizetype n = 0;
+  for (int lineNumber = firstLine; lines.Next(p, n); ++lineNumber) {
     if (n > 0 && p[n - 1] == '\r') --n;
     PDBRecordEntry& entry = s.records.emplaceBack();
     entry.line = MakeText(Span<char>{p, n});
@@ -541,8 +552,85 @@ void ReadLines(PDBStructure& s, Lines& lines) {
       s.hasEnd = true;
     }
   }
+}
+
+template <class Lines>
+void ReadLines(PDBStructure& s, Lines& lines) {
+  // Room for every record at once: the lists would otherwise copy their records
+  // each time they grow.
+  const LineCounts counts = CountLines(lines);
+  if (!lines.Rewind()) return;
+  s.records.reserve(counts.lines);
+  s.atoms.reserve(counts.atomLines);
+  ParseLines(s, lines, 0);
   s.updateCoordinateTransform();
 }
+
+// The text cut into runs of whole lines, each run parsed on a core of its own
+// and the records then joined in file order: the same structure as one pass
+// over the text gives. Each cut moves on to the start of the next line.
+void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::vector<qsizetype> cuts) {
+  std::vector<const char*> starts{begin};
+  for (qsizetype cut : cuts) {
+    const char* at = begin + std::clamp<qsizetype>(cut, 0, end - begin);
+    if (at > starts.back()) {
+      const void* feed = std::memchr(at - 1, '\n', size_t(end - (at - 1)));
+      at = feed ? static_cast<const char*>(feed) + 1 : end;
+    }
+    if (at > starts.back() && at < end) starts.push_back(at);
+  }
+  const int parts = static_cast<int>(starts.size());
+  starts.push_back(end);
+  if (parts == 1) {
+    TextLines lines(begin, end);
+    ReadLines(s, lines);
+    return;
+  }
+  std::vector<LineCounts> counts(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    TextLines lines(starts[size_t(part)], starts[size_t(part) + 1]);
+    counts[size_t(part)] = CountLines(lines);
+  });
+  // The first part's lists take every record; the others' are appended to them.
+  std::vector<PDBStructure> others(static_cast<size_t>(parts - 1));
+  RunParts(parts, [&](int part) {
+    PDBStructure& into = part == 0 ? s : others[size_t(part) - 1];
+    qsizetype lines = 0, atoms = 0, firstLine = 0;
+    for (int k = 0; k < parts; ++k) {
+      if (k < part) firstLine += counts[size_t(k)].lines;
+      if (part == 0 || k == part) lines += counts[size_t(k)].lines, atoms += counts[size_t(k)].atomLines;
+    }
+    into.records.reserve(lines);
+    into.atoms.reserve(atoms);
+    TextLines text(starts[size_t(part)], starts[size_t(part) + 1]);
+    ParseLines(into, text, static_cast<int>(firstLine));
+  });
+  for (PDBStructure& other : others) {
+    const int atoms = static_cast<int>(s.atoms.size()), ters = static_cast<int>(s.ters.size()),
+              conects = static_cast<int>(s.conects.size());
+    for (PDBRecordEntry& entry : other.records) {
+      if (entry.kind == PDBAtom) entry.index += atoms;
+      else if (entry.kind == PDBTer) entry.index += ters;
+      else if (entry.kind == PDBConect) entry.index += conects;
+    }
+    s.records.append(std::move(other.records));
+    s.atoms.append(std::move(other.atoms));
+    s.ters.append(std::move(other.ters));
+    s.conects.append(std::move(other.conects));
+    s.unreadLines.append(std::move(other.unreadLines));
+    if (other.hasCryst1) {
+      s.cryst1 = other.cryst1;
+      s.hasCryst1 = true;
+    }
+    s.hasEnd = s.hasEnd || other.hasEnd;
+  }
+  s.updateCoordinateTransform();
+}
+
+// From this size on a file is read whole and parsed in parts, one per core;
+// beyond the largest it is read a block at a time.
+constexpr qint64 kPartsFrom = qint64(1) << 20;
+constexpr qint64 kPartsUpTo = qint64(512) << 20;
 
 }  // namespace
 
@@ -562,15 +650,37 @@ bool PDBStructure::read(const QString& path) {
     if (errorString.isEmpty()) errorString = file.errorString();
     return false;
   }
+  if (info.st_size >= kPartsFrom && info.st_size <= kPartsUpTo && UsableCores() >= 2) {
+    // Read whole (a file that grew meanwhile is read to its end).
+    QByteArray bytes;
+    bytes.resize(info.st_size);
+    qint64 got = 0;
+    while (got < bytes.size()) {
+      const qint64 r = file.read(bytes.data() + got, bytes.size() - got);
+      if (r <= 0) break;
+      got += r;
+    }
+    bytes.truncate(got);
+    if (got == info.st_size && !file.atEnd()) bytes.append(file.readAll());
+    readTextInParts(bytes, {bytes.size() / 2});
+    return true;
+  }
   FileLines lines(file);
   ReadLines(*this, lines);
   return true;
 }
 
 bool PDBStructure::readText(const QByteArray& bytes) {
+  if (bytes.size() >= kPartsFrom && UsableCores() >= 2) return readTextInParts(bytes, {bytes.size() / 2});
   clear();
   TextLines lines(bytes);
   ReadLines(*this, lines);
+  return true;
+}
+
+bool PDBStructure::readTextInParts(const QByteArray& bytes, const std::vector<qsizetype>& cuts) {
+  clear();
+  ReadTextInParts(*this, bytes.constData(), bytes.constData() + bytes.size(), cuts);
   return true;
 }
 

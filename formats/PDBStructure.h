@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cmath>
+#include <vector>
 
 enum PDBRecordKind : int {
   PDBOther = 0,
@@ -137,6 +138,10 @@ class PDBStructure {
   bool read(const QString& path);
   // Reads PDB text held in memory; always true.
   bool readText(const QByteArray& text);
+  // The same with the text cut at the given byte offsets (each moved on to the
+  // start of the next line) into runs that are parsed side by side: the
+  // structure equals the one readText gives. Large files are read this way.
+  bool readTextInParts(const QByteArray& text, const std::vector<qsizetype>& cuts);
 
   static PDBAtomRecord parseAtomRecord(const QString& line, int lineNumber);
   static PDBTerRecord parseTerRecord(const QString& line, int lineNumber);

@@ -2,13 +2,17 @@
 // atoms), its space group, the identity as the only operator text, and one atom
 // per ATOM/HETATM record in fractional coordinates.
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "core/Parts.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
@@ -94,9 +98,89 @@ class NamingCache {
   std::unordered_map<Key, Naming, KeyHash> known_;
 };
 
+// What the conversion reads of one record, gathered in one pass over the
+// (large) records.
+struct Gathered {
+  double x, y, z;
+  double occupancy;
+  double tempFactor;
+  Naming naming;
+};
+
+inline double DebyeWallerOf(const Gathered& r) { return r.tempFactor == 0.0 ? 0.5 : r.tempFactor; }
+
+// The order a crystal keeps its basis in, worked out from the records alone:
+// by element (stable), then by type, the types (element and Debye-Waller
+// factor) numbered by first appearance in the element order. order[k] is the
+// record of the k-th atom and types[k] its type; returns the number of types.
+int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& order, std::vector<int32_t>& types) {
+  const size_t n = records.size();
+  auto countingSort = [n](const std::vector<int32_t>& from, auto key, int32_t largest) {
+    std::vector<int32_t> start(static_cast<size_t>(largest) + 2, 0);
+    for (int32_t i : from) ++start[static_cast<size_t>(key(i)) + 1];
+    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
+    std::vector<int32_t> to(n);
+    for (int32_t i : from) to[static_cast<size_t>(start[static_cast<size_t>(key(i))]++)] = i;
+    return to;
+  };
+  std::vector<int32_t> identity(n);
+  int32_t largestZ = 0;
+  for (size_t j = 0; j < n; ++j) {
+    identity[j] = static_cast<int32_t>(j);
+    largestZ = std::max<int32_t>(largestZ, records[j].naming.atomicNumber);
+  }
+  const std::vector<int32_t> byElement =
+      countingSort(identity, [&](int32_t j) { return records[static_cast<size_t>(j)].naming.atomicNumber; }, largestZ);
+  // One look-up per atom in an open-addressed table of (element, factor).
+  size_t capacity = 16;
+  while (capacity < 2 * n) capacity *= 2;
+  struct Slot {
+    int32_t z;
+    int32_t type;  // 0: free
+    double debyeWaller;
+  };
+  std::vector<Slot> table(capacity, Slot{0, 0, 0.0});
+  std::vector<int32_t> typeOf(n);
+  int32_t typeCount = 0;
+  for (int32_t j : byElement) {
+    const Gathered& r = records[static_cast<size_t>(j)];
+    const int32_t z = r.naming.atomicNumber;
+    const double d = DebyeWallerOf(r);
+    int32_t type = 0;
+    if (std::isnan(d)) {
+      type = ++typeCount;  // equal to nothing, itself included
+    } else {
+      const double key = d == 0.0 ? 0.0 : d;
+      uint64_t bits;
+      std::memcpy(&bits, &key, sizeof bits);
+      uint64_t h = bits ^ (static_cast<uint64_t>(z) * 0x9E3779B97F4A7C15ull);
+      h ^= h >> 33;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 29;
+      for (size_t at = h & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
+        Slot& slot = table[at];
+        if (slot.type == 0) {
+          slot = {z, ++typeCount, d};
+          type = typeCount;
+          break;
+        }
+        if (slot.z == z && slot.debyeWaller == d) {
+          type = slot.type;
+          break;
+        }
+      }
+    }
+    typeOf[static_cast<size_t>(j)] = type;
+  }
+  order = countingSort(byElement, [&](int32_t j) { return typeOf[static_cast<size_t>(j)]; }, typeCount);
+  types.resize(n);
+  for (size_t k = 0; k < n; ++k) types[k] = typeOf[static_cast<size_t>(order[k])];
+  return typeCount;
+}
+
 }  // namespace
 
-TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
+TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   Initialize();
   if (!structure || structure->atoms.isEmpty()) {
     valid = false;
@@ -123,43 +207,72 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure) {
   if (structure->hasCryst1 && structure->cryst1.present && !structure->cryst1.sGroup.isEmpty())
     spaceGroup = static_cast<int16_t>(PDBStructure::spaceGroupNumber(structure->cryst1.sGroup));
 
-  const QList<PDBAtomRecord>& records = std::as_const(structure->atoms);
-  const int n = static_cast<int>(records.size());
+  const QList<PDBAtomRecord>& list = std::as_const(structure->atoms);
+  const int n = static_cast<int>(list.size());
+  // What each record gives, read once; the atoms are then written in the
+  // order they take in the array.
+  // Both passes go in consecutive parts, one per core: each atom's values
+  // depend on its record alone.
+  const int parts = PartsFor(n, 20000);
+  std::vector<Gathered> records(static_cast<size_t>(n));
+  RunParts(parts, [&](int part) {
+    NamingCache cache;
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int j = static_cast<int>(PartBegin(n, parts, part)); j < last; ++j) {
+      const PDBAtomRecord& r = list[j];
+      records[static_cast<size_t>(j)] = {r.x, r.y, r.z, r.occupancy, r.tempFactor, cache.Of(r)};
+    }
+  });
+  std::vector<int32_t> order, types;
+  if (crystalOrder) {
+    atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
+    atomsInCrystalOrder = true;
+  }
   AllocateAtoms(n);
-  NamingCache namings;
-  // Radius and colour follow from the element alone: looked up once for each.
-  std::array<int8_t, 128> looked{};
+  // Radius and colour follow from the element alone: looked up once for each,
+  // here (the element table is not read from the parts).
   std::array<TAtom, 128> byElement;
-  const PDBFractionalFrame frame = structure->fractionalFrame();
-  for (int j = 0; j < n; ++j) {
-    const PDBAtomRecord& r = records[j];
-    TAtom& atom = atoms[j];
-    const Naming naming = namings.Of(r);
-    const int Z = naming.atomicNumber;
-    atom.atomicNumber = static_cast<int16_t>(Z);
-    atom.symbol = ElementSymbol(Z);
-    atom.occupancy = r.occupancy;
-    atom.debyeWaller = r.tempFactor == 0.0 ? 0.5 : r.tempFactor;
-    atom.debyeWallerGiven = r.tempFactor != 0.0;
-    atom.basisIndex = j;  // its record, where the PDB writer puts it back
-    atom.SetName(naming.tag);
-    frame.toFractional(r.x, r.y, r.z, atom.x, atom.y, atom.z);
-    if (Z >= 0 && Z < static_cast<int>(looked.size())) {
+  {
+    std::array<int8_t, 128> looked{};
+    for (const Gathered& r : records) {
+      const int Z = r.naming.atomicNumber;
+      if (Z < 0 || Z >= static_cast<int>(looked.size()) || looked[static_cast<size_t>(Z)]) continue;
       TAtom& known = byElement[static_cast<size_t>(Z)];
-      if (!looked[static_cast<size_t>(Z)]) {
-        known.atomicNumber = atom.atomicNumber;
-        known.symbol = atom.symbol;
-        SetCovalentRadiusAndColor(&known);
-        looked[static_cast<size_t>(Z)] = 1;
-      }
-      atom.radius = known.radius;
-      atom.color = known.color;
-    } else {
-      SetCovalentRadiusAndColor(&atom);
+      known.atomicNumber = static_cast<int16_t>(Z);
+      known.symbol = ElementSymbol(Z);
+      SetCovalentRadiusAndColor(&known);
+      looked[static_cast<size_t>(Z)] = 1;
     }
   }
+  const PDBFractionalFrame frame = structure->fractionalFrame();
+  RunParts(parts, [&](int part) {
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) {
+      const int j = crystalOrder ? order[static_cast<size_t>(k)] : k;
+      const Gathered& r = records[static_cast<size_t>(j)];
+      TAtom& atom = atoms[k];
+      const Naming& naming = r.naming;
+      const int Z = naming.atomicNumber;
+      atom.atomicNumber = static_cast<int16_t>(Z);
+      atom.symbol = ElementSymbol(Z);
+      atom.occupancy = r.occupancy;
+      atom.debyeWaller = DebyeWallerOf(r);
+      atom.debyeWallerGiven = r.tempFactor != 0.0;
+      atom.basisIndex = j;  // its record, where the PDB writer puts it back
+      if (crystalOrder) atom.atomType = types[static_cast<size_t>(k)];
+      atom.SetName(naming.tag);
+      frame.toFractional(r.x, r.y, r.z, atom.x, atom.y, atom.z);
+      if (Z >= 0 && Z < static_cast<int>(byElement.size())) {
+        atom.radius = byElement[static_cast<size_t>(Z)].radius;
+        atom.color = byElement[static_cast<size_t>(Z)].color;
+      }
+    }
+  });
+  for (int k = 0; k < n; ++k)
+    if (atoms[k].atomicNumber < 0 || atoms[k].atomicNumber >= static_cast<int>(byElement.size()))
+      SetCovalentRadiusAndColor(&atoms[k]);
   // Types: the same element and Debye-Waller factor share a number, in order of
   // first appearance; the atoms keep the order of their records.
-  atomTypeCount = static_cast<int16_t>(NumberAtomTypes(atoms, n));
+  if (!crystalOrder) atomTypeCount = static_cast<int16_t>(NumberAtomTypes(atoms, n));
   valid = true;
 }

@@ -78,6 +78,7 @@ void TStrandelDataRec::FreeOwned() {
 void TStrandelDataRec::Initialize() {
   FreeOwned();
   valid = true;
+  atomsInCrystalOrder = false;
   std::memset(title, 0, sizeof title);
   std::strcpy(title, "Pellum Structure File");
   spaceGroup = 1;
@@ -143,6 +144,7 @@ void TStrandelDataRec::CopySettingsFrom(const TStrandelDataRec& o) {
   if (this == &o) return;
   FreeOwned();
   atomCount = 0;
+  atomsInCrystalOrder = false;
   valid = o.valid;
   std::memcpy(title, o.title, sizeof title);
   spaceGroup = o.spaceGroup;

@@ -57,6 +57,10 @@ class TStrandelDataRec {
   int32_t atomCount = 0;
   int16_t atomTypeCount = 0;
   TAtom* atoms = nullptr;  // owned, atomCount entries; fractional coordinates
+  // The atoms stand by element (stable), then by type, and their types are
+  // numbered 1, 2, ... by first appearance in that order: a crystal takes
+  // them as they are. Not carried by CopySettingsFrom.
+  bool atomsInCrystalOrder = false;
 
   // Microscope block, carried to the microscope model unchanged.
   float imagingValues[8];
@@ -114,8 +118,11 @@ class TStrandelDataRec {
   // (missing, a folder, a FIFO, ...) leaves `valid` false with a message.
   // Nothing is thrown: every failure is a message and `valid` false.
   TStrandelDataRec(const QString& path, CrystalInputFileType type);
-  // Filled from a PDB structure (defined with the PDB code).
-  explicit TStrandelDataRec(PDBStructure* structure);
+  // Filled from a PDB structure (defined with the PDB code): one atom per
+  // ATOM/HETATM record, in the records' order, or with crystalOrder in the
+  // order a crystal keeps its basis (by element, then by type; see
+  // atomsInCrystalOrder). Each atom's basisIndex is its record.
+  explicit TStrandelDataRec(PDBStructure* structure, bool crystalOrder = false);
   ~TStrandelDataRec();
 
   TStrandelDataRec(const TStrandelDataRec&) = delete;

@@ -278,6 +278,17 @@ void RepaintRealProtein(benchmark::State& state) {
   delete made;
 }
 
+// The bond perception the first picture needs, on the crystal of the
+// real-shaped entry: one perception per iteration, on the cores given.
+void OpenRealProteinBonds(benchmark::State& state) {
+  std::unique_ptr<TCrystal> crystal(ReadProtein(RealProteinFile()));
+  for (auto _ : state) {
+    const QList<TBondData> bonds = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms);
+    benchmark::DoNotOptimize(bonds.size());
+  }
+  state.counters["atoms"] = static_cast<double>(crystal->numAtoms);
+}
+
 // Qt's first paint of a bare window the size of the crystal window.
 double BareWindowSeconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -318,6 +329,7 @@ BENCHMARK(BM_OpenProtein)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintRealProtein)->Name("OpenRealProtein/repaint")->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProteinBonds)->Name("OpenRealProtein/bonds")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace

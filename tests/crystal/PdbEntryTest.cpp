@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <numeric>
 #include <thread>
@@ -28,6 +29,7 @@
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 #include "formats/TCrystalStructureData.h"
+#include "formats/TStrandelDataRec.h"
 #include "tests/common/OneCore.h"
 #include "tests/common/TestSupport.h"
 
@@ -329,3 +331,62 @@ TEST_F(PdbEntryTest, LargeEntryMovedBeforeItsBondsAreAskedFor) {
 }
 
 }  // namespace
+
+// The crystal of an entry is the one the straightforward road gives: the
+// record's atoms in file order, sorted by element (stable), their types
+// numbered by first appearance in that order and sorted by type. Every field of
+// every basis atom agrees, bit for bit; also for a file large enough to be read
+// in parts, with repeated and distinct factors, hetero atoms and an element
+// taken from the atom name.
+TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  for (const QString& path : {EntryPath(), large}) {
+    SCOPED_TRACE(path.toStdString());
+    std::unique_ptr<TCrystal> built(FromDocument(path));
+    ASSERT_NE(built, nullptr);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    PDBStructure onePass;
+    onePass.readTextInParts(file.readAll(), {});
+    TStrandelDataRec record(&onePass);
+    ASSERT_TRUE(record.valid);
+    const int n = record.atomCount;
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int p, int q) { return record.atoms[p].atomicNumber < record.atoms[q].atomicNumber; });
+    std::map<std::pair<int, double>, int> kinds;
+    std::vector<int> type(static_cast<size_t>(n));
+    for (int j : order) {
+      const auto key = std::make_pair(int(record.atoms[j].atomicNumber), record.atoms[j].debyeWaller);
+      const auto found = kinds.emplace(key, static_cast<int>(kinds.size()) + 1).first;
+      type[static_cast<size_t>(j)] = found->second;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return type[p] < type[q]; });
+    ASSERT_EQ(built->numBasisAtoms, n);
+    EXPECT_EQ(built->atomTypeCount, static_cast<short>(kinds.size()));
+    for (int k = 0; k < n; ++k) {
+      const TAtom& got = built->basisAtoms[k];
+      const TAtom& want = record.atoms[order[static_cast<size_t>(k)]];
+      ASSERT_EQ(got.basisIndex, order[static_cast<size_t>(k)]) << k;
+      ASSERT_EQ(got.atomType, type[static_cast<size_t>(order[static_cast<size_t>(k)])]) << k;
+      ASSERT_EQ(got.symbol, want.symbol) << k;
+      ASSERT_STREQ(got.name, want.name) << k;
+      ASSERT_EQ(got.atomicNumber, want.atomicNumber) << k;
+      ASSERT_EQ(std::memcmp(&got.x, &want.x, 3 * sizeof(double)), 0) << k;
+      ASSERT_EQ(got.debyeWaller, want.debyeWaller) << k;
+      ASSERT_EQ(got.debyeWallerGiven, want.debyeWallerGiven) << k;
+      ASSERT_EQ(got.occupancy, want.occupancy) << k;
+      ASSERT_EQ(got.radius, want.radius) << k;
+      ASSERT_EQ(std::memcmp(&got.color, &want.color, sizeof got.color), 0) << k;
+      ASSERT_EQ(got.drawingState, want.drawingState) << k;
+      ASSERT_EQ(got.visibility, want.visibility) << k;
+    }
+    // The lists of types: one entry for each, its first atom.
+    ASSERT_NE(built->atomTypes, nullptr);
+    ASSERT_EQ(built->atomTypes->count, static_cast<int64_t>(kinds.size()));
+    for (int64_t t = 0; t < built->atomTypes->count; ++t) EXPECT_EQ(built->atomTypes->atoms[t].atomType, t + 1);
+  }
+}

@@ -9,6 +9,7 @@
 #include <functional>
 #include <vector>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <sys/stat.h>
 #include <thread>
@@ -330,6 +331,153 @@ TEST(PDBStructure, ReadingAFileGivesWhatReadingItsTextGives) {
   EXPECT_EQ(fromFile.ters.size(), 1);
   EXPECT_EQ(fromFile.toText(), fromText.toText());
   EXPECT_EQ(fromFile.records[1].line.size(), 80);  // the carriage return goes
+}
+
+namespace {
+
+// Every field of two structures, records, lists and cell alike.
+void ExpectSameStructure(const PDBStructure& a, const PDBStructure& b) {
+  ASSERT_EQ(a.records.size(), b.records.size());
+  for (qsizetype i = 0; i < a.records.size(); ++i) {
+    ASSERT_EQ(a.records[i].kind, b.records[i].kind) << i;
+    ASSERT_EQ(a.records[i].recordName, b.records[i].recordName) << i;
+    ASSERT_EQ(a.records[i].line, b.records[i].line) << i;
+    ASSERT_EQ(a.records[i].index, b.records[i].index) << i;
+  }
+  ASSERT_EQ(a.atoms.size(), b.atoms.size());
+  for (qsizetype i = 0; i < a.atoms.size(); ++i) {
+    const PDBAtomRecord &p = a.atoms[i], &q = b.atoms[i];
+    ASSERT_TRUE(p.recordName == q.recordName && p.serial == q.serial && p.name == q.name && p.altLoc == q.altLoc &&
+                p.resName == q.resName && p.chainID == q.chainID && p.resSeq == q.resSeq && p.iCode == q.iCode &&
+                p.element == q.element && p.charge == q.charge && p.rawName == q.rawName && p.line == q.line &&
+                p.lineNumber == q.lineNumber)
+        << i;
+    ASSERT_EQ(std::memcmp(&p.x, &q.x, sizeof p.x), 0) << i;  // bit for bit
+    ASSERT_EQ(std::memcmp(&p.y, &q.y, sizeof p.y), 0) << i;
+    ASSERT_EQ(std::memcmp(&p.z, &q.z, sizeof p.z), 0) << i;
+    ASSERT_EQ(p.occupancy, q.occupancy) << i;
+    ASSERT_EQ(p.tempFactor, q.tempFactor) << i;
+  }
+  ASSERT_EQ(a.ters.size(), b.ters.size());
+  for (qsizetype i = 0; i < a.ters.size(); ++i) {
+    EXPECT_EQ(a.ters[i].serial, b.ters[i].serial);
+    EXPECT_EQ(a.ters[i].resName, b.ters[i].resName);
+    EXPECT_EQ(a.ters[i].chainID, b.ters[i].chainID);
+    EXPECT_EQ(a.ters[i].resSeq, b.ters[i].resSeq);
+    EXPECT_EQ(a.ters[i].line, b.ters[i].line);
+    EXPECT_EQ(a.ters[i].lineNumber, b.ters[i].lineNumber);
+  }
+  ASSERT_EQ(a.conects.size(), b.conects.size());
+  for (qsizetype i = 0; i < a.conects.size(); ++i) {
+    EXPECT_EQ(a.conects[i].serial, b.conects[i].serial);
+    EXPECT_EQ(a.conects[i].bondedSerials, b.conects[i].bondedSerials);
+    EXPECT_EQ(a.conects[i].lineNumber, b.conects[i].lineNumber);
+  }
+  EXPECT_EQ(a.hasCryst1, b.hasCryst1);
+  EXPECT_EQ(a.cryst1.line, b.cryst1.line);
+  EXPECT_EQ(a.cryst1.lineNumber, b.cryst1.lineNumber);
+  EXPECT_EQ(a.cryst1.a, b.cryst1.a);
+  EXPECT_EQ(a.cryst1.sGroup, b.cryst1.sGroup);
+  EXPECT_EQ(a.hasEnd, b.hasEnd);
+  EXPECT_EQ(a.unreadLines, b.unreadLines);
+  EXPECT_EQ(a.cellValid, b.cellValid);
+  EXPECT_EQ(a.cellA, b.cellA);
+  EXPECT_EQ(a.cellB, b.cellB);
+  EXPECT_EQ(a.cellC, b.cellC);
+  EXPECT_EQ(a.originShift.x, b.originShift.x);
+  EXPECT_EQ(a.originShift.z, b.originShift.z);
+  EXPECT_EQ(a.toText(), b.toText());
+}
+
+// Two models of a small entry with every kind of line the reader tells apart,
+// damaged atom lines, carriage returns, blank lines and two CRYST1 lines (the
+// later counts); no line feed at the end.
+QByteArray EveryKindOfLine() {
+  return QByteArray(
+      "HEADER    TEST ENTRY\n"
+      "CRYST1   10.000   10.000   10.000  90.00  90.00  90.00 P 1           1\n"
+      "MODEL        1\n"
+      "ATOM      1  N   THR A   1      17.047  14.099   3.625  1.00 13.79           N  \n"
+      "ATOM      2  CA  THR A   1      16.967  12.784   4.338  1.00 10.80           C  \r\n"
+      "ANISOU    2  CA  THR A   1     1374   1235   1487    -11    -95    110       C  \n"
+      "ATOM      3  C   THR A   1      15.685  12.7\n"
+      "ATOM      4  O   THR A   1      15.268  abcdef   5.594  1.00  9.85           O  \n"
+      "\n"
+      "ATOM      5  OG1 THR A   1      19.334  12.829   4.463  1.00 15.06           O  \n"
+      "TER       6      THR A   1\n"
+      "HETATM    7 FE   HEM A 101      10.000 -10.000   2.500  0.50  0.00          FE3+\n"
+      "HETATM    8  O   HOH W   1       1.000   2.000   3.000  1.00 20.00           O\r\n"
+      "ENDMDL\n"
+      "MODEL        2\n"
+      "ATOM      1  N   THR A   1      17.147  14.199   3.725  1.00 13.79           N  \n"
+      "ATOM      2  CA  THR A   1      \xe9.967  12.884   4.438  1.00 10.80           C  \n"
+      "ATOM      3  CB  THR A   1      16.000  12.000   5.000  1.00 11.50\n"
+      "TER       4      THR A   1\n"
+      "ENDMDL\n"
+      "CONECT    7    2    4\n"
+      "CONECT    8\n"
+      "CRYST1   20.000   21.000   22.000  90.00  95.00  90.00 P 1 21 1      2\n"
+      "ATOM\n"
+      "END\n"
+      "REMARK  after the end");
+}
+
+}  // namespace
+
+// A text cut anywhere, mid-record or on a line end, into runs parsed side by
+// side gives the structure one pass over it gives.
+TEST(PDBStructure, PartsParsedSideBySideGiveTheOnePassStructure) {
+  const QByteArray text = EveryKindOfLine();
+  PDBStructure whole;
+  whole.readText(text);
+  ASSERT_EQ(whole.unreadLines, QList<int>({6, 7, 16, 23}));  // 0-based: cut short, two fields no number, bare
+  ASSERT_EQ(whole.atoms.size(), 7);
+  ASSERT_EQ(whole.ters.size(), 2);
+  ASSERT_EQ(whole.cryst1.b, 21.0);
+  for (qsizetype cut = 0; cut <= text.size() + 1; ++cut) {
+    SCOPED_TRACE(cut);
+    PDBStructure parts;
+    parts.readTextInParts(text, {cut});
+    ExpectSameStructure(whole, parts);
+    if (HasFatalFailure()) return;
+  }
+  // Three and four runs, with cuts that fall on the same line.
+  for (qsizetype cut = 0; cut + 40 <= text.size(); cut += 7) {
+    SCOPED_TRACE(cut);
+    PDBStructure three, four;
+    three.readTextInParts(text, {cut, cut + 40});
+    four.readTextInParts(text, {cut, cut + 3, cut + 90});
+    ExpectSameStructure(whole, three);
+    ExpectSameStructure(whole, four);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// A file large enough to be read in parts: the structure of one pass over its text.
+TEST(PDBStructure, ALargeFileReadInPartsIsTheOnePassStructure) {
+  QByteArray text = "CRYST1   90.000   90.000   90.000  90.00  90.00  90.00 P 1           1\n";
+  const QByteArray kinds = EveryKindOfLine();
+  for (int i = 0; text.size() < (qsizetype(3) << 20); ++i) {
+    char line[100];
+    std::snprintf(line, sizeof line, "%-6s%5d  CA  ALA %c%4d    %8.3f%8.3f%8.3f  1.00%6.2f           C  \n",
+                  i % 5 ? "ATOM" : "HETATM", i % 100000, 'A' + i % 3, i % 10000, (i % 97) * 0.9, (i % 89) * 0.8,
+                  (i % 83) * 0.7, 5.0 + (i % 991) / 10.0);
+    text += line;
+    if (i % 5000 == 17) text += kinds + "\n";
+  }
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.pdb");
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  ASSERT_EQ(file.write(text), text.size());
+  file.close();
+  PDBStructure onePass, fromFile(path), halves;
+  onePass.readTextInParts(text, {});
+  ASSERT_GT(onePass.atoms.size(), 30000);
+  ASSERT_FALSE(onePass.unreadLines.isEmpty());
+  ExpectSameStructure(onePass, fromFile);
+  halves.readTextInParts(text, {text.size() / 2});
+  ExpectSameStructure(onePass, halves);
 }
 
 // Odd bytes in fixed columns: each byte is one Latin-1 character; tabs and the
