@@ -706,10 +706,11 @@ void TCrystal::DrawBonds() {
   constexpr int kWidestLine = 8;
   thread_local glbatch::BondLines bondLines;
   const bool linesApply = prelit && crowded && glbatch::BondLines::Supported(light, kWidestLine);
+  // One-colour lines wait for the end, where the rows they make are joined.
   auto drawAll = [&] {
     batch.Draw();
     ribbonBatch.Draw(!prelit);
-    bondLines.Draw();
+    bondLines.Draw(true);
   };
   // Many rods: nearest first, in growing slices; before each slice the depth
   // buffer tells which of the rest what is drawn already hides.
@@ -769,7 +770,7 @@ void TCrystal::DrawBonds() {
     const double u[3] = {(b[0] - a[0]) / whole, (b[1] - a[1]) / whole, (b[2] - a[2]) / whole};
     double factor[3], shine[3];
     glbatch::BondLines::RodLighting(light, u, fate.form == Form::kThin, factor, shine);
-    return bondLines.Add(a, b, part / whole, first.rgb, second.rgb, factor, shine, width);
+    return bondLines.Add(a, b, part / whole, first.rgb, second.rgb, factor, shine, width, first.owner, second.owner);
   };
   // Without reads a crowded frame goes out in parts, so that a software
   // renderer draws one while the next is laid out.
@@ -821,6 +822,7 @@ void TCrystal::DrawBonds() {
     }
   }
   drawAll();
+  bondLines.Draw();
 }
 
 void TCrystal::DrawWireframe() {
