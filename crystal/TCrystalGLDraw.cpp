@@ -744,9 +744,12 @@ void TCrystal::DrawBonds() {
     Fate fate;
     if (columns.HiddenAt(places[at], h.from[2])) return Fate{Form::kHidden};
     if (!coverage) return fate;
-    const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
-    if (coverage->RodHidden(a, b, std::fabs(h.radius))) return Fate{Form::kHidden};
     fate.pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
+    // A bond that may go out as a line is not looked up: a hidden line costs
+    // the renderer little, and whole rows of lines join into one.
+    const bool mayBeLine = linesApply && (fate.pixels < 1 || (crowded && fate.pixels < 2));
+    const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
+    if (!mayBeLine && coverage->RodHidden(a, b, std::fabs(h.radius))) return Fate{Form::kHidden};
     if (fate.pixels < 1) fate.form = Form::kLine;
     else if (crowded && fate.pixels < 3) fate.form = Form::kThin;
     else fate.detail = glcoverage::RodDetail(fate.pixels);
