@@ -652,8 +652,19 @@ void TCrystal::DrawBonds() {
     const SAtom* second = &screenAtoms[k];
     const FPoint3D a(first->viewX - centre.x, first->viewY - centre.y, first->viewZ - centre.z);
     const FPoint3D b(second->viewX - centre.x, second->viewY - centre.y, second->viewZ - centre.z);
-    SplitBond(halves, a, b, atomSizeFactor * first->atom.radius, atomSizeFactor * second->atom.radius,
-              first->atom.color, second->atom.color, bond.thickness * atomSizeFactor, i, k);
+    const double ra = atomSizeFactor * first->atom.radius, rb = atomSizeFactor * second->atom.radius;
+    const double r = bond.thickness * atomSizeFactor;
+    if (balls) {
+      // Both halves inside their atoms' balls (as below, with a margin for
+      // the halves' single precision): nothing of the bond shows. Space
+      // filling hides every bond so, and need not lay them out.
+      const double d = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+      const double da = (d + ra - rb) / 2, db = d - da;
+      const double sa = balls->solid[static_cast<size_t>(i)], sb = balls->solid[static_cast<size_t>(k)];
+      constexpr double kMargin = 1 - 1e-5;
+      if (da * da + r * r <= kMargin * sa * sa && db * db + r * r <= kMargin * sb * sb) return;
+    }
+    SplitBond(halves, a, b, ra, rb, first->atom.color, second->atom.color, r, i, k);
   });
   // A half that lies wholly inside its own atom's ball never shows (space
   // filling hides every bond that way). The halves of a bond stay side by
