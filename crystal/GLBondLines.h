@@ -9,6 +9,10 @@
 // vertex colours, the colour factor as the primary colour (halved, doubled back
 // by the combiner) and the specular light as the secondary colour. Fixed-function
 // OpenGL 1.4 (texture combiners, colour sum) only.
+//
+// One-colour bonds that continue each other in a straight line (the rows of a
+// lattice) go out as one line from the row's first atom to its last: the same
+// pixels, and a software renderer sets up one line instead of dozens.
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -17,6 +21,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -56,10 +61,12 @@ class BondLines {
   // A bond from `a` to `b`, coloured `colourA` up to the fraction `split` of
   // the way and `colourB` after it (channels 0 to 1), `width` as GLWidth gives
   // it, lit by the colour `factor` and the specular light `shine` (see
-  // glsprite::LightTerms). False (and nothing added) when the bond shows
+  // glsprite::LightTerms). `atomA` and `atomB` name the atoms at the ends
+  // (-1: none): one-colour bonds of one width that meet at an atom in a
+  // straight line are joined. False (and nothing added) when the bond shows
   // nothing seen end on, or the colour table is full: draw it another way then.
   bool Add(const double a[3], const double b[3], double split, const float colourA[3], const float colourB[3],
-           const double factor[3], const double shine[3], int width) {
+           const double factor[3], const double shine[3], int width, int atomA = -1, int atomB = -1) {
     double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
     const double length = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
     if (!(length > 0)) return false;
@@ -82,7 +89,11 @@ class BondLines {
       to.push_back(p);
       p.x = static_cast<float>(b[0]), p.y = static_cast<float>(b[1]), p.z = static_cast<float>(b[2]);
       to.push_back(p);
+      std::vector<int32_t>& ends = plainAtoms_[width];
+      ends.push_back(atomA);
+      ends.push_back(atomB);
       ++count_;
+      ++plainCount_;
       return true;
     }
     const int row = Row(colourA, colourB);
@@ -141,10 +152,17 @@ class BondLines {
 
   bool empty() const { return count_ == 0; }
   size_t size() const { return count_; }
+  // Lines the last Draw sent (joined rows count once).
+  size_t LinesDrawn() const { return drawn_; }
 
-  // Draws what was added and empties the batch; the OpenGL state is left as it was.
-  void Draw() {
-    if (count_ == 0) return;
+  // Draws what was added and empties the batch; the OpenGL state is left as it
+  // was. With `keepOneColour` the one-colour bonds stay for a later Draw, so
+  // that rows laid out in parts are still joined whole.
+  void Draw(bool keepOneColour = false) {
+    drawn_ = 0;
+    if (count_ == 0 || (keepOneColour && count_ == plainCount_)) return;
+    if (!keepOneColour)
+      for (auto& [width, vertices] : plain_) JoinRows(vertices, plainAtoms_[width]);
     const bool textured = !rows_.empty();
     // Not every implementation counts the colour sum among the enables it saves.
     const GLboolean colourSum = glIsEnabled(GL_COLOR_SUM);
@@ -167,7 +185,8 @@ class BondLines {
     glDisableClientState(GL_SECONDARY_COLOR_ARRAY);
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     for (const auto& [width, vertices] : plain_) {
-      if (vertices.empty()) continue;
+      if (vertices.empty() || keepOneColour) continue;
+      drawn_ += vertices.size() / 2;
       glLineWidth(static_cast<float>(width));
       glVertexPointer(3, GL_FLOAT, sizeof(PlainVertex), &vertices[0].x);
       glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(PlainVertex), vertices[0].rgba);
@@ -218,6 +237,7 @@ class BondLines {
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->primary);
         glSecondaryColorPointer(3, GL_UNSIGNED_BYTE, sizeof(Vertex), v->secondary);
         glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(vertices.size()));
+        drawn_ += vertices.size() / 2;
       }
       glPopMatrix();  // the texture matrix; the matrix mode comes back with the attributes
     }
@@ -227,10 +247,14 @@ class BondLines {
     else glDisable(GL_COLOR_SUM);
     if (texture) glDeleteTextures(1, &texture);
     for (auto& [width, vertices] : groups_) vertices.clear();
-    for (auto& [width, vertices] : plain_) vertices.clear();
+    if (!keepOneColour) {
+      for (auto& [width, vertices] : plain_) vertices.clear();
+      for (auto& [width, atoms] : plainAtoms_) atoms.clear();
+      plainCount_ = 0;
+    }
     rows_.clear();
     lastRow_ = -1;
-    count_ = 0;
+    count_ = plainCount_;
   }
 
  private:
@@ -267,7 +291,87 @@ class BondLines {
     uint8_t rgba[4];
   };
   std::map<int, std::vector<PlainVertex>> plain_;  // one-colour bonds, by line width
-  size_t count_ = 0;
+  std::map<int, std::vector<int32_t>> plainAtoms_;  // the atom at each of their ends, or -1
+  size_t count_ = 0, plainCount_ = 0, drawn_ = 0;
+
+  // Replaces runs of lines that continue each other straight on through a
+  // shared atom, in one colour, by one line from end to end. Straight on: the
+  // joint lies off the joined line by less than 1e-5 of the shorter bond's
+  // length (a thousandth of a pixel on a bond of 100), so the line covers the
+  // pixels the pieces cover and its depth runs as theirs.
+  static void JoinRows(std::vector<PlainVertex>& v, const std::vector<int32_t>& atoms) {
+    const size_t n = v.size() / 2;
+    if (n < 2 || atoms.size() != v.size()) return;
+    int32_t most = -1;
+    for (int32_t a : atoms) most = std::max(most, a);
+    if (most < 0) return;
+    // The line ends at each atom (counting sort by atom).
+    thread_local std::vector<int32_t> first, ends, link;
+    first.assign(static_cast<size_t>(most) + 2, 0);
+    for (int32_t a : atoms)
+      if (a >= 0) ++first[static_cast<size_t>(a) + 1];
+    for (size_t k = 1; k < first.size(); ++k) first[k] += first[k - 1];
+    ends.resize(v.size());
+    thread_local std::vector<int32_t> next;
+    next.assign(first.begin(), first.end() - 1);
+    for (size_t e = 0; e < atoms.size(); ++e)
+      if (atoms[e] >= 0) ends[static_cast<size_t>(next[static_cast<size_t>(atoms[e])]++)] = static_cast<int32_t>(e);
+    // Per line end (vertex): the end of the line that goes on from it, or -1.
+    link.assign(v.size(), -1);
+    auto colour = [&](size_t e) {
+      uint32_t c;
+      std::memcpy(&c, v[e].rgba, sizeof c);
+      return c;
+    };
+    for (size_t atom = 0; atom + 1 < first.size(); ++atom)
+      for (int32_t j = first[atom]; j < first[atom + 1]; ++j) {
+        const size_t ej = static_cast<size_t>(ends[static_cast<size_t>(j)]);
+        if (link[ej] >= 0) continue;
+        const PlainVertex& p = v[ej];
+        const PlainVertex& q1 = v[ej ^ 1];
+        const double d1[3] = {double(q1.x) - p.x, double(q1.y) - p.y, double(q1.z) - p.z};
+        for (int32_t k = j + 1; k < first[atom + 1]; ++k) {
+          const size_t ek = static_cast<size_t>(ends[static_cast<size_t>(k)]);
+          if (link[ek] >= 0 || colour(ek) != colour(ej) || !Same(v[ek], p)) continue;
+          const PlainVertex& q2 = v[ek ^ 1];
+          const double d2[3] = {double(q2.x) - p.x, double(q2.y) - p.y, double(q2.z) - p.z};
+          const double dot = d1[0] * d2[0] + d1[1] * d2[1] + d1[2] * d2[2];
+          if (!(dot < 0)) continue;
+          const double c[3] = {d1[1] * d2[2] - d1[2] * d2[1], d1[2] * d2[0] - d1[0] * d2[2], d1[0] * d2[1] - d1[1] * d2[0]};
+          // |d1 x d2| / |d1| / |d2| is the sine of the bend: under 1e-5.
+          const double cc = c[0] * c[0] + c[1] * c[1] + c[2] * c[2];
+          if (!(cc <= 1e-10 * dot * dot)) continue;
+          link[ej] = static_cast<int32_t>(ek);
+          link[ek] = static_cast<int32_t>(ej);
+          break;
+        }
+      }
+    thread_local std::vector<PlainVertex> out;
+    thread_local std::vector<uint8_t> done;
+    out.clear();
+    done.assign(n, 0);
+    for (size_t s = 0; s < n; ++s) {
+      if (done[s]) continue;
+      // From a free end along the run to its other free end.
+      size_t e = link[2 * s] < 0 ? 2 * s : link[2 * s + 1] < 0 ? 2 * s + 1 : v.size();
+      if (e == v.size()) continue;  // inside a run: reached from its start
+      const size_t start = e;
+      for (;;) {
+        done[e / 2] = 1;
+        const size_t exit = e ^ 1;
+        if (link[exit] < 0) {
+          out.push_back(v[start]);
+          out.push_back(v[exit]);
+          break;
+        }
+        e = static_cast<size_t>(link[exit]);
+      }
+    }
+    for (size_t s = 0; s < n; ++s)  // a closed loop cannot be straight; kept as it was all the same
+      if (!done[s]) out.insert(out.end(), {v[2 * s], v[2 * s + 1]});
+    v.swap(out);
+  }
+  static bool Same(const PlainVertex& a, const PlainVertex& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 };
 
 }  // namespace glbatch

@@ -8,6 +8,11 @@
 // sphere's, so balls still cut into each other and into rods. A few dozen
 // vertices a ball instead of a thousand; fixed-function OpenGL 1.3
 // (multitexture, texture combiners) only.
+//
+// A frame of few colours reads one picture per ball: the shading already
+// applied to each colour (what the two-picture combiner computes, made once
+// per colour and lighting), so the renderer samples one texture per pixel
+// instead of two.
 
 #include <GL/gl.h>
 
@@ -323,6 +328,10 @@ constexpr double kPointAcross = 1 / kTexSpan;
 
 class SpriteBatch {
  public:
+  // A draw of more colours than this takes the two pictures and the combiner
+  // (a picture per colour would cost more to make than it saves).
+  size_t mostShadedColours = 64;
+
   // Colour channels 0 to 1; the centre and radius in the units of the model view.
   // With the ball's radius on screen in `pixels` the picture is read from the
   // one level the mipmap filter would pick, without the filter (a software
@@ -330,14 +339,15 @@ class SpriteBatch {
   void Ball(const double centre[3], double radius, CapDetail detail, const float colour[3], double pixels = -1) {
     const UnitCap& cap = Cap(detail);
     const size_t n = cap.xyz.size() / 3;
-    Caps& to = levels_[pixels > 0 ? 1 + Level(kPictureSize * kTexSpan / pixels) : 0];
+    const uint8_t rgb[3] = {Byte(colour[0]), Byte(colour[1]), Byte(colour[2])};
+    const int level = pixels > 0 ? 1 + Level(kPictureSize * kTexSpan / pixels) : 0;
+    Caps& to = groups_[(Rgb(rgb) << 8) | static_cast<uint32_t>(level)];
     size_t piece = to.pieces.empty() ? 0 : to.pieces.back().first;
     if (to.vertices.size() - piece + n > kPieceVertices) {
       to.pieces.push_back({to.vertices.size(), to.indices.size()});
       piece = to.vertices.size();
     }
     const uint32_t base = static_cast<uint32_t>(to.vertices.size() - piece);
-    const uint8_t rgb[3] = {Byte(colour[0]), Byte(colour[1]), Byte(colour[2])};
     for (size_t v = 0; v < n; ++v) {
       const float* u = &cap.xyz[3 * v];
       to.vertices.push_back({static_cast<float>(centre[0] + radius * u[0]), static_cast<float>(centre[1] + radius * u[1]),
@@ -373,7 +383,7 @@ class SpriteBatch {
   void ForgetContext(const void* context, bool deleteNames) {
     auto it = kept_.find(context);
     if (it == kept_.end()) return;
-    if (deleteNames && it->second.names[0] != 0) glDeleteTextures(2, it->second.names);
+    if (deleteNames) ForgetTextures(it->second);
     kept_.erase(it);
   }
   bool Keeps(const void* context) const { return kept_.count(context) != 0; }
@@ -382,7 +392,8 @@ class SpriteBatch {
   double Inner(double radius, CapDetail detail) { return radius * Cap(detail).inner; }
 
   bool empty() const {
-    return points_.empty() && std::all_of(levels_.begin(), levels_.end(), [](const Caps& c) { return c.indices.empty(); });
+    return points_.empty() &&
+           std::all_of(groups_.begin(), groups_.end(), [](const auto& g) { return g.second.indices.empty(); });
   }
 
   // Draws the sprites with `light` and empties the batch; the OpenGL state is
@@ -395,47 +406,82 @@ class SpriteBatch {
       pictures_ = Shade(light, kPictureSize);
       pictureLight_ = light;
     }
+    // The colours of this draw: one picture each when they are few.
+    thread_local std::vector<uint32_t> colours;
+    colours.clear();
+    for (const auto& [key, c] : groups_)
+      if (!c.indices.empty()) colours.push_back(key >> 8);
+    for (const PointVertex& p : points_) colours.push_back(Rgb(p.rgba));
+    std::sort(colours.begin(), colours.end());
+    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    const bool shaded = colours.size() <= mostShadedColours;
     glPushAttrib(GL_ENABLE_BIT | GL_TEXTURE_BIT | GL_COLOR_BUFFER_BIT | GL_LIGHTING_BIT | GL_CURRENT_BIT |
                  GL_POINT_BIT);
-    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+    glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT | GL_CLIENT_PIXEL_STORE_BIT);
     GLint active = GL_TEXTURE0, clientActive = GL_TEXTURE0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
     glGetIntegerv(GL_CLIENT_ACTIVE_TEXTURE, &clientActive);
-    GLuint textures[2] = {0, 0};
-    bool upload = true;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+    glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
     KeptTextures* kept = nullptr;
     if (context) {
       kept = &kept_[context];
-      // Names another user of the context deleted are made afresh.
-      if (kept->names[0] == 0 || !glIsTexture(kept->names[0]) || !glIsTexture(kept->names[1])) {
-        glGenTextures(2, kept->names);
-        kept->light = Lighting();
-        kept->filled = false;
+      if (!(kept->light == light) || !kept->filled) {
+        ForgetTextures(*kept);
+        kept->light = light;
+        kept->filled = true;
       }
-      upload = !kept->filled || !(kept->light == light);
-      kept->light = light;
-      kept->filled = true;
-      std::copy(kept->names, kept->names + 2, textures);
-    } else {
-      glGenTextures(2, textures);
     }
+    thread_local std::vector<GLuint> passing;  // made for this draw alone
+    passing.clear();
+    // The texture of a picture (kFactor, kShine or a colour), made on first use.
+    auto texture = [&](uint32_t key) {
+      if (kept) {
+        auto it = kept->names.find(key);
+        // Names another user of the context deleted are made afresh.
+        if (it != kept->names.end() && glIsTexture(it->second)) return it->second;
+      }
+      GLuint name = 0;
+      glGenTextures(1, &name);
+      glBindTexture(GL_TEXTURE_2D, name);
+      const std::vector<std::vector<uint8_t>>& levels =
+          key == kFactor ? pictures_.factor : key == kShine ? pictures_.shine : ShadedPictures(key);
+      int n = pictures_.size;
+      for (size_t level = 0; level < levels.size(); ++level, n /= 2)
+        glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     levels[level].data());
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      if (kept) kept->names[key] = name;
+      else passing.push_back(name);
+      return name;
+    };
     glDisable(GL_LIGHTING);
+    const int units = shaded ? 1 : 2;
     for (int unit = 0; unit < 2; ++unit) {
       glActiveTexture(GL_TEXTURE0 + unit);
-      glBindTexture(GL_TEXTURE_2D, textures[unit]);
-      if (upload) {
-        const auto& levels = unit == 0 ? pictures_.factor : pictures_.shine;
-        int n = pictures_.size;
-        for (size_t level = 0; level < levels.size(); ++level, n /= 2)
-          glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                       levels[level].data());
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      if (unit >= units) {
+        glDisable(GL_TEXTURE_2D);
+        continue;
       }
+      if (!shaded) glBindTexture(GL_TEXTURE_2D, texture(unit == 0 ? kFactor : kShine));
       glEnable(GL_TEXTURE_2D);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      if (shaded) {
+        // The picture as it is; alpha from the colour (1), as the caps write it.
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        continue;
+      }
       // Unit 0: colour x factor x 2; unit 1: plus the specular light.
       const bool first = unit == 0;
       glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, first ? GL_MODULATE : GL_ADD);
@@ -448,20 +494,22 @@ class SpriteBatch {
       glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, first ? GL_TEXTURE : GL_PREVIOUS);
       glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     }
+    glActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
-    for (size_t group = 0; group < levels_.size(); ++group) {
-      Caps& c = levels_[group];
+    for (auto& [key, c] : groups_) {
       if (c.indices.empty()) continue;
-      ReadLevel(group == 0 ? -1 : static_cast<int>(group) - 1);
+      if (shaded) glBindTexture(GL_TEXTURE_2D, texture(key >> 8));
+      const int level = static_cast<int>(key & 0xFF);
+      ReadLevel(level == 0 ? -1 : level - 1, units);
       c.pieces.push_back({c.vertices.size(), c.indices.size()});
       size_t vertexStart = 0, indexStart = 0;
       for (const auto& [vertexEnd, indexEnd] : c.pieces) {
         const Vertex* v = c.vertices.data() + vertexStart;
         glVertexPointer(3, GL_FLOAT, sizeof(Vertex), &v->x);
         glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), v->rgba);
-        for (int unit = 0; unit < 2; ++unit) {
+        for (int unit = 0; unit < units; ++unit) {
           glClientActiveTexture(GL_TEXTURE0 + unit);
           glEnableClientState(GL_TEXTURE_COORD_ARRAY);
           glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), &v->s);
@@ -476,22 +524,50 @@ class SpriteBatch {
       glClientActiveTexture(GL_TEXTURE0 + unit);
       glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     }
-    DrawPoints();
+    DrawPoints(shaded, texture);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, 0);
-    if (!context) glDeleteTextures(2, textures);
+    if (!passing.empty()) glDeleteTextures(static_cast<GLsizei>(passing.size()), passing.data());
     glClientActiveTexture(static_cast<GLenum>(clientActive));
     glActiveTexture(static_cast<GLenum>(active));
     glPopClientAttrib();
     glPopAttrib();
-    for (Caps& c : levels_) {
+    for (auto& [key, c] : groups_) {
       c.vertices.clear();
       c.indices.clear();
       c.pieces.clear();
     }
     points_.clear();
+  }
+
+  // The shaded picture of a colour (0xRRGGBB), level by level: what the
+  // two-picture combiner gives, clamp(2 x colour x factor) + specular, clamped;
+  // alpha the specular picture's (the share of the disc).
+  const std::vector<std::vector<uint8_t>>& ShadedPictures(uint32_t rgb) {
+    auto it = shaded_.find(rgb);
+    if (it != shaded_.end() && shadedLight_ == pictureLight_) return it->second;
+    if (!(shadedLight_ == pictureLight_)) {
+      shaded_.clear();
+      shadedLight_ = pictureLight_;
+    }
+    const double c[3] = {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+    std::vector<std::vector<uint8_t>> levels;
+    for (size_t level = 0; level < pictures_.factor.size(); ++level) {
+      const std::vector<uint8_t>& f = pictures_.factor[level];
+      const std::vector<uint8_t>& sp = pictures_.shine[level];
+      std::vector<uint8_t> out(f.size());
+      for (size_t t = 0; t < f.size(); t += 4) {
+        for (int k = 0; k < 3; ++k) {
+          const double lit = std::min(1.0, 2.0 * c[k] * (f[t + k] / 255.0)) + sp[t + k] / 255.0;
+          out[t + k] = static_cast<uint8_t>(std::min(1.0, lit) * 255.0 + 0.5);
+        }
+        out[t + 3] = sp[t + 3];
+      }
+      levels.push_back(std::move(out));
+    }
+    return shaded_[rgb] = std::move(levels);
   }
 
  private:
@@ -505,19 +581,23 @@ class SpriteBatch {
   // for the caps. Texture coordinates run up the point as they run up a cap;
   // unit 1 takes the disc's share as alpha, doubled, and the alpha test keeps
   // what reaches 1 (alpha 1 then goes to the frame as a cap's does).
-  void DrawPoints() {
+  template <class Texture>
+  void DrawPoints(bool shaded, Texture& texture) {
     if (points_.empty()) return;
     // One size as a rule (one per element); else sizes in runs, the order
-    // inside a run kept.
-    std::stable_sort(points_.begin(), points_.end(),
-                     [](const PointVertex& a, const PointVertex& b) { return a.size < b.size; });
+    // inside a run kept. With a picture per colour, runs of one colour too.
+    std::stable_sort(points_.begin(), points_.end(), [shaded](const PointVertex& a, const PointVertex& b) {
+      return a.size < b.size || (shaded && a.size == b.size && Rgb(a.rgba) < Rgb(b.rgba));
+    });
     glEnable(GL_POINT_SPRITE);
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     glDisable(GL_POINT_SMOOTH);
-    for (int unit = 0; unit < 2; ++unit) {
+    const int units = shaded ? 1 : 2;
+    for (int unit = 0; unit < units; ++unit) {
       glActiveTexture(GL_TEXTURE0 + unit);
       glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
     }
+    // On the last unit.
     glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
@@ -526,11 +606,15 @@ class SpriteBatch {
     glAlphaFunc(GL_GEQUAL, 1.0f);
     glVertexPointer(3, GL_FLOAT, sizeof(PointVertex), &points_[0].x);
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(PointVertex), points_[0].rgba);
+    glActiveTexture(GL_TEXTURE0);
     for (size_t first = 0; first < points_.size();) {
       size_t end = first + 1;
-      while (end < points_.size() && points_[end].size == points_[first].size) ++end;
+      const uint32_t rgb = Rgb(points_[first].rgba);
+      while (end < points_.size() && points_[end].size == points_[first].size && (!shaded || Rgb(points_[end].rgba) == rgb))
+        ++end;
       glPointSize(points_[first].size);
-      ReadLevel(Level(kPictureSize / static_cast<double>(points_[first].size)));
+      if (shaded) glBindTexture(GL_TEXTURE_2D, texture(rgb));
+      ReadLevel(Level(kPictureSize / static_cast<double>(points_[first].size)), units);
       glDrawArrays(GL_POINTS, static_cast<GLint>(first), static_cast<GLsizei>(end - first));
       first = end;
     }
@@ -538,10 +622,10 @@ class SpriteBatch {
 
   static constexpr int kPictureSize = 128;
   static constexpr int kLevels = 8;  // 128 down to 1
-  // Both pictures read from `level` alone with the linear filter, or (-1)
-  // through the mipmap filter; the active unit is left at 0.
-  static void ReadLevel(int level) {
-    for (int unit = 1; unit >= 0; --unit) {
+  // The pictures of the first `units` read from `level` alone with the linear
+  // filter, or (-1) through the mipmap filter; the active unit is left at 0.
+  static void ReadLevel(int level, int units) {
+    for (int unit = units - 1; unit >= 0; --unit) {
       glActiveTexture(GL_TEXTURE0 + unit);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, level < 0 ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, std::max(level, 0));
@@ -564,25 +648,36 @@ class SpriteBatch {
     return it->second;
   }
 
+  // Keys of the two pictures beside the colours (0xRRGGBB).
+  static constexpr uint32_t kFactor = 0x1000000, kShine = 0x1000001;
+  static uint32_t Rgb(const uint8_t* c) { return (uint32_t{c[0]} << 16) | (uint32_t{c[1]} << 8) | c[2]; }
+
   struct KeptTextures {
-    GLuint names[2] = {0, 0};
+    std::map<uint32_t, GLuint> names;  // by key
     Lighting light;
     bool filled = false;
   };
+  static void ForgetTextures(KeptTextures& kept) {
+    for (const auto& [key, name] : kept.names)
+      if (glIsTexture(name)) glDeleteTextures(1, &name);
+    kept.names.clear();
+  }
 
   std::map<int, UnitCap> caps_;
   std::map<const void*, KeptTextures> kept_;
-  // The caps by the picture level they read: [0] through the mipmap filter
-  // (size not given), [1 + level] from that level alone.
+  // The caps by colour and the picture level they read: index 0 through the
+  // mipmap filter (size not given), 1 + level from that level alone.
   struct Caps {
     std::vector<Vertex> vertices;
     std::vector<uint16_t> indices;
     std::vector<std::pair<size_t, size_t>> pieces;  // ends of the pieces before the last
   };
-  std::array<Caps, 1 + kLevels> levels_;
+  std::map<uint32_t, Caps> groups_;  // by colour (0xRRGGBB) << 8 | the level index
   std::vector<PointVertex> points_;
   Lighting pictureLight_;
   Pictures pictures_;
+  std::map<uint32_t, std::vector<std::vector<uint8_t>>> shaded_;  // by colour, for shadedLight_
+  Lighting shadedLight_;
 };
 
 }  // namespace glsprite

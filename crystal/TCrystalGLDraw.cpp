@@ -652,8 +652,19 @@ void TCrystal::DrawBonds() {
     const SAtom* second = &screenAtoms[k];
     const FPoint3D a(first->viewX - centre.x, first->viewY - centre.y, first->viewZ - centre.z);
     const FPoint3D b(second->viewX - centre.x, second->viewY - centre.y, second->viewZ - centre.z);
-    SplitBond(halves, a, b, atomSizeFactor * first->atom.radius, atomSizeFactor * second->atom.radius,
-              first->atom.color, second->atom.color, bond.thickness * atomSizeFactor, i, k);
+    const double ra = atomSizeFactor * first->atom.radius, rb = atomSizeFactor * second->atom.radius;
+    const double r = bond.thickness * atomSizeFactor;
+    if (balls) {
+      // Both halves inside their atoms' balls (as below, with a margin for
+      // the halves' single precision): nothing of the bond shows. Space
+      // filling hides every bond so, and need not lay them out.
+      const double d = std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
+      const double da = (d + ra - rb) / 2, db = d - da;
+      const double sa = balls->solid[static_cast<size_t>(i)], sb = balls->solid[static_cast<size_t>(k)];
+      constexpr double kMargin = 1 - 1e-5;
+      if (da * da + r * r <= kMargin * sa * sa && db * db + r * r <= kMargin * sb * sb) return;
+    }
+    SplitBond(halves, a, b, ra, rb, first->atom.color, second->atom.color, r, i, k);
   });
   // A half that lies wholly inside its own atom's ball never shows (space
   // filling hides every bond that way). The halves of a bond stay side by
@@ -706,10 +717,11 @@ void TCrystal::DrawBonds() {
   constexpr int kWidestLine = 8;
   thread_local glbatch::BondLines bondLines;
   const bool linesApply = prelit && crowded && glbatch::BondLines::Supported(light, kWidestLine);
+  // One-colour lines wait for the end, where the rows they make are joined.
   auto drawAll = [&] {
     batch.Draw();
     ribbonBatch.Draw(!prelit);
-    bondLines.Draw();
+    bondLines.Draw(true);
   };
   // Many rods: nearest first, in growing slices; before each slice the depth
   // buffer tells which of the rest what is drawn already hides.
@@ -743,9 +755,12 @@ void TCrystal::DrawBonds() {
     Fate fate;
     if (columns.HiddenAt(places[at], h.from[2])) return Fate{Form::kHidden};
     if (!coverage) return fate;
-    const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
-    if (coverage->RodHidden(a, b, std::fabs(h.radius))) return Fate{Form::kHidden};
     fate.pixels = std::fabs(h.radius) * coverage->PixelsPerUnit();
+    // A bond that may go out as a line is not looked up: a hidden line costs
+    // the renderer little, and whole rows of lines join into one.
+    const bool mayBeLine = linesApply && (fate.pixels < 1 || (crowded && fate.pixels < 2));
+    const double a[3] = {h.from[0], h.from[1], h.from[2]}, b[3] = {h.to[0], h.to[1], h.to[2]};
+    if (!mayBeLine && coverage->RodHidden(a, b, std::fabs(h.radius))) return Fate{Form::kHidden};
     if (fate.pixels < 1) fate.form = Form::kLine;
     else if (crowded && fate.pixels < 3) fate.form = Form::kThin;
     else fate.detail = glcoverage::RodDetail(fate.pixels);
@@ -769,7 +784,7 @@ void TCrystal::DrawBonds() {
     const double u[3] = {(b[0] - a[0]) / whole, (b[1] - a[1]) / whole, (b[2] - a[2]) / whole};
     double factor[3], shine[3];
     glbatch::BondLines::RodLighting(light, u, fate.form == Form::kThin, factor, shine);
-    return bondLines.Add(a, b, part / whole, first.rgb, second.rgb, factor, shine, width);
+    return bondLines.Add(a, b, part / whole, first.rgb, second.rgb, factor, shine, width, first.owner, second.owner);
   };
   // Without reads a crowded frame goes out in parts, so that a software
   // renderer draws one while the next is laid out.
@@ -821,6 +836,7 @@ void TCrystal::DrawBonds() {
     }
   }
   drawAll();
+  bondLines.Draw();
 }
 
 void TCrystal::DrawWireframe() {

@@ -663,6 +663,57 @@ TEST_F(CrystalViewGL, BallsOfAKnownSizeShowWhatTheMipmapFilterShows) {
   EXPECT_LE(shade, lit / 500);
 }
 
+// A picture per colour, the shading applied, shows what the two pictures and
+// the combiner show: caps of every level and points, in colours whose
+// highlights clamp and whose shades do not. Filtering the clamped shade
+// rather than clamping the filtered one moves the rim of a highlight by a few
+// levels; everywhere else they are a level of rounding apart.
+TEST_F(CrystalViewGL, BallsShadedPerColourShowWhatTheCombinerShows) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  ASSERT_TRUE(glsprite::PointsSupported(glsprite::kPointAcross * glsprite::kPointPixels));
+  const float colours[3][3] = {{0.8f, 0.5f, 0.2f}, {0.95f, 0.95f, 0.9f}, {0.1f, 0.3f, 0.7f}};
+  auto draw = [&](size_t mostShaded) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glsprite::SpriteBatch sprites;
+    sprites.mostShadedColours = mostShaded;
+    int k = 0;
+    for (double pixels : {2.0, 3.5, 5.0, 7.0, 9.0, 14.0, 22.0, 30.0, 45.0}) {
+      for (int row = 0; row < 3; ++row, ++k) {
+        const double c[3] = {(-150 + 30 * (k / 3) + 4 * pixels) / window_.scale, (90 - 90 * row) / window_.scale, 0.1 * k};
+        const double r = pixels / window_.scale;
+        if (pixels < glsprite::kPointPixels && row != 1) sprites.Point(c, r, pixels, colours[row]);
+        else sprites.Ball(c, r, glsprite::CapFor(pixels, true), colours[row], pixels);
+      }
+    }
+    sprites.Draw(lighting);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    EXPECT_TRUE(sprites.empty());
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  const QImage combined = draw(0);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+  const QImage shaded = draw(64);
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  GLint active = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+  EXPECT_EQ(active, GL_TEXTURE0);
+  const auto [outline, shade, lit] = Compare(shaded, combined, 2, [](QRgb) { return false; });
+  EXPECT_GT(lit, 8000);
+  EXPECT_LE(outline, lit / 1000);
+  EXPECT_LE(shade, lit / 50);
+  EXPECT_LE(Compare(shaded, combined, 8, [](QRgb) { return false; }).shade, lit / 300);
+  // And the same again, the pictures now kept: a second draw shows the same.
+  const QImage again = draw(64);
+  EXPECT_EQ(again, shaded);
+}
+
 // A rod under a pixel thick goes out as a plain line: one pixel in each column
 // it crosses, in its lit colour, whatever line width was set; seen end on it
 // shows nothing.
@@ -845,6 +896,95 @@ TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
   const auto [outline, shade, lit] = Compare(plain, table, 3, [](QRgb) { return false; });
   EXPECT_GT(lit, 1000);
   EXPECT_EQ(outline, 0);
+  EXPECT_EQ(shade, 0);
+}
+
+// One-colour bonds that run on straight through their shared atoms (the rows
+// of a lattice) go out as one line per row: the picture is the one the bonds
+// drawn one by one give, to a pixel at each joint. A bent chain, a change of
+// colour, bonds of another width and bonds without atoms are not joined; bonds
+// held back for a later draw are joined with those added after them.
+TEST_F(CrystalViewGL, StraightRowsOfOneColourBondsShowAsTheirBonds) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  const double half = kWidth / 2.0 / window_.scale;
+  const float orange[3] = {0.9f, 0.5f, 0.1f}, green[3] = {0.2f, 0.8f, 0.4f};
+  struct Bond {
+    std::array<double, 3> a, b;
+    int atomA, atomB, width;
+    const float* rgb;
+  };
+  std::vector<Bond> bonds;
+  int atoms = 0;
+  // A row from `start` in `step`s, its bonds in `rgb` except the `odd` one.
+  auto row = [&](std::array<double, 3> start, std::array<double, 3> step, int count, int width, int odd = -1) {
+    for (int k = 0; k < count; ++k) {
+      Bond bond{};
+      for (int i = 0; i < 3; ++i) {
+        bond.a[i] = start[i] + k * step[i];
+        bond.b[i] = start[i] + (k + 1) * step[i];
+      }
+      // Every other bond runs backwards, as bonds from one element to the other do.
+      if (k % 2) std::swap(bond.a, bond.b);
+      bond.atomA = atoms + k + (k % 2);
+      bond.atomB = atoms + k + 1 - (k % 2);
+      bond.width = width;
+      bond.rgb = k == odd ? green : orange;
+      bonds.push_back(bond);
+    }
+    atoms += count + 1;
+  };
+  row({-0.9 * half, -0.6 * half, -2}, {0.3 * half, 0.05 * half, 0.7}, 6, 1);       // one line
+  row({-0.8 * half, 0.7 * half, 1}, {0.25 * half, -0.3 * half, -0.4}, 4, 2);       // one line, 2 wide
+  row({-0.7 * half, 0.1 * half, 0}, {0.28 * half, 0.02 * half, 0.1}, 5, 1, 2);     // three lines
+  // A zig-zag: no two of its bonds in a line.
+  for (int k = 0; k < 4; ++k) {
+    const double x0 = 0.1 * half + k * 0.15 * half, y0 = (k % 2 ? 0.5 : 0.35) * half;
+    const double x1 = x0 + 0.15 * half, y1 = (k % 2 ? 0.35 : 0.5) * half;
+    bonds.push_back({{x0, y0, 0.5}, {x1, y1, 0.5}, atoms + k, atoms + k + 1, 1, orange});
+  }
+  atoms += 5;
+  auto draw = [&](bool withAtoms, size_t& drawn) {
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glbatch::BondLines lines;
+    drawn = 0;
+    for (size_t k = 0; k < bonds.size(); ++k) {
+      const Bond& bond = bonds[k];
+      const double d[3] = {bond.b[0] - bond.a[0], bond.b[1] - bond.a[1], bond.b[2] - bond.a[2]};
+      const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+      const double u[3] = {d[0] / length, d[1] / length, d[2] / length};
+      double factor[3], shine[3];
+      glbatch::BondLines::RodLighting(lighting, u, bond.width > 1, factor, shine);
+      EXPECT_TRUE(lines.Add(bond.a.data(), bond.b.data(), 0.5, bond.rgb, bond.rgb, factor, shine, bond.width,
+                            withAtoms ? bond.atomA : -1, withAtoms ? bond.atomB : -1));
+      // Halfway, what is there is drawn holding the one-colour bonds back.
+      if (k == bonds.size() / 2) {
+        lines.Draw(true);
+        drawn += lines.LinesDrawn();
+        EXPECT_FALSE(lines.empty());
+      }
+    }
+    lines.Draw();
+    drawn += lines.LinesDrawn();
+    EXPECT_TRUE(lines.empty());
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    return fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+  };
+  size_t joinedLines = 0, oneByOneLines = 0;
+  const QImage joined = draw(true, joinedLines);
+  EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  const QImage oneByOne = draw(false, oneByOneLines);
+  EXPECT_EQ(oneByOneLines, bonds.size());
+  EXPECT_EQ(joinedLines, 1u + 1u + 3u + 4u);
+  const auto [outline, shade, lit] = Compare(joined, oneByOne, 0, [](QRgb) { return false; });
+  EXPECT_GT(lit, 1000);
+  const int joints = 5 + 3 + 2;
+  EXPECT_LE(outline, 2 * joints);
   EXPECT_EQ(shade, 0);
 }
 

@@ -191,6 +191,51 @@ TEST_F(OpenGLWidget, LabelsOverThePictureKeepDepthTesting) {
   EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
 }
 
+// A crowded block (rock salt, 1331 atoms, balls and sticks: the view's cheap
+// forms, rows of bonds joined into lines) turned off its lattice rows: a turn of
+// 3 degrees changes the picture, the direction label stays written in the
+// corner and follows the turn, and a frame drawn again is the same frame.
+TEST_F(OpenGLWidget, ACrowdedBlockTurnsWithItsDirectionLabel) {
+  constexpr double a = 5.64;
+  auto crystal = MakeCrystal({a, a, a, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  crystal->CreateView(5, 5, 5);
+  crystal->modelView = 0;
+  crystal->atomSizeFactor = 0.5f;
+  crystal->showBonds = true;
+  crystal->drawZoneAxis = true;
+  Show(crystal.get());
+  crystal->setUseOpenGL(true);
+  crystal->UpdateViewAtoms();
+  crystal->Rotate(7.0, kRotXAxis);
+  crystal->CreateBonds();
+  ASSERT_GT(crystal->screenAtomCount, 1000);
+  const QString firstLabel = crystal->ZoneAxisText();
+  const QImage first = Frame();
+  EXPECT_EQ(Frame(), first);
+  crystal->Rotate(3.0, kRotYAxis);
+  EXPECT_NE(crystal->ZoneAxisText(), firstLabel);
+  const QImage turned = Frame();
+  // The label's corner: written in both frames, differently.
+  const QRect corner(0, 0, kWidth, 26);
+  const QRgb background = first.pixel(kWidth - 1, kHeight - 1);
+  int written[2] = {0, 0}, relabelled = 0, changed = 0, lit = 0;
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth; ++x) {
+      const QRgb p = first.pixel(x, y), q = turned.pixel(x, y);
+      changed += p != q;
+      lit += q != background;
+      if (!corner.contains(x, y)) continue;
+      written[0] += p != background;
+      written[1] += q != background;
+      relabelled += p != q;
+    }
+  EXPECT_GT(written[0], 60);
+  EXPECT_GT(written[1], 60);
+  EXPECT_GT(relabelled, 20);
+  EXPECT_GT(lit, kWidth * kHeight / 4) << "the block fills the view";
+  EXPECT_GT(changed, lit / 10);
+}
+
 TEST_F(OpenGLWidget, PointWithZeroClipWMapsToTheBottomLeft) {
   Show(nullptr);
   view().makeCurrent();
