@@ -53,6 +53,14 @@ PDBStructure FromText(const char* text) {
   return s;
 }
 
+// `text` written whole to `name` in `dir`; its path, or empty on a failed write.
+QString WrittenFile(const QTemporaryDir& dir, const char* name, const QByteArray& text) {
+  const QString path = dir.filePath(QString::fromLatin1(name));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size()) return QString();
+  return path;
+}
+
 }  // namespace
 
 TEST(PDBStructure, ReadsRecordsInFileOrder) {
@@ -312,11 +320,8 @@ TEST(PDBStructure, ReadingAFileGivesWhatReadingItsTextGives) {
   }
   text += "TER       7      THR A   1";  // no line feed at the end
   QTemporaryDir dir;
-  const QString path = dir.filePath("long.pdb");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(text), text.size());
-  file.close();
+  const QString path = WrittenFile(dir, "long.pdb", text);
+  ASSERT_FALSE(path.isEmpty());
 
   PDBStructure fromFile(path), fromText;
   fromText.readText(text);
@@ -466,11 +471,8 @@ TEST(PDBStructure, ALargeFileReadInPartsIsTheOnePassStructure) {
     if (i % 5000 == 17) text += kinds + "\n";
   }
   QTemporaryDir dir;
-  const QString path = dir.filePath("large.pdb");
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  ASSERT_EQ(file.write(text), text.size());
-  file.close();
+  const QString path = WrittenFile(dir, "large.pdb", text);
+  ASSERT_FALSE(path.isEmpty());
   PDBStructure onePass, fromFile(path), halves;
   onePass.readTextInParts(text, {});
   ASSERT_GT(onePass.atoms.size(), 30000);

@@ -188,6 +188,14 @@ class CrystalViewGL : public ::testing::Test {
     glLightfv(GL_LIGHT0, GL_POSITION, light);
   }
 
+  // The view set up and lit as the bond-line tests need; `lighting` is its lighting.
+  void SetUpForBondLines(glsprite::Lighting& lighting) {
+    RenderGL();
+    ShinyLightFromUpperLeft();
+    ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+    ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  }
+
   QPoint At(double u, double v, double w) {
     double x, y;
     crystal_->VectorToPoint(TVector(u, v, w, 0), x, y);
@@ -852,11 +860,9 @@ TEST_F(CrystalViewGL, CrowdedOneColourBlockTurnsAndShowsItsBonds) {
 // the two-colour line a nearly equal colour pair gives, and the OpenGL state
 // left as it was.
 TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
-  RenderGL();  // sets up the view
-  ShinyLightFromUpperLeft();
   glsprite::Lighting lighting;
-  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
-  ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  SetUpForBondLines(lighting);
+  if (HasFatalFailure()) return;
   const double half = kWidth / 2.0 / window_.scale;
   struct Bond {
     double a[3], b[3];
@@ -905,11 +911,9 @@ TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
 // colour, bonds of another width and bonds without atoms are not joined; bonds
 // held back for a later draw are joined with those added after them.
 TEST_F(CrystalViewGL, StraightRowsOfOneColourBondsShowAsTheirBonds) {
-  RenderGL();  // sets up the view
-  ShinyLightFromUpperLeft();
   glsprite::Lighting lighting;
-  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
-  ASSERT_TRUE(glbatch::BondLines::Supported(lighting, 8));
+  SetUpForBondLines(lighting);
+  if (HasFatalFailure()) return;
   const double half = kWidth / 2.0 / window_.scale;
   const float orange[3] = {0.9f, 0.5f, 0.1f}, green[3] = {0.2f, 0.8f, 0.4f};
   struct Bond {
