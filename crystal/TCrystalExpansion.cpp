@@ -82,15 +82,6 @@ bool SortAtomsByElementAndType(TAtom* atoms, long n) {
       SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
       return false;
     }
-  // Stable counting sorts over small whole keys: the atoms are read once each.
-  auto countingSort = [n](const std::vector<long>& from, const std::vector<int32_t>& key, int32_t largest) {
-    std::vector<long> start(static_cast<size_t>(largest) + 2, 0);
-    for (long i : from) ++start[static_cast<size_t>(key[static_cast<size_t>(i)]) + 1];
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<long> to(static_cast<size_t>(n));
-    for (long i : from) to[static_cast<size_t>(start[static_cast<size_t>(key[static_cast<size_t>(i)])]++)] = i;
-    return to;
-  };
   std::vector<int32_t> key(static_cast<size_t>(n));
   int32_t lowest = 0, largest = 0;
   for (long i = 0; i < n; ++i) {
@@ -104,10 +95,12 @@ bool SortAtomsByElementAndType(TAtom* atoms, long n) {
     SortAtomsBy(atoms, n, [](const TAtom& t) { return t.atomicNumber; });
     return false;
   }
-  std::vector<long> order = countingSort(identity, key, largest);
+  // Stable counting sorts over small whole keys: the atoms are read once each.
+  auto byKey = [&key](long i) { return key[static_cast<size_t>(i)]; };
+  std::vector<long> order = StableCountingOrder(identity, byKey, largest);
   const int types = NumberAtomTypesInOrder(atoms, order.data(), n);
   for (long i = 0; i < n; ++i) key[static_cast<size_t>(i)] = atoms[i].atomType;
-  order = countingSort(order, key, types);
+  order = StableCountingOrder(order, byKey, types);
   PermuteAtoms(atoms, n, order);
   return allNamed;
 }

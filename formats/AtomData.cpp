@@ -322,52 +322,16 @@ int NumberAtomTypes(TAtom* atoms, long count) { return NumberAtomTypesInOrder(at
 
 int NumberAtomTypesInOrder(TAtom* atoms, const long* order, long count) {
   if (!atoms || count < 1) return 0;
-  // One look-up per atom in an open-addressed table: a protein whose atoms each
-  // carry their own temperature factor has about as many types as atoms, and a
-  // search of the list of types made so far grows with the square of the chain.
-  auto hashOf = [](const TAtom& atom) {
-    // 0.0 and -0.0 are equal factors and must hash alike.
-    const double d = atom.debyeWaller == 0.0 ? 0.0 : atom.debyeWaller;
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, sizeof bits);
-    std::uint64_t h = bits ^ (reinterpret_cast<std::uintptr_t>(atom.symbol) * 0x9E3779B97F4A7C15ull);
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-    return h;
+  TAtomTypeNumbering types(static_cast<std::size_t>(count));
+  auto number = [&](long i) {
+    atoms[i].atomType = types.Of(reinterpret_cast<std::uintptr_t>(atoms[i].symbol), atoms[i].debyeWaller);
   };
-  std::size_t capacity = 16;
-  while (capacity < 2 * static_cast<std::size_t>(count)) capacity *= 2;
-  // Per slot, the element and factor of a type and its number (0: a free slot);
-  // kept in the slot, so a probe reads no atom.
-  struct Slot {
-    const char* symbol;
-    double debyeWaller;
-    int32_t type;
-  };
-  std::vector<Slot> table(capacity, Slot{nullptr, 0.0, 0});
-  int32_t typeCount = 0;
-  auto nth = [order](long k) { return order ? order[k] : k; };
-  auto number = [&](long i) -> int32_t {
-    const TAtom& atom = atoms[i];
-    // A NaN factor equals nothing, itself included: such an atom is a type of its own.
-    if (std::isnan(atom.debyeWaller)) return ++typeCount;
-    for (std::size_t at = hashOf(atom) & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-      Slot& slot = table[at];
-      if (slot.type == 0) {
-        slot = {atom.symbol, atom.debyeWaller, ++typeCount};
-        return typeCount;
-      }
-      if (slot.symbol == atom.symbol && slot.debyeWaller == atom.debyeWaller) return slot.type;
-    }
-  };
-  atoms[nth(0)].atomType = number(nth(0));
+  number(order ? order[0] : 0);
   for (long k = 1; k < count; ++k) {
-    const long i = nth(k);
-    if (!atoms[i].symbol) continue;
-    atoms[i].atomType = number(i);
+    const long i = order ? order[k] : k;
+    if (atoms[i].symbol) number(i);
   }
-  return static_cast<int>(typeCount);
+  return static_cast<int>(types.Count());
 }
 
 int SetAtomTypes(TAtom* atoms, long count) {

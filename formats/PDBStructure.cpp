@@ -651,17 +651,8 @@ bool PDBStructure::read(const QString& path) {
     return false;
   }
   if (info.st_size >= kPartsFrom && info.st_size <= kPartsUpTo && UsableCores() >= 2) {
-    // Read whole (a file that grew meanwhile is read to its end).
-    QByteArray bytes;
-    bytes.resize(info.st_size);
-    qint64 got = 0;
-    while (got < bytes.size()) {
-      const qint64 r = file.read(bytes.data() + got, bytes.size() - got);
-      if (r <= 0) break;
-      got += r;
-    }
-    bytes.truncate(got);
-    if (got == info.st_size && !file.atEnd()) bytes.append(file.readAll());
+    // Read whole, to its end (a file that grew meanwhile included).
+    const QByteArray bytes = file.readAll();
     readTextInParts(bytes, {bytes.size() / 2});
     return true;
   }

@@ -15,6 +15,7 @@
 #include "core/Parts.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
+#include "formats/AtomTypeOrder.h"
 #include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
 
@@ -115,67 +116,24 @@ inline double DebyeWallerOf(const Gathered& r) { return r.tempFactor == 0.0 ? 0.
 // record of the k-th atom and types[k] its type; returns the number of types.
 int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& order, std::vector<int32_t>& types) {
   const size_t n = records.size();
-  auto countingSort = [n](const std::vector<int32_t>& from, auto key, int32_t largest) {
-    std::vector<int32_t> start(static_cast<size_t>(largest) + 2, 0);
-    for (int32_t i : from) ++start[static_cast<size_t>(key(i)) + 1];
-    for (size_t k = 1; k < start.size(); ++k) start[k] += start[k - 1];
-    std::vector<int32_t> to(n);
-    for (int32_t i : from) to[static_cast<size_t>(start[static_cast<size_t>(key(i))]++)] = i;
-    return to;
-  };
   std::vector<int32_t> identity(n);
   int32_t largestZ = 0;
   for (size_t j = 0; j < n; ++j) {
     identity[j] = static_cast<int32_t>(j);
     largestZ = std::max<int32_t>(largestZ, records[j].naming.atomicNumber);
   }
-  const std::vector<int32_t> byElement =
-      countingSort(identity, [&](int32_t j) { return records[static_cast<size_t>(j)].naming.atomicNumber; }, largestZ);
-  // One look-up per atom in an open-addressed table of (element, factor).
-  size_t capacity = 16;
-  while (capacity < 2 * n) capacity *= 2;
-  struct Slot {
-    int32_t z;
-    int32_t type;  // 0: free
-    double debyeWaller;
-  };
-  std::vector<Slot> table(capacity, Slot{0, 0, 0.0});
+  const std::vector<int32_t> byElement = StableCountingOrder(
+      identity, [&](int32_t j) { return records[static_cast<size_t>(j)].naming.atomicNumber; }, largestZ);
+  TAtomTypeNumbering numbering(n);
   std::vector<int32_t> typeOf(n);
-  int32_t typeCount = 0;
   for (int32_t j : byElement) {
     const Gathered& r = records[static_cast<size_t>(j)];
-    const int32_t z = r.naming.atomicNumber;
-    const double d = DebyeWallerOf(r);
-    int32_t type = 0;
-    if (std::isnan(d)) {
-      type = ++typeCount;  // equal to nothing, itself included
-    } else {
-      const double key = d == 0.0 ? 0.0 : d;
-      uint64_t bits;
-      std::memcpy(&bits, &key, sizeof bits);
-      uint64_t h = bits ^ (static_cast<uint64_t>(z) * 0x9E3779B97F4A7C15ull);
-      h ^= h >> 33;
-      h *= 0xFF51AFD7ED558CCDull;
-      h ^= h >> 29;
-      for (size_t at = h & (capacity - 1);; at = (at + 1) & (capacity - 1)) {
-        Slot& slot = table[at];
-        if (slot.type == 0) {
-          slot = {z, ++typeCount, d};
-          type = typeCount;
-          break;
-        }
-        if (slot.z == z && slot.debyeWaller == d) {
-          type = slot.type;
-          break;
-        }
-      }
-    }
-    typeOf[static_cast<size_t>(j)] = type;
+    typeOf[static_cast<size_t>(j)] = numbering.Of(static_cast<uint64_t>(r.naming.atomicNumber), DebyeWallerOf(r));
   }
-  order = countingSort(byElement, [&](int32_t j) { return typeOf[static_cast<size_t>(j)]; }, typeCount);
+  order = StableCountingOrder(byElement, [&](int32_t j) { return typeOf[static_cast<size_t>(j)]; }, numbering.Count());
   types.resize(n);
   for (size_t k = 0; k < n; ++k) types[k] = typeOf[static_cast<size_t>(order[k])];
-  return typeCount;
+  return numbering.Count();
 }
 
 }  // namespace
