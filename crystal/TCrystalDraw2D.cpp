@@ -393,9 +393,10 @@ void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, flo
   const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
   const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
   const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
-  // Bonds join atoms of a few colours: the last two conversions are kept.
-  static RGBColorF seen[2] = {{-1, -1, -1}, {-1, -1, -1}};
-  static QColor converted[2];
+  // Bonds join atoms of a few colours: the last two conversions are kept (per
+  // thread: an export may draw off the GUI thread).
+  static thread_local RGBColorF seen[2] = {{-1, -1, -1}, {-1, -1, -1}};
+  static thread_local QColor converted[2];
   auto colourOf = [](const RGBColorF& c) {
     if (c == seen[0]) return converted[0];
     if (!(c == seen[1])) {
