@@ -134,10 +134,43 @@ class TReferenceCheck {
     return true;
   }
 
+  // The size of the units a variable-length value's length counts, from its
+  // datatype message: the library sizes its conversion buffer by length x this,
+  // so a damaged one would have it ask for gigabytes.
+  bool VariableBaseSize(const unsigned char* d, size_t n, bool shared, uint64_t* base, int depth = 0) {
+    if (shared) {  // a committed datatype: its own object header holds the message
+      if (n < 2 || depth > 0) return fail(QStringLiteral("its shared datatype cannot be checked"));
+      const size_t at = d[0] == 1 ? 8 : 2;
+      if ((d[0] == 3 && d[1] != 2) || n < at + sizeofAddr_) return fail(QStringLiteral("its shared datatype cannot be checked"));
+      bool found = false, sound = false;
+      const bool walked = Walk(LittleEndian(d + at, sizeofAddr_), [&](unsigned type, unsigned flags, const unsigned char* m, size_t size) {
+        if (type != 0x03 || found) return;
+        found = true;
+        sound = VariableBaseSize(m, size, flags & 0x02, base, depth + 1);
+      });
+      return walked && (found ? sound : fail(QStringLiteral("its shared datatype cannot be found")));
+    }
+    if (n < 16 || (d[0] & 0x0f) != 9) return fail(QStringLiteral("its datatype is damaged"));
+    *base = LittleEndian(d + 12, 4);
+    if (*base == 0) return fail(QStringLiteral("its datatype claims characters of no size"));
+    return true;
+  }
+
+  bool DatasetBaseSize(uint64_t header, uint64_t* base) {
+    bool found = false, sound = false;
+    const bool walked = Walk(header, [&](unsigned type, unsigned flags, const unsigned char* d, size_t n) {
+      if (type != 0x03 || found) return;
+      found = true;
+      sound = VariableBaseSize(d, n, flags & 0x02, base);
+    });
+    return walked && (found ? sound : fail(QStringLiteral("its datatype cannot be found in its object header")));
+  }
+
   // The raw value of the attribute `name` of the object whose header lies at
-  // `header`, as the header keeps it (`storage` bytes).
-  bool AttributeBytes(uint64_t header, const QByteArray& name, uint64_t storage, QByteArray* raw) {
-    bool found = false, dense = false;
+  // `header`, as the header keeps it (`storage` bytes), and the size of the
+  // units its values' lengths count.
+  bool AttributeBytes(uint64_t header, const QByteArray& name, uint64_t storage, QByteArray* raw, uint64_t* base) {
+    bool found = false, dense = false, typeSound = false;
     const bool walked = Walk(header, [&](unsigned type, unsigned flags, const unsigned char* d, size_t n) {
       if (type == 0x15 && n >= 2) {  // attribute info: a fractal heap holds the attributes
         const size_t at = (d[1] & 1) ? 4 : 2;
@@ -153,13 +186,15 @@ class TReferenceCheck {
       if (version < 1 || version > 3 || nameSize == 0 || nameAt + pad(nameSize) > n) return;
       const QByteArray stored(reinterpret_cast<const char*>(d + nameAt), int(nameSize - 1));
       if (stored != name) return;
-      const uint64_t dataAt = nameAt + pad(nameSize) + pad(typeSize) + pad(spaceSize);
+      const uint64_t typeAt = nameAt + pad(nameSize);
+      const uint64_t dataAt = typeAt + pad(typeSize) + pad(spaceSize);
       if (dataAt > n || storage > n - dataAt) return;
       *raw = QByteArray(reinterpret_cast<const char*>(d + dataAt), int(storage));
       found = true;
+      typeSound = VariableBaseSize(d + typeAt, size_t(typeSize), version > 1 && (d[1] & 0x01), base);
     });
     if (!walked) return false;
-    if (found) return true;
+    if (found) return typeSound;
     return fail(dense ? QStringLiteral("it is kept in the dense attribute storage, which Quarvel cannot check")
                       : QStringLiteral("it cannot be found in its object header"));
   }
@@ -336,8 +371,9 @@ bool VariableStringAttributeSound(hid_t attribute, QString* why) {
     check.why = QStringLiteral("its object cannot be found");
     sound = false;
   }
-  sound = sound && check.AttributeBytes(header, QByteArray::fromStdString(name), storage, &raw) &&
-          check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), 1);
+  uint64_t base = 1;
+  sound = sound && check.AttributeBytes(header, QByteArray::fromStdString(name), storage, &raw, &base) &&
+          check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), base);
   H5Eclear2(H5E_DEFAULT);
   if (!sound && why) *why = check.why;
   return sound;
@@ -357,6 +393,12 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
     return done(false);
   }
   const size_t record = check.RecordBytes();
+  uint64_t header = 0, base = 1;
+  if (!HeaderAddress(dataset, &header)) {
+    check.why = QStringLiteral("its object cannot be found");
+    return done(false);
+  }
+  if (!check.DatasetBaseSize(header, &base)) return done(false);
   const H5D_layout_t layout = H5Pget_layout(dcpl);
   if (layout == H5D_CONTIGUOUS) {
     const haddr_t offset = H5Dget_offset(dataset);
@@ -367,17 +409,12 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
       check.why = QStringLiteral("its references lie outside the file");
       return done(false);
     }
-    return done(check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), 1));
+    return done(check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), base));
   }
   if (layout == H5D_COMPACT) {
-    uint64_t header = 0;
     QByteArray raw;
-    if (!HeaderAddress(dataset, &header)) {
-      check.why = QStringLiteral("its object cannot be found");
-      return done(false);
-    }
     return done(check.CompactBytes(header, &raw) &&
-                check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), 1));
+                check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), base));
   }
   if (layout != H5D_CHUNKED) {
     check.why = QStringLiteral("its storage cannot be checked");
@@ -434,7 +471,7 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
       return done(false);
     }
     if (shuffle >= 0 && !(readMask & (1u << unsigned(shuffle)))) Unshuffle(&data, record);
-    if (!check.CheckRecords(data.data(), data.size() - data.size() % record, 1)) return done(false);
+    if (!check.CheckRecords(data.data(), data.size() - data.size() % record, base)) return done(false);
   }
   return done(true);
 }

@@ -220,6 +220,10 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
        }},
       {"a string dataset into that heap", Fixture("vlen-string-hang.emd"), "vlen_strings",
        "Its strings are not read: the global heap at 8888 is damaged", noImage},
+      // A string whose datatype counts its length in units of 128 MiB + 1: the
+      // library would ask for 4 GB to convert its 33 characters.
+      {"string counted in 128 MiB units", Fixture("vlen-string-wide-units.emd"), "Version",
+       "Its strings are not read: a reference claims 4429185057 bytes of an object of 33 bytes", noImage},
   };
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
