@@ -835,6 +835,226 @@ bool SameMetric(const double a[6], const double b[6]) {
   return true;
 }
 
+// Of the drawn definitions, the first that joins the two atoms' elements and
+// holds their distance d: each pair of elements looks up only the definitions
+// that join it, in their order.
+class DrawnWindows {
+ public:
+  explicit DrawnWindows(const std::vector<TBondData>& drawn) {
+    for (const TBondData& bond : drawn)
+      for (int z : {static_cast<int>(bond.firstElement), static_cast<int>(bond.secondElement)})
+        if (std::find(elements_.begin(), elements_.end(), z) == elements_.end()) elements_.push_back(z);
+    const size_t e = elements_.size();
+    lists_.assign(e * e, {});
+    for (size_t x = 0; x < e; ++x)
+      for (size_t y = 0; y < e; ++y)
+        for (size_t b = 0; b < drawn.size(); ++b)
+          if (drawn[b].Joins(elements_[x], elements_[y]))
+            lists_[x * e + y].push_back({drawn[b].minimumDistance * 0.995f, drawn[b].maximumDistance * 1.005f,
+                                         static_cast<int32_t>(b)});
+  }
+  // The element's place among those the definitions name, or -1: it bonds to nothing.
+  int Id(int z) const {
+    for (size_t k = 0; k < elements_.size(); ++k)
+      if (elements_[k] == z) return static_cast<int>(k);
+    return -1;
+  }
+  // The definition for atoms of element places x and y at distance d, or -1.
+  int32_t Find(int x, int y, float d) const {
+    for (const Window& w : lists_[static_cast<size_t>(x) * elements_.size() + static_cast<size_t>(y)])
+      if (w.low <= d && d <= w.high) return w.bond;
+    return -1;
+  }
+
+ private:
+  struct Window {
+    float low, high;
+    int32_t bond;
+  };
+  std::vector<int> elements_;
+  std::vector<std::vector<Window>> lists_;
+};
+
+// The bonded pairs among the m atoms in the grid (members[p] the screen atom
+// of point p, elements[p] its element, xyz[3 p] its place), each as (later, earlier, definition), ordered as a
+// walk of the atoms by screen index finds them when each looks up its earlier
+// partners bin by bin about itself: by the later atom, then by the partner's
+// place in the grid's order.
+//
+// The grid's bins are often much wider than the radius (it keeps their number
+// near the number of atoms, and a protein fills its box unevenly), so the pairs
+// are searched apart from it: in columns along x one radius across in y and z,
+// each column's atoms by slices of x as wide, every pair weighed once from
+// compact copies (a column and the four after it, neighbouring slices). Parts of the
+// columns run on threads of their own; the order above is restored by a
+// counting sort, so the outcome depends only on which pairs bond.
+std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::vector<int>& members,
+                                           const std::vector<int16_t>& elements, const std::vector<double>& xyz, int m,
+                                           const std::vector<TBondData>& drawn, double radius, int screenCount) {
+  std::vector<screenbonds::Pair> found;
+  if (m < 2) return found;
+  const DrawnWindows windows(drawn);
+  struct Point {
+    double x, y, z;
+    int32_t member;
+    int32_t element;  // place among the definitions' elements
+    int32_t rank;     // place in the grid's order
+    int32_t slice;    // place along x, set below
+  };
+  // The atoms that may bond: an element the definitions name, a finite place
+  // (no distance to an atom without one falls in a window).
+  std::vector<Point> points;
+  points.reserve(static_cast<size_t>(m));
+  {
+    const auto& order = grid.Order();
+    std::vector<int32_t> rank(static_cast<size_t>(m));
+    for (int s = 0; s < m; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
+    for (int p = 0; p < m; ++p) {
+      const double* v = &xyz[3 * static_cast<size_t>(p)];
+      if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
+      const int element = windows.Id(elements[static_cast<size_t>(p)]);
+      if (element < 0) continue;
+      points.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], element, rank[static_cast<size_t>(p)], 0});
+    }
+  }
+  const int n = static_cast<int>(points.size());
+  if (n < 2) return found;
+  // Columns at least one radius across, no more of them than about two per atom.
+  double lo[2], hi[2];
+  lo[0] = hi[0] = points[0].y;
+  lo[1] = hi[1] = points[0].z;
+  for (const Point& p : points) {
+    lo[0] = std::min(lo[0], p.y), hi[0] = std::max(hi[0], p.y);
+    lo[1] = std::min(lo[1], p.z), hi[1] = std::max(hi[1], p.z);
+  }
+  double edge = radius > 0 ? radius : 1.0;
+  for (int attempt = 0; attempt < 64; ++attempt) {
+    const double total = (std::floor((hi[0] - lo[0]) / edge) + 1.0) * (std::floor((hi[1] - lo[1]) / edge) + 1.0);
+    if (total <= 2.0 * n + 8.0) break;
+    edge *= std::max(1.05, std::sqrt(total / (2.0 * n + 8.0)));
+  }
+  int dims[2];
+  for (int axis = 0; axis < 2; ++axis)
+    dims[axis] = static_cast<int>(std::max(1.0, std::floor((hi[axis] - lo[axis]) / edge) + 1.0));
+  const double inverseEdge = 1.0 / edge;
+  auto binOf = [inverseEdge](double v, double low, int count) {
+    const double f = (v - low) * inverseEdge;
+    if (!(f > 0)) return 0;
+    if (f >= count) return count - 1;
+    return static_cast<int>(f);
+  };
+  // Along a column the atoms go by slices of x as wide as the columns: a pair
+  // within the radius lies in one slice or two neighbouring ones.
+  double xLow = points[0].x, xHigh = points[0].x;
+  for (const Point& p : points) xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
+  const int slices = static_cast<int>(std::min(std::max(1.0, std::floor((xHigh - xLow) / edge) + 1.0), 4.0 * n + 8.0));
+  const int columns = dims[0] * dims[1];
+  // Two stable counting sorts: by slice, then by column.
+  std::vector<Point> sorted(static_cast<size_t>(n));
+  std::vector<int> start(static_cast<size_t>(columns) + 1, 0);
+  {
+    std::vector<int32_t> key(static_cast<size_t>(n));
+    std::vector<int> at(static_cast<size_t>(slices) + 1, 0);
+    for (int p = 0; p < n; ++p) {
+      points[static_cast<size_t>(p)].slice = binOf(points[static_cast<size_t>(p)].x, xLow, slices);
+      ++at[static_cast<size_t>(points[static_cast<size_t>(p)].slice) + 1];
+    }
+    for (int k = 0; k < slices; ++k) at[static_cast<size_t>(k) + 1] += at[static_cast<size_t>(k)];
+    for (const Point& p : points) sorted[static_cast<size_t>(at[static_cast<size_t>(p.slice)]++)] = p;
+    for (int p = 0; p < n; ++p) {
+      const Point& q = sorted[static_cast<size_t>(p)];
+      key[static_cast<size_t>(p)] = binOf(q.z, lo[1], dims[1]) * dims[0] + binOf(q.y, lo[0], dims[0]);
+      ++start[static_cast<size_t>(key[static_cast<size_t>(p)]) + 1];
+    }
+    for (int c = 0; c < columns; ++c) start[static_cast<size_t>(c) + 1] += start[static_cast<size_t>(c)];
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int p = 0; p < n; ++p) points[static_cast<size_t>(next[static_cast<size_t>(key[static_cast<size_t>(p)])]++)] = sorted[static_cast<size_t>(p)];
+    sorted.swap(points);
+  }
+
+  // Every matching pair lies well within the radius (the widest window ends
+  // 2 % short of it), so farther pairs are dropped before the square root.
+  const double reach2 = radius * radius;
+  struct Found {
+    int32_t later, earlier, bond, rank;  // rank: the earlier atom's place in the grid's order
+  };
+  auto weigh = [&](const Point& a, const Point& c, std::vector<Found>& out) {
+    // Measured as the later atom measures it, from itself to the earlier one.
+    const bool aLater = a.member > c.member;
+    const Point& later = aLater ? a : c;
+    const Point& earlier = aLater ? c : a;
+    const double dx = earlier.x - later.x, dy = earlier.y - later.y, dz = earlier.z - later.z;
+    const double d2 = dx * dx + dy * dy + dz * dz;
+    if (!(d2 <= reach2)) return;
+    const float d = static_cast<float>(std::sqrt(d2));
+    const int32_t bond = windows.Find(later.element, earlier.element, d);
+    if (bond >= 0) out.push_back({later.member, earlier.member, bond, earlier.rank});
+  };
+  const int parts = PartsFor(n, 20000);
+  std::vector<int> firstColumn(static_cast<size_t>(parts) + 1, columns);
+  firstColumn[0] = 0;
+  for (int part = 1; part < parts; ++part) {
+    const long wanted = PartBegin(n, parts, part);
+    int c = firstColumn[static_cast<size_t>(part) - 1];
+    while (c < columns && start[static_cast<size_t>(c)] < wanted) ++c;
+    firstColumn[static_cast<size_t>(part)] = c;
+  }
+  std::vector<std::vector<Found>> partFound(static_cast<size_t>(parts));
+  RunParts(parts, [&](int part) {
+    std::vector<Found>& out = partFound[static_cast<size_t>(part)];
+    out.reserve(static_cast<size_t>(n / parts) * 2);
+    const Point* data = sorted.data();
+    for (int c = firstColumn[static_cast<size_t>(part)]; c < firstColumn[static_cast<size_t>(part) + 1]; ++c) {
+      const int a0 = start[static_cast<size_t>(c)], a1 = start[static_cast<size_t>(c) + 1];
+      if (a0 == a1) continue;
+      const int iy = c % dims[0], iz = c / dims[0];
+      // Within the column: each atom with those after it within the radius in x.
+      for (int a = a0; a < a1; ++a)
+        for (int b = a + 1; b < a1 && data[b].slice <= data[a].slice + 1; ++b) weigh(data[a], data[b], out);
+      // The four neighbouring columns after this one.
+      static const int kAfter[4][2] = {{1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+      for (const auto& step : kAfter) {
+        const int jy = iy + step[0], jz = iz + step[1];
+        if (jy < 0 || jy >= dims[0] || jz >= dims[1]) continue;
+        const int other = jz * dims[0] + jy;
+        const int b0 = start[static_cast<size_t>(other)], b1 = start[static_cast<size_t>(other) + 1];
+        int low = b0;
+        for (int a = a0; a < a1 && low < b1; ++a) {
+          const int slice = data[a].slice;
+          while (low < b1 && data[low].slice < slice - 1) ++low;
+          for (int b = low; b < b1 && data[b].slice <= slice + 1; ++b) weigh(data[a], data[b], out);
+        }
+      }
+    }
+  });
+  size_t total = 0;
+  for (const auto& part : partFound) total += part.size();
+  std::vector<int> first(static_cast<size_t>(screenCount) + 1, 0);
+  for (const auto& part : partFound)
+    for (const Found& f : part) ++first[static_cast<size_t>(f.later) + 1];
+  for (int i = 0; i < screenCount; ++i) first[static_cast<size_t>(i) + 1] += first[static_cast<size_t>(i)];
+  std::vector<Found> byLater(total);
+  {
+    std::vector<int> next(first.begin(), first.end() - 1);
+    for (const auto& part : partFound)
+      for (const Found& f : part) byLater[static_cast<size_t>(next[static_cast<size_t>(f.later)]++)] = f;
+  }
+  // Each atom's few partners by their place in the grid's order.
+  for (int i = 0; i < screenCount; ++i) {
+    Found* begin = byLater.data() + first[static_cast<size_t>(i)];
+    Found* end = byLater.data() + first[static_cast<size_t>(i) + 1];
+    for (Found* k = begin + 1; k < end; ++k) {
+      const Found moving = *k;
+      Found* l = k;
+      for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
+      *l = moving;
+    }
+  }
+  found.reserve(total);
+  for (const Found& f : byLater) found.push_back({f.later, f.earlier, f.bond});
+  return found;
+}
+
 }  // namespace
 
 long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit) {
@@ -880,18 +1100,23 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   const double radius = longest * 1.025;
   // Hidden (6), cut (7), empty and invisible atoms have no bonds.
   auto takesPart = [](const SAtom& s) { return TakesPartInBonds(s); };
+  // One pass over the screen atoms in memory order.
   std::vector<int> members;
+  std::vector<int16_t> elements;
+  std::vector<double> xyz;
   members.reserve(screenAtomCount);
-  for (int i = 0; i < screenAtomCount; ++i)
-    if (takesPart(screenAtoms[i])) members.push_back(i);
-  int m = static_cast<int>(members.size());
-  std::vector<double> xyz(3 * static_cast<size_t>(m));
-  for (int k = 0; k < m; ++k) {
-    const SAtom& s = screenAtoms[members[k]];
-    xyz[3 * k] = s.viewX;
-    xyz[3 * k + 1] = s.viewY;
-    xyz[3 * k + 2] = s.viewZ;
+  elements.reserve(screenAtomCount);
+  xyz.reserve(3 * static_cast<size_t>(screenAtomCount));
+  for (int i = 0; i < screenAtomCount; ++i) {
+    const SAtom& s = screenAtoms[i];
+    if (!takesPart(s)) continue;
+    members.push_back(i);
+    elements.push_back(s.atom.atomicNumber);
+    xyz.push_back(s.viewX);
+    xyz.push_back(s.viewY);
+    xyz.push_back(s.viewZ);
   }
+  int m = static_cast<int>(members.size());
   TSpatialGrid grid;
   grid.Build(xyz.data(), m, radius);
   // Coincident atoms of one element in a crowded bin draw no bonds of their own
@@ -905,50 +1130,26 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
     std::sort(ids.begin(), ids.end());
     MarkCoincident(
         ids.data(), n, [&](int k) { return &xyz[3 * static_cast<size_t>(k)]; },
-        [&](int k) { return static_cast<int>(screenAtoms[members[k]].atom.atomicNumber); }, merged);
+        [&](int k) { return static_cast<int>(elements[static_cast<size_t>(k)]); }, merged);
   });
   if (!merged.empty()) {
     int kept = 0;
     for (int k = 0; k < m; ++k) {
       if (merged[static_cast<size_t>(k)]) continue;
       members[kept] = members[k];
+      elements[static_cast<size_t>(kept)] = elements[static_cast<size_t>(k)];
       for (int axis = 0; axis < 3; ++axis) xyz[3 * kept + axis] = xyz[3 * k + axis];
       ++kept;
     }
     m = kept;
     members.resize(static_cast<size_t>(m));
+    elements.resize(static_cast<size_t>(m));
     xyz.resize(3 * static_cast<size_t>(m));
     grid.Build(xyz.data(), m, radius);
   }
   // The pairs are found first and visited afterwards, so that a visit
   // cannot disturb what is kept.
-  // In consecutive parts of the atoms, one per core, joined in part order.
-  const int parts = PartsFor(m, 20000);
-  std::vector<std::vector<screenbonds::Pair>> partFound(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) {
-    std::vector<screenbonds::Pair>& out = partFound[static_cast<size_t>(part)];
-    const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
-    for (int p = first; p < last; ++p) {
-      const SAtom& si = screenAtoms[members[p]];
-      grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], radius, [&](int q) {
-        if (members[q] >= members[p]) return;  // each pair once: i after k
-        const SAtom& sk = screenAtoms[members[q]];
-        double dx = xyz[3 * q] - xyz[3 * p], dy = xyz[3 * q + 1] - xyz[3 * p + 1], dz = xyz[3 * q + 2] - xyz[3 * p + 2];
-        float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
-        for (size_t b = 0; b < drawn.size(); ++b) {
-          const TBondData& bond = drawn[b];
-          if (!bond.Joins(si.atom.atomicNumber, sk.atom.atomicNumber)) continue;
-          if (bond.minimumDistance * 0.995f <= d && d <= bond.maximumDistance * 1.005f) {
-            out.push_back({members[p], members[q], static_cast<int32_t>(b)});
-            break;
-          }
-        }
-      });
-    }
-  });
-  std::vector<screenbonds::Pair> found = std::move(partFound[0]);
-  for (int part = 1; part < parts; ++part)
-    found.insert(found.end(), partFound[static_cast<size_t>(part)].begin(), partFound[static_cast<size_t>(part)].end());
+  const std::vector<screenbonds::Pair> found = ScreenPairs(grid, members, elements, xyz, m, drawn, radius, screenAtomCount);
   const long pairs = static_cast<long>(found.size());
   if (numbered) {
     auto made = std::make_shared<screenbonds::Pairs>();

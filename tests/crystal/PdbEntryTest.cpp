@@ -22,6 +22,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
 #include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
@@ -388,5 +389,111 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
     ASSERT_NE(built->atomTypes, nullptr);
     ASSERT_EQ(built->atomTypes->count, static_cast<int64_t>(kinds.size()));
     for (int64_t t = 0; t < built->atomTypes->count; ++t) EXPECT_EQ(built->atomTypes->atoms[t].atomType, t + 1);
+  }
+}
+
+namespace {
+
+// The bonded screen pairs as the straightforward search lists them: each atom
+// in screen order looks up the atoms before it bin by bin about itself in a
+// grid over the view positions, and a pair takes the first drawn definition
+// that joins its elements and holds its distance.
+std::vector<std::array<int, 3>> StraightScreenPairs(TCrystal& crystal) {
+  std::vector<std::array<int, 3>> out;
+  std::vector<const TBondData*> drawn;
+  float longest = 0;
+  for (int b = 0; b < crystal.bondList.GetNumberOfBonds(); ++b) {
+    const TBondData* bond = crystal.bondList.GetBond(b);
+    if (!bond || !bond->draw) continue;
+    drawn.push_back(bond);
+    longest = std::max(longest, bond->maximumDistance);
+  }
+  std::vector<int> members;
+  std::vector<double> xyz;
+  for (int i = 0; i < crystal.screenAtomCount; ++i) {
+    const SAtom& s = crystal.screenAtoms[i];
+    if (s.drawingState == kDrawHidden || s.drawingState == kDrawCut || s.atom.drawingState == kDrawHidden ||
+        s.atom.drawingState == kDrawCut || !(s.atom.occupancy > 0) || std::fabs(s.atom.visibility - 1.0f) > 0.001f)
+      continue;
+    members.push_back(i);
+    xyz.insert(xyz.end(), {s.viewX, s.viewY, s.viewZ});
+  }
+  const int m = static_cast<int>(members.size());
+  if (drawn.empty() || m < 2) return out;
+  const double radius = longest * 1.025;
+  TSpatialGrid grid;
+  grid.Build(xyz.data(), m, radius);
+  for (int p = 0; p < m; ++p) {
+    const int zp = crystal.screenAtoms[members[p]].atom.atomicNumber;
+    grid.ForEachNear(xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], radius, [&](int q) {
+      if (members[q] >= members[p]) return;
+      const int zq = crystal.screenAtoms[members[q]].atom.atomicNumber;
+      const double dx = xyz[3 * q] - xyz[3 * p], dy = xyz[3 * q + 1] - xyz[3 * p + 1], dz = xyz[3 * q + 2] - xyz[3 * p + 2];
+      const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+      for (size_t b = 0; b < drawn.size(); ++b)
+        if (drawn[b]->Joins(zp, zq) && drawn[b]->minimumDistance * 0.995f <= d && d <= drawn[b]->maximumDistance * 1.005f) {
+          out.push_back({members[p], members[q], static_cast<int>(b)});
+          break;
+        }
+    });
+  }
+  return out;
+}
+
+// The pairs a fresh search of the crystal visits, in its order, each with its
+// definition's place among the drawn ones.
+std::vector<std::array<int, 3>> SearchedScreenPairs(TCrystal& crystal) {
+  std::vector<const TBondData*> drawn;
+  for (int b = 0; b < crystal.bondList.GetNumberOfBonds(); ++b)
+    if (const TBondData* bond = crystal.bondList.GetBond(b); bond && bond->draw) drawn.push_back(bond);
+  std::vector<std::array<int, 3>> out;
+  screenbonds::ForgetPairs(&crystal);
+  crystal.ForEachScreenBond([&](int i, int k, const TBondData& bond) {
+    int place = -1;
+    for (size_t b = 0; b < drawn.size() && place < 0; ++b)
+      if (*drawn[b] == bond) place = static_cast<int>(b);
+    out.push_back({i, k, place});
+  });
+  return out;
+}
+
+}  // namespace
+
+// The screen-bond search walks its atoms in columns and on two threads; what it
+// visits, and in which order (the order the bond halves are painted in), is
+// what the straightforward search over the view gives, on deposited entries
+// and crystals, in the first view and turned.
+TEST_F(PdbEntryTest, ScreenPairsAreTheStraightforwardSearchsInItsOrder) {
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  const struct {
+    const char* name;
+    QString path;
+    long least;  // pairs at least
+  } cases[] = {
+      {"1bna", EntryPath(), 500},
+      {"large entry", large, 20000},
+      {"rutile", TestDataDir("crystal") + QStringLiteral("/rutile.pdb"), 10},
+      {"silicon", TestDataDir("crystal") + QStringLiteral("/silicon.cif"), 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TCrystal> crystal(FromDocument(c.path));
+    ASSERT_NE(crystal, nullptr);
+    crystal->CreateBonds();
+    crystal->SortBonds();
+    crystal->CreateView(2, 2, 2);
+    crystal->CreateUnitCellViewAtoms();
+    for (int turn = 0; turn < 3; ++turn) {
+      SCOPED_TRACE(turn);
+      const std::vector<std::array<int, 3>> straight = StraightScreenPairs(*crystal);
+      EXPECT_GE(static_cast<long>(straight.size()), c.least);
+      EXPECT_EQ(SearchedScreenPairs(*crystal), straight);
+      std::vector<std::array<int, 3>> single;
+      OnOneCore([&] { single = SearchedScreenPairs(*crystal); });
+      EXPECT_EQ(single, straight);
+      crystal->Rotate(23.0 + 11.0 * turn, turn % 2 ? kRotXAxis : kRotYAxis);
+    }
   }
 }
