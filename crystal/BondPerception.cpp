@@ -255,6 +255,72 @@ struct Nearest {
   float heavy = 10000.0f;  // to any element but H: a C-H at 1.1 A must not make every C-C at 1.54 A look too long
 };
 
+// What the perception reads of the atoms and the object, copied as it stands:
+// per atom whether it takes part, its cell position and element; the
+// conversion to Cartesian as the images of the three axes (it is linear), and
+// the Cartesian images of the 27 cell shifts. Taking it is one pass of copies;
+// the conversion is left to the search, which may run on another thread.
+struct AtomSnapshot {
+  struct Atom {
+    double x, y, z;
+    int16_t atomicNumber;
+    bool takesPart;
+  };
+  LargeVector<Atom> atoms;
+  double column[3][3] = {};
+  double shiftXYZ[27][3] = {};
+
+  static bool TakesPart(const TAtom& a) {
+    return a.occupancy > 0 && a.drawingState != kDrawHidden && a.drawingState != kDrawCut && a.atomicNumber > 0;
+  }
+
+  void Take(TCrystalObject& object, const TAtom* source, int count) {
+    atoms.resize(static_cast<size_t>(std::max(count, 0)));
+    for (int i = 0; i < count; ++i) {
+      const TAtom& a = source[i];
+      atoms[static_cast<size_t>(i)] = {a.x, a.y, a.z, a.atomicNumber, TakesPart(a)};
+    }
+    Conversion(object, column, shiftXYZ);
+  }
+
+  static void Conversion(TCrystalObject& object, double column[3][3], double shiftXYZ[27][3]) {
+    for (int axis = 0; axis < 3; ++axis) {
+      TVector v(axis == 0, axis == 1, axis == 2, 0);
+      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+      column[axis][0] = v.x, column[axis][1] = v.y, column[axis][2] = v.z;
+    }
+    TVector origin(0, 0, 0, 0);
+    object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
+    for (int s = 0; s < 27; ++s) {
+      TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
+      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
+      shiftXYZ[s][0] = v.x - origin.x;
+      shiftXYZ[s][1] = v.y - origin.y;
+      shiftXYZ[s][2] = v.z - origin.z;
+    }
+  }
+
+  // Whether the atoms and the object still give exactly this snapshot; stops
+  // at the first difference.
+  bool Holds(TCrystalObject& object, const TAtom* source, int count) const {
+    if (count < 0 || static_cast<size_t>(count) != atoms.size()) return false;
+    double c[3][3], shifts[27][3];
+    Conversion(object, c, shifts);
+    if (std::memcmp(c, column, sizeof c) != 0 || std::memcmp(shifts, shiftXYZ, sizeof shifts) != 0) return false;
+    for (int i = 0; i < count; ++i) {
+      const TAtom& a = source[i];
+      const Atom& kept = atoms[static_cast<size_t>(i)];
+      const bool takes = TakesPart(a);
+      if (takes != kept.takesPart) return false;
+      if (!takes) continue;
+      if (a.atomicNumber != kept.atomicNumber || std::memcmp(&a.x, &kept.x, sizeof a.x) != 0 ||
+          std::memcmp(&a.y, &kept.y, sizeof a.y) != 0 || std::memcmp(&a.z, &kept.z, sizeof a.z) != 0)
+        return false;
+    }
+    return true;
+  }
+};
+
 // The atoms that take part, and every candidate among them ordered by atom,
 // partner and cell shift, with each atom's nearest neighbour distances.
 struct BondSearch {
@@ -277,47 +343,40 @@ struct BondSearch {
   }
 
   void Gather(TCrystalObject& object, const TAtom* atoms, int count) {
-    members.reserve(count);
-    xyz.reserve(3 * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i) {
-      const TAtom& a = atoms[i];
-      if (!(a.occupancy > 0) || a.drawingState == kDrawHidden || a.drawingState == kDrawCut || a.atomicNumber <= 0) continue;
-      TVector v(a.x, a.y, a.z, 0);
-      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-      // An atom without a place has no distance to anything.
-      if (!(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z))) continue;
-      members.push_back(i);
-      elements.push_back(a.atomicNumber);
-      xyz.push_back(v.x);
-      xyz.push_back(v.y);
-      xyz.push_back(v.z);
-      int z = a.atomicNumber;
-      hasOxygen |= z == kO;
-      hasSilicon |= z == kSi;
-      hasMetal |= IsMetal(z);
-      largestRadius = std::max(largestRadius, BondRadius(z));
-      present[Row(z)] = true;
-    }
-    // Cartesian images of the 27 cell shifts.
-    TVector origin(0, 0, 0, 0);
-    object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
-    for (int s = 0; s < 27; ++s) {
-      TVector v(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
-      object.ConvertFromRelativeABCCoordinatesToXYZCoordinates(v);
-      shiftXYZ[s][0] = v.x - origin.x;
-      shiftXYZ[s][1] = v.y - origin.y;
-      shiftXYZ[s][2] = v.z - origin.z;
-    }
-
+    AtomSnapshot snapshot;
+    snapshot.Take(object, atoms, count);
+    From(snapshot);
   }
 
-  // Equal gathered inputs give equal candidates and bonds.
-  bool SameInputs(const BondSearch& o) const {
-    return members == o.members && elements == o.elements && hasOxygen == o.hasOxygen &&
-           hasSilicon == o.hasSilicon && hasMetal == o.hasMetal && largestRadius == o.largestRadius &&
-           xyz.size() == o.xyz.size() && std::memcmp(xyz.data(), o.xyz.data(), xyz.size() * sizeof(double)) == 0 &&
-           std::memcmp(present, o.present, sizeof present) == 0 &&
-           std::memcmp(shiftXYZ, o.shiftXYZ, sizeof shiftXYZ) == 0;
+  // The inputs from a snapshot of the atoms: the cell positions converted to
+  // Cartesian through the snapshot's columns of the conversion.
+  void From(const AtomSnapshot& snapshot) {
+    const size_t count = snapshot.atoms.size();
+    members.reserve(count);
+    elements.reserve(count);
+    xyz.reserve(3 * count);
+    const double(*c)[3] = snapshot.column;
+    for (size_t i = 0; i < count; ++i) {
+      const AtomSnapshot::Atom& a = snapshot.atoms[i];
+      if (!a.takesPart) continue;
+      const double x = c[0][0] * a.x + c[1][0] * a.y + c[2][0] * a.z;
+      const double y = c[0][1] * a.x + c[1][1] * a.y + c[2][1] * a.z;
+      const double z = c[0][2] * a.x + c[1][2] * a.y + c[2][2] * a.z;
+      // An atom without a place has no distance to anything.
+      if (!(std::isfinite(x) && std::isfinite(y) && std::isfinite(z))) continue;
+      members.push_back(static_cast<int>(i));
+      elements.push_back(a.atomicNumber);
+      xyz.push_back(x);
+      xyz.push_back(y);
+      xyz.push_back(z);
+      const int e = a.atomicNumber;
+      hasOxygen |= e == kO;
+      hasSilicon |= e == kSi;
+      hasMetal |= IsMetal(e);
+      largestRadius = std::max(largestRadius, BondRadius(e));
+      present[Row(e)] = true;
+    }
+    std::memcpy(shiftXYZ, snapshot.shiftXYZ, sizeof shiftXYZ);
   }
 
   void Search() {
@@ -618,10 +677,10 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   return result;
 }
 
-// Perceptions started ahead of their use, by object: the inputs gathered when
-// they started and the definitions to come.
+// Perceptions started ahead of their use, by object: the snapshot of the atoms
+// they started from and the definitions to come.
 struct Started {
-  std::unique_ptr<BondSearch> inputs;
+  std::shared_ptr<const AtomSnapshot> inputs;
   std::future<QList<TBondData>> bonds;
   float thickness = 0;
 };
@@ -658,26 +717,22 @@ QList<TBondData> TCrystalObject::createBonds(TAtom* atoms, int count) {
 void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) {
   DropStartedBonds(&object);
   if (!atoms || count < 1) return;
-  auto inputs = std::make_unique<BondSearch>();
-  inputs->Gather(object, atoms, count);
-  // The search works on a copy of the gathered inputs, so the ones kept for the
-  // comparison stay as they were gathered.
-  auto working = std::make_shared<BondSearch>();
-  working->members = inputs->members;
-  working->elements = inputs->elements;
-  working->hasOxygen = inputs->hasOxygen, working->hasSilicon = inputs->hasSilicon, working->hasMetal = inputs->hasMetal;
-  working->xyz = inputs->xyz;
-  working->largestRadius = inputs->largestRadius;
-  std::copy(std::begin(inputs->present), std::end(inputs->present), std::begin(working->present));
-  std::memcpy(working->shiftXYZ, inputs->shiftXYZ, sizeof working->shiftXYZ);
+  // Only the copying happens here; the conversion and search on their thread,
+  // from the snapshot that is kept, unchanged, for the comparison.
+  auto snapshot = std::make_shared<AtomSnapshot>();
+  snapshot->Take(object, atoms, count);
   const float thickness = object.mBondThickness;
   Started started;
   try {
-    started.bonds = std::async(std::launch::async, [working, thickness] { return BondsFrom(*working, thickness); });
+    started.bonds = std::async(std::launch::async, [snapshot, thickness] {
+      BondSearch search;
+      search.From(*snapshot);
+      return BondsFrom(search, thickness);
+    });
   } catch (...) {
     return;  // no thread to be had: the perception runs when it is asked for
   }
-  started.inputs = std::move(inputs);
+  started.inputs = std::move(snapshot);
   started.thickness = thickness;
   std::lock_guard<std::mutex> hold(StartedLock());
   StartedTable()[&object] = std::move(started);
@@ -686,10 +741,8 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
 bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QList<TBondData>& bonds) {
   Started started = TakeOut(&object);
   if (!started.inputs || !atoms || count < 1) return false;
-  // Only when the atoms and the cell are still what the started search gathered.
-  BondSearch now;
-  now.Gather(object, atoms, count);
-  if (!now.SameInputs(*started.inputs) || started.thickness != object.mBondThickness) return false;
+  // Only when the atoms and the cell are still what the started search copied.
+  if (!started.inputs->Holds(object, atoms, count) || started.thickness != object.mBondThickness) return false;
   bonds = started.bonds.get();
   return true;
 }

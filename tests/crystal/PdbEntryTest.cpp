@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <numeric>
@@ -495,5 +496,37 @@ TEST_F(PdbEntryTest, ScreenPairsAreTheStraightforwardSearchsInItsOrder) {
       EXPECT_EQ(single, straight);
       crystal->Rotate(23.0 + 11.0 * turn, turn % 2 ? kRotXAxis : kRotYAxis);
     }
+  }
+}
+
+// A perception started ahead is taken only while every input it copied still
+// holds: one atom nudged by a rounding step, hidden, given another element, or
+// a longer cell axis, and the bonds come from a new search of the atoms as they
+// stand; untouched, the started definitions are those of a new search.
+TEST_F(PdbEntryTest, StartedBondsTakenOnlyWhileTheirInputsHold) {
+  ASSERT_NE(crystal, nullptr);
+  const int middle = crystal->numAtoms / 2;
+  const struct {
+    const char* name;
+    std::function<void(TCrystal&)> edit;
+    bool taken;
+  } cases[] = {
+      {"untouched", [](TCrystal&) {}, true},
+      {"nudged", [&](TCrystal& c) { c.viewAtoms[middle].y = std::nextafter(c.viewAtoms[middle].y, 2.0); }, false},
+      {"hidden", [&](TCrystal& c) { c.viewAtoms[middle].drawingState = kDrawHidden; }, false},
+      {"element", [&](TCrystal& c) { c.viewAtoms[middle].atomicNumber = 16; }, false},
+      {"cell", [](TCrystal& c) { c.a *= 1.01; c.SetTMatrix(); }, false},
+      {"emptied", [&](TCrystal& c) { c.viewAtoms[middle].occupancy = 0; }, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TCrystal> entry(FromDocument(EntryPath()));
+    ASSERT_NE(entry, nullptr);
+    StartBondPerception(*entry, entry->viewAtoms.get(), entry->numAtoms);
+    c.edit(*entry);
+    QList<TBondData> taken;
+    EXPECT_EQ(TakeStartedBonds(*entry, entry->viewAtoms.get(), entry->numAtoms, taken), c.taken);
+    if (c.taken)
+      ExpectSameDefinitions(Definitions(taken), Definitions(entry->createBonds(entry->viewAtoms.get(), entry->numAtoms)));
   }
 }
