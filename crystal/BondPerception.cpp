@@ -395,10 +395,10 @@ struct BondSearch {
         limits[zi * kElementRows + zj] = std::min(4.0f, (BondRadius(zi) + BondRadius(zj)) * f);
       }
 
-    // Cells at least one cut-off wide over the atoms' box (wider where the box
-    // would need more than about two cells per atom), the atoms sorted by cell.
     const double cutoff = std::min(4.0, 2.0 * largestRadius * 1.55) + 1e-6;
     const double cutoff2 = cutoff * cutoff;
+    // The atoms' box, and cells at least one cut-off wide over it (wider where
+    // the box would need more than `most` cells).
     double lo[3], hi[3];
     for (int axis = 0; axis < 3; ++axis) {
       lo[axis] = hi[axis] = xyz[axis];
@@ -407,87 +407,124 @@ struct BondSearch {
         hi[axis] = std::max(hi[axis], xyz[3 * p + axis]);
       }
     }
-    double edge = cutoff;
-    for (int attempt = 0; attempt < 64; ++attempt) {
-      double total = 1;
-      for (int axis = 0; axis < 3; ++axis) total *= std::floor((hi[axis] - lo[axis]) / edge) + 1.0;
-      if (total <= 2.0 * m + 8.0) break;
-      edge *= std::max(1.05, std::cbrt(total / (2.0 * m + 8.0)));
-    }
-    int dims[3];
-    for (int axis = 0; axis < 3; ++axis) dims[axis] = static_cast<int>(std::floor((hi[axis] - lo[axis]) / edge) + 1.0);
-    const double inverseEdge = 1.0 / edge;
-    auto binOf = [&](double v, int axis) {
-      const double f = (v - lo[axis]) * inverseEdge;
-      if (!(f > 0)) return 0;
-      if (f >= dims[axis]) return dims[axis] - 1;
-      return static_cast<int>(f);
+    auto edgeFor = [&](double most) {
+      double edge = cutoff;
+      for (int attempt = 0; attempt < 64; ++attempt) {
+        double total = 1;
+        for (int axis = 0; axis < 3; ++axis) total *= std::floor((hi[axis] - lo[axis]) / edge) + 1.0;
+        if (total <= most) break;
+        edge *= std::max(1.05, std::cbrt(total / most));
+      }
+      return edge;
     };
-    const int64_t cells = int64_t(dims[0]) * dims[1] * dims[2];
-    std::vector<int> cellStart(static_cast<size_t>(cells) + 1, 0);
-    std::vector<int> cellOf(m);
-    for (int p = 0; p < m; ++p) {
-      cellOf[p] = static_cast<int>((int64_t(binOf(xyz[3 * p + 2], 2)) * dims[1] + binOf(xyz[3 * p + 1], 1)) * dims[0] +
-                                   binOf(xyz[3 * p], 0));
-      ++cellStart[cellOf[p] + 1];
-    }
-    for (int64_t c = 0; c < cells; ++c) cellStart[c + 1] += cellStart[c];
-    LargeVector<Site> sites(m);
-    {
-      std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
-      for (int p = 0; p < m; ++p)
-        sites[fill[cellOf[p]]++] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
-    }
-    // Coincident atoms of a crowded cell take no part: they leave the sites
-    // (the cells are counted again) and look for no partners.
+    struct Cells {
+      double edge, inverseEdge;
+      int dims[3];
+      const double* lo;
+      int Bin(double v, int axis) const {
+        const double f = (v - lo[axis]) * inverseEdge;
+        if (!(f > 0)) return 0;
+        if (f >= dims[axis]) return dims[axis] - 1;
+        return static_cast<int>(f);
+      }
+      int64_t Count() const { return int64_t(dims[0]) * dims[1] * dims[2]; }
+      int Of(const double* v) const {
+        return static_cast<int>((int64_t(Bin(v[2], 2)) * dims[1] + Bin(v[1], 1)) * dims[0] + Bin(v[0], 0));
+      }
+    };
+    auto cellsOf = [&](double edge) {
+      Cells cells{edge, 1.0 / edge, {1, 1, 1}, lo};
+      for (int axis = 0; axis < 3; ++axis)
+        cells.dims[axis] = static_cast<int>(std::floor((hi[axis] - lo[axis]) / edge) + 1.0);
+      return cells;
+    };
+
+    // Coincident atoms of a pile (a cell of about two per atom that holds far
+    // more than matter does) take no part: they look for no partners and no
+    // atom finds them.
     std::vector<uint8_t> merged;
     {
-      std::vector<uint8_t> dropped;
-      std::vector<int> ids;
-      for (int64_t c = 0; c < cells; ++c) {
-        if (!Crowded(cellStart[c + 1] - cellStart[c], edge)) continue;
-        if (dropped.empty()) dropped.assign(sites.size(), 0);
-        ids.clear();
-        for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) ids.push_back(k);
-        MarkCoincident(
-            ids.data(), static_cast<long>(ids.size()), [&](int k) { return &sites[k].x; },
-            [&](int k) { return static_cast<int>(sites[k].atomicNumber); }, dropped);
+      const Cells coarse = cellsOf(edgeFor(2.0 * m + 8.0));
+      std::vector<int> count(static_cast<size_t>(coarse.Count()), 0);
+      std::vector<int> cellOf(static_cast<size_t>(m));
+      bool crowded = false;
+      for (int p = 0; p < m; ++p) {
+        cellOf[static_cast<size_t>(p)] = coarse.Of(&xyz[3 * static_cast<size_t>(p)]);
+        crowded |= Crowded(++count[static_cast<size_t>(cellOf[static_cast<size_t>(p)])], coarse.edge);
       }
-      if (!dropped.empty()) {
+      if (crowded) {
+        // Each crowded cell's atoms in their order.
+        std::vector<std::vector<int>> piles(count.size());
+        for (int p = 0; p < m; ++p) {
+          const int c = cellOf[static_cast<size_t>(p)];
+          if (Crowded(count[static_cast<size_t>(c)], coarse.edge)) piles[static_cast<size_t>(c)].push_back(p);
+        }
         merged.assign(static_cast<size_t>(m), 0);
-        size_t out = 0;
-        std::vector<int> kept(static_cast<size_t>(cells) + 1, 0);
-        for (int64_t c = 0; c < cells; ++c)
-          for (int k = cellStart[c]; k < cellStart[c + 1]; ++k) {
-            if (dropped[static_cast<size_t>(k)]) {
-              merged[static_cast<size_t>(sites[k].member)] = 1;
-              continue;
-            }
-            sites[out++] = sites[k];
-            ++kept[c + 1];
-          }
-        sites.resize(out);
-        for (int64_t c = 0; c < cells; ++c) kept[c + 1] += kept[c];
-        cellStart.swap(kept);
+        for (const std::vector<int>& ids : piles)
+          if (!ids.empty())
+            MarkCoincident(
+                ids.data(), static_cast<long>(ids.size()), [&](int p) { return &xyz[3 * static_cast<size_t>(p)]; },
+                [&](int p) { return static_cast<int>(elements[static_cast<size_t>(p)]); }, merged);
+      }
+    }
+
+    // The search's cells: up to about eight per atom, so that a protein, which
+    // fills its box unevenly, still gets cells as narrow as the cut-off. The
+    // atoms sorted by cell.
+    const Cells cells = cellsOf(edgeFor(8.0 * m + 8.0));
+    const int* dims = cells.dims;
+    auto binOf = [&cells](double v, int axis) { return cells.Bin(v, axis); };
+    const int64_t cellCount = cells.Count();
+    std::vector<int> cellStart(static_cast<size_t>(cellCount) + 1, 0);
+    std::vector<int> cellOf(m);
+    for (int p = 0; p < m; ++p) {
+      if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
+      cellOf[p] = cells.Of(&xyz[3 * static_cast<size_t>(p)]);
+      ++cellStart[cellOf[p] + 1];
+    }
+    for (int64_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+    LargeVector<Site> sites(static_cast<size_t>(cellStart[static_cast<size_t>(cellCount)]));
+    {
+      std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+      for (int p = 0; p < m; ++p) {
+        if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
+        sites[fill[cellOf[p]]++] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
       }
     }
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
-    // The atoms in consecutive parts, one per core: each part its own
-    // candidates (joined in part order, as one pass would list them) and its
-    // own nearest distances (joined by their minimum).
-    const int parts = PartsFor(m, 20000);
-    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts - 1));
+    // The atoms are walked in cell order, so each one's neighbourhood is read
+    // from memory its cell neighbours just read, in consecutive parts of the
+    // sites, one per core: each part keeps its atoms' candidates in blocks, one
+    // per atom, and its own nearest distances (joined by their minimum); the
+    // blocks are then joined in atom order, as one pass by atom lists them.
+    // The cell shifts that can bring an image of an atom within the cut-off of
+    // the atoms' box at all (a large cell: only the zero shift); the others fail
+    // every atom's test below, so they are left out before it (with a margin
+    // far beyond rounding).
+    int shifts[27], shiftCount = 0;
+    for (int s = 0; s < 27; ++s) {
+      bool reaches = true;
+      for (int axis = 0; axis < 3; ++axis)
+        reaches &= !(std::fabs(shiftXYZ[s][axis]) > (hi[axis] - lo[axis]) + cutoff + 1.0);
+      if (reaches) shifts[shiftCount++] = s;
+    }
+    const int sitesCount = static_cast<int>(sites.size());
+    const int parts = PartsFor(sitesCount, 20000);
+    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts));
     std::vector<std::vector<Nearest>> partNearest(static_cast<size_t>(parts - 1));
+    std::vector<int32_t> blockStart(static_cast<size_t>(m), 0), blockSize(static_cast<size_t>(m), 0);
+    std::vector<int16_t> blockPart(static_cast<size_t>(m), 0);
     nearest.assign(m, Nearest());
     RunParts(parts, [&](int part) {
-      LargeVector<Candidate>& found = part == 0 ? candidates : partCandidates[static_cast<size_t>(part - 1)];
+      LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part)];
       std::vector<Nearest>& near = part == 0 ? nearest : partNearest[static_cast<size_t>(part - 1)];
       if (part > 0) near.assign(m, Nearest());
-      const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
+      const int first = static_cast<int>(PartBegin(sitesCount, parts, part));
+      const int last = static_cast<int>(PartBegin(sitesCount, parts, part + 1));
       // Ordinary matter: a few partners per atom.
-      found.reserve(static_cast<size_t>(part == 0 ? m : last - first) * 8);
+      found.reserve(static_cast<size_t>(last - first) * 8);
       struct Partner {
         int q;
         int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
@@ -495,14 +532,17 @@ struct BondSearch {
         int16_t z;
       };
       std::vector<Partner> local;
-      for (int p = first; p < last; ++p) {
-        if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
-        const int zp = elements[p];
+      for (int site = first; site < last; ++site) {
+        const Site& here = sites[static_cast<size_t>(site)];
+        const int p = here.member;
+        blockStart[static_cast<size_t>(p)] = static_cast<int32_t>(found.size());
+        blockPart[static_cast<size_t>(p)] = static_cast<int16_t>(part);
+        const int zp = here.atomicNumber;
         const float* limitRow = &limits[Row(zp) * kElementRows];
         local.clear();
-        for (int s = 0; s < 27; ++s) {
-          const double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1],
-                       qz = xyz[3 * p + 2] - shiftXYZ[s][2];
+        for (int shift = 0; shift < shiftCount; ++shift) {
+          const int s = shifts[shift];
+          const double qx = here.x - shiftXYZ[s][0], qy = here.y - shiftXYZ[s][1], qz = here.z - shiftXYZ[s][2];
           if (qx + cutoff < lo[0] || qx - cutoff > hi[0] || qy + cutoff < lo[1] || qy - cutoff > hi[1] ||
               qz + cutoff < lo[2] || qz - cutoff > hi[2])
             continue;
@@ -533,6 +573,7 @@ struct BondSearch {
             local[l] = local[l - 1];
           local[l] = moving;
         }
+        blockSize[static_cast<size_t>(p)] = static_cast<int32_t>(local.size());
         Nearest& own = near[p];
         for (const Partner& partner : local) {
           found.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
@@ -546,9 +587,20 @@ struct BondSearch {
         }
       }
     });
+    size_t total = 0;
+    for (const LargeVector<Candidate>& found : partCandidates) total += found.size();
+    candidates.resize(total);
+    {
+      Candidate* out = candidates.data();
+      for (int p = 0; p < m; ++p) {
+        const int32_t size = blockSize[static_cast<size_t>(p)];
+        if (size == 0) continue;
+        const Candidate* block = partCandidates[static_cast<size_t>(blockPart[static_cast<size_t>(p)])].data() +
+                                 blockStart[static_cast<size_t>(p)];
+        out = std::copy(block, block + size, out);
+      }
+    }
     for (int part = 1; part < parts; ++part) {
-      const LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part - 1)];
-      candidates.insert(candidates.end(), found.begin(), found.end());
       const std::vector<Nearest>& near = partNearest[static_cast<size_t>(part - 1)];
       for (int p = 0; p < m; ++p) {
         nearest[p].any = std::min(nearest[p].any, near[p].any);

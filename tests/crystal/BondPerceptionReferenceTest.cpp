@@ -9,10 +9,13 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <memory>
 #include <random>
 #include <vector>
 
 #include "crystal/BondPerception.h"
+#include "crystal/TCrystalFromRecord.h"
+#include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
 using namespace crystaltest;
@@ -274,6 +277,19 @@ TEST(BondPerceptionReference, CloseDistancesAroundAnAtomThatRunsOutOfBonds) {
     EXPECT_EQ(std::count(pairs.begin(), pairs.end(), std::make_pair(6, 1)) +
                   std::count(pairs.begin(), pairs.end(), std::make_pair(9, 1)),
               1);
+  }
+}
+
+// Files of the test data as they open: a deposited DNA entry with its waters
+// (a cell its strands leave, so images along the short axis bond), a PDB
+// oxide and a CIF element.
+TEST(BondPerceptionReference, StructuresOfTheTestData) {
+  LoadAtomData();
+  for (const char* name : {"1bna.pdb", "rutile.pdb", "silicon.cif"}) {
+    SCOPED_TRACE(name);
+    std::unique_ptr<TCrystal> crystal(FromDocument(TestDataDir("crystal") + QLatin1Char('/') + QLatin1String(name)));
+    ASSERT_NE(crystal, nullptr);
+    ExpectSameAsReference(*crystal);
   }
 }
 
