@@ -475,7 +475,7 @@ struct BondSearch {
     const int* dims = cells.dims;
     auto binOf = [&cells](double v, int axis) { return cells.Bin(v, axis); };
     const int64_t cellCount = cells.Count();
-    std::vector<int> cellStart(static_cast<size_t>(cellCount) + 1, 0);
+    LargeVector<int> cellStart(static_cast<size_t>(cellCount) + 1, 0);
     std::vector<int> cellOf(m);
     for (int p = 0; p < m; ++p) {
       if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
