@@ -898,8 +898,34 @@ inline uint64_t Bits(double v) {
 // of what their bonds depend on; false when the atoms are not numbered
 // 0 .. n - 1 or their view positions are not the cell matrix applied to their
 // cell positions (then nothing can be kept).
+// The screen atoms that take part in bonds, in screen order: their indices,
+// elements and view positions; complete once every atom has been read.
+struct ScreenMembers {
+  std::vector<int> members;
+  std::vector<int16_t> elements;
+  std::vector<double> xyz;
+  bool complete = false;
+
+  void Start(int n) {
+    members.clear(), elements.clear(), xyz.clear();
+    members.reserve(static_cast<size_t>(n));
+    elements.reserve(static_cast<size_t>(n));
+    xyz.reserve(3 * static_cast<size_t>(n));
+    complete = false;
+  }
+  void Add(const SAtom& s, int i) {
+    members.push_back(i);
+    elements.push_back(s.atom.atomicNumber);
+    xyz.push_back(s.viewX);
+    xyz.push_back(s.viewY);
+    xyz.push_back(s.viewZ);
+  }
+};
+
+// The fingerprint's pass over the atoms also gathers the members, so that a
+// new search does not read the large screen atoms a second time.
 bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n, const TMatrix& M,
-                 std::vector<int>& where, uint64_t& fingerprint, double metric[6]) {
+                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers& gathered) {
   if (serials.size() != static_cast<size_t>(n)) return false;
   where.assign(static_cast<size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
@@ -910,6 +936,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   // Walked in array order (the atoms' own order in memory), each atom's part
   // keyed by its serial and summed, so the order of the walk does not matter.
   uint64_t sum = 0;
+  gathered.Start(n);
   for (int i = 0; i < n; ++i) {
     const SAtom& s = atoms[i];
     const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
@@ -922,9 +949,12 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
     h = Mix(h, Bits(x));
     h = Mix(h, Bits(y));
     h = Mix(h, Bits(z));
-    h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (TakesPartInBonds(s) ? 1u : 0u));
+    const bool takesPart = TakesPartInBonds(s);
+    h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (takesPart ? 1u : 0u));
     sum += h;
+    if (takesPart) gathered.Add(s, i);
   }
+  gathered.complete = true;
   fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
   for (int i = 0; i < 3; ++i)
@@ -1175,11 +1205,13 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   if (drawn.empty()) return 0;
 
   thread_local std::vector<int> where;
+  thread_local ScreenMembers gathered;
+  gathered.complete = false;
   uint64_t fingerprint = 0;
   double metric[6];
   screenbonds::State* state = screenbonds::Find(this);
   const bool numbered = state && Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, where,
-                                             fingerprint, metric);
+                                             fingerprint, metric, gathered);
   // Held here: a visit may make the crystal search again.
   const std::shared_ptr<const screenbonds::Pairs> kept = numbered ? state->kept : nullptr;
   if (kept && kept->count == screenAtomCount && kept->fingerprint == fingerprint && SameMetric(kept->metric, metric) &&
@@ -1205,22 +1237,16 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   const double radius = longest * 1.025;
   // Hidden (6), cut (7), empty and invisible atoms have no bonds.
   auto takesPart = [](const SAtom& s) { return TakesPartInBonds(s); };
-  // One pass over the screen atoms in memory order.
-  std::vector<int> members;
-  std::vector<int16_t> elements;
-  std::vector<double> xyz;
-  members.reserve(screenAtomCount);
-  elements.reserve(screenAtomCount);
-  xyz.reserve(3 * static_cast<size_t>(screenAtomCount));
-  for (int i = 0; i < screenAtomCount; ++i) {
-    const SAtom& s = screenAtoms[i];
-    if (!takesPart(s)) continue;
-    members.push_back(i);
-    elements.push_back(s.atom.atomicNumber);
-    xyz.push_back(s.viewX);
-    xyz.push_back(s.viewY);
-    xyz.push_back(s.viewZ);
+  // One pass over the screen atoms in memory order (done already with the fingerprint's).
+  if (!gathered.complete) {
+    gathered.Start(screenAtomCount);
+    for (int i = 0; i < screenAtomCount; ++i)
+      if (takesPart(screenAtoms[i])) gathered.Add(screenAtoms[i], i);
   }
+  std::vector<int> members = std::move(gathered.members);
+  std::vector<int16_t> elements = std::move(gathered.elements);
+  std::vector<double> xyz = std::move(gathered.xyz);
+  gathered.complete = false;
   int m = static_cast<int>(members.size());
   TSpatialGrid grid;
   grid.Build(xyz.data(), m, radius);
