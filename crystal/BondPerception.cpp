@@ -494,11 +494,10 @@ struct BondSearch {
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
-    // The atoms are walked in cell order, so each one's neighbourhood is read
-    // from memory its cell neighbours just read, in consecutive parts of the
-    // sites, one per core: each part keeps its atoms' candidates in blocks, one
-    // per atom, and its own nearest distances (joined by their minimum); the
-    // blocks are then joined in atom order, as one pass by atom lists them.
+    // The atoms in consecutive parts, one per core: each part its own
+    // candidates (joined in part order, as one pass would list them) and its
+    // own nearest distances (joined by their minimum).
+    //
     // The cell shifts that can bring an image of an atom within the cut-off of
     // the atoms' box at all (a large cell: only the zero shift); the others fail
     // every atom's test below, so they are left out before it (with a margin
@@ -510,21 +509,17 @@ struct BondSearch {
         reaches &= !(std::fabs(shiftXYZ[s][axis]) > (hi[axis] - lo[axis]) + cutoff + 1.0);
       if (reaches) shifts[shiftCount++] = s;
     }
-    const int sitesCount = static_cast<int>(sites.size());
-    const int parts = PartsFor(sitesCount, 20000);
-    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts));
+    const int parts = PartsFor(m, 20000);
+    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts - 1));
     std::vector<std::vector<Nearest>> partNearest(static_cast<size_t>(parts - 1));
-    std::vector<int32_t> blockStart(static_cast<size_t>(m), 0), blockSize(static_cast<size_t>(m), 0);
-    std::vector<int16_t> blockPart(static_cast<size_t>(m), 0);
     nearest.assign(m, Nearest());
     RunParts(parts, [&](int part) {
-      LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part)];
+      LargeVector<Candidate>& found = part == 0 ? candidates : partCandidates[static_cast<size_t>(part - 1)];
       std::vector<Nearest>& near = part == 0 ? nearest : partNearest[static_cast<size_t>(part - 1)];
       if (part > 0) near.assign(m, Nearest());
-      const int first = static_cast<int>(PartBegin(sitesCount, parts, part));
-      const int last = static_cast<int>(PartBegin(sitesCount, parts, part + 1));
+      const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
       // Ordinary matter: a few partners per atom.
-      found.reserve(static_cast<size_t>(last - first) * 8);
+      found.reserve(static_cast<size_t>(part == 0 ? m : last - first) * 8);
       struct Partner {
         int q;
         int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
@@ -532,17 +527,15 @@ struct BondSearch {
         int16_t z;
       };
       std::vector<Partner> local;
-      for (int site = first; site < last; ++site) {
-        const Site& here = sites[static_cast<size_t>(site)];
-        const int p = here.member;
-        blockStart[static_cast<size_t>(p)] = static_cast<int32_t>(found.size());
-        blockPart[static_cast<size_t>(p)] = static_cast<int16_t>(part);
-        const int zp = here.atomicNumber;
+      for (int p = first; p < last; ++p) {
+        if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
+        const int zp = elements[p];
         const float* limitRow = &limits[Row(zp) * kElementRows];
         local.clear();
         for (int shift = 0; shift < shiftCount; ++shift) {
           const int s = shifts[shift];
-          const double qx = here.x - shiftXYZ[s][0], qy = here.y - shiftXYZ[s][1], qz = here.z - shiftXYZ[s][2];
+          const double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1],
+                       qz = xyz[3 * p + 2] - shiftXYZ[s][2];
           if (qx + cutoff < lo[0] || qx - cutoff > hi[0] || qy + cutoff < lo[1] || qy - cutoff > hi[1] ||
               qz + cutoff < lo[2] || qz - cutoff > hi[2])
             continue;
@@ -573,7 +566,6 @@ struct BondSearch {
             local[l] = local[l - 1];
           local[l] = moving;
         }
-        blockSize[static_cast<size_t>(p)] = static_cast<int32_t>(local.size());
         Nearest& own = near[p];
         for (const Partner& partner : local) {
           found.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
@@ -587,20 +579,9 @@ struct BondSearch {
         }
       }
     });
-    size_t total = 0;
-    for (const LargeVector<Candidate>& found : partCandidates) total += found.size();
-    candidates.resize(total);
-    {
-      Candidate* out = candidates.data();
-      for (int p = 0; p < m; ++p) {
-        const int32_t size = blockSize[static_cast<size_t>(p)];
-        if (size == 0) continue;
-        const Candidate* block = partCandidates[static_cast<size_t>(blockPart[static_cast<size_t>(p)])].data() +
-                                 blockStart[static_cast<size_t>(p)];
-        out = std::copy(block, block + size, out);
-      }
-    }
     for (int part = 1; part < parts; ++part) {
+      const LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part - 1)];
+      candidates.insert(candidates.end(), found.begin(), found.end());
       const std::vector<Nearest>& near = partNearest[static_cast<size_t>(part - 1)];
       for (int p = 0; p < m; ++p) {
         nearest[p].any = std::min(nearest[p].any, near[p].any);
@@ -922,10 +903,10 @@ struct ScreenMembers {
   }
 };
 
-// The fingerprint's pass over the atoms also gathers the members, so that a
-// new search does not read the large screen atoms a second time.
+// The fingerprint's pass over the atoms may also gather the members, so that
+// a new search does not read the large screen atoms a second time.
 bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n, const TMatrix& M,
-                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers& gathered) {
+                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers* gathered) {
   if (serials.size() != static_cast<size_t>(n)) return false;
   where.assign(static_cast<size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
@@ -936,7 +917,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   // Walked in array order (the atoms' own order in memory), each atom's part
   // keyed by its serial and summed, so the order of the walk does not matter.
   uint64_t sum = 0;
-  gathered.Start(n);
+  if (gathered) gathered->Start(n);
   for (int i = 0; i < n; ++i) {
     const SAtom& s = atoms[i];
     const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
@@ -952,9 +933,9 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
     const bool takesPart = TakesPartInBonds(s);
     h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (takesPart ? 1u : 0u));
     sum += h;
-    if (takesPart) gathered.Add(s, i);
+    if (takesPart && gathered) gathered->Add(s, i);
   }
-  gathered.complete = true;
+  if (gathered) gathered->complete = true;
   fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
   for (int i = 0; i < 3; ++i)
@@ -1210,8 +1191,9 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   uint64_t fingerprint = 0;
   double metric[6];
   screenbonds::State* state = screenbonds::Find(this);
+  // With pairs kept, a turn will most likely reuse them: then nothing is gathered.
   const bool numbered = state && Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, where,
-                                             fingerprint, metric, gathered);
+                                             fingerprint, metric, state->kept ? nullptr : &gathered);
   // Held here: a visit may make the crystal search again.
   const std::shared_ptr<const screenbonds::Pairs> kept = numbered ? state->kept : nullptr;
   if (kept && kept->count == screenAtomCount && kept->fingerprint == fingerprint && SameMetric(kept->metric, metric) &&
