@@ -458,6 +458,11 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       places[i] = columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
     }
     coverage = FrameCoverage();
+    // Few balls cost little to record, and their record may hide rods.
+    glcoverage::RecordChoice& choice = glcoverage::FrameRecordChoice();
+    const bool record =
+        coverage && (shownCount <= kFullMeshBalls || choice.Decide(this, static_cast<size_t>(shownCount), coverage->map()));
+    size_t looked = 0;
     glbatch::MeshBatch& batch = FrameBatch();
     glsprite::SpriteBatch& sprites = FrameSprites();
     glsprite::Lighting light;
@@ -499,6 +504,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       MeshDetail detail = kFullSphere;
       double pixels = 0;
       if (coverage) {
+        ++looked;
         if (coverage->BallHidden(at[0], at[1], at[2], radius)) {
           balls.solid[i] = std::fabs(radius);
           continue;
@@ -522,7 +528,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
           inner = sprites.Inner(radius, cap);
         }
         balls.solid[i] = inner;
-        coverage->CoverBall(at[0], at[1], at[2], inner);
+        if (record) coverage->CoverBall(at[0], at[1], at[2], inner);
         continue;
       }
       balls.solid[i] = glcoverage::InnerRadius(std::fabs(radius), detail);
@@ -539,9 +545,10 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
         const float rgb[3] = {c.red * kChannel * f, c.green * kChannel * f, c.blue * kChannel * f};
         batch.Sphere(at, radius, detail.slices, detail.stacks, rgb);
       }
-      if (coverage) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
+      if (record) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
     }
     sendBalls();
+    if (coverage && shownCount > kFullMeshBalls) choice.Found(looked, coverage->CoveredCount());
     // Bonds pile up in columns where the atoms do.
     balls.columnsPay = columnHidden * 10 > shownCount;
     if (host)
