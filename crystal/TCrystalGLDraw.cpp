@@ -650,6 +650,26 @@ void TCrystal::DrawBonds() {
   Quadric quadric;
   MeshLists q(quadric);
   const BallFrame* balls = gBallFrame && !gBallFrame->solid.empty() ? gBallFrame : nullptr;
+  // Every bond of the frame within the balls at its ends, whatever its length
+  // and elements (space filling, as a rule): none is looked up. The bounds
+  // hold for each bond the test below makes, with room for rounding.
+  if (balls) {
+    double longest = 0, thickest = 0, rmin = HUGE_VAL, rmax = 0, smin = HUGE_VAL;
+    for (int b = 0; b < bondList.GetNumberOfBonds(); ++b)
+      if (const TBondData* bond = bondList.GetBond(b); bond && bond->draw) {
+        longest = std::max(longest, static_cast<double>(bond->maximumDistance));
+        thickest = std::max(thickest, std::fabs(static_cast<double>(bond->thickness)));
+      }
+    for (int i = 0; i < screenAtomCount; ++i) {
+      const double r = static_cast<double>(atomSizeFactor) * screenAtoms[i].atom.radius;
+      rmin = std::min(rmin, r);
+      rmax = std::max(rmax, r);
+      smin = std::min(smin, balls->solid[static_cast<size_t>(i)]);
+    }
+    // Pairs are taken up to 1.005 of the longest distance, compared in float.
+    const double reach = (longest * 1.005 * (1 + 1e-6) + rmax - rmin) / 2, r = thickest * std::fabs(atomSizeFactor);
+    if (screenAtomCount > 0 && smin > 0 && reach * reach + r * r <= (1 - 2e-5) * smin * smin) return;
+  }
   // Kept from frame to frame: a large structure has hundreds of thousands.
   thread_local std::vector<HalfBond> halves;
   halves.clear();

@@ -958,6 +958,19 @@ TEST_F(CrystalViewGL, CrowdedFramesWithoutTheCoveringRecordKeepThePicture) {
     crystal_->Rotate(3.0, kRotYAxis);
     EXPECT_GT(differing(RenderGL(), bare), kWidth * kHeight / 20);
   }
+  // Balls larger than their bonds' reach hide every bond: the frame is the bare
+  // block's. Smaller balls in the same style show their bonds.
+  crystal_->atomSizeFactor = 3.0f;
+  crystal_->showBonds = false;
+  const QImage bareSpaceFilling = RenderGL();
+  crystal_->showBonds = true;
+  EXPECT_EQ(differing(RenderGL(), bareSpaceFilling), 0);
+  crystal_->atomSizeFactor = 0.3f;
+  const QImage smallBalls = RenderGL();
+  crystal_->showBonds = false;
+  EXPECT_GT(differing(smallBalls, RenderGL()), kWidth * kHeight / 50);
+  crystal_->showBonds = true;
+  crystal_->atomSizeFactor = 2.0f;
   // As the frames choose: large balls hide most of the block, and every frame records.
   choice.Force(glcoverage::RecordChoice::Mode::kChoose);
   for (int k = 0; k < 3; ++k) {
