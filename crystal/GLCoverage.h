@@ -16,6 +16,10 @@
 #include <limits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace glcoverage {
 
 // Mesh divisions for a sphere of `pixels` radius on screen. From 8 pixels up
@@ -127,7 +131,11 @@ class Coverage {
   // record is a couple of megabytes, fresh pages cost a fault each.
   void Reset(const ViewMap& map) {
     map_ = map;
-    near_.assign(static_cast<size_t>(map.width) * map.height, -std::numeric_limits<float>::infinity());
+    // A record nothing was written into since it was emptied stays empty.
+    const size_t pixels = static_cast<size_t>(map.width) * map.height;
+    if (written_ || near_.size() != pixels) near_.assign(pixels, -std::numeric_limits<float>::infinity());
+    written_ = false;
+    coveredCount_ = 0;
     tilesX_ = (map.width + kTile - 1) / kTile;
     tilesY_ = (map.height + kTile - 1) / kTile;
     far_.assign(static_cast<size_t>(tilesX_) * tilesY_, -std::numeric_limits<float>::infinity());
@@ -164,6 +172,7 @@ class Coverage {
   // units) is taken off for the buffer's and the transform's rounding.
   void LoadDepth(const float* depth, double p10, double p14, double margin) {
     if (!(p10 < 0)) return;
+    written_ = true;
     const size_t n = near_.size();
     for (size_t k = 0; k < n; ++k) {
       const float d = depth[k];
@@ -184,35 +193,31 @@ class Coverage {
     if (!(cx + rx >= map_.left && cx - rx <= map_.left + map_.width && cy + ry >= map_.bottom &&
           cy - ry <= map_.bottom + map_.height))
       return;  // off the viewport (or not a number)
+    written_ = true;
     const int i0 = Column(cx - rx), i1 = Column(cx + rx);
     const int j0 = Row(cy - ry), j1 = Row(cy + ry);
     // The pixel corner farthest from the centre decides: its squared distance
-    // across, per column, is the same on every row.
-    thread_local std::vector<double> across;
-    across.resize(static_cast<size_t>(i1 - i0 + 1));
+    // across, per column, is the same on every row. Worked in float, four
+    // pixels at a time: the surface is lowered by the float rounding's worst
+    // (a millionth of the depth's size, far inside the margin), and a pixel
+    // counts as inside only a millionth inside the disc.
+    const int n = i1 - i0 + 1;
+    thread_local std::vector<float> across;
+    across.resize(static_cast<size_t>(n) + 3);
     for (int i = i0; i <= i1; ++i) {
       const double x0 = (i + map_.left - cx) / rx, x1 = (i + 1 + map_.left - cx) / rx;
-      across[static_cast<size_t>(i - i0)] = std::max(x0 * x0, x1 * x1);
+      across[static_cast<size_t>(i - i0)] = static_cast<float>(std::max(x0 * x0, x1 * x1));
     }
     const double lift = cn - kMargin * map_.az;
-    // No surface of the ball lies nearer than its top: pixels that hold a
-    // surface as near are left as they are, without the square root.
-    const float top = static_cast<float>(lift + rz);
+    const float base = static_cast<float>(lift - std::ldexp(std::fabs(lift) + std::fabs(rz), -20));
+    const float height = static_cast<float>(rz);
+    constexpr float kInside = 1.0f - 1.0f / (1 << 20);
     for (int j = j0; j <= j1; ++j) {
       const double y0 = (j + map_.bottom - cy) / ry, y1 = (j + 1 + map_.bottom - cy) / ry;
       const double vy = std::max(y0 * y0, y1 * y1);
       if (vy >= 1) continue;
-      float* row = &near_[static_cast<size_t>(j) * map_.width] + i0;
-      const double* a = across.data();
-      for (int i = 0; i <= i1 - i0; ++i) {
-        if (row[i] >= top) continue;
-        const double d = a[i] + vy;
-        if (d >= 1) continue;
-        // Rounded down to float, and a little more: the depth buffer and the
-        // vertex transform round too.
-        const float surface = static_cast<float>(lift + rz * std::sqrt(1 - d));
-        row[i] = std::max(row[i], surface);
-      }
+      SurfaceRow(&near_[static_cast<size_t>(j) * map_.width] + i0, across.data(), n, static_cast<float>(vy), base,
+                 height, kInside);
     }
     // The tiles' nearest-surface bounds still hold (surfaces only come
     // nearer) but may now be raised.
@@ -220,8 +225,35 @@ class Coverage {
       std::fill_n(&fresh_[static_cast<size_t>(tj) * tilesX_ + i0 / kTile], i1 / kTile - i0 / kTile + 1, 0);
   }
 
+  // Balls and rods found hidden behind recorded surfaces since the last Reset
+  // (those off the viewport not counted).
+  size_t CoveredCount() const { return coveredCount_; }
+
  private:
   static constexpr double kMargin = 2e-3;  // Angstrom
+
+  // One row of a ball's pixels: each raised to base + height sqrt(1 - d),
+  // d = across + vy, where d < inside.
+  static void SurfaceRow(float* row, const float* across, int n, float vy, float base, float height, float inside) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128 vy4 = _mm_set1_ps(vy), base4 = _mm_set1_ps(base), height4 = _mm_set1_ps(height);
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps(), inside4 = _mm_set1_ps(inside);
+    for (; i + 4 <= n; i += 4) {
+      const __m128 current = _mm_loadu_ps(row + i);
+      const __m128 d = _mm_add_ps(_mm_loadu_ps(across + i), vy4);
+      const __m128 in = _mm_cmplt_ps(d, inside4);
+      const __m128 surface = _mm_add_ps(base4, _mm_mul_ps(height4, _mm_sqrt_ps(_mm_max_ps(_mm_sub_ps(one, d), zero))));
+      const __m128 raised = _mm_max_ps(current, surface);
+      _mm_storeu_ps(row + i, _mm_or_ps(_mm_and_ps(in, raised), _mm_andnot_ps(in, current)));
+    }
+#endif
+    for (; i < n; ++i) {
+      const float d = across[i] + vy;
+      if (!(d < inside)) continue;
+      row[i] = std::max(row[i], base + height * std::sqrt(std::max(1.0f - d, 0.0f)));
+    }
+  }
 
   // The pixel column (row) holding window x (y), clamped into the viewport
   // before any conversion to int.
@@ -263,6 +295,7 @@ class Coverage {
         for (int j = std::max(j0, tj * kTile); j <= std::min(j1, tj * kTile + kTile - 1); ++j)
           if (!covered(j, std::max(i0, ti * kTile), std::min(i1, ti * kTile + kTile - 1))) return false;
       }
+    ++coveredCount_;
     return true;
   }
 
@@ -284,6 +317,54 @@ class Coverage {
   mutable std::vector<float> far_;
   mutable std::vector<uint8_t> fresh_;
   int tilesX_ = 0, tilesY_ = 0;
+  bool written_ = true;
+  mutable size_t coveredCount_ = 0;
 };
+
+// Whether a crowded frame fills the covering record with its balls. Filling
+// costs a pass over every drawn ball's pixels and pays only where balls hide
+// balls (a space-filling block hides nine in ten, a ball-and-stick block few):
+// a frame records when the scene or the scale is new, when the last recorded
+// frame found at least a sixteenth of the balls it looked up covered, and every
+// sixteenth frame besides, so that a turn that begins to hide them is noticed.
+// An empty record changes no pixel: it only leaves out what the depth test hides.
+class RecordChoice {
+ public:
+  static constexpr int kProbeEvery = 16;
+  enum class Mode { kChoose, kAlways, kNever };
+
+  bool Decide(const void* scene, size_t balls, const ViewMap& map) {
+    const bool same = scene == scene_ && balls == balls_ && map.ax == last_.ax && map.ay == last_.ay &&
+                      map.az == last_.az && map.width == last_.width && map.height == last_.height;
+    scene_ = scene;
+    balls_ = balls;
+    last_ = map;
+    if (!same) pays_ = true;
+    record_ = mode_ == Mode::kAlways || (mode_ == Mode::kChoose && (pays_ || ++sinceRecord_ >= kProbeEvery));
+    if (record_) sinceRecord_ = 0;
+    return record_;
+  }
+  // After a recorded frame: `looked` balls looked up, `covered` of them found hidden.
+  void Found(size_t looked, size_t covered) {
+    if (record_) pays_ = covered * 16 >= looked;
+  }
+  bool LastRecorded() const { return record_; }
+  // For tests: record always, never, or as the frames show.
+  void Force(Mode mode) { mode_ = mode; }
+
+ private:
+  const void* scene_ = nullptr;
+  size_t balls_ = 0;
+  ViewMap last_;
+  bool pays_ = true, record_ = true;
+  int sinceRecord_ = 0;
+  Mode mode_ = Mode::kChoose;
+};
+
+// The drawing thread's choice, kept from frame to frame.
+inline RecordChoice& FrameRecordChoice() {
+  thread_local RecordChoice choice;
+  return choice;
+}
 
 }  // namespace glcoverage

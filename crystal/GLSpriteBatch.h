@@ -411,7 +411,9 @@ class SpriteBatch {
     colours.clear();
     for (const auto& [key, c] : groups_)
       if (!c.indices.empty()) colours.push_back(key >> 8);
-    for (const PointVertex& p : points_) colours.push_back(Rgb(p.rgba));
+    // Points come in runs of one colour as a rule: each run counted once.
+    for (const PointVertex& p : points_)
+      if (colours.empty() || colours.back() != Rgb(p.rgba)) colours.push_back(Rgb(p.rgba));
     std::sort(colours.begin(), colours.end());
     colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
     const bool shaded = colours.size() <= mostShadedColours;
@@ -586,9 +588,12 @@ class SpriteBatch {
     if (points_.empty()) return;
     // One size as a rule (one per element); else sizes in runs, the order
     // inside a run kept. With a picture per colour, runs of one colour too.
-    std::stable_sort(points_.begin(), points_.end(), [shaded](const PointVertex& a, const PointVertex& b) {
+    auto before = [shaded](const PointVertex& a, const PointVertex& b) {
       return a.size < b.size || (shaded && a.size == b.size && Rgb(a.rgba) < Rgb(b.rgba));
-    });
+    };
+    // Points in order already (one size and colour, as a crowded frame of one
+    // element gives them) are left as they are: a sort would keep that order.
+    if (!std::is_sorted(points_.begin(), points_.end(), before)) std::stable_sort(points_.begin(), points_.end(), before);
     glEnable(GL_POINT_SPRITE);
     glPointParameteri(GL_POINT_SPRITE_COORD_ORIGIN, GL_LOWER_LEFT);
     glDisable(GL_POINT_SMOOTH);

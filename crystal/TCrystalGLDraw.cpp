@@ -458,6 +458,11 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       places[i] = columns.Note(key(screenAtoms[i]), screenAtoms[i].viewZ);
     }
     coverage = FrameCoverage();
+    // Few balls cost little to record, and their record may hide rods.
+    glcoverage::RecordChoice& choice = glcoverage::FrameRecordChoice();
+    const bool record =
+        coverage && (shownCount <= kFullMeshBalls || choice.Decide(this, static_cast<size_t>(shownCount), coverage->map()));
+    size_t looked = 0;
     glbatch::MeshBatch& batch = FrameBatch();
     glsprite::SpriteBatch& sprites = FrameSprites();
     glsprite::Lighting light;
@@ -499,6 +504,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
       MeshDetail detail = kFullSphere;
       double pixels = 0;
       if (coverage) {
+        ++looked;
         if (coverage->BallHidden(at[0], at[1], at[2], radius)) {
           balls.solid[i] = std::fabs(radius);
           continue;
@@ -522,7 +528,7 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
           inner = sprites.Inner(radius, cap);
         }
         balls.solid[i] = inner;
-        coverage->CoverBall(at[0], at[1], at[2], inner);
+        if (record) coverage->CoverBall(at[0], at[1], at[2], inner);
         continue;
       }
       balls.solid[i] = glcoverage::InnerRadius(std::fabs(radius), detail);
@@ -539,9 +545,10 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
         const float rgb[3] = {c.red * kChannel * f, c.green * kChannel * f, c.blue * kChannel * f};
         batch.Sphere(at, radius, detail.slices, detail.stacks, rgb);
       }
-      if (coverage) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
+      if (record) coverage->CoverBall(at[0], at[1], at[2], glcoverage::InnerRadius(std::fabs(radius), detail));
     }
     sendBalls();
+    if (coverage && shownCount > kFullMeshBalls) choice.Found(looked, coverage->CoveredCount());
     // Bonds pile up in columns where the atoms do.
     balls.columnsPay = columnHidden * 10 > shownCount;
     if (host)
@@ -643,6 +650,26 @@ void TCrystal::DrawBonds() {
   Quadric quadric;
   MeshLists q(quadric);
   const BallFrame* balls = gBallFrame && !gBallFrame->solid.empty() ? gBallFrame : nullptr;
+  // Every bond of the frame within the balls at its ends, whatever its length
+  // and elements (space filling, as a rule): none is looked up. The bounds
+  // hold for each bond the test below makes, with room for rounding.
+  if (balls) {
+    double longest = 0, thickest = 0, rmin = HUGE_VAL, rmax = 0, smin = HUGE_VAL;
+    for (int b = 0; b < bondList.GetNumberOfBonds(); ++b)
+      if (const TBondData* bond = bondList.GetBond(b); bond && bond->draw) {
+        longest = std::max(longest, static_cast<double>(bond->maximumDistance));
+        thickest = std::max(thickest, std::fabs(static_cast<double>(bond->thickness)));
+      }
+    for (int i = 0; i < screenAtomCount; ++i) {
+      const double r = static_cast<double>(atomSizeFactor) * screenAtoms[i].atom.radius;
+      rmin = std::min(rmin, r);
+      rmax = std::max(rmax, r);
+      smin = std::min(smin, balls->solid[static_cast<size_t>(i)]);
+    }
+    // Pairs are taken up to 1.005 of the longest distance, compared in float.
+    const double reach = (longest * 1.005 * (1 + 1e-6) + rmax - rmin) / 2, r = thickest * std::fabs(atomSizeFactor);
+    if (screenAtomCount > 0 && smin > 0 && reach * reach + r * r <= (1 - 2e-5) * smin * smin) return;
+  }
   // Kept from frame to frame: a large structure has hundreds of thousands.
   thread_local std::vector<HalfBond> halves;
   halves.clear();

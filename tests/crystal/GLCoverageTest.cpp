@@ -174,3 +174,87 @@ TEST(GLCoverage, NearestFirstPutsBrokenDepthsLast) {
   OrderNearestFirst({nan, 2.0f, -nan, -1.0f, 3.0f}, order);
   EXPECT_EQ(order, (std::vector<uint32_t>{4, 1, 3, 0, 2}));
 }
+
+namespace {
+
+// The covering record of a ball, pixel by pixel, against its surface worked
+// out in double precision: never nearer (else a shape that shows could be
+// left out), and within a ten-thousandth of an Angstrom of it wherever the
+// pixel lies clearly inside the disc (else the record would hide little).
+TEST(GLCoverage, RecordedBallSurfaceLiesJustBehindTheSphere) {
+  const ViewMap map = Map();  // 10 pixels per A, depth = z
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> across(-8, 8), depth(-20, 20), radius(0.05, 3.5);
+  constexpr double kMargin = 2e-3, kProbe = 1e-4;  // the record's margin; a probe ball's radius, A
+  int inside = 0;
+  for (int n = 0; n < 60; ++n) {
+    const double x = across(random) * 1.1, y = across(random) * 0.5, z = depth(random), r = radius(random);
+    Coverage c(map);
+    c.CoverBall(x, y, z, r);
+    const double cx = map.ax * x + map.bx, cy = map.ay * y + map.by, rx = map.ax * r, ry = map.ay * r;
+    for (int j = std::max(0, static_cast<int>(cy - ry) - 1); j <= std::min(99, static_cast<int>(cy + ry) + 1); ++j)
+      for (int i = std::max(0, static_cast<int>(cx - rx) - 1); i <= std::min(199, static_cast<int>(cx + rx) + 1); ++i) {
+        // The pixel's farthest corner from the centre, in radii squared.
+        const double u = std::max(std::pow((i - cx) / rx, 2), std::pow((i + 1 - cx) / rx, 2));
+        const double v = std::max(std::pow((j - cy) / ry, 2), std::pow((j + 1 - cy) / ry, 2));
+        const double d = u + v;
+        const double surface = d < 1 ? z - kMargin + r * std::sqrt(1 - d) : -std::numeric_limits<double>::infinity();
+        // A probe ball over this pixel alone, its front just before the surface or just behind it.
+        const double px = (i + 0.5 - map.bx) / map.ax, py = (j + 0.5 - map.by) / map.ay;
+        if (std::isfinite(surface)) {
+          EXPECT_FALSE(c.BallHidden(px, py, surface + 2e-6 - kProbe, kProbe)) << n << " " << i << " " << j;
+          if (d < 1 - 1e-4) {
+            ++inside;
+            EXPECT_TRUE(c.BallHidden(px, py, surface - 1e-4 - kProbe, kProbe)) << n << " " << i << " " << j;
+          }
+        } else {
+          EXPECT_FALSE(c.BallHidden(px, py, -1e6, kProbe)) << n << " " << i << " " << j;
+        }
+      }
+  }
+  EXPECT_GT(inside, 5000);
+}
+
+// A crowded frame records its balls while the record hides a sixteenth of
+// those looked up, and looks again every sixteenth frame when it does not; a
+// new scene, ball count or scale records at once.
+TEST(GLCoverage, FramesRecordWhileTheRecordHidesBalls) {
+  RecordChoice choice;
+  const ViewMap map = Map();
+  int scene = 0, other = 0;
+  EXPECT_TRUE(choice.Decide(&scene, 1000, map));
+  choice.Found(1000, 100);  // a tenth hidden: keeps recording
+  EXPECT_TRUE(choice.Decide(&scene, 1000, map));
+  choice.Found(1000, 62);  // under a sixteenth
+  std::vector<bool> recorded;
+  for (int k = 0; k < 2 * RecordChoice::kProbeEvery; ++k) {
+    recorded.push_back(choice.Decide(&scene, 1000, map));
+    choice.Found(1000, 0);
+  }
+  for (int k = 0; k < static_cast<int>(recorded.size()); ++k)
+    EXPECT_EQ(recorded[k], (k + 1) % RecordChoice::kProbeEvery == 0) << k;
+  // The probe finds balls hidden again: every frame records.
+  EXPECT_FALSE(choice.Decide(&scene, 1000, map));
+  for (int k = 0; k < RecordChoice::kProbeEvery && !choice.LastRecorded(); ++k) choice.Decide(&scene, 1000, map);
+  ASSERT_TRUE(choice.LastRecorded());
+  choice.Found(1000, 300);
+  EXPECT_TRUE(choice.Decide(&scene, 1000, map));
+  choice.Found(1000, 0);
+  EXPECT_FALSE(choice.Decide(&scene, 1000, map));
+  EXPECT_TRUE(choice.Decide(&other, 1000, map));  // another scene
+  choice.Found(1000, 0);
+  EXPECT_FALSE(choice.Decide(&other, 1000, map));
+  EXPECT_TRUE(choice.Decide(&other, 999, map));  // an atom fewer
+  choice.Found(1000, 0);
+  ViewMap zoomed = map;
+  zoomed.ax *= 1.1;
+  zoomed.ay *= 1.1;
+  EXPECT_TRUE(choice.Decide(&other, 999, zoomed));
+  choice.Found(1000, 0);
+  choice.Force(RecordChoice::Mode::kAlways);
+  EXPECT_TRUE(choice.Decide(&other, 999, zoomed));
+  choice.Force(RecordChoice::Mode::kNever);
+  EXPECT_FALSE(choice.Decide(&other, 999, map));
+}
+
+}  // namespace

@@ -25,6 +25,7 @@
 #include "core/FourCC.h"
 #include "core/TObjectWindow.h"
 #include "crystal/GLBondLines.h"
+#include "crystal/GLCoverage.h"
 #include "crystal/GLMeshBatch.h"
 #include "crystal/GLSpriteBatch.h"
 #include "crystal/ScreenBondCache.h"
@@ -903,6 +904,80 @@ TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
   EXPECT_GT(lit, 1000);
   EXPECT_EQ(outline, 0);
   EXPECT_EQ(shade, 0);
+}
+
+// A crowded block drawn without the covering record of its balls (what a
+// frame whose record hides few balls does) shows the very pixels of the frame
+// drawn with it, in ball and stick and in space filling; a space-filling frame,
+// whose record hides most balls, keeps recording, and a frame that does not
+// record still follows a turn.
+TEST_F(CrystalViewGL, CrowdedFramesWithoutTheCoveringRecordKeepThePicture) {
+  for (int i = 0; i < crystal_->numBasisAtoms; ++i) {
+    TAtom& a = crystal_->basisAtoms[i];
+    a.color = a.atomicNumber == 55 ? RGBColorF{40000, 10000, 60000} : RGBColorF{10000, 60000, 10000};
+  }
+  ShowBlockDownC(*crystal_, window_);
+  crystal_->CreateView(7, 7, 7);
+  crystal_->CreateUnitCellViewAtoms();
+  crystal_->UpdateAtomStyles();
+  ASSERT_GT(crystal_->screenAtomCount, 800);
+  window_.scale = 9;
+  AddCsClBond(*crystal_, 0.55f);
+  crystal_->Rotate(23.0, kRotXAxis);
+  crystal_->Rotate(31.0, kRotYAxis);
+  glcoverage::RecordChoice& choice = glcoverage::FrameRecordChoice();
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  auto lit = [](const QImage& image) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += QColor(image.pixel(x, y)).value() >= 40;
+    return n;
+  };
+  struct Style {
+    int modelView;
+    float sizeFactor;
+  };
+  for (const Style style : {Style{0, 0.3f}, Style{2, 2.0f}}) {
+    SCOPED_TRACE(style.modelView);
+    crystal_->modelView = style.modelView;
+    crystal_->atomSizeFactor = style.sizeFactor;
+    choice.Force(glcoverage::RecordChoice::Mode::kAlways);
+    const QImage recorded = RenderGL();
+    ASSERT_TRUE(choice.LastRecorded());
+    choice.Force(glcoverage::RecordChoice::Mode::kNever);
+    const QImage bare = RenderGL();
+    ASSERT_FALSE(choice.LastRecorded());
+    EXPECT_GT(lit(recorded), kWidth * kHeight / 4);
+    EXPECT_EQ(differing(recorded, bare), 0);
+    // Turned by 3 degrees, unrecorded: the picture moves.
+    crystal_->Rotate(3.0, kRotYAxis);
+    EXPECT_GT(differing(RenderGL(), bare), kWidth * kHeight / 20);
+  }
+  // Balls larger than their bonds' reach hide every bond: the frame is the bare
+  // block's. Smaller balls in the same style show their bonds.
+  crystal_->atomSizeFactor = 3.0f;
+  crystal_->showBonds = false;
+  const QImage bareSpaceFilling = RenderGL();
+  crystal_->showBonds = true;
+  EXPECT_EQ(differing(RenderGL(), bareSpaceFilling), 0);
+  crystal_->atomSizeFactor = 0.3f;
+  const QImage smallBalls = RenderGL();
+  crystal_->showBonds = false;
+  EXPECT_GT(differing(smallBalls, RenderGL()), kWidth * kHeight / 50);
+  crystal_->showBonds = true;
+  crystal_->atomSizeFactor = 2.0f;
+  // As the frames choose: large balls hide most of the block, and every frame records.
+  choice.Force(glcoverage::RecordChoice::Mode::kChoose);
+  for (int k = 0; k < 3; ++k) {
+    crystal_->Rotate(1.0, kRotYAxis);
+    RenderGL();
+    EXPECT_TRUE(choice.LastRecorded()) << k;
+  }
 }
 
 // One-colour bonds that run on straight through their shared atoms (the rows
