@@ -451,12 +451,13 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked, int32_t* carried) {
 
 }  // namespace
 
-void TCrystalObject::SortScreenAtoms() {
+void TCrystalObject::SortScreenAtoms(bool inOrder) {
   int32_t* serials = nullptr;
   if (screenbonds::State* kept = screenbonds::Find(this)) {
     if (kept->serials.size() != static_cast<size_t>(std::max(screenAtomCount, 0))) kept->serials.clear();
     if (!kept->serials.empty()) serials = kept->serials.data();
   }
+  if (inOrder) return;
   SortByDepth(screenAtoms.get(), screenAtomCount, &inquiredAtom, serials);
 }
 

@@ -178,6 +178,15 @@ void TCrystal::CreateUnitCellViewAtoms() {
     const int first = static_cast<int>(PartBegin(count, parts, part));
     const int last = static_cast<int>(PartBegin(count, parts, part + 1));
     for (int s = first; s < last; ++s) {
+      // The view atoms are met in depth order, all over their array: the one
+      // needed a few places on is fetched while this one is filled.
+      if (s + 8 < last) {
+        const Made& ahead = made[static_cast<size_t>(order[static_cast<size_t>(s + 8)])];
+        __builtin_prefetch(&viewAtoms[ahead.index]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&viewAtoms[ahead.index]) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(&viewAtoms[ahead.index]) + sizeof(TAtom) - 1);
+      }
+      if (s + 16 < last) __builtin_prefetch(&made[static_cast<size_t>(order[static_cast<size_t>(s + 16)])]);
       const Made& m = made[static_cast<size_t>(order[static_cast<size_t>(s)])];
       FillScreenAtom(*this, screenAtoms[s], m.x, m.y, m.z, scale, m.index, m.radius);
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "core/LargeArrays.h"
 #include "core/Parts.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
@@ -186,7 +187,10 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
     atomsInCrystalOrder = true;
   }
-  AllocateAtoms(n);
+  {
+    LargeArraysTouchedInParts inParts;
+    AllocateAtoms(n);
+  }
   // Radius and colour follow from the element alone: looked up once for each,
   // here (the element table is not read from the parts).
   std::array<TAtom, 128> byElement;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -487,5 +488,52 @@ TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
       ASSERT_EQ(serials[static_cast<size_t>(s)], order[static_cast<size_t>(s)]) << s;
     }
     if (c.path == silicon && c.zone.z == 1) EXPECT_GT(ties, n / 2);  // the case of many equal depths is met
+  }
+}
+
+// A turn of a large view projects its atoms in two parts, each noting whether
+// its depths came out in order; the sort is left out only when the whole view
+// is in order. The atoms end in the order a stable sort of their new depths
+// gives, whether the view was in order, out of order inside a part, or in order
+// inside each part but not across them.
+TEST_F(PdbEntryTest, ATurnLeavesTheAtomsInTheStableSortsOrder) {
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  std::unique_ptr<TCrystal> built(FromDocument(large));
+  ASSERT_NE(built, nullptr);
+  built->CreateView(2, 2, 1);
+  built->CreateUnitCellViewAtoms();
+  const int n = built->screenAtomCount;
+  ASSERT_GE(n, 40000);  // two parts
+  const struct {
+    const char* name;
+    std::function<double(int)> depth;  // of the atom at place i
+  } cases[] = {
+      {"in order", [](int i) { return 0.001 * i; }},
+      {"all equal", [](int) { return 2.5; }},
+      {"in order in each half, not across", [n](int i) { return i < n / 2 ? 10.0 + 0.001 * i : 0.001 * i - 20.0; }},
+      {"a step back in the second half", [n](int i) { return i == 3 * n / 4 ? 0.0 : 0.001 * i; }},
+      {"runs of ties out of order", [](int i) { return double((i * 7919) % 13); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    built->abcToXYZMatrix = TMatrix();  // depth = cell z
+    std::vector<int32_t>& serials = screenbonds::Of(built.get()).serials;
+    std::iota(serials.begin(), serials.end(), 0);
+    std::vector<float> depth(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      built->screenAtoms[i].atom.z = c.depth(i);
+      depth[static_cast<size_t>(i)] = float(built->screenAtoms[i].atom.z);
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return depth[p] < depth[q]; });
+    built->UpdateViewAtoms();
+    ASSERT_EQ(screenbonds::Of(built.get()).serials.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(screenbonds::Of(built.get()).serials[static_cast<size_t>(i)], order[static_cast<size_t>(i)]) << i;
+      ASSERT_EQ(built->screenAtoms[i].drawDepth(), depth[static_cast<size_t>(order[static_cast<size_t>(i)])]) << i;
+    }
   }
 }
