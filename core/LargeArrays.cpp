@@ -1,6 +1,7 @@
 #include "core/LargeArrays.h"
 
 #include "core/HugePages.h"
+#include "core/Parts.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -35,7 +36,8 @@ constexpr size_t kHeapAlignment = 64;
 // requests of about their size, pages and all.
 class LargeBlocks {
  public:
-  void* Take(size_t bytes) {
+  // `fresh` tells whether the block was mapped now (its pages not yet touched).
+  void* Take(size_t bytes, bool* fresh) {
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     std::lock_guard<std::mutex> lock(mutex);
     // The smallest kept block that holds the request without wasting more than a quarter.
@@ -54,6 +56,7 @@ class LargeBlocks {
     } else {
       block = Map(rounded);
       if (!block) return nullptr;
+      *fresh = true;
     }
     live.emplace(block, size);
     Poison(block, size, bytes);
@@ -164,13 +167,36 @@ LargeBlocks& Blocks() {
   return *blocks;
 }
 
+thread_local int tTouchInParts = 0;
+constexpr size_t kTouchInPartsFrom = size_t(8) << 20;
+
+// One write to each page of [block, block + bytes), in parts of whole huge
+// pages: each part's pages are cleared on its own core.
+void TouchInParts(void* block, size_t bytes) {
+  const size_t hugePages = (bytes + kHugePage - 1) / kHugePage;
+  const int parts = PartsFor(static_cast<long>(hugePages), 2);
+  if (parts < 2) return;
+  char* const begin = static_cast<char*>(block);
+  RunParts(parts, [&](int part) {
+    const size_t first = static_cast<size_t>(PartBegin(static_cast<long>(hugePages), parts, part)) * kHugePage;
+    const size_t last = std::min(bytes, static_cast<size_t>(PartBegin(static_cast<long>(hugePages), parts, part + 1)) * kHugePage);
+    for (size_t at = first; at < last; at += 4096) *static_cast<volatile char*>(begin + at) = 0;
+  });
+}
+
 }  // namespace
+
+LargeArraysTouchedInParts::LargeArraysTouchedInParts() { ++tTouchInParts; }
+LargeArraysTouchedInParts::~LargeArraysTouchedInParts() { --tTouchInParts; }
 
 void* NewLargeArray(size_t bytes) {
   if (bytes >= kHugeFrom) {
     if (bytes > SIZE_MAX - 2 * kHugePage) throw std::bad_alloc();
-    void* block = Blocks().Take(bytes);
+    bool fresh = false;
+    void* block = Blocks().Take(bytes, &fresh);
     if (!block) throw std::bad_alloc();
+    // A fresh block's pages are all still to be cleared; a kept one's are there.
+    if (fresh && tTouchInParts > 0 && bytes >= kTouchInPartsFrom) TouchInParts(block, bytes);
     return block;
   }
   // Through the aligned array operator, which throws std::bad_alloc itself (and which

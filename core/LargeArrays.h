@@ -21,6 +21,18 @@ size_t RetainedLargeArrayBytes();
 // Returns every kept block to the system (the retention stays); gives the bytes.
 size_t ReleaseRetainedLargeArrays();
 
+// While one lives on a thread, the fresh large blocks that thread asks for
+// are first touched by the cores the process may use, a part each, before the
+// block is handed out: the kernel clears a new page at its first touch, and a
+// large structure's arrays otherwise wait for one core to clear them all.
+class LargeArraysTouchedInParts {
+ public:
+  LargeArraysTouchedInParts();
+  ~LargeArraysTouchedInParts();
+  LargeArraysTouchedInParts(const LargeArraysTouchedInParts&) = delete;
+  LargeArraysTouchedInParts& operator=(const LargeArraysTouchedInParts&) = delete;
+};
+
 #define QUARVEL_LARGE_ARRAYS                                                 \
   static void* operator new[](std::size_t bytes) { return NewLargeArray(bytes); } \
   static void operator delete[](void* block) noexcept { DeleteLargeArray(block); }

@@ -310,7 +310,15 @@ bool PossibleOrientationRelationship(TCrystal* A, TVector& gA1, TVector& gA2, TC
 
 // ---- the crystal's frames
 
-void TCrystal::ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& p) { p = TransposeOf(tMatrix) * p; }
+// The product with the transpose of tMatrix, term for term as operator* forms
+// it, without making the transpose: the bonds of every atom come through here.
+void TCrystal::ConvertFromRelativeABCCoordinatesToXYZCoordinates(TVector& p) {
+  const double in[4] = {p.x, p.y, p.z, p.t};
+  const TMatrix& T = tMatrix;
+  double out[4];
+  for (int i = 0; i < 4; ++i) out[i] = T(0, i) * in[0] + T(1, i) * in[1] + T(2, i) * in[2] + T(3, i) * in[3];
+  p = TVector(out[0], out[1], out[2], out[3]);
+}
 
 void TCrystal::ConvertFromXYZCoordinatesToRelativeABCCoordinates(TVector& p) {
   TMatrix inverse;

@@ -14,6 +14,7 @@
 
 #include "core/TCoordinationShape.h"
 #include "core/Numerics.h"
+#include "core/LargeArrays.h"
 #include "core/Parts.h"
 #include "core/TCoordinateMapper.h"
 #include "core/TPlane.h"
@@ -152,10 +153,15 @@ void TCrystal::SetAtomTypes(bool numbered) {
   int entries = std::max<int>(atomTypeCount, static_cast<int>(firstOfRun.size()));
   atomTypeNumbers = std::make_unique<short[]>(entries);
   atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(entries);
+  // A large entry has a type for nearly every atom, of a few elements in runs:
+  // each symbol is looked up once for its run.
+  const char* lastSymbol = nullptr;
+  int lastZ = 0;
   for (int j = 0; j < entries && j < static_cast<int>(firstOfRun.size()); ++j) {
     const char* symbol = basisAtoms[firstOfRun[j]].symbol;
     if (!symbol) continue;
-    int z = atomno(symbol);
+    if (symbol != lastSymbol) lastZ = atomno(symbol), lastSymbol = symbol;
+    int z = lastZ;
     atomTypeNumbers[j] = static_cast<short>(z > 0 ? z : 0);
     std::strncpy(atomTypeSymbols[j], symbol, kTypeSymbolSize - 1);
     atomTypeSymbols[j][kTypeSymbolSize - 1] = 0;
@@ -194,6 +200,7 @@ void TCrystal::CreateView(short blockA, short blockB, short blockC) {
     screenAtoms.reset();
     screenAtomSlots = 0;
     if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
+      LargeArraysTouchedInParts inParts;
       screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(slotCount));
       screenAtomSlots = static_cast<int>(slotCount);
     } else if (slotCount > int64_t(INT32_MAX)) {
@@ -262,8 +269,14 @@ void TCrystal::UpdateViewAtoms() {
   const int count = screenAtoms ? screenAtomCount : 0;
   const int parts = PartsFor(count, 20000);
   float lows[2] = {1e10f, 1e10f}, highs[2] = {-1e10f, -1e10f};
+  // Whether each part's depths came out in drawing order, and its first and
+  // last depth: a view that is still in order needs no sort.
+  bool inOrder[2] = {true, true};
+  float firstDepth[2] = {0, 0}, lastDepth[2] = {0, 0};
   RunParts(std::min(parts, 2), [&](int part) {
     float lowest = 1e10f, highest = -1e10f;
+    bool ordered = true;
+    float previous = 0;
     const int first = static_cast<int>(PartBegin(count, std::min(parts, 2), part));
     const int last = static_cast<int>(PartBegin(count, std::min(parts, 2), part + 1));
     for (int i = first; i < last; ++i) {
@@ -281,6 +294,10 @@ void TCrystal::UpdateViewAtoms() {
       atom.viewX = vx;
       atom.viewY = vy;
       atom.viewZ = vz;
+      // The sort's key, drawDepth(): viewZ back in single precision, vz itself.
+      if (i == first) firstDepth[part] = vz;
+      else ordered = ordered && !(vz < previous);
+      previous = vz;
       int sx = inear(s * vx + ox);
       int sy = displayMode == 1 ? inear(s * vy + oy) : inear(float(H) - (s * vy + oy));
       int sz = displayMode == 1 ? inear(s * vz) : inear(s * vz + oz);
@@ -296,6 +313,8 @@ void TCrystal::UpdateViewAtoms() {
     }
     lows[part] = lowest;
     highs[part] = highest;
+    inOrder[part] = ordered;
+    lastDepth[part] = previous;
   });
   const float lowest = std::min(lows[0], lows[1]), highest = std::max(highs[0], highs[1]);
   if (screenAtomCount > 0 && screenAtoms) {
@@ -306,7 +325,9 @@ void TCrystal::UpdateViewAtoms() {
     depthRange[0] = 1e10f;
     depthRange[1] = -1e10f;
   }
-  SortScreenAtoms();
+  const int used = std::min(parts, 2);
+  const bool sorted = inOrder[0] && (used < 2 || (inOrder[1] && !(firstDepth[1] < lastDepth[0])));
+  SortScreenAtoms(sorted);
 }
 
 void TCrystal::SetCenter() {

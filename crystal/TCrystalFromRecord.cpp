@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "core/ElementTables.h"
+#include "core/LargeArrays.h"
 #include "core/Numerics.h"
 #include "core/Parts.h"
 #include "core/TFile.h"
@@ -68,7 +69,10 @@ void TCrystal::CompleteFromSource(int variant) {
 
   viewAtoms.reset();
   cellAtomCapacity = CellCapacityFor(numBasisAtoms);
-  if (cellAtomCapacity > 0) viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
+  if (cellAtomCapacity > 0) {
+    LargeArraysTouchedInParts inParts;
+    viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
+  }
   numCellAtoms = numAtoms = 0;
 
   // Angles to radians; a right angle of the source gets an exact 0 and 1.

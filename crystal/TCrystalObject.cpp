@@ -16,6 +16,7 @@
 #include "core/TShape.h"
 #include "core/UserMessages.h"
 #include "crystal/BondPerception.h"
+#include "crystal/DepthOrder.h"
 #include "crystal/ScreenBondCache.h"
 
 float TCrystalObject::mBondThickness = 0.25f;
@@ -407,9 +408,8 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked, int32_t* carried) {
     if (i > 0 && key[i] < key[i - 1]) sorted = false;
   }
   if (sorted) return;
-  std::vector<int> order(n);
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin(), order.end(), [&key](int p, int q) { return key[p] < key[q]; });
+  std::vector<int32_t> order;
+  StableDepthOrder(key.data(), n, order);
   int trackedIndex = -1;
   if (tracked && *tracked && *tracked >= atoms && *tracked < atoms + n) trackedIndex = int(*tracked - atoms);
   // Position i receives the atom that was at order[i]: follow the cycles.
@@ -451,12 +451,13 @@ void SortByDepth(SAtom* atoms, int n, SAtom** tracked, int32_t* carried) {
 
 }  // namespace
 
-void TCrystalObject::SortScreenAtoms() {
+void TCrystalObject::SortScreenAtoms(bool inOrder) {
   int32_t* serials = nullptr;
   if (screenbonds::State* kept = screenbonds::Find(this)) {
     if (kept->serials.size() != static_cast<size_t>(std::max(screenAtomCount, 0))) kept->serials.clear();
     if (!kept->serials.empty()) serials = kept->serials.data();
   }
+  if (inOrder) return;
   SortByDepth(screenAtoms.get(), screenAtomCount, &inquiredAtom, serials);
 }
 

@@ -324,8 +324,9 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   // Screen radius = trunc(radius x scale x atomSizeFactor), factor in float.
   void UpdateAtomSize();
   // Sorts screenAtoms by ascending depth (viewZ). Atoms of equal depth keep
-  // their order; inquiredAtom follows its atom.
-  void SortScreenAtoms();
+  // their order; inquiredAtom follows its atom. `inOrder`: the caller saw the
+  // depths already in order, so nothing moves.
+  void SortScreenAtoms(bool inOrder = false);
   // disRotMatrix = disRotMatrix x rotation (angle in radians).
   void SetDisRotMatrix(TypeRotAxis axis, float angle);
   void SetDisRotMatrix(TVector axis, float angle);

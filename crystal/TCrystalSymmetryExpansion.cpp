@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/Numerics.h"
+#include "core/Parts.h"
 #include "core/SpatialGrid.h"
 #include "core/UserMessages.h"
 #include "crystal/TCrystal.h"
@@ -518,11 +519,16 @@ void TCrystal::ApplySymmops() {
   }
 
   if (asDeposited) {
-    // The model as the file has it: each atom once, where it stands.
-    for (long i = 0; i < numBasisAtoms; ++i) {
-      viewAtoms[i] = basisAtoms[i];
-      viewAtoms[i].basisIndex = static_cast<int32_t>(i);
-    }
+    // The model as the file has it: each atom once, where it stands (a large
+    // one in consecutive parts, one per core).
+    const long n = numBasisAtoms;
+    const int parts = PartsFor(n, 20000);
+    RunParts(parts, [&](int part) {
+      for (long i = PartBegin(n, parts, part), last = PartBegin(n, parts, part + 1); i < last; ++i) {
+        viewAtoms[i] = basisAtoms[i];
+        viewAtoms[i].basisIndex = static_cast<int32_t>(i);
+      }
+    });
     numCellAtoms = numAtoms = static_cast<int>(numBasisAtoms);
     return;
   }

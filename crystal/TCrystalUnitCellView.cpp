@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "core/ElementTables.h"
 #include "core/Numerics.h"
+#include "core/Parts.h"
 #include "core/TCoordinationShape.h"
 #include "crystal/ScreenBondCache.h"
+#include "crystal/DepthOrder.h"
 #include "crystal/FarFaceCopies.h"
 #include "crystal/TCrystal.h"
 
@@ -72,18 +75,19 @@ void TCrystal::SetUCellFaces() {
   SortFaces();
 }
 
-void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/, double viewScale, long index,
-                           double radius, RGBColorF* /*color*/) {
-  if (!screenAtoms || screenAtomCount >= screenAtomSlots || !viewAtoms || index < 0 || index >= numAtoms) return;
-  const TAtom& entry = viewAtoms[index];
+namespace {
+
+// One screen atom of the view: view atom `index` at cell position (x, y, z).
+void FillScreenAtom(TCrystal& crystal, SAtom& atom, double x, double y, double z, double viewScale, long index,
+                    double radius) {
+  const TAtom& entry = crystal.viewAtoms[index];
   double drawnRadius;
   if (radius > 0) {
-    drawnRadius = radius * atomSizeFactor;
+    drawnRadius = radius * crystal.atomSizeFactor;
   } else {
     int zIndex = entry.atomicNumber - 1;
-    drawnRadius = (zIndex >= 0 && zIndex < kElementTableSize ? gCovRad[zIndex] : 1.0f) * atomSizeFactor;
+    drawnRadius = (zIndex >= 0 && zIndex < kElementTableSize ? gCovRad[zIndex] : 1.0f) * crystal.atomSizeFactor;
   }
-  SAtom& atom = screenAtoms[screenAtomCount];
   atom.atom.coordinationShape.reset();
   atom.atom = entry;
   atom.atom.x = x;
@@ -91,23 +95,31 @@ void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/,
   atom.atom.z = z;
   if (entry.coordinationShape)
     atom.atom.coordinationShape = std::make_unique<TCoordinationShape>(entry.coordinationShape.get());
-  const TMatrix& M = abcToXYZMatrix;
+  const TMatrix& M = crystal.abcToXYZMatrix;
   float vx = static_cast<float>(M(0, 0) * x + M(0, 1) * y + M(0, 2) * z);
   float vy = static_cast<float>(M(1, 0) * x + M(1, 1) * y + M(1, 2) * z);
   float vz = static_cast<float>(M(2, 0) * x + M(2, 1) * y + M(2, 2) * z);
   atom.viewX = vx;
   atom.viewY = vy;
   atom.viewZ = vz;
-  const int H = displayRect.bottom() - displayRect.top() + 1;
+  const int H = crystal.displayRect.bottom() - crystal.displayRect.top() + 1;
   atom.screenX = viewScale * vx + M(0, 3);
   atom.screenY = H - (viewScale * vy + M(1, 3));
   atom.screenDepth = viewScale * vz + M(2, 3);
   atom.screenRadius = static_cast<int32_t>(drawnRadius * viewScale);
   atom.viewIndex = static_cast<int32_t>(index);
-  atom.crystal = this;
+  atom.crystal = &crystal;
   atom.drawingState = entry.drawingState;
   atom.sourceAtom = nullptr;
   atom.selected = false;
+}
+
+}  // namespace
+
+void TCrystal::AddViewAtom(double x, double y, double z, double /*perspective*/, double viewScale, long index,
+                           double radius, RGBColorF* /*color*/) {
+  if (!screenAtoms || screenAtomCount >= screenAtomSlots || !viewAtoms || index < 0 || index >= numAtoms) return;
+  FillScreenAtom(*this, screenAtoms[screenAtomCount], x, y, z, viewScale, index, radius);
   ++screenAtomCount;
 }
 
@@ -122,6 +134,25 @@ void TCrystal::CreateUnitCellViewAtoms() {
   screenAtomCount = 0;
   inquiredAtom = nullptr;
   if (!screenAtoms || !viewAtoms) return;
+  // The atoms the walk below meets, in its order, as many as there are room:
+  // each view atom in each cell, then its copies on the far faces.
+  struct Made {
+    double x, y, z, radius;
+    int32_t index;
+  };
+  std::vector<Made> made;
+  std::vector<float> depth;
+  const size_t room = static_cast<size_t>(std::max(screenAtomSlots, 0));
+  made.reserve(std::min<size_t>(room, static_cast<size_t>(std::max<int64_t>(
+                                           ClosedBlockAtomCount(na, nb, nc), 0))));
+  depth.reserve(made.capacity());
+  const TMatrix& M = abcToXYZMatrix;
+  auto add = [&](double x, double y, double z, int l, double r) {
+    if (made.size() >= room) return;
+    made.push_back({x, y, z, r, l});
+    // The depth the drawing sorts by: the atom's viewZ, as FillScreenAtom makes it.
+    depth.push_back(static_cast<float>(M(2, 0) * x + M(2, 1) * y + M(2, 2) * z));
+  };
   auto clean = [](float v) { return std::fabs(v) < kZeroTolerance ? 0.0f : v; };
   for (int i = 0; i < nc; ++i)
     for (int j = 0; j < nb; ++j)
@@ -132,15 +163,37 @@ void TCrystal::CreateUnitCellViewAtoms() {
           float y = clean(static_cast<float>(entry.y + j));
           float z = clean(static_cast<float>(entry.z + i));
           double r = static_cast<float>(entry.radius);
-          AddViewAtom(x, y, z, 0, scale, l, r, nullptr);
+          add(x, y, z, l, r);
           if (asDeposited) continue;
-          ForEachFarFaceCopy(x, y, z, na, nb, nc, [&](double fx, double fy, double fz) {
-            AddViewAtom(fx, fy, fz, 0, scale, l, r, nullptr);
-          });
+          ForEachFarFaceCopy(x, y, z, na, nb, nc, [&](double fx, double fy, double fz) { add(fx, fy, fz, l, r); });
         }
-  // Made in the same order at every turn: numbered for what is kept across turns.
-  screenbonds::Number(this, screenAtomCount);
-  SortScreenAtoms();
+  // Each atom goes straight to its place in the drawing order (the order a
+  // stable sort by depth gives), numbered by its place in the walk for what is
+  // kept across turns.
+  const int count = static_cast<int>(made.size());
+  std::vector<int32_t> order;
+  StableDepthOrder(depth.data(), count, order);
+  const int parts = PartsFor(count, 20000);
+  RunParts(parts, [&](int part) {
+    const int first = static_cast<int>(PartBegin(count, parts, part));
+    const int last = static_cast<int>(PartBegin(count, parts, part + 1));
+    for (int s = first; s < last; ++s) {
+      // The view atoms are met in depth order, all over their array: the one
+      // needed a few places on is fetched while this one is filled.
+      if (s + 8 < last) {
+        const Made& ahead = made[static_cast<size_t>(order[static_cast<size_t>(s + 8)])];
+        __builtin_prefetch(&viewAtoms[ahead.index]);
+        __builtin_prefetch(reinterpret_cast<const char*>(&viewAtoms[ahead.index]) + 64);
+        __builtin_prefetch(reinterpret_cast<const char*>(&viewAtoms[ahead.index]) + sizeof(TAtom) - 1);
+      }
+      if (s + 16 < last) __builtin_prefetch(&made[static_cast<size_t>(order[static_cast<size_t>(s + 16)])]);
+      const Made& m = made[static_cast<size_t>(order[static_cast<size_t>(s)])];
+      FillScreenAtom(*this, screenAtoms[s], m.x, m.y, m.z, scale, m.index, m.radius);
+    }
+  });
+  screenAtomCount = count;
+  screenbonds::Number(this, count);
+  screenbonds::Of(this).serials = std::move(order);
 }
 
 // ---- the atom-highlight family

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ElementTables.h"
+#include "core/LargeArrays.h"
 #include "core/Parts.h"
 #include "core/UserMessages.h"
 #include "formats/AtomData.h"
@@ -186,7 +187,10 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
     atomsInCrystalOrder = true;
   }
-  AllocateAtoms(n);
+  {
+    LargeArraysTouchedInParts inParts;
+    AllocateAtoms(n);
+  }
   // Radius and colour follow from the element alone: looked up once for each,
   // here (the element table is not read from the parts).
   std::array<TAtom, 128> byElement;
@@ -203,6 +207,8 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     }
   }
   const PDBFractionalFrame frame = structure->fractionalFrame();
+  // The atoms whose element is outside the table, by part, finished below.
+  std::vector<std::vector<int>> unlisted(static_cast<size_t>(parts));
   RunParts(parts, [&](int part) {
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
     for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) {
@@ -223,12 +229,13 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
       if (Z >= 0 && Z < static_cast<int>(byElement.size())) {
         atom.radius = byElement[static_cast<size_t>(Z)].radius;
         atom.color = byElement[static_cast<size_t>(Z)].color;
+      } else {
+        unlisted[static_cast<size_t>(part)].push_back(k);
       }
     }
   });
-  for (int k = 0; k < n; ++k)
-    if (atoms[k].atomicNumber < 0 || atoms[k].atomicNumber >= static_cast<int>(byElement.size()))
-      SetCovalentRadiusAndColor(&atoms[k]);
+  for (const std::vector<int>& ks : unlisted)
+    for (int k : ks) SetCovalentRadiusAndColor(&atoms[k]);
   // Types: the same element and Debye-Waller factor share a number, in order of
   // first appearance; the atoms keep the order of their records.
   if (!crystalOrder) atomTypeCount = static_cast<int16_t>(NumberAtomTypes(atoms, n));

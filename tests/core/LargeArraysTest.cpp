@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/LargeArrays.h"
+#include "core/Parts.h"
 
 namespace {
 
@@ -138,3 +139,28 @@ TEST_F(LargeArrays, SmallAndNullBlocks) {
 }
 
 }  // namespace
+
+// Under LargeArraysTouchedInParts a fresh block comes with its pages already
+// there (the cores have cleared them), still all zero, and nested scopes end
+// with the outer one.
+TEST_F(LargeArrays, AFreshBlockAskedForInPartsHasItsPages) {
+  if (UsableCores() < 2) GTEST_SKIP() << "one core: nothing to touch in parts";
+  const size_t bytes = 24 * kMiB + 123;
+  char* block = nullptr;
+  {
+    LargeArraysTouchedInParts outer;
+    {
+      LargeArraysTouchedInParts inner;
+    }
+    block = static_cast<char*>(NewLargeArray(bytes));
+  }
+  bool zero = true;
+  for (size_t at = 0; at < bytes; at += 512) zero = zero && block[at] == 0;
+  EXPECT_TRUE(zero);
+  const long before = MinorFaults();
+  std::memset(block, 3, bytes);
+  // Untouched 4 KiB pages would be 6,000 faults.
+  EXPECT_LT(MinorFaults() - before, 50);
+  EXPECT_EQ(block[bytes - 1], 3);
+  DeleteLargeArray(block);
+}

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "tests/common/TestSupport.h"
@@ -88,6 +89,28 @@ TEST_P(ReciprocalCell, MatchesCrossProductsOfTheDirectVectors) {
   EXPECT_NEAR(crystal->recipVolume, 1.0 / r.volume, 1e-5 / r.volume) << c.name;
   EXPECT_NEAR(crystal->cosAlphaStar, std::cos(r.alphaStar * M_PI / 180), 1e-5) << c.name;
   EXPECT_NEAR(crystal->sinGammaStar, std::sin(r.gammaStar * M_PI / 180), 1e-5) << c.name;
+}
+
+// Cell coordinates to Cartesian ones are the product with the transpose of
+// tMatrix, bit for bit as the full matrix product gives it, for points in and
+// out of the cell, with and without the translation.
+TEST_P(ReciprocalCell, CartesianIsTheProductWithTheTransposeBitForBit) {
+  const CellCase& c = CellCases()[GetParam()];
+  auto crystal = MakeCrystal(c.cell, 1, {{29, 0, 0, 0}});
+  crystal->tMatrix(3, 0) = 0.25, crystal->tMatrix(3, 2) = -1.5;  // a translation row, to see it taken along
+  TMatrix transposed;
+  TransposeMatrix(crystal->tMatrix, transposed);
+  const TVector points[] = {{0, 0, 0, 0}, {1, 1, 1, 0}, {0.123456789, -0.987654321, 0.5, 0}, {-3.7, 12.25, 1e-9, 1},
+                            {1.0 / 3, 2.0 / 3, 0.1, 0}};
+  for (const TVector& point : points) {
+    TVector got = point;
+    crystal->ConvertFromRelativeABCCoordinatesToXYZCoordinates(got);
+    const TVector want = transposed * point;
+    EXPECT_EQ(std::memcmp(&got.x, &want.x, sizeof(double)), 0) << c.name;
+    EXPECT_EQ(std::memcmp(&got.y, &want.y, sizeof(double)), 0) << c.name;
+    EXPECT_EQ(std::memcmp(&got.z, &want.z, sizeof(double)), 0) << c.name;
+    EXPECT_EQ(std::memcmp(&got.t, &want.t, sizeof(double)), 0) << c.name;
+  }
 }
 
 TEST_P(ReciprocalCell, TMatrixRowsAreTheDirectVectorsAndTheMetricTheirProducts) {

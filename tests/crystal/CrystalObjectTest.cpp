@@ -18,6 +18,7 @@
 #include "core/TCoordinationShape.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "crystal/TUnitCell.h"
+#include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
@@ -67,6 +68,25 @@ TEST(CrystalObject, NucleotideRecordsMarkTheCrystalAsDna) {
     crystal->SetName("entry");
     EXPECT_EQ(crystal->isDNA, c.dna);
     EXPECT_EQ(crystal->drawUnitCellOutline, !c.dna);
+  }
+}
+
+// A large entry is looked through in parts: a single nucleotide residue is
+// found wherever it stands among 60,000 protein and water records (first,
+// last, at the seam of the parts), and none is found where there is none.
+TEST(CrystalObject, OneNucleotideAnywhereInALargeEntryMarksIt) {
+  const int n = 60000;
+  for (int at : {-1, 0, n / 2 - 1, n / 2, n - 1}) {
+    SCOPED_TRACE(at);
+    auto structure = std::make_unique<PDBStructure>();
+    for (int i = 0; i < n; ++i) {
+      PDBAtomRecord record;
+      record.resName = i == at ? QStringLiteral("  U") : i < n / 3 ? QStringLiteral("ALA") : QStringLiteral("HOH");
+      structure->atoms.append(record);
+    }
+    auto crystal = MakeCrystal({4, 4, 4, 90, 90, 90}, 1, {{29, 0, 0, 0}});
+    crystal->pdbStructure = std::move(structure);
+    EXPECT_EQ(crystal->HoldsNucleotides(), at >= 0);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <numeric>
 #include <thread>
 #include <utility>
@@ -25,6 +26,7 @@
 
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
+#include "crystal/FarFaceCopies.h"
 #include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalFromRecord.h"
@@ -458,6 +460,53 @@ std::vector<std::array<int, 3>> SearchedScreenPairs(TCrystal& crystal) {
   return out;
 }
 
+// What a screen atom shows, field by field (doubles as their bits).
+struct ShownAtom {
+  int32_t viewIndex, screenRadius, drawingState, recordState, atomicNumber;
+  double at[3], view[3], screen[3], radius;
+  std::string name;
+  bool shape;
+  bool operator==(const ShownAtom& o) const {
+    return viewIndex == o.viewIndex && screenRadius == o.screenRadius && drawingState == o.drawingState &&
+           recordState == o.recordState && atomicNumber == o.atomicNumber &&
+           std::memcmp(at, o.at, sizeof at) == 0 && std::memcmp(view, o.view, sizeof view) == 0 &&
+           std::memcmp(screen, o.screen, sizeof screen) == 0 && std::memcmp(&radius, &o.radius, sizeof radius) == 0 &&
+           name == o.name && shape == o.shape;
+  }
+};
+
+ShownAtom Shown(const SAtom& s) {
+  return {s.viewIndex, s.screenRadius, s.drawingState, s.atom.drawingState, s.atom.atomicNumber,
+          {s.atom.x, s.atom.y, s.atom.z}, {s.viewX, s.viewY, s.viewZ}, {s.screenX, s.screenY, s.screenDepth},
+          s.atom.radius, s.atom.name, s.atom.coordinationShape != nullptr};
+}
+
+// The view's screen atoms the straightforward way: made one at a time in the
+// walk over the block (each atom of each cell, then its far-face copies), then
+// sorted by drawing depth with a stable sort. Gives, for each place of the
+// drawing order, the atom's place in the walk; the atoms stay in walk order.
+std::vector<int> StraightforwardScreenAtoms(TCrystal& c) {
+  c.screenAtomCount = 0;
+  auto clean = [](float v) { return std::fabs(v) < 1e-5 ? 0.0f : v; };
+  for (int i = 0; i < c.nc; ++i)
+    for (int j = 0; j < c.nb; ++j)
+      for (int k = 0; k < c.na; ++k)
+        for (int l = 0; l < c.numAtoms; ++l) {
+          const TAtom& e = c.viewAtoms[l];
+          const float x = clean(float(e.x + k)), y = clean(float(e.y + j)), z = clean(float(e.z + i));
+          const double r = float(e.radius);
+          c.AddViewAtom(x, y, z, 0, c.scale, l, r, nullptr);
+          if (!c.asDeposited)
+            ForEachFarFaceCopy(x, y, z, c.na, c.nb, c.nc,
+                               [&](double fx, double fy, double fz) { c.AddViewAtom(fx, fy, fz, 0, c.scale, l, r, nullptr); });
+        }
+  std::vector<int> order(static_cast<size_t>(c.screenAtomCount));
+  std::iota(order.begin(), order.end(), 0);
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int p, int q) { return c.screenAtoms[p].drawDepth() < c.screenAtoms[q].drawDepth(); });
+  return order;
+}
+
 }  // namespace
 
 // The screen-bond search walks its atoms in columns and on two threads; what it
@@ -528,5 +577,98 @@ TEST_F(PdbEntryTest, StartedBondsTakenOnlyWhileTheirInputsHold) {
     EXPECT_EQ(TakeStartedBonds(*entry, entry->viewAtoms.get(), entry->numAtoms, taken), c.taken);
     if (c.taken)
       ExpectSameDefinitions(Definitions(taken), Definitions(entry->createBonds(entry->viewAtoms.get(), entry->numAtoms)));
+  }
+}
+
+// The view's screen atoms go straight to their places in the drawing order:
+// the same atoms, field for field, in the same order, with the same numbers
+// for what is kept across turns, as making them one by one and sorting them
+// stably by depth. For deposited entries (one in parts) and for a closed block
+// of cells, whose far-face copies and rows of atoms give many equal depths,
+// along a face and along a body diagonal.
+TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  const QString silicon = TestDataDir("crystal") + QStringLiteral("/silicon.at");
+  const struct {
+    QString path;
+    short block;
+    TVector zone;
+  } cases[] = {{EntryPath(), 1, {0, 0, 1}}, {large, 1, {0, 0, 1}}, {large, 1, {1, 2, 3}},
+               {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path.toStdString() + " block " + std::to_string(c.block) + " zone " +
+                 std::to_string(c.zone.x) + std::to_string(c.zone.y) + std::to_string(c.zone.z));
+    std::unique_ptr<TCrystal> built(FromDocument(c.path));
+    ASSERT_NE(built, nullptr);
+    TVector zone = c.zone;
+    built->SetTransformationMatrix(zone);
+    built->CreateView(c.block, c.block, c.block);
+    built->CreateUnitCellViewAtoms();
+    const int n = built->screenAtomCount;
+    ASSERT_GT(n, 0);
+    std::vector<ShownAtom> fast;
+    int ties = 0;
+    for (int s = 0; s < n; ++s) {
+      fast.push_back(Shown(built->screenAtoms[s]));
+      ties += s > 0 && built->screenAtoms[s].drawDepth() == built->screenAtoms[s - 1].drawDepth();
+    }
+    const std::vector<int32_t> serials = screenbonds::Of(built.get()).serials;
+    const std::vector<int> order = StraightforwardScreenAtoms(*built);
+    ASSERT_EQ(built->screenAtomCount, n);
+    ASSERT_EQ(serials.size(), static_cast<size_t>(n));
+    for (int s = 0; s < n; ++s) {
+      ASSERT_TRUE(fast[static_cast<size_t>(s)] == Shown(built->screenAtoms[order[static_cast<size_t>(s)]])) << s;
+      ASSERT_EQ(serials[static_cast<size_t>(s)], order[static_cast<size_t>(s)]) << s;
+    }
+    if (c.path == silicon && c.zone.z == 1) EXPECT_GT(ties, n / 2);  // the case of many equal depths is met
+  }
+}
+
+// A turn of a large view projects its atoms in two parts, each noting whether
+// its depths came out in order; the sort is left out only when the whole view
+// is in order. The atoms end in the order a stable sort of their new depths
+// gives, whether the view was in order, out of order inside a part, or in order
+// inside each part but not across them.
+TEST_F(PdbEntryTest, ATurnLeavesTheAtomsInTheStableSortsOrder) {
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  std::unique_ptr<TCrystal> built(FromDocument(large));
+  ASSERT_NE(built, nullptr);
+  built->CreateView(2, 2, 1);
+  built->CreateUnitCellViewAtoms();
+  const int n = built->screenAtomCount;
+  ASSERT_GE(n, 40000);  // two parts
+  const struct {
+    const char* name;
+    std::function<double(int)> depth;  // of the atom at place i
+  } cases[] = {
+      {"in order", [](int i) { return 0.001 * i; }},
+      {"all equal", [](int) { return 2.5; }},
+      {"in order in each half, not across", [n](int i) { return i < n / 2 ? 10.0 + 0.001 * i : 0.001 * i - 20.0; }},
+      {"a step back in the second half", [n](int i) { return i == 3 * n / 4 ? 0.0 : 0.001 * i; }},
+      {"runs of ties out of order", [](int i) { return double((i * 7919) % 13); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    built->abcToXYZMatrix = TMatrix();  // depth = cell z
+    std::vector<int32_t>& serials = screenbonds::Of(built.get()).serials;
+    std::iota(serials.begin(), serials.end(), 0);
+    std::vector<float> depth(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      built->screenAtoms[i].atom.z = c.depth(i);
+      depth[static_cast<size_t>(i)] = float(built->screenAtoms[i].atom.z);
+    }
+    std::vector<int> order(static_cast<size_t>(n));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return depth[p] < depth[q]; });
+    built->UpdateViewAtoms();
+    ASSERT_EQ(screenbonds::Of(built.get()).serials.size(), static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      ASSERT_EQ(screenbonds::Of(built.get()).serials[static_cast<size_t>(i)], order[static_cast<size_t>(i)]) << i;
+      ASSERT_EQ(built->screenAtoms[i].drawDepth(), depth[static_cast<size_t>(order[static_cast<size_t>(i)])]) << i;
+    }
   }
 }
