@@ -326,6 +326,19 @@ void ShowBlockDownC(TCrystal& crystal, GLCrystalWindow& window) {
   window.scale = crystal.scale;
 }
 
+// A 7 x 7 x 7 block of the cell, caesium violet and chlorine green: hundreds
+// of atoms, crowded enough for the view's batched roads.
+void ShowCrowdedBlock(TCrystal& crystal, GLCrystalWindow& window) {
+  for (int i = 0; i < crystal.numBasisAtoms; ++i) {
+    TAtom& a = crystal.basisAtoms[i];
+    a.color = a.atomicNumber == 55 ? RGBColorF{40000, 10000, 60000} : RGBColorF{10000, 60000, 10000};
+  }
+  ShowBlockDownC(crystal, window);
+  crystal.CreateView(7, 7, 7);
+  crystal.CreateUnitCellViewAtoms();
+  crystal.UpdateAtomStyles();
+}
+
 // The Cs-Cl bond, 3.57 A, as the bonds dialog would define it.
 void AddCsClBond(TCrystal& crystal, float thickness) {
   crystal.CreateBonds();
@@ -775,15 +788,7 @@ TEST_F(CrystalViewGL, ThinRodsAsOnePixelLines) {
 // the thin Cs-Cl bonds as single lines, in parts. The bonds show what the
 // full meshes show: about as many pixels of each atom's colour.
 TEST_F(CrystalViewGL, CrowdedBlockShowsItsBondsAsTheMeshesDo) {
-  // Caesium violet, chlorine green.
-  for (int i = 0; i < crystal_->numBasisAtoms; ++i) {
-    TAtom& a = crystal_->basisAtoms[i];
-    a.color = a.atomicNumber == 55 ? RGBColorF{40000, 10000, 60000} : RGBColorF{10000, 60000, 10000};
-  }
-  ShowBlockDownC(*crystal_, window_);
-  crystal_->CreateView(7, 7, 7);
-  crystal_->CreateUnitCellViewAtoms();
-  crystal_->UpdateAtomStyles();
+  ShowCrowdedBlock(*crystal_, window_);
   ASSERT_GT(crystal_->screenAtomCount, 800);
   window_.scale = 9;  // the block fills the view
   crystal_->atomSizeFactor = 0.3f;
@@ -912,14 +917,7 @@ TEST_F(CrystalViewGL, OneColourBondLinesShowAsTwoColourLines) {
 // whose record hides most balls, keeps recording, and a frame that does not
 // record still follows a turn.
 TEST_F(CrystalViewGL, CrowdedFramesWithoutTheCoveringRecordKeepThePicture) {
-  for (int i = 0; i < crystal_->numBasisAtoms; ++i) {
-    TAtom& a = crystal_->basisAtoms[i];
-    a.color = a.atomicNumber == 55 ? RGBColorF{40000, 10000, 60000} : RGBColorF{10000, 60000, 10000};
-  }
-  ShowBlockDownC(*crystal_, window_);
-  crystal_->CreateView(7, 7, 7);
-  crystal_->CreateUnitCellViewAtoms();
-  crystal_->UpdateAtomStyles();
+  ShowCrowdedBlock(*crystal_, window_);
   ASSERT_GT(crystal_->screenAtomCount, 800);
   window_.scale = 9;
   AddCsClBond(*crystal_, 0.55f);
