@@ -225,11 +225,21 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   const int records = ViewAtomCount();
   for (int i = 0; i < screenAtomCount; ++i) {
     SAtom& s = screenAtoms[i];
+    // The screen atoms are large and the hardware does not see their stride:
+    // the one whose record is fetched next is fetched first.
+    if (i + 32 < screenAtomCount) {
+      const char* next = reinterpret_cast<const char*>(&screenAtoms[i + 32]);
+      for (size_t at = 0; at < sizeof(SAtom); at += 64) __builtin_prefetch(next + at);
+    }
     // The records are met in depth order, all over their array: the one needed
     // a few atoms on is fetched while this one is drawn.
     if (viewAtoms && i + 16 < screenAtomCount) {
       const int ahead = screenAtoms[i + 16].viewIndex;
-      if (ahead >= 0 && ahead < records) __builtin_prefetch(&viewAtoms[ahead]);
+      if (ahead >= 0 && ahead < records) {
+        // Its state and colour mostly lie on the record's second line.
+        __builtin_prefetch(&viewAtoms[ahead]);
+        __builtin_prefetch(&viewAtoms[ahead].drawingState);
+      }
     }
     if (!IsDrawable(s)) continue;
     bool inside = true;
