@@ -109,6 +109,12 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
 
 TSpriteCache::~TSpriteCache() { Flush(); }
 
+void TSpriteCache::QueueCopies(bool on) {
+  static const bool cores = std::thread::hardware_concurrency() > 1;
+  if (!on) Flush();
+  queue_ = on && cores;
+}
+
 void TSpriteCache::Flush() {
   stateKnown_ = -1;
   if (worker_) worker_->Wait();

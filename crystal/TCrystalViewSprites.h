@@ -53,10 +53,8 @@ class TSpriteCache {
   // From now on direct copies wait in a queue that a second thread empties in
   // order while this one goes on. The caller must Flush() before it paints on
   // the painter itself or changes anything but its pen and brush.
-  void QueueCopies(bool on = true) {
-    if (!on) Flush();
-    queue_ = on;
-  }
+  // On a machine of one core the copies stay on this thread.
+  void QueueCopies(bool on = true);
   bool Queued() const { return queue_; }
   // Every copy asked for so far is in the image.
   void Flush();
