@@ -9,6 +9,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 // The second thread of queued copies: batches done in the order handed on.
@@ -124,7 +125,14 @@ void TSpriteCache::Flush() {
 
 void TSpriteCache::HandOn() {
   if (!worker_) {
-    worker_ = std::make_unique<Worker>(*this);
+    try {
+      worker_ = std::make_unique<Worker>(*this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the copies are made here, as they were asked for.
+      queue_ = false;
+      Flush();
+      return;
+    }
     ++threadedPaints;
   }
   std::vector<Copy> next = worker_->Spare();
