@@ -84,6 +84,22 @@ class CornerIndex {
   std::vector<int> found_;
 };
 
+// Copies made at once, after those queued, for the scope (when `on`).
+class StraightCopies {
+ public:
+  StraightCopies(TSpriteCache* sprites, bool on) : sprites_(on && sprites && sprites->Queued() ? sprites : nullptr) {
+    if (sprites_) sprites_->QueueCopies(false);
+  }
+  ~StraightCopies() {
+    if (sprites_) sprites_->QueueCopies(true);
+  }
+  StraightCopies(const StraightCopies&) = delete;
+  StraightCopies& operator=(const StraightCopies&) = delete;
+
+ private:
+  TSpriteCache* sprites_;
+};
+
 // Sets the object's sprite pointer for one paint and clears it after.
 class SpritesDuring {
  public:
@@ -197,6 +213,9 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   if (showBonds || wireframe) CollectEarlierBonds(earlier);
   const bool bonds = !earlier.empty();
   TSpriteCache spriteCache(painter);
+  // Copies of sprites go on on the second core; whatever this loop paints
+  // itself (outlines, cell edges, frames, labels, shapes) flushes them first.
+  spriteCache.QueueCopies();
   SpritesDuring during(sprites, &spriteCache);
   // Earlier corner atoms by their whole-number position: an edge joins corners
   // one cell step apart, so each corner looks up only its six neighbours.
@@ -206,11 +225,21 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   const int records = ViewAtomCount();
   for (int i = 0; i < screenAtomCount; ++i) {
     SAtom& s = screenAtoms[i];
+    // The screen atoms are large and the hardware does not see their stride:
+    // the one whose record is fetched next is fetched first.
+    if (i + 32 < screenAtomCount) {
+      const char* next = reinterpret_cast<const char*>(&screenAtoms[i + 32]);
+      for (size_t at = 0; at < sizeof(SAtom); at += 64) __builtin_prefetch(next + at);
+    }
     // The records are met in depth order, all over their array: the one needed
     // a few atoms on is fetched while this one is drawn.
     if (viewAtoms && i + 16 < screenAtomCount) {
       const int ahead = screenAtoms[i + 16].viewIndex;
-      if (ahead >= 0 && ahead < records) __builtin_prefetch(&viewAtoms[ahead]);
+      if (ahead >= 0 && ahead < records) {
+        // Its state and colour mostly lie on the record's second line.
+        __builtin_prefetch(&viewAtoms[ahead]);
+        __builtin_prefetch(&viewAtoms[ahead].drawingState);
+      }
     }
     if (!IsDrawable(s)) continue;
     bool inside = true;
@@ -219,7 +248,10 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       const float z = static_cast<float>(RecordOf(s)->z);
       inside = z >= layer->lowerDepth && z <= layer->upperDepth;
       if (!inside) {
-        if (s.atom.occupancy > 0 && outlineAtomsNotInLayer && !wireframe) DrawAtomOutline(painter, &s);
+        if (s.atom.occupancy > 0 && outlineAtomsNotInLayer && !wireframe) {
+          spriteCache.Flush();
+          DrawAtomOutline(painter, &s);
+        }
         continue;
       }
       if (RecordOf(s)->occupancy <= 0) continue;
@@ -227,6 +259,7 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       continue;
     }
     if (drawUnitCellOutline && WholeNumbers(s.atom)) {
+      spriteCache.Flush();
       for (int k : corners.Neighbours(s.atom)) DrawCellEdge(painter, s, screenAtoms[k]);
       PenBlack(painter);
       corners.Add(s.atom, i);
@@ -239,9 +272,14 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       }
       PenBlack(painter);
     }
-    if (!wireframe) DrawAtom(painter, &s);
-    else if (showPolyhedra) DrawShapeOf(painter, s, true);
+    if (!wireframe) {
+      DrawAtom(painter, &s);
+    } else if (showPolyhedra) {
+      spriteCache.Flush();
+      DrawShapeOf(painter, s, true);
+    }
   }
+  spriteCache.Flush();
 }
 
 void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
@@ -259,6 +297,9 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
   // atom keeps its own look.
   int state = record->drawingState;
   if (state == kDrawNormal && atom->atom.drawingState == kDrawDimmed) state = kDrawDimmed;
+  // Only a plain shaded ball is a sprite copy alone: anything else goes
+  // straight, its copies and its own painting in their order.
+  StraightCopies straight(sprites, !(state <= kDrawNormal && shadedBalls && !showPolyhedra && !drawLabels));
   FPoint3D light = gBallLightObject == this ? gBallLight : BallLight(*this);
   QRect r = BallRect(*atom);
   auto paint = [&](QColor colour) {

@@ -5,7 +5,77 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+// The second thread of queued copies: batches done in the order handed on.
+class TSpriteCache::Worker {
+ public:
+  explicit Worker(const TSpriteCache& cache) : cache_(cache), thread_([this] { Run(); }) {}
+  ~Worker() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    work_.notify_all();
+    thread_.join();
+  }
+  void Hand(std::vector<Copy>&& batch) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      batches_.push_back(std::move(batch));
+      ++handed_;
+    }
+    work_.notify_one();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return finished_ == handed_; });
+  }
+  // A used batch's memory for the next one.
+  std::vector<Copy> Spare() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (spare_.empty()) return {};
+    std::vector<Copy> out = std::move(spare_.back());
+    spare_.pop_back();
+    return out;
+  }
+
+ private:
+  void Run() {
+    for (;;) {
+      std::vector<Copy> batch;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        work_.wait(lock, [&] { return stop_ || !batches_.empty(); });
+        if (batches_.empty()) return;
+        batch = std::move(batches_.front());
+        batches_.pop_front();
+      }
+      for (const Copy& c : batch) cache_.CopyInto(*c.sprite, c.at);
+      batch.clear();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++finished_;
+        spare_.push_back(std::move(batch));
+      }
+      done_.notify_all();
+    }
+  }
+
+  const TSpriteCache& cache_;
+  std::mutex mutex_;
+  std::condition_variable work_, done_;
+  std::deque<std::vector<Copy>> batches_;
+  std::vector<std::vector<Copy>> spare_;
+  long handed_ = 0, finished_ = 0;
+  bool stop_ = false;
+  std::thread thread_;  // last: starts when the rest is ready
+};
 
 TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
   // Only a raster target at one device pixel per pixel, moved by whole pixels,
@@ -36,6 +106,39 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
   worldDy_ = world.dy();
   target_ = image;
   ++directPaints;
+}
+
+TSpriteCache::~TSpriteCache() { Flush(); }
+
+void TSpriteCache::QueueCopies(bool on) {
+  static const bool cores = std::thread::hardware_concurrency() > 1;
+  if (!on) Flush();
+  queue_ = on && cores;
+}
+
+void TSpriteCache::Flush() {
+  stateKnown_ = -1;
+  if (worker_) worker_->Wait();
+  for (const Copy& c : pending_) CopyInto(*c.sprite, c.at);
+  pending_.clear();
+}
+
+void TSpriteCache::HandOn() {
+  if (!worker_) {
+    try {
+      worker_ = std::make_unique<Worker>(*this);
+    } catch (const std::system_error&) {
+      // No thread to be had: the copies are made here, as they were asked for.
+      queue_ = false;
+      Flush();
+      return;
+    }
+    ++threadedPaints;
+  }
+  std::vector<Copy> next = worker_->Spare();
+  worker_->Hand(std::move(pending_));
+  pending_ = std::move(next);
+  pending_.reserve(batchSize);
 }
 
 uint32_t TSpriteCache::Bits(float v) {
@@ -102,7 +205,17 @@ bool TSpriteCache::SameState() const {
 }
 
 void TSpriteCache::Blit(const Sprite& sprite, QPoint at) {
-  if (target_ && SameState()) return CopyInto(sprite, at);
+  if (target_ && queue_) {
+    if (stateKnown_ < 0) stateKnown_ = SameState() ? 1 : 0;
+    if (stateKnown_ > 0) {
+      pending_.push_back({&sprite, at});
+      if (pending_.size() >= batchSize) HandOn();
+      return;
+    }
+    Flush();  // the painter copies, after all queued before
+  } else if (target_ && SameState()) {
+    return CopyInto(sprite, at);
+  }
   painter_.drawImage(at, sprite.image);
 }
 
@@ -119,7 +232,7 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
 
 }  // namespace
 
-void TSpriteCache::CopyInto(const Sprite& sprite, QPoint at) {
+void TSpriteCache::CopyInto(const Sprite& sprite, QPoint at) const {
   const QImage& image = sprite.image;
   const QRect placed(at + offset_, image.size());
   const int spriteStride = static_cast<int>(image.bytesPerLine() / 4);

@@ -12,6 +12,7 @@
 #include <QTransform>
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,9 @@ class TSpriteCache {
   using Key = std::array<uint32_t, 8>;
 
   explicit TSpriteCache(QPainter& painter);
+  ~TSpriteCache();
+  TSpriteCache(const TSpriteCache&) = delete;
+  TSpriteCache& operator=(const TSpriteCache&) = delete;
   // Paints one shape whose key fixes its look relative to `anchor` (whole
   // pixels); `area` bounds it relative to the anchor. `paint(painter, at)`
   // paints the shape with its anchor at `at`.
@@ -30,6 +34,7 @@ class TSpriteCache {
       return;
     }
     if (!Wanted(key, area)) {
+      Flush();
       paint(painter_, anchor);
       return;
     }
@@ -45,6 +50,15 @@ class TSpriteCache {
 
   static uint32_t Bits(float v);
 
+  // From now on direct copies wait in a queue that a second thread empties in
+  // order while this one goes on. The caller must Flush() before it paints on
+  // the painter itself or changes anything but its pen and brush.
+  // On a machine of one core the copies stay on this thread.
+  void QueueCopies(bool on = true);
+  bool Queued() const { return queue_; }
+  // Every copy asked for so far is in the image.
+  void Flush();
+
   // Sprites onto a raster image are blended straight into its pixels with the
   // arithmetic of Qt's own copy (premultiplied source over), which saves the
   // painter's work per copy; false makes every copy go through the painter
@@ -52,6 +66,11 @@ class TSpriteCache {
   static inline bool directCopies = true;
   // Paints whose copies went straight into the image's pixels (tests tell the two roads apart).
   static inline long directPaints = 0;
+  // Queued copies handed to the second thread at a time (tests set it low to
+  // send small pictures there too).
+  static inline size_t batchSize = 2048;
+  // Paints whose copies a second thread made.
+  static inline long threadedPaints = 0;
 
  private:
   static constexpr int kMargin = 2;      // room for antialiased edges
@@ -78,7 +97,14 @@ class TSpriteCache {
 
   // The painter's state the direct copies were set up for is still in force.
   bool SameState() const;
-  void CopyInto(const Sprite& sprite, QPoint at);
+  void CopyInto(const Sprite& sprite, QPoint at) const;
+
+  struct Copy {
+    const Sprite* sprite;
+    QPoint at;
+  };
+  class Worker;
+  void HandOn();
 
   QPainter& painter_;
   bool usable_ = false;
@@ -89,6 +115,12 @@ class TSpriteCache {
   std::vector<QRect> clip_;
   qreal worldDx_ = 0, worldDy_ = 0;
   std::unordered_map<Key, Entry, KeyHash> entries_;
+  // Queued copies: the painter's state is checked once after each flush, as
+  // the caller changes nothing that matters to the copies in between.
+  bool queue_ = false;
+  int stateKnown_ = -1;  // -1 not checked, 0 differs, 1 the same
+  std::vector<Copy> pending_;
+  std::unique_ptr<Worker> worker_;
   // The sprites found lately, by a few bits of their key's hash: neighbouring
   // atoms and bonds mostly share a handful.
   static constexpr size_t kRecent = 512;

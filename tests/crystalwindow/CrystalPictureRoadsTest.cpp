@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QRegion>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -124,6 +125,137 @@ INSTANTIATE_TEST_SUITE_P(Entries, CrystalPictureRoads,
                                            PictureCase{"dna_space_filling", 500, 400, 0, 2},
                                            PictureCase{"silicon_block", 400, 360, 6, 0}),
                          [](const ::testing::TestParamInfo<PictureCase>& info) { return info.param.name; });
+
+// Copies queued for the second thread in batches of `size` (the quick road's
+// own batch size again after the scope).
+struct QueuedBatches {
+  explicit QueuedBatches(size_t size) { TSpriteCache::batchSize = size; }
+  ~QueuedBatches() { TSpriteCache::batchSize = kDefault; }
+  static inline const size_t kDefault = TSpriteCache::batchSize;
+};
+
+struct OddCase {
+  const char* name;
+  bool shaded, labels, cellOutline, layer;
+  size_t batch;   // queued copies handed on at a time
+  bool threaded;  // some copies go to the second thread
+};
+
+class CrystalPictureOddStates : public CrystalWindowTest, public ::testing::WithParamInterface<OddCase> {};
+
+// Whatever the loop paints itself between the copies (frames of selected,
+// marked, dimmed and outlined atoms, labels, cyan cell edges, outlines of
+// atoms outside the shown layer) lands in the same order as on the painter's
+// road, however the copies are batched on the second thread.
+TEST_P(CrystalPictureOddStates, QueuedCopiesKeepTheirPlaceAmongWhatIsPainted) {
+  const OddCase& c = GetParam();
+  std::unique_ptr<TCrystal> crystal = Silicon();
+  crystal->CreateView(4, 4, 4);
+  crystal->CreateUnitCellViewAtoms();
+  crystal->showBonds = true;
+  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), QString());
+  windows.append(w);
+  TCrystal& x = *w->crystal;
+  x.modified = false;
+  w->resize(420, 380);
+  w->show();
+  QCoreApplication::processEvents();
+  ASSERT_GT(x.screenAtomCount, 400);
+  x.shadedBalls = c.shaded;
+  const QImage before = w->qImage();
+
+  // The records (one per atom of the cell, shared by the screen atoms) get
+  // looks of their own, three of eight stay plain; some screen copies are dimmed.
+  const DrawingState looks[8] = {kDrawNormal, kDrawSelected, kDrawNormal, kDrawMarked,
+                                 kDrawNormal, kDrawOutlined, 5, kDrawCut};
+  ASSERT_GE(x.ViewAtomCount(), 8);
+  for (int r = 0; r < x.ViewAtomCount(); ++r) x.viewAtoms[r].drawingState = looks[r % 8];
+  for (int i = 0; i < x.screenAtomCount; ++i) {
+    SAtom& s = x.screenAtoms[i];
+    s.atom.drawingState = x.viewAtoms[s.viewIndex].drawingState;
+    if (i % 11 == 5) s.atom.drawingState = kDrawDimmed;
+  }
+  x.drawLabels = c.labels;
+  x.drawUnitCellOutline = c.cellOutline;
+  if (c.layer) {
+    // The middle of the records' depths.
+    double low = 1e30, high = -1e30;
+    for (int i = 0; i < x.screenAtomCount; ++i) {
+      const double z = x.viewAtoms[x.screenAtoms[i].viewIndex].z;
+      low = std::min(low, z), high = std::max(high, z);
+    }
+    const float quarter = static_cast<float>((high - low) / 4);
+    x.layerList.reset(new DepthLayer{0, x.screenAtomCount - 1, static_cast<float>(low) + quarter,
+                                     static_cast<float>(high) - quarter, nullptr});
+    x.layerCount = 1;
+    x.currentLayer = 0;
+    x.outlineAtomsNotInLayer = true;
+  }
+
+  QImage queued;
+  {
+    QueuedBatches batches(c.batch);
+    const long threaded = TSpriteCache::threadedPaints;
+    queued = w->qImage();
+    if (c.threaded) EXPECT_GT(TSpriteCache::threadedPaints, threaded) << "no copy went to the second thread";
+  }
+  QImage plain;
+  {
+    PainterCopies painter;
+    plain = w->qImage();
+  }
+  EXPECT_FALSE(queued == before) << "the odd states did not show";
+  EXPECT_TRUE(queued == plain) << "the queued copies differ from the painter's";
+  if (c.layer) {
+    x.layerList.reset();
+    x.layerCount = 0;
+    x.currentLayer = -1;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, CrystalPictureOddStates,
+    // Atoms painted straight flush the queue every few copies: small batches
+    // still fill. With labels every ball goes straight, and in a layer only
+    // the bonds within one depth are drawn: then nothing is queued.
+    ::testing::Values(OddCase{"shaded", true, false, false, false, 4, true},
+                      OddCase{"flat", false, false, false, false, 3, true},
+                      OddCase{"labels", true, true, false, false, 2, true},
+                      OddCase{"cell_outline", true, false, true, false, 1, true},
+                      OddCase{"layer", true, false, false, true, 1, true},
+                      OddCase{"all", true, true, true, true, 1, false},
+                      OddCase{"all_larger_batches", true, true, true, true, 64, false},
+                      OddCase{"all_default_batches", true, true, true, true, QueuedBatches::kDefault, false}),
+    [](const ::testing::TestParamInfo<OddCase>& info) { return info.param.name; });
+
+// A crowded picture of thousands of atoms and bonds, its copies handed on in
+// batches of the quick road's own size and in tiny ones, gives the painter's pixels.
+TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPixels) {
+  std::unique_ptr<TCrystal> crystal = Silicon();
+  crystal->CreateView(9, 9, 9);
+  crystal->CreateUnitCellViewAtoms();
+  crystal->showBonds = true;
+  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), QString());
+  windows.append(w);
+  w->crystal->modified = false;
+  w->resize(700, 600);
+  w->show();
+  QCoreApplication::processEvents();
+  ASSERT_GT(w->crystal->screenAtomCount, 6000);
+  QImage plain;
+  {
+    PainterCopies painter;
+    plain = w->qImage();
+  }
+  EXPECT_GT(LitPixels(plain), plain.width() * plain.height() / 20);
+  for (size_t batch : {QueuedBatches::kDefault, size_t{1}, size_t{7}}) {
+    SCOPED_TRACE(batch);
+    QueuedBatches batches(batch);
+    const long threaded = TSpriteCache::threadedPaints;
+    EXPECT_TRUE(w->qImage() == plain);
+    EXPECT_GT(TSpriteCache::threadedPaints, threaded);
+  }
+}
 
 // Made and shown, the window projects the atoms once, and where a projection
 // at its final size puts them.
