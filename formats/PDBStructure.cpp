@@ -34,6 +34,7 @@ void PDBStructure::clear() {
   conects.clear();
   cryst1 = PDBCRYST1Record();
   hasCryst1 = hasEnd = false;
+  nucleotideResidues = -1;
   boundingSpace = {2.0, 2.0, 2.0};
   cellValid = cellFromCryst1 = false;
   cellA = cellB = cellC = 0;
@@ -516,6 +517,10 @@ template <class Lines>
 void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
   const char* p = nullptr;
   qsizetype n = 0;
+  // Nucleotide residues noted on the way; the atoms of a residue follow each
+  // other, so each run of one name is looked at once.
+  bool nucleotides = false, anyResidue = false;
+  QString lastResidue;
   for (int lineNumber = firstLine; lines.Next(p, n); ++lineNumber) {
     if (n > 0 && p[n - 1] == '\r') --n;
     PDBRecordEntry& entry = s.records.emplaceBack();
@@ -528,6 +533,11 @@ void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
       if (ReadAtomFields(atom, line, lineNumber, &entry.recordName)) {
         entry.kind = PDBAtom;
         entry.index = static_cast<int>(s.atoms.size() - 1);
+        if (!nucleotides && (!anyResidue || atom.resName != lastResidue)) {
+          anyResidue = true;
+          lastResidue = atom.resName;
+          nucleotides = PDBStructure::IsNucleotideResidue(lastResidue);
+        }
       } else {
         // A line cut short (a file that ends inside its last atom) or with
         // fields that are no numbers would put an atom at a made-up place.
@@ -552,6 +562,7 @@ void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
       s.hasEnd = true;
     }
   }
+  s.nucleotideResidues = s.nucleotideResidues == 1 || nucleotides ? 1 : 0;
 }
 
 template <class Lines>
@@ -623,6 +634,7 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
       s.hasCryst1 = true;
     }
     s.hasEnd = s.hasEnd || other.hasEnd;
+    if (other.nucleotideResidues == 1) s.nucleotideResidues = 1;
   }
   s.updateCoordinateTransform();
 }
@@ -673,6 +685,28 @@ bool PDBStructure::readTextInParts(const QByteArray& bytes, const std::vector<qs
   clear();
   ReadTextInParts(*this, bytes.constData(), bytes.constData() + bytes.size(), cuts);
   return true;
+}
+
+bool PDBStructure::IsNucleotideResidue(const QString& name) {
+  const QString n = name.size() <= 2 ? name : name.trimmed();
+  if (n.size() == 1) {
+    const char16_t c = n[0].unicode();
+    return c == u'A' || c == u'C' || c == u'G' || c == u'U';
+  }
+  if (n.size() != 2 || n[0] != u'D') return false;
+  const char16_t c = n[1].unicode();
+  return c == u'A' || c == u'C' || c == u'G' || c == u'T';
+}
+
+bool PDBStructure::holdsNucleotides() const {
+  if (nucleotideResidues >= 0) return nucleotideResidues == 1;
+  const QString* previous = nullptr;
+  for (const PDBAtomRecord& atom : atoms) {
+    if (previous && atom.resName == *previous) continue;
+    previous = &atom.resName;
+    if (IsNucleotideResidue(atom.resName)) return true;
+  }
+  return false;
 }
 
 // ---- cell

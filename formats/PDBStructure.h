@@ -122,6 +122,9 @@ class PDBStructure {
   double cellA = 0, cellB = 0, cellC = 0;
   double cellAlpha = 90, cellBeta = 90, cellGamma = 90;
   PDBVector3 originShift;
+  // Whether the atoms hold a nucleotide residue, as the readers noted while
+  // they read them: -1 not noted (holdsNucleotides looks through the atoms).
+  int nucleotideResidues = -1;
 
   PDBStructure();
   // Reads the file; an unreadable one leaves the structure empty with errorString set.
@@ -142,6 +145,11 @@ class PDBStructure {
   // start of the next line) into runs that are parsed side by side: the
   // structure equals the one readText gives. Large files are read this way.
   bool readTextInParts(const QByteArray& text, const std::vector<qsizetype>& cuts);
+
+  // A residue of DNA or RNA: DA, DC, DG, DT, A, C, G or U (blanks around ignored).
+  static bool IsNucleotideResidue(const QString& name);
+  // Some atom belongs to such a residue.
+  bool holdsNucleotides() const;
 
   static PDBAtomRecord parseAtomRecord(const QString& line, int lineNumber);
   static PDBTerRecord parseTerRecord(const QString& line, int lineNumber);

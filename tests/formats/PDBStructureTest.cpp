@@ -482,6 +482,43 @@ TEST(PDBStructure, ALargeFileReadInPartsIsTheOnePassStructure) {
   ExpectSameStructure(onePass, halves);
 }
 
+// The readers note nucleotide residues as they read: the note agrees with a
+// look through the atoms, wherever the one nucleotide stands (first, last, on
+// either side of a cut), whichever way the text is read, and among residues
+// whose names only look alike.
+TEST(PDBStructure, ReadersNoteNucleotideResiduesAsALookThroughFindsThem) {
+  const char* residues[] = {"ALA", "DAL", "HOH", "ALA", "ASN", "THR", "GLY"};
+  for (int at : {-1, 0, 3, 6}) {
+    for (const char* nucleotide : {" DT", "  U", "DTT"}) {
+      QByteArray text;
+      for (int i = 0; i < 7; ++i) {
+        char line[100];
+        const char* name = i == at ? nucleotide : residues[i];
+        std::snprintf(line, sizeof line, "ATOM  %5d  P   %3s A%4d    %8.3f%8.3f%8.3f  1.00 20.00           P  \n", i + 1,
+                      name, i + 1, 1.0 * i, 2.0, 3.0);
+        text += line;
+      }
+      const bool expected = at >= 0 && std::strcmp(nucleotide, "DTT") != 0;
+      for (qsizetype cut : {qsizetype(-1), qsizetype(0), qsizetype(81 * 3), qsizetype(81 * 3 + 5), text.size()}) {
+        SCOPED_TRACE(testing::Message() << "at " << at << " " << nucleotide << " cut " << cut);
+        PDBStructure read;
+        if (cut < 0) read.readText(text);
+        else read.readTextInParts(text, {cut});
+        ASSERT_EQ(read.atoms.size(), 7);
+        EXPECT_EQ(read.nucleotideResidues, expected ? 1 : 0);
+        PDBStructure looked(read);
+        looked.nucleotideResidues = -1;
+        EXPECT_EQ(looked.holdsNucleotides(), expected);
+        EXPECT_EQ(read.holdsNucleotides(), expected);
+      }
+    }
+  }
+  EXPECT_FALSE(PDBStructure().holdsNucleotides());
+  EXPECT_TRUE(PDBStructure::IsNucleotideResidue(QStringLiteral(" DG ")));
+  EXPECT_FALSE(PDBStructure::IsNucleotideResidue(QStringLiteral("DU")));
+  EXPECT_FALSE(PDBStructure::IsNucleotideResidue(QStringLiteral("T")));
+}
+
 // Odd bytes in fixed columns: each byte is one Latin-1 character; tabs and the
 // Latin-1 blanks (no-break space, NEL) count as white space around a field; a
 // NUL inside a number makes it no number.
