@@ -148,8 +148,19 @@ void TCrystal::SetAtomTypes(bool numbered) {
   std::vector<long> firstOfRun;
   for (long i = 0; i < numBasisAtoms; ++i)
     if (i == 0 || basisAtoms[i].atomType != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);
-  atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
-  for (size_t r = 0; r < firstOfRun.size(); ++r) atomTypes->atoms[r] = basisAtoms[firstOfRun[r]];
+  {
+    // A large entry has about as many types as atoms: the list is made and
+    // filled in consecutive parts.
+    LargeArraysTouchedInParts inParts;
+    atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
+  }
+  const long runs = static_cast<long>(firstOfRun.size());
+  const int copyParts = PartsFor(runs, 20000);
+  RunParts(copyParts, [&](int part) {
+    const long last = PartBegin(runs, copyParts, part + 1);
+    for (long r = PartBegin(runs, copyParts, part); r < last; ++r)
+      atomTypes->atoms[r] = basisAtoms[firstOfRun[static_cast<size_t>(r)]];
+  });
   int entries = std::max<int>(atomTypeCount, static_cast<int>(firstOfRun.size()));
   atomTypeNumbers = std::make_unique<short[]>(entries);
   atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(entries);

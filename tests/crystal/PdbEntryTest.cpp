@@ -392,6 +392,19 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
     ASSERT_NE(built->atomTypes, nullptr);
     ASSERT_EQ(built->atomTypes->count, static_cast<int64_t>(kinds.size()));
     for (int64_t t = 0; t < built->atomTypes->count; ++t) EXPECT_EQ(built->atomTypes->atoms[t].atomType, t + 1);
+    // Each entry is a copy of the first basis atom of its type.
+    for (int k = 0, t = 0; k < n; ++k) {
+      const TAtom& first = built->basisAtoms[k];
+      if (k > 0 && first.atomType == built->basisAtoms[k - 1].atomType) continue;
+      ASSERT_LT(t, built->atomTypes->count);
+      const TAtom& entry = built->atomTypes->atoms[t++];
+      ASSERT_EQ(entry.basisIndex, first.basisIndex) << k;
+      ASSERT_EQ(entry.symbol, first.symbol) << k;
+      ASSERT_STREQ(entry.name, first.name) << k;
+      ASSERT_EQ(std::memcmp(&entry.x, &first.x, 3 * sizeof(double)), 0) << k;
+      ASSERT_EQ(entry.debyeWaller, first.debyeWaller) << k;
+      ASSERT_EQ(entry.radius, first.radius) << k;
+    }
   }
 }
 
@@ -596,7 +609,9 @@ TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
     short block;
     TVector zone;
   } cases[] = {{EntryPath(), 1, {0, 0, 1}}, {large, 1, {0, 0, 1}}, {large, 1, {1, 2, 3}},
-               {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}}};
+               {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}},
+               // Deposited entries over a block of cells (the large one's walk goes in parts).
+               {EntryPath(), 2, {0, 0, 1}}, {large, 2, {1, 2, 3}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString() + " block " + std::to_string(c.block) + " zone " +
                  std::to_string(c.zone.x) + std::to_string(c.zone.y) + std::to_string(c.zone.z));
