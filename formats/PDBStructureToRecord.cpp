@@ -188,12 +188,15 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     }
   });
   std::vector<int32_t> order, types;
-  // The order is worked out on this core alone: meanwhile another core makes
-  // the atom array (clears its pages and constructs its atoms).
+  // The order is worked out on this core alone: meanwhile the atom array is
+  // made beside it (its pages cleared in parts, its atoms constructed).
   std::future<void> allocated;
   if (crystalOrder && n >= kAllocateAsideFrom && UsableCores() >= 2) {
     try {
-      allocated = std::async(std::launch::async, [this, n] { AllocateAtoms(n); });
+      allocated = std::async(std::launch::async, [this, n] {
+        LargeArraysTouchedInParts inParts;
+        AllocateAtoms(n);
+      });
     } catch (const std::system_error&) {
       // No thread to be had: the array is made below.
     }
