@@ -6,7 +6,10 @@
 
 #include <GL/gl.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QScreen>
 #include <QPinchGesture>
 #include <cmath>
 #include <memory>
@@ -234,6 +237,48 @@ TEST_F(OpenGLWidget, ACrowdedBlockTurnsWithItsDirectionLabel) {
   EXPECT_GT(relabelled, 20);
   EXPECT_GT(lit, kWidth * kHeight / 4) << "the block fills the view";
   EXPECT_GT(changed, lit / 10);
+}
+
+// What the screen shows of the view, read back from the display.
+QImage OnScreen(QWidget* view) {
+  QScreen* screen = view->screen();
+  const QPoint at = view->mapToGlobal(QPoint(0, 0));
+  return screen->grabWindow(0, at.x(), at.y(), view->width(), view->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Repaints the view and waits until the screen shows `frame` (up to 5 s).
+bool ScreenShows(QWidget* view, const QImage& frame) {
+  view->update();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (OnScreen(view) == frame) return true;
+  }
+  return false;
+}
+
+// The view draws into its own frame buffer and copies that into its window:
+// the screen shows the very frame a grab reads, texts over it included, after
+// a turn and after a resize too.
+TEST_F(OpenGLWidget, TheScreenShowsTheFrameTheViewDraws) {
+  auto crystal = CubicCrystal(kCsClEdge);
+  crystal->drawLabels = true;
+  crystal->drawZoneAxis = true;
+  Show(crystal.get());
+  const QImage first = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
+  EXPECT_TRUE(ScreenShows(host_->view, first));
+  crystal->Rotate(20.0, kRotYAxis);
+  const QImage turned = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  EXPECT_NE(turned, first);
+  EXPECT_TRUE(ScreenShows(host_->view, turned));
+  host_->resize(kWidth + 60, kHeight + 40);
+  host_->view->resize(kWidth + 60, kHeight + 40);
+  QApplication::processEvents();
+  const QImage larger = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(larger.size(), QSize(kWidth + 60, kHeight + 40));
+  EXPECT_TRUE(ScreenShows(host_->view, larger));
 }
 
 TEST_F(OpenGLWidget, PointWithZeroClipWMapsToTheBottomLeft) {
