@@ -29,6 +29,9 @@ class FramePainting : public QOpenGLPaintDevice {
 
 TNativeGLWidget::TNativeGLWidget(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NativeWindow);
+  // The window exists from here on but not yet on the display: made as an
+  // OpenGL window, it gets a visual the context can draw to on any driver.
+  if (QWindow* window = windowHandle()) window->setSurfaceType(QSurface::OpenGLSurface);
   setAttribute(Qt::WA_PaintOnScreen);
   setAttribute(Qt::WA_NoSystemBackground);
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -55,8 +58,7 @@ bool TNativeGLWidget::isValid() const { return initialized_ && context_ && conte
 QSurface* TNativeGLWidget::Surface() {
   QWindow* window = windowHandle();
   if (window && window->handle()) {
-    // The widget's window is made for raster painting; this view only copies
-    // its frame into it.
+    // Made for raster painting where the window came before this view's set-up.
     if (window->surfaceType() != QSurface::OpenGLSurface) window->setSurfaceType(QSurface::OpenGLSurface);
     return window;
   }
