@@ -9,6 +9,7 @@
 // linear as well.
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "core/LargeArrayAllocator.h"
@@ -116,48 +118,112 @@ inline uint32_t FloatKey(float d) {
   return bits;  // d >= 0, so the bit patterns order like the values
 }
 
-// Stable sort of the candidates by distance: LSD radix sort over only the bits
-// in which the keys differ (distances between 0.2 and 4 A span 26 of them), in
-// as few passes of at most 11 bits as they need. Few buckets keep the scattered
-// writes within the caches and address translation buffers.
-void SortByDistance(LargeVector<Candidate>& list) {
-  const size_t n = list.size();
-  if (n < 2) return;
-  uint32_t low = ~0u, high = 0;
-  for (const Candidate& c : list) {
-    low = std::min(low, FloatKey(c.d));
-    high = std::max(high, FloatKey(c.d));
+// Vectors that leave their elements uninitialised when they grow: the arrays
+// below are written whole before they are read.
+template <class T>
+struct FreshAllocator : LargeArrayAllocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FreshAllocator<U>;
+  };
+  FreshAllocator() = default;
+  template <class U>
+  FreshAllocator(const FreshAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
   }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using CandidateList = std::vector<Candidate, FreshAllocator<Candidate>>;
+
+// Runs work(thread, k) for k = 0 .. count - 1 on up to `threads` threads (the
+// calling one among them), each taking the next k when it is free, so that
+// uneven items even out.
+template <class Work>
+void ForEachItem(int threads, int count, Work work) {
+  std::atomic<int> next{0};
+  RunParts(std::max(1, std::min(threads, count)), [&](int thread) {
+    for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(thread, k);
+  });
+}
+
+// Stable sort of the candidates (given in runs, in order) by distance into
+// `list`: LSD radix sort over only the bits in which the keys differ
+// (distances between 0.2 and 4 A span 26 of them, low and high the least and
+// largest key), in as few passes of at most 11 bits as they need. Few buckets
+// keep the scattered writes within the caches and address translation buffers.
+// Each pass runs in consecutive stretches, one per thread: a stretch's
+// candidates of a bucket go after those of the stretches before it, so the
+// order is that of one pass.
+void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32_t high, int threads, CandidateList& list) {
+  size_t n = 0;
+  for (const CandidateList& run : runs) n += run.size();
+  list.resize(n);
+  if (n == 0) return;
   const uint32_t span = high - low;
-  if (span == 0) return;
   int bits = 0;
   while (bits < 32 && (span >> bits) != 0) ++bits;
-  const int passes = (bits + 10) / 11;
+  const int passes = std::max(1, (bits + 10) / 11);  // one pass at least: it joins the runs
   const int digit = (bits + passes - 1) / passes;
   const uint32_t buckets = 1u << digit;
-  std::vector<size_t> start(static_cast<size_t>(passes) * (buckets + 1), 0);
-  for (const Candidate& c : list) {
-    const uint32_t key = FloatKey(c.d) - low;
-    for (int pass = 0; pass < passes; ++pass) ++start[pass * (buckets + 1) + ((key >> (pass * digit)) & (buckets - 1)) + 1];
+  const int parts = PartsFor(static_cast<long>(n), 50000, threads);
+  CandidateList buffer;
+  if (passes > 1) buffer.resize(n);
+  // The first pass reads the runs, each stretch whole runs of about n / parts.
+  std::vector<size_t> firstRun(static_cast<size_t>(parts) + 1, runs.size());
+  firstRun[0] = 0;
+  {
+    size_t run = 0, before = 0;
+    for (int part = 1; part < parts; ++part) {
+      const size_t wanted = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part));
+      while (run < runs.size() && before + runs[run].size() <= wanted) before += runs[run++].size();
+      firstRun[static_cast<size_t>(part)] = run;
+    }
   }
-  LargeVector<Candidate> buffer(n);
-  Candidate* from = list.data();
-  Candidate* to = buffer.data();
+  // Passes alternate between the buffer and the list, so the last writes the list.
+  Candidate* from = nullptr;
+  std::vector<size_t> cursor(static_cast<size_t>(parts) * buckets);
   for (int pass = 0; pass < passes; ++pass) {
-    size_t* offset = &start[pass * (buckets + 1)];
+    Candidate* to = ((passes - 1 - pass) % 2 == 0) ? list.data() : buffer.data();
     const int shift = pass * digit;
-    if (offset[((FloatKey(from[0].d) - low) >> shift & (buckets - 1)) + 1] == n) continue;  // one bucket: nothing moves
-    for (uint32_t b = 0; b < buckets; ++b) offset[b + 1] += offset[b];
-    for (size_t k = 0; k < n; ++k) to[offset[((FloatKey(from[k].d) - low) >> shift) & (buckets - 1)]++] = from[k];
-    std::swap(from, to);
+    auto forStretch = [&](int part, auto each) {
+      if (pass == 0) {
+        for (size_t r = firstRun[static_cast<size_t>(part)]; r < firstRun[static_cast<size_t>(part) + 1]; ++r)
+          for (const Candidate& c : runs[r]) each(c);
+      } else {
+        const size_t last = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part + 1));
+        for (size_t k = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part)); k < last; ++k) each(from[k]);
+      }
+    };
+    std::fill(cursor.begin(), cursor.end(), 0);
+    RunParts(parts, [&](int part) {
+      size_t* count = &cursor[static_cast<size_t>(part) * buckets];
+      forStretch(part, [&](const Candidate& c) { ++count[((FloatKey(c.d) - low) >> shift) & (buckets - 1)]; });
+    });
+    size_t at = 0;
+    for (uint32_t b = 0; b < buckets; ++b)
+      for (int part = 0; part < parts; ++part) {
+        size_t& c = cursor[static_cast<size_t>(part) * buckets + b];
+        const size_t here = c;
+        c = at;
+        at += here;
+      }
+    RunParts(parts, [&](int part) {
+      size_t* next = &cursor[static_cast<size_t>(part) * buckets];
+      forStretch(part, [&](const Candidate& c) { to[next[((FloatKey(c.d) - low) >> shift) & (buckets - 1)]++] = c; });
+    });
+    from = to;
   }
-  if (from != list.data()) std::copy(from, from + n, list.data());
 }
 
 // Within each run of distances that follow each other within 0.001, orders the
 // candidates by ascending kind (stable, counting sort over the five kinds).
 template <class KindOf>
-void OrderClustersByKind(LargeVector<Candidate>& list, KindOf kindOf) {
+void OrderClustersByKind(CandidateList& list, KindOf kindOf) {
   size_t n = list.size();
   std::vector<Candidate> scratch;
   size_t begin = 0;
@@ -327,8 +393,16 @@ struct BondSearch {
   std::vector<int> members;
   std::vector<int16_t> elements;  // per member
   bool hasOxygen = false, hasSilicon = false, hasMetal = false;
-  LargeVector<Candidate> candidates;
+  // Every candidate, in runs of consecutive atoms (in atom order).
+  std::vector<CandidateList> candidates;
   std::vector<Nearest> nearest;
+  int threads = 1;  // that the search ran on
+
+  size_t CandidateCount() const {
+    size_t n = 0;
+    for (const CandidateList& run : candidates) n += run.size();
+    return n;
+  }
 
   // What the search reads of the atoms and the object, gathered first: the
   // atoms that take part, their elements and places, the cell's shifts.
@@ -494,9 +568,9 @@ struct BondSearch {
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
-    // The atoms in consecutive parts, one per core: each part its own
-    // candidates (joined in part order, as one pass would list them) and its
-    // own nearest distances (joined by their minimum).
+    // The atoms in runs of consecutive ones, taken by whichever core is free:
+    // each run its own candidates (kept in run order, as one pass would list
+    // them), each core its own nearest distances (joined by their minimum).
     //
     // The cell shifts that can bring an image of an atom within the cut-off of
     // the atoms' box at all (a large cell: only the zero shift); the others fail
@@ -509,24 +583,32 @@ struct BondSearch {
         reaches &= !(std::fabs(shiftXYZ[s][axis]) > (hi[axis] - lo[axis]) + cutoff + 1.0);
       if (reaches) shifts[shiftCount++] = s;
     }
-    const int parts = PartsFor(m, 20000);
-    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts - 1));
-    std::vector<std::vector<Nearest>> partNearest(static_cast<size_t>(parts - 1));
+    threads = PartsFor(m, 20000);
+    constexpr int kRun = 2048;
+    const int runCount = (m + kRun - 1) / kRun;
+    candidates.assign(static_cast<size_t>(runCount), {});
+    std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(threads - 1));
     nearest.assign(m, Nearest());
-    RunParts(parts, [&](int part) {
-      LargeVector<Candidate>& found = part == 0 ? candidates : partCandidates[static_cast<size_t>(part - 1)];
-      std::vector<Nearest>& near = part == 0 ? nearest : partNearest[static_cast<size_t>(part - 1)];
-      if (part > 0) near.assign(m, Nearest());
-      const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
+    const Site* const siteData = sites.data();
+    const int* const startOf = cellStart.data();
+    ForEachItem(threads, runCount, [&](int thread, int run) {
+      std::vector<Nearest>& near = thread == 0 ? nearest : threadNearest[static_cast<size_t>(thread - 1)];
+      if (near.empty()) near.assign(m, Nearest());
+      const int first = run * kRun, last = std::min(m, first + kRun);
+      CandidateList& found = candidates[static_cast<size_t>(run)];
       // Ordinary matter: a few partners per atom.
-      found.reserve(static_cast<size_t>(part == 0 ? m : last - first) * 8);
+      found.reserve(static_cast<size_t>(last - first) * 8);
       struct Partner {
         int q;
         int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
         float d;
         int16_t z;
       };
-      std::vector<Partner> local;
+      thread_local std::vector<Partner> local;
+      // The sites within the cut-off, noted without a branch on each: whether
+      // a site is a later atom is as good as random, and mispredicted
+      // branches would cost more than the search's arithmetic.
+      thread_local std::vector<const Site*> near2;
       for (int p = first; p < last; ++p) {
         if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
         const int zp = elements[p];
@@ -542,21 +624,31 @@ struct BondSearch {
           const int i0 = binOf(qx - cutoff, 0), i1 = binOf(qx + cutoff, 0);
           const int j0 = binOf(qy - cutoff, 1), j1 = binOf(qy + cutoff, 1);
           const int k0 = binOf(qz - cutoff, 2), k1 = binOf(qz + cutoff, 2);
+          const int self = s == 13 ? p : -1;  // an atom with its own image in another cell is a pair
+          size_t hits = 0;
           for (int k = k0; k <= k1; ++k)
             for (int j = j0; j <= j1; ++j) {
               const int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
-              const Site* end = sites.data() + cellStart[row + i1 + 1];
-              for (const Site* q = sites.data() + cellStart[row + i0]; q < end; ++q) {
-                if (q->member < p || (q->member == p && s == 13)) continue;
+              const Site* q = siteData + startOf[row + i0];
+              const Site* const end = siteData + startOf[row + i1 + 1];
+              if (near2.size() < hits + static_cast<size_t>(end - q)) near2.resize(2 * (hits + static_cast<size_t>(end - q)));
+              const Site** out = near2.data();
+              for (; q < end; ++q) {
                 const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
                 const double d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 > cutoff2) continue;
-                const float limit = limitRow[Row(q->atomicNumber)];
-                const float d = static_cast<float>(std::sqrt(d2));
-                if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
-                local.push_back({q->member, s, d, q->atomicNumber});
+                out[hits] = q;
+                hits += static_cast<size_t>((q->member >= p) & (q->member != self) & (d2 <= cutoff2));
               }
             }
+          for (size_t h = 0; h < hits; ++h) {
+            const Site* q = near2[h];
+            const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            const float limit = limitRow[Row(q->atomicNumber)];
+            const float d = static_cast<float>(std::sqrt(d2));
+            if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
+            local.push_back({q->member, s, d, q->atomicNumber});
+          }
         }
         // The enumeration order of the pairs: partner first, then the shift.
         for (size_t k = 1; k < local.size(); ++k) {
@@ -579,10 +671,8 @@ struct BondSearch {
         }
       }
     });
-    for (int part = 1; part < parts; ++part) {
-      const LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part - 1)];
-      candidates.insert(candidates.end(), found.begin(), found.end());
-      const std::vector<Nearest>& near = partNearest[static_cast<size_t>(part - 1)];
+    for (const std::vector<Nearest>& near : threadNearest) {
+      if (near.empty()) continue;
       for (int p = 0; p < m; ++p) {
         nearest[p].any = std::min(nearest[p].any, near[p].any);
         nearest[p].heavy = std::min(nearest[p].heavy, near[p].heavy);
@@ -599,7 +689,7 @@ long CountBondCandidates(TCrystalObject& object, const TAtom* atoms, int count) 
   if (!atoms || count < 1) return 0;
   BondSearch search;
   search.Run(object, atoms, count);
-  return static_cast<long>(search.candidates.size());
+  return static_cast<long>(search.CandidateCount());
 }
 
 namespace {
@@ -609,28 +699,49 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   QList<TBondData> result;
   search.Search();
   if (search.members.empty()) return result;
-  LargeVector<Candidate>& candidates = search.candidates;
   const bool hasOxygen = search.hasOxygen, hasMetal = search.hasMetal, hasSilicon = search.hasSilicon;
 
   // The tests that do not depend on the order, while the candidates are still in
   // the order of their atoms: a candidate much longer than either atom's nearest
-  // neighbour, or than its two radii allow, never becomes a bond.
-  for (Candidate& c : candidates) {
-    const int zi = c.zi, zj = c.zj;
-    const bool heavyPair = zi != kH && zj != kH;
-    const Nearest& ni = search.nearest[c.i];
-    const Nearest& nj = search.nearest[c.j];
-    const float nearestI = heavyPair ? ni.heavy : ni.any;
-    const float nearestJ = heavyPair ? nj.heavy : nj.any;
-    if (c.d > nearestI * RelativeFactor(zi, zj) || c.d > nearestJ * RelativeFactor(zj, zi) ||
-        c.d > (BondRadius(zi) + BondRadius(zj)) * 1.35f)
-      c.zi = static_cast<int16_t>(-c.zi);
-  }
+  // neighbour, or than its two radii allow, never becomes a bond. The factors
+  // by pair of the elements present, as the test would work them out.
+  std::vector<float> factor(kElementRows * kElementRows, 0.0f), longest(kElementRows * kElementRows, 0.0f);
+  std::vector<uint8_t> kind(kElementRows * kElementRows, 0);
+  for (int zi = 1; zi < kElementRows; ++zi)
+    for (int zj = 1; zj < kElementRows; ++zj) {
+      if (!search.present[zi] || !search.present[zj]) continue;
+      factor[zi * kElementRows + zj] = RelativeFactor(zi, zj);
+      longest[zi * kElementRows + zj] = (BondRadius(zi) + BondRadius(zj)) * 1.35f;
+      kind[zi * kElementRows + zj] = static_cast<uint8_t>(BondKind(zi, zj));
+    }
+  std::vector<std::array<uint32_t, 2>> keys(static_cast<size_t>(search.threads), {~0u, 0u});
+  ForEachItem(search.threads, static_cast<int>(search.candidates.size()), [&](int thread, int run) {
+    uint32_t low = keys[static_cast<size_t>(thread)][0], high = keys[static_cast<size_t>(thread)][1];
+    for (Candidate& c : search.candidates[static_cast<size_t>(run)]) {
+      const int zi = c.zi, zj = c.zj;
+      const bool heavyPair = zi != kH && zj != kH;
+      const Nearest& ni = search.nearest[c.i];
+      const Nearest& nj = search.nearest[c.j];
+      const float nearestI = heavyPair ? ni.heavy : ni.any;
+      const float nearestJ = heavyPair ? nj.heavy : nj.any;
+      const int ri = Row(zi), rj = Row(zj);
+      if (c.d > nearestI * factor[ri * kElementRows + rj] || c.d > nearestJ * factor[rj * kElementRows + ri] ||
+          c.d > longest[ri * kElementRows + rj])
+        c.zi = static_cast<int16_t>(-c.zi);
+      low = std::min(low, FloatKey(c.d));
+      high = std::max(high, FloatKey(c.d));
+    }
+    keys[static_cast<size_t>(thread)] = {low, high};
+  });
+  uint32_t low = ~0u, high = 0;
+  for (const auto& k : keys) low = std::min(low, k[0]), high = std::max(high, k[1]);
 
   // Shortest first; distances within 0.001 of each other by ascending pair kind,
   // so the result does not depend on the atom order.
-  SortByDistance(candidates);
-  OrderClustersByKind(candidates, [](const Candidate& c) { return BondKind(std::abs(c.zi), c.zj); });
+  CandidateList candidates;
+  SortByDistance(search.candidates, low, std::max(low, high), search.threads, candidates);
+  search.candidates = {};
+  OrderClustersByKind(candidates, [&kind](const Candidate& c) { return int(kind[Row(std::abs(c.zi)) * kElementRows + Row(c.zj)]); });
 
   // Accept a candidate while both atoms have bonds left; group accepted distances
   // of one element pair that lie within 12 % of a group's middle.
