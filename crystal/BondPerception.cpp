@@ -1026,27 +1026,53 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
     where[static_cast<size_t>(serial)] = i;
   }
   // Walked in array order (the atoms' own order in memory), each atom's part
-  // keyed by its serial and summed, so the order of the walk does not matter.
-  uint64_t sum = 0;
+  // keyed by its serial and summed, so the order of the walk does not matter:
+  // in consecutive parts, one per core, whose members are joined in order.
+  const int parts = PartsFor(n, 20000);
+  std::vector<uint64_t> sums(static_cast<size_t>(parts), 0);
+  std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
+  std::vector<ScreenMembers> partMembers(static_cast<size_t>(parts - 1));
   if (gathered) gathered->Start(n);
-  for (int i = 0; i < n; ++i) {
-    const SAtom& s = atoms[i];
-    const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
-    const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
-                         M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
-    const double view[3] = {s.viewX, s.viewY, s.viewZ};
-    for (int k = 0; k < 3; ++k)
-      if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) return false;
-    uint64_t h = Mix(0x51ed270b27d5a5f3ULL, static_cast<uint64_t>(serials[static_cast<size_t>(i)]));
-    h = Mix(h, Bits(x));
-    h = Mix(h, Bits(y));
-    h = Mix(h, Bits(z));
-    const bool takesPart = TakesPartInBonds(s);
-    h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (takesPart ? 1u : 0u));
-    sum += h;
-    if (takesPart && gathered) gathered->Add(s, i);
+  RunParts(parts, [&](int part) {
+    ScreenMembers* into = !gathered ? nullptr : part == 0 ? gathered : &partMembers[static_cast<size_t>(part - 1)];
+    const int first = static_cast<int>(PartBegin(n, parts, part)), last = static_cast<int>(PartBegin(n, parts, part + 1));
+    if (into && part > 0) into->Start(last - first);
+    uint64_t sum = 0;
+    for (int i = first; i < last; ++i) {
+      const SAtom& s = atoms[i];
+      const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
+      const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
+                           M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
+      const double view[3] = {s.viewX, s.viewY, s.viewZ};
+      for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) {
+          held[static_cast<size_t>(part)] = 0;
+          return;
+        }
+      uint64_t h = Mix(0x51ed270b27d5a5f3ULL, static_cast<uint64_t>(serials[static_cast<size_t>(i)]));
+      h = Mix(h, Bits(x));
+      h = Mix(h, Bits(y));
+      h = Mix(h, Bits(z));
+      const bool takesPart = TakesPartInBonds(s);
+      h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (takesPart ? 1u : 0u));
+      sum += h;
+      if (takesPart && into) into->Add(s, i);
+    }
+    sums[static_cast<size_t>(part)] = sum;
+  });
+  uint64_t sum = 0;
+  for (int part = 0; part < parts; ++part) {
+    if (!held[static_cast<size_t>(part)]) return false;
+    sum += sums[static_cast<size_t>(part)];
   }
-  if (gathered) gathered->complete = true;
+  if (gathered) {
+    for (const ScreenMembers& more : partMembers) {
+      gathered->members.insert(gathered->members.end(), more.members.begin(), more.members.end());
+      gathered->elements.insert(gathered->elements.end(), more.elements.begin(), more.elements.end());
+      gathered->xyz.insert(gathered->xyz.end(), more.xyz.begin(), more.xyz.end());
+    }
+    gathered->complete = true;
+  }
   fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
   for (int i = 0; i < 3; ++i)
@@ -1102,6 +1128,38 @@ class DrawnWindows {
   std::vector<std::vector<Window>> lists_;
 };
 
+// Stable counting sort of in[0 .. n) into out by key(element) in [0, keys), in
+// consecutive stretches, one per part: a stretch's elements of a key go after
+// those of the stretches before it, so the order is that of one pass. The key
+// may note itself in the element (it is asked once per element, before the
+// element is moved). start, if given, gets each key's first place and n.
+template <class T, class Key>
+void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std::vector<int>* start = nullptr) {
+  std::vector<int> cursor(static_cast<size_t>(parts) * static_cast<size_t>(keys), 0);
+  std::vector<int> keyOf(static_cast<size_t>(n));
+  RunParts(parts, [&](int part) {
+    int* count = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) ++count[keyOf[static_cast<size_t>(k)] = key(in[k])];
+  });
+  if (start) start->assign(static_cast<size_t>(keys) + 1, n);
+  int at = 0;
+  for (int b = 0; b < keys; ++b) {
+    if (start) (*start)[static_cast<size_t>(b)] = at;
+    for (int part = 0; part < parts; ++part) {
+      int& c = cursor[static_cast<size_t>(part) * static_cast<size_t>(keys) + static_cast<size_t>(b)];
+      const int here = c;
+      c = at;
+      at += here;
+    }
+  }
+  RunParts(parts, [&](int part) {
+    int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) out[next[keyOf[static_cast<size_t>(k)]]++] = in[k];
+  });
+}
+
 // The bonded pairs among the m atoms in the grid (members[p] the screen atom
 // of point p, elements[p] its element, xyz[3 p] its place), each as (later, earlier, definition), ordered as a
 // walk of the atoms by screen index finds them when each looks up its earlier
@@ -1129,20 +1187,41 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
     int32_t slice;    // place along x, set below
   };
   // The atoms that may bond: an element the definitions name, a finite place
-  // (no distance to an atom without one falls in a window).
+  // (no distance to an atom without one falls in a window). Gathered in
+  // consecutive parts, one per core, joined in order.
+  const int gatherParts = PartsFor(m, 20000);
   std::vector<Point> points;
-  points.reserve(static_cast<size_t>(m));
   {
     const auto& order = grid.Order();
     std::vector<int32_t> rank(static_cast<size_t>(m));
-    for (int s = 0; s < m; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
-    for (int p = 0; p < m; ++p) {
-      const double* v = &xyz[3 * static_cast<size_t>(p)];
-      if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
-      const int element = windows.Id(elements[static_cast<size_t>(p)]);
-      if (element < 0) continue;
-      points.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], element, rank[static_cast<size_t>(p)], 0});
-    }
+    std::vector<std::vector<Point>> partPoints(static_cast<size_t>(gatherParts));
+    RunParts(gatherParts, [&](int part) {
+      const int first = static_cast<int>(PartBegin(m, gatherParts, part)), last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
+      for (int s = first; s < last; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
+    });
+    RunParts(gatherParts, [&](int part) {
+      const int first = static_cast<int>(PartBegin(m, gatherParts, part)), last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
+      std::vector<Point>& out = partPoints[static_cast<size_t>(part)];
+      out.reserve(static_cast<size_t>(last - first));
+      int lastZ = -1, lastId = -1;
+      for (int p = first; p < last; ++p) {
+        const double* v = &xyz[3 * static_cast<size_t>(p)];
+        if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
+        const int z = elements[static_cast<size_t>(p)];
+        if (z != lastZ) lastZ = z, lastId = windows.Id(z);
+        if (lastId < 0) continue;
+        out.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], lastId, rank[static_cast<size_t>(p)], 0});
+      }
+    });
+    size_t total = 0;
+    for (const auto& part : partPoints) total += part.size();
+    points.resize(total);
+    std::vector<size_t> at(static_cast<size_t>(gatherParts) + 1, 0);
+    for (int part = 0; part < gatherParts; ++part) at[static_cast<size_t>(part) + 1] = at[static_cast<size_t>(part)] + partPoints[static_cast<size_t>(part)].size();
+    RunParts(gatherParts, [&](int part) {
+      std::copy(partPoints[static_cast<size_t>(part)].begin(), partPoints[static_cast<size_t>(part)].end(),
+                points.begin() + static_cast<std::ptrdiff_t>(at[static_cast<size_t>(part)]));
+    });
   }
   const int n = static_cast<int>(points.size());
   if (n < 2) return found;
@@ -1150,9 +1229,11 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   double lo[2], hi[2];
   lo[0] = hi[0] = points[0].y;
   lo[1] = hi[1] = points[0].z;
+  double xLow = points[0].x, xHigh = points[0].x;
   for (const Point& p : points) {
     lo[0] = std::min(lo[0], p.y), hi[0] = std::max(hi[0], p.y);
     lo[1] = std::min(lo[1], p.z), hi[1] = std::max(hi[1], p.z);
+    xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
   }
   double edge = radius > 0 ? radius : 1.0;
   for (int attempt = 0; attempt < 64; ++attempt) {
@@ -1172,32 +1253,20 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   };
   // Along a column the atoms go by slices of x as wide as the columns: a pair
   // within the radius lies in one slice or two neighbouring ones.
-  double xLow = points[0].x, xHigh = points[0].x;
-  for (const Point& p : points) xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
   const int slices = static_cast<int>(std::min(std::max(1.0, std::floor((xHigh - xLow) / edge) + 1.0), 4.0 * n + 8.0));
   const int columns = dims[0] * dims[1];
   // Two stable counting sorts: by slice, then by column.
   std::vector<Point> sorted(static_cast<size_t>(n));
-  std::vector<int> start(static_cast<size_t>(columns) + 1, 0);
-  {
-    std::vector<int32_t> key(static_cast<size_t>(n));
-    std::vector<int> at(static_cast<size_t>(slices) + 1, 0);
-    for (int p = 0; p < n; ++p) {
-      points[static_cast<size_t>(p)].slice = binOf(points[static_cast<size_t>(p)].x, xLow, slices);
-      ++at[static_cast<size_t>(points[static_cast<size_t>(p)].slice) + 1];
-    }
-    for (int k = 0; k < slices; ++k) at[static_cast<size_t>(k) + 1] += at[static_cast<size_t>(k)];
-    for (const Point& p : points) sorted[static_cast<size_t>(at[static_cast<size_t>(p.slice)]++)] = p;
-    for (int p = 0; p < n; ++p) {
-      const Point& q = sorted[static_cast<size_t>(p)];
-      key[static_cast<size_t>(p)] = binOf(q.z, lo[1], dims[1]) * dims[0] + binOf(q.y, lo[0], dims[0]);
-      ++start[static_cast<size_t>(key[static_cast<size_t>(p)]) + 1];
-    }
-    for (int c = 0; c < columns; ++c) start[static_cast<size_t>(c) + 1] += start[static_cast<size_t>(c)];
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (int p = 0; p < n; ++p) points[static_cast<size_t>(next[static_cast<size_t>(key[static_cast<size_t>(p)])]++)] = sorted[static_cast<size_t>(p)];
-    sorted.swap(points);
-  }
+  std::vector<int> start;
+  const int sortParts = PartsFor(n, 20000);
+  StableCountingSort(points.data(), sorted.data(), n, slices, sortParts, [&](Point& p) {
+    p.slice = binOf(p.x, xLow, slices);
+    return p.slice;
+  });
+  StableCountingSort(sorted.data(), points.data(), n, columns, sortParts, [&](const Point& q) {
+    return binOf(q.z, lo[1], dims[1]) * dims[0] + binOf(q.y, lo[0], dims[0]);
+  }, &start);
+  sorted.swap(points);
 
   // Every matching pair lies well within the radius (the widest window ends
   // 2 % short of it), so farther pairs are dropped before the square root.
@@ -1254,31 +1323,39 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
       }
     }
   });
+  // By the later atom: a counting sort over the parts' pairs in part order.
   size_t total = 0;
-  for (const auto& part : partFound) total += part.size();
-  std::vector<int> first(static_cast<size_t>(screenCount) + 1, 0);
-  for (const auto& part : partFound)
-    for (const Found& f : part) ++first[static_cast<size_t>(f.later) + 1];
-  for (int i = 0; i < screenCount; ++i) first[static_cast<size_t>(i) + 1] += first[static_cast<size_t>(i)];
+  std::vector<size_t> partAt(static_cast<size_t>(parts) + 1, 0);
+  for (int part = 0; part < parts; ++part)
+    partAt[static_cast<size_t>(part) + 1] = total += partFound[static_cast<size_t>(part)].size();
+  std::vector<Found> all(total);
+  RunParts(parts, [&](int part) {
+    std::copy(partFound[static_cast<size_t>(part)].begin(), partFound[static_cast<size_t>(part)].end(),
+              all.begin() + static_cast<std::ptrdiff_t>(partAt[static_cast<size_t>(part)]));
+  });
+  partFound.clear();
   std::vector<Found> byLater(total);
-  {
-    std::vector<int> next(first.begin(), first.end() - 1);
-    for (const auto& part : partFound)
-      for (const Found& f : part) byLater[static_cast<size_t>(next[static_cast<size_t>(f.later)]++)] = f;
-  }
+  std::vector<int> first;
+  const int tailParts = PartsFor(static_cast<long>(total), 20000);
+  StableCountingSort(all.data(), byLater.data(), static_cast<int>(total), screenCount, tailParts,
+                     [](const Found& f) { return f.later; }, &first);
   // Each atom's few partners by their place in the grid's order.
-  for (int i = 0; i < screenCount; ++i) {
-    Found* begin = byLater.data() + first[static_cast<size_t>(i)];
-    Found* end = byLater.data() + first[static_cast<size_t>(i) + 1];
-    for (Found* k = begin + 1; k < end; ++k) {
-      const Found moving = *k;
-      Found* l = k;
-      for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
-      *l = moving;
+  found.resize(total);
+  RunParts(tailParts, [&](int part) {
+    const int from = static_cast<int>(PartBegin(screenCount, tailParts, part));
+    const int to = static_cast<int>(PartBegin(screenCount, tailParts, part + 1));
+    for (int i = from; i < to; ++i) {
+      Found* begin = byLater.data() + first[static_cast<size_t>(i)];
+      Found* end = byLater.data() + first[static_cast<size_t>(i) + 1];
+      for (Found* k = begin + 1; k < end; ++k) {
+        const Found moving = *k;
+        Found* l = k;
+        for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
+        *l = moving;
+      }
+      for (Found* k = begin; k < end; ++k) found[static_cast<size_t>(k - byLater.data())] = {k->later, k->earlier, k->bond};
     }
-  }
-  found.reserve(total);
-  for (const Found& f : byLater) found.push_back({f.later, f.earlier, f.bond});
+  });
   return found;
 }
 
