@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <unordered_map>
@@ -140,15 +142,92 @@ struct FreshAllocator : LargeArrayAllocator<T> {
 };
 using CandidateList = std::vector<Candidate, FreshAllocator<Candidate>>;
 
+// Items of a loop that a thread waiting for its outcome may take a share of.
+struct SharedLoop {
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+  int count = 0;
+  int helperThread = 0;  // the thread number a helper works under
+  std::function<void(int thread, int k)> work;
+  std::mutex lock;
+  std::condition_variable allDone;
+
+  // Takes items until none are left; false when there were none to take.
+  bool Take(int thread) {
+    bool took = false;
+    for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      work(thread, k);
+      took = true;
+      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+        std::lock_guard<std::mutex> hold(lock);
+        allDone.notify_all();
+      }
+    }
+    return took;
+  }
+};
+
+// Where a started perception offers its loop to the thread that will take its
+// outcome: that thread, instead of waiting idle, takes items of the loop.
+struct HelpDesk {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::shared_ptr<SharedLoop> loop;
+  bool finished = false;
+
+  void Finish() {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+    changed.notify_all();
+  }
+
+  // Takes a share of every loop offered until the perception has finished.
+  void Help() {
+    std::shared_ptr<SharedLoop> last;
+    for (;;) {
+      std::shared_ptr<SharedLoop> offered;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return finished || (loop && loop != last); });
+        if (finished) return;
+        offered = loop;
+      }
+      offered->Take(offered->helperThread);
+      last = std::move(offered);
+    }
+  }
+};
+
 // Runs work(thread, k) for k = 0 .. count - 1 on up to `threads` threads (the
 // calling one among them), each taking the next k when it is free, so that
-// uneven items even out.
+// uneven items even out. With a help desk, one more thread may join under the
+// number `threads`; the call returns when every item is done.
 template <class Work>
-void ForEachItem(int threads, int count, Work work) {
-  std::atomic<int> next{0};
-  RunParts(std::max(1, std::min(threads, count)), [&](int thread) {
-    for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(thread, k);
-  });
+void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
+  if (!desk) {
+    std::atomic<int> next{0};
+    RunParts(std::max(1, std::min(threads, count)), [&](int thread) {
+      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(thread, k);
+    });
+    return;
+  }
+  auto loop = std::make_shared<SharedLoop>();
+  loop->count = count;
+  loop->helperThread = threads;
+  loop->work = [&work](int thread, int k) { work(thread, k); };
+  {
+    std::lock_guard<std::mutex> hold(desk->lock);
+    desk->loop = loop;
+    desk->changed.notify_all();
+  }
+  RunParts(std::max(1, std::min(threads, count)), [&](int thread) { loop->Take(thread); });
+  {
+    // Items a helper has taken are finished before the loop's data goes.
+    std::unique_lock<std::mutex> hold(loop->lock);
+    loop->allDone.wait(hold, [&] { return loop->done.load(std::memory_order_acquire) == count; });
+  }
+  std::lock_guard<std::mutex> hold(desk->lock);
+  desk->loop.reset();
 }
 
 // Stable sort of the candidates (given in runs, in order) by distance into
@@ -396,7 +475,8 @@ struct BondSearch {
   // Every candidate, in runs of consecutive atoms (in atom order).
   std::vector<CandidateList> candidates;
   std::vector<Nearest> nearest;
-  int threads = 1;  // that the search ran on
+  int threads = 1;             // the cores the search may use
+  HelpDesk* desk = nullptr;    // started ahead: where the taker may help
 
   size_t CandidateCount() const {
     size_t n = 0;
@@ -584,14 +664,17 @@ struct BondSearch {
       if (reaches) shifts[shiftCount++] = s;
     }
     threads = PartsFor(m, 20000);
+    // Started ahead, the search runs on its own thread while the window is
+    // made, and the thread that will take its outcome joins when it comes.
+    const int searchThreads = desk ? 1 : threads;
     constexpr int kRun = 2048;
     const int runCount = (m + kRun - 1) / kRun;
     candidates.assign(static_cast<size_t>(runCount), {});
-    std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(threads - 1));
+    std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(searchThreads + (desk ? 1 : 0) - 1));
     nearest.assign(m, Nearest());
     const Site* const siteData = sites.data();
     const int* const startOf = cellStart.data();
-    ForEachItem(threads, runCount, [&](int thread, int run) {
+    ForEachItem(searchThreads, runCount, [&](int thread, int run) {
       std::vector<Nearest>& near = thread == 0 ? nearest : threadNearest[static_cast<size_t>(thread - 1)];
       if (near.empty()) near.assign(m, Nearest());
       const int first = run * kRun, last = std::min(m, first + kRun);
@@ -670,7 +753,7 @@ struct BondSearch {
           }
         }
       }
-    });
+    }, desk);
     for (const std::vector<Nearest>& near : threadNearest) {
       if (near.empty()) continue;
       for (int p = 0; p < m; ++p) {
@@ -714,7 +797,7 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
       longest[zi * kElementRows + zj] = (BondRadius(zi) + BondRadius(zj)) * 1.35f;
       kind[zi * kElementRows + zj] = static_cast<uint8_t>(BondKind(zi, zj));
     }
-  std::vector<std::array<uint32_t, 2>> keys(static_cast<size_t>(search.threads), {~0u, 0u});
+  std::vector<std::array<uint32_t, 2>> keys(static_cast<size_t>(search.threads) + 1, {~0u, 0u});
   ForEachItem(search.threads, static_cast<int>(search.candidates.size()), [&](int thread, int run) {
     uint32_t low = keys[static_cast<size_t>(thread)][0], high = keys[static_cast<size_t>(thread)][1];
     for (Candidate& c : search.candidates[static_cast<size_t>(run)]) {
@@ -732,7 +815,7 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
       high = std::max(high, FloatKey(c.d));
     }
     keys[static_cast<size_t>(thread)] = {low, high};
-  });
+  }, search.desk);
   uint32_t low = ~0u, high = 0;
   for (const auto& k : keys) low = std::min(low, k[0]), high = std::max(high, k[1]);
 
@@ -826,6 +909,7 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
 struct Started {
   std::shared_ptr<const AtomSnapshot> inputs;
   std::future<QList<TBondData>> bonds;
+  std::shared_ptr<HelpDesk> desk;
   float thickness = 0;
 };
 
@@ -866,10 +950,17 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   auto snapshot = std::make_shared<AtomSnapshot>();
   snapshot->Take(object, atoms, count);
   const float thickness = object.mBondThickness;
+  auto desk = std::make_shared<HelpDesk>();
   Started started;
   try {
-    started.bonds = std::async(std::launch::async, [snapshot, thickness] {
+    started.bonds = std::async(std::launch::async, [snapshot, thickness, desk] {
+      // The taker stops helping once the perception has ended, however it ends.
+      struct Finished {
+        HelpDesk* desk;
+        ~Finished() { desk->Finish(); }
+      } finished{desk.get()};
       BondSearch search;
+      search.desk = desk.get();
       search.From(*snapshot);
       return BondsFrom(search, thickness);
     });
@@ -878,6 +969,7 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   }
   started.inputs = std::move(snapshot);
   started.thickness = thickness;
+  started.desk = std::move(desk);
   std::lock_guard<std::mutex> hold(StartedLock());
   StartedTable()[&object] = std::move(started);
 }
@@ -887,6 +979,8 @@ bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QLi
   if (!started.inputs || !atoms || count < 1) return false;
   // Only when the atoms and the cell are still what the started search copied.
   if (!started.inputs->Holds(object, atoms, count) || started.thickness != object.mBondThickness) return false;
+  // A share of the work instead of waiting for it.
+  if (started.desk) started.desk->Help();
   bonds = started.bonds.get();
   return true;
 }
