@@ -263,9 +263,15 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
       firstRun[static_cast<size_t>(part)] = run;
     }
   }
-  // Passes alternate between the buffer and the list, so the last writes the list.
+  // Passes alternate between the buffer and the list, so the last writes the
+  // list. Each pass counts, while it places the candidates, the next pass's
+  // keys in the stretch each lands in: the list is read once per pass.
   Candidate* from = nullptr;
-  std::vector<size_t> cursor(static_cast<size_t>(parts) * buckets);
+  const size_t stride = static_cast<size_t>(parts) * buckets;  // a writer's counts: by stretch, then bucket
+  std::vector<size_t> cursor(stride), counted(static_cast<size_t>(parts) * stride, 0);
+  std::vector<size_t> bound(static_cast<size_t>(parts) + 1);
+  for (int part = 0; part <= parts; ++part) bound[static_cast<size_t>(part)] = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part));
+  auto bucketOf = [low, buckets](const Candidate& c, int shift) { return ((FloatKey(c.d) - low) >> shift) & (buckets - 1); };
   for (int pass = 0; pass < passes; ++pass) {
     Candidate* to = ((passes - 1 - pass) % 2 == 0) ? list.data() : buffer.data();
     const int shift = pass * digit;
@@ -274,15 +280,21 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
         for (size_t r = firstRun[static_cast<size_t>(part)]; r < firstRun[static_cast<size_t>(part) + 1]; ++r)
           for (const Candidate& c : runs[r]) each(c);
       } else {
-        const size_t last = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part + 1));
-        for (size_t k = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part)); k < last; ++k) each(from[k]);
+        for (size_t k = bound[static_cast<size_t>(part)]; k < bound[static_cast<size_t>(part) + 1]; ++k) each(from[k]);
       }
     };
-    std::fill(cursor.begin(), cursor.end(), 0);
-    RunParts(parts, [&](int part) {
-      size_t* count = &cursor[static_cast<size_t>(part) * buckets];
-      forStretch(part, [&](const Candidate& c) { ++count[((FloatKey(c.d) - low) >> shift) & (buckets - 1)]; });
-    });
+    if (pass == 0) {
+      RunParts(parts, [&](int part) {
+        size_t* count = &cursor[static_cast<size_t>(part) * buckets];
+        forStretch(part, [&](const Candidate& c) { ++count[bucketOf(c, shift)]; });
+      });
+    } else {
+      for (size_t k = 0; k < stride; ++k) {
+        size_t sum = 0;
+        for (int writer = 0; writer < parts; ++writer) sum += counted[static_cast<size_t>(writer) * stride + k];
+        cursor[k] = sum;
+      }
+    }
     size_t at = 0;
     for (uint32_t b = 0; b < buckets; ++b)
       for (int part = 0; part < parts; ++part) {
@@ -291,9 +303,21 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
         c = at;
         at += here;
       }
+    const bool counting = pass + 1 < passes;
+    const int nextShift = shift + digit;
     RunParts(parts, [&](int part) {
       size_t* next = &cursor[static_cast<size_t>(part) * buckets];
-      forStretch(part, [&](const Candidate& c) { to[next[((FloatKey(c.d) - low) >> shift) & (buckets - 1)]++] = c; });
+      size_t* count = &counted[static_cast<size_t>(part) * stride];
+      if (counting) std::fill(count, count + stride, 0);
+      forStretch(part, [&](const Candidate& c) {
+        const size_t place = next[bucketOf(c, shift)]++;
+        to[place] = c;
+        if (counting) {
+          int stretch = 0;
+          while (place >= bound[static_cast<size_t>(stretch) + 1]) ++stretch;
+          ++count[static_cast<size_t>(stretch) * buckets + bucketOf(c, nextShift)];
+        }
+      });
     });
     from = to;
   }
