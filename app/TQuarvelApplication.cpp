@@ -167,7 +167,8 @@ bool TQuarvelApplication::eventFilter(QObject* watched, QEvent* e) {
       // A click on a document window's own menu bar or OpenGL view makes it
       // the front window before the click is handled: the menu that opens,
       // and the command chosen from it, belong to that window.
-      if (watched->isWidgetType() && (qobject_cast<QMenuBar*>(watched) || watched->inherits("QOpenGLWidget"))) {
+      if (watched->isWidgetType() && (qobject_cast<QMenuBar*>(watched) || watched->inherits("QOpenGLWidget") ||
+                                      watched->property("quarvelOpenGLView").toBool())) {
         auto* window = qobject_cast<TWindow*>(static_cast<QWidget*>(watched)->window());
         if (window && window != gFrontWindow && qWindowList.contains(window)) MakeFrontWindow(window);
       }

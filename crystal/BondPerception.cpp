@@ -9,16 +9,20 @@
 // linear as well.
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <condition_variable>
+#include <functional>
 #include <future>
 #include <iterator>
 #include <unordered_map>
 #include <memory>
 #include <mutex>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 #include "core/LargeArrayAllocator.h"
@@ -116,48 +120,213 @@ inline uint32_t FloatKey(float d) {
   return bits;  // d >= 0, so the bit patterns order like the values
 }
 
-// Stable sort of the candidates by distance: LSD radix sort over only the bits
-// in which the keys differ (distances between 0.2 and 4 A span 26 of them), in
-// as few passes of at most 11 bits as they need. Few buckets keep the scattered
-// writes within the caches and address translation buffers.
-void SortByDistance(LargeVector<Candidate>& list) {
-  const size_t n = list.size();
-  if (n < 2) return;
-  uint32_t low = ~0u, high = 0;
-  for (const Candidate& c : list) {
-    low = std::min(low, FloatKey(c.d));
-    high = std::max(high, FloatKey(c.d));
+// Vectors that leave their elements uninitialised when they grow: the arrays
+// below are written whole before they are read.
+template <class T>
+struct FreshAllocator : LargeArrayAllocator<T> {
+  template <class U>
+  struct rebind {
+    using other = FreshAllocator<U>;
+  };
+  FreshAllocator() = default;
+  template <class U>
+  FreshAllocator(const FreshAllocator<U>&) noexcept {}
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
   }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+using CandidateList = std::vector<Candidate, FreshAllocator<Candidate>>;
+
+// Items of a loop that a thread waiting for its outcome may take a share of.
+struct SharedLoop {
+  std::atomic<int> next{0};
+  std::atomic<int> done{0};
+  int count = 0;
+  int helperThread = 0;  // the thread number a helper works under
+  std::function<void(int thread, int k)> work;
+  std::mutex lock;
+  std::condition_variable allDone;
+
+  // Takes items until none are left; false when there were none to take.
+  bool Take(int thread) {
+    bool took = false;
+    for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) {
+      work(thread, k);
+      took = true;
+      if (done.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+        std::lock_guard<std::mutex> hold(lock);
+        allDone.notify_all();
+      }
+    }
+    return took;
+  }
+};
+
+// Where a started perception offers its loop to the thread that will take its
+// outcome: that thread, instead of waiting idle, takes items of the loop.
+struct HelpDesk {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::shared_ptr<SharedLoop> loop;
+  bool finished = false;
+
+  void Finish() {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+    changed.notify_all();
+  }
+
+  // Takes a share of every loop offered until the perception has finished.
+  void Help() {
+    std::shared_ptr<SharedLoop> last;
+    for (;;) {
+      std::shared_ptr<SharedLoop> offered;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        changed.wait(hold, [&] { return finished || (loop && loop != last); });
+        if (finished) return;
+        offered = loop;
+      }
+      offered->Take(offered->helperThread);
+      last = std::move(offered);
+    }
+  }
+};
+
+// Runs work(thread, k) for k = 0 .. count - 1 on up to `threads` threads (the
+// calling one among them), each taking the next k when it is free, so that
+// uneven items even out. With a help desk, one more thread may join under the
+// number `threads`; the call returns when every item is done.
+template <class Work>
+void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
+  if (!desk) {
+    std::atomic<int> next{0};
+    RunParts(std::max(1, std::min(threads, count)), [&](int thread) {
+      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(thread, k);
+    });
+    return;
+  }
+  auto loop = std::make_shared<SharedLoop>();
+  loop->count = count;
+  loop->helperThread = threads;
+  loop->work = [&work](int thread, int k) { work(thread, k); };
+  {
+    std::lock_guard<std::mutex> hold(desk->lock);
+    desk->loop = loop;
+    desk->changed.notify_all();
+  }
+  RunParts(std::max(1, std::min(threads, count)), [&](int thread) { loop->Take(thread); });
+  {
+    // Items a helper has taken are finished before the loop's data goes.
+    std::unique_lock<std::mutex> hold(loop->lock);
+    loop->allDone.wait(hold, [&] { return loop->done.load(std::memory_order_acquire) == count; });
+  }
+  std::lock_guard<std::mutex> hold(desk->lock);
+  desk->loop.reset();
+}
+
+// Stable sort of the candidates (given in runs, in order) by distance into
+// `list`: LSD radix sort over only the bits in which the keys differ
+// (distances between 0.2 and 4 A span 26 of them, low and high the least and
+// largest key), in as few passes of at most 11 bits as they need. Few buckets
+// keep the scattered writes within the caches and address translation buffers.
+// Each pass runs in consecutive stretches, one per thread: a stretch's
+// candidates of a bucket go after those of the stretches before it, so the
+// order is that of one pass.
+void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32_t high, int threads, CandidateList& list) {
+  size_t n = 0;
+  for (const CandidateList& run : runs) n += run.size();
+  list.resize(n);
+  if (n == 0) return;
   const uint32_t span = high - low;
-  if (span == 0) return;
   int bits = 0;
   while (bits < 32 && (span >> bits) != 0) ++bits;
-  const int passes = (bits + 10) / 11;
+  const int passes = std::max(1, (bits + 10) / 11);  // one pass at least: it joins the runs
   const int digit = (bits + passes - 1) / passes;
   const uint32_t buckets = 1u << digit;
-  std::vector<size_t> start(static_cast<size_t>(passes) * (buckets + 1), 0);
-  for (const Candidate& c : list) {
-    const uint32_t key = FloatKey(c.d) - low;
-    for (int pass = 0; pass < passes; ++pass) ++start[pass * (buckets + 1) + ((key >> (pass * digit)) & (buckets - 1)) + 1];
+  const int parts = PartsFor(static_cast<long>(n), 50000, threads);
+  CandidateList buffer;
+  if (passes > 1) buffer.resize(n);
+  // The first pass reads the runs, each stretch whole runs of about n / parts.
+  std::vector<size_t> firstRun(static_cast<size_t>(parts) + 1, runs.size());
+  firstRun[0] = 0;
+  {
+    size_t run = 0, before = 0;
+    for (int part = 1; part < parts; ++part) {
+      const size_t wanted = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part));
+      while (run < runs.size() && before + runs[run].size() <= wanted) before += runs[run++].size();
+      firstRun[static_cast<size_t>(part)] = run;
+    }
   }
-  LargeVector<Candidate> buffer(n);
-  Candidate* from = list.data();
-  Candidate* to = buffer.data();
+  // Passes alternate between the buffer and the list, so the last writes the
+  // list. Each pass counts, while it places the candidates, the next pass's
+  // keys in the stretch each lands in: the list is read once per pass.
+  Candidate* from = nullptr;
+  const size_t stride = static_cast<size_t>(parts) * buckets;  // a writer's counts: by stretch, then bucket
+  std::vector<size_t> cursor(stride), counted(static_cast<size_t>(parts) * stride, 0);
+  std::vector<size_t> bound(static_cast<size_t>(parts) + 1);
+  for (int part = 0; part <= parts; ++part) bound[static_cast<size_t>(part)] = static_cast<size_t>(PartBegin(static_cast<long>(n), parts, part));
+  auto bucketOf = [low, buckets](const Candidate& c, int shift) { return ((FloatKey(c.d) - low) >> shift) & (buckets - 1); };
   for (int pass = 0; pass < passes; ++pass) {
-    size_t* offset = &start[pass * (buckets + 1)];
+    Candidate* to = ((passes - 1 - pass) % 2 == 0) ? list.data() : buffer.data();
     const int shift = pass * digit;
-    if (offset[((FloatKey(from[0].d) - low) >> shift & (buckets - 1)) + 1] == n) continue;  // one bucket: nothing moves
-    for (uint32_t b = 0; b < buckets; ++b) offset[b + 1] += offset[b];
-    for (size_t k = 0; k < n; ++k) to[offset[((FloatKey(from[k].d) - low) >> shift) & (buckets - 1)]++] = from[k];
-    std::swap(from, to);
+    auto forStretch = [&](int part, auto each) {
+      if (pass == 0) {
+        for (size_t r = firstRun[static_cast<size_t>(part)]; r < firstRun[static_cast<size_t>(part) + 1]; ++r)
+          for (const Candidate& c : runs[r]) each(c);
+      } else {
+        for (size_t k = bound[static_cast<size_t>(part)]; k < bound[static_cast<size_t>(part) + 1]; ++k) each(from[k]);
+      }
+    };
+    if (pass == 0) {
+      RunParts(parts, [&](int part) {
+        size_t* count = &cursor[static_cast<size_t>(part) * buckets];
+        forStretch(part, [&](const Candidate& c) { ++count[bucketOf(c, shift)]; });
+      });
+    } else {
+      for (size_t k = 0; k < stride; ++k) {
+        size_t sum = 0;
+        for (int writer = 0; writer < parts; ++writer) sum += counted[static_cast<size_t>(writer) * stride + k];
+        cursor[k] = sum;
+      }
+    }
+    size_t at = 0;
+    for (uint32_t b = 0; b < buckets; ++b)
+      for (int part = 0; part < parts; ++part) {
+        size_t& c = cursor[static_cast<size_t>(part) * buckets + b];
+        const size_t here = c;
+        c = at;
+        at += here;
+      }
+    const bool counting = pass + 1 < passes;
+    const int nextShift = shift + digit;
+    RunParts(parts, [&](int part) {
+      size_t* next = &cursor[static_cast<size_t>(part) * buckets];
+      size_t* count = &counted[static_cast<size_t>(part) * stride];
+      if (counting) std::fill(count, count + stride, 0);
+      forStretch(part, [&](const Candidate& c) {
+        const size_t place = next[bucketOf(c, shift)]++;
+        to[place] = c;
+        if (counting) {
+          int stretch = 0;
+          while (place >= bound[static_cast<size_t>(stretch) + 1]) ++stretch;
+          ++count[static_cast<size_t>(stretch) * buckets + bucketOf(c, nextShift)];
+        }
+      });
+    });
+    from = to;
   }
-  if (from != list.data()) std::copy(from, from + n, list.data());
 }
 
 // Within each run of distances that follow each other within 0.001, orders the
 // candidates by ascending kind (stable, counting sort over the five kinds).
 template <class KindOf>
-void OrderClustersByKind(LargeVector<Candidate>& list, KindOf kindOf) {
+void OrderClustersByKind(CandidateList& list, KindOf kindOf) {
   size_t n = list.size();
   std::vector<Candidate> scratch;
   size_t begin = 0;
@@ -327,8 +496,17 @@ struct BondSearch {
   std::vector<int> members;
   std::vector<int16_t> elements;  // per member
   bool hasOxygen = false, hasSilicon = false, hasMetal = false;
-  LargeVector<Candidate> candidates;
+  // Every candidate, in runs of consecutive atoms (in atom order).
+  std::vector<CandidateList> candidates;
   std::vector<Nearest> nearest;
+  int threads = 1;             // the cores the search may use
+  HelpDesk* desk = nullptr;    // started ahead: where the taker may help
+
+  size_t CandidateCount() const {
+    size_t n = 0;
+    for (const CandidateList& run : candidates) n += run.size();
+    return n;
+  }
 
   // What the search reads of the atoms and the object, gathered first: the
   // atoms that take part, their elements and places, the cell's shifts.
@@ -494,9 +672,9 @@ struct BondSearch {
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
-    // The atoms in consecutive parts, one per core: each part its own
-    // candidates (joined in part order, as one pass would list them) and its
-    // own nearest distances (joined by their minimum).
+    // The atoms in runs of consecutive ones, taken by whichever core is free:
+    // each run its own candidates (kept in run order, as one pass would list
+    // them), each core its own nearest distances (joined by their minimum).
     //
     // The cell shifts that can bring an image of an atom within the cut-off of
     // the atoms' box at all (a large cell: only the zero shift); the others fail
@@ -509,24 +687,35 @@ struct BondSearch {
         reaches &= !(std::fabs(shiftXYZ[s][axis]) > (hi[axis] - lo[axis]) + cutoff + 1.0);
       if (reaches) shifts[shiftCount++] = s;
     }
-    const int parts = PartsFor(m, 20000);
-    std::vector<LargeVector<Candidate>> partCandidates(static_cast<size_t>(parts - 1));
-    std::vector<std::vector<Nearest>> partNearest(static_cast<size_t>(parts - 1));
+    threads = PartsFor(m, 20000);
+    // Started ahead, the search runs on its own thread while the window is
+    // made, and the thread that will take its outcome joins when it comes.
+    const int searchThreads = desk ? 1 : threads;
+    constexpr int kRun = 2048;
+    const int runCount = (m + kRun - 1) / kRun;
+    candidates.assign(static_cast<size_t>(runCount), {});
+    std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(searchThreads + (desk ? 1 : 0) - 1));
     nearest.assign(m, Nearest());
-    RunParts(parts, [&](int part) {
-      LargeVector<Candidate>& found = part == 0 ? candidates : partCandidates[static_cast<size_t>(part - 1)];
-      std::vector<Nearest>& near = part == 0 ? nearest : partNearest[static_cast<size_t>(part - 1)];
-      if (part > 0) near.assign(m, Nearest());
-      const int first = static_cast<int>(PartBegin(m, parts, part)), last = static_cast<int>(PartBegin(m, parts, part + 1));
+    const Site* const siteData = sites.data();
+    const int* const startOf = cellStart.data();
+    ForEachItem(searchThreads, runCount, [&](int thread, int run) {
+      std::vector<Nearest>& near = thread == 0 ? nearest : threadNearest[static_cast<size_t>(thread - 1)];
+      if (near.empty()) near.assign(m, Nearest());
+      const int first = run * kRun, last = std::min(m, first + kRun);
+      CandidateList& found = candidates[static_cast<size_t>(run)];
       // Ordinary matter: a few partners per atom.
-      found.reserve(static_cast<size_t>(part == 0 ? m : last - first) * 8);
+      found.reserve(static_cast<size_t>(last - first) * 8);
       struct Partner {
         int q;
         int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
         float d;
         int16_t z;
       };
-      std::vector<Partner> local;
+      thread_local std::vector<Partner> local;
+      // The sites within the cut-off, noted without a branch on each: whether
+      // a site is a later atom is as good as random, and mispredicted
+      // branches would cost more than the search's arithmetic.
+      thread_local std::vector<const Site*> near2;
       for (int p = first; p < last; ++p) {
         if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
         const int zp = elements[p];
@@ -542,21 +731,31 @@ struct BondSearch {
           const int i0 = binOf(qx - cutoff, 0), i1 = binOf(qx + cutoff, 0);
           const int j0 = binOf(qy - cutoff, 1), j1 = binOf(qy + cutoff, 1);
           const int k0 = binOf(qz - cutoff, 2), k1 = binOf(qz + cutoff, 2);
+          const int self = s == 13 ? p : -1;  // an atom with its own image in another cell is a pair
+          size_t hits = 0;
           for (int k = k0; k <= k1; ++k)
             for (int j = j0; j <= j1; ++j) {
               const int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
-              const Site* end = sites.data() + cellStart[row + i1 + 1];
-              for (const Site* q = sites.data() + cellStart[row + i0]; q < end; ++q) {
-                if (q->member < p || (q->member == p && s == 13)) continue;
+              const Site* q = siteData + startOf[row + i0];
+              const Site* const end = siteData + startOf[row + i1 + 1];
+              if (near2.size() < hits + static_cast<size_t>(end - q)) near2.resize(2 * (hits + static_cast<size_t>(end - q)));
+              const Site** out = near2.data();
+              for (; q < end; ++q) {
                 const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
                 const double d2 = dx * dx + dy * dy + dz * dz;
-                if (d2 > cutoff2) continue;
-                const float limit = limitRow[Row(q->atomicNumber)];
-                const float d = static_cast<float>(std::sqrt(d2));
-                if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
-                local.push_back({q->member, s, d, q->atomicNumber});
+                out[hits] = q;
+                hits += static_cast<size_t>((q->member >= p) & (q->member != self) & (d2 <= cutoff2));
               }
             }
+          for (size_t h = 0; h < hits; ++h) {
+            const Site* q = near2[h];
+            const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
+            const double d2 = dx * dx + dy * dy + dz * dz;
+            const float limit = limitRow[Row(q->atomicNumber)];
+            const float d = static_cast<float>(std::sqrt(d2));
+            if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
+            local.push_back({q->member, s, d, q->atomicNumber});
+          }
         }
         // The enumeration order of the pairs: partner first, then the shift.
         for (size_t k = 1; k < local.size(); ++k) {
@@ -578,11 +777,9 @@ struct BondSearch {
           }
         }
       }
-    });
-    for (int part = 1; part < parts; ++part) {
-      const LargeVector<Candidate>& found = partCandidates[static_cast<size_t>(part - 1)];
-      candidates.insert(candidates.end(), found.begin(), found.end());
-      const std::vector<Nearest>& near = partNearest[static_cast<size_t>(part - 1)];
+    }, desk);
+    for (const std::vector<Nearest>& near : threadNearest) {
+      if (near.empty()) continue;
       for (int p = 0; p < m; ++p) {
         nearest[p].any = std::min(nearest[p].any, near[p].any);
         nearest[p].heavy = std::min(nearest[p].heavy, near[p].heavy);
@@ -599,7 +796,7 @@ long CountBondCandidates(TCrystalObject& object, const TAtom* atoms, int count) 
   if (!atoms || count < 1) return 0;
   BondSearch search;
   search.Run(object, atoms, count);
-  return static_cast<long>(search.candidates.size());
+  return static_cast<long>(search.CandidateCount());
 }
 
 namespace {
@@ -609,28 +806,49 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   QList<TBondData> result;
   search.Search();
   if (search.members.empty()) return result;
-  LargeVector<Candidate>& candidates = search.candidates;
   const bool hasOxygen = search.hasOxygen, hasMetal = search.hasMetal, hasSilicon = search.hasSilicon;
 
   // The tests that do not depend on the order, while the candidates are still in
   // the order of their atoms: a candidate much longer than either atom's nearest
-  // neighbour, or than its two radii allow, never becomes a bond.
-  for (Candidate& c : candidates) {
-    const int zi = c.zi, zj = c.zj;
-    const bool heavyPair = zi != kH && zj != kH;
-    const Nearest& ni = search.nearest[c.i];
-    const Nearest& nj = search.nearest[c.j];
-    const float nearestI = heavyPair ? ni.heavy : ni.any;
-    const float nearestJ = heavyPair ? nj.heavy : nj.any;
-    if (c.d > nearestI * RelativeFactor(zi, zj) || c.d > nearestJ * RelativeFactor(zj, zi) ||
-        c.d > (BondRadius(zi) + BondRadius(zj)) * 1.35f)
-      c.zi = static_cast<int16_t>(-c.zi);
-  }
+  // neighbour, or than its two radii allow, never becomes a bond. The factors
+  // by pair of the elements present, as the test would work them out.
+  std::vector<float> factor(kElementRows * kElementRows, 0.0f), longest(kElementRows * kElementRows, 0.0f);
+  std::vector<uint8_t> kind(kElementRows * kElementRows, 0);
+  for (int zi = 1; zi < kElementRows; ++zi)
+    for (int zj = 1; zj < kElementRows; ++zj) {
+      if (!search.present[zi] || !search.present[zj]) continue;
+      factor[zi * kElementRows + zj] = RelativeFactor(zi, zj);
+      longest[zi * kElementRows + zj] = (BondRadius(zi) + BondRadius(zj)) * 1.35f;
+      kind[zi * kElementRows + zj] = static_cast<uint8_t>(BondKind(zi, zj));
+    }
+  std::vector<std::array<uint32_t, 2>> keys(static_cast<size_t>(search.threads) + 1, {~0u, 0u});
+  ForEachItem(search.threads, static_cast<int>(search.candidates.size()), [&](int thread, int run) {
+    uint32_t low = keys[static_cast<size_t>(thread)][0], high = keys[static_cast<size_t>(thread)][1];
+    for (Candidate& c : search.candidates[static_cast<size_t>(run)]) {
+      const int zi = c.zi, zj = c.zj;
+      const bool heavyPair = zi != kH && zj != kH;
+      const Nearest& ni = search.nearest[c.i];
+      const Nearest& nj = search.nearest[c.j];
+      const float nearestI = heavyPair ? ni.heavy : ni.any;
+      const float nearestJ = heavyPair ? nj.heavy : nj.any;
+      const int ri = Row(zi), rj = Row(zj);
+      if (c.d > nearestI * factor[ri * kElementRows + rj] || c.d > nearestJ * factor[rj * kElementRows + ri] ||
+          c.d > longest[ri * kElementRows + rj])
+        c.zi = static_cast<int16_t>(-c.zi);
+      low = std::min(low, FloatKey(c.d));
+      high = std::max(high, FloatKey(c.d));
+    }
+    keys[static_cast<size_t>(thread)] = {low, high};
+  }, search.desk);
+  uint32_t low = ~0u, high = 0;
+  for (const auto& k : keys) low = std::min(low, k[0]), high = std::max(high, k[1]);
 
   // Shortest first; distances within 0.001 of each other by ascending pair kind,
   // so the result does not depend on the atom order.
-  SortByDistance(candidates);
-  OrderClustersByKind(candidates, [](const Candidate& c) { return BondKind(std::abs(c.zi), c.zj); });
+  CandidateList candidates;
+  SortByDistance(search.candidates, low, std::max(low, high), search.threads, candidates);
+  search.candidates = {};
+  OrderClustersByKind(candidates, [&kind](const Candidate& c) { return int(kind[Row(std::abs(c.zi)) * kElementRows + Row(c.zj)]); });
 
   // Accept a candidate while both atoms have bonds left; group accepted distances
   // of one element pair that lie within 12 % of a group's middle.
@@ -715,6 +933,7 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
 struct Started {
   std::shared_ptr<const AtomSnapshot> inputs;
   std::future<QList<TBondData>> bonds;
+  std::shared_ptr<HelpDesk> desk;
   float thickness = 0;
 };
 
@@ -755,10 +974,17 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   auto snapshot = std::make_shared<AtomSnapshot>();
   snapshot->Take(object, atoms, count);
   const float thickness = object.mBondThickness;
+  auto desk = std::make_shared<HelpDesk>();
   Started started;
   try {
-    started.bonds = std::async(std::launch::async, [snapshot, thickness] {
+    started.bonds = std::async(std::launch::async, [snapshot, thickness, desk] {
+      // The taker stops helping once the perception has ended, however it ends.
+      struct Finished {
+        HelpDesk* desk;
+        ~Finished() { desk->Finish(); }
+      } finished{desk.get()};
       BondSearch search;
+      search.desk = desk.get();
       search.From(*snapshot);
       return BondsFrom(search, thickness);
     });
@@ -767,6 +993,7 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   }
   started.inputs = std::move(snapshot);
   started.thickness = thickness;
+  started.desk = std::move(desk);
   std::lock_guard<std::mutex> hold(StartedLock());
   StartedTable()[&object] = std::move(started);
 }
@@ -776,6 +1003,8 @@ bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QLi
   if (!started.inputs || !atoms || count < 1) return false;
   // Only when the atoms and the cell are still what the started search copied.
   if (!started.inputs->Holds(object, atoms, count) || started.thickness != object.mBondThickness) return false;
+  // A share of the work instead of waiting for it.
+  if (started.desk) started.desk->Help();
   bonds = started.bonds.get();
   return true;
 }
@@ -915,27 +1144,53 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
     where[static_cast<size_t>(serial)] = i;
   }
   // Walked in array order (the atoms' own order in memory), each atom's part
-  // keyed by its serial and summed, so the order of the walk does not matter.
-  uint64_t sum = 0;
+  // keyed by its serial and summed, so the order of the walk does not matter:
+  // in consecutive parts, one per core, whose members are joined in order.
+  const int parts = PartsFor(n, 20000);
+  std::vector<uint64_t> sums(static_cast<size_t>(parts), 0);
+  std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
+  std::vector<ScreenMembers> partMembers(static_cast<size_t>(parts - 1));
   if (gathered) gathered->Start(n);
-  for (int i = 0; i < n; ++i) {
-    const SAtom& s = atoms[i];
-    const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
-    const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
-                         M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
-    const double view[3] = {s.viewX, s.viewY, s.viewZ};
-    for (int k = 0; k < 3; ++k)
-      if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) return false;
-    uint64_t h = Mix(0x51ed270b27d5a5f3ULL, static_cast<uint64_t>(serials[static_cast<size_t>(i)]));
-    h = Mix(h, Bits(x));
-    h = Mix(h, Bits(y));
-    h = Mix(h, Bits(z));
-    const bool takesPart = TakesPartInBonds(s);
-    h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (takesPart ? 1u : 0u));
-    sum += h;
-    if (takesPart && gathered) gathered->Add(s, i);
+  RunParts(parts, [&](int part) {
+    ScreenMembers* into = !gathered ? nullptr : part == 0 ? gathered : &partMembers[static_cast<size_t>(part - 1)];
+    const int first = static_cast<int>(PartBegin(n, parts, part)), last = static_cast<int>(PartBegin(n, parts, part + 1));
+    if (into && part > 0) into->Start(last - first);
+    uint64_t sum = 0;
+    for (int i = first; i < last; ++i) {
+      const SAtom& s = atoms[i];
+      const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
+      const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,
+                           M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
+      const double view[3] = {s.viewX, s.viewY, s.viewZ};
+      for (int k = 0; k < 3; ++k)
+        if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) {
+          held[static_cast<size_t>(part)] = 0;
+          return;
+        }
+      uint64_t h = Mix(0x51ed270b27d5a5f3ULL, static_cast<uint64_t>(serials[static_cast<size_t>(i)]));
+      h = Mix(h, Bits(x));
+      h = Mix(h, Bits(y));
+      h = Mix(h, Bits(z));
+      const bool takesPart = TakesPartInBonds(s);
+      h = Mix(h, (static_cast<uint64_t>(static_cast<uint16_t>(s.atom.atomicNumber)) << 1) | (takesPart ? 1u : 0u));
+      sum += h;
+      if (takesPart && into) into->Add(s, i);
+    }
+    sums[static_cast<size_t>(part)] = sum;
+  });
+  uint64_t sum = 0;
+  for (int part = 0; part < parts; ++part) {
+    if (!held[static_cast<size_t>(part)]) return false;
+    sum += sums[static_cast<size_t>(part)];
   }
-  if (gathered) gathered->complete = true;
+  if (gathered) {
+    for (const ScreenMembers& more : partMembers) {
+      gathered->members.insert(gathered->members.end(), more.members.begin(), more.members.end());
+      gathered->elements.insert(gathered->elements.end(), more.elements.begin(), more.elements.end());
+      gathered->xyz.insert(gathered->xyz.end(), more.xyz.begin(), more.xyz.end());
+    }
+    gathered->complete = true;
+  }
   fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
   for (int i = 0; i < 3; ++i)
@@ -991,6 +1246,38 @@ class DrawnWindows {
   std::vector<std::vector<Window>> lists_;
 };
 
+// Stable counting sort of in[0 .. n) into out by key(element) in [0, keys), in
+// consecutive stretches, one per part: a stretch's elements of a key go after
+// those of the stretches before it, so the order is that of one pass. The key
+// may note itself in the element (it is asked once per element, before the
+// element is moved). start, if given, gets each key's first place and n.
+template <class T, class Key>
+void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std::vector<int>* start = nullptr) {
+  std::vector<int> cursor(static_cast<size_t>(parts) * static_cast<size_t>(keys), 0);
+  std::vector<int> keyOf(static_cast<size_t>(n));
+  RunParts(parts, [&](int part) {
+    int* count = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) ++count[keyOf[static_cast<size_t>(k)] = key(in[k])];
+  });
+  if (start) start->assign(static_cast<size_t>(keys) + 1, n);
+  int at = 0;
+  for (int b = 0; b < keys; ++b) {
+    if (start) (*start)[static_cast<size_t>(b)] = at;
+    for (int part = 0; part < parts; ++part) {
+      int& c = cursor[static_cast<size_t>(part) * static_cast<size_t>(keys) + static_cast<size_t>(b)];
+      const int here = c;
+      c = at;
+      at += here;
+    }
+  }
+  RunParts(parts, [&](int part) {
+    int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) out[next[keyOf[static_cast<size_t>(k)]]++] = in[k];
+  });
+}
+
 // The bonded pairs among the m atoms in the grid (members[p] the screen atom
 // of point p, elements[p] its element, xyz[3 p] its place), each as (later, earlier, definition), ordered as a
 // walk of the atoms by screen index finds them when each looks up its earlier
@@ -1018,20 +1305,41 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
     int32_t slice;    // place along x, set below
   };
   // The atoms that may bond: an element the definitions name, a finite place
-  // (no distance to an atom without one falls in a window).
+  // (no distance to an atom without one falls in a window). Gathered in
+  // consecutive parts, one per core, joined in order.
+  const int gatherParts = PartsFor(m, 20000);
   std::vector<Point> points;
-  points.reserve(static_cast<size_t>(m));
   {
     const auto& order = grid.Order();
     std::vector<int32_t> rank(static_cast<size_t>(m));
-    for (int s = 0; s < m; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
-    for (int p = 0; p < m; ++p) {
-      const double* v = &xyz[3 * static_cast<size_t>(p)];
-      if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
-      const int element = windows.Id(elements[static_cast<size_t>(p)]);
-      if (element < 0) continue;
-      points.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], element, rank[static_cast<size_t>(p)], 0});
-    }
+    std::vector<std::vector<Point>> partPoints(static_cast<size_t>(gatherParts));
+    RunParts(gatherParts, [&](int part) {
+      const int first = static_cast<int>(PartBegin(m, gatherParts, part)), last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
+      for (int s = first; s < last; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
+    });
+    RunParts(gatherParts, [&](int part) {
+      const int first = static_cast<int>(PartBegin(m, gatherParts, part)), last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
+      std::vector<Point>& out = partPoints[static_cast<size_t>(part)];
+      out.reserve(static_cast<size_t>(last - first));
+      int lastZ = -1, lastId = -1;
+      for (int p = first; p < last; ++p) {
+        const double* v = &xyz[3 * static_cast<size_t>(p)];
+        if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
+        const int z = elements[static_cast<size_t>(p)];
+        if (z != lastZ) lastZ = z, lastId = windows.Id(z);
+        if (lastId < 0) continue;
+        out.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], lastId, rank[static_cast<size_t>(p)], 0});
+      }
+    });
+    size_t total = 0;
+    for (const auto& part : partPoints) total += part.size();
+    points.resize(total);
+    std::vector<size_t> at(static_cast<size_t>(gatherParts) + 1, 0);
+    for (int part = 0; part < gatherParts; ++part) at[static_cast<size_t>(part) + 1] = at[static_cast<size_t>(part)] + partPoints[static_cast<size_t>(part)].size();
+    RunParts(gatherParts, [&](int part) {
+      std::copy(partPoints[static_cast<size_t>(part)].begin(), partPoints[static_cast<size_t>(part)].end(),
+                points.begin() + static_cast<std::ptrdiff_t>(at[static_cast<size_t>(part)]));
+    });
   }
   const int n = static_cast<int>(points.size());
   if (n < 2) return found;
@@ -1039,9 +1347,11 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   double lo[2], hi[2];
   lo[0] = hi[0] = points[0].y;
   lo[1] = hi[1] = points[0].z;
+  double xLow = points[0].x, xHigh = points[0].x;
   for (const Point& p : points) {
     lo[0] = std::min(lo[0], p.y), hi[0] = std::max(hi[0], p.y);
     lo[1] = std::min(lo[1], p.z), hi[1] = std::max(hi[1], p.z);
+    xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
   }
   double edge = radius > 0 ? radius : 1.0;
   for (int attempt = 0; attempt < 64; ++attempt) {
@@ -1061,32 +1371,20 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   };
   // Along a column the atoms go by slices of x as wide as the columns: a pair
   // within the radius lies in one slice or two neighbouring ones.
-  double xLow = points[0].x, xHigh = points[0].x;
-  for (const Point& p : points) xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
   const int slices = static_cast<int>(std::min(std::max(1.0, std::floor((xHigh - xLow) / edge) + 1.0), 4.0 * n + 8.0));
   const int columns = dims[0] * dims[1];
   // Two stable counting sorts: by slice, then by column.
   std::vector<Point> sorted(static_cast<size_t>(n));
-  std::vector<int> start(static_cast<size_t>(columns) + 1, 0);
-  {
-    std::vector<int32_t> key(static_cast<size_t>(n));
-    std::vector<int> at(static_cast<size_t>(slices) + 1, 0);
-    for (int p = 0; p < n; ++p) {
-      points[static_cast<size_t>(p)].slice = binOf(points[static_cast<size_t>(p)].x, xLow, slices);
-      ++at[static_cast<size_t>(points[static_cast<size_t>(p)].slice) + 1];
-    }
-    for (int k = 0; k < slices; ++k) at[static_cast<size_t>(k) + 1] += at[static_cast<size_t>(k)];
-    for (const Point& p : points) sorted[static_cast<size_t>(at[static_cast<size_t>(p.slice)]++)] = p;
-    for (int p = 0; p < n; ++p) {
-      const Point& q = sorted[static_cast<size_t>(p)];
-      key[static_cast<size_t>(p)] = binOf(q.z, lo[1], dims[1]) * dims[0] + binOf(q.y, lo[0], dims[0]);
-      ++start[static_cast<size_t>(key[static_cast<size_t>(p)]) + 1];
-    }
-    for (int c = 0; c < columns; ++c) start[static_cast<size_t>(c) + 1] += start[static_cast<size_t>(c)];
-    std::vector<int> next(start.begin(), start.end() - 1);
-    for (int p = 0; p < n; ++p) points[static_cast<size_t>(next[static_cast<size_t>(key[static_cast<size_t>(p)])]++)] = sorted[static_cast<size_t>(p)];
-    sorted.swap(points);
-  }
+  std::vector<int> start;
+  const int sortParts = PartsFor(n, 20000);
+  StableCountingSort(points.data(), sorted.data(), n, slices, sortParts, [&](Point& p) {
+    p.slice = binOf(p.x, xLow, slices);
+    return p.slice;
+  });
+  StableCountingSort(sorted.data(), points.data(), n, columns, sortParts, [&](const Point& q) {
+    return binOf(q.z, lo[1], dims[1]) * dims[0] + binOf(q.y, lo[0], dims[0]);
+  }, &start);
+  sorted.swap(points);
 
   // Every matching pair lies well within the radius (the widest window ends
   // 2 % short of it), so farther pairs are dropped before the square root.
@@ -1143,31 +1441,39 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
       }
     }
   });
+  // By the later atom: a counting sort over the parts' pairs in part order.
   size_t total = 0;
-  for (const auto& part : partFound) total += part.size();
-  std::vector<int> first(static_cast<size_t>(screenCount) + 1, 0);
-  for (const auto& part : partFound)
-    for (const Found& f : part) ++first[static_cast<size_t>(f.later) + 1];
-  for (int i = 0; i < screenCount; ++i) first[static_cast<size_t>(i) + 1] += first[static_cast<size_t>(i)];
+  std::vector<size_t> partAt(static_cast<size_t>(parts) + 1, 0);
+  for (int part = 0; part < parts; ++part)
+    partAt[static_cast<size_t>(part) + 1] = total += partFound[static_cast<size_t>(part)].size();
+  std::vector<Found> all(total);
+  RunParts(parts, [&](int part) {
+    std::copy(partFound[static_cast<size_t>(part)].begin(), partFound[static_cast<size_t>(part)].end(),
+              all.begin() + static_cast<std::ptrdiff_t>(partAt[static_cast<size_t>(part)]));
+  });
+  partFound.clear();
   std::vector<Found> byLater(total);
-  {
-    std::vector<int> next(first.begin(), first.end() - 1);
-    for (const auto& part : partFound)
-      for (const Found& f : part) byLater[static_cast<size_t>(next[static_cast<size_t>(f.later)]++)] = f;
-  }
+  std::vector<int> first;
+  const int tailParts = PartsFor(static_cast<long>(total), 20000);
+  StableCountingSort(all.data(), byLater.data(), static_cast<int>(total), screenCount, tailParts,
+                     [](const Found& f) { return f.later; }, &first);
   // Each atom's few partners by their place in the grid's order.
-  for (int i = 0; i < screenCount; ++i) {
-    Found* begin = byLater.data() + first[static_cast<size_t>(i)];
-    Found* end = byLater.data() + first[static_cast<size_t>(i) + 1];
-    for (Found* k = begin + 1; k < end; ++k) {
-      const Found moving = *k;
-      Found* l = k;
-      for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
-      *l = moving;
+  found.resize(total);
+  RunParts(tailParts, [&](int part) {
+    const int from = static_cast<int>(PartBegin(screenCount, tailParts, part));
+    const int to = static_cast<int>(PartBegin(screenCount, tailParts, part + 1));
+    for (int i = from; i < to; ++i) {
+      Found* begin = byLater.data() + first[static_cast<size_t>(i)];
+      Found* end = byLater.data() + first[static_cast<size_t>(i) + 1];
+      for (Found* k = begin + 1; k < end; ++k) {
+        const Found moving = *k;
+        Found* l = k;
+        for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
+        *l = moving;
+      }
+      for (Found* k = begin; k < end; ++k) found[static_cast<size_t>(k - byLater.data())] = {k->later, k->earlier, k->bond};
     }
-  }
-  found.reserve(total);
-  for (const Found& f : byLater) found.push_back({f.later, f.earlier, f.bond});
+  });
   return found;
 }
 

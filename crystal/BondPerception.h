@@ -14,7 +14,8 @@ class TCrystalObject;
 // the window is made: the atoms' places and elements and the cell are read now;
 // TakeStartedBonds hands the definitions over (true) when the same reading of the
 // atoms then still gives the same inputs, so they are what createBonds would
-// give. DropStartedBonds forgets them (waiting for the thread).
+// give; while the search still runs, the calling thread takes a share of it.
+// DropStartedBonds forgets them (waiting for the thread).
 void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count);
 bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QList<TBondData>& bonds);
 void DropStartedBonds(const TCrystalObject* object);

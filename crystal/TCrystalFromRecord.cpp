@@ -101,6 +101,12 @@ void TCrystal::CompleteFromSource(int variant) {
   SetSMatrix();
   // The expansion measures distances in the frames built above.
   if (viewAtoms) ApplySymmops();
+  // A large deposited entry shows its bonds in its first picture: their
+  // perception starts as soon as its atoms stand, on another core, while the
+  // view and the window are made.
+  const bool bondsNow = !(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms;
+  if (!bondsNow && !(variant & kNoBonds) && asDeposited && numAtoms >= kBondsAheadAtoms && UsableCores() >= 2)
+    StartBondPerception(*this, viewAtoms.get(), numAtoms);
 
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   CreateView(1, 1, 1);
@@ -122,11 +128,7 @@ void TCrystal::CompleteFromSource(int variant) {
   definedUnitCell.reset();
   unitCellClickState = 0;
   recipLattice.reset();
-  if (!(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms) CreateBonds();
-  // A large deposited entry shows its bonds in its first picture: their
-  // perception starts now on another core, while the window is made.
-  else if (!(variant & kNoBonds) && asDeposited && numAtoms >= kBondsAheadAtoms && UsableCores() >= 2)
-    StartBondPerception(*this, viewAtoms.get(), numAtoms);
+  if (bondsNow) CreateBonds();
 }
 
 TCrystal::TCrystal(TStrandelDataRec* record) : TCrystal() { BuildFromRecord(record, false); }

@@ -23,7 +23,7 @@ float Step(float value, double step) { return static_cast<float>(static_cast<dou
 }  // namespace
 
 TCrystalGLView::TCrystalGLView(TCrystal* crystal, int windowColor, QWidget* parent)
-    : QOpenGLWidget(parent), crystal(crystal), windowColor(windowColor) {
+    : TNativeGLWidget(parent), crystal(crystal), windowColor(windowColor) {
   std::copy_n(kInitialLightPosition, 4, lightPosition);
   std::copy_n(kInitialAmbient, 4, ambient);
   std::copy_n(kInitialSpecular, 4, specular);
@@ -92,7 +92,7 @@ bool TCrystalGLView::event(QEvent* e) {
     return true;
   }
   if (e->type() == QEvent::Gesture) return gestureEvent(static_cast<QGestureEvent*>(e));
-  return QOpenGLWidget::event(e);
+  return TNativeGLWidget::event(e);
 }
 
 bool TCrystalGLView::gestureEvent(QGestureEvent* event) {

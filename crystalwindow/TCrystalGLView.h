@@ -4,13 +4,13 @@
 // viewer with its material, the controls that step them, and the fixed-function
 // set-up both start from.
 
-#include <QOpenGLWidget>
+#include "crystalwindow/TNativeGLWidget.h"
 
 class QGestureEvent;
 class QPinchGesture;
 class TCrystal;
 
-class TCrystalGLView : public QOpenGLWidget {
+class TCrystalGLView : public TNativeGLWidget {
  public:
   // The initial light values.
   static constexpr float kInitialLightPosition[4] = {-1.3f, 0.7f, 4.0f, 0.0f};

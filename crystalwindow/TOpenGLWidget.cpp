@@ -99,7 +99,7 @@ void TOpenGLWidget::paintGL() {
   crystal->Draw(this);
   glFlush();
   if (!labels_.empty()) {
-    QPainter painter(this);
+    QPainter painter(FramePaintDevice());
     DrawOverlayLabels(painter, labels_);
     painter.end();
     labels_.clear();
@@ -138,7 +138,7 @@ double TOpenGLWidget::angstromPerPixel() {
 void TOpenGLWidget::PaintText(int x, int y, const QString& text, const QFont* font) {
   GLfloat colour[4] = {0, 0, 0, 1};
   glGetFloatv(GL_CURRENT_COLOR, colour);
-  QPainter painter(this);
+  QPainter painter(FramePaintDevice());
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(QColor::fromRgbF(colour[0], colour[1], colour[2], 1.0));
   if (font) painter.setFont(*font);

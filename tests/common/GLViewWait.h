@@ -5,7 +5,9 @@
 #include <QOpenGLWidget>
 
 // Waits up to 5 s for the view's first initializeGL.
-inline bool WaitValid(QOpenGLWidget* view) {
+// Any view with isValid(): a QOpenGLWidget or the crystal's native view.
+template <class View>
+bool WaitValid(View* view) {
   QElapsedTimer clock;
   clock.start();
   while (!view->isValid() && clock.elapsed() < 5000) QApplication::processEvents();

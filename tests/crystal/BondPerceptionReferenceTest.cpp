@@ -15,6 +15,7 @@
 
 #include "crystal/BondPerception.h"
 #include "crystal/TCrystalFromRecord.h"
+#include "tests/common/OneCore.h"
 #include "tests/common/TestSupport.h"
 #include "tests/crystal/CrystalTestSupport.h"
 
@@ -67,7 +68,10 @@ struct Reference {
   std::vector<TBondData> definitions;
 };
 
-Reference Perceive(TCrystal& crystal) {
+// withinCell: a cell so much larger than its atoms' extent that no periodic
+// image comes near (then the pairs are found by a sweep along x, not by
+// weighing every pair of a large block).
+Reference Perceive(TCrystal& crystal, bool withinCell = false) {
   std::vector<int> z;
   std::vector<TVector> place;
   bool oxygen = false, metal = false, silicon = false;
@@ -87,14 +91,28 @@ Reference Perceive(TCrystal& crystal) {
   crystal.ConvertFromRelativeABCCoordinatesToXYZCoordinates(origin);
   std::vector<Pair> pairs;
   std::vector<float> nearest(n, 10000.0f), nearestHeavy(n, 10000.0f);
-  for (int i = 0; i < n; ++i)
-    for (int j = i; j < n; ++j) {
+  // The pairs (i <= j) to weigh, in the order of i, then j.
+  std::vector<std::pair<int, int>> weighed;
+  if (withinCell) {
+    std::vector<int> byX(n);
+    for (int k = 0; k < n; ++k) byX[k] = k;
+    std::sort(byX.begin(), byX.end(), [&](int u, int v) { return place[u].x < place[v].x; });
+    for (int a = 0; a < n; ++a)
+      for (int b = a + 1; b < n && place[byX[b]].x - place[byX[a]].x <= 4.5; ++b)
+        if (std::fabs(place[byX[b]].y - place[byX[a]].y) <= 4.5 && std::fabs(place[byX[b]].z - place[byX[a]].z) <= 4.5)
+          weighed.emplace_back(std::min(byX[a], byX[b]), std::max(byX[a], byX[b]));
+    std::sort(weighed.begin(), weighed.end());
+  } else {
+    for (int i = 0; i < n; ++i)
+      for (int j = i; j < n; ++j) weighed.emplace_back(i, j);
+  }
+  for (const auto& [i, j] : weighed) {
       const bool mi = Metal(z[i]), mj = Metal(z[j]);
       if ((z[i] == 1 && mj) || (z[j] == 1 && mi)) continue;
       if (oxygen && ((mi && mj) || (mi && z[j] == 14) || (mj && z[i] == 14))) continue;
       const float f = (z[i] == 1 || z[j] == 1) ? 1.35f : (z[i] == 8 || z[j] == 8) ? 1.55f : 1.45f;
       const float limit = std::min(4.0f, (BondRadius(z[i]) + BondRadius(z[j])) * f);
-      for (int s = 0; s < 27; ++s) {
+      for (int s = withinCell ? 13 : 0; s < (withinCell ? 14 : 27); ++s) {
         if (i == j && s == 13) continue;
         TVector shift(s / 9 - 1, (s / 3) % 3 - 1, s % 3 - 1, 0);
         crystal.ConvertFromRelativeABCCoordinatesToXYZCoordinates(shift);
@@ -177,8 +195,8 @@ Reference Perceive(TCrystal& crystal) {
   return result;
 }
 
-void ExpectSameAsReference(TCrystal& crystal) {
-  const Reference reference = Perceive(crystal);
+void ExpectSameAsReference(TCrystal& crystal, bool withinCell = false) {
+  const Reference reference = Perceive(crystal, withinCell);
   EXPECT_EQ(CountBondCandidates(crystal, crystal.viewAtoms.get(), crystal.numAtoms), reference.candidates);
   const QList<TBondData> found = crystal.createBonds(crystal.viewAtoms.get(), crystal.numAtoms);
   ASSERT_EQ(found.size(), static_cast<long long>(reference.definitions.size()));
@@ -290,6 +308,37 @@ TEST(BondPerceptionReference, StructuresOfTheTestData) {
     std::unique_ptr<TCrystal> crystal(FromDocument(TestDataDir("crystal") + QLatin1Char('/') + QLatin1String(name)));
     ASSERT_NE(crystal, nullptr);
     ExpectSameAsReference(*crystal);
+  }
+}
+
+// A block of tens of thousands of atoms (C, N, O, S and H at random, about as
+// dense as a protein) in a cell far larger than the block: the search runs in
+// many runs of atoms over the cores and the candidates are sorted in
+// stretches, and still gives the reference's definitions to the bit, as on
+// one core.
+TEST(BondPerceptionReference, LargeBlockOverTheCores) {
+  std::mt19937 random(5);
+  std::uniform_real_distribution<double> unit(0, 1);
+  const int elements[] = {6, 6, 6, 7, 8, 1, 1, 16};
+  const double edge = 90, block = 66;
+  std::vector<Site> sites;
+  for (int k = 0; k < 45000; ++k)
+    sites.push_back({elements[random() % 8], unit(random) * block / edge, unit(random) * block / edge,
+                     unit(random) * block / edge});
+  auto crystal = MakeCrystal({edge, edge, edge, 90, 90, 90}, 1, sites);
+  ASSERT_EQ(crystal->numAtoms, 45000);
+  const long candidates = CountBondCandidates(*crystal, crystal->viewAtoms.get(), crystal->numAtoms);
+  EXPECT_GT(candidates, 100000);  // enough to be sorted in stretches
+  ExpectSameAsReference(*crystal, true);
+  const QList<TBondData> spread = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms);
+  QList<TBondData> single;
+  OnOneCore([&] { single = crystal->createBonds(crystal->viewAtoms.get(), crystal->numAtoms); });
+  ASSERT_EQ(single.size(), spread.size());
+  for (long long k = 0; k < single.size(); ++k) {
+    EXPECT_EQ(single[k].firstElement, spread[k].firstElement);
+    EXPECT_EQ(single[k].secondElement, spread[k].secondElement);
+    EXPECT_EQ(single[k].minimumDistance, spread[k].minimumDistance);
+    EXPECT_EQ(single[k].maximumDistance, spread[k].maximumDistance);
   }
 }
 

@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Parts.h"
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
 #include "crystal/FarFaceCopies.h"
@@ -274,6 +275,14 @@ TEST_F(PdbEntryTest, LargeEntryBondsPerceivedAheadAsWhenAskedFor) {
   std::vector<TBondData> fresh;
   OnOneCore([&] { fresh = Definitions(ahead->createBonds(ahead->viewAtoms.get(), ahead->numAtoms)); });
   ASSERT_FALSE(fresh.empty());
+  if (UsableCores() >= 2) {
+    // Started as the atoms stood when read, and still theirs once the crystal is made.
+    std::unique_ptr<TCrystal> again(FromDocument(path));
+    ASSERT_NE(again, nullptr);
+    QList<TBondData> taken;
+    EXPECT_TRUE(TakeStartedBonds(*again, again->viewAtoms.get(), again->numAtoms, taken));
+    ExpectSameDefinitions(Definitions(taken), fresh);
+  }
   ahead->CreateBonds();
   ExpectSameDefinitions(Definitions(ahead->bondList), fresh);
   // Carbon bonds to carbon, nitrogen and oxygen; no oxygen to oxygen at 1.5 A.

@@ -24,7 +24,7 @@ namespace {
 constexpr int kWidth = 400, kHeight = 300;
 
 // Two frames: the first clears with the colour the last one set.
-QImage SettledFrame(QOpenGLWidget* view) {
+QImage SettledFrame(TNativeGLWidget* view) {
   view->grabFramebuffer();
   return view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
 }

@@ -6,8 +6,13 @@
 
 #include <GL/gl.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QOpenGLWidget>
+#include <QScreen>
 #include <QPinchGesture>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -234,6 +239,132 @@ TEST_F(OpenGLWidget, ACrowdedBlockTurnsWithItsDirectionLabel) {
   EXPECT_GT(relabelled, 20);
   EXPECT_GT(lit, kWidth * kHeight / 4) << "the block fills the view";
   EXPECT_GT(changed, lit / 10);
+}
+
+// What the screen shows of the view, read back from the display.
+QImage OnScreen(QWidget* view) {
+  QScreen* screen = view->screen();
+  const QPoint at = view->mapToGlobal(QPoint(0, 0));
+  return screen->grabWindow(0, at.x(), at.y(), view->width(), view->height()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Repaints the view and waits until the screen shows `frame` (up to 5 s).
+bool ScreenShows(QWidget* view, const QImage& frame) {
+  view->update();
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < 5000) {
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (OnScreen(view) == frame) return true;
+  }
+  return false;
+}
+
+// The view draws into its own frame buffer and copies that into its window:
+// the screen shows the very frame a grab reads, texts over it included, after
+// a turn and after a resize too.
+TEST_F(OpenGLWidget, TheScreenShowsTheFrameTheViewDraws) {
+  auto crystal = CubicCrystal(kCsClEdge);
+  crystal->drawLabels = true;
+  crystal->drawZoneAxis = true;
+  Show(crystal.get());
+  const QImage first = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(first.size(), QSize(kWidth, kHeight));
+  EXPECT_TRUE(ScreenShows(host_->view, first));
+  crystal->Rotate(20.0, kRotYAxis);
+  const QImage turned = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  EXPECT_NE(turned, first);
+  EXPECT_TRUE(ScreenShows(host_->view, turned));
+  host_->resize(kWidth + 60, kHeight + 40);
+  host_->view->resize(kWidth + 60, kHeight + 40);
+  QApplication::processEvents();
+  const QImage larger = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(larger.size(), QSize(kWidth + 60, kHeight + 40));
+  EXPECT_TRUE(ScreenShows(host_->view, larger));
+}
+
+// The same drawing composed the way Qt composes an OpenGL widget: its own frame
+// buffer object inside the window's, with the matrices, lights and clear colour
+// copied from the crystal's view.
+class ComposedView : public QOpenGLWidget {
+ public:
+  ComposedView(TCrystal* crystal, TOpenGLWidget& from) : crystal_(crystal) {
+    from.makeCurrent();
+    glGetFloatv(GL_PROJECTION_MATRIX, projection_);
+    glGetFloatv(GL_MODELVIEW_MATRIX, modelView_);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear_);
+    // The light is given with the model view at the identity.
+    std::copy_n(from.lightPosition, 4, light_);
+    std::copy_n(from.ambient, 4, ambient_);
+    std::copy_n(from.specular, 4, specular_);
+    resize(from.size());
+  }
+
+ protected:
+  void paintGL() override {
+    glViewport(0, 0, width(), height());
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(projection_);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_COLOR_MATERIAL);
+    glColorMaterial(GL_FRONT, GL_AMBIENT_AND_DIFFUSE);
+    glShadeModel(GL_SMOOTH);
+    glLightfv(GL_LIGHT0, GL_POSITION, light_);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, ambient_);
+    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular_);
+    glMateriali(GL_FRONT_AND_BACK, GL_SHININESS, 50);
+    for (GLenum cap : {GL_LIGHT0, GL_LIGHTING, GL_NORMALIZE, GL_DEPTH_TEST, GL_CULL_FACE}) glEnable(cap);
+    glDepthFunc(GL_LEQUAL);
+    glCullFace(GL_BACK);
+    glLoadMatrixf(modelView_);
+    glClearColor(clear_[0], clear_[1], clear_[2], clear_[3]);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    crystal_->Draw(this);
+  }
+
+ private:
+  TCrystal* crystal_;
+  GLfloat projection_[16], modelView_[16], clear_[4], light_[4], ambient_[4], specular_[4];
+};
+
+// The view draws into its own frame buffer and copies it into its window
+// instead of having Qt compose it: a crowded rock-salt block in balls and
+// sticks and space filling, turned off its rows, gives the very pixels the
+// composed widget gives.
+TEST_F(OpenGLWidget, FramesMatchTheComposedWidgetPixelForPixel) {
+  constexpr double a = 5.64;
+  auto crystal = MakeCrystal({a, a, a, 90, 90, 90}, 225, {{11, 0, 0, 0}, {17, 0.5, 0.5, 0.5}});
+  crystal->CreateView(5, 5, 5);
+  crystal->showBonds = true;
+  // The texts over the frame are the view's own: none here.
+  crystal->drawZoneAxis = false;
+  crystal->drawLabels = false;
+  Show(crystal.get());
+  crystal->setUseOpenGL(true);
+  crystal->UpdateViewAtoms();
+  crystal->Rotate(7.0, kRotXAxis);
+  crystal->Rotate(11.0, kRotYAxis);
+  crystal->CreateBonds();
+  for (int style : {0, 2}) {
+    SCOPED_TRACE(style);
+    crystal->modelView = style;
+    crystal->atomSizeFactor = style == 2 ? 2.0f : 0.5f;
+    // Twice: the first frame of a style may still choose its culling record.
+    Frame();
+    const QImage native = host_->view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ComposedView composed(crystal.get(), view());
+    composed.show();
+    ASSERT_TRUE(WaitValid(&composed));
+    composed.grabFramebuffer();
+    const QImage reference = composed.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(native.size(), reference.size());
+    int differ = 0;
+    for (int y = 0; y < native.height(); ++y)
+      for (int x = 0; x < native.width(); ++x) differ += native.pixel(x, y) != reference.pixel(x, y);
+    EXPECT_EQ(differ, 0);
+    EXPECT_NE(native.pixel(kWidth / 2, kHeight / 2), native.pixel(0, 0)) << "the block shows";
+  }
 }
 
 TEST_F(OpenGLWidget, PointWithZeroClipWMapsToTheBottomLeft) {
