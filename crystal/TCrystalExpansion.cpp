@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <future>
+#include <mutex>
+#include <system_error>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -21,6 +24,7 @@
 #include "core/UserMessages.h"
 #include "core/TObjectWindow.h"
 #include "core/SpatialGrid.h"
+#include "crystal/ScreenAtomsAhead.h"
 #include "crystal/ScreenBondCache.h"
 #include "crystal/AtomOrder.h"
 #include "crystal/TCrystal.h"
@@ -148,8 +152,19 @@ void TCrystal::SetAtomTypes(bool numbered) {
   std::vector<long> firstOfRun;
   for (long i = 0; i < numBasisAtoms; ++i)
     if (i == 0 || basisAtoms[i].atomType != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);
-  atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
-  for (size_t r = 0; r < firstOfRun.size(); ++r) atomTypes->atoms[r] = basisAtoms[firstOfRun[r]];
+  {
+    // A large entry has about as many types as atoms: the list is made and
+    // filled in consecutive parts.
+    LargeArraysTouchedInParts inParts;
+    atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
+  }
+  const long runs = static_cast<long>(firstOfRun.size());
+  const int copyParts = PartsFor(runs, 20000);
+  RunParts(copyParts, [&](int part) {
+    const long last = PartBegin(runs, copyParts, part + 1);
+    for (long r = PartBegin(runs, copyParts, part); r < last; ++r)
+      atomTypes->atoms[r] = basisAtoms[firstOfRun[static_cast<size_t>(r)]];
+  });
   int entries = std::max<int>(atomTypeCount, static_cast<int>(firstOfRun.size()));
   atomTypeNumbers = std::make_unique<short[]>(entries);
   atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(entries);
@@ -187,19 +202,75 @@ int64_t TCrystal::ClosedBlockAtomCount(short blockA, short blockB, short blockC)
   return total;
 }
 
+namespace {
+struct ScreenAtomsAhead {
+  const TCrystal* crystal = nullptr;
+  int64_t count = 0;
+  std::future<std::unique_ptr<SAtom[]>> made;
+};
+std::mutex gAheadMutex;
+ScreenAtomsAhead gAhead;
+}  // namespace
+
+void StartScreenAtomsAhead(const TCrystal* crystal, int64_t count) {
+  if (!crystal || count <= 0 || count > int64_t(INT32_MAX)) return;
+  ScreenAtomsAhead next;
+  next.crystal = crystal;
+  next.count = count;
+  try {
+    next.made = std::async(std::launch::async, [count] {
+      LargeArraysTouchedInParts inParts;
+      return std::make_unique<SAtom[]>(static_cast<size_t>(count));
+    });
+  } catch (const std::system_error&) {
+    return;  // no thread to be had: the view makes its own
+  }
+  ScreenAtomsAhead previous;
+  {
+    std::lock_guard<std::mutex> lock(gAheadMutex);
+    previous = std::move(gAhead);
+    gAhead = std::move(next);
+  }
+  // `previous` (an array never taken) is let go of here, outside the lock.
+}
+
+std::unique_ptr<SAtom[]> TakeScreenAtomsAhead(const TCrystal* crystal, int64_t* count) {
+  *count = 0;
+  ScreenAtomsAhead taken;
+  {
+    std::lock_guard<std::mutex> lock(gAheadMutex);
+    if (!crystal || gAhead.crystal != crystal) return nullptr;
+    taken = std::move(gAhead);
+    gAhead = ScreenAtomsAhead();
+  }
+  try {
+    std::unique_ptr<SAtom[]> atoms = taken.made.get();
+    if (atoms) *count = taken.count;
+    return atoms;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the view tries again, and says so if it too fails
+  }
+}
+
 void TCrystal::CreateView(short blockA, short blockB, short blockC) {
   numFaceAtoms = CalculateNumFaceAtoms();
   inquiredAtom = nullptr;
   screenAtomCount = 0;
   screenbonds::ForgetNumbers(this);
   const int64_t slotCount = ClosedBlockAtomCount(blockA, blockB, blockC);
+  int64_t aheadSlots = 0;
+  std::unique_ptr<SAtom[]> ahead = TakeScreenAtomsAhead(this, &aheadSlots);
   // The present array is kept when it holds the block and is not much larger:
   // new memory is slow to touch the first time, and a view is rebuilt often.
-  bool keep = screenAtoms && slotCount > 0 && slotCount <= screenAtomSlots && screenAtomSlots <= 2 * slotCount + 1024;
+  auto suits = [slotCount](int64_t held) { return slotCount > 0 && slotCount <= held && held <= 2 * slotCount + 1024; };
+  bool keep = screenAtoms && suits(screenAtomSlots);
   if (!keep) {
     screenAtoms.reset();
     screenAtomSlots = 0;
-    if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
+    if (ahead && suits(aheadSlots)) {
+      screenAtoms = std::move(ahead);
+      screenAtomSlots = static_cast<int>(aheadSlots);
+    } else if (slotCount > 0 && slotCount <= int64_t(INT32_MAX)) {
       LargeArraysTouchedInParts inParts;
       screenAtoms = std::make_unique<SAtom[]>(static_cast<size_t>(slotCount));
       screenAtomSlots = static_cast<int>(slotCount);

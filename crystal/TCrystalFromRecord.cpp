@@ -23,6 +23,7 @@
 #include "crystal/AtomOrder.h"
 #include "crystal/BondPerception.h"
 #include "crystal/ReadPdbCrystal.h"
+#include "crystal/ScreenAtomsAhead.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TMicroscope.h"
 #include "formats/AtomData.h"
@@ -49,6 +50,10 @@ void TCrystal::StartFromNothing() {
 }
 
 void TCrystal::CompleteFromSource(int variant) {
+  // A large deposited entry is shown with a screen atom for each of its atoms:
+  // their array is made on another core meanwhile.
+  if (asDeposited && numBasisAtoms >= kBondsAheadAtoms && UsableCores() >= 2)
+    StartScreenAtomsAhead(this, numBasisAtoms);
   // Typing: by element first, or in the order of the source.
   if (basisAtoms && numBasisAtoms > 0) {
     if (variant & kTypedByElement) {

@@ -154,19 +154,43 @@ void TCrystal::CreateUnitCellViewAtoms() {
     depth.push_back(static_cast<float>(M(2, 0) * x + M(2, 1) * y + M(2, 2) * z));
   };
   auto clean = [](float v) { return std::fabs(v) < kZeroTolerance ? 0.0f : v; };
-  for (int i = 0; i < nc; ++i)
-    for (int j = 0; j < nb; ++j)
-      for (int k = 0; k < na; ++k)
-        for (int l = 0; l < numAtoms; ++l) {
-          const TAtom& entry = viewAtoms[l];
-          float x = clean(static_cast<float>(entry.x + k));
-          float y = clean(static_cast<float>(entry.y + j));
-          float z = clean(static_cast<float>(entry.z + i));
-          double r = static_cast<float>(entry.radius);
-          add(x, y, z, l, r);
-          if (asDeposited) continue;
-          ForEachFarFaceCopy(x, y, z, na, nb, nc, [&](double fx, double fy, double fz) { add(fx, fy, fz, l, r); });
-        }
+  // View atom l in cell (k, j, i): its place and drawn radius.
+  auto placed = [&](int l, int k, int j, int i) {
+    const TAtom& entry = viewAtoms[l];
+    const float x = clean(static_cast<float>(entry.x + k));
+    const float y = clean(static_cast<float>(entry.y + j));
+    const float z = clean(static_cast<float>(entry.z + i));
+    return Made{x, y, z, static_cast<float>(entry.radius), l};
+  };
+  if (asDeposited) {
+    // No copies on the far faces: walk entry s is view atom s % numAtoms of
+    // cell s / numAtoms, so the walk goes in consecutive parts.
+    const int64_t cells = int64_t(std::max<short>(na, 0)) * std::max<short>(nb, 0) * std::max<short>(nc, 0);
+    const int64_t walked = numAtoms > 0 ? std::min<int64_t>(int64_t(room), cells * numAtoms) : 0;
+    made.resize(static_cast<size_t>(walked));
+    depth.resize(static_cast<size_t>(walked));
+    const int walkParts = PartsFor(static_cast<long>(walked), 20000);
+    RunParts(walkParts, [&](int part) {
+      const int64_t last = PartBegin(static_cast<long>(walked), walkParts, part + 1);
+      for (int64_t s = PartBegin(static_cast<long>(walked), walkParts, part); s < last; ++s) {
+        const int64_t cell = s / numAtoms;
+        const int k = static_cast<int>(cell % na), j = static_cast<int>(cell / na % nb), i = static_cast<int>(cell / na / nb);
+        const Made m = placed(static_cast<int>(s % numAtoms), k, j, i);
+        made[static_cast<size_t>(s)] = m;
+        depth[static_cast<size_t>(s)] = static_cast<float>(M(2, 0) * m.x + M(2, 1) * m.y + M(2, 2) * m.z);
+      }
+    });
+  } else {
+    for (int i = 0; i < nc; ++i)
+      for (int j = 0; j < nb; ++j)
+        for (int k = 0; k < na; ++k)
+          for (int l = 0; l < numAtoms; ++l) {
+            const Made m = placed(l, k, j, i);
+            add(m.x, m.y, m.z, l, m.radius);
+            ForEachFarFaceCopy(m.x, m.y, m.z, na, nb, nc,
+                               [&](double fx, double fy, double fz) { add(fx, fy, fz, l, m.radius); });
+          }
+  }
   // Each atom goes straight to its place in the drawing order (the order a
   // stable sort by depth gives), numbered by its place in the walk for what is
   // kept across turns.

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <future>
+#include <system_error>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -100,6 +102,9 @@ class NamingCache {
   std::unordered_map<Key, Naming, KeyHash> known_;
 };
 
+// From this many atoms on, the atom array is made on another core.
+constexpr int kAllocateAsideFrom = 20000;
+
 // What the conversion reads of one record, gathered in one pass over the
 // (large) records.
 struct Gathered {
@@ -183,11 +188,32 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     }
   });
   std::vector<int32_t> order, types;
+  // The order is worked out on this core alone: meanwhile the atom array is
+  // made beside it (its pages cleared in parts, its atoms constructed).
+  std::future<void> allocated;
+  if (crystalOrder && n >= kAllocateAsideFrom && UsableCores() >= 2) {
+    try {
+      allocated = std::async(std::launch::async, [this, n] {
+        LargeArraysTouchedInParts inParts;
+        AllocateAtoms(n);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the array is made below.
+    }
+  }
   if (crystalOrder) {
-    atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
+    try {
+      atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
+    } catch (...) {
+      if (allocated.valid()) allocated.wait();
+      AllocateAtoms(0);
+      throw;
+    }
     atomsInCrystalOrder = true;
   }
-  {
+  if (allocated.valid()) {
+    allocated.get();  // a failed allocation throws here, as it would have below
+  } else {
     LargeArraysTouchedInParts inParts;
     AllocateAtoms(n);
   }

@@ -28,6 +28,7 @@
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
 #include "crystal/FarFaceCopies.h"
+#include "crystal/ScreenAtomsAhead.h"
 #include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalFromRecord.h"
@@ -401,6 +402,19 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
     ASSERT_NE(built->atomTypes, nullptr);
     ASSERT_EQ(built->atomTypes->count, static_cast<int64_t>(kinds.size()));
     for (int64_t t = 0; t < built->atomTypes->count; ++t) EXPECT_EQ(built->atomTypes->atoms[t].atomType, t + 1);
+    // Each entry is a copy of the first basis atom of its type.
+    for (int k = 0, t = 0; k < n; ++k) {
+      const TAtom& first = built->basisAtoms[k];
+      if (k > 0 && first.atomType == built->basisAtoms[k - 1].atomType) continue;
+      ASSERT_LT(t, built->atomTypes->count);
+      const TAtom& entry = built->atomTypes->atoms[t++];
+      ASSERT_EQ(entry.basisIndex, first.basisIndex) << k;
+      ASSERT_EQ(entry.symbol, first.symbol) << k;
+      ASSERT_STREQ(entry.name, first.name) << k;
+      ASSERT_EQ(std::memcmp(&entry.x, &first.x, 3 * sizeof(double)), 0) << k;
+      ASSERT_EQ(entry.debyeWaller, first.debyeWaller) << k;
+      ASSERT_EQ(entry.radius, first.radius) << k;
+    }
   }
 }
 
@@ -605,7 +619,9 @@ TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
     short block;
     TVector zone;
   } cases[] = {{EntryPath(), 1, {0, 0, 1}}, {large, 1, {0, 0, 1}}, {large, 1, {1, 2, 3}},
-               {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}}};
+               {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}},
+               // Deposited entries over a block of cells (the large one's walk goes in parts).
+               {EntryPath(), 2, {0, 0, 1}}, {large, 2, {1, 2, 3}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString() + " block " + std::to_string(c.block) + " zone " +
                  std::to_string(c.zone.x) + std::to_string(c.zone.y) + std::to_string(c.zone.z));
@@ -633,6 +649,47 @@ TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
     }
     if (c.path == silicon && c.zone.z == 1) EXPECT_GT(ties, n / 2);  // the case of many equal depths is met
   }
+}
+
+namespace {
+char aheadOwners[2];  // two addresses that stand for crystals
+}  // namespace
+
+// The screen atoms a large entry's view starts ahead go to that crystal alone,
+// are taken once, and are left alone when their number does not suit the view.
+TEST_F(PdbEntryTest, ScreenAtomsAheadGoOnlyToTheirCrystalsView) {
+  TCrystal* const some = reinterpret_cast<TCrystal*>(aheadOwners + 0);
+  TCrystal* const other = reinterpret_cast<TCrystal*>(aheadOwners + 1);
+  int64_t count = -1;
+  StartScreenAtomsAhead(some, 1000);
+  EXPECT_EQ(TakeScreenAtomsAhead(other, &count), nullptr);
+  EXPECT_EQ(count, 0);
+  std::unique_ptr<SAtom[]> taken = TakeScreenAtomsAhead(some, &count);
+  ASSERT_NE(taken, nullptr);
+  ASSERT_EQ(count, 1000);
+  const SAtom fresh;
+  for (int s = 0; s < 1000; s += 999) {
+    EXPECT_EQ(taken[s].atom.atomicNumber, fresh.atom.atomicNumber);
+    EXPECT_EQ(taken[s].atom.symbol, fresh.atom.symbol);
+    EXPECT_EQ(taken[s].sourceAtom, nullptr);
+    EXPECT_EQ(taken[s].viewIndex, 0);
+  }
+  EXPECT_EQ(TakeScreenAtomsAhead(some, &count), nullptr);
+
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  std::unique_ptr<TCrystal> built(FromDocument(large));
+  ASSERT_NE(built, nullptr);
+  EXPECT_EQ(TakeScreenAtomsAhead(built.get(), &count), nullptr);  // taken by its view
+  EXPECT_EQ(built->screenAtomCount, built->numAtoms);
+  // Too few for a block of eight cells: the view makes its own array.
+  StartScreenAtomsAhead(built.get(), 10);
+  built->CreateView(2, 2, 2);
+  built->CreateUnitCellViewAtoms();
+  EXPECT_EQ(built->screenAtomSlots, 8 * built->numAtoms);
+  EXPECT_EQ(built->screenAtomCount, 8 * built->numAtoms);
+  EXPECT_EQ(TakeScreenAtomsAhead(built.get(), &count), nullptr);
 }
 
 // A turn of a large view projects its atoms in two parts, each noting whether
