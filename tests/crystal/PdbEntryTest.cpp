@@ -344,6 +344,21 @@ TEST_F(PdbEntryTest, LargeEntryMovedBeforeItsBondsAreAskedFor) {
   closed.reset();
 }
 
+// The fields a copied atom keeps, one by one (k names the atom in a failure).
+void ExpectCopiedFields(const TAtom& got, const TAtom& want, int k) {
+  ASSERT_EQ(got.symbol, want.symbol) << k;
+  ASSERT_STREQ(got.name, want.name) << k;
+  ASSERT_EQ(got.atomicNumber, want.atomicNumber) << k;
+  ASSERT_EQ(std::memcmp(&got.x, &want.x, 3 * sizeof(double)), 0) << k;
+  ASSERT_EQ(got.debyeWaller, want.debyeWaller) << k;
+  ASSERT_EQ(got.debyeWallerGiven, want.debyeWallerGiven) << k;
+  ASSERT_EQ(got.occupancy, want.occupancy) << k;
+  ASSERT_EQ(got.radius, want.radius) << k;
+  ASSERT_EQ(std::memcmp(&got.color, &want.color, sizeof got.color), 0) << k;
+  ASSERT_EQ(got.drawingState, want.drawingState) << k;
+  ASSERT_EQ(got.visibility, want.visibility) << k;
+}
+
 }  // namespace
 
 // The crystal of an entry is the one the straightforward road gives: the
@@ -386,17 +401,7 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
       const TAtom& want = record.atoms[order[static_cast<size_t>(k)]];
       ASSERT_EQ(got.basisIndex, order[static_cast<size_t>(k)]) << k;
       ASSERT_EQ(got.atomType, type[static_cast<size_t>(order[static_cast<size_t>(k)])]) << k;
-      ASSERT_EQ(got.symbol, want.symbol) << k;
-      ASSERT_STREQ(got.name, want.name) << k;
-      ASSERT_EQ(got.atomicNumber, want.atomicNumber) << k;
-      ASSERT_EQ(std::memcmp(&got.x, &want.x, 3 * sizeof(double)), 0) << k;
-      ASSERT_EQ(got.debyeWaller, want.debyeWaller) << k;
-      ASSERT_EQ(got.debyeWallerGiven, want.debyeWallerGiven) << k;
-      ASSERT_EQ(got.occupancy, want.occupancy) << k;
-      ASSERT_EQ(got.radius, want.radius) << k;
-      ASSERT_EQ(std::memcmp(&got.color, &want.color, sizeof got.color), 0) << k;
-      ASSERT_EQ(got.drawingState, want.drawingState) << k;
-      ASSERT_EQ(got.visibility, want.visibility) << k;
+      ASSERT_NO_FATAL_FAILURE(ExpectCopiedFields(got, want, k));
     }
     // The lists of types: one entry for each, its first atom.
     ASSERT_NE(built->atomTypes, nullptr);
@@ -409,11 +414,7 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
       ASSERT_LT(t, built->atomTypes->count);
       const TAtom& entry = built->atomTypes->atoms[t++];
       ASSERT_EQ(entry.basisIndex, first.basisIndex) << k;
-      ASSERT_EQ(entry.symbol, first.symbol) << k;
-      ASSERT_STREQ(entry.name, first.name) << k;
-      ASSERT_EQ(std::memcmp(&entry.x, &first.x, 3 * sizeof(double)), 0) << k;
-      ASSERT_EQ(entry.debyeWaller, first.debyeWaller) << k;
-      ASSERT_EQ(entry.radius, first.radius) << k;
+      ASSERT_NO_FATAL_FAILURE(ExpectCopiedFields(entry, first, k));
     }
   }
 }
