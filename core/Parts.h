@@ -3,7 +3,9 @@
 // done in consecutive parts whose results are joined in part order, so the
 // outcome is the same whichever number of parts ran.
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 // The processors this process may run on (its affinity), at least 1.
 int UsableCores();
@@ -19,3 +21,16 @@ void RunParts(int parts, const std::function<void(int part)>& work);
 
 // The first item of `part` when `items` are cut into `parts` consecutive runs.
 inline long PartBegin(long items, int parts, int part) { return items * part / parts; }
+
+// The parts' lists joined in part order into `into`, each copied on a core.
+template <class T>
+void JoinParts(const std::vector<std::vector<T>>& parts, std::vector<T>& into) {
+  std::vector<size_t> at(parts.size() + 1, 0);
+  for (size_t p = 0; p < parts.size(); ++p) at[p + 1] = at[p] + parts[p].size();
+  into.resize(at.back());
+  if (parts.empty()) return;
+  RunParts(static_cast<int>(parts.size()), [&](int part) {
+    const std::vector<T>& from = parts[static_cast<size_t>(part)];
+    std::copy(from.begin(), from.end(), into.begin() + static_cast<std::ptrdiff_t>(at[static_cast<size_t>(part)]));
+  });
+}

@@ -1104,24 +1104,18 @@ inline uint64_t Bits(double v) {
   return b;
 }
 
-// The screen atoms by serial (`where[serial]` = index), and the fingerprint
-// of what their bonds depend on; false when the atoms are not numbered
-// 0 .. n - 1 or their view positions are not the cell matrix applied to their
-// cell positions (then nothing can be kept).
 // The screen atoms that take part in bonds, in screen order: their indices,
-// elements and view positions; complete once every atom has been read.
+// elements and view positions.
 struct ScreenMembers {
   std::vector<int> members;
   std::vector<int16_t> elements;
   std::vector<double> xyz;
-  bool complete = false;
 
   void Start(int n) {
     members.clear(), elements.clear(), xyz.clear();
     members.reserve(static_cast<size_t>(n));
     elements.reserve(static_cast<size_t>(n));
     xyz.reserve(3 * static_cast<size_t>(n));
-    complete = false;
   }
   void Add(const SAtom& s, int i) {
     members.push_back(i);
@@ -1131,6 +1125,11 @@ struct ScreenMembers {
     xyz.push_back(s.viewZ);
   }
 };
+
+// The screen atoms by serial (`where[serial]` = index), and the fingerprint
+// of what their bonds depend on; false when the atoms are not numbered
+// 0 .. n - 1 or their view positions are not the cell matrix applied to their
+// cell positions (then nothing can be kept).
 
 // The fingerprint's pass over the atoms may also gather the members, so that
 // a new search does not read the large screen atoms a second time.
@@ -1189,7 +1188,6 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
       gathered->elements.insert(gathered->elements.end(), more.elements.begin(), more.elements.end());
       gathered->xyz.insert(gathered->xyz.end(), more.xyz.begin(), more.xyz.end());
     }
-    gathered->complete = true;
   }
   fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
@@ -1331,15 +1329,7 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
         out.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], lastId, rank[static_cast<size_t>(p)], 0});
       }
     });
-    size_t total = 0;
-    for (const auto& part : partPoints) total += part.size();
-    points.resize(total);
-    std::vector<size_t> at(static_cast<size_t>(gatherParts) + 1, 0);
-    for (int part = 0; part < gatherParts; ++part) at[static_cast<size_t>(part) + 1] = at[static_cast<size_t>(part)] + partPoints[static_cast<size_t>(part)].size();
-    RunParts(gatherParts, [&](int part) {
-      std::copy(partPoints[static_cast<size_t>(part)].begin(), partPoints[static_cast<size_t>(part)].end(),
-                points.begin() + static_cast<std::ptrdiff_t>(at[static_cast<size_t>(part)]));
-    });
+    JoinParts(partPoints, points);
   }
   const int n = static_cast<int>(points.size());
   if (n < 2) return found;
@@ -1442,15 +1432,9 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
     }
   });
   // By the later atom: a counting sort over the parts' pairs in part order.
-  size_t total = 0;
-  std::vector<size_t> partAt(static_cast<size_t>(parts) + 1, 0);
-  for (int part = 0; part < parts; ++part)
-    partAt[static_cast<size_t>(part) + 1] = total += partFound[static_cast<size_t>(part)].size();
-  std::vector<Found> all(total);
-  RunParts(parts, [&](int part) {
-    std::copy(partFound[static_cast<size_t>(part)].begin(), partFound[static_cast<size_t>(part)].end(),
-              all.begin() + static_cast<std::ptrdiff_t>(partAt[static_cast<size_t>(part)]));
-  });
+  std::vector<Found> all;
+  JoinParts(partFound, all);
+  const size_t total = all.size();
   partFound.clear();
   std::vector<Found> byLater(total);
   std::vector<int> first;
@@ -1492,14 +1476,14 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   if (drawn.empty()) return 0;
 
   thread_local std::vector<int> where;
-  thread_local ScreenMembers gathered;
-  gathered.complete = false;
+  ScreenMembers gathered;
   uint64_t fingerprint = 0;
   double metric[6];
   screenbonds::State* state = screenbonds::Find(this);
   // With pairs kept, a turn will most likely reuse them: then nothing is gathered.
+  ScreenMembers* gather = state && !state->kept ? &gathered : nullptr;
   const bool numbered = state && Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, where,
-                                             fingerprint, metric, state->kept ? nullptr : &gathered);
+                                             fingerprint, metric, gather);
   // Held here: a visit may make the crystal search again.
   const std::shared_ptr<const screenbonds::Pairs> kept = numbered ? state->kept : nullptr;
   if (kept && kept->count == screenAtomCount && kept->fingerprint == fingerprint && SameMetric(kept->metric, metric) &&
@@ -1526,7 +1510,8 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   // Hidden (6), cut (7), empty and invisible atoms have no bonds.
   auto takesPart = [](const SAtom& s) { return TakesPartInBonds(s); };
   // One pass over the screen atoms in memory order (done already with the fingerprint's).
-  if (!gathered.complete) {
+  // The fingerprint's pass gathered every member only when it went to the end.
+  if (!(numbered && gather)) {
     gathered.Start(screenAtomCount);
     for (int i = 0; i < screenAtomCount; ++i)
       if (takesPart(screenAtoms[i])) gathered.Add(screenAtoms[i], i);
@@ -1534,7 +1519,6 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   std::vector<int> members = std::move(gathered.members);
   std::vector<int16_t> elements = std::move(gathered.elements);
   std::vector<double> xyz = std::move(gathered.xyz);
-  gathered.complete = false;
   int m = static_cast<int>(members.size());
   TSpatialGrid grid;
   grid.Build(xyz.data(), m, radius);

@@ -50,9 +50,11 @@ void TCrystal::StartFromNothing() {
 }
 
 void TCrystal::CompleteFromSource(int variant) {
-  // A large deposited entry is shown with a screen atom for each of its atoms:
-  // their array is made on another core meanwhile.
-  if (asDeposited && numBasisAtoms >= kBondsAheadAtoms && UsableCores() >= 2)
+  // A large deposited entry has work done ahead on another core.
+  const bool aheadOnCores = asDeposited && UsableCores() >= 2;
+  // It is shown with a screen atom for each of its atoms: their array is made
+  // meanwhile.
+  if (aheadOnCores && numBasisAtoms >= kBondsAheadAtoms)
     StartScreenAtomsAhead(this, numBasisAtoms);
   // Typing: by element first, or in the order of the source.
   if (basisAtoms && numBasisAtoms > 0) {
@@ -105,7 +107,7 @@ void TCrystal::CompleteFromSource(int variant) {
   // perception starts as soon as its atoms stand, on another core, while the
   // view and the window are made.
   const bool bondsNow = !(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms;
-  if (!bondsNow && !(variant & kNoBonds) && asDeposited && numAtoms >= kBondsAheadAtoms && UsableCores() >= 2)
+  if (!bondsNow && !(variant & kNoBonds) && aheadOnCores && numAtoms >= kBondsAheadAtoms)
     StartBondPerception(*this, viewAtoms.get(), numAtoms);
 
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
