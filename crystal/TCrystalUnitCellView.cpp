@@ -143,15 +143,13 @@ void TCrystal::CreateUnitCellViewAtoms() {
   std::vector<Made> made;
   std::vector<float> depth;
   const size_t room = static_cast<size_t>(std::max(screenAtomSlots, 0));
-  made.reserve(std::min<size_t>(room, static_cast<size_t>(std::max<int64_t>(
-                                           ClosedBlockAtomCount(na, nb, nc), 0))));
-  depth.reserve(made.capacity());
   const TMatrix& M = abcToXYZMatrix;
+  // The depth the drawing sorts by: the atom's viewZ, as FillScreenAtom makes it.
+  auto depthOf = [&M](const Made& m) { return static_cast<float>(M(2, 0) * m.x + M(2, 1) * m.y + M(2, 2) * m.z); };
   auto add = [&](double x, double y, double z, int l, double r) {
     if (made.size() >= room) return;
     made.push_back({x, y, z, r, l});
-    // The depth the drawing sorts by: the atom's viewZ, as FillScreenAtom makes it.
-    depth.push_back(static_cast<float>(M(2, 0) * x + M(2, 1) * y + M(2, 2) * z));
+    depth.push_back(depthOf(made.back()));
   };
   auto clean = [](float v) { return std::fabs(v) < kZeroTolerance ? 0.0f : v; };
   // View atom l in cell (k, j, i): its place and drawn radius.
@@ -177,10 +175,12 @@ void TCrystal::CreateUnitCellViewAtoms() {
         const int k = static_cast<int>(cell % na), j = static_cast<int>(cell / na % nb), i = static_cast<int>(cell / na / nb);
         const Made m = placed(static_cast<int>(s % numAtoms), k, j, i);
         made[static_cast<size_t>(s)] = m;
-        depth[static_cast<size_t>(s)] = static_cast<float>(M(2, 0) * m.x + M(2, 1) * m.y + M(2, 2) * m.z);
+        depth[static_cast<size_t>(s)] = depthOf(m);
       }
     });
   } else {
+    made.reserve(std::min<size_t>(room, static_cast<size_t>(std::max<int64_t>(ClosedBlockAtomCount(na, nb, nc), 0))));
+    depth.reserve(made.capacity());
     for (int i = 0; i < nc; ++i)
       for (int j = 0; j < nb; ++j)
         for (int k = 0; k < na; ++k)

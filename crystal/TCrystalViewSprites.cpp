@@ -12,6 +12,8 @@
 #include <system_error>
 #include <thread>
 
+#include "core/Parts.h"
+
 // The second thread of queued copies: batches done in the order handed on.
 class TSpriteCache::Worker {
  public:
@@ -111,7 +113,7 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
 TSpriteCache::~TSpriteCache() { Flush(); }
 
 void TSpriteCache::QueueCopies(bool on) {
-  static const bool cores = std::thread::hardware_concurrency() > 1;
+  static const bool cores = UsableCores() > 1;
   if (!on) Flush();
   queue_ = on && cores;
 }

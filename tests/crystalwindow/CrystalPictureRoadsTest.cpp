@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Parts.h"
 #include "crystal/TCrystalFromRecord.h"
 #include "crystal/TCrystalViewSprites.h"
 #include "crystal/ViewProjectionHold.h"
@@ -197,7 +198,9 @@ TEST_P(CrystalPictureOddStates, QueuedCopiesKeepTheirPlaceAmongWhatIsPainted) {
     QueuedBatches batches(c.batch);
     const long threaded = TSpriteCache::threadedPaints;
     queued = w->qImage();
-    if (c.threaded) EXPECT_GT(TSpriteCache::threadedPaints, threaded) << "no copy went to the second thread";
+    // A process held to one core keeps its copies on the painting thread.
+    if (c.threaded && UsableCores() > 1)
+      EXPECT_GT(TSpriteCache::threadedPaints, threaded) << "no copy went to the second thread";
   }
   QImage plain;
   {
@@ -253,7 +256,7 @@ TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPix
     QueuedBatches batches(batch);
     const long threaded = TSpriteCache::threadedPaints;
     EXPECT_TRUE(w->qImage() == plain);
-    EXPECT_GT(TSpriteCache::threadedPaints, threaded);
+    if (UsableCores() > 1) EXPECT_GT(TSpriteCache::threadedPaints, threaded);
   }
 }
 
