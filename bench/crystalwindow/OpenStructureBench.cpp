@@ -34,6 +34,7 @@
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
+#include "numeric/ArrayAllocator.h"
 #include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
@@ -335,6 +336,9 @@ BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTim
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The program's own heap settings (program/main.cpp): a window's large
+  // arrays, freed when it closes, are reused by the next open as they are there.
+  UseAllocatorSettingsForLargeArrays();
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   qInitResources_Quarvel();
   QApplication app(argc, argv);
