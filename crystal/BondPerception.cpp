@@ -672,9 +672,13 @@ struct BondSearch {
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
-    // The atoms in runs of consecutive ones, taken by whichever core is free:
-    // each run its own candidates (kept in run order, as one pass would list
-    // them), each core its own nearest distances (joined by their minimum).
+    // The atoms are searched in cell order, in runs of consecutive sites taken
+    // by whichever core is free: neighbouring sites share their neighbouring
+    // cells, which an atom order that jumps across the structure (atoms sorted
+    // by element and type) would fetch from memory again for each atom. Each
+    // run keeps its atoms' candidates, and they are joined afterwards into runs
+    // of consecutive atoms in atom order, as one pass in that order lists them;
+    // each core keeps its own nearest distances (joined by their minimum).
     //
     // The cell shifts that can bring an image of an atom within the cut-off of
     // the atoms' box at all (a large cell: only the zero shift); the others fail
@@ -692,17 +696,26 @@ struct BondSearch {
     // made, and the thread that will take its outcome joins when it comes.
     const int searchThreads = desk ? 1 : threads;
     constexpr int kRun = 2048;
-    const int runCount = (m + kRun - 1) / kRun;
-    candidates.assign(static_cast<size_t>(runCount), {});
-    std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(searchThreads + (desk ? 1 : 0) - 1));
-    nearest.assign(m, Nearest());
+    const int siteCount = static_cast<int>(sites.size());
+    const int siteRunCount = (siteCount + kRun - 1) / kRun;
+    std::vector<CandidateList> siteRuns(static_cast<size_t>(siteRunCount));
+    // Per atom: where its candidates lie (the site run, the first in it) and how many.
+    struct Listed {
+      int run = 0;
+      int first = 0;
+      int count = 0;
+    };
+    std::vector<Listed> listed(static_cast<size_t>(m));
+    // Each core's nearest distances by site, so that an atom and its partners,
+    // which lie in neighbouring cells, update neighbouring entries.
+    std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(searchThreads + (desk ? 1 : 0)));
     const Site* const siteData = sites.data();
     const int* const startOf = cellStart.data();
-    ForEachItem(searchThreads, runCount, [&](int thread, int run) {
-      std::vector<Nearest>& near = thread == 0 ? nearest : threadNearest[static_cast<size_t>(thread - 1)];
-      if (near.empty()) near.assign(m, Nearest());
-      const int first = run * kRun, last = std::min(m, first + kRun);
-      CandidateList& found = candidates[static_cast<size_t>(run)];
+    ForEachItem(searchThreads, siteRunCount, [&](int thread, int run) {
+      std::vector<Nearest>& near = threadNearest[static_cast<size_t>(thread)];
+      if (near.empty()) near.assign(static_cast<size_t>(siteCount), Nearest());
+      const int first = run * kRun, last = std::min(siteCount, first + kRun);
+      CandidateList& found = siteRuns[static_cast<size_t>(run)];
       // Ordinary matter: a few partners per atom.
       found.reserve(static_cast<size_t>(last - first) * 8);
       struct Partner {
@@ -710,21 +723,22 @@ struct BondSearch {
         int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
         float d;
         int16_t z;
+        int site;
       };
       thread_local std::vector<Partner> local;
       // The sites within the cut-off, noted without a branch on each: whether
       // a site is a later atom is as good as random, and mispredicted
       // branches would cost more than the search's arithmetic.
       thread_local std::vector<const Site*> near2;
-      for (int p = first; p < last; ++p) {
-        if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
-        const int zp = elements[p];
+      for (int at = first; at < last; ++at) {
+        const Site& site = siteData[at];
+        const int p = site.member;
+        const int zp = site.atomicNumber;
         const float* limitRow = &limits[Row(zp) * kElementRows];
         local.clear();
         for (int shift = 0; shift < shiftCount; ++shift) {
           const int s = shifts[shift];
-          const double qx = xyz[3 * p] - shiftXYZ[s][0], qy = xyz[3 * p + 1] - shiftXYZ[s][1],
-                       qz = xyz[3 * p + 2] - shiftXYZ[s][2];
+          const double qx = site.x - shiftXYZ[s][0], qy = site.y - shiftXYZ[s][1], qz = site.z - shiftXYZ[s][2];
           if (qx + cutoff < lo[0] || qx - cutoff > hi[0] || qy + cutoff < lo[1] || qy - cutoff > hi[1] ||
               qz + cutoff < lo[2] || qz - cutoff > hi[2])
             continue;
@@ -754,7 +768,7 @@ struct BondSearch {
             const float limit = limitRow[Row(q->atomicNumber)];
             const float d = static_cast<float>(std::sqrt(d2));
             if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
-            local.push_back({q->member, s, d, q->atomicNumber});
+            local.push_back({q->member, s, d, q->atomicNumber, static_cast<int>(q - siteData)});
           }
         }
         // The enumeration order of the pairs: partner first, then the shift.
@@ -765,10 +779,11 @@ struct BondSearch {
             local[l] = local[l - 1];
           local[l] = moving;
         }
-        Nearest& own = near[p];
+        listed[static_cast<size_t>(p)] = {run, static_cast<int>(found.size()), static_cast<int>(local.size())};
+        Nearest& own = near[static_cast<size_t>(at)];
         for (const Partner& partner : local) {
           found.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
-          Nearest& other = near[partner.q];
+          Nearest& other = near[static_cast<size_t>(partner.site)];
           own.any = std::min(own.any, partner.d);
           other.any = std::min(other.any, partner.d);
           if (zp != kH && partner.z != kH) {
@@ -778,12 +793,31 @@ struct BondSearch {
         }
       }
     }, desk);
-    for (const std::vector<Nearest>& near : threadNearest) {
-      if (near.empty()) continue;
-      for (int p = 0; p < m; ++p) {
-        nearest[p].any = std::min(nearest[p].any, near[p].any);
-        nearest[p].heavy = std::min(nearest[p].heavy, near[p].heavy);
+    // The candidates in runs of consecutive atoms, in atom order.
+    const int runCount = (m + kRun - 1) / kRun;
+    candidates.assign(static_cast<size_t>(runCount), {});
+    ForEachItem(searchThreads, runCount, [&](int, int run) {
+      const int first = run * kRun, last = std::min(m, first + kRun);
+      size_t total = 0;
+      for (int p = first; p < last; ++p) total += static_cast<size_t>(listed[static_cast<size_t>(p)].count);
+      CandidateList& joined = candidates[static_cast<size_t>(run)];
+      joined.resize(total);
+      Candidate* out = joined.data();
+      for (int p = first; p < last; ++p) {
+        const Listed& where = listed[static_cast<size_t>(p)];
+        const Candidate* from = siteRuns[static_cast<size_t>(where.run)].data() + where.first;
+        out = std::copy(from, from + where.count, out);
       }
+    }, desk);
+    nearest.assign(m, Nearest());
+    for (int at = 0; at < siteCount; ++at) {
+      Nearest joined;
+      for (const std::vector<Nearest>& near : threadNearest) {
+        if (near.empty()) continue;
+        joined.any = std::min(joined.any, near[static_cast<size_t>(at)].any);
+        joined.heavy = std::min(joined.heavy, near[static_cast<size_t>(at)].heavy);
+      }
+      nearest[static_cast<size_t>(siteData[at].member)] = joined;
     }
   }
 };
