@@ -698,14 +698,12 @@ struct BondSearch {
     constexpr int kRun = 2048;
     const int siteCount = static_cast<int>(sites.size());
     const int siteRunCount = (siteCount + kRun - 1) / kRun;
-    std::vector<CandidateList> siteRuns(static_cast<size_t>(siteRunCount));
-    // Per atom: where its candidates lie (the site run, the first in it) and how many.
-    struct Listed {
-      int run = 0;
-      int first = 0;
-      int count = 0;
+    // A candidate as found, with the shift that orders the candidates of one pair.
+    struct Found {
+      Candidate c;
+      int shift;
     };
-    std::vector<Listed> listed(static_cast<size_t>(m));
+    std::vector<std::vector<Found>> siteRuns(static_cast<size_t>(siteRunCount));
     // Each core's nearest distances by site, so that an atom and its partners,
     // which lie in neighbouring cells, update neighbouring entries.
     std::vector<std::vector<Nearest>> threadNearest(static_cast<size_t>(searchThreads + (desk ? 1 : 0)));
@@ -715,17 +713,9 @@ struct BondSearch {
       std::vector<Nearest>& near = threadNearest[static_cast<size_t>(thread)];
       if (near.empty()) near.assign(static_cast<size_t>(siteCount), Nearest());
       const int first = run * kRun, last = std::min(siteCount, first + kRun);
-      CandidateList& found = siteRuns[static_cast<size_t>(run)];
+      std::vector<Found>& found = siteRuns[static_cast<size_t>(run)];
       // Ordinary matter: a few partners per atom.
-      found.reserve(static_cast<size_t>(last - first) * 8);
-      struct Partner {
-        int q;
-        int shift;  // 0 .. 26 in the order da, db, dc (each -1, 0, 1)
-        float d;
-        int16_t z;
-        int site;
-      };
-      thread_local std::vector<Partner> local;
+      found.reserve(static_cast<size_t>(last - first) * 4);
       // The sites within the cut-off, noted without a branch on each: whether
       // a site is a later atom is as good as random, and mispredicted
       // branches would cost more than the search's arithmetic.
@@ -735,7 +725,6 @@ struct BondSearch {
         const int p = site.member;
         const int zp = site.atomicNumber;
         const float* limitRow = &limits[Row(zp) * kElementRows];
-        local.clear();
         for (int shift = 0; shift < shiftCount; ++shift) {
           const int s = shifts[shift];
           const double qx = site.x - shiftXYZ[s][0], qy = site.y - shiftXYZ[s][1], qz = site.z - shiftXYZ[s][2];
@@ -745,20 +734,39 @@ struct BondSearch {
           const int i0 = binOf(qx - cutoff, 0), i1 = binOf(qx + cutoff, 0);
           const int j0 = binOf(qy - cutoff, 1), j1 = binOf(qy + cutoff, 1);
           const int k0 = binOf(qz - cutoff, 2), k1 = binOf(qz + cutoff, 2);
-          const int self = s == 13 ? p : -1;  // an atom with its own image in another cell is a pair
+          // Without a shift each pair of sites is met once, from the earlier
+          // site (sites lie in cell order, so only later cells are read);
+          // with one, from the earlier atom, an atom with its own image a pair.
+          const bool unshifted = s == 13;
+          const Site* const after = siteData + at + 1;
           size_t hits = 0;
-          for (int k = k0; k <= k1; ++k)
-            for (int j = j0; j <= j1; ++j) {
+          // Rows of cells wholly before the site's own are skipped (its cell
+          // found as when the sites were sorted).
+          const int ownK = unshifted ? binOf(site.z, 2) : k0, ownJ = unshifted ? binOf(site.y, 1) : j0;
+          for (int k = ownK; k <= k1; ++k)
+            for (int j = k == ownK ? ownJ : j0; j <= j1; ++j) {
               const int64_t row = (int64_t(k) * dims[1] + j) * dims[0];
               const Site* q = siteData + startOf[row + i0];
               const Site* const end = siteData + startOf[row + i1 + 1];
+              if (unshifted) {
+                if (end <= after) continue;
+                q = std::max(q, after);
+              }
               if (near2.size() < hits + static_cast<size_t>(end - q)) near2.resize(2 * (hits + static_cast<size_t>(end - q)));
               const Site** out = near2.data();
-              for (; q < end; ++q) {
-                const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
-                const double d2 = dx * dx + dy * dy + dz * dz;
-                out[hits] = q;
-                hits += static_cast<size_t>((q->member >= p) & (q->member != self) & (d2 <= cutoff2));
+              if (unshifted) {
+                for (; q < end; ++q) {
+                  const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
+                  out[hits] = q;
+                  hits += static_cast<size_t>(dx * dx + dy * dy + dz * dz <= cutoff2);
+                }
+              } else {
+                for (; q < end; ++q) {
+                  const double dx = q->x - qx, dy = q->y - qy, dz = q->z - qz;
+                  const double d2 = dx * dx + dy * dy + dz * dz;
+                  out[hits] = q;
+                  hits += static_cast<size_t>((q->member >= p) & (d2 <= cutoff2));
+                }
               }
             }
           for (size_t h = 0; h < hits; ++h) {
@@ -768,46 +776,56 @@ struct BondSearch {
             const float limit = limitRow[Row(q->atomicNumber)];
             const float d = static_cast<float>(std::sqrt(d2));
             if (d < 0.2f || d > limit) continue;  // also the pairs that never bond (limit < 0)
-            local.push_back({q->member, s, d, q->atomicNumber, static_cast<int>(q - siteData)});
-          }
-        }
-        // The enumeration order of the pairs: partner first, then the shift.
-        for (size_t k = 1; k < local.size(); ++k) {
-          const Partner moving = local[k];
-          size_t l = k;
-          for (; l > 0 && (local[l - 1].q > moving.q || (local[l - 1].q == moving.q && local[l - 1].shift > moving.shift)); --l)
-            local[l] = local[l - 1];
-          local[l] = moving;
-        }
-        listed[static_cast<size_t>(p)] = {run, static_cast<int>(found.size()), static_cast<int>(local.size())};
-        Nearest& own = near[static_cast<size_t>(at)];
-        for (const Partner& partner : local) {
-          found.push_back({p, partner.q, partner.d, static_cast<int16_t>(zp), partner.z});
-          Nearest& other = near[static_cast<size_t>(partner.site)];
-          own.any = std::min(own.any, partner.d);
-          other.any = std::min(other.any, partner.d);
-          if (zp != kH && partner.z != kH) {
-            own.heavy = std::min(own.heavy, partner.d);
-            other.heavy = std::min(other.heavy, partner.d);
+            const int zq = q->atomicNumber;
+            if (p <= q->member)
+              found.push_back({{p, q->member, d, static_cast<int16_t>(zp), static_cast<int16_t>(zq)}, s});
+            else
+              found.push_back({{q->member, p, d, static_cast<int16_t>(zq), static_cast<int16_t>(zp)}, s});
+            Nearest& own = near[static_cast<size_t>(at)];
+            Nearest& other = near[static_cast<size_t>(q - siteData)];
+            own.any = std::min(own.any, d);
+            other.any = std::min(other.any, d);
+            if (zp != kH && zq != kH) {
+              own.heavy = std::min(own.heavy, d);
+              other.heavy = std::min(other.heavy, d);
+            }
           }
         }
       }
     }, desk);
-    // The candidates in runs of consecutive atoms, in atom order.
+    // The candidates by their first atom, then each atom's by partner and
+    // shift: the order of one pass over the atoms in their order.
+    std::vector<int> firstOf(static_cast<size_t>(m) + 1, 0);
+    for (const std::vector<Found>& runFound : siteRuns)
+      for (const Found& f : runFound) ++firstOf[static_cast<size_t>(f.c.i) + 1];
+    for (int p = 0; p < m; ++p) firstOf[static_cast<size_t>(p) + 1] += firstOf[static_cast<size_t>(p)];
+    std::vector<Found> byAtom(static_cast<size_t>(firstOf[static_cast<size_t>(m)]));
+    {
+      std::vector<int> next(firstOf.begin(), firstOf.end() - 1);
+      for (const std::vector<Found>& runFound : siteRuns)
+        for (const Found& f : runFound) byAtom[static_cast<size_t>(next[static_cast<size_t>(f.c.i)]++)] = f;
+    }
+    siteRuns = {};
     const int runCount = (m + kRun - 1) / kRun;
     candidates.assign(static_cast<size_t>(runCount), {});
     ForEachItem(searchThreads, runCount, [&](int, int run) {
       const int first = run * kRun, last = std::min(m, first + kRun);
-      size_t total = 0;
-      for (int p = first; p < last; ++p) total += static_cast<size_t>(listed[static_cast<size_t>(p)].count);
+      Found* const begin = byAtom.data() + firstOf[static_cast<size_t>(first)];
+      for (int p = first; p < last; ++p) {
+        Found* const from = byAtom.data() + firstOf[static_cast<size_t>(p)];
+        Found* const to = byAtom.data() + firstOf[static_cast<size_t>(p) + 1];
+        // A few each: insertion sort.
+        for (Found* k = from + 1; k < to; ++k) {
+          const Found moving = *k;
+          Found* l = k;
+          for (; l > from && (l[-1].c.j > moving.c.j || (l[-1].c.j == moving.c.j && l[-1].shift > moving.shift)); --l) *l = l[-1];
+          *l = moving;
+        }
+      }
+      const size_t total = static_cast<size_t>(firstOf[static_cast<size_t>(last)] - firstOf[static_cast<size_t>(first)]);
       CandidateList& joined = candidates[static_cast<size_t>(run)];
       joined.resize(total);
-      Candidate* out = joined.data();
-      for (int p = first; p < last; ++p) {
-        const Listed& where = listed[static_cast<size_t>(p)];
-        const Candidate* from = siteRuns[static_cast<size_t>(where.run)].data() + where.first;
-        out = std::copy(from, from + where.count, out);
-      }
+      for (size_t k = 0; k < total; ++k) joined[k] = begin[k].c;
     }, desk);
     nearest.assign(m, Nearest());
     for (int at = 0; at < siteCount; ++at) {

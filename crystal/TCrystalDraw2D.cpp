@@ -34,7 +34,10 @@ void PenColour(QPainter& p, const QColor& colour) {
   p.setPen(pen);
 }
 
-void PenBlack(QPainter& p) { PenColour(p, Qt::black); }
+void PenBlack(QPainter& p) {
+  static const QColor black(Qt::black);  // made once: the walk asks for it twice an atom
+  PenColour(p, black);
+}
 
 // The ball square of a screen atom: (x - r, y - r) to (x + r - 1, y + r - 1).
 QRect BallRect(const SAtom& s) {
@@ -146,11 +149,6 @@ const DepthLayer* TCrystalObject::ShownLayer() const {
   return layer;
 }
 
-TAtom* TCrystalObject::RecordOf(SAtom& s) {
-  if (viewAtoms && s.viewIndex >= 0 && s.viewIndex < ViewAtomCount()) return &viewAtoms[s.viewIndex];
-  return &s.atom;
-}
-
 bool TCrystalObject::IsDrawable(SAtom& s) {
   const TAtom* record = RecordOf(s);
   if (record->drawingState == kDrawCut) return false;
@@ -223,6 +221,16 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
 
   const DepthLayer* layer = ShownLayer();
   const int records = ViewAtomCount();
+  // Neither the count nor the pen's colour is known to anyone after the walk.
+  struct DuringWalk {
+    TCrystalObject& object;
+    ~DuringWalk() {
+      object.paintRecords = -1;
+      object.penKnownBlack = false;
+    }
+  } duringWalk{*this};
+  paintRecords = records;
+  bool penBlack = false;
   for (int i = 0; i < screenAtomCount; ++i) {
     SAtom& s = screenAtoms[i];
     // The screen atoms are large and the hardware does not see their stride:
@@ -241,6 +249,22 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
         __builtin_prefetch(&viewAtoms[ahead].drawingState);
       }
     }
+    // A bond's partner is an earlier atom anywhere in the array: its screen
+    // place and radius are fetched a few atoms ahead, its record's colour after.
+    if (bonds && i + 16 < screenAtomCount) {
+      for (int b = earlier.first[i + 16]; b < earlier.first[i + 17]; ++b) {
+        const SAtom& o = screenAtoms[earlier.partner[b]];
+        __builtin_prefetch(&o.atom.radius);
+        __builtin_prefetch(&o.screenX);
+        __builtin_prefetch(&o.viewIndex);
+      }
+    }
+    if (bonds && viewAtoms && i + 8 < screenAtomCount) {
+      for (int b = earlier.first[i + 8]; b < earlier.first[i + 9]; ++b) {
+        const int ahead = screenAtoms[earlier.partner[b]].viewIndex;
+        if (ahead >= 0 && ahead < records) __builtin_prefetch(&viewAtoms[ahead].color);
+      }
+    }
     if (!IsDrawable(s)) continue;
     bool inside = true;
     if (layer) {
@@ -251,6 +275,7 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
         if (s.atom.occupancy > 0 && outlineAtomsNotInLayer && !wireframe) {
           spriteCache.Flush();
           DrawAtomOutline(painter, &s);
+          penBlack = false;
         }
         continue;
       }
@@ -262,35 +287,52 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       spriteCache.Flush();
       for (int k : corners.Neighbours(s.atom)) DrawCellEdge(painter, s, screenAtoms[k]);
       PenBlack(painter);
+      penBlack = true;
       corners.Add(s.atom, i);
     }
     if (bonds) {
+      const long painted = spriteCache.PaintedDirectly();
       for (int b = earlier.first[i]; b < earlier.first[i + 1]; ++b) {
         SAtom& o = screenAtoms[earlier.partner[b]];
         if (layer && !drawBondsNotInVisibleLayer && std::fabs(o.viewZ - s.viewZ) > 0.05) continue;
         DrawBondHalves(painter, s, o, earlier.thickness[b], ViewDistance(s, o));
       }
-      PenBlack(painter);
+      // Copied halves leave the pen alone.
+      if (!penBlack || spriteCache.PaintedDirectly() != painted) PenBlack(painter);
+      penBlack = true;
     }
     if (!wireframe) {
+      penKnownBlack = penBlack;
       DrawAtom(painter, &s);
+      penBlack = penKnownBlack;
+      penKnownBlack = false;
     } else if (showPolyhedra) {
       spriteCache.Flush();
       DrawShapeOf(painter, s, true);
+      penBlack = false;
     }
   }
   spriteCache.Flush();
 }
 
 void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
-  if (!atom || atom->atom.occupancy == 0 || atom->atom.visibility == 0) return;
+  // Whether the pen was black on the way in; afterwards, whether it still is.
+  const bool penWasBlack = penKnownBlack;
+  penKnownBlack = false;
+  if (!atom || atom->atom.occupancy == 0 || atom->atom.visibility == 0) {
+    penKnownBlack = penWasBlack;
+    return;
+  }
   const TAtom* record = RecordOf(*atom);
-  // Atoms come in runs of one colour: the conversion of the last one is kept.
-  static RGBColorF lastColour{-1, -1, -1};
-  static QColor lastQColor;
+  // Atoms come in runs of one colour: the conversion of the last one is kept
+  // (per thread: an export may draw off the GUI thread).
+  static thread_local RGBColorF lastColour{-1, -1, -1};
+  static thread_local QColor lastQColor;
+  static thread_local QRgb lastRgba = 0;
   if (record->color != lastColour) {
     lastColour = record->color;
     lastQColor = ToQColor(record->color);
+    lastRgba = lastQColor.rgba();
   }
   const QColor c = lastQColor;
   // Dimming by a selection lives on the screen copy; a selected or marked
@@ -302,7 +344,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
   StraightCopies straight(sprites, !(state <= kDrawNormal && shadedBalls && !showPolyhedra && !drawLabels));
   FPoint3D light = gBallLightObject == this ? gBallLight : BallLight(*this);
   QRect r = BallRect(*atom);
-  auto paint = [&](QColor colour) {
+  auto paint = [&](QColor colour, QRgb rgba) {
     auto ball = [&](QPainter& target, QPoint at) {
       QRect square(at, r.size());
       if (shadedBalls) shadeOval(target, square, colour, &light);
@@ -312,7 +354,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
     const TSpriteCache::Key key = {1u,
                                    static_cast<uint32_t>(r.width()),
                                    static_cast<uint32_t>(r.height()),
-                                   colour.rgba(),
+                                   rgba,
                                    shadedBalls ? 1u : 0u,
                                    TSpriteCache::Bits(static_cast<float>(light.x)),
                                    TSpriteCache::Bits(static_cast<float>(light.y)),
@@ -322,7 +364,8 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
   const bool inquired = atom == inquiredAtom;
   switch (state) {
     case kDrawSelected: {
-      paint(c.darker(200));
+      const QColor dark = c.darker(200);
+      paint(dark, dark.rgba());
       if (inquired) FrameBall(painter, r, Qt::red, 1);
       QRect grown = r.adjusted(-3, -3, 3, 3);
       frameRect(painter, grown, &RGBblack, 1);
@@ -330,7 +373,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
     }
     case kDrawMarked: {
       const QColor fill = ringGroups.isEmpty() ? c.lighter(125) : QColor(Qt::cyan);
-      paint(fill);
+      paint(fill, fill.rgba());
       if (inquired) FrameBall(painter, r, Qt::red, 1);
       if (ringGroups.isEmpty()) FrameBall(painter, r, fill, 3);
       PenColour(painter, c);
@@ -340,10 +383,12 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
       FrameBall(painter, r, c, 1);
       PenBlack(painter);
       break;
-    case kDrawOutlined:
-      paint(c.darker(200));
+    case kDrawOutlined: {
+      const QColor dark = c.darker(200);
+      paint(dark, dark.rgba());
       FrameBall(painter, r, Qt::black, 1);
       break;
+    }
     case 5:
       FrameBall(painter, r, c, 1);
       break;
@@ -352,13 +397,21 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
       break;
     default:
       if (state > kDrawHidden) break;
+    {
       // The ball is filled, never stroked: the pen stays black for what follows.
-      paint(c);
+      const long painted = sprites ? sprites->PaintedDirectly() : -1;
+      paint(c, lastRgba);
       if (!shadedBalls) FrameBall(painter, r, Qt::black, 1);
-      PenBlack(painter);
+      // A copied shaded ball leaves the pen as it was.
+      if (!(penWasBlack && shadedBalls && sprites && sprites->PaintedDirectly() == painted)) PenBlack(painter);
+      penKnownBlack = true;
       break;
+    }
   }
-  if (state < kDrawHidden && showPolyhedra) DrawShapeOf(painter, *atom, true);
+  if (state < kDrawHidden && showPolyhedra) {
+    DrawShapeOf(painter, *atom, true);
+    penKnownBlack = false;
+  }
 
   if (drawLabels && state != kDrawHidden && state != kDrawCut) {
     QString text = QString::fromLatin1(record->symbol ? record->symbol : "");
@@ -408,11 +461,12 @@ void TCrystalObject::DrawAtomOutline(QPainter& painter, SAtom* atom) {
 namespace {
 
 // One half of a bond from (x1, y1) to (x2, y2), whole pixels.
-void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half, QColor& colour) {
+void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half, QColor& colour,
+              QRgb rgba) {
   if (!sprites) return shadeCylinder(painter, x1, y1, x2, y2, half, colour);
   const int dx = x2 - x1, dy = y2 - y1;
   const TSpriteCache::Key key = {2u, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), TSpriteCache::Bits(half),
-                                 colour.rgba(), 0u, 0u, 0u};
+                                 rgba, 0u, 0u, 0u};
   const int reach = static_cast<int>(std::ceil(half)) + 1;
   const QRect area = QRect(QPoint(std::min(0, dx), std::min(0, dy)), QPoint(std::max(0, dx), std::max(0, dy)))
                          .adjusted(-reach, -reach, reach, reach);
@@ -436,21 +490,25 @@ void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, flo
   const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
   // Bonds join atoms of a few colours: the last two conversions are kept (per
   // thread: an export may draw off the GUI thread).
-  static thread_local RGBColorF seen[2] = {{-1, -1, -1}, {-1, -1, -1}};
-  static thread_local QColor converted[2];
-  auto colourOf = [](const RGBColorF& c) {
-    if (c == seen[0]) return converted[0];
-    if (!(c == seen[1])) {
-      seen[1] = c;
-      converted[1] = ToQColor(c);
+  struct Converted {
+    RGBColorF from{-1, -1, -1};
+    QColor colour;
+    QRgb rgba = 0;
+  };
+  static thread_local Converted seen[2];
+  auto colourOf = [](const RGBColorF& c) -> const Converted& {
+    if (c == seen[0].from) return seen[0];
+    if (!(c == seen[1].from)) {
+      seen[1].from = c;
+      seen[1].colour = ToQColor(c);
+      seen[1].rgba = seen[1].colour.rgba();
     }
     std::swap(seen[0], seen[1]);
-    std::swap(converted[0], converted[1]);
-    return converted[0];
+    return seen[0];
   };
-  QColor ck = colourOf(RecordOf(sk)->color), ci = colourOf(RecordOf(si)->color);
-  HalfBond(painter, sprites, mx, my, pkx, pky, half, ck);
-  HalfBond(painter, sprites, mx, my, pix, piy, half, ci);
+  Converted ck = colourOf(RecordOf(sk)->color), ci = colourOf(RecordOf(si)->color);
+  HalfBond(painter, sprites, mx, my, pkx, pky, half, ck.colour, ck.rgba);
+  HalfBond(painter, sprites, mx, my, pix, piy, half, ci.colour, ci.rgba);
 }
 
 void TCrystalObject::DoDrawBond(QPainter& painter, short z, long i) {

@@ -363,7 +363,15 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   // Names the layers after "All Layers" and leaves none chosen, up to date.
   void NameDepthLayers();
   // The screen atom's record in viewAtoms, or its own atom when out of range.
-  TAtom* RecordOf(SAtom& s);
+  TAtom* RecordOf(SAtom& s) {
+    const int count = paintRecords >= 0 ? paintRecords : ViewAtomCount();
+    return (viewAtoms && s.viewIndex >= 0 && s.viewIndex < count) ? &viewAtoms[s.viewIndex] : &s.atom;
+  }
+  // While the 2D walk paints: the view-atom count it read once (else -1), and
+  // whether the painter's pen is known to be black (DrawAtom says so when it
+  // leaves it black), so that the walk skips setting what is already set.
+  int paintRecords = -1;
+  bool penKnownBlack = false;
   void DrawShapeOf(QPainter& painter, SAtom& s, bool onlyWhenShown);
   // The two half cylinders of one bond, d the view-space distance.
   void DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, float thickness, double d);

@@ -35,6 +35,7 @@ class TSpriteCache {
     }
     if (!Wanted(key, area)) {
       Flush();
+      ++paintedDirectly_;
       paint(painter_, anchor);
       return;
     }
@@ -49,6 +50,8 @@ class TSpriteCache {
   }
 
   static uint32_t Bits(float v);
+  // Shapes painted on the painter itself so far (the painter's pen may have changed).
+  long PaintedDirectly() const { return paintedDirectly_; }
 
   // From now on direct copies wait in a queue that a second thread empties in
   // order while this one goes on. The caller must Flush() before it paints on
@@ -108,6 +111,7 @@ class TSpriteCache {
 
   QPainter& painter_;
   bool usable_ = false;
+  long paintedDirectly_ = 0;
   // Direct copies: the painter's image, the device offset of its whole-pixel
   // translation, the parts of the image it may paint, and the state it had.
   QImage* target_ = nullptr;
