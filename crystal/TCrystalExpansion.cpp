@@ -358,6 +358,14 @@ void TCrystal::UpdateViewAtoms() {
         const int ahead = screenAtoms[i + 16].viewIndex;
         if (ahead >= 0 && ahead < numAtoms) __builtin_prefetch(&viewAtoms[ahead].drawingState);
       }
+      // The screen atoms themselves stream by too fast for the hardware to
+      // fetch them in time: the lines this pass reads and writes, further on.
+      if (i + 32 < last) {
+        const SAtom& later = screenAtoms[i + 32];
+        const char* from = reinterpret_cast<const char*>(&later.atom.x);
+        const char* to = reinterpret_cast<const char*>(&later.viewIndex);
+        for (const char* p = from; p <= to + 63; p += 64) __builtin_prefetch(p < to ? p : to, 1);
+      }
       float x = float(atom.atom.x), y = float(atom.atom.y), z = float(atom.atom.z);
       float vx = v00 * x + v01 * y + v02 * z;
       float vy = v10 * x + v11 * y + v12 * z;

@@ -34,6 +34,7 @@
 #include "formats/AtomData.h"
 #include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
+#include "numeric/ArrayAllocator.h"
 #include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
@@ -335,6 +336,7 @@ BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTim
 }  // namespace
 
 int main(int argc, char** argv) {
+  UseAllocatorSettingsForLargeArrays();
   qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
   qInitResources_Quarvel();
   QApplication app(argc, argv);

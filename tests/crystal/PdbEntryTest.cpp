@@ -622,7 +622,9 @@ TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
   } cases[] = {{EntryPath(), 1, {0, 0, 1}}, {large, 1, {0, 0, 1}}, {large, 1, {1, 2, 3}},
                {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}},
                // Deposited entries over a block of cells (the large one's walk goes in parts).
-               {EntryPath(), 2, {0, 0, 1}}, {large, 2, {1, 2, 3}}};
+               {EntryPath(), 2, {0, 0, 1}}, {large, 2, {1, 2, 3}},
+               // 125 cells of 559 atoms: the walk's second part starts inside a cell.
+               {EntryPath(), 5, {1, 2, 3}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString() + " block " + std::to_string(c.block) + " zone " +
                  std::to_string(c.zone.x) + std::to_string(c.zone.y) + std::to_string(c.zone.z));
