@@ -415,6 +415,8 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
       const TAtom& entry = built->atomTypes->atoms[t++];
       ASSERT_EQ(entry.basisIndex, first.basisIndex) << k;
       ASSERT_NO_FATAL_FAILURE(ExpectCopiedFields(entry, first, k));
+      ASSERT_EQ(built->atomTypeNumbers[t - 1], first.atomicNumber) << k;
+      ASSERT_STREQ(built->atomTypeSymbols[t - 1], first.symbol) << k;
     }
   }
 }
