@@ -106,10 +106,13 @@ TEST_F(PdbEntryTest, EachAtomOfTheFileOnceWhereTheFileHasIt) {
 
 TEST_F(PdbEntryTest, SymmetryMatesWhenAskedFor) {
   ASSERT_NE(crystal, nullptr);
+  // Deposited, the cell has room for each atom once; packed, for every copy.
+  EXPECT_EQ(crystal->cellAtomCapacity, 559);
   // P 21 21 21 has only general positions: four copies, all inside the cell.
   EXPECT_TRUE(crystal->PackUnitCell());
   EXPECT_FALSE(crystal->asDeposited);
   ASSERT_EQ(crystal->numCellAtoms, 4 * 559);
+  EXPECT_GE(crystal->cellAtomCapacity, 4 * 559);
   for (long k = 0; k < crystal->numCellAtoms; ++k) {
     const TAtom& atom = crystal->viewAtoms[k];
     ASSERT_TRUE(atom.x >= 0 && atom.x < 1 && atom.y >= 0 && atom.y < 1 && atom.z >= 0 && atom.z < 1) << k;
