@@ -56,15 +56,16 @@ void TCrystal::CompleteFromSource(int variant) {
   // meanwhile.
   if (aheadOnCores && numBasisAtoms >= kBondsAheadAtoms)
     StartScreenAtomsAhead(this, numBasisAtoms);
-  // Typing: by element first, or in the order of the source. Atoms already
-  // typed by element keep their order and types: only the lists of types are
-  // made, after the bonds are started below.
-  const bool listTypesLater = basisAtoms && numBasisAtoms > 0 && (variant & kTypedByElement);
-  if (basisAtoms && numBasisAtoms > 0 && !listTypesLater) {
-    const bool numbered =
-        !(variant & kTypeInSourceOrder) && SortAtomsByElementAndType(basisAtoms.get(), numBasisAtoms);
-    SetAtomTypes(numbered);
-    if (!(variant & kTypeInSourceOrder)) SortAtomsByType();
+  // Typing: by element first, or in the order of the source.
+  if (basisAtoms && numBasisAtoms > 0) {
+    if (variant & kTypedByElement) {
+      SetAtomTypes(true);
+    } else {
+      const bool numbered =
+          !(variant & kTypeInSourceOrder) && SortAtomsByElementAndType(basisAtoms.get(), numBasisAtoms);
+      SetAtomTypes(numbered);
+      if (!(variant & kTypeInSourceOrder)) SortAtomsByType();
+    }
   }
 
   // Operators: every text becomes its matrix.
@@ -72,6 +73,14 @@ void TCrystal::CompleteFromSource(int variant) {
     symopTexts[k][kSymopTextSize - 1] = 0;
     DecodeGeneralSymop(symopTexts[k], &symops[k]);
   }
+
+  viewAtoms.reset();
+  cellAtomCapacity = CellCapacityFor(numBasisAtoms);
+  if (cellAtomCapacity > 0) {
+    LargeArraysTouchedInParts inParts;
+    viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
+  }
+  numCellAtoms = numAtoms = 0;
 
   // Angles to radians; a right angle of the source gets an exact 0 and 1.
   const bool right[3] = {alpha == 90.0, beta == 90.0, gamma == 90.0};
@@ -92,32 +101,14 @@ void TCrystal::CompleteFromSource(int variant) {
   SetReciprocalSpace();
   SetTMatrix();
   SetSMatrix();
-
-  // A large deposited entry shows its bonds in its first picture: their
-  // perception starts as soon as its atoms stand, on another core, while the
-  // view and the window are made. Its unit-cell atoms are copies of its basis
-  // atoms, so the perception starts from those, before the copies are made,
-  // whenever the expansion is sure to copy them all.
-  const bool bondsNow = !(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms;
-  const bool bondsAhead = !bondsNow && !(variant & kNoBonds) && aheadOnCores;
-  const bool bondsFromBasis = bondsAhead && basisAtoms && numBasisAtoms >= kBondsAheadAtoms &&
-                              numBasisAtoms <= INT32_MAX && CellCapacityFor(numBasisAtoms) > 0 && numSymops >= 1 &&
-                              numSymops <= kMaxSymops && symops && HasValidCell();
-  if (bondsFromBasis) StartBondPerception(*this, basisAtoms.get(), static_cast<int>(numBasisAtoms));
-
-  viewAtoms.reset();
-  cellAtomCapacity = CellCapacityFor(numBasisAtoms);
-  if (cellAtomCapacity > 0) {
-    LargeArraysTouchedInParts inParts;
-    viewAtoms = std::make_unique<TAtom[]>(static_cast<size_t>(cellAtomCapacity));
-  }
-  numCellAtoms = numAtoms = 0;
   // The expansion measures distances in the frames built above.
   if (viewAtoms) ApplySymmops();
-  if (bondsFromBasis && numAtoms != numBasisAtoms) DropStartedBonds(this);  // not the atoms it copied
-  if (!bondsFromBasis && bondsAhead && numAtoms >= kBondsAheadAtoms)
+  // A large deposited entry shows its bonds in its first picture: their
+  // perception starts as soon as its atoms stand, on another core, while the
+  // view and the window are made.
+  const bool bondsNow = !(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms;
+  if (!bondsNow && !(variant & kNoBonds) && aheadOnCores && numAtoms >= kBondsAheadAtoms)
     StartBondPerception(*this, viewAtoms.get(), numAtoms);
-  if (listTypesLater) SetAtomTypes(true);
 
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   CreateView(1, 1, 1);
