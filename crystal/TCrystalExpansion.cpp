@@ -142,8 +142,9 @@ void TCrystal::SetAtomTypes() { SetAtomTypes(false); }
 void TCrystal::SetAtomTypes(bool numbered) {
   if (!basisAtoms || numBasisAtoms <= 0) return;
   if (!numbered) {
-    atomTypeCount = static_cast<short>(NumberAtomTypes(basisAtoms.get(), numBasisAtoms));
-    if (atomTypeCount >= 2) SortAtomsByType();
+    const int types = NumberAtomTypes(basisAtoms.get(), numBasisAtoms);
+    atomTypeCount = static_cast<short>(types);
+    if (types >= 2) SortAtomsByType();
   }
   // One pass over the basis finds the first atom of each run of a type and the
   // largest type; the copies below read each such atom once more, and nothing else.
