@@ -141,17 +141,21 @@ void TCrystal::SetAtomTypes() { SetAtomTypes(false); }
 
 void TCrystal::SetAtomTypes(bool numbered) {
   if (!basisAtoms || numBasisAtoms <= 0) return;
-  int types = 0;
-  if (numbered) {
-    for (long i = 0; i < numBasisAtoms; ++i) types = std::max<int>(types, basisAtoms[i].atomType);
-  } else {
-    types = NumberAtomTypes(basisAtoms.get(), numBasisAtoms);
+  if (!numbered) {
+    const int types = NumberAtomTypes(basisAtoms.get(), numBasisAtoms);
+    atomTypeCount = static_cast<short>(types);
+    if (types >= 2) SortAtomsByType();
   }
-  atomTypeCount = static_cast<short>(types);
-  if (types >= 2 && !numbered) SortAtomsByType();
+  // One pass over the basis finds the first atom of each run of a type and the
+  // largest type; the copies below read each such atom once more, and nothing else.
   std::vector<long> firstOfRun;
-  for (long i = 0; i < numBasisAtoms; ++i)
-    if (i == 0 || basisAtoms[i].atomType != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);
+  int largest = 0;
+  for (long i = 0; i < numBasisAtoms; ++i) {
+    const int type = basisAtoms[i].atomType;
+    if (i == 0 || type != basisAtoms[i - 1].atomType) firstOfRun.push_back(i);
+    largest = std::max(largest, type);
+  }
+  if (numbered) atomTypeCount = static_cast<short>(largest);
   {
     // A large entry has about as many types as atoms: the list is made and
     // filled in consecutive parts.
@@ -159,28 +163,27 @@ void TCrystal::SetAtomTypes(bool numbered) {
     atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
   }
   const long runs = static_cast<long>(firstOfRun.size());
-  const int copyParts = PartsFor(runs, 20000);
-  RunParts(copyParts, [&](int part) {
-    const long last = PartBegin(runs, copyParts, part + 1);
-    for (long r = PartBegin(runs, copyParts, part); r < last; ++r)
-      atomTypes->atoms[r] = basisAtoms[firstOfRun[static_cast<size_t>(r)]];
-  });
-  int entries = std::max<int>(atomTypeCount, static_cast<int>(firstOfRun.size()));
+  const int entries = std::max<int>(atomTypeCount, static_cast<int>(runs));
   atomTypeNumbers = std::make_unique<short[]>(entries);
   atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(entries);
-  // A large entry has a type for nearly every atom, of a few elements in runs:
-  // each symbol is looked up once for its run.
-  const char* lastSymbol = nullptr;
-  int lastZ = 0;
-  for (int j = 0; j < entries && j < static_cast<int>(firstOfRun.size()); ++j) {
-    const char* symbol = basisAtoms[firstOfRun[j]].symbol;
-    if (!symbol) continue;
-    if (symbol != lastSymbol) lastZ = atomno(symbol), lastSymbol = symbol;
-    int z = lastZ;
-    atomTypeNumbers[j] = static_cast<short>(z > 0 ? z : 0);
-    std::strncpy(atomTypeSymbols[j], symbol, kTypeSymbolSize - 1);
-    atomTypeSymbols[j][kTypeSymbolSize - 1] = 0;
-  }
+  const int copyParts = PartsFor(runs, 20000);
+  RunParts(copyParts, [&](int part) {
+    // A large entry has a type for nearly every atom, of a few elements in
+    // runs: each symbol is looked up once for its run.
+    const char* lastSymbol = nullptr;
+    int lastZ = 0;
+    const long last = PartBegin(runs, copyParts, part + 1);
+    for (long r = PartBegin(runs, copyParts, part); r < last; ++r) {
+      const TAtom& first = basisAtoms[firstOfRun[static_cast<size_t>(r)]];
+      atomTypes->atoms[r] = first;
+      const char* symbol = first.symbol;
+      if (!symbol) continue;
+      if (symbol != lastSymbol) lastZ = atomno(symbol), lastSymbol = symbol;
+      atomTypeNumbers[r] = static_cast<short>(lastZ > 0 ? lastZ : 0);
+      std::strncpy(atomTypeSymbols[r], symbol, kTypeSymbolSize - 1);
+      atomTypeSymbols[r][kTypeSymbolSize - 1] = 0;
+    }
+  });
 }
 
 // ---- view
@@ -357,6 +360,14 @@ void TCrystal::UpdateViewAtoms() {
       if (viewAtoms && i + 16 < last) {
         const int ahead = screenAtoms[i + 16].viewIndex;
         if (ahead >= 0 && ahead < numAtoms) __builtin_prefetch(&viewAtoms[ahead].drawingState);
+      }
+      // The screen atoms themselves stream by too fast for the hardware to
+      // fetch them in time: the lines this pass reads and writes, further on.
+      if (i + 32 < last) {
+        const SAtom& later = screenAtoms[i + 32];
+        const char* from = reinterpret_cast<const char*>(&later.atom.x);
+        const char* to = reinterpret_cast<const char*>(&later.viewIndex);
+        for (const char* p = from; p <= to + 63; p += 64) __builtin_prefetch(p < to ? p : to, 1);
       }
       float x = float(atom.atom.x), y = float(atom.atom.y), z = float(atom.atom.z);
       float vx = v00 * x + v01 * y + v02 * z;

@@ -459,6 +459,8 @@ bool TCrystal::PackUnitCell() {
 
 long TCrystal::CellCapacityFor(long basisCount) const {
   if (basisCount <= 0) return 0;
+  // A deposited model's cell holds each basis atom once; packing it makes room.
+  if (asDeposited) return basisCount;
   return basisCount * std::max<long>(1, numSymops);
 }
 
@@ -508,8 +510,8 @@ void TCrystal::ApplySymmops() {
     if (!cellMessageShown) SetReciprocalSpace();  // shows why
     return;
   }
-  // At most one atom per basis atom and operator.
-  const long needed = numBasisAtoms * numSymops;
+  // At most one atom per basis atom and operator; a deposited model's once.
+  const long needed = asDeposited ? numBasisAtoms : numBasisAtoms * numSymops;
   if (!viewAtoms || cellAtomCapacity < needed) {
     viewAtoms.reset();
     cellAtomCapacity = 0;

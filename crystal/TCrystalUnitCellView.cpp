@@ -160,22 +160,34 @@ void TCrystal::CreateUnitCellViewAtoms() {
     const float z = clean(static_cast<float>(entry.z + i));
     return Made{x, y, z, static_cast<float>(entry.radius), l};
   };
+  // A deposited model has no copies on the far faces: walk entry w is view
+  // atom w % numAtoms of cell w / numAtoms. Its walk keeps the depths alone;
+  // the fill places each atom again from its view atom, read there anyway.
+  int64_t walked = 0;
+  const int64_t cells = int64_t(std::max<short>(na, 0)) * std::max<short>(nb, 0) * std::max<short>(nc, 0);
+  auto walkEntry = [&](int64_t w) {
+    if (w < numAtoms) return placed(static_cast<int>(w), 0, 0, 0);
+    const int64_t cell = w / numAtoms;
+    return placed(static_cast<int>(w % numAtoms), static_cast<int>(cell % na), static_cast<int>(cell / na % nb),
+                  static_cast<int>(cell / na / nb));
+  };
   if (asDeposited) {
-    // No copies on the far faces: walk entry s is view atom s % numAtoms of
-    // cell s / numAtoms, so the walk goes in consecutive parts.
-    const int64_t cells = int64_t(std::max<short>(na, 0)) * std::max<short>(nb, 0) * std::max<short>(nc, 0);
-    const int64_t walked = numAtoms > 0 ? std::min<int64_t>(int64_t(room), cells * numAtoms) : 0;
-    made.resize(static_cast<size_t>(walked));
+    walked = numAtoms > 0 ? std::min<int64_t>(int64_t(room), cells * numAtoms) : 0;
     depth.resize(static_cast<size_t>(walked));
     const int walkParts = PartsFor(static_cast<long>(walked), 20000);
     RunParts(walkParts, [&](int part) {
       const int64_t last = PartBegin(static_cast<long>(walked), walkParts, part + 1);
-      for (int64_t s = PartBegin(static_cast<long>(walked), walkParts, part); s < last; ++s) {
-        const int64_t cell = s / numAtoms;
+      int64_t s = PartBegin(static_cast<long>(walked), walkParts, part);
+      // The cell and the atom are found by division once a part and then
+      // counted on: a division an atom costs more than placing it.
+      int64_t cell = s / numAtoms;
+      int l = static_cast<int>(s % numAtoms);
+      while (s < last) {
         const int k = static_cast<int>(cell % na), j = static_cast<int>(cell / na % nb), i = static_cast<int>(cell / na / nb);
-        const Made m = placed(static_cast<int>(s % numAtoms), k, j, i);
-        made[static_cast<size_t>(s)] = m;
-        depth[static_cast<size_t>(s)] = depthOf(m);
+        const int end = static_cast<int>(std::min<int64_t>(numAtoms, l + (last - s)));
+        for (; l < end; ++l, ++s) depth[static_cast<size_t>(s)] = depthOf(placed(l, k, j, i));
+        ++cell;
+        l = 0;
       }
     });
   } else {
@@ -190,28 +202,36 @@ void TCrystal::CreateUnitCellViewAtoms() {
             ForEachFarFaceCopy(m.x, m.y, m.z, na, nb, nc,
                                [&](double fx, double fy, double fz) { add(fx, fy, fz, l, m.radius); });
           }
+    walked = static_cast<int64_t>(made.size());
   }
   // Each atom goes straight to its place in the drawing order (the order a
   // stable sort by depth gives), numbered by its place in the walk for what is
   // kept across turns.
-  const int count = static_cast<int>(made.size());
+  const int count = static_cast<int>(walked);
   std::vector<int32_t> order;
   StableDepthOrder(depth.data(), count, order);
+  const bool deposited = asDeposited;
   const int parts = PartsFor(count, 20000);
   RunParts(parts, [&](int part) {
     const int first = static_cast<int>(PartBegin(count, parts, part));
     const int last = static_cast<int>(PartBegin(count, parts, part + 1));
     for (int s = first; s < last; ++s) {
       // The view atoms are met in depth order, all over their array: the one
-      // needed a few places on is fetched while this one is filled.
+      // needed a few places on is fetched while this one is filled, and so is
+      // the screen atom it fills.
       if (s + 8 < last) {
-        const Made& ahead = made[static_cast<size_t>(order[static_cast<size_t>(s + 8)])];
-        __builtin_prefetch(&viewAtoms[ahead.index]);
-        __builtin_prefetch(reinterpret_cast<const char*>(&viewAtoms[ahead.index]) + 64);
-        __builtin_prefetch(reinterpret_cast<const char*>(&viewAtoms[ahead.index]) + sizeof(TAtom) - 1);
+        const int32_t w = order[static_cast<size_t>(s + 8)];
+        const int64_t index = deposited ? (w < numAtoms ? w : w % numAtoms) : made[static_cast<size_t>(w)].index;
+        const char* entry = reinterpret_cast<const char*>(&viewAtoms[index]);
+        __builtin_prefetch(entry);
+        __builtin_prefetch(entry + 64);
+        __builtin_prefetch(entry + sizeof(TAtom) - 1);
+        const char* target = reinterpret_cast<const char*>(&screenAtoms[s + 8]);
+        for (size_t offset = 0; offset < sizeof(SAtom); offset += 64) __builtin_prefetch(target + offset, 1);
       }
-      if (s + 16 < last) __builtin_prefetch(&made[static_cast<size_t>(order[static_cast<size_t>(s + 16)])]);
-      const Made& m = made[static_cast<size_t>(order[static_cast<size_t>(s)])];
+      if (!deposited && s + 16 < last) __builtin_prefetch(&made[static_cast<size_t>(order[static_cast<size_t>(s + 16)])]);
+      const int32_t w = order[static_cast<size_t>(s)];
+      const Made m = deposited ? walkEntry(w) : made[static_cast<size_t>(w)];
       FillScreenAtom(*this, screenAtoms[s], m.x, m.y, m.z, scale, m.index, m.radius);
     }
   });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -234,6 +235,48 @@ TEST(Expansion, AtomTypesNumberBySymbolAndFactorAndSortTheBasis) {
   EXPECT_EQ(atoms[0].atomType, 1);
   EXPECT_EQ(atoms[1].atomType, 2);
   EXPECT_EQ(atoms[2].atomType, 3);
+}
+
+// A builder's basis with a type for nearly every atom (its list made in parts,
+// more types than a short counts): each type's entry is the first basis atom
+// of its run, with its element's number and symbol beside it; as built, and
+// typed again after the basis was shuffled, when the types are sorted anew.
+TEST(Expansion, ManyTypesListTheFirstAtomOfEachRun) {
+  constexpr long n = 60000;
+  const int elements[4] = {6, 7, 8, 16};
+  TAtom* atoms = new TAtom[n];
+  for (long k = 0; k < n; ++k) {
+    atoms[k].atomicNumber = static_cast<int16_t>(elements[k % 4]);
+    atoms[k].x = 0.01 * (k % 97), atoms[k].y = 0.01 * (k % 89), atoms[k].z = 0.01 * (k % 83);
+    atoms[k].debyeWaller = 0.5 + 0.001 * (k % 45000);  // a third share theirs with another
+  }
+  TCrystal crystal(atoms, n);
+  ASSERT_EQ(crystal.numBasisAtoms, n);
+  for (const bool shuffled : {false, true}) {
+    SCOPED_TRACE(shuffled ? "shuffled and typed again" : "as built");
+    if (shuffled) {
+      // Atoms of one type far apart: only the sort by type joins them again.
+      std::vector<TAtom> before(crystal.basisAtoms.get(), crystal.basisAtoms.get() + n);
+      for (long k = 0; k < n; ++k) crystal.basisAtoms[k * 7919 % n] = before[static_cast<size_t>(k)];
+      crystal.SetAtomTypes();
+    }
+    std::vector<long> first;
+    for (long k = 0; k < n; ++k)
+      if (k == 0 || crystal.basisAtoms[k].atomType != crystal.basisAtoms[k - 1].atomType) first.push_back(k);
+    ASSERT_EQ(first.size(), 45000u);
+    ASSERT_NE(crystal.atomTypes, nullptr);
+    ASSERT_EQ(crystal.atomTypes->count, static_cast<int64_t>(first.size()));
+    for (size_t t = 0; t < first.size(); ++t) {
+      const TAtom& want = crystal.basisAtoms[first[t]];
+      const TAtom& got = crystal.atomTypes->atoms[t];
+      ASSERT_EQ(got.atomType, static_cast<int32_t>(t + 1)) << t;
+      ASSERT_EQ(got.symbol, want.symbol) << t;
+      ASSERT_EQ(got.debyeWaller, want.debyeWaller) << t;
+      ASSERT_EQ(std::memcmp(&got.x, &want.x, 3 * sizeof(double)), 0) << t;
+      ASSERT_EQ(crystal.atomTypeNumbers[t], want.atomicNumber) << t;
+      ASSERT_STREQ(crystal.atomTypeSymbols[t], want.symbol) << t;
+    }
+  }
 }
 
 TEST(Expansion, ChangingTheSpaceGroupReexpands) {

@@ -106,10 +106,13 @@ TEST_F(PdbEntryTest, EachAtomOfTheFileOnceWhereTheFileHasIt) {
 
 TEST_F(PdbEntryTest, SymmetryMatesWhenAskedFor) {
   ASSERT_NE(crystal, nullptr);
+  // Deposited, the cell has room for each atom once; packed, for every copy.
+  EXPECT_EQ(crystal->cellAtomCapacity, 559);
   // P 21 21 21 has only general positions: four copies, all inside the cell.
   EXPECT_TRUE(crystal->PackUnitCell());
   EXPECT_FALSE(crystal->asDeposited);
   ASSERT_EQ(crystal->numCellAtoms, 4 * 559);
+  EXPECT_GE(crystal->cellAtomCapacity, 4 * 559);
   for (long k = 0; k < crystal->numCellAtoms; ++k) {
     const TAtom& atom = crystal->viewAtoms[k];
     ASSERT_TRUE(atom.x >= 0 && atom.x < 1 && atom.y >= 0 && atom.y < 1 && atom.z >= 0 && atom.z < 1) << k;
@@ -415,6 +418,8 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
       const TAtom& entry = built->atomTypes->atoms[t++];
       ASSERT_EQ(entry.basisIndex, first.basisIndex) << k;
       ASSERT_NO_FATAL_FAILURE(ExpectCopiedFields(entry, first, k));
+      ASSERT_EQ(built->atomTypeNumbers[t - 1], first.atomicNumber) << k;
+      ASSERT_STREQ(built->atomTypeSymbols[t - 1], first.symbol) << k;
     }
   }
 }
@@ -622,7 +627,9 @@ TEST_F(PdbEntryTest, ScreenAtomsAreTheStraightforwardRoadsBitForBit) {
   } cases[] = {{EntryPath(), 1, {0, 0, 1}}, {large, 1, {0, 0, 1}}, {large, 1, {1, 2, 3}},
                {silicon, 3, {0, 0, 1}},     {silicon, 3, {1, 1, 1}}, {silicon, 1, {1, 1, 0}},
                // Deposited entries over a block of cells (the large one's walk goes in parts).
-               {EntryPath(), 2, {0, 0, 1}}, {large, 2, {1, 2, 3}}};
+               {EntryPath(), 2, {0, 0, 1}}, {large, 2, {1, 2, 3}},
+               // 125 cells of 559 atoms: the walk's second part starts inside a cell.
+               {EntryPath(), 5, {1, 2, 3}}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path.toStdString() + " block " + std::to_string(c.block) + " zone " +
                  std::to_string(c.zone.x) + std::to_string(c.zone.y) + std::to_string(c.zone.z));
