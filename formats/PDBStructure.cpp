@@ -4,11 +4,13 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <mutex>
 #include <sys/stat.h>
 #include <type_traits>
@@ -248,8 +250,48 @@ bool NumberText(const char* begin, const char* const end, T& value) {
   return true;
 }
 
+// A field as the writers of the format fill it: blanks, an optional minus,
+// digits, for a double an optional point with digits, blanks; at most 15
+// digits for a double, 9 for an int. Read in one pass, with the value the
+// general path gives; false for anything else, which that path then reads.
+template <class T>
+bool PlainField(const char* p, const char* const end, T& value) {
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  uint64_t m = 0;
+  const char* q = p;
+  for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) m = m * 10 + static_cast<unsigned>(*q - '0');
+  qsizetype digits = q - p;
+  if (digits == 0) return false;
+  int decimals = 0;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (q != end && *q == '.') {
+      const char* fraction = ++q;
+      for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) m = m * 10 + static_cast<unsigned>(*q - '0');
+      decimals = static_cast<int>(q - fraction);
+      if (decimals == 0) return false;
+      digits += decimals;
+    }
+  }
+  while (q != end && *q == ' ') ++q;
+  if (q != end) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits > 15) return false;
+    value = static_cast<double>(m) / kPowers[decimals];
+    if (negative) value = -value;
+  } else {
+    if (digits > 9) return false;
+    value = negative ? -static_cast<int>(m) : static_cast<int>(m);
+  }
+  return true;
+}
+
 template <class T>
 bool FieldNumber(Span<char> field, T& value) {
+  if (PlainField(field.p, field.p + field.n, value)) return true;
   field = Trimmed(field);
   return NumberText(field.p, field.p + field.n, value);
 }
@@ -492,9 +534,15 @@ class FileLines {
 
 bool Is(Span<char> s, const char* word, qsizetype n) { return s.n == n && std::memcmp(s.p, word, size_t(n)) == 0; }
 
+// The record name of a line: its first six characters, trimmed.
+Span<char> RecordName(const char* p, qsizetype n) { return Trimmed(Span<char>{p, std::min<qsizetype>(n, 6)}); }
+bool IsAtomName(Span<char> name) { return Is(name, "ATOM", 4) || Is(name, "HETATM", 6); }
+
 struct LineCounts {
   qsizetype lines = 0;
-  qsizetype atomLines = 0;
+  qsizetype atomLines = 0;  // lines the parser reads as atoms, whether or not their fields are whole
+  qsizetype ters = 0;
+  qsizetype conects = 0;
 };
 
 template <class Lines>
@@ -504,17 +552,95 @@ LineCounts CountLines(Lines& lines) {
   qsizetype n = 0;
   while (lines.Next(p, n)) {
     ++counts.lines;
-    if ((n >= 4 && std::memcmp(p, "ATOM", 4) == 0) || (n >= 6 && std::memcmp(p, "HETATM", 6) == 0))
+    // Most lines are atoms: the full test is left to the rest.
+    if (n >= 6 && (std::memcmp(p, "ATOM  ", 6) == 0 || std::memcmp(p, "HETATM", 6) == 0)) {
       ++counts.atomLines;
+      continue;
+    }
+    const Span<char> name = RecordName(p, n);
+    if (IsAtomName(name)) ++counts.atomLines;
+    else if (Is(name, "TER", 3)) ++counts.ters;
+    else if (Is(name, "CONECT", 6)) ++counts.conects;
   }
   return counts;
 }
 
-// Appends the records of the lines, the first of them numbered firstLine.
-// Each byte is read as one Latin-1 character, so lines that are only copied
-// are written back byte for byte whatever their encoding.
-template <class Lines>
-void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
+// Where ParseLines puts the records and atoms it makes: at the end of the
+// structure's own lists.
+class ListSink {
+ public:
+  explicit ListSink(PDBStructure& s) : s_(s) {}
+  QString MakeLine(const char* p, qsizetype n) { return MakeText(Span<char>{p, n}); }
+  PDBRecordEntry& NewRecord() { return s_.records.emplaceBack(); }
+  PDBAtomRecord& NewAtom() { return s_.atoms.emplaceBack(); }
+  // The atom last made is kept (its index returned) or dropped.
+  int KeepAtom() { return static_cast<int>(s_.atoms.size() - 1); }
+  void DropAtom() { s_.atoms.removeLast(); }
+
+ private:
+  PDBStructure& s_;
+};
+
+// The same into the reserved room of two lists that a part of the text fills
+// side by side with the other parts: records and atoms are made where they end
+// up, so joining the parts moves nothing.
+// The lines' texts share one block of characters, one allocation for them all
+// instead of one each (a line kept alone keeps the whole block); textBytes is
+// the length of the text the lines come from.
+class SlotSink {
+ public:
+  SlotSink(PDBRecordEntry* records, PDBAtomRecord* atoms, qsizetype atomSlots, qsizetype firstAtom,
+           qsizetype textBytes)
+      : records_(records),
+        atoms_(atoms),
+        atomSlots_(atomSlots),
+        firstAtom_(firstAtom),
+        // A line of n characters and its terminating zero take no more room than
+        // the line and its line feed in the text; the last line may have none.
+        block_(QTypedArrayData<char16_t>::allocate(textBytes + 1)),
+        blockAt_(block_.data()),
+        blockLeft_(textBytes + 1) {
+    if (!blockAt_) throw std::bad_alloc();
+  }
+  QString MakeLine(const char* p, qsizetype n) {
+    if (n == 0) return EmptyText();
+    if (n + 1 > blockLeft_) return MakeText(Span<char>{p, n});  // not with the room reserved
+    char16_t* text = blockAt_;
+    for (qsizetype i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(p[i]);
+    text[n] = 0;
+    blockAt_ += n + 1;
+    blockLeft_ -= n + 1;
+    block_.d_ptr()->ref();
+    return QString(QStringPrivate(block_.d_ptr(), text, n));
+  }
+  PDBRecordEntry& NewRecord() { return *new (records_ + recordsMade_++) PDBRecordEntry; }
+  PDBAtomRecord& NewAtom() {
+    // The counting pass saw every atom line; more would be a fault in it.
+    if (atomsMade_ >= atomSlots_) std::abort();
+    return *new (atoms_ + atomsMade_) PDBAtomRecord;
+  }
+  int KeepAtom() { return static_cast<int>(firstAtom_ + atomsMade_++); }
+  void DropAtom() { atoms_[atomsMade_].~PDBAtomRecord(); }
+  qsizetype AtomsMade() const { return atomsMade_; }
+
+ private:
+  PDBRecordEntry* records_;
+  PDBAtomRecord* atoms_;
+  qsizetype atomSlots_;
+  qsizetype firstAtom_;
+  qsizetype recordsMade_ = 0;
+  qsizetype atomsMade_ = 0;
+  QArrayDataPointer<char16_t> block_;
+  char16_t* blockAt_;
+  qsizetype blockLeft_;
+};
+
+// Appends the records of the lines, the first of them numbered firstLine; the
+// TER and CONECT records of earlier text, if any, number firstTer and
+// firstConect. Each byte is read as one Latin-1 character, so lines that are
+// only copied are written back byte for byte whatever their encoding.
+template <class Sink, class Lines>
+void ParseLines(PDBStructure& s, Sink& sink, Lines& lines, int firstLine, int firstTer = 0, int firstConect = 0) {
   const char* p = nullptr;
   qsizetype n = 0;
   // Nucleotide residues noted on the way; the atoms of a residue follow each
@@ -523,16 +649,16 @@ void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
   QString lastResidue;
   for (int lineNumber = firstLine; lines.Next(p, n); ++lineNumber) {
     if (n > 0 && p[n - 1] == '\r') --n;
-    PDBRecordEntry& entry = s.records.emplaceBack();
-    entry.line = MakeText(Span<char>{p, n});
+    PDBRecordEntry& entry = sink.NewRecord();
+    entry.line = sink.MakeLine(p, n);
     const Line<char> line{p, n, entry.line};
-    const Span<char> name = Trimmed(Span<char>{p, std::min<qsizetype>(n, 6)});
+    const Span<char> name = RecordName(p, n);
     entry.recordName = ShortText(name);
-    if (Is(name, "ATOM", 4) || Is(name, "HETATM", 6)) {
-      PDBAtomRecord& atom = s.atoms.emplaceBack();
+    if (IsAtomName(name)) {
+      PDBAtomRecord& atom = sink.NewAtom();
       if (ReadAtomFields(atom, line, lineNumber, &entry.recordName)) {
         entry.kind = PDBAtom;
-        entry.index = static_cast<int>(s.atoms.size() - 1);
+        entry.index = sink.KeepAtom();
         if (!nucleotides && (!anyResidue || atom.resName != lastResidue)) {
           anyResidue = true;
           lastResidue = atom.resName;
@@ -541,16 +667,16 @@ void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
       } else {
         // A line cut short (a file that ends inside its last atom) or with
         // fields that are no numbers would put an atom at a made-up place.
-        s.atoms.removeLast();
+        sink.DropAtom();
         s.unreadLines.append(lineNumber);
       }
     } else if (Is(name, "TER", 3)) {
       entry.kind = PDBTer;
-      entry.index = static_cast<int>(s.ters.size());
+      entry.index = firstTer + static_cast<int>(s.ters.size());
       s.ters.append(ReadTer(line, lineNumber));
     } else if (Is(name, "CONECT", 6)) {
       entry.kind = PDBConect;
-      entry.index = static_cast<int>(s.conects.size());
+      entry.index = firstConect + static_cast<int>(s.conects.size());
       s.conects.append(ReadConect(line, lineNumber));
     } else if (Is(name, "CRYST1", 6)) {
       entry.kind = PDBCryst1;
@@ -573,13 +699,35 @@ void ReadLines(PDBStructure& s, Lines& lines) {
   if (!lines.Rewind()) return;
   s.records.reserve(counts.lines);
   s.atoms.reserve(counts.atomLines);
-  ParseLines(s, lines, 0);
+  ListSink sink(s);
+  ParseLines(s, sink, lines, 0);
   s.updateCoordinateTransform();
 }
+
+// Room for n records not yet made, filled in place and then handed to a list.
+template <class T>
+class Room {
+ public:
+  explicit Room(qsizetype n) : d_(QTypedArrayData<T>::allocate(n)) {
+    if (n > 0 && !d_.data()) throw std::bad_alloc();
+  }
+  T* at() { return d_.data(); }
+  // The list of the first `made` records, all of which are made.
+  QList<T> Take(qsizetype made) {
+    d_.size = made;
+    return QList<T>(std::move(d_));
+  }
+
+ private:
+  QArrayDataPointer<T> d_;
+};
 
 // The text cut into runs of whole lines, each run parsed on a core of its own
 // and the records then joined in file order: the same structure as one pass
 // over the text gives. Each cut moves on to the start of the next line.
+// The counting pass tells each part where its records, atoms, TER and CONECT
+// records start, so each part makes its records and atoms in their places in
+// the structure's lists, numbered as they end up.
 void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::vector<qsizetype> cuts) {
   std::vector<const char*> starts{begin};
   for (qsizetype cut : cuts) {
@@ -602,30 +750,55 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
     TextLines lines(starts[size_t(part)], starts[size_t(part) + 1]);
     counts[size_t(part)] = CountLines(lines);
   });
-  // The first part's lists take every record; the others' are appended to them.
+  // Where each part's records start: first[part] counts those before it.
+  std::vector<LineCounts> first(static_cast<size_t>(parts) + 1);
+  for (size_t k = 0; k < size_t(parts); ++k) {
+    first[k + 1].lines = first[k].lines + counts[k].lines;
+    first[k + 1].atomLines = first[k].atomLines + counts[k].atomLines;
+    first[k + 1].ters = first[k].ters + counts[k].ters;
+    first[k + 1].conects = first[k].conects + counts[k].conects;
+  }
+  const LineCounts& all = first.back();
+  Room<PDBRecordEntry> records(all.lines);
+  Room<PDBAtomRecord> atoms(all.atomLines);
+  // The first part keeps its TER, CONECT and CRYST1 records in s, the others
+  // in structures of their own, appended to s's below.
   std::vector<PDBStructure> others(static_cast<size_t>(parts - 1));
+  std::vector<qsizetype> atomsMade(static_cast<size_t>(parts));
   RunParts(parts, [&](int part) {
+    const LineCounts& at = first[size_t(part)];
     PDBStructure& into = part == 0 ? s : others[size_t(part) - 1];
-    qsizetype lines = 0, atoms = 0, firstLine = 0;
-    for (int k = 0; k < parts; ++k) {
-      if (k < part) firstLine += counts[size_t(k)].lines;
-      if (part == 0 || k == part) lines += counts[size_t(k)].lines, atoms += counts[size_t(k)].atomLines;
-    }
-    into.records.reserve(lines);
-    into.atoms.reserve(atoms);
+    SlotSink sink(records.at() + at.lines, atoms.at() + at.atomLines, counts[size_t(part)].atomLines, at.atomLines,
+                  starts[size_t(part) + 1] - starts[size_t(part)]);
     TextLines text(starts[size_t(part)], starts[size_t(part) + 1]);
-    ParseLines(into, text, static_cast<int>(firstLine));
+    ParseLines(into, sink, text, static_cast<int>(at.lines), static_cast<int>(at.ters),
+               static_cast<int>(at.conects));
+    atomsMade[size_t(part)] = sink.AtomsMade();
   });
-  for (PDBStructure& other : others) {
-    const int atoms = static_cast<int>(s.atoms.size()), ters = static_cast<int>(s.ters.size()),
-              conects = static_cast<int>(s.conects.size());
-    for (PDBRecordEntry& entry : other.records) {
-      if (entry.kind == PDBAtom) entry.index += atoms;
-      else if (entry.kind == PDBTer) entry.index += ters;
-      else if (entry.kind == PDBConect) entry.index += conects;
+  // Atom lines whose fields could not be read left their room empty: the atoms
+  // after them move up, and their records' numbers with them.
+  qsizetype kept = atomsMade[0];
+  bool moved = false;
+  for (size_t k = 1; k < size_t(parts); ++k) {
+    const qsizetype from = first[k].atomLines;
+    if (from != kept) {
+      moved = true;
+      PDBAtomRecord* const room = atoms.at();
+      for (qsizetype i = 0; i < atomsMade[k]; ++i) {
+        new (room + kept + i) PDBAtomRecord(std::move(room[from + i]));
+        room[from + i].~PDBAtomRecord();
+      }
     }
-    s.records.append(std::move(other.records));
-    s.atoms.append(std::move(other.atoms));
+    kept += atomsMade[k];
+  }
+  s.records = records.Take(all.lines);
+  s.atoms = atoms.Take(kept);
+  if (moved) {
+    int index = 0;
+    for (PDBRecordEntry& entry : s.records)
+      if (entry.kind == PDBAtom) entry.index = index++;
+  }
+  for (PDBStructure& other : others) {
     s.ters.append(std::move(other.ters));
     s.conects.append(std::move(other.conects));
     s.unreadLines.append(std::move(other.unreadLines));
