@@ -820,6 +820,9 @@ TEST(PDBRecord, ChainsOfResiduesWithTheirTypes) {
       {"repeating two-decimal factors", 675, true, [](int i) { return 8.0 + (i * 37 % 500) / 100.0; }},
       {"a factor for every atom", 300, true, [](int i) { return 5.0 + i / 100.0; }},
       {"names only", 120, false, [](int i) { return 10.0 + (i % 7) * 0.35; }},
+      // Enough atoms for the conversion to run in parts.
+      {"a long chain", 3000, true, [](int i) { return 8.0 + (i * 37 % 500) / 100.0; }},
+      {"a long chain of names only", 3000, false, [](int i) { return 10.0 + (i % 7) * 0.35; }},
   };
   const char* names[] = {" N  ", " CA ", " C  ", " O  ", " CB ", " OG1", " CG2"};
   const int Z[] = {7, 6, 6, 8, 6, 8, 6};
