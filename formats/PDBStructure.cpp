@@ -289,6 +289,56 @@ bool PlainField(const char* p, const char* const end, T& value) {
   return true;
 }
 
+// The bytes of a word (the first byte of memory the lowest) that equal c:
+// their top bits set, others clear.
+inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t y = word ^ (0x0101010101010101ULL * c);
+  return ~(((y & kLow7) + kLow7) | y) & ~kLow7;
+}
+
+// A field that ends a right-aligned number, read from the eight bytes that
+// end where it does (the bytes before the field count as blanks): blanks, an
+// optional minus, digits with an optional point among them, the last byte a
+// digit. All eight bytes are looked at at once; false for any other field,
+// which the byte-by-byte path reads. The value is the one that path gives.
+inline bool RightAlignedNumber(const char* end, qsizetype width, double& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  constexpr uint64_t kTop = 0x8080808080808080ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t w;
+  std::memcpy(&w, end - 8, sizeof w);
+  if (width < 8) {
+    const uint64_t before = (uint64_t(1) << (8 * (8 - width))) - 1;
+    w = (w & ~before) | (0x2020202020202020ULL & before);
+  }
+  const uint64_t low = w & kLow7;
+  const uint64_t digits = (low + 0x5050505050505050ULL) & ~(low + 0x4646464646464646ULL) & ~w & kTop;
+  const uint64_t points = BytesEqual(w, '.'), minus = BytesEqual(w, '-');
+  if ((digits | points | minus | BytesEqual(w, ' ')) != kTop || !(digits >> 63)) return false;
+  // Digits and point one run up to the end, a minus at most just before it.
+  const uint64_t number = digits | points;
+  const int first = __builtin_ctzll(number) / 8;
+  if (number != kTop << (8 * first)) return false;
+  if (minus && (first == 0 || minus != uint64_t(0x80) << (8 * (first - 1)))) return false;
+  uint64_t v = (w & 0x0F0F0F0F0F0F0F0FULL) & ((digits >> 7) * 0xFF);
+  int decimals = 0;
+  if (points) {
+    if (points & (points - 1)) return false;
+    const int point = __builtin_ctzll(points) / 8;
+    if (point == first) return false;  // no digit before the point
+    decimals = 7 - point;
+    // The digits before the point move up to close its gap.
+    const uint64_t whole = (uint64_t(1) << (8 * point)) - 1;
+    v = (v & ~(whole | uint64_t(0xFF) << (8 * point))) | (v & whole) << 8;
+  }
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  value = static_cast<double>(v) / kPowers[decimals];
+  if (minus) value = -value;
+  return true;
+}
+
 template <class T>
 bool FieldNumber(Span<char> field, T& value) {
   if (PlainField(field.p, field.p + field.n, value)) return true;
@@ -328,6 +378,18 @@ struct Line {
     double v = 0;
     return FieldNumber(Field(start, end), v) ? v : defaultValue;
   }
+  // The same for a field of at most eight columns that end at column 8 or
+  // later, the way the coordinates and factors of atom lines are written.
+  bool FixedNumber(int start, int end, double& v) const {
+    if constexpr (std::is_same_v<Char, char>) {
+      if (n >= end && RightAlignedNumber(p + end, end - start + 1, v)) return true;
+    }
+    return FieldNumber(Field(start, end), v);
+  }
+  double FixedDouble(int start, int end, double defaultValue) const {
+    double v = 0;
+    return FixedNumber(start, end, v) ? v : defaultValue;
+  }
   QString Short(int start, int end) const { return ShortText(Trimmed(Field(start, end))); }
   QString Raw(int start, int end) const { return ShortText(Field(start, end)); }
   QString Text(int start, int end) const { return MakeText(Trimmed(Field(start, end))); }
@@ -349,29 +411,105 @@ void ReadResidueFields(Record& r, const Line<Char>& line, int lineNumber) {
   r.lineNumber = lineNumber;
 }
 
+// The short fields of a file's atom lines come in few combinations: the texts
+// of columns 13-20 (atom name, alternate location, residue) and of 77-80
+// (element, charge) are kept for the combinations met last, found again by
+// their bytes alone.
+class RepeatedFields {
+ public:
+  // False when the line does not reach the columns.
+  bool Names(const Line<char>& line, PDBAtomRecord& r) {
+    if (line.n < 20) return false;
+    uint64_t key;
+    std::memcpy(&key, line.p + 12, sizeof key);
+    NameSlot& slot = names_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kNameBits)];
+    if (!slot.filled || slot.key != key) {
+      slot.filled = true;
+      slot.key = key;
+      slot.name = line.Short(13, 16);
+      slot.rawName = line.Raw(13, 16);
+      slot.altLoc = line.Short(17, 17);
+      slot.resName = line.Short(18, 20);
+    }
+    r.name = QString(slot.name);
+    r.rawName = QString(slot.rawName);
+    r.altLoc = QString(slot.altLoc);
+    r.resName = QString(slot.resName);
+    return true;
+  }
+  bool Element(const Line<char>& line, PDBAtomRecord& r) {
+    if (line.n < 77) return false;
+    const qsizetype reached = std::min<qsizetype>(line.n, 80) - 76;
+    uint64_t key = 0;
+    std::memcpy(&key, line.p + 76, size_t(reached));
+    key = key << 8 | uint64_t(reached);
+    ElementSlot& slot = elements_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kElementBits)];
+    if (slot.key != key) {  // no key is 0: the length is part of it
+      slot.key = key;
+      slot.element = line.Short(77, 78);
+      slot.charge = line.Short(79, 80);
+    }
+    r.element = QString(slot.element);
+    r.charge = QString(slot.charge);
+    return true;
+  }
+
+ private:
+  static constexpr int kNameBits = 7;
+  static constexpr int kElementBits = 4;
+  struct NameSlot {
+    bool filled = false;
+    uint64_t key = 0;
+    QString name, rawName, altLoc, resName;
+  };
+  struct ElementSlot {
+    uint64_t key = 0;
+    QString element, charge;
+  };
+  NameSlot names_[1 << kNameBits];
+  ElementSlot elements_[1 << kElementBits];
+};
+
 // An atom line's fields; true when the three coordinates are all whole numbers
 // in full fields (the reader refuses the line otherwise).
-// recordName, when given, is the line's record name already read.
+// recordName, when given, is the line's record name already read; repeated,
+// when given, the texts of the lines read before; lineText, when given, the
+// line's text for the record to take.
 template <class Char>
-bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, const QString* recordName = nullptr) {
-  ReadResidueFields(r, line, lineNumber);
-  r.recordName = recordName ? *recordName : line.Short(1, 6);
-  r.name = line.Short(13, 16);
-  r.rawName = line.Raw(13, 16);
-  r.altLoc = line.Short(17, 17);
+bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, const QString* recordName = nullptr,
+                    RepeatedFields* repeated = nullptr, QString* lineText = nullptr) {
+  r.serial = line.Int(7, 11, 0);
+  bool named = false;
+  if constexpr (std::is_same_v<Char, char>) named = repeated && repeated->Names(line, r);
+  if (!named) {
+    r.name = line.Short(13, 16);
+    r.rawName = line.Raw(13, 16);
+    r.altLoc = line.Short(17, 17);
+    r.resName = line.Short(18, 20);
+  }
+  r.chainID = line.Short(22, 22);
+  r.resSeq = line.Int(23, 26, 0);
+  r.iCode = line.Short(27, 27);
+  r.line = lineText ? std::move(*lineText) : QString(line.text);
+  r.lineNumber = lineNumber;
+  r.recordName = recordName ? QString(*recordName) : line.Short(1, 6);
   bool coordinates = line.n >= 54;
   double* xyz[3] = {&r.x, &r.y, &r.z};
   for (int k = 0; k < 3; ++k) {
     const int start = 31 + 8 * k;
-    if (!FieldNumber(line.Field(start, start + 7), *xyz[k])) {
+    if (!line.FixedNumber(start, start + 7, *xyz[k])) {
       *xyz[k] = 0.0;
       coordinates = false;
     }
   }
-  r.occupancy = line.Double(55, 60, 1.0);
-  r.tempFactor = line.Double(61, 66, 0.0);
-  r.element = line.Short(77, 78);
-  r.charge = line.Short(79, 80);
+  r.occupancy = line.FixedDouble(55, 60, 1.0);
+  r.tempFactor = line.FixedDouble(61, 66, 0.0);
+  bool element = false;
+  if constexpr (std::is_same_v<Char, char>) element = repeated && repeated->Element(line, r);
+  if (!element) {
+    r.element = line.Short(77, 78);
+    r.charge = line.Short(79, 80);
+  }
   return coordinates;
 }
 
@@ -571,6 +709,7 @@ class ListSink {
  public:
   explicit ListSink(PDBStructure& s) : s_(s) {}
   QString MakeLine(const char* p, qsizetype n) { return MakeText(Span<char>{p, n}); }
+  QString ShareLine(const QString& line) { return line; }
   PDBRecordEntry& NewRecord() { return s_.records.emplaceBack(); }
   PDBAtomRecord& NewAtom() { return s_.atoms.emplaceBack(); }
   // The atom last made is kept (its index returned) or dropped.
@@ -590,7 +729,7 @@ class ListSink {
 class SlotSink {
  public:
   SlotSink(PDBRecordEntry* records, PDBAtomRecord* atoms, qsizetype atomSlots, qsizetype firstAtom,
-           qsizetype textBytes)
+           qsizetype textBytes, qsizetype lines)
       : records_(records),
         atoms_(atoms),
         atomSlots_(atomSlots),
@@ -601,7 +740,16 @@ class SlotSink {
         blockAt_(block_.data()),
         blockLeft_(textBytes + 1) {
     if (!blockAt_) throw std::bad_alloc();
+    // The references of the strings to be made, each line's and an atom's copy
+    // of it, are counted once here rather than one at a time; those not used
+    // are given back at the end. The count never falls to zero meanwhile, as
+    // a string dropped on the way (an unread atom's line) only gives one back.
+    refsLeft_ = lines + atomSlots;
+    block_.d_ptr()->ref_.fetchAndAddRelaxed(static_cast<int>(refsLeft_));
   }
+  ~SlotSink() { block_.d_ptr()->ref_.fetchAndAddRelaxed(-static_cast<int>(refsLeft_)); }
+  SlotSink(const SlotSink&) = delete;
+  SlotSink& operator=(const SlotSink&) = delete;
   QString MakeLine(const char* p, qsizetype n) {
     if (n == 0) return EmptyText();
     if (n + 1 > blockLeft_) return MakeText(Span<char>{p, n});  // not with the room reserved
@@ -610,8 +758,11 @@ class SlotSink {
     text[n] = 0;
     blockAt_ += n + 1;
     blockLeft_ -= n + 1;
-    block_.d_ptr()->ref();
-    return QString(QStringPrivate(block_.d_ptr(), text, n));
+    return Refer(text, n);
+  }
+  QString ShareLine(const QString& line) {
+    if (line.data_ptr().d != block_.d_ptr()) return line;
+    return Refer(const_cast<char16_t*>(line.data_ptr().data()), line.size());
   }
   PDBRecordEntry& NewRecord() { return *new (records_ + recordsMade_++) PDBRecordEntry; }
   PDBAtomRecord& NewAtom() {
@@ -633,6 +784,13 @@ class SlotSink {
   QArrayDataPointer<char16_t> block_;
   char16_t* blockAt_;
   qsizetype blockLeft_;
+  qsizetype refsLeft_ = 0;
+
+  QString Refer(char16_t* text, qsizetype n) {
+    if (refsLeft_ == 0) block_.d_ptr()->ref();  // not with the count taken
+    else --refsLeft_;
+    return QString(QStringPrivate(block_.d_ptr(), text, n));
+  }
 };
 
 // Appends the records of the lines, the first of them numbered firstLine; the
@@ -647,6 +805,7 @@ void ParseLines(PDBStructure& s, Sink& sink, Lines& lines, int firstLine, int fi
   // other, so each run of one name is looked at once.
   bool nucleotides = false, anyResidue = false;
   QString lastResidue;
+  RepeatedFields repeated;
   for (int lineNumber = firstLine; lines.Next(p, n); ++lineNumber) {
     if (n > 0 && p[n - 1] == '\r') --n;
     PDBRecordEntry& entry = sink.NewRecord();
@@ -656,7 +815,8 @@ void ParseLines(PDBStructure& s, Sink& sink, Lines& lines, int firstLine, int fi
     entry.recordName = ShortText(name);
     if (IsAtomName(name)) {
       PDBAtomRecord& atom = sink.NewAtom();
-      if (ReadAtomFields(atom, line, lineNumber, &entry.recordName)) {
+      QString atomLine = sink.ShareLine(entry.line);
+      if (ReadAtomFields(atom, line, lineNumber, &entry.recordName, &repeated, &atomLine)) {
         entry.kind = PDBAtom;
         entry.index = sink.KeepAtom();
         if (!nucleotides && (!anyResidue || atom.resName != lastResidue)) {
@@ -769,7 +929,7 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
     const LineCounts& at = first[size_t(part)];
     PDBStructure& into = part == 0 ? s : others[size_t(part) - 1];
     SlotSink sink(records.at() + at.lines, atoms.at() + at.atomLines, counts[size_t(part)].atomLines, at.atomLines,
-                  starts[size_t(part) + 1] - starts[size_t(part)]);
+                  starts[size_t(part) + 1] - starts[size_t(part)], counts[size_t(part)].lines);
     TextLines text(starts[size_t(part)], starts[size_t(part) + 1]);
     ParseLines(into, sink, text, static_cast<int>(at.lines), static_cast<int>(at.ters),
                static_cast<int>(at.conects));

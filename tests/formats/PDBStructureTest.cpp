@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 
 #include "core/ElementTables.h"
@@ -646,6 +647,79 @@ TEST(PDBStructure, FieldsOfAFileReadAsTheCLibraryReadsThem) {
     }
   }
   ExpectSameStructure(one, parts);
+}
+
+namespace {
+
+// A random field of `width` columns: mostly numbers as writers put them
+// (right or left aligned, some with a sign, a point or leading zeros), the
+// rest any mix of blanks, signs, points and digits.
+std::string RandomNumberField(std::mt19937& random, int width) {
+  std::string field;
+  if (random() % 4 != 0) {
+    std::string number;
+    if (random() % 3 == 0) number += random() % 5 ? '-' : '+';
+    const int whole = 1 + static_cast<int>(random() % 4), decimals = static_cast<int>(random() % 5) - 1;
+    for (int i = 0; i < whole; ++i) number += char('0' + random() % 10);
+    if (decimals >= 0) number += '.';
+    for (int i = 0; i < decimals; ++i) number += char('0' + random() % 10);
+    number = number.substr(0, size_t(width));
+    const std::string blanks(size_t(width) - number.size(), ' ');
+    field = random() % 8 ? blanks + number : number + blanks;
+  } else {
+    const char alphabet[] = "  -+.0123456789";
+    for (int i = 0; i < width; ++i) field += alphabet[random() % (sizeof alphabet - 1)];
+  }
+  return field;
+}
+
+// What the C library reads in a whole field: false unless a number takes
+// it all but blanks around.
+bool StrtodField(const std::string& field, double& value) {
+  char* end = nullptr;
+  value = std::strtod(field.c_str(), &end);
+  if (end == field.c_str()) return false;
+  for (; *end; ++end)
+    if (*end != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+// Random coordinates and occupancies against strtod, bit for bit: a
+// coordinate that is no whole number leaves the line unread, such an
+// occupancy gives the default 1.
+TEST(PDBStructure, RandomFieldsReadAsStrtodReadsThem) {
+  std::mt19937 random(2024);
+  QByteArray text;
+  std::vector<std::pair<std::string, std::string>> fields;  // x, occupancy
+  for (int i = 0; i < 30000; ++i) {
+    const std::string x = RandomNumberField(random, 8), occupancy = RandomNumberField(random, 6);
+    text += "ATOM      1  N   THR A   1    " + QByteArray(x.c_str()) + "  14.099   3.625" +
+            QByteArray(occupancy.c_str()) + " 13.79           N  \n";
+    fields.emplace_back(x, occupancy);
+  }
+  PDBStructure one, parts;
+  one.readText(text);
+  parts.readTextInParts(text, {text.size() / 2});
+  int read = 0;
+  for (const PDBStructure* s : {&one, &parts}) {
+    ASSERT_EQ(s->records.size(), qsizetype(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "x '" << fields[i].first << "' occupancy '" << fields[i].second << "'");
+      double x = 0, occupancy = 0;
+      const bool whole = StrtodField(fields[i].first, x);
+      const PDBRecordEntry& entry = s->records[qsizetype(i)];
+      ASSERT_EQ(entry.kind == PDBAtom, whole);
+      if (!whole) continue;
+      ++read;
+      const PDBAtomRecord& atom = s->atoms[entry.index];
+      EXPECT_EQ(std::memcmp(&atom.x, &x, sizeof x), 0) << atom.x;
+      if (!StrtodField(fields[i].second, occupancy)) occupancy = 1.0;
+      EXPECT_EQ(std::memcmp(&atom.occupancy, &occupancy, sizeof occupancy), 0) << atom.occupancy;
+    }
+  }
+  EXPECT_GT(read, 2 * 20000);  // most fields are numbers
 }
 
 // The lines of a file read in parts share their characters; a line kept after
