@@ -299,10 +299,12 @@ inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
 
 // A field that ends a right-aligned number, read from the eight bytes that
 // end where it does (the bytes before the field count as blanks): blanks, an
-// optional minus, digits with an optional point among them, the last byte a
-// digit. All eight bytes are looked at at once; false for any other field,
-// which the byte-by-byte path reads. The value is the one that path gives.
-inline bool RightAlignedNumber(const char* end, qsizetype width, double& value) {
+// optional minus, digits with (for a double) an optional point among them,
+// the last byte a digit. All eight bytes are looked at at once; false for any
+// other field, which the byte-by-byte path reads. The value is the one that
+// path gives.
+template <class T>
+inline bool RightAlignedNumber(const char* end, qsizetype width, T& value) {
   static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
   constexpr uint64_t kTop = 0x8080808080808080ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
   uint64_t w;
@@ -323,7 +325,7 @@ inline bool RightAlignedNumber(const char* end, qsizetype width, double& value) 
   uint64_t v = (w & 0x0F0F0F0F0F0F0F0FULL) & ((digits >> 7) * 0xFF);
   int decimals = 0;
   if (points) {
-    if (points & (points - 1)) return false;
+    if (!std::is_floating_point_v<T> || (points & (points - 1))) return false;
     const int point = __builtin_ctzll(points) / 8;
     if (point == first) return false;  // no digit before the point
     decimals = 7 - point;
@@ -334,8 +336,12 @@ inline bool RightAlignedNumber(const char* end, qsizetype width, double& value) 
   v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
   v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
   v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-  value = static_cast<double>(v) / kPowers[decimals];
-  if (minus) value = -value;
+  if constexpr (std::is_floating_point_v<T>) {
+    value = static_cast<double>(v) / kPowers[decimals];
+    if (minus) value = -value;
+  } else {
+    value = minus ? -static_cast<T>(v) : static_cast<T>(v);
+  }
   return true;
 }
 
@@ -380,7 +386,8 @@ struct Line {
   }
   // The same for a field of at most eight columns that end at column 8 or
   // later, the way the coordinates and factors of atom lines are written.
-  bool FixedNumber(int start, int end, double& v) const {
+  template <class T>
+  bool FixedNumber(int start, int end, T& v) const {
     if constexpr (std::is_same_v<Char, char>) {
       if (n >= end && RightAlignedNumber(p + end, end - start + 1, v)) return true;
     }
@@ -388,6 +395,10 @@ struct Line {
   }
   double FixedDouble(int start, int end, double defaultValue) const {
     double v = 0;
+    return FixedNumber(start, end, v) ? v : defaultValue;
+  }
+  int FixedInt(int start, int end, int defaultValue) const {
+    int v = 0;
     return FixedNumber(start, end, v) ? v : defaultValue;
   }
   QString Short(int start, int end) const { return ShortText(Trimmed(Field(start, end))); }
@@ -478,7 +489,7 @@ class RepeatedFields {
 template <class Char>
 bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, const QString* recordName = nullptr,
                     RepeatedFields* repeated = nullptr, QString* lineText = nullptr) {
-  r.serial = line.Int(7, 11, 0);
+  r.serial = line.FixedInt(7, 11, 0);
   bool named = false;
   if constexpr (std::is_same_v<Char, char>) named = repeated && repeated->Names(line, r);
   if (!named) {
@@ -488,7 +499,7 @@ bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, co
     r.resName = line.Short(18, 20);
   }
   r.chainID = line.Short(22, 22);
-  r.resSeq = line.Int(23, 26, 0);
+  r.resSeq = line.FixedInt(23, 26, 0);
   r.iCode = line.Short(27, 27);
   r.line = lineText ? std::move(*lineText) : QString(line.text);
   r.lineNumber = lineNumber;
