@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <new>
 #include <mutex>
@@ -694,23 +697,52 @@ struct LineCounts {
   qsizetype conects = 0;
 };
 
+inline void CountLine(LineCounts& counts, const char* p, qsizetype n) {
+  ++counts.lines;
+  // Most lines are atoms: the full test is left to the rest.
+  if (n >= 6 && (std::memcmp(p, "ATOM  ", 6) == 0 || std::memcmp(p, "HETATM", 6) == 0)) {
+    ++counts.atomLines;
+    return;
+  }
+  const Span<char> name = RecordName(p, n);
+  if (IsAtomName(name)) ++counts.atomLines;
+  else if (Is(name, "TER", 3)) ++counts.ters;
+  else if (Is(name, "CONECT", 6)) ++counts.conects;
+}
+
 template <class Lines>
 LineCounts CountLines(Lines& lines) {
   LineCounts counts;
   const char* p = nullptr;
   qsizetype n = 0;
-  while (lines.Next(p, n)) {
-    ++counts.lines;
-    // Most lines are atoms: the full test is left to the rest.
-    if (n >= 6 && (std::memcmp(p, "ATOM  ", 6) == 0 || std::memcmp(p, "HETATM", 6) == 0)) {
-      ++counts.atomLines;
-      continue;
+  while (lines.Next(p, n)) CountLine(counts, p, n);
+  return counts;
+}
+
+// The same for text in memory, cut into lines as TextLines cuts it, looking
+// for the line feeds sixteen bytes at a time.
+LineCounts CountLines(const char* begin, const char* end) {
+  LineCounts counts;
+  const char* line = begin;
+  const char* at = begin;
+#ifdef __SSE2__
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    unsigned feeds = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), feed)));
+    for (; feeds; feeds &= feeds - 1) {
+      const char* e = at + __builtin_ctz(feeds);
+      CountLine(counts, line, e - line);
+      line = e + 1;
     }
-    const Span<char> name = RecordName(p, n);
-    if (IsAtomName(name)) ++counts.atomLines;
-    else if (Is(name, "TER", 3)) ++counts.ters;
-    else if (Is(name, "CONECT", 6)) ++counts.conects;
   }
+#endif
+  for (; at < end; ++at) {
+    if (*at != '\n') continue;
+    CountLine(counts, line, at - line);
+    line = at + 1;
+  }
+  if (line < end) CountLine(counts, line, end - line);
   return counts;
 }
 
@@ -917,10 +949,7 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
     return;
   }
   std::vector<LineCounts> counts(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) {
-    TextLines lines(starts[size_t(part)], starts[size_t(part) + 1]);
-    counts[size_t(part)] = CountLines(lines);
-  });
+  RunParts(parts, [&](int part) { counts[size_t(part)] = CountLines(starts[size_t(part)], starts[size_t(part) + 1]); });
   // Where each part's records start: first[part] counts those before it.
   std::vector<LineCounts> first(static_cast<size_t>(parts) + 1);
   for (size_t k = 0; k < size_t(parts); ++k) {
