@@ -15,7 +15,9 @@
 #include <memory>
 #include <new>
 #include <mutex>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
@@ -1012,6 +1014,37 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
   s.updateCoordinateTransform();
 }
 
+// The whole of an open file of `size` bytes (as stat gave it), its halves read
+// side by side: the copy from the page cache is a good part of reading a large
+// file. Anything unexpected (a file that shrank, a failed read) and the file
+// is read again from its start in one piece; a file that grew is read to its end.
+QByteArray ReadWhole(QFile& file, qint64 size) {
+  const int fd = file.handle();
+  QByteArray bytes;
+  if (fd >= 0 && size > 0 && UsableCores() >= 2) {
+    bytes.resize(size);
+    char* data = bytes.data();
+    bool whole[2] = {false, false};
+    RunParts(2, [&](int part) {
+      qint64 at = part == 0 ? 0 : size / 2;
+      const qint64 end = part == 0 ? size / 2 : size;
+      while (at < end) {
+        const ssize_t got = ::pread(fd, data + at, size_t(end - at), off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        at += got;
+      }
+      whole[part] = true;
+    });
+    if (whole[0] && whole[1] && file.seek(size)) {
+      bytes += file.readAll();
+      return bytes;
+    }
+  }
+  if (!file.seek(0)) return QByteArray();
+  return file.readAll();
+}
+
 // From this size on a file is read whole and parsed in parts, one per core;
 // beyond the largest it is read a block at a time.
 constexpr qint64 kPartsFrom = qint64(1) << 20;
@@ -1037,7 +1070,7 @@ bool PDBStructure::read(const QString& path) {
   }
   if (info.st_size >= kPartsFrom && info.st_size <= kPartsUpTo && UsableCores() >= 2) {
     // Read whole, to its end (a file that grew meanwhile included).
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadWhole(file, info.st_size);
     readTextInParts(bytes, {bytes.size() / 2});
     return true;
   }
