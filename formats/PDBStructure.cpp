@@ -22,6 +22,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/HugePages.h"
 #include "core/Parts.h"
 #include "core/TFile.h"
 
@@ -785,6 +786,7 @@ class SlotSink {
         blockAt_(block_.data()),
         blockLeft_(textBytes + 1) {
     if (!blockAt_) throw std::bad_alloc();
+    AdviseHugePages(blockAt_, size_t(blockLeft_) * sizeof(char16_t));
     // The references of the strings to be made, each line's and an atom's copy
     // of it, are counted once here rather than one at a time; those not used
     // are given back at the end. The count never falls to zero meanwhile, as
@@ -910,11 +912,14 @@ void ReadLines(PDBStructure& s, Lines& lines) {
 }
 
 // Room for n records not yet made, filled in place and then handed to a list.
+// Fresh memory is taken in huge pages where it can be: a large file's records
+// otherwise spend a good part of their making in first touches of small pages.
 template <class T>
 class Room {
  public:
   explicit Room(qsizetype n) : d_(QTypedArrayData<T>::allocate(n)) {
     if (n > 0 && !d_.data()) throw std::bad_alloc();
+    AdviseHugePages(d_.data(), size_t(n) * sizeof(T));
   }
   T* at() { return d_.data(); }
   // The list of the first `made` records, all of which are made.
@@ -1024,6 +1029,7 @@ QByteArray ReadWhole(QFile& file, qint64 size) {
   if (fd >= 0 && size > 0 && UsableCores() >= 2) {
     bytes.resize(size);
     char* data = bytes.data();
+    AdviseHugePages(data, size_t(size));
     bool whole[2] = {false, false};
     RunParts(2, [&](int part) {
       qint64 at = part == 0 ? 0 : size / 2;
