@@ -237,6 +237,20 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   // depend on its record alone.
   const int parts = PartsFor(n, 20000);
   std::vector<Gathered> records(static_cast<size_t>(n));
+  // The atom array is made beside the reading of the records and the working
+  // out of their order or types (its pages cleared in parts, its atoms
+  // constructed): it needs nothing from them.
+  std::future<void> allocated;
+  if (n >= kAllocateAsideFrom && UsableCores() >= 2) {
+    try {
+      allocated = std::async(std::launch::async, [this, n] {
+        LargeArraysTouchedInParts inParts;
+        AllocateAtoms(n);
+      });
+    } catch (const std::system_error&) {
+      // No thread to be had: the array is made below.
+    }
+  }
   RunParts(parts, [&](int part) {
     NamingByPlace cache;
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
@@ -252,20 +266,6 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     }
   });
   std::vector<int32_t> order, types;
-  // The order or the types are worked out on this core alone: meanwhile the
-  // atom array is made beside it (its pages cleared in parts, its atoms
-  // constructed).
-  std::future<void> allocated;
-  if (n >= kAllocateAsideFrom && UsableCores() >= 2) {
-    try {
-      allocated = std::async(std::launch::async, [this, n] {
-        LargeArraysTouchedInParts inParts;
-        AllocateAtoms(n);
-      });
-    } catch (const std::system_error&) {
-      // No thread to be had: the array is made below.
-    }
-  }
   try {
     atomTypeCount =
         static_cast<int16_t>(crystalOrder ? CrystalOrder(records, order, types) : RecordOrderTypes(records, types));
