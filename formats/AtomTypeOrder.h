@@ -18,27 +18,27 @@ int NumberAtomTypesInOrder(TAtom* atoms, const long* order, long count);
 // first asking, one look-up per atom in an open-addressed table: a protein whose
 // atoms each carry their own temperature factor has about as many types as
 // atoms, and a search of the types made so far grows with the square of the chain.
+// The table starts at a size for the types a structure of that many atoms
+// mostly has, and doubles when half full: most atoms share their type with
+// many others, and a table for one type per atom would be cleared and probed
+// all over the memory for nothing.
 class TAtomTypeNumbering {
  public:
   explicit TAtomTypeNumbering(std::size_t atoms) {
-    while (capacity_ < 2 * atoms) capacity_ *= 2;
+    while (capacity_ < 2 * atoms && capacity_ < kFirstCapacity) capacity_ *= 2;
     table_.assign(capacity_, Slot{0, 0.0, 0});
   }
   // The type of `element` (any key that tells elements apart) with `debyeWaller`.
   int32_t Of(std::uint64_t element, double debyeWaller) {
     // A NaN factor equals nothing, itself included: such an atom is a type of its own.
     if (std::isnan(debyeWaller)) return ++count_;
-    // 0.0 and -0.0 are equal factors and must hash alike.
-    const double d = debyeWaller == 0.0 ? 0.0 : debyeWaller;
-    std::uint64_t h;
-    std::memcpy(&h, &d, sizeof h);
-    h ^= element * 0x9E3779B97F4A7C15ull;
-    h ^= h >> 33;
-    h *= 0xFF51AFD7ED558CCDull;
-    h ^= h >> 29;
-    for (std::size_t at = h & (capacity_ - 1);; at = (at + 1) & (capacity_ - 1)) {
+    for (std::size_t at = Hash(element, debyeWaller) & (capacity_ - 1);; at = (at + 1) & (capacity_ - 1)) {
       Slot& slot = table_[at];
       if (slot.type == 0) {
+        if (2 * (static_cast<std::size_t>(count_) + 1) > capacity_) {
+          Grow();
+          return Of(element, debyeWaller);
+        }
         slot = {element, debyeWaller, ++count_};
         return count_;
       }
@@ -55,6 +55,29 @@ class TAtomTypeNumbering {
     double debyeWaller;
     int32_t type;
   };
+  static constexpr std::size_t kFirstCapacity = std::size_t(1) << 13;
+  static std::uint64_t Hash(std::uint64_t element, double debyeWaller) {
+    // 0.0 and -0.0 are equal factors and must hash alike.
+    const double d = debyeWaller == 0.0 ? 0.0 : debyeWaller;
+    std::uint64_t h;
+    std::memcpy(&h, &d, sizeof h);
+    h ^= element * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 29;
+    return h;
+  }
+  void Grow() {
+    std::vector<Slot> old(2 * capacity_, Slot{0, 0.0, 0});
+    old.swap(table_);
+    capacity_ *= 2;
+    for (const Slot& slot : old) {
+      if (slot.type == 0) continue;
+      std::size_t at = Hash(slot.element, slot.debyeWaller) & (capacity_ - 1);
+      while (table_[at].type != 0) at = (at + 1) & (capacity_ - 1);
+      table_[at] = slot;
+    }
+  }
   std::size_t capacity_ = 16;
   std::vector<Slot> table_;
   int32_t count_ = 0;

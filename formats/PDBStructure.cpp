@@ -4,17 +4,25 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cstdlib>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
+#include <new>
 #include <mutex>
+#include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <type_traits>
 #include <unordered_map>
 #include <vector>
 
+#include "core/HugePages.h"
 #include "core/Parts.h"
 #include "core/TFile.h"
 
@@ -248,8 +256,104 @@ bool NumberText(const char* begin, const char* const end, T& value) {
   return true;
 }
 
+// A field as the writers of the format fill it: blanks, an optional minus,
+// digits, for a double an optional point with digits, blanks; at most 15
+// digits for a double, 9 for an int. Read in one pass, with the value the
+// general path gives; false for anything else, which that path then reads.
+template <class T>
+bool PlainField(const char* p, const char* const end, T& value) {
+  while (p != end && *p == ' ') ++p;
+  const bool negative = p != end && *p == '-';
+  p += negative;
+  uint64_t m = 0;
+  const char* q = p;
+  for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) m = m * 10 + static_cast<unsigned>(*q - '0');
+  qsizetype digits = q - p;
+  if (digits == 0) return false;
+  int decimals = 0;
+  if constexpr (std::is_floating_point_v<T>) {
+    if (q != end && *q == '.') {
+      const char* fraction = ++q;
+      for (; q != end && static_cast<unsigned>(*q - '0') < 10; ++q) m = m * 10 + static_cast<unsigned>(*q - '0');
+      decimals = static_cast<int>(q - fraction);
+      if (decimals == 0) return false;
+      digits += decimals;
+    }
+  }
+  while (q != end && *q == ' ') ++q;
+  if (q != end) return false;
+  if constexpr (std::is_floating_point_v<T>) {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits > 15) return false;
+    value = static_cast<double>(m) / kPowers[decimals];
+    if (negative) value = -value;
+  } else {
+    if (digits > 9) return false;
+    value = negative ? -static_cast<int>(m) : static_cast<int>(m);
+  }
+  return true;
+}
+
+// The bytes of a word (the first byte of memory the lowest) that equal c:
+// their top bits set, others clear.
+inline uint64_t BytesEqual(uint64_t word, unsigned char c) {
+  constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const uint64_t y = word ^ (0x0101010101010101ULL * c);
+  return ~(((y & kLow7) + kLow7) | y) & ~kLow7;
+}
+
+// A field that ends a right-aligned number, read from the eight bytes that
+// end where it does (the bytes before the field count as blanks): blanks, an
+// optional minus, digits with (for a double) an optional point among them,
+// the last byte a digit. All eight bytes are looked at at once; false for any
+// other field, which the byte-by-byte path reads. The value is the one that
+// path gives.
+template <class T>
+inline bool RightAlignedNumber(const char* end, qsizetype width, T& value) {
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  constexpr uint64_t kTop = 0x8080808080808080ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  uint64_t w;
+  std::memcpy(&w, end - 8, sizeof w);
+  if (width < 8) {
+    const uint64_t before = (uint64_t(1) << (8 * (8 - width))) - 1;
+    w = (w & ~before) | (0x2020202020202020ULL & before);
+  }
+  const uint64_t low = w & kLow7;
+  const uint64_t digits = (low + 0x5050505050505050ULL) & ~(low + 0x4646464646464646ULL) & ~w & kTop;
+  const uint64_t points = BytesEqual(w, '.'), minus = BytesEqual(w, '-');
+  if ((digits | points | minus | BytesEqual(w, ' ')) != kTop || !(digits >> 63)) return false;
+  // Digits and point one run up to the end, a minus at most just before it.
+  const uint64_t number = digits | points;
+  const int first = __builtin_ctzll(number) / 8;
+  if (number != kTop << (8 * first)) return false;
+  if (minus && (first == 0 || minus != uint64_t(0x80) << (8 * (first - 1)))) return false;
+  uint64_t v = (w & 0x0F0F0F0F0F0F0F0FULL) & ((digits >> 7) * 0xFF);
+  int decimals = 0;
+  if (points) {
+    if (!std::is_floating_point_v<T> || (points & (points - 1))) return false;
+    const int point = __builtin_ctzll(points) / 8;
+    if (point == first) return false;  // no digit before the point
+    decimals = 7 - point;
+    // The digits before the point move up to close its gap.
+    const uint64_t whole = (uint64_t(1) << (8 * point)) - 1;
+    v = (v & ~(whole | uint64_t(0xFF) << (8 * point))) | (v & whole) << 8;
+  }
+  v = ((v & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+  v = ((v & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+  if constexpr (std::is_floating_point_v<T>) {
+    value = static_cast<double>(v) / kPowers[decimals];
+    if (minus) value = -value;
+  } else {
+    value = minus ? -static_cast<T>(v) : static_cast<T>(v);
+  }
+  return true;
+}
+
 template <class T>
 bool FieldNumber(Span<char> field, T& value) {
+  if (PlainField(field.p, field.p + field.n, value)) return true;
   field = Trimmed(field);
   return NumberText(field.p, field.p + field.n, value);
 }
@@ -286,6 +390,23 @@ struct Line {
     double v = 0;
     return FieldNumber(Field(start, end), v) ? v : defaultValue;
   }
+  // The same for a field of at most eight columns that end at column 8 or
+  // later, the way the coordinates and factors of atom lines are written.
+  template <class T>
+  bool FixedNumber(int start, int end, T& v) const {
+    if constexpr (std::is_same_v<Char, char>) {
+      if (n >= end && RightAlignedNumber(p + end, end - start + 1, v)) return true;
+    }
+    return FieldNumber(Field(start, end), v);
+  }
+  double FixedDouble(int start, int end, double defaultValue) const {
+    double v = 0;
+    return FixedNumber(start, end, v) ? v : defaultValue;
+  }
+  int FixedInt(int start, int end, int defaultValue) const {
+    int v = 0;
+    return FixedNumber(start, end, v) ? v : defaultValue;
+  }
   QString Short(int start, int end) const { return ShortText(Trimmed(Field(start, end))); }
   QString Raw(int start, int end) const { return ShortText(Field(start, end)); }
   QString Text(int start, int end) const { return MakeText(Trimmed(Field(start, end))); }
@@ -307,29 +428,105 @@ void ReadResidueFields(Record& r, const Line<Char>& line, int lineNumber) {
   r.lineNumber = lineNumber;
 }
 
+// The short fields of a file's atom lines come in few combinations: the texts
+// of columns 13-20 (atom name, alternate location, residue) and of 77-80
+// (element, charge) are kept for the combinations met last, found again by
+// their bytes alone.
+class RepeatedFields {
+ public:
+  // False when the line does not reach the columns.
+  bool Names(const Line<char>& line, PDBAtomRecord& r) {
+    if (line.n < 20) return false;
+    uint64_t key;
+    std::memcpy(&key, line.p + 12, sizeof key);
+    NameSlot& slot = names_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kNameBits)];
+    if (!slot.filled || slot.key != key) {
+      slot.filled = true;
+      slot.key = key;
+      slot.name = line.Short(13, 16);
+      slot.rawName = line.Raw(13, 16);
+      slot.altLoc = line.Short(17, 17);
+      slot.resName = line.Short(18, 20);
+    }
+    r.name = QString(slot.name);
+    r.rawName = QString(slot.rawName);
+    r.altLoc = QString(slot.altLoc);
+    r.resName = QString(slot.resName);
+    return true;
+  }
+  bool Element(const Line<char>& line, PDBAtomRecord& r) {
+    if (line.n < 77) return false;
+    const qsizetype reached = std::min<qsizetype>(line.n, 80) - 76;
+    uint64_t key = 0;
+    std::memcpy(&key, line.p + 76, size_t(reached));
+    key = key << 8 | uint64_t(reached);
+    ElementSlot& slot = elements_[(key * 0x9E3779B97F4A7C15ULL) >> (64 - kElementBits)];
+    if (slot.key != key) {  // no key is 0: the length is part of it
+      slot.key = key;
+      slot.element = line.Short(77, 78);
+      slot.charge = line.Short(79, 80);
+    }
+    r.element = QString(slot.element);
+    r.charge = QString(slot.charge);
+    return true;
+  }
+
+ private:
+  static constexpr int kNameBits = 7;
+  static constexpr int kElementBits = 4;
+  struct NameSlot {
+    bool filled = false;
+    uint64_t key = 0;
+    QString name, rawName, altLoc, resName;
+  };
+  struct ElementSlot {
+    uint64_t key = 0;
+    QString element, charge;
+  };
+  NameSlot names_[1 << kNameBits];
+  ElementSlot elements_[1 << kElementBits];
+};
+
 // An atom line's fields; true when the three coordinates are all whole numbers
 // in full fields (the reader refuses the line otherwise).
-// recordName, when given, is the line's record name already read.
+// recordName, when given, is the line's record name already read; repeated,
+// when given, the texts of the lines read before; lineText, when given, the
+// line's text for the record to take.
 template <class Char>
-bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, const QString* recordName = nullptr) {
-  ReadResidueFields(r, line, lineNumber);
-  r.recordName = recordName ? *recordName : line.Short(1, 6);
-  r.name = line.Short(13, 16);
-  r.rawName = line.Raw(13, 16);
-  r.altLoc = line.Short(17, 17);
+bool ReadAtomFields(PDBAtomRecord& r, const Line<Char>& line, int lineNumber, const QString* recordName = nullptr,
+                    RepeatedFields* repeated = nullptr, QString* lineText = nullptr) {
+  r.serial = line.FixedInt(7, 11, 0);
+  bool named = false;
+  if constexpr (std::is_same_v<Char, char>) named = repeated && repeated->Names(line, r);
+  if (!named) {
+    r.name = line.Short(13, 16);
+    r.rawName = line.Raw(13, 16);
+    r.altLoc = line.Short(17, 17);
+    r.resName = line.Short(18, 20);
+  }
+  r.chainID = line.Short(22, 22);
+  r.resSeq = line.FixedInt(23, 26, 0);
+  r.iCode = line.Short(27, 27);
+  r.line = lineText ? std::move(*lineText) : QString(line.text);
+  r.lineNumber = lineNumber;
+  r.recordName = recordName ? QString(*recordName) : line.Short(1, 6);
   bool coordinates = line.n >= 54;
   double* xyz[3] = {&r.x, &r.y, &r.z};
   for (int k = 0; k < 3; ++k) {
     const int start = 31 + 8 * k;
-    if (!FieldNumber(line.Field(start, start + 7), *xyz[k])) {
+    if (!line.FixedNumber(start, start + 7, *xyz[k])) {
       *xyz[k] = 0.0;
       coordinates = false;
     }
   }
-  r.occupancy = line.Double(55, 60, 1.0);
-  r.tempFactor = line.Double(61, 66, 0.0);
-  r.element = line.Short(77, 78);
-  r.charge = line.Short(79, 80);
+  r.occupancy = line.FixedDouble(55, 60, 1.0);
+  r.tempFactor = line.FixedDouble(61, 66, 0.0);
+  bool element = false;
+  if constexpr (std::is_same_v<Char, char>) element = repeated && repeated->Element(line, r);
+  if (!element) {
+    r.element = line.Short(77, 78);
+    r.charge = line.Short(79, 80);
+  }
   return coordinates;
 }
 
@@ -492,47 +689,183 @@ class FileLines {
 
 bool Is(Span<char> s, const char* word, qsizetype n) { return s.n == n && std::memcmp(s.p, word, size_t(n)) == 0; }
 
+// The record name of a line: its first six characters, trimmed.
+Span<char> RecordName(const char* p, qsizetype n) { return Trimmed(Span<char>{p, std::min<qsizetype>(n, 6)}); }
+bool IsAtomName(Span<char> name) { return Is(name, "ATOM", 4) || Is(name, "HETATM", 6); }
+
 struct LineCounts {
   qsizetype lines = 0;
-  qsizetype atomLines = 0;
+  qsizetype atomLines = 0;  // lines the parser reads as atoms, whether or not their fields are whole
+  qsizetype ters = 0;
+  qsizetype conects = 0;
 };
+
+inline void CountLine(LineCounts& counts, const char* p, qsizetype n) {
+  ++counts.lines;
+  // Most lines are atoms: the full test is left to the rest.
+  if (n >= 6 && (std::memcmp(p, "ATOM  ", 6) == 0 || std::memcmp(p, "HETATM", 6) == 0)) {
+    ++counts.atomLines;
+    return;
+  }
+  const Span<char> name = RecordName(p, n);
+  if (IsAtomName(name)) ++counts.atomLines;
+  else if (Is(name, "TER", 3)) ++counts.ters;
+  else if (Is(name, "CONECT", 6)) ++counts.conects;
+}
 
 template <class Lines>
 LineCounts CountLines(Lines& lines) {
   LineCounts counts;
   const char* p = nullptr;
   qsizetype n = 0;
-  while (lines.Next(p, n)) {
-    ++counts.lines;
-    if ((n >= 4 && std::memcmp(p, "ATOM", 4) == 0) || (n >= 6 && std::memcmp(p, "HETATM", 6) == 0))
-      ++counts.atomLines;
-  }
+  while (lines.Next(p, n)) CountLine(counts, p, n);
   return counts;
 }
 
-// Appends the records of the lines, the first of them numbered firstLine.
-// Each byte is read as one Latin-1 character, so lines that are only copied
-// are written back byte for byte whatever their encoding.
-template <class Lines>
-void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
+// The same for text in memory, cut into lines as TextLines cuts it, looking
+// for the line feeds sixteen bytes at a time.
+LineCounts CountLines(const char* begin, const char* end) {
+  LineCounts counts;
+  const char* line = begin;
+  const char* at = begin;
+#ifdef __SSE2__
+  const __m128i feed = _mm_set1_epi8('\n');
+  for (; end - at >= 16; at += 16) {
+    unsigned feeds = static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), feed)));
+    for (; feeds; feeds &= feeds - 1) {
+      const char* e = at + __builtin_ctz(feeds);
+      CountLine(counts, line, e - line);
+      line = e + 1;
+    }
+  }
+#endif
+  for (; at < end; ++at) {
+    if (*at != '\n') continue;
+    CountLine(counts, line, at - line);
+    line = at + 1;
+  }
+  if (line < end) CountLine(counts, line, end - line);
+  return counts;
+}
+
+// Where ParseLines puts the records and atoms it makes: at the end of the
+// structure's own lists.
+class ListSink {
+ public:
+  explicit ListSink(PDBStructure& s) : s_(s) {}
+  QString MakeLine(const char* p, qsizetype n) { return MakeText(Span<char>{p, n}); }
+  QString ShareLine(const QString& line) { return line; }
+  PDBRecordEntry& NewRecord() { return s_.records.emplaceBack(); }
+  PDBAtomRecord& NewAtom() { return s_.atoms.emplaceBack(); }
+  // The atom last made is kept (its index returned) or dropped.
+  int KeepAtom() { return static_cast<int>(s_.atoms.size() - 1); }
+  void DropAtom() { s_.atoms.removeLast(); }
+
+ private:
+  PDBStructure& s_;
+};
+
+// The same into the reserved room of two lists that a part of the text fills
+// side by side with the other parts: records and atoms are made where they end
+// up, so joining the parts moves nothing.
+// The lines' texts share one block of characters, one allocation for them all
+// instead of one each (a line kept alone keeps the whole block); textBytes is
+// the length of the text the lines come from.
+class SlotSink {
+ public:
+  SlotSink(PDBRecordEntry* records, PDBAtomRecord* atoms, qsizetype atomSlots, qsizetype firstAtom,
+           qsizetype textBytes, qsizetype lines)
+      : records_(records),
+        atoms_(atoms),
+        atomSlots_(atomSlots),
+        firstAtom_(firstAtom),
+        // A line of n characters and its terminating zero take no more room than
+        // the line and its line feed in the text; the last line may have none.
+        block_(QTypedArrayData<char16_t>::allocate(textBytes + 1)),
+        blockAt_(block_.data()),
+        blockLeft_(textBytes + 1) {
+    if (!blockAt_) throw std::bad_alloc();
+    AdviseHugePages(blockAt_, size_t(blockLeft_) * sizeof(char16_t));
+    // The references of the strings to be made, each line's and an atom's copy
+    // of it, are counted once here rather than one at a time; those not used
+    // are given back at the end. The count never falls to zero meanwhile, as
+    // a string dropped on the way (an unread atom's line) only gives one back.
+    refsLeft_ = lines + atomSlots;
+    block_.d_ptr()->ref_.fetchAndAddRelaxed(static_cast<int>(refsLeft_));
+  }
+  ~SlotSink() { block_.d_ptr()->ref_.fetchAndAddRelaxed(-static_cast<int>(refsLeft_)); }
+  SlotSink(const SlotSink&) = delete;
+  SlotSink& operator=(const SlotSink&) = delete;
+  QString MakeLine(const char* p, qsizetype n) {
+    if (n == 0) return EmptyText();
+    if (n + 1 > blockLeft_) return MakeText(Span<char>{p, n});  // not with the room reserved
+    char16_t* text = blockAt_;
+    for (qsizetype i = 0; i < n; ++i) text[i] = static_cast<unsigned char>(p[i]);
+    text[n] = 0;
+    blockAt_ += n + 1;
+    blockLeft_ -= n + 1;
+    return Refer(text, n);
+  }
+  QString ShareLine(const QString& line) {
+    if (line.data_ptr().d != block_.d_ptr()) return line;
+    return Refer(const_cast<char16_t*>(line.data_ptr().data()), line.size());
+  }
+  PDBRecordEntry& NewRecord() { return *new (records_ + recordsMade_++) PDBRecordEntry; }
+  PDBAtomRecord& NewAtom() {
+    // The counting pass saw every atom line; more would be a fault in it.
+    if (atomsMade_ >= atomSlots_) std::abort();
+    return *new (atoms_ + atomsMade_) PDBAtomRecord;
+  }
+  int KeepAtom() { return static_cast<int>(firstAtom_ + atomsMade_++); }
+  void DropAtom() { atoms_[atomsMade_].~PDBAtomRecord(); }
+  qsizetype AtomsMade() const { return atomsMade_; }
+
+ private:
+  PDBRecordEntry* records_;
+  PDBAtomRecord* atoms_;
+  qsizetype atomSlots_;
+  qsizetype firstAtom_;
+  qsizetype recordsMade_ = 0;
+  qsizetype atomsMade_ = 0;
+  QArrayDataPointer<char16_t> block_;
+  char16_t* blockAt_;
+  qsizetype blockLeft_;
+  qsizetype refsLeft_ = 0;
+
+  QString Refer(char16_t* text, qsizetype n) {
+    if (refsLeft_ == 0) block_.d_ptr()->ref();  // not with the count taken
+    else --refsLeft_;
+    return QString(QStringPrivate(block_.d_ptr(), text, n));
+  }
+};
+
+// Appends the records of the lines, the first of them numbered firstLine; the
+// TER and CONECT records of earlier text, if any, number firstTer and
+// firstConect. Each byte is read as one Latin-1 character, so lines that are
+// only copied are written back byte for byte whatever their encoding.
+template <class Sink, class Lines>
+void ParseLines(PDBStructure& s, Sink& sink, Lines& lines, int firstLine, int firstTer = 0, int firstConect = 0) {
   const char* p = nullptr;
   qsizetype n = 0;
   // Nucleotide residues noted on the way; the atoms of a residue follow each
   // other, so each run of one name is looked at once.
   bool nucleotides = false, anyResidue = false;
   QString lastResidue;
+  RepeatedFields repeated;
   for (int lineNumber = firstLine; lines.Next(p, n); ++lineNumber) {
     if (n > 0 && p[n - 1] == '\r') --n;
-    PDBRecordEntry& entry = s.records.emplaceBack();
-    entry.line = MakeText(Span<char>{p, n});
+    PDBRecordEntry& entry = sink.NewRecord();
+    entry.line = sink.MakeLine(p, n);
     const Line<char> line{p, n, entry.line};
-    const Span<char> name = Trimmed(Span<char>{p, std::min<qsizetype>(n, 6)});
+    const Span<char> name = RecordName(p, n);
     entry.recordName = ShortText(name);
-    if (Is(name, "ATOM", 4) || Is(name, "HETATM", 6)) {
-      PDBAtomRecord& atom = s.atoms.emplaceBack();
-      if (ReadAtomFields(atom, line, lineNumber, &entry.recordName)) {
+    if (IsAtomName(name)) {
+      PDBAtomRecord& atom = sink.NewAtom();
+      QString atomLine = sink.ShareLine(entry.line);
+      if (ReadAtomFields(atom, line, lineNumber, &entry.recordName, &repeated, &atomLine)) {
         entry.kind = PDBAtom;
-        entry.index = static_cast<int>(s.atoms.size() - 1);
+        entry.index = sink.KeepAtom();
         if (!nucleotides && (!anyResidue || atom.resName != lastResidue)) {
           anyResidue = true;
           lastResidue = atom.resName;
@@ -541,16 +874,16 @@ void ParseLines(PDBStructure& s, Lines& lines, int firstLine) {
       } else {
         // A line cut short (a file that ends inside its last atom) or with
         // fields that are no numbers would put an atom at a made-up place.
-        s.atoms.removeLast();
+        sink.DropAtom();
         s.unreadLines.append(lineNumber);
       }
     } else if (Is(name, "TER", 3)) {
       entry.kind = PDBTer;
-      entry.index = static_cast<int>(s.ters.size());
+      entry.index = firstTer + static_cast<int>(s.ters.size());
       s.ters.append(ReadTer(line, lineNumber));
     } else if (Is(name, "CONECT", 6)) {
       entry.kind = PDBConect;
-      entry.index = static_cast<int>(s.conects.size());
+      entry.index = firstConect + static_cast<int>(s.conects.size());
       s.conects.append(ReadConect(line, lineNumber));
     } else if (Is(name, "CRYST1", 6)) {
       entry.kind = PDBCryst1;
@@ -573,13 +906,38 @@ void ReadLines(PDBStructure& s, Lines& lines) {
   if (!lines.Rewind()) return;
   s.records.reserve(counts.lines);
   s.atoms.reserve(counts.atomLines);
-  ParseLines(s, lines, 0);
+  ListSink sink(s);
+  ParseLines(s, sink, lines, 0);
   s.updateCoordinateTransform();
 }
+
+// Room for n records not yet made, filled in place and then handed to a list.
+// Fresh memory is taken in huge pages where it can be: a large file's records
+// otherwise spend a good part of their making in first touches of small pages.
+template <class T>
+class Room {
+ public:
+  explicit Room(qsizetype n) : d_(QTypedArrayData<T>::allocate(n)) {
+    if (n > 0 && !d_.data()) throw std::bad_alloc();
+    AdviseHugePages(d_.data(), size_t(n) * sizeof(T));
+  }
+  T* at() { return d_.data(); }
+  // The list of the first `made` records, all of which are made.
+  QList<T> Take(qsizetype made) {
+    d_.size = made;
+    return QList<T>(std::move(d_));
+  }
+
+ private:
+  QArrayDataPointer<T> d_;
+};
 
 // The text cut into runs of whole lines, each run parsed on a core of its own
 // and the records then joined in file order: the same structure as one pass
 // over the text gives. Each cut moves on to the start of the next line.
+// The counting pass tells each part where its records, atoms, TER and CONECT
+// records start, so each part makes its records and atoms in their places in
+// the structure's lists, numbered as they end up.
 void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::vector<qsizetype> cuts) {
   std::vector<const char*> starts{begin};
   for (qsizetype cut : cuts) {
@@ -598,34 +956,56 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
     return;
   }
   std::vector<LineCounts> counts(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) {
-    TextLines lines(starts[size_t(part)], starts[size_t(part) + 1]);
-    counts[size_t(part)] = CountLines(lines);
-  });
-  // The first part's lists take every record; the others' are appended to them.
+  RunParts(parts, [&](int part) { counts[size_t(part)] = CountLines(starts[size_t(part)], starts[size_t(part) + 1]); });
+  // Where each part's records start: first[part] counts those before it.
+  std::vector<LineCounts> first(static_cast<size_t>(parts) + 1);
+  for (size_t k = 0; k < size_t(parts); ++k) {
+    first[k + 1].lines = first[k].lines + counts[k].lines;
+    first[k + 1].atomLines = first[k].atomLines + counts[k].atomLines;
+    first[k + 1].ters = first[k].ters + counts[k].ters;
+    first[k + 1].conects = first[k].conects + counts[k].conects;
+  }
+  const LineCounts& all = first.back();
+  Room<PDBRecordEntry> records(all.lines);
+  Room<PDBAtomRecord> atoms(all.atomLines);
+  // The first part keeps its TER, CONECT and CRYST1 records in s, the others
+  // in structures of their own, appended to s's below.
   std::vector<PDBStructure> others(static_cast<size_t>(parts - 1));
+  std::vector<qsizetype> atomsMade(static_cast<size_t>(parts));
   RunParts(parts, [&](int part) {
+    const LineCounts& at = first[size_t(part)];
     PDBStructure& into = part == 0 ? s : others[size_t(part) - 1];
-    qsizetype lines = 0, atoms = 0, firstLine = 0;
-    for (int k = 0; k < parts; ++k) {
-      if (k < part) firstLine += counts[size_t(k)].lines;
-      if (part == 0 || k == part) lines += counts[size_t(k)].lines, atoms += counts[size_t(k)].atomLines;
-    }
-    into.records.reserve(lines);
-    into.atoms.reserve(atoms);
+    SlotSink sink(records.at() + at.lines, atoms.at() + at.atomLines, counts[size_t(part)].atomLines, at.atomLines,
+                  starts[size_t(part) + 1] - starts[size_t(part)], counts[size_t(part)].lines);
     TextLines text(starts[size_t(part)], starts[size_t(part) + 1]);
-    ParseLines(into, text, static_cast<int>(firstLine));
+    ParseLines(into, sink, text, static_cast<int>(at.lines), static_cast<int>(at.ters),
+               static_cast<int>(at.conects));
+    atomsMade[size_t(part)] = sink.AtomsMade();
   });
-  for (PDBStructure& other : others) {
-    const int atoms = static_cast<int>(s.atoms.size()), ters = static_cast<int>(s.ters.size()),
-              conects = static_cast<int>(s.conects.size());
-    for (PDBRecordEntry& entry : other.records) {
-      if (entry.kind == PDBAtom) entry.index += atoms;
-      else if (entry.kind == PDBTer) entry.index += ters;
-      else if (entry.kind == PDBConect) entry.index += conects;
+  // Atom lines whose fields could not be read left their room empty: the atoms
+  // after them move up, and their records' numbers with them.
+  qsizetype kept = atomsMade[0];
+  bool moved = false;
+  for (size_t k = 1; k < size_t(parts); ++k) {
+    const qsizetype from = first[k].atomLines;
+    if (from != kept) {
+      moved = true;
+      PDBAtomRecord* const room = atoms.at();
+      for (qsizetype i = 0; i < atomsMade[k]; ++i) {
+        new (room + kept + i) PDBAtomRecord(std::move(room[from + i]));
+        room[from + i].~PDBAtomRecord();
+      }
     }
-    s.records.append(std::move(other.records));
-    s.atoms.append(std::move(other.atoms));
+    kept += atomsMade[k];
+  }
+  s.records = records.Take(all.lines);
+  s.atoms = atoms.Take(kept);
+  if (moved) {
+    int index = 0;
+    for (PDBRecordEntry& entry : s.records)
+      if (entry.kind == PDBAtom) entry.index = index++;
+  }
+  for (PDBStructure& other : others) {
     s.ters.append(std::move(other.ters));
     s.conects.append(std::move(other.conects));
     s.unreadLines.append(std::move(other.unreadLines));
@@ -637,6 +1017,38 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
     if (other.nucleotideResidues == 1) s.nucleotideResidues = 1;
   }
   s.updateCoordinateTransform();
+}
+
+// The whole of an open file of `size` bytes (as stat gave it), its halves read
+// side by side: the copy from the page cache is a good part of reading a large
+// file. Anything unexpected (a file that shrank, a failed read) and the file
+// is read again from its start in one piece; a file that grew is read to its end.
+QByteArray ReadWhole(QFile& file, qint64 size) {
+  const int fd = file.handle();
+  QByteArray bytes;
+  if (fd >= 0 && size > 0 && UsableCores() >= 2) {
+    bytes.resize(size);
+    char* data = bytes.data();
+    AdviseHugePages(data, size_t(size));
+    bool whole[2] = {false, false};
+    RunParts(2, [&](int part) {
+      qint64 at = part == 0 ? 0 : size / 2;
+      const qint64 end = part == 0 ? size / 2 : size;
+      while (at < end) {
+        const ssize_t got = ::pread(fd, data + at, size_t(end - at), off_t(at));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return;
+        at += got;
+      }
+      whole[part] = true;
+    });
+    if (whole[0] && whole[1] && file.seek(size)) {
+      bytes += file.readAll();
+      return bytes;
+    }
+  }
+  if (!file.seek(0)) return QByteArray();
+  return file.readAll();
 }
 
 // From this size on a file is read whole and parsed in parts, one per core;
@@ -664,7 +1076,7 @@ bool PDBStructure::read(const QString& path) {
   }
   if (info.st_size >= kPartsFrom && info.st_size <= kPartsUpTo && UsableCores() >= 2) {
     // Read whole, to its end (a file that grew meanwhile included).
-    const QByteArray bytes = file.readAll();
+    const QByteArray bytes = ReadWhole(file, info.st_size);
     readTextInParts(bytes, {bytes.size() / 2});
     return true;
   }

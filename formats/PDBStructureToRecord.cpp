@@ -102,6 +102,48 @@ class NamingCache {
   std::unordered_map<Key, Naming, KeyHash> known_;
 };
 
+// Before the cache of texts, one of their places. While the records stand
+// unchanged, two texts at one place with one length are one text; and the
+// short texts a file repeats are kept once, so a name read again is found by
+// its place alone, without reading or hashing its characters.
+class NamingByPlace {
+ public:
+  Naming Of(const PDBAtomRecord& r) {
+    const Place place{r.element.constData(), r.name.constData(), r.rawName.constData(),
+                      r.element.size(),      r.name.size(),      r.rawName.size()};
+    const std::uintptr_t mixed = reinterpret_cast<std::uintptr_t>(place.element) * 0x9E3779B97F4A7C15ull ^
+                                 reinterpret_cast<std::uintptr_t>(place.name) * 0xC2B2AE3D27D4EB4Full ^
+                                 reinterpret_cast<std::uintptr_t>(place.rawName) * 0x165667B19E3779F9ull;
+    Slot& slot = slots_[(mixed ^ (mixed >> 29)) & (kSlots - 1)];
+    if (slot.filled && slot.place == place) return slot.naming;
+    slot = {true, place, texts_.Of(r)};
+    return slot.naming;
+  }
+
+ private:
+  struct Place {
+    const QChar* element;
+    const QChar* name;
+    const QChar* rawName;
+    qsizetype elementSize, nameSize, rawNameSize;
+    bool operator==(const Place& o) const {
+      return element == o.element && name == o.name && rawName == o.rawName && elementSize == o.elementSize &&
+             nameSize == o.nameSize && rawNameSize == o.rawNameSize;
+    }
+  };
+  struct Slot {
+    bool filled = false;
+    Place place{};
+    Naming naming{};
+  };
+  static constexpr std::size_t kSlots = 256;
+  std::array<Slot, kSlots> slots_{};
+  NamingCache texts_;
+};
+
+// How many records ahead the gathering asks for the memory of.
+constexpr int kFetchAhead = 4;
+
 // From this many atoms on, the atom array is made on another core.
 constexpr int kAllocateAsideFrom = 20000;
 
@@ -142,6 +184,22 @@ int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& ord
   return numbering.Count();
 }
 
+// The types of the records in their own order, as NumberAtomTypes numbers the
+// atoms made from them: the same element (symbol) and Debye-Waller factor
+// share a number, in order of first appearance; an atom without a symbol after
+// the first keeps type 1. Returns the number of types.
+int RecordOrderTypes(const std::vector<Gathered>& records, std::vector<int32_t>& types) {
+  const size_t n = records.size();
+  types.assign(n, 1);
+  TAtomTypeNumbering numbering(n);
+  for (size_t j = 0; j < n; ++j) {
+    const char* symbol = ElementSymbol(records[j].naming.atomicNumber);
+    if (j == 0 || symbol)
+      types[j] = numbering.Of(reinterpret_cast<std::uintptr_t>(symbol), DebyeWallerOf(records[j]));
+  }
+  return numbering.Count();
+}
+
 }  // namespace
 
 TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
@@ -179,19 +237,11 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   // depend on its record alone.
   const int parts = PartsFor(n, 20000);
   std::vector<Gathered> records(static_cast<size_t>(n));
-  RunParts(parts, [&](int part) {
-    NamingCache cache;
-    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
-    for (int j = static_cast<int>(PartBegin(n, parts, part)); j < last; ++j) {
-      const PDBAtomRecord& r = list[j];
-      records[static_cast<size_t>(j)] = {r.x, r.y, r.z, r.occupancy, r.tempFactor, cache.Of(r)};
-    }
-  });
-  std::vector<int32_t> order, types;
-  // The order is worked out on this core alone: meanwhile the atom array is
-  // made beside it (its pages cleared in parts, its atoms constructed).
+  // The atom array is made beside the reading of the records and the working
+  // out of their order or types (its pages cleared in parts, its atoms
+  // constructed): it needs nothing from them.
   std::future<void> allocated;
-  if (crystalOrder && n >= kAllocateAsideFrom && UsableCores() >= 2) {
+  if (n >= kAllocateAsideFrom && UsableCores() >= 2) {
     try {
       allocated = std::async(std::launch::async, [this, n] {
         LargeArraysTouchedInParts inParts;
@@ -201,16 +251,30 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
       // No thread to be had: the array is made below.
     }
   }
-  if (crystalOrder) {
-    try {
-      atomTypeCount = static_cast<int16_t>(CrystalOrder(records, order, types));
-    } catch (...) {
-      if (allocated.valid()) allocated.wait();
-      AllocateAtoms(0);
-      throw;
+  RunParts(parts, [&](int part) {
+    NamingByPlace cache;
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int j = static_cast<int>(PartBegin(n, parts, part)); j < last; ++j) {
+      // The records are large and their fields far apart: the memory is asked
+      // for a few records ahead rather than waited for.
+      if (j + kFetchAhead < last) {
+        const char* ahead = reinterpret_cast<const char*>(&list[j + kFetchAhead]);
+        for (std::size_t at = 0; at < sizeof(PDBAtomRecord); at += 64) __builtin_prefetch(ahead + at);
+      }
+      const PDBAtomRecord& r = list[j];
+      records[static_cast<size_t>(j)] = {r.x, r.y, r.z, r.occupancy, r.tempFactor, cache.Of(r)};
     }
-    atomsInCrystalOrder = true;
+  });
+  std::vector<int32_t> order, types;
+  try {
+    atomTypeCount =
+        static_cast<int16_t>(crystalOrder ? CrystalOrder(records, order, types) : RecordOrderTypes(records, types));
+  } catch (...) {
+    if (allocated.valid()) allocated.wait();
+    AllocateAtoms(0);
+    throw;
   }
+  atomsInCrystalOrder = crystalOrder;
   if (allocated.valid()) {
     allocated.get();  // a failed allocation throws here, as it would have below
   } else {
@@ -249,7 +313,7 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
       atom.debyeWaller = DebyeWallerOf(r);
       atom.debyeWallerGiven = r.tempFactor != 0.0;
       atom.basisIndex = j;  // its record, where the PDB writer puts it back
-      if (crystalOrder) atom.atomType = types[static_cast<size_t>(k)];
+      atom.atomType = types[static_cast<size_t>(k)];
       atom.SetName(naming.tag);
       frame.toFractional(r.x, r.y, r.z, atom.x, atom.y, atom.z);
       if (Z >= 0 && Z < static_cast<int>(byElement.size())) {
@@ -262,8 +326,5 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   });
   for (const std::vector<int>& ks : unlisted)
     for (int k : ks) SetCovalentRadiusAndColor(&atoms[k]);
-  // Types: the same element and Debye-Waller factor share a number, in order of
-  // first appearance; the atoms keep the order of their records.
-  if (!crystalOrder) atomTypeCount = static_cast<int16_t>(NumberAtomTypes(atoms, n));
   valid = true;
 }

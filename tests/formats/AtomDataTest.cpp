@@ -407,6 +407,8 @@ TEST(NumberAtomTypes, AsASearchOfTheTypesFoundSoFar) {
       // Two decimals as a PDB file gives them: few are exact in single precision.
       {"repeating factors", 3000, [&](int i) { return AtomOf(elements[(i * 3) % 5], 5.0 + (i * 37 % 400) / 100.0); }},
       {"every factor its own", 2000, [&](int i) { return AtomOf(elements[i % 5], 10.0 + i / 1000.0); }},
+      // More types than the numbering's first table holds: it grows twice.
+      {"ten thousand types", 10000, [&](int i) { return AtomOf(elements[i % 5], 10.0 + i / 1000.0); }},
       {"signed zero and NaN", 40,
        [&](int i) {
          const double f[] = {0.0, -0.0, std::nan(""), 0.25};

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <sys/stat.h>
+#include <string>
 #include <thread>
 
 #include "core/ElementTables.h"
@@ -395,8 +396,8 @@ void ExpectSameStructure(const PDBStructure& a, const PDBStructure& b) {
 }
 
 // Two models of a small entry with every kind of line the reader tells apart,
-// damaged atom lines, carriage returns, blank lines and two CRYST1 lines (the
-// later counts); no line feed at the end.
+// damaged atom lines, carriage returns, blank lines, record names behind
+// blanks and two CRYST1 lines (the later counts); no line feed at the end.
 QByteArray EveryKindOfLine() {
   return QByteArray(
       "HEADER    TEST ENTRY\n"
@@ -423,6 +424,8 @@ QByteArray EveryKindOfLine() {
       "CONECT    8\n"
       "CRYST1   20.000   21.000   22.000  90.00  95.00  90.00 P 1 21 1      2\n"
       "ATOM\n"
+      " ATOM     9  CA  ALA B   2       1.000   2.000   3.000  1.00 20.00           C  \n"
+      "  TER\n"
       "END\n"
       "REMARK  after the end");
 }
@@ -436,8 +439,8 @@ TEST(PDBStructure, PartsParsedSideBySideGiveTheOnePassStructure) {
   PDBStructure whole;
   whole.readText(text);
   ASSERT_EQ(whole.unreadLines, QList<int>({6, 7, 16, 23}));  // 0-based: cut short, two fields no number, bare
-  ASSERT_EQ(whole.atoms.size(), 7);
-  ASSERT_EQ(whole.ters.size(), 2);
+  ASSERT_EQ(whole.atoms.size(), 8);
+  ASSERT_EQ(whole.ters.size(), 3);
   ASSERT_EQ(whole.cryst1.b, 21.0);
   for (qsizetype cut = 0; cut <= text.size() + 1; ++cut) {
     SCOPED_TRACE(cut);
@@ -583,6 +586,178 @@ TEST(PDBStructure, CoordinatesConvertExactly) {
   EXPECT_EQ(PDBStructure::pdbDoubleField("x 1234567890.1234567", 2, 20, -1), 1234567890.1234567);
 }
 
+// Numeric fields read from a file's bytes give what strtod / strtol give for
+// the whole field, bit for bit; a field that is no whole number leaves the
+// line unread (a coordinate) or gives the default (a serial).
+TEST(PDBStructure, FieldsOfAFileReadAsTheCLibraryReadsThem) {
+  const struct {
+    const char* x;  // columns 31-38
+    bool reads;
+  } coordinates[] = {
+      {"   1.000", true},  {"  -0.000", true},  {"       0", true},  {"      -0", true},  {"-999.999", true},
+      {"9999.999", true},  {"12345678", true},  {"0.000001", true},  {"-0.00001", true},  {"00000.10", true},
+      {"1.000   ", true},  {" 1.00   ", true},  {"     .25", true},  {"    -.25", true},  {"      7.", true},
+      {"  +3.125", true},  {"   1.5e2", true},  {" 1.5E-03", true},  {"\t  2.500", true}, {"  2.500\t", true},
+      {" 1 .5   ", false}, {"  1.5.2 ", false}, {"   -    ", false}, {"  --1.0 ", false}, {"  +-1.0 ", false},
+      {"     nan", false}, {"    -inf", false}, {"  0x1p3 ", false}, {"  12 345", false}, {"        ", false},
+      {"   1e400", false}, {"   .    ", false}, {"    1.5-", false}, {"  1,500 ", false}, {"   1.5e ", false},
+  };
+  const struct {
+    const char* serial;  // columns 7-11
+  } serials[] = {{"    1"}, {"99999"}, {"-9999"}, {"   -0"}, {"  +5 "}, {" 1 2 "}, {"  -  "}, {"     "}, {"00042"}, {" 7.0 "}};
+  QByteArray text;
+  std::vector<std::pair<const char*, const char*>> fields;
+  std::mt19937 random(7);
+  auto line = [&](const char* serial, const char* x) {
+    char y[16];
+    // A random coordinate as writers put it, with up to seven digits.
+    const int decimals = static_cast<int>(random() % 4);
+    std::snprintf(y, sizeof y, "%8.*f", decimals, (static_cast<int>(random() % 19999999) - 9999999) / std::pow(10.0, 3));
+    text += "ATOM  " + QByteArray(serial) + "  N   THR A   1    " + QByteArray(x) + QByteArray(y).right(8) +
+            "   3.625  1.00 13.79           N  \n";
+    fields.emplace_back(serial, x);
+  };
+  for (const auto& c : coordinates) ASSERT_EQ(std::strlen(c.x), 8u) << c.x;
+  for (int i = 0; i < 4000; ++i) {
+    const auto& c = coordinates[size_t(i) % std::size(coordinates)];
+    line(serials[size_t(i) % std::size(serials)].serial, c.x);
+  }
+  PDBStructure one, parts;
+  one.readText(text);
+  parts.readTextInParts(text, {text.size() / 3, 2 * text.size() / 3});
+  for (const PDBStructure* s : {&one, &parts}) {
+    ASSERT_EQ(s->records.size(), qsizetype(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      const auto& c = coordinates[i % std::size(coordinates)];
+      SCOPED_TRACE(testing::Message() << "line " << i << " x '" << c.x << "' serial '" << fields[i].first << "'");
+      const PDBRecordEntry& entry = s->records[qsizetype(i)];
+      ASSERT_EQ(entry.kind == PDBAtom, c.reads);
+      if (!c.reads) continue;
+      const PDBAtomRecord& atom = s->atoms[entry.index];
+      char* end = nullptr;
+      const double x = std::strtod(c.x, &end);
+      const double read = atom.x;
+      EXPECT_EQ(std::memcmp(&read, &x, sizeof x), 0) << read << " " << x;
+      const QByteArray yField = entry.line.mid(38, 8).toLatin1();
+      const double y = std::strtod(yField.constData(), &end);
+      EXPECT_EQ(std::memcmp(&atom.y, &y, sizeof y), 0) << yField.constData();
+      const long serial = std::strtol(fields[i].first, &end, 10);
+      const bool whole = end != fields[i].first && QByteArray(end).trimmed().isEmpty();
+      EXPECT_EQ(atom.serial, whole ? serial : 0);
+    }
+  }
+  ExpectSameStructure(one, parts);
+}
+
+namespace {
+
+// A random field of `width` columns: mostly numbers as writers put them
+// (right or left aligned, some with a sign, a point or leading zeros), the
+// rest any mix of blanks, signs, points and digits.
+std::string RandomNumberField(std::mt19937& random, int width) {
+  std::string field;
+  if (random() % 4 != 0) {
+    std::string number;
+    if (random() % 3 == 0) number += random() % 5 ? '-' : '+';
+    const int whole = 1 + static_cast<int>(random() % 4), decimals = static_cast<int>(random() % 5) - 1;
+    for (int i = 0; i < whole; ++i) number += char('0' + random() % 10);
+    if (decimals >= 0) number += '.';
+    for (int i = 0; i < decimals; ++i) number += char('0' + random() % 10);
+    number = number.substr(0, size_t(width));
+    const std::string blanks(size_t(width) - number.size(), ' ');
+    field = random() % 8 ? blanks + number : number + blanks;
+  } else {
+    const char alphabet[] = "  -+.0123456789";
+    for (int i = 0; i < width; ++i) field += alphabet[random() % (sizeof alphabet - 1)];
+  }
+  return field;
+}
+
+// What the C library reads in a whole field: false unless a number takes
+// it all but blanks around.
+bool StrtodField(const std::string& field, double& value) {
+  char* end = nullptr;
+  value = std::strtod(field.c_str(), &end);
+  if (end == field.c_str()) return false;
+  for (; *end; ++end)
+    if (*end != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+// Random coordinates and occupancies against strtod, bit for bit: a
+// coordinate that is no whole number leaves the line unread, such an
+// occupancy gives the default 1.
+TEST(PDBStructure, RandomFieldsReadAsStrtodReadsThem) {
+  std::mt19937 random(2024);
+  QByteArray text;
+  std::vector<std::pair<std::string, std::string>> fields;  // x, occupancy
+  for (int i = 0; i < 30000; ++i) {
+    const std::string x = RandomNumberField(random, 8), occupancy = RandomNumberField(random, 6);
+    text += "ATOM      1  N   THR A   1    " + QByteArray(x.c_str()) + "  14.099   3.625" +
+            QByteArray(occupancy.c_str()) + " 13.79           N  \n";
+    fields.emplace_back(x, occupancy);
+  }
+  PDBStructure one, parts;
+  one.readText(text);
+  parts.readTextInParts(text, {text.size() / 2});
+  int read = 0;
+  for (const PDBStructure* s : {&one, &parts}) {
+    ASSERT_EQ(s->records.size(), qsizetype(fields.size()));
+    for (size_t i = 0; i < fields.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "x '" << fields[i].first << "' occupancy '" << fields[i].second << "'");
+      double x = 0, occupancy = 0;
+      const bool whole = StrtodField(fields[i].first, x);
+      const PDBRecordEntry& entry = s->records[qsizetype(i)];
+      ASSERT_EQ(entry.kind == PDBAtom, whole);
+      if (!whole) continue;
+      ++read;
+      const PDBAtomRecord& atom = s->atoms[entry.index];
+      EXPECT_EQ(std::memcmp(&atom.x, &x, sizeof x), 0) << atom.x;
+      if (!StrtodField(fields[i].second, occupancy)) occupancy = 1.0;
+      EXPECT_EQ(std::memcmp(&atom.occupancy, &occupancy, sizeof occupancy), 0) << atom.occupancy;
+    }
+  }
+  EXPECT_GT(read, 2 * 20000);  // most fields are numbers
+}
+
+// The lines of a file read in parts share their characters; a line kept after
+// its structure is gone stays whole, and changing one changes no other.
+TEST(PDBStructure, LinesKeptAfterTheirStructureStayWhole) {
+  QByteArray text;
+  for (int i = 0; text.size() < (qsizetype(2) << 20); ++i) {
+    char line[100];
+    std::snprintf(line, sizeof line, "ATOM  %5d  CA  ALA A%4d    %8.3f%8.3f%8.3f  1.00 20.00           C  \n", i % 100000,
+                  i % 10000, (i % 97) * 0.9, 2.0, 3.0);
+    text += line;
+  }
+  QString first, second, last;
+  {
+    PDBStructure s;
+    s.readTextInParts(text, {text.size() / 2});
+    first = s.records[0].line;
+    second = s.records[1].line;
+    last = s.atoms.last().line;
+  }
+  const QString expectedFirst = QString::fromLatin1(text.left(80));
+  const QString expectedSecond = QString::fromLatin1(text.mid(81, 80));
+  const QString expectedLast = QString::fromLatin1(text.right(81).left(80));
+  EXPECT_EQ(first, expectedFirst);
+  EXPECT_EQ(last, expectedLast);
+  EXPECT_EQ(first.utf16()[first.size()], 0);
+  first.append(QString(300, QChar('x')));
+  EXPECT_EQ(first, expectedFirst + QString(300, QChar('x')));
+  EXPECT_EQ(second, expectedSecond);
+  second.clear();
+  first.replace(0, 4, QStringLiteral("HETATM"));
+  first.append(QString(500, QChar('y')));
+  EXPECT_EQ(first, "HETATM" + expectedFirst.mid(4) + QString(300, QChar('x')) + QString(500, QChar('y')));
+  EXPECT_EQ(last, expectedLast);
+  last.prepend(QStringLiteral("REMARK "));
+  EXPECT_EQ(last, "REMARK " + expectedLast);
+}
+
 // Names are shared between records, but a file of more distinct names than
 // are kept for sharing still reads every name right, and readers on two
 // threads at once agree.
@@ -719,6 +894,9 @@ TEST(PDBRecord, ChainsOfResiduesWithTheirTypes) {
       {"repeating two-decimal factors", 675, true, [](int i) { return 8.0 + (i * 37 % 500) / 100.0; }},
       {"a factor for every atom", 300, true, [](int i) { return 5.0 + i / 100.0; }},
       {"names only", 120, false, [](int i) { return 10.0 + (i % 7) * 0.35; }},
+      // Enough atoms for the conversion to run in parts.
+      {"a long chain", 3000, true, [](int i) { return 8.0 + (i * 37 % 500) / 100.0; }},
+      {"a long chain of names only", 3000, false, [](int i) { return 10.0 + (i % 7) * 0.35; }},
   };
   const char* names[] = {" N  ", " CA ", " C  ", " O  ", " CB ", " OG1", " CG2"};
   const int Z[] = {7, 6, 6, 8, 6, 8, 6};
