@@ -814,6 +814,7 @@ struct BondSearch {
       for (int p = first; p < last; ++p) {
         Found* const from = byAtom.data() + firstOf[static_cast<size_t>(p)];
         Found* const to = byAtom.data() + firstOf[static_cast<size_t>(p) + 1];
+        if (to - from < 2) continue;  // none (maybe no list at all) or one
         // A few each: insertion sort.
         for (Found* k = from + 1; k < to; ++k) {
           const Found moving = *k;
