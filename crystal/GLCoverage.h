@@ -285,10 +285,19 @@ class Coverage {
     const int j0 = Row(y0), j1 = Row(y1);
     // The middle row first: a shape that shows usually shows there.
     const int mid = (j0 + j1) / 2;
+    const float frontF = static_cast<float>(front);
+    // Compared in float, four pixels at a time: the float nearest to `front`
+    // parts the record's floats as `front` does.
     auto covered = [&](int j, int from, int to) {
       const float* row = &near_[static_cast<size_t>(j) * map_.width];
-      for (int i = from; i <= to; ++i)
-        if (!(row[i] > front)) return false;
+      int i = from;
+#if defined(__SSE2__)
+      const __m128 front4 = _mm_set1_ps(frontF);
+      for (; i + 4 <= to + 1; i += 4)
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(row + i), front4)) != 0xF) return false;
+#endif
+      for (; i <= to; ++i)
+        if (!(row[i] > frontF)) return false;
       return true;
     };
     if (!covered(mid, i0, i1)) return false;
