@@ -166,6 +166,17 @@ class Coverage {
     return BoxHidden(px0, px1, py0, py1, map_.az * front + map_.bz);
   }
 
+  // A flat piece lying within [x0, x1] x [y0, y1] whose nearest point is at
+  // depth `front`: nothing of it shows. Not counted in CoveredCount (a piece
+  // of a drawn shape is not a shape left out).
+  bool PieceHidden(double x0, double x1, double y0, double y1, double front) const {
+    double px0 = map_.ax * x0 + map_.bx, px1 = map_.ax * x1 + map_.bx;
+    double py0 = map_.ay * y0 + map_.by, py1 = map_.ay * y1 + map_.by;
+    if (px0 > px1) std::swap(px0, px1);
+    if (py0 > py1) std::swap(py0, py1);
+    return BoxHidden(px0, px1, py0, py1, map_.az * front + map_.bz, false);
+  }
+
   // Takes the depth buffer of the viewport as the record (window depths 0 to
   // 1, rows from the bottom): what is drawn is then known to the pixel, rods
   // included. `p10` and `p14` are the projection's depth row; `margin` (eye
@@ -265,7 +276,7 @@ class Coverage {
   }
 
   // Every pixel the box [x0, x1] x [y0, y1] touches holds a surface nearer than `front`.
-  bool BoxHidden(double x0, double x1, double y0, double y1, double front) const {
+  bool BoxHidden(double x0, double x1, double y0, double y1, double front, bool count = true) const {
     if (!(x0 <= x1 && y0 <= y1) || !std::isfinite(front)) return false;
     // Wholly outside the viewport: clipped away, nothing shows.
     if (x1 < map_.left || y1 < map_.bottom || x0 > map_.left + map_.width || y0 > map_.bottom + map_.height)
@@ -274,10 +285,19 @@ class Coverage {
     const int j0 = Row(y0), j1 = Row(y1);
     // The middle row first: a shape that shows usually shows there.
     const int mid = (j0 + j1) / 2;
+    const float frontF = static_cast<float>(front);
+    // Compared in float, four pixels at a time: the float nearest to `front`
+    // parts the record's floats as `front` does.
     auto covered = [&](int j, int from, int to) {
       const float* row = &near_[static_cast<size_t>(j) * map_.width];
-      for (int i = from; i <= to; ++i)
-        if (!(row[i] > front)) return false;
+      int i = from;
+#if defined(__SSE2__)
+      const __m128 front4 = _mm_set1_ps(frontF);
+      for (; i + 4 <= to + 1; i += 4)
+        if (_mm_movemask_ps(_mm_cmpgt_ps(_mm_loadu_ps(row + i), front4)) != 0xF) return false;
+#endif
+      for (; i <= to; ++i)
+        if (!(row[i] > frontF)) return false;
       return true;
     };
     if (!covered(mid, i0, i1)) return false;
@@ -295,7 +315,7 @@ class Coverage {
         for (int j = std::max(j0, tj * kTile); j <= std::min(j1, tj * kTile + kTile - 1); ++j)
           if (!covered(j, std::max(i0, ti * kTile), std::min(i1, ti * kTile + kTile - 1))) return false;
       }
-    ++coveredCount_;
+    if (count) ++coveredCount_;
     return true;
   }
 

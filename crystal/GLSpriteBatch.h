@@ -337,24 +337,63 @@ class SpriteBatch {
   // one level the mipmap filter would pick, without the filter (a software
   // renderer samples an unfiltered level at a fraction of the cost).
   void Ball(const double centre[3], double radius, CapDetail detail, const float colour[3], double pixels = -1) {
+    Ball(centre, radius, detail, colour, pixels, [](double, double, double, double, double) { return false; });
+  }
+  // The same, leaving out each face that `hidden(x0, x1, y0, y1, front)`
+  // finds hidden: a face lying within [x0, x1] x [y0, y1] (model units) with
+  // its nearest point at z = front. Faces behind what is drawn already cost
+  // the renderer their set-up and a depth test per pixel for no pixel.
+  // Returns the faces kept.
+  template <class Hidden>
+  size_t Ball(const double centre[3], double radius, CapDetail detail, const float colour[3], double pixels,
+              Hidden hidden) {
     const UnitCap& cap = Cap(detail);
     const size_t n = cap.xyz.size() / 3;
+    thread_local std::vector<float> at;  // the vertices placed, x y z
+    thread_local std::vector<uint16_t> kept, slot;
+    at.resize(3 * n);
+    for (size_t v = 0; v < n; ++v)
+      for (int k = 0; k < 3; ++k) at[3 * v + k] = static_cast<float>(centre[k] + radius * cap.xyz[3 * v + k]);
+    kept.resize(cap.triangles.size());
+    constexpr uint16_t kUnused = 0xFFFF;
+    slot.assign(n, kUnused);
+    uint16_t used = 0;
+    size_t keptCount = 0;
+    for (size_t t = 0; t < cap.triangles.size(); t += 3) {
+      const float* a = &at[3 * cap.triangles[t]];
+      const float* b = &at[3 * cap.triangles[t + 1]];
+      const float* c = &at[3 * cap.triangles[t + 2]];
+      if (hidden(std::min({a[0], b[0], c[0]}), std::max({a[0], b[0], c[0]}), std::min({a[1], b[1], c[1]}),
+                 std::max({a[1], b[1], c[1]}), std::max({a[2], b[2], c[2]})))
+        continue;
+      for (int k = 0; k < 3; ++k) {
+        uint16_t& s = slot[cap.triangles[t + k]];
+        if (s == kUnused) s = used++;
+        kept[keptCount++] = s;
+      }
+    }
+    if (keptCount == 0) return 0;
     const uint8_t rgb[3] = {Byte(colour[0]), Byte(colour[1]), Byte(colour[2])};
     const int level = pixels > 0 ? 1 + Level(kPictureSize * kTexSpan / pixels) : 0;
     Caps& to = groups_[(Rgb(rgb) << 8) | static_cast<uint32_t>(level)];
     size_t piece = to.pieces.empty() ? 0 : to.pieces.back().first;
-    if (to.vertices.size() - piece + n > kPieceVertices) {
+    if (to.vertices.size() - piece + used > kPieceVertices) {
       to.pieces.push_back({to.vertices.size(), to.indices.size()});
       piece = to.vertices.size();
     }
     const uint32_t base = static_cast<uint32_t>(to.vertices.size() - piece);
+    const size_t first = to.vertices.size();
+    to.vertices.resize(first + used);
     for (size_t v = 0; v < n; ++v) {
+      if (slot[v] == kUnused) continue;
       const float* u = &cap.xyz[3 * v];
-      to.vertices.push_back({static_cast<float>(centre[0] + radius * u[0]), static_cast<float>(centre[1] + radius * u[1]),
-                             static_cast<float>(centre[2] + radius * u[2]), static_cast<float>(0.5 + kTexSpan * u[0]),
-                             static_cast<float>(0.5 + kTexSpan * u[1]), {rgb[0], rgb[1], rgb[2], 255}});
+      to.vertices[first + slot[v]] = {at[3 * v], at[3 * v + 1], at[3 * v + 2], static_cast<float>(0.5 + kTexSpan * u[0]),
+                                      static_cast<float>(0.5 + kTexSpan * u[1]), {rgb[0], rgb[1], rgb[2], 255}};
     }
-    for (uint16_t t : cap.triangles) to.indices.push_back(static_cast<uint16_t>(base + t));
+    const size_t firstIndex = to.indices.size();
+    to.indices.resize(firstIndex + keptCount);
+    for (size_t k = 0; k < keptCount; ++k) to.indices[firstIndex + k] = static_cast<uint16_t>(base + kept[k]);
+    return keptCount / 3;
   }
 
   // The picture level GL_LINEAR_MIPMAP_NEAREST samples where a pixel spans
@@ -474,13 +513,17 @@ class SpriteBatch {
       glEnable(GL_TEXTURE_2D);
       glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
       if (shaded) {
-        // The picture as it is; alpha from the colour (1), as the caps write it.
+        // The picture as it is; alpha 1 as the caps write it, from the
+        // constant: the vertices' colours are then not read at all, and the
+        // renderer neither sets them up per triangle nor spreads them per pixel.
+        const GLfloat opaque[4] = {0, 0, 0, 1};
+        glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, opaque);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
         glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_TEXTURE);
         glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
         glTexEnvf(GL_TEXTURE_ENV, GL_RGB_SCALE, 1.0f);
         glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_CONSTANT);
         glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
         continue;
       }
@@ -498,7 +541,8 @@ class SpriteBatch {
     }
     glActiveTexture(GL_TEXTURE0);
     glEnableClientState(GL_VERTEX_ARRAY);
-    glEnableClientState(GL_COLOR_ARRAY);
+    if (shaded) glDisableClientState(GL_COLOR_ARRAY);
+    else glEnableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_NORMAL_ARRAY);
     for (auto& [key, c] : groups_) {
       if (c.indices.empty()) continue;

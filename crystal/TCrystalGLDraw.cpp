@@ -524,7 +524,15 @@ void TCrystal::DrawUnitCell(QWidget* widget) {
           inner = glsprite::SpriteBatch::PointInner(radius);
         } else {
           const glsprite::CapDetail cap = glsprite::CapFor(pixels, balls.crowded);
-          sprites.Ball(at, radius, cap, rgb, pixels);
+          // Faces behind the balls recorded so far are left out (a third of
+          // them in a space-filling block): the record is looked up before
+          // this ball goes into it.
+          if (record)
+            sprites.Ball(at, radius, cap, rgb, pixels, [&](double x0, double x1, double y0, double y1, double front) {
+              return coverage->PieceHidden(x0, x1, y0, y1, front);
+            });
+          else
+            sprites.Ball(at, radius, cap, rgb, pixels);
           inner = sprites.Inner(radius, cap);
         }
         balls.solid[i] = inner;

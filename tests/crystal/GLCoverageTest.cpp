@@ -105,6 +105,32 @@ TEST(GLCoverage, RodBehindBallsIsHiddenOnlyWhenCovered) {
   EXPECT_FALSE(c.RodHidden(a, far, 0.2));
 }
 
+// A flat piece (a face of a drawn ball) behind a recorded ball: hidden only
+// when its whole box lies inside the outline and behind the surface there; a
+// hidden piece is not counted as a shape left out.
+TEST(GLCoverage, PieceBehindABallIsHiddenOnlyWhenCovered) {
+  Coverage c(Map());
+  c.CoverBall(0, 0, 0, 2);  // the surface is at z = 2 over the centre, 0 at the rim
+  const struct {
+    double x0, x1, y0, y1, front;
+    bool hidden;
+  } cases[] = {
+      {-0.5, 0.5, -0.3, 0.4, 1.5, true},    // behind the middle
+      {-0.5, 0.5, -0.3, 0.4, 1.9, false},   // in front of the middle
+      {1.2, 1.5, -0.2, 0.2, 0.9, true},     // toward the rim, behind the surface there
+      {1.2, 1.5, -0.2, 0.2, 1.3, false},    // toward the rim, the surface there is lower
+      {1.6, 2.2, -0.2, 0.2, -1.0, false},   // reaches past the outline
+      {0.5, -0.5, 0.4, -0.3, 1.5, true},    // corners in either order
+      {12.0, 13.0, 0.0, 1.0, 5.0, true},    // off the viewport
+  };
+  for (const auto& k : cases)
+    EXPECT_EQ(c.PieceHidden(k.x0, k.x1, k.y0, k.y1, k.front), k.hidden)
+        << k.x0 << " " << k.x1 << " " << k.y0 << " " << k.y1 << " " << k.front;
+  EXPECT_EQ(c.CoveredCount(), 0u);
+  EXPECT_TRUE(c.BallHidden(0, 0, -3, 0.5));
+  EXPECT_EQ(c.CoveredCount(), 1u);
+}
+
 TEST(GLCoverage, FullMeshFromEightPixels) {
   EXPECT_EQ(SphereDetail(8), (MeshDetail{32, 32}));
   EXPECT_EQ(SphereDetail(100), (MeshDetail{32, 32}));

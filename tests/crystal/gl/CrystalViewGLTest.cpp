@@ -1175,6 +1175,86 @@ TEST_F(CrystalViewGL, ThinBondsAsOneLineShowBothHalves) {
   EXPECT_EQ(refused.size(), static_cast<size_t>(taken));
 }
 
+// A turned, overlapping block of balls as a space-filling frame draws them:
+// nearest first, each cap's faces looked up in the record of the balls drawn
+// before it. Leaving out the faces the record hides (a good share of them)
+// changes no pixel, and the frame still follows a turn.
+TEST_F(CrystalViewGL, CapFacesBehindDrawnBallsLeftOutKeepThePicture) {
+  RenderGL();  // sets up the view
+  ShinyLightFromUpperLeft();
+  glsprite::Lighting lighting;
+  ASSERT_TRUE(glsprite::CurrentLighting(lighting));
+  GLfloat mv[16], pr[16];
+  GLint viewport[4];
+  glGetFloatv(GL_MODELVIEW_MATRIX, mv);
+  glGetFloatv(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glcoverage::ViewMap map;
+  ASSERT_TRUE(glcoverage::MakeViewMap(mv, pr, viewport, map));
+  // 7 x 7 x 7 balls 24 pixels apart, of 18 pixels' radius.
+  const double step = 24 / window_.scale, radius = 18 / window_.scale, pixels = 18;
+  const glsprite::CapDetail detail = glsprite::CapFor(pixels, true);
+  const size_t facesPerBall = glsprite::MakeCap(detail).triangles.size() / 3;
+  struct Drawn {
+    QImage picture;
+    size_t faces = 0, allFaces = 0;
+  };
+  auto draw = [&](double turnY, bool leaveOut) {
+    const double ax = 23 * M_PI / 180, ay = turnY * M_PI / 180;
+    std::vector<std::array<double, 3>> centres;
+    for (int i = 0; i < 7; ++i)
+      for (int j = 0; j < 7; ++j)
+        for (int k = 0; k < 7; ++k) {
+          const double x = (i - 3) * step, y = (j - 3) * step, z = (k - 3) * step;
+          const double y1 = y * std::cos(ax) - z * std::sin(ax), z1 = y * std::sin(ax) + z * std::cos(ax);
+          centres.push_back({x * std::cos(ay) + z1 * std::sin(ay), y1, -x * std::sin(ay) + z1 * std::cos(ay)});
+        }
+    std::stable_sort(centres.begin(), centres.end(), [](const auto& a, const auto& b) { return a[2] > b[2]; });
+    glcoverage::Coverage record(map);
+    glsprite::SpriteBatch sprites;
+    Drawn d;
+    for (size_t n = 0; n < centres.size(); ++n) {
+      const double* c = centres[n].data();
+      if (record.BallHidden(c[0], c[1], c[2], radius)) continue;
+      const float colour[3] = {n % 2 ? 0.8f : 0.2f, 0.5f, n % 2 ? 0.2f : 0.9f};
+      d.allFaces += facesPerBall;
+      if (leaveOut)
+        d.faces += sprites.Ball(c, radius, detail, colour, pixels, [&](double x0, double x1, double y0, double y1, double front) {
+          return record.PieceHidden(x0, x1, y0, y1, front);
+        });
+      else
+        sprites.Ball(c, radius, detail, colour, pixels);
+      record.CoverBall(c[0], c[1], c[2], sprites.Inner(radius, detail));
+    }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    sprites.Draw(lighting);
+    glFinish();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    d.picture = fbo_->toImage().convertToFormat(QImage::Format_ARGB32);
+    return d;
+  };
+  auto differing = [](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+  };
+  QImage before;
+  for (const double turn : {31.0, 35.0}) {
+    SCOPED_TRACE(turn);
+    const Drawn culled = draw(turn, true), whole = draw(turn, false);
+    EXPECT_EQ(differing(culled.picture, whole.picture), 0);
+    EXPECT_GT(culled.faces, culled.allFaces / 3);
+    EXPECT_LT(culled.faces, culled.allFaces * 4 / 5);
+    int lit = 0;
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) lit += QColor(culled.picture.pixel(x, y)).value() >= 40;
+    EXPECT_GT(lit, kWidth * kHeight / 3);
+    if (!before.isNull()) EXPECT_GT(differing(culled.picture, before), kWidth * kHeight / 20);
+    before = culled.picture;
+  }
+}
+
 // Sprites whose shading pictures stay in the context's textures draw what
 // sprites uploading them afresh draw, also after the light moves; letting the
 // context go and keeping again draws the same.
