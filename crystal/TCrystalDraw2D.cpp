@@ -115,6 +115,27 @@ class SpritesDuring {
   TSpriteCache*& slot_;
 };
 
+// A record's colour as the painter takes it, with its rgba for sprite keys.
+struct PaintColour {
+  RGBColorF from{-1, -1, -1};
+  QColor colour;
+  QRgb rgba = 0;
+};
+
+// Atoms and bonds come in runs of a few colours: the last two conversions are
+// kept (per thread: an export may draw off the GUI thread).
+PaintColour ColourOf(const RGBColorF& c) {
+  static thread_local PaintColour seen[2];
+  if (c == seen[0].from) return seen[0];
+  if (!(c == seen[1].from)) {
+    seen[1].from = c;
+    seen[1].colour = ToQColor(c);
+    seen[1].rgba = seen[1].colour.rgba();
+  }
+  std::swap(seen[0], seen[1]);
+  return seen[0];
+}
+
 }  // namespace
 
 void TCrystalObject::CollectEarlierBonds(EarlierBonds& out) {
@@ -324,17 +345,8 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
     return;
   }
   const TAtom* record = RecordOf(*atom);
-  // Atoms come in runs of one colour: the conversion of the last one is kept
-  // (per thread: an export may draw off the GUI thread).
-  static thread_local RGBColorF lastColour{-1, -1, -1};
-  static thread_local QColor lastQColor;
-  static thread_local QRgb lastRgba = 0;
-  if (record->color != lastColour) {
-    lastColour = record->color;
-    lastQColor = ToQColor(record->color);
-    lastRgba = lastQColor.rgba();
-  }
-  const QColor c = lastQColor;
+  const PaintColour own = ColourOf(record->color);
+  const QColor c = own.colour;
   // Dimming by a selection lives on the screen copy; a selected or marked
   // atom keeps its own look.
   int state = record->drawingState;
@@ -400,7 +412,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
     {
       // The ball is filled, never stroked: the pen stays black for what follows.
       const long painted = sprites ? sprites->PaintedDirectly() : -1;
-      paint(c, lastRgba);
+      paint(c, own.rgba);
       if (!shadedBalls) FrameBall(painter, r, Qt::black, 1);
       // A copied shaded ball leaves the pen as it was.
       if (!(penWasBlack && shadedBalls && sprites && sprites->PaintedDirectly() == painted)) PenBlack(painter);
@@ -488,25 +500,7 @@ void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, flo
   const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
   const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
   const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
-  // Bonds join atoms of a few colours: the last two conversions are kept (per
-  // thread: an export may draw off the GUI thread).
-  struct Converted {
-    RGBColorF from{-1, -1, -1};
-    QColor colour;
-    QRgb rgba = 0;
-  };
-  static thread_local Converted seen[2];
-  auto colourOf = [](const RGBColorF& c) -> const Converted& {
-    if (c == seen[0].from) return seen[0];
-    if (!(c == seen[1].from)) {
-      seen[1].from = c;
-      seen[1].colour = ToQColor(c);
-      seen[1].rgba = seen[1].colour.rgba();
-    }
-    std::swap(seen[0], seen[1]);
-    return seen[0];
-  };
-  Converted ck = colourOf(RecordOf(sk)->color), ci = colourOf(RecordOf(si)->color);
+  PaintColour ck = ColourOf(RecordOf(sk)->color), ci = ColourOf(RecordOf(si)->color);
   HalfBond(painter, sprites, mx, my, pkx, pky, half, ck.colour, ck.rgba);
   HalfBond(painter, sprites, mx, my, pix, piy, half, ci.colour, ci.rgba);
 }
