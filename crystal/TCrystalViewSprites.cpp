@@ -149,17 +149,7 @@ uint32_t TSpriteCache::Bits(float v) {
   return bits;
 }
 
-size_t TSpriteCache::KeyHash::operator()(const Key& k) const {
-  uint64_t h = 1469598103934665603ULL;
-  for (uint32_t w : k) h = (h ^ w) * 1099511628211ULL;
-  return static_cast<size_t>(h ^ (h >> 29));
-}
-
-const TSpriteCache::Sprite* TSpriteCache::Find(const Key& key, const QRect&) {
-  if (!usable_) return nullptr;
-  const size_t hash = KeyHash()(key);
-  Recent& recent = recent_[hash & (kRecent - 1)];
-  if (recent.sprite && recent.key == key) return recent.sprite;
+const TSpriteCache::Sprite* TSpriteCache::FindKept(const Key& key, const QRect&, Recent& recent) {
   auto it = entries_.find(key);
   if (it == entries_.end() || it->second.sprite.image.isNull()) return nullptr;
   // Entries stay where they are (node-based map), so the pointer keeps.

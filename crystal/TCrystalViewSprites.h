@@ -12,6 +12,7 @@
 #include <QTransform>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -80,7 +81,26 @@ class TSpriteCache {
   static constexpr int kMaxSide = 256;   // larger shapes are painted
   static constexpr size_t kMaxSprites = 4096;
   struct KeyHash {
-    size_t operator()(const Key& k) const;
+    size_t operator()(const Key& k) const {
+      uint64_t h = 1469598103934665603ULL;
+      for (uint32_t w : k) h = (h ^ w) * 1099511628211ULL;
+      return static_cast<size_t>(h ^ (h >> 29));
+    }
+  };
+  // Keys compared in four words without a call: every atom and bond half looks
+  // its sprite up, and the library's byte comparison took a tenth of a repaint.
+  static bool SameKey(const Key& a, const Key& b) {
+    uint64_t differ = 0;
+    for (size_t k = 0; k < a.size(); k += 2) {
+      uint64_t x, y;
+      std::memcpy(&x, &a[k], sizeof x);
+      std::memcpy(&y, &b[k], sizeof y);
+      differ |= x ^ y;
+    }
+    return differ == 0;
+  }
+  struct KeyEqual {
+    bool operator()(const Key& a, const Key& b) const { return SameKey(a, b); }
   };
   struct Sprite {
     QImage image;
@@ -91,7 +111,15 @@ class TSpriteCache {
     int uses = 0;
     Sprite sprite;
   };
-  const Sprite* Find(const Key& key, const QRect& area);
+  struct Recent;
+  // The sprite of the key if it has one: first among those found lately.
+  const Sprite* Find(const Key& key, const QRect& area) {
+    if (!usable_) return nullptr;
+    Recent& recent = recent_[KeyHash()(key) & (kRecent - 1)];
+    if (recent.sprite && SameKey(recent.key, key)) return recent.sprite;
+    return FindKept(key, area, recent);
+  }
+  const Sprite* FindKept(const Key& key, const QRect& area, Recent& recent);
   // Counts the use; true when the shape earns a sprite (its second use).
   bool Wanted(const Key& key, const QRect& area);
   Sprite& Make(const Key& key, const QRect& area);
@@ -118,7 +146,7 @@ class TSpriteCache {
   QPoint offset_;
   std::vector<QRect> clip_;
   qreal worldDx_ = 0, worldDy_ = 0;
-  std::unordered_map<Key, Entry, KeyHash> entries_;
+  std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
   // Queued copies: the painter's state is checked once after each flush, as
   // the caller changes nothing that matters to the copies in between.
   bool queue_ = false;
