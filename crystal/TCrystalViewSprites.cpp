@@ -149,10 +149,11 @@ uint32_t TSpriteCache::Bits(float v) {
   return bits;
 }
 
-const TSpriteCache::Sprite* TSpriteCache::FindKept(const Key& key, const QRect&, Recent& recent) {
+const TSpriteCache::Sprite* TSpriteCache::FindKept(const Key& key, size_t hash, const QRect&, Recent& recent) {
   auto it = entries_.find(key);
   if (it == entries_.end() || it->second.sprite.image.isNull()) return nullptr;
   // Entries stay where they are (node-based map), so the pointer keeps.
+  recent.hash = hash;
   recent.key = key;
   recent.sprite = &it->second.sprite;
   return recent.sprite;
@@ -200,7 +201,11 @@ void TSpriteCache::Blit(const Sprite& sprite, QPoint at) {
   if (target_ && queue_) {
     if (stateKnown_ < 0) stateKnown_ = SameState() ? 1 : 0;
     if (stateKnown_ > 0) {
-      pending_.push_back({&sprite, at});
+      // Written field by field where it goes: a copy built aside and moved in
+      // whole is read back wider than it was written, which stalls each copy.
+      Copy& copy = pending_.emplace_back();
+      copy.sprite = &sprite;
+      copy.at = at;
       if (pending_.size() >= batchSize) HandOn();
       return;
     }

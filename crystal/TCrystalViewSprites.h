@@ -87,17 +87,14 @@ class TSpriteCache {
       return static_cast<size_t>(h ^ (h >> 29));
     }
   };
-  // Keys compared in four words without a call: every atom and bond half looks
+  // Keys compared word by word without a call: every atom and bond half looks
   // its sprite up, and the library's byte comparison took a tenth of a repaint.
+  // Words, not wider loads: the key was just stored word by word, and a wider
+  // load of it waits for the stores to reach the cache.
   static bool SameKey(const Key& a, const Key& b) {
-    uint64_t differ = 0;
-    for (size_t k = 0; k < a.size(); k += 2) {
-      uint64_t x, y;
-      std::memcpy(&x, &a[k], sizeof x);
-      std::memcpy(&y, &b[k], sizeof y);
-      differ |= x ^ y;
-    }
-    return differ == 0;
+    for (size_t k = 0; k < a.size(); ++k)
+      if (a[k] != b[k]) return false;
+    return true;
   }
   struct KeyEqual {
     bool operator()(const Key& a, const Key& b) const { return SameKey(a, b); }
@@ -115,11 +112,12 @@ class TSpriteCache {
   // The sprite of the key if it has one: first among those found lately.
   const Sprite* Find(const Key& key, const QRect& area) {
     if (!usable_) return nullptr;
-    Recent& recent = recent_[KeyHash()(key) & (kRecent - 1)];
-    if (recent.sprite && SameKey(recent.key, key)) return recent.sprite;
-    return FindKept(key, area, recent);
+    const size_t hash = KeyHash()(key);
+    Recent& recent = recent_[hash & (kRecent - 1)];
+    if (recent.sprite && recent.hash == hash && SameKey(recent.key, key)) return recent.sprite;
+    return FindKept(key, hash, area, recent);
   }
-  const Sprite* FindKept(const Key& key, const QRect& area, Recent& recent);
+  const Sprite* FindKept(const Key& key, size_t hash, const QRect& area, Recent& recent);
   // Counts the use; true when the shape earns a sprite (its second use).
   bool Wanted(const Key& key, const QRect& area);
   Sprite& Make(const Key& key, const QRect& area);
@@ -157,6 +155,7 @@ class TSpriteCache {
   // atoms and bonds mostly share a handful.
   static constexpr size_t kRecent = 512;
   struct Recent {
+    size_t hash = 0;
     Key key{};
     const Sprite* sprite = nullptr;
   };
