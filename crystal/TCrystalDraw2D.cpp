@@ -123,17 +123,26 @@ struct PaintColour {
 };
 
 // Atoms and bonds come in runs of a few colours: the last two conversions are
-// kept (per thread: an export may draw off the GUI thread).
-PaintColour ColourOf(const RGBColorF& c) {
-  static thread_local PaintColour seen[2];
-  if (c == seen[0].from) return seen[0];
-  if (!(c == seen[1].from)) {
-    seen[1].from = c;
-    seen[1].colour = ToQColor(c);
-    seen[1].rgba = seen[1].colour.rgba();
+// kept (per thread: an export may draw off the GUI thread). The entry is handed
+// out where it lies, not copied out: a returned copy is read back wider than it
+// was written, which stalled every atom. Of two calls in a row, the second
+// replaces only the entry the first did not return, so both stay valid.
+const PaintColour& ColourOf(const RGBColorF& c) {
+  struct Kept {
+    PaintColour entry[2];
+    int last = 0;
+  };
+  static thread_local Kept kept;
+  if (c == kept.entry[kept.last].from) return kept.entry[kept.last];
+  const int other = 1 - kept.last;
+  PaintColour& entry = kept.entry[other];
+  if (!(c == entry.from)) {
+    entry.from = c;
+    entry.colour = ToQColor(c);
+    entry.rgba = entry.colour.rgba();
   }
-  std::swap(seen[0], seen[1]);
-  return seen[0];
+  kept.last = other;
+  return entry;
 }
 
 }  // namespace
@@ -345,7 +354,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
     return;
   }
   const TAtom* record = RecordOf(*atom);
-  const PaintColour own = ColourOf(record->color);
+  const PaintColour& own = ColourOf(record->color);
   const QColor c = own.colour;
   // Dimming by a selection lives on the screen copy; a selected or marked
   // atom keeps its own look.
@@ -473,9 +482,12 @@ void TCrystalObject::DrawAtomOutline(QPainter& painter, SAtom* atom) {
 namespace {
 
 // One half of a bond from (x1, y1) to (x2, y2), whole pixels.
-void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half, QColor& colour,
-              QRgb rgba) {
-  if (!sprites) return shadeCylinder(painter, x1, y1, x2, y2, half, colour);
+void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half,
+              const QColor& colour, QRgb rgba) {
+  if (!sprites) {
+    QColor paint = colour;
+    return shadeCylinder(painter, x1, y1, x2, y2, half, paint);
+  }
   const int dx = x2 - x1, dy = y2 - y1;
   const TSpriteCache::Key key = {2u, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), TSpriteCache::Bits(half),
                                  rgba, 0u, 0u, 0u};
@@ -483,7 +495,8 @@ void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, 
   const QRect area = QRect(QPoint(std::min(0, dx), std::min(0, dy)), QPoint(std::max(0, dx), std::max(0, dy)))
                          .adjusted(-reach, -reach, reach, reach);
   sprites->Draw(key, QPoint(x1, y1), area, [&](QPainter& target, QPoint at) {
-    shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, colour);
+    QColor paint = colour;
+    shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, paint);
   });
 }
 
@@ -500,7 +513,8 @@ void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, flo
   const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
   const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
   const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
-  PaintColour ck = ColourOf(RecordOf(sk)->color), ci = ColourOf(RecordOf(si)->color);
+  const PaintColour& ck = ColourOf(RecordOf(sk)->color);
+  const PaintColour& ci = ColourOf(RecordOf(si)->color);
   HalfBond(painter, sprites, mx, my, pkx, pky, half, ck.colour, ck.rgba);
   HalfBond(painter, sprites, mx, my, pix, piy, half, ci.colour, ci.rgba);
 }
