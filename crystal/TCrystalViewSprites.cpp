@@ -100,13 +100,16 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
   QRegion allowed(image->rect());
   const QRegion system = engine->systemClip();
   if (!system.isEmpty()) allowed &= system;
-  for (const QRect& r : allowed) clip_.push_back(r);
+  for (const QRect& r : allowed) boxes_.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
   offset_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
   const QTransform& world = painter.worldTransform();
   if (world.type() > QTransform::TxTranslate) return;
   worldDx_ = world.dx();
   worldDy_ = world.dy();
   target_ = image;
+  // The image's memory without a detach: it is this painter's alone (checked).
+  pixels_ = reinterpret_cast<uint32_t*>(const_cast<uchar*>(image->constBits()));
+  stride_ = static_cast<int>(image->bytesPerLine() / 4);
   ++directPaints;
 }
 
@@ -187,6 +190,10 @@ void TSpriteCache::FindSpans(Sprite& sprite) {
     sprite.spans[2 * static_cast<size_t>(y)] = static_cast<uint16_t>(first);
     sprite.spans[2 * static_cast<size_t>(y) + 1] = static_cast<uint16_t>(end);
   }
+  sprite.bits = reinterpret_cast<const uint32_t*>(image.constBits());
+  sprite.width = image.width();
+  sprite.height = image.height();
+  sprite.stride = static_cast<int>(image.bytesPerLine() / 4);
 }
 
 bool TSpriteCache::SameState() const {
@@ -230,23 +237,19 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
 }  // namespace
 
 void TSpriteCache::CopyInto(const Sprite& sprite, QPoint at) const {
-  const QImage& image = sprite.image;
-  const QRect placed(at + offset_, image.size());
-  const int spriteStride = static_cast<int>(image.bytesPerLine() / 4);
-  const int stride = static_cast<int>(target_->bytesPerLine() / 4);
-  // The image's memory without a detach: it is this painter's alone (checked).
-  auto* pixels = reinterpret_cast<uint32_t*>(const_cast<uchar*>(target_->constBits()));
-  const auto* source = reinterpret_cast<const uint32_t*>(image.constBits());
-  for (const QRect& clip : clip_) {
-    const QRect r = placed & clip;
-    if (r.isEmpty()) continue;
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-      const int row = y - placed.top();
+  const int left = at.x() + offset_.x(), top = at.y() + offset_.y();
+  const int right = left + sprite.width, bottom = top + sprite.height;
+  for (const Box& clip : boxes_) {
+    const int x0 = std::max(left, clip.left), x1 = std::min(right, clip.right);
+    const int y0 = std::max(top, clip.top), y1 = std::min(bottom, clip.bottom);
+    if (x0 >= x1 || y0 >= y1) continue;
+    for (int y = y0; y < y1; ++y) {
+      const int row = y - top;
       // Only the row's pixels that are not clear: the others leave the image as it is.
-      const int from = std::max(r.left(), placed.left() + sprite.spans[2 * static_cast<size_t>(row)]);
-      const int to = std::min(r.right() + 1, placed.left() + sprite.spans[2 * static_cast<size_t>(row) + 1]);
-      const uint32_t* s = source + row * spriteStride - placed.left();
-      uint32_t* d = pixels + static_cast<ptrdiff_t>(y) * stride;
+      const int from = std::max(x0, left + sprite.spans[2 * static_cast<size_t>(row)]);
+      const int to = std::min(x1, left + sprite.spans[2 * static_cast<size_t>(row) + 1]);
+      const uint32_t* s = sprite.bits + static_cast<ptrdiff_t>(row) * sprite.stride - left;
+      uint32_t* d = pixels_ + static_cast<ptrdiff_t>(y) * stride_;
       for (int x = from; x < to; ++x) {
         const uint32_t p = s[x];
         if (p >= 0xff000000u) d[x] = p;

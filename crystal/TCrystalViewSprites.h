@@ -103,6 +103,9 @@ class TSpriteCache {
     QImage image;
     // Per row, the first and one past the last pixel that is not clear.
     std::vector<uint16_t> spans;
+    // The finished image's pixels and size, read by every copy without a call.
+    const uint32_t* bits = nullptr;
+    int width = 0, height = 0, stride = 0;  // stride in pixels
   };
   struct Entry {
     int uses = 0;
@@ -142,7 +145,14 @@ class TSpriteCache {
   // translation, the parts of the image it may paint, and the state it had.
   QImage* target_ = nullptr;
   QPoint offset_;
-  std::vector<QRect> clip_;
+  // The parts of the image it may paint, as edges (right and bottom one past),
+  // and the image's pixels.
+  struct Box {
+    int left, top, right, bottom;
+  };
+  std::vector<Box> boxes_;
+  uint32_t* pixels_ = nullptr;
+  int stride_ = 0;  // in pixels
   qreal worldDx_ = 0, worldDy_ = 0;
   std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
   // Queued copies: the painter's state is checked once after each flush, as
