@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <dlfcn.h>
+
 #include <cstdlib>
 #include <memory>
 #include <clocale>
@@ -43,12 +45,24 @@ void InstallInterfaceWindows() __attribute__((weak));
 void InstallImageWindows() __attribute__((weak));
 void InstallVolumes() __attribute__((weak));
 
+#if defined(__SANITIZE_ADDRESS__)
+// The software OpenGL driver keeps a block of its one-time set-up in its own
+// globals and is unloaded with the last context; the leak check at exit then no
+// longer sees that pointer and reports the block as lost. Kept loaded, it is not.
+static void KeepSoftwareOpenGLDriverLoaded() {
+  dlopen(QUARVEL_SOFTWARE_GL_DRIVER, RTLD_LAZY | RTLD_NODELETE);
+}
+#else
+static void KeepSoftwareOpenGLDriverLoaded() {}
+#endif
+
 QString TestDataDir(const char* folder) {
   return QDir(QStringLiteral(QUARVEL_SOURCE_DIR)).filePath(QStringLiteral("tests/%1/data").arg(folder));
 }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  KeepSoftwareOpenGLDriverLoaded();
   // Caches (CIF parse cache, FFT wisdom) go to a folder of this run, never the
   // user's; a suite that wants its own sets it again.
   QTemporaryDir cache;
