@@ -69,7 +69,7 @@ void ShadeBandPoints(QPainter& p, double ax, double ay, double bx, double by, fl
 
 }  // namespace
 
-void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, QColor& colour) {
+void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, const QColor& colour) {
   ShadeBandPoints(p, a.x, a.y, b.x, b.y, width, colour);
 }
 void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, const RGBColorF* colour) {
@@ -78,13 +78,13 @@ void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, const RGBColo
 void shadeCylinder(QPainter& p, FPoint& a, FPoint& b, float width, const RGBColorF* colour) {
   ShadeBandPoints(p, a.x, a.y, b.x, b.y, width, ToQColor(*colour));
 }
-void shadeCylinder(QPainter& p, FPoint& a, FPoint& b, float width, QColor& colour) {
+void shadeCylinder(QPainter& p, FPoint& a, FPoint& b, float width, const QColor& colour) {
   ShadeBandPoints(p, a.x, a.y, b.x, b.y, width, colour);
 }
-void shadeCylinder(QPainter& p, int x1, int y1, int x2, int y2, float halfWidth, QColor& colour) {
+void shadeCylinder(QPainter& p, int x1, int y1, int x2, int y2, float halfWidth, const QColor& colour) {
   ShadeBand(p, x1, y1, x2, y2, IntSlope(x1, y1, x2, y2), halfWidth, colour, true);
 }
-void shadeCylinder(QPainter& p, float x1, float y1, float x2, float y2, float halfWidth, QColor& colour) {
+void shadeCylinder(QPainter& p, float x1, float y1, float x2, float y2, float halfWidth, const QColor& colour) {
   ShadeBand(p, x1, y1, x2, y2, FloatSlope(x1, y1, x2, y2), halfWidth, colour, true);
 }
 void shadeCylinder(QPainter& p, int x1, int y1, int x2, int y2, float halfWidth, const RGBColorF* colour) {

@@ -18,12 +18,12 @@ class QPainter;
 // Forms with two point records take the whole band thickness; forms with four
 // coordinates take half of it. Only the two QColor forms with four coordinates keep
 // the colour's alpha; all others draw opaque.
-void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, QColor& colour);
+void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, const QColor& colour);
 void shadeCylinder(QPainter& p, TPoint& a, TPoint& b, float width, const RGBColorF* colour);
 void shadeCylinder(QPainter& p, FPoint& a, FPoint& b, float width, const RGBColorF* colour);
-void shadeCylinder(QPainter& p, FPoint& a, FPoint& b, float width, QColor& colour);
-void shadeCylinder(QPainter& p, int x1, int y1, int x2, int y2, float halfWidth, QColor& colour);
-void shadeCylinder(QPainter& p, float x1, float y1, float x2, float y2, float halfWidth, QColor& colour);
+void shadeCylinder(QPainter& p, FPoint& a, FPoint& b, float width, const QColor& colour);
+void shadeCylinder(QPainter& p, int x1, int y1, int x2, int y2, float halfWidth, const QColor& colour);
+void shadeCylinder(QPainter& p, float x1, float y1, float x2, float y2, float halfWidth, const QColor& colour);
 void shadeCylinder(QPainter& p, int x1, int y1, int x2, int y2, float halfWidth, const RGBColorF* colour);
 // Red above 1 is clamped and written back into the caller's record.
 void shadeCylinder(QPainter& p, float x1, float y1, float x2, float y2, float halfWidth, TRGBColor& colour);

@@ -484,10 +484,7 @@ namespace {
 // One half of a bond from (x1, y1) to (x2, y2), whole pixels.
 void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half,
               const QColor& colour, QRgb rgba) {
-  if (!sprites) {
-    QColor paint = colour;
-    return shadeCylinder(painter, x1, y1, x2, y2, half, paint);
-  }
+  if (!sprites) return shadeCylinder(painter, x1, y1, x2, y2, half, colour);
   const int dx = x2 - x1, dy = y2 - y1;
   const TSpriteCache::Key key = {2u, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), TSpriteCache::Bits(half),
                                  rgba, 0u, 0u, 0u};
@@ -495,8 +492,7 @@ void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, 
   const QRect area = QRect(QPoint(std::min(0, dx), std::min(0, dy)), QPoint(std::max(0, dx), std::max(0, dy)))
                          .adjusted(-reach, -reach, reach, reach);
   sprites->Draw(key, QPoint(x1, y1), area, [&](QPainter& target, QPoint at) {
-    QColor paint = colour;
-    shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, paint);
+    shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, colour);
   });
 }
 

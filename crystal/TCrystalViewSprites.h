@@ -12,7 +12,6 @@
 #include <QTransform>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <unordered_map>
 #include <vector>
