@@ -172,16 +172,54 @@ int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& ord
   }
   const std::vector<int32_t> byElement = StableCountingOrder(
       identity, [&](int32_t j) { return records[static_cast<size_t>(j)].naming.atomicNumber; }, largestZ);
-  TAtomTypeNumbering numbering(n);
-  std::vector<int32_t> typeOf(n);
-  for (int32_t j : byElement) {
-    const Gathered& r = records[static_cast<size_t>(j)];
-    typeOf[static_cast<size_t>(j)] = numbering.Of(static_cast<uint64_t>(r.naming.atomicNumber), DebyeWallerOf(r));
+  // No type spans two elements, and types are numbered in element order: the
+  // element runs cut into consecutive parts (at the element boundary nearest
+  // each even cut) are numbered and sorted each on its own, the later parts'
+  // types counted on from the earlier parts' last. The result is that of one pass.
+  const int wanted = PartsFor(static_cast<long>(n), 20000);
+  std::vector<size_t> cuts{0};
+  for (int part = 1; part < wanted; ++part) {
+    size_t at = static_cast<size_t>(PartBegin(static_cast<long>(n), wanted, part));
+    auto zAt = [&](size_t k) { return records[static_cast<size_t>(byElement[k])].naming.atomicNumber; };
+    size_t up = at, down = at;
+    while (up < n && up > 0 && zAt(up) == zAt(up - 1)) ++up;
+    while (down > 0 && down < n && zAt(down) == zAt(down - 1)) --down;
+    at = (at - down <= up - at) ? down : up;
+    if (at > cuts.back() && at < n) cuts.push_back(at);
   }
-  order = StableCountingOrder(byElement, [&](int32_t j) { return typeOf[static_cast<size_t>(j)]; }, numbering.Count());
+  cuts.push_back(n);
+  const int parts = static_cast<int>(cuts.size()) - 1;
+  std::vector<int32_t> typeOf(n), counts(static_cast<size_t>(parts), 0);
+  order.resize(n);
   types.resize(n);
-  for (size_t k = 0; k < n; ++k) types[k] = typeOf[static_cast<size_t>(order[k])];
-  return numbering.Count();
+  RunParts(parts, [&](int part) {
+    const size_t begin = cuts[static_cast<size_t>(part)], end = cuts[static_cast<size_t>(part) + 1];
+    TAtomTypeNumbering numbering(end - begin);
+    for (size_t k = begin; k < end; ++k) {
+      const int32_t j = byElement[k];
+      const Gathered& r = records[static_cast<size_t>(j)];
+      typeOf[static_cast<size_t>(j)] = numbering.Of(static_cast<uint64_t>(r.naming.atomicNumber), DebyeWallerOf(r));
+    }
+    counts[static_cast<size_t>(part)] = numbering.Count();
+    // Stable by type within the part: its atoms keep their places [begin, end).
+    std::vector<int32_t> start(static_cast<size_t>(numbering.Count()) + 2, 0);
+    for (size_t k = begin; k < end; ++k) ++start[static_cast<size_t>(typeOf[static_cast<size_t>(byElement[k])]) + 1];
+    for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+    for (size_t k = begin; k < end; ++k) {
+      const int32_t j = byElement[k];
+      const int32_t type = typeOf[static_cast<size_t>(j)];
+      const size_t to = begin + static_cast<size_t>(start[static_cast<size_t>(type)]++);
+      order[to] = j;
+      types[to] = type;
+    }
+  });
+  int32_t total = counts[0];
+  for (int part = 1; part < parts; ++part) {
+    const size_t begin = cuts[static_cast<size_t>(part)], end = cuts[static_cast<size_t>(part) + 1];
+    for (size_t k = begin; k < end; ++k) types[k] += total;
+    total += counts[static_cast<size_t>(part)];
+  }
+  return total;
 }
 
 // The types of the records in their own order, as NumberAtomTypes numbers the

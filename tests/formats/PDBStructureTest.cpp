@@ -7,6 +7,8 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <algorithm>
 #include <vector>
 #include <cstdio>
 #include <cstring>
@@ -828,6 +830,73 @@ TEST(PDBRecord, ElementsTagsAndCell) {
   EXPECT_DOUBLE_EQ(record.atoms[7].debyeWaller, 0.01);
   EXPECT_NEAR(record.atoms[0].x, 0.1, 1e-12);
   EXPECT_NEAR(record.atoms[0].z, 0.25, 1e-12);
+}
+
+// In the crystal's order the atoms go by element, then by type (element and
+// factor, numbered by first appearance in the element order). A large entry is
+// worked out in parts cut at element boundaries: the order and the types must be
+// those of one pass, wherever the boundaries fall and however many types each
+// element has.
+TEST(PDBRecord, CrystalOrderOfALargeEntryIsThatOfOnePass) {
+  struct Case {
+    const char* name;
+    std::function<int(int)> element;  // symbol index of the atom with this serial
+    std::function<double(int)> factor;
+  };
+  const char* symbols[] = {" C", " N", " O", " S", "FE"};
+  const int numbers[] = {6, 7, 8, 16, 26};
+  const Case cases[] = {
+      {"mixed, a factor for nearly every atom", [](int i) { return (i * 7) % 10 < 6 ? 0 : (i * 7) % 10 < 8 ? 1 : 2; },
+       [](int i) { return 8.0 + (i * 37 % 5000) / 100.0; }},
+      {"one element nearly everywhere", [](int i) { return i % 97 == 0 ? 4 : i % 89 == 0 ? 3 : 0; },
+       [](int i) { return 10.0 + (i % 13) * 0.25; }},
+      {"one element only", [](int) { return 2; }, [](int i) { return 20.0 + (i * 53 % 6000) / 100.0; }},
+      {"the heaviest first, no factors", [](int i) { return i < 30000 ? 4 - i % 2 : i % 3; }, [](int) { return 0.0; }},
+  };
+  constexpr int kAtoms = 45000;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "CRYST1  300.000  300.000  300.000  90.00  90.00  90.00 P 1           1\n";
+    std::vector<int> z;
+    std::vector<double> factor;
+    for (int serial = 1; serial <= kAtoms; ++serial) {
+      const int e = c.element(serial);
+      const double b = std::round(c.factor(serial) * 100.0) / 100.0;
+      char line[100];
+      std::snprintf(line, sizeof line, "HETATM%5d  X   UNK A%4d    %8.3f%8.3f%8.3f  1.00%6.2f          %2s\n",
+                    serial % 100000, serial % 10000, (serial % 97) * 3.0, (serial / 97 % 97) * 3.0,
+                    (serial / 9409) * 3.0, b, symbols[e]);
+      text += line;
+      z.push_back(numbers[e]);
+      factor.push_back(b == 0.0 ? 0.5 : b);
+    }
+    PDBStructure s = FromText(text.c_str());
+    ASSERT_EQ(s.atoms.size(), kAtoms);
+    TStrandelDataRec record(&s, true);
+    ASSERT_TRUE(record.valid);
+    ASSERT_TRUE(record.atomsInCrystalOrder);
+    ASSERT_EQ(record.atomCount, kAtoms);
+    // One pass: a stable sort by element, types numbered in that order, a stable sort by type.
+    std::vector<int> order(kAtoms);
+    for (int j = 0; j < kAtoms; ++j) order[static_cast<size_t>(j)] = j;
+    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return z[static_cast<size_t>(p)] < z[static_cast<size_t>(q)]; });
+    std::map<std::pair<int, double>, int> kinds;
+    std::vector<int> type(kAtoms);
+    for (int j : order) {
+      const auto key = std::make_pair(z[static_cast<size_t>(j)], factor[static_cast<size_t>(j)]);
+      type[static_cast<size_t>(j)] = kinds.emplace(key, static_cast<int>(kinds.size()) + 1).first->second;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](int p, int q) { return type[static_cast<size_t>(p)] < type[static_cast<size_t>(q)]; });
+    EXPECT_EQ(record.atomTypeCount, static_cast<int16_t>(kinds.size()));
+    for (int k = 0; k < kAtoms; ++k) {
+      const TAtom& atom = record.atoms[k];
+      const int j = order[static_cast<size_t>(k)];
+      ASSERT_EQ(atom.basisIndex, j) << k;
+      ASSERT_EQ(atom.atomType, type[static_cast<size_t>(j)]) << k;
+      ASSERT_EQ(atom.atomicNumber, z[static_cast<size_t>(j)]) << k;
+      ASSERT_EQ(atom.debyeWaller, factor[static_cast<size_t>(j)]) << k;
+    }
+  }
 }
 
 // The naming fields of many atoms repeat: each atom still gets what its own
