@@ -29,6 +29,7 @@
 #include "core/Parts.h"
 #include "core/SpatialGrid.h"
 #include "crystal/BondPerception.h"
+#include "crystal/ViewProjectionHold.h"
 #include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystalObject.h"
 
@@ -1051,11 +1052,15 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   StartedTable()[&object] = std::move(started);
 }
 
-bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QList<TBondData>& bonds) {
+bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QList<TBondData>& bonds,
+                      const std::function<void()>& meanwhile) {
   Started started = TakeOut(&object);
   if (!started.inputs || !atoms || count < 1) return false;
   // Only when the atoms and the cell are still what the started search copied.
   if (!started.inputs->Holds(object, atoms, count) || started.thickness != object.mBondThickness) return false;
+  // The caller's own work first, while the search runs on: its serial stretches
+  // would otherwise leave this core waiting.
+  if (meanwhile) meanwhile();
   // A share of the work instead of waiting for it.
   if (started.desk) started.desk->Help();
   bonds = started.bonds.get();
@@ -1187,7 +1192,8 @@ struct ScreenMembers {
 // The fingerprint's pass over the atoms may also gather the members, so that
 // a new search does not read the large screen atoms a second time.
 bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n, const TMatrix& M,
-                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers* gathered) {
+                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers* gathered,
+                 int mostParts = 2) {
   if (serials.size() != static_cast<size_t>(n)) return false;
   where.assign(static_cast<size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
@@ -1198,7 +1204,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   // Walked in array order (the atoms' own order in memory), each atom's part
   // keyed by its serial and summed, so the order of the walk does not matter:
   // in consecutive parts, one per core, whose members are joined in order.
-  const int parts = PartsFor(n, 20000);
+  const int parts = PartsFor(n, 20000, mostParts);
   std::vector<uint64_t> sums(static_cast<size_t>(parts), 0);
   std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
   std::vector<ScreenMembers> partMembers(static_cast<size_t>(parts - 1));
@@ -1516,9 +1522,46 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
 
 }  // namespace
 
-long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit) {
-  if (!screenAtoms || screenAtomCount < 2) return 0;
+void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in, bool oneCore) {
+  in.read = true;
+  in.atoms = screenAtoms.get();
+  in.count = screenAtomCount;
+  in.numbered = in.gathered = false;
+  in.members.clear(), in.elements.clear(), in.xyz.clear();
+  screenbonds::State* state = screenbonds::Find(this);
+  in.state = state;
+  in.serials = state ? state->serials.data() : nullptr;
+  in.serialCount = state ? state->serials.size() : 0;
+  in.projection = TViewProjectionHold::ProjectionsMade();
+  if (!state || !screenAtoms || screenAtomCount < 2) return;
+  // With pairs kept, a turn will most likely reuse them: then nothing is gathered.
+  ScreenMembers gathered;
+  ScreenMembers* gather = !state->kept ? &gathered : nullptr;
+  in.numbered = Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, in.where,
+                            in.fingerprint, in.metric, gather, oneCore ? 1 : 2);
+  if (in.numbered && gather) {
+    in.gathered = true;
+    in.members = std::move(gathered.members);
+    in.elements = std::move(gathered.elements);
+    in.xyz = std::move(gathered.xyz);
+  }
+}
+
+long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit,
+                                       ScreenBondInputs* prepared) {
   std::vector<TBondData> drawn;
+  if (!visit) return ScreenBondPairs(nullptr, drawn, prepared);
+  std::vector<screenbonds::Pair> pairs;
+  const long count = ScreenBondPairs(&pairs, drawn, prepared);
+  for (const screenbonds::Pair& p : pairs) visit(p.first, p.second, drawn[static_cast<size_t>(p.bond)]);
+  return count;
+}
+
+long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::vector<TBondData>& drawn,
+                                     ScreenBondInputs* prepared) {
+  if (out) out->clear();
+  drawn.clear();
+  if (!screenAtoms || screenAtomCount < 2) return 0;
   float longest = 0;
   for (int b = 0; b < bondList.GetNumberOfBonds(); ++b) {
     TBondData* bond = bondList.GetBond(b);
@@ -1528,24 +1571,38 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   }
   if (drawn.empty()) return 0;
 
-  thread_local std::vector<int> where;
-  ScreenMembers gathered;
-  uint64_t fingerprint = 0;
-  double metric[6];
   screenbonds::State* state = screenbonds::Find(this);
-  // With pairs kept, a turn will most likely reuse them: then nothing is gathered.
-  ScreenMembers* gather = state && !state->kept ? &gathered : nullptr;
-  const bool numbered = state && Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, where,
-                                             fingerprint, metric, gather);
+  // Inputs read beforehand serve while the screen atoms and their numbering
+  // are the ones they were read from.
+  thread_local ScreenBondInputs own;
+  ScreenBondInputs* in = prepared;
+  if (!in || !in->read || in->atoms != screenAtoms.get() || in->count != screenAtomCount || in->state != state ||
+      in->projection != TViewProjectionHold::ProjectionsMade() ||
+      (state && (in->serials != state->serials.data() || in->serialCount != state->serials.size()))) {
+    PrepareScreenBondInputs(own);
+    in = &own;
+  }
+  const bool numbered = in->numbered;
+  const std::vector<int>& where = in->where;
+  const uint64_t fingerprint = in->fingerprint;
+  const double* const metric = in->metric;
+  ScreenMembers gathered;
+  if (in->gathered) {
+    gathered.members = std::move(in->members);
+    gathered.elements = std::move(in->elements);
+    gathered.xyz = std::move(in->xyz);
+  }
   // Held here: a visit may make the crystal search again.
   const std::shared_ptr<const screenbonds::Pairs> kept = numbered ? state->kept : nullptr;
   if (kept && kept->count == screenAtomCount && kept->fingerprint == fingerprint && SameMetric(kept->metric, metric) &&
       SameDefinitions(kept->drawn, drawn)) {
     const long pairs = static_cast<long>(kept->pairs.size());
-    if (!visit) return pairs;
+    drawn = kept->drawn;
+    if (!out) return pairs;
     // In the order a new search gives: by the later atom of each pair.
     std::vector<int> start(static_cast<size_t>(screenAtomCount) + 1, 0);
-    std::vector<screenbonds::Pair> ordered(kept->pairs.size());
+    std::vector<screenbonds::Pair>& ordered = *out;
+    ordered.resize(kept->pairs.size());
     for (const screenbonds::Pair& p : kept->pairs) {
       const int i = where[static_cast<size_t>(p.first)], k = where[static_cast<size_t>(p.second)];
       ++start[static_cast<size_t>(std::max(i, k)) + 1];
@@ -1555,7 +1612,6 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
       const int i = where[static_cast<size_t>(p.first)], k = where[static_cast<size_t>(p.second)];
       ordered[static_cast<size_t>(start[static_cast<size_t>(std::max(i, k))]++)] = {std::max(i, k), std::min(i, k), p.bond};
     }
-    for (const screenbonds::Pair& p : ordered) visit(p.first, p.second, kept->drawn[static_cast<size_t>(p.bond)]);
     return pairs;
   }
 
@@ -1564,7 +1620,7 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   auto takesPart = [](const SAtom& s) { return TakesPartInBonds(s); };
   // One pass over the screen atoms in memory order (done already with the fingerprint's).
   // The fingerprint's pass gathered every member only when it went to the end.
-  if (!(numbered && gather)) {
+  if (!in->gathered) {
     gathered.Start(screenAtomCount);
     for (int i = 0; i < screenAtomCount; ++i)
       if (takesPart(screenAtoms[i])) gathered.Add(screenAtoms[i], i);
@@ -1605,7 +1661,7 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   }
   // The pairs are found first and visited afterwards, so that a visit
   // cannot disturb what is kept.
-  const std::vector<screenbonds::Pair> found = ScreenPairs(grid, members, elements, xyz, m, drawn, radius, screenAtomCount);
+  std::vector<screenbonds::Pair> found = ScreenPairs(grid, members, elements, xyz, m, drawn, radius, screenAtomCount);
   const long pairs = static_cast<long>(found.size());
   if (numbered) {
     auto made = std::make_shared<screenbonds::Pairs>();
@@ -1620,7 +1676,6 @@ long TCrystalObject::ForEachScreenBond(const std::function<void(int, int, const 
   } else if (state) {
     state->kept.reset();
   }
-  if (visit)
-    for (const screenbonds::Pair& p : found) visit(p.first, p.second, drawn[static_cast<size_t>(p.bond)]);
+  if (out) *out = std::move(found);
   return pairs;
 }

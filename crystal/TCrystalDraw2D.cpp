@@ -150,25 +150,27 @@ const PaintColour& ColourOf(const RGBColorF& c) {
 void TCrystalObject::CollectEarlierBonds(EarlierBonds& out) {
   out = EarlierBonds();
   if (screenAtomCount <= 0 || !screenAtoms) return;
-  CreateBonds();
+  // What the pair search reads of the screen atoms is read while bonds started
+  // ahead are awaited (on this core alone: their search has the others);
+  // nothing changes the screen atoms in between.
+  ScreenBondInputs inputs;
+  CreateBondsMeanwhile([&](bool awaiting) { PrepareScreenBondInputs(inputs, awaiting); });
   if (bondList.GetNumberOfBonds() <= 0) return;
-  struct Pair {
-    int i, k;
-    float thickness;
-  };
-  std::vector<Pair> pairs;
-  ForEachScreenBond([&](int i, int k, const TBondData& bond) { pairs.push_back({i, k, bond.thickness}); });
-  // Counting sort by the later atom, keeping the cell list's order within each.
+  std::vector<screenbonds::Pair> pairs;
+  std::vector<TBondData> drawn;
+  ScreenBondPairs(&pairs, drawn, &inputs);
+  // Counting sort by the later atom, keeping the search's order within each
+  // (the search gives them by the later atom already: the writes run in order).
   out.first.assign(static_cast<size_t>(screenAtomCount) + 1, 0);
-  for (const Pair& p : pairs) ++out.first[p.i + 1];
-  for (int i = 0; i < screenAtomCount; ++i) out.first[i + 1] += out.first[i];
+  for (const screenbonds::Pair& p : pairs) ++out.first[static_cast<size_t>(p.first) + 1];
+  for (int i = 0; i < screenAtomCount; ++i) out.first[static_cast<size_t>(i) + 1] += out.first[static_cast<size_t>(i)];
   out.partner.resize(pairs.size());
   out.thickness.resize(pairs.size());
   std::vector<int> next(out.first.begin(), out.first.end() - 1);
-  for (const Pair& p : pairs) {
-    const int at = next[p.i]++;
-    out.partner[at] = p.k;
-    out.thickness[at] = p.thickness;
+  for (const screenbonds::Pair& p : pairs) {
+    const int at = next[static_cast<size_t>(p.first)]++;
+    out.partner[static_cast<size_t>(at)] = p.second;
+    out.thickness[static_cast<size_t>(at)] = drawn[static_cast<size_t>(p.bond)].thickness;
   }
 }
 

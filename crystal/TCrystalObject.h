@@ -38,6 +38,7 @@
 #include "core/TObject.h"
 #include "core/TObjectList.h"
 #include "core/TShape.h"
+#include "crystal/ScreenBondCache.h"
 #include "core/TVector.h"
 #include "crystal/AtomConnectorStyle.h"
 #include "crystal/DnaAnalysisHooks.h"
@@ -228,6 +229,12 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   virtual float GetViewDepth() { return viewExtent[2]; }
   virtual void DrawBonds() {}
   virtual void CreateBonds() {}
+  // CreateBonds, with `meanwhile` run once on this thread: while bonds started
+  // ahead are awaited where there are such (meanwhile(true)), else after them.
+  virtual void CreateBondsMeanwhile(const std::function<void(bool awaiting)>& meanwhile) {
+    CreateBonds();
+    if (meanwhile) meanwhile(false);
+  }
   virtual void SortBonds() {}
   virtual void MovePasteBuffer(float, float) {}
   virtual void SortPasteBufferAtoms();
@@ -343,7 +350,35 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   // view positions are bonded by a drawn definition (minimum x 0.995 <= d <=
   // maximum x 1.005), skipping hidden, cut and empty atoms; linear in the number
   // of screen atoms. Returns the number of pairs visited.
-  long ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit);
+  // What the search reads of the screen atoms, which does not depend on the
+  // bonds, may be read beforehand (PrepareScreenBondInputs) and handed in, as
+  // long as the screen atoms do not change in between.
+  struct ScreenBondInputs {
+    bool read = false;
+    const void* atoms = nullptr;  // the screen atoms, state and numbering read
+    int count = 0;
+    const void* state = nullptr;
+    const void* serials = nullptr;
+    size_t serialCount = 0;
+    long projection = -1;  // the projections made so far when read
+    bool numbered = false;  // numbered 0 .. count - 1, positions as the cell gives them
+    bool gathered = false;  // the members below were gathered
+    uint64_t fingerprint = 0;
+    double metric[6] = {};
+    std::vector<int> where;
+    std::vector<int> members;
+    std::vector<int16_t> elements;
+    std::vector<double> xyz;
+  };
+  long ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit,
+                         ScreenBondInputs* prepared = nullptr);
+  // oneCore: read on this thread alone (the other cores are busy).
+  void PrepareScreenBondInputs(ScreenBondInputs& inputs, bool oneCore = false);
+  // The pairs ForEachScreenBond visits, in its order (by the later atom), each
+  // as (later, earlier, its definition's place in `drawn`); with no list, only
+  // their number. Returns their number.
+  long ScreenBondPairs(std::vector<screenbonds::Pair>* pairs, std::vector<TBondData>& drawn,
+                       ScreenBondInputs* prepared = nullptr);
 
   // The DNA and ring perception (dna/); each returns a new list that the caller
   // puts in place of the matching list.

@@ -474,7 +474,8 @@ std::vector<std::array<int, 3>> StraightScreenPairs(TCrystal& crystal) {
 
 // The pairs a fresh search of the crystal visits, in its order, each with its
 // definition's place among the drawn ones.
-std::vector<std::array<int, 3>> SearchedScreenPairs(TCrystal& crystal) {
+std::vector<std::array<int, 3>> SearchedScreenPairs(TCrystal& crystal,
+                                                    TCrystalObject::ScreenBondInputs* prepared = nullptr) {
   std::vector<const TBondData*> drawn;
   for (int b = 0; b < crystal.bondList.GetNumberOfBonds(); ++b)
     if (const TBondData* bond = crystal.bondList.GetBond(b); bond && bond->draw) drawn.push_back(bond);
@@ -485,7 +486,7 @@ std::vector<std::array<int, 3>> SearchedScreenPairs(TCrystal& crystal) {
     for (size_t b = 0; b < drawn.size() && place < 0; ++b)
       if (*drawn[b] == bond) place = static_cast<int>(b);
     out.push_back({i, k, place});
-  });
+  }, prepared);
   return out;
 }
 
@@ -575,6 +576,41 @@ TEST_F(PdbEntryTest, ScreenPairsAreTheStraightforwardSearchsInItsOrder) {
       crystal->Rotate(23.0 + 11.0 * turn, turn % 2 ? kRotXAxis : kRotYAxis);
     }
   }
+}
+
+// What the pair search reads of the screen atoms may be read ahead (while the
+// bonds are awaited); it serves only the atoms it was read from. Read just
+// before, the pairs are the straightforward search's; read before a turn
+// re-sorted the atoms or a new view replaced them, they are read again.
+TEST_F(PdbEntryTest, ScreenInputsReadAheadServeOnlyTheirOwnAtoms) {
+  QTemporaryDir dir;
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(large.isEmpty());
+  std::unique_ptr<TCrystal> crystal(FromDocument(large));
+  ASSERT_NE(crystal, nullptr);
+  crystal->CreateBonds();
+  crystal->SortBonds();
+  TCrystalObject::ScreenBondInputs inputs;
+  for (bool oneCore : {false, true}) {
+    SCOPED_TRACE(oneCore);
+    screenbonds::ForgetPairs(crystal.get());  // so that the atoms are gathered ahead
+    crystal->PrepareScreenBondInputs(inputs, oneCore);
+    ASSERT_TRUE(inputs.numbered);
+    ASSERT_TRUE(inputs.gathered);
+    const std::vector<std::array<int, 3>> straight = StraightScreenPairs(*crystal);
+    EXPECT_GE(straight.size(), 15000u);
+    EXPECT_EQ(SearchedScreenPairs(*crystal, &inputs), straight);
+  }
+  screenbonds::ForgetPairs(crystal.get());
+  crystal->PrepareScreenBondInputs(inputs);
+  ASSERT_TRUE(inputs.gathered);
+  crystal->Rotate(37.0, kRotYAxis);
+  EXPECT_EQ(SearchedScreenPairs(*crystal, &inputs), StraightScreenPairs(*crystal));
+  screenbonds::ForgetPairs(crystal.get());
+  crystal->PrepareScreenBondInputs(inputs);
+  crystal->CreateView(2, 1, 1);
+  crystal->CreateUnitCellViewAtoms();
+  EXPECT_EQ(SearchedScreenPairs(*crystal, &inputs), StraightScreenPairs(*crystal));
 }
 
 // A perception started ahead is taken only while every input it copied still
