@@ -1359,49 +1359,52 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
     int32_t member;
     int32_t element;  // place among the definitions' elements
     int32_t rank;     // place in the grid's order
-    int32_t slice;    // place along x, set below
+    int32_t slice;    // place along x
   };
   // The atoms that may bond: an element the definitions name, a finite place
-  // (no distance to an atom without one falls in a window). Gathered in
-  // consecutive parts, one per core, joined in order.
+  // (no distance to an atom without one falls in a window). Each point's
+  // element place (-1: it takes no part), its place in the grid's order and the
+  // box of those that take part, in consecutive parts, one per core.
   const int gatherParts = PartsFor(m, 20000);
-  std::vector<Point> points;
+  std::vector<int32_t> idOf(static_cast<size_t>(m)), rank(static_cast<size_t>(m));
+  struct Box {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    int count = 0;
+  };
+  std::vector<Box> boxes(static_cast<size_t>(gatherParts));
   {
     const auto& order = grid.Order();
-    std::vector<int32_t> rank(static_cast<size_t>(m));
-    std::vector<std::vector<Point>> partPoints(static_cast<size_t>(gatherParts));
     RunParts(gatherParts, [&](int part) {
       const int first = static_cast<int>(PartBegin(m, gatherParts, part)), last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
       for (int s = first; s < last; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
-    });
-    RunParts(gatherParts, [&](int part) {
-      const int first = static_cast<int>(PartBegin(m, gatherParts, part)), last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
-      std::vector<Point>& out = partPoints[static_cast<size_t>(part)];
-      out.reserve(static_cast<size_t>(last - first));
+      Box& box = boxes[static_cast<size_t>(part)];
       int lastZ = -1, lastId = -1;
       for (int p = first; p < last; ++p) {
         const double* v = &xyz[3 * static_cast<size_t>(p)];
-        if (!(std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))) continue;
-        const int z = elements[static_cast<size_t>(p)];
-        if (z != lastZ) lastZ = z, lastId = windows.Id(z);
-        if (lastId < 0) continue;
-        out.push_back({v[0], v[1], v[2], members[static_cast<size_t>(p)], lastId, rank[static_cast<size_t>(p)], 0});
+        int id = -1;
+        if (std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2])) {
+          const int z = elements[static_cast<size_t>(p)];
+          if (z != lastZ) lastZ = z, lastId = windows.Id(z);
+          id = lastId;
+        }
+        idOf[static_cast<size_t>(p)] = id;
+        if (id < 0) continue;
+        ++box.count;
+        for (int axis = 0; axis < 3; ++axis) box.lo[axis] = std::min(box.lo[axis], v[axis]), box.hi[axis] = std::max(box.hi[axis], v[axis]);
       }
     });
-    JoinParts(partPoints, points);
   }
-  const int n = static_cast<int>(points.size());
+  Box box;
+  for (const Box& partBox : boxes) {
+    box.count += partBox.count;
+    for (int axis = 0; axis < 3; ++axis)
+      box.lo[axis] = std::min(box.lo[axis], partBox.lo[axis]), box.hi[axis] = std::max(box.hi[axis], partBox.hi[axis]);
+  }
+  const int n = box.count;
   if (n < 2) return found;
   // Columns at least one radius across, no more of them than about two per atom.
-  double lo[2], hi[2];
-  lo[0] = hi[0] = points[0].y;
-  lo[1] = hi[1] = points[0].z;
-  double xLow = points[0].x, xHigh = points[0].x;
-  for (const Point& p : points) {
-    lo[0] = std::min(lo[0], p.y), hi[0] = std::max(hi[0], p.y);
-    lo[1] = std::min(lo[1], p.z), hi[1] = std::max(hi[1], p.z);
-    xLow = std::min(xLow, p.x), xHigh = std::max(xHigh, p.x);
-  }
+  double lo[2] = {box.lo[1], box.lo[2]}, hi[2] = {box.hi[1], box.hi[2]};
+  const double xLow = box.lo[0], xHigh = box.hi[0];
   double edge = radius > 0 ? radius : 1.0;
   for (int attempt = 0; attempt < 64; ++attempt) {
     const double total = (std::floor((hi[0] - lo[0]) / edge) + 1.0) * (std::floor((hi[1] - lo[1]) / edge) + 1.0);
@@ -1422,18 +1425,68 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   // within the radius lies in one slice or two neighbouring ones.
   const int slices = static_cast<int>(std::min(std::max(1.0, std::floor((xHigh - xLow) / edge) + 1.0), 4.0 * n + 8.0));
   const int columns = dims[0] * dims[1];
-  // Two stable counting sorts: by slice, then by column.
+  // The points by column, then by slice, then in member order: a stable
+  // counting sort by column made straight from the members (each part's after
+  // those of the parts before it), then each column's few points by slice.
   std::vector<Point> sorted(static_cast<size_t>(n));
-  std::vector<int> start;
-  const int sortParts = PartsFor(n, 20000);
-  StableCountingSort(points.data(), sorted.data(), n, slices, sortParts, [&](Point& p) {
-    p.slice = binOf(p.x, xLow, slices);
-    return p.slice;
-  });
-  StableCountingSort(sorted.data(), points.data(), n, columns, sortParts, [&](const Point& q) {
-    return binOf(q.z, lo[1], dims[1]) * dims[0] + binOf(q.y, lo[0], dims[0]);
-  }, &start);
-  sorted.swap(points);
+  std::vector<int> start(static_cast<size_t>(columns) + 1, n);
+  {
+    std::vector<int> cursor(static_cast<size_t>(gatherParts) * static_cast<size_t>(columns), 0);
+    std::vector<int32_t> columnOf(static_cast<size_t>(m));
+    RunParts(gatherParts, [&](int part) {
+      int* count = &cursor[static_cast<size_t>(part) * static_cast<size_t>(columns)];
+      const int last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
+      for (int p = static_cast<int>(PartBegin(m, gatherParts, part)); p < last; ++p) {
+        if (idOf[static_cast<size_t>(p)] < 0) continue;
+        const double* v = &xyz[3 * static_cast<size_t>(p)];
+        const int c = binOf(v[2], lo[1], dims[1]) * dims[0] + binOf(v[1], lo[0], dims[0]);
+        columnOf[static_cast<size_t>(p)] = c;
+        ++count[c];
+      }
+    });
+    int at = 0;
+    for (int c = 0; c < columns; ++c) {
+      start[static_cast<size_t>(c)] = at;
+      for (int part = 0; part < gatherParts; ++part) {
+        int& k = cursor[static_cast<size_t>(part) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
+        const int here = k;
+        k = at;
+        at += here;
+      }
+    }
+    RunParts(gatherParts, [&](int part) {
+      int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(columns)];
+      const int last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
+      for (int p = static_cast<int>(PartBegin(m, gatherParts, part)); p < last; ++p) {
+        const int id = idOf[static_cast<size_t>(p)];
+        if (id < 0) continue;
+        const double* v = &xyz[3 * static_cast<size_t>(p)];
+        sorted[static_cast<size_t>(next[columnOf[static_cast<size_t>(p)]]++)] = {
+            v[0], v[1], v[2], members[static_cast<size_t>(p)], id, rank[static_cast<size_t>(p)], binOf(v[0], xLow, slices)};
+      }
+    });
+    // Each column by slice, stably: a few points by insertion, a long column
+    // (atoms in a line along x) by a merge sort unless it is in order already.
+    RunParts(gatherParts, [&](int part) {
+      const int last = static_cast<int>(PartBegin(columns, gatherParts, part + 1));
+      for (int c = static_cast<int>(PartBegin(columns, gatherParts, part)); c < last; ++c) {
+        Point* const begin = sorted.data() + start[static_cast<size_t>(c)];
+        Point* const end = sorted.data() + start[static_cast<size_t>(c) + 1];
+        if (end - begin > 32) {
+          if (std::is_sorted(begin, end, [](const Point& a, const Point& b) { return a.slice < b.slice; })) continue;
+          std::stable_sort(begin, end, [](const Point& a, const Point& b) { return a.slice < b.slice; });
+          continue;
+        }
+        for (Point* k = begin + 1; k < end; ++k) {
+          if (!(k->slice < (k - 1)->slice)) continue;
+          const Point moving = *k;
+          Point* l = k;
+          for (; l > begin && (l - 1)->slice > moving.slice; --l) *l = *(l - 1);
+          *l = moving;
+        }
+      }
+    });
+  }
 
   // Every matching pair lies well within the radius (the widest window ends
   // 2 % short of it), so farther pairs are dropped before the square root.

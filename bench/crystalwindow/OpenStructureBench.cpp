@@ -28,6 +28,7 @@
 #include <memory>
 #include <vector>
 
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
@@ -290,6 +291,25 @@ void OpenRealProteinBonds(benchmark::State& state) {
   state.counters["atoms"] = static_cast<double>(crystal->numAtoms);
 }
 
+// The search for the bonded screen pairs the first picture draws, in the open
+// window: a new search each time (nothing kept from the last).
+void ScreenPairsOfRealProtein(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);
+  made->show();
+  auto* w = qobject_cast<TCrystalWindow*>(made);
+  benchmark::DoNotOptimize(w->qImage().width());
+  long pairs = 0;
+  for (auto _ : state) {
+    screenbonds::ForgetPairs(w->crystal);
+    pairs = w->crystal->ForEachScreenBond(nullptr);
+    benchmark::DoNotOptimize(pairs);
+  }
+  state.counters["pairs"] = static_cast<double>(pairs);
+  w->crystal->modified = false;
+  delete made;
+}
+
 // Qt's first paint of a bare window the size of the crystal window.
 double BareWindowSeconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -331,6 +351,7 @@ BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->It
 BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintRealProtein)->Name("OpenRealProtein/repaint")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinBonds)->Name("OpenRealProtein/bonds")->Unit(benchmark::kMillisecond);
+BENCHMARK(ScreenPairsOfRealProtein)->Name("OpenRealProtein/screenpairs")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
 }  // namespace
