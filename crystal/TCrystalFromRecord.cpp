@@ -101,14 +101,21 @@ void TCrystal::CompleteFromSource(int variant) {
   SetReciprocalSpace();
   SetTMatrix();
   SetSMatrix();
-  // The expansion measures distances in the frames built above.
-  if (viewAtoms) ApplySymmops();
   // A large deposited entry shows its bonds in its first picture: their
   // perception starts as soon as its atoms stand, on another core, while the
-  // view and the window are made.
+  // view and the window are made. A deposited entry's cell holds its basis
+  // atoms as they are, each once: the perception starts from those, before
+  // they are copied into the cell.
   const bool bondsNow = !(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms;
-  if (!bondsNow && !(variant & kNoBonds) && aheadOnCores && numAtoms >= kBondsAheadAtoms)
-    StartBondPerception(*this, viewAtoms.get(), numAtoms);
+  const bool bondsAhead = !bondsNow && !(variant & kNoBonds) && aheadOnCores;
+  bool bondsStarted = false;
+  if (bondsAhead && asDeposited && viewAtoms && numBasisAtoms >= kBondsAheadAtoms && numSymops >= 1 && HasValidCell()) {
+    StartBondPerception(*this, basisAtoms.get(), static_cast<int>(numBasisAtoms));
+    bondsStarted = true;
+  }
+  // The expansion measures distances in the frames built above.
+  if (viewAtoms) ApplySymmops();
+  if (bondsAhead && !bondsStarted && numAtoms >= kBondsAheadAtoms) StartBondPerception(*this, viewAtoms.get(), numAtoms);
 
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   CreateView(1, 1, 1);
