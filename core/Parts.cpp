@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -13,10 +14,27 @@ int UsableCores() {
   return std::max(1u, std::thread::hardware_concurrency());
 }
 
+namespace {
+std::atomic<int> gCoresTaken{0};
+thread_local int tCoresHeld = 0;
+}  // namespace
+
+CoreTaken::CoreTaken() {
+  gCoresTaken.fetch_add(1, std::memory_order_relaxed);
+  ++tCoresHeld;
+}
+
+CoreTaken::~CoreTaken() {
+  --tCoresHeld;
+  gCoresTaken.fetch_sub(1, std::memory_order_relaxed);
+}
+
 int PartsFor(long items, long least, int most) {
   if (items <= 0) return 1;
   const long bySize = least > 0 ? items / least : items;
-  return static_cast<int>(std::max(1L, std::min({static_cast<long>(UsableCores()), static_cast<long>(most), bySize})));
+  const long free = std::max(1L, static_cast<long>(UsableCores()) -
+                                     (gCoresTaken.load(std::memory_order_relaxed) - tCoresHeld));
+  return static_cast<int>(std::max(1L, std::min({free, static_cast<long>(most), bySize})));
 }
 
 void RunParts(int parts, const std::function<void(int part)>& work) {

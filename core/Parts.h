@@ -10,9 +10,22 @@
 // The processors this process may run on (its affinity), at least 1.
 int UsableCores();
 
-// How many parts to cut `items` into: one per usable core, at most `most`,
-// none smaller than `least` items.
+// How many parts to cut `items` into: one per usable core not taken by work
+// running beside the caller (see CoreTaken), at most `most`, none smaller than
+// `least` items.
 int PartsFor(long items, long least, int most = 2);
+
+// Held by work that runs beside the thread that started it (a search started
+// ahead, an array made meanwhile) for as long as it runs: parts cut meanwhile
+// on other threads leave that core to it, instead of sharing it with it while
+// their own core waits for them. The holder's own parts count its core.
+class CoreTaken {
+ public:
+  CoreTaken();
+  ~CoreTaken();
+  CoreTaken(const CoreTaken&) = delete;
+  CoreTaken& operator=(const CoreTaken&) = delete;
+};
 
 // Runs work(part) for part = 0 .. parts - 1: the first on the calling thread,
 // the others on threads of their own; returns when all have ended. A part's

@@ -1032,6 +1032,7 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   Started started;
   try {
     started.bonds = std::async(std::launch::async, [snapshot, thickness, desk] {
+      const CoreTaken core;
       // The taker stops helping once the perception has ended, however it ends.
       struct Finished {
         HelpDesk* desk;

@@ -222,6 +222,7 @@ void StartScreenAtomsAhead(const TCrystal* crystal, int64_t count) {
   next.count = count;
   try {
     next.made = std::async(std::launch::async, [count] {
+      const CoreTaken core;
       LargeArraysTouchedInParts inParts;
       return std::make_unique<SAtom[]>(static_cast<size_t>(count));
     });

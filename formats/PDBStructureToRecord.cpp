@@ -282,6 +282,7 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   if (n >= kAllocateAsideFrom && UsableCores() >= 2) {
     try {
       allocated = std::async(std::launch::async, [this, n] {
+        const CoreTaken core;
         LargeArraysTouchedInParts inParts;
         AllocateAtoms(n);
       });

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -64,6 +65,49 @@ TEST(Parts, CountFollowsTheUsableCores) {
   });
   EXPECT_EQ(coresOnOne, 1);
   EXPECT_EQ(onOne, 1);
+}
+
+// Work running beside this thread takes a core for as long as it runs: parts
+// cut here meanwhile leave it that core (never fewer than one part); the
+// holder's own parts still count its core; once it ends, the core is back.
+TEST(Parts, ACoreTakenBesideIsLeftToItsHolder) {
+  const int cores = UsableCores();
+  const int free = std::min(cores, 8);
+  ASSERT_EQ(PartsFor(1000000, 1000, 8), free);
+  std::mutex lock;
+  std::condition_variable changed;
+  int step = 0;  // 1: the core is taken; 2: let go
+  int holderParts = 0, holderPartsWithTwo = 0;
+  std::thread holder([&] {
+    const CoreTaken core;
+    holderParts = PartsFor(1000000, 1000, 8);
+    {
+      const CoreTaken more;
+      holderPartsWithTwo = PartsFor(1000000, 1000, 8);
+    }
+    std::unique_lock<std::mutex> hold(lock);
+    step = 1;
+    changed.notify_all();
+    changed.wait(hold, [&] { return step == 2; });
+  });
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return step == 1; });
+  }
+  EXPECT_EQ(holderParts, free);
+  EXPECT_EQ(holderPartsWithTwo, free);  // both its own
+  EXPECT_EQ(PartsFor(1000000, 1000, 8), std::max(1, std::min(cores - 1, 8)));
+  EXPECT_EQ(PartsFor(100000, 20000), std::max(1, std::min(cores - 1, 2)));
+  int onOne = 0;
+  OnOneCore([&] { onOne = PartsFor(100000, 20000); });
+  EXPECT_EQ(onOne, 1);
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    step = 2;
+    changed.notify_all();
+  }
+  holder.join();
+  EXPECT_EQ(PartsFor(1000000, 1000, 8), free);
 }
 
 }  // namespace
