@@ -239,7 +239,14 @@ void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
 // Each pass runs in consecutive stretches, one per thread: a stretch's
 // candidates of a bucket go after those of the stretches before it, so the
 // order is that of one pass.
-void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32_t high, int threads, CandidateList& list) {
+void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32_t high, int threads, CandidateList& list,
+                    HelpDesk* desk = nullptr) {
+  // Started ahead, the parts are offered to the thread that awaits the outcome
+  // (when it does) rather than given threads of their own beside its work.
+  auto runParts = [desk](int parts, auto work) {
+    if (desk) ForEachItem(1, parts, [&work](int, int part) { work(part); }, desk);
+    else RunParts(parts, work);
+  };
   size_t n = 0;
   for (const CandidateList& run : runs) n += run.size();
   list.resize(n);
@@ -285,7 +292,7 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
       }
     };
     if (pass == 0) {
-      RunParts(parts, [&](int part) {
+      runParts(parts, [&](int part) {
         size_t* count = &cursor[static_cast<size_t>(part) * buckets];
         forStretch(part, [&](const Candidate& c) { ++count[bucketOf(c, shift)]; });
       });
@@ -306,7 +313,7 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
       }
     const bool counting = pass + 1 < passes;
     const int nextShift = shift + digit;
-    RunParts(parts, [&](int part) {
+    runParts(parts, [&](int part) {
       size_t* next = &cursor[static_cast<size_t>(part) * buckets];
       size_t* count = &counted[static_cast<size_t>(part) * stride];
       if (counting) std::fill(count, count + stride, 0);
@@ -795,17 +802,41 @@ struct BondSearch {
       }
     }, desk);
     // The candidates by their first atom, then each atom's by partner and
-    // shift: the order of one pass over the atoms in their order.
+    // shift: the order of one pass over the atoms in their order. A stable
+    // counting sort over the site runs in consecutive stretches, one per core
+    // (started ahead: the stretches offered to the awaiting thread), a
+    // stretch's candidates of an atom after those of the stretches before it.
+    const int stretches = std::max(1, std::min(threads, siteRunCount));
+    auto runStretches = [&](auto work) {
+      if (desk) ForEachItem(1, stretches, [&work](int, int stretch) { work(stretch); }, desk);
+      else RunParts(stretches, work);
+    };
+    std::vector<std::vector<int>> counted(static_cast<size_t>(stretches));
+    runStretches([&](int stretch) {
+      std::vector<int>& count = counted[static_cast<size_t>(stretch)];
+      count.assign(static_cast<size_t>(m), 0);
+      const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
+      for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
+        for (const Found& f : siteRuns[static_cast<size_t>(run)]) ++count[static_cast<size_t>(f.c.i)];
+    });
     std::vector<int> firstOf(static_cast<size_t>(m) + 1, 0);
-    for (const std::vector<Found>& runFound : siteRuns)
-      for (const Found& f : runFound) ++firstOf[static_cast<size_t>(f.c.i) + 1];
-    for (int p = 0; p < m; ++p) firstOf[static_cast<size_t>(p) + 1] += firstOf[static_cast<size_t>(p)];
-    std::vector<Found> byAtom(static_cast<size_t>(firstOf[static_cast<size_t>(m)]));
-    {
-      std::vector<int> next(firstOf.begin(), firstOf.end() - 1);
-      for (const std::vector<Found>& runFound : siteRuns)
-        for (const Found& f : runFound) byAtom[static_cast<size_t>(next[static_cast<size_t>(f.c.i)]++)] = f;
+    for (int p = 0, at = 0; p < m; ++p) {
+      firstOf[static_cast<size_t>(p)] = at;
+      for (std::vector<int>& count : counted) {
+        const int here = count[static_cast<size_t>(p)];
+        count[static_cast<size_t>(p)] = at;  // now where the stretch's next one goes
+        at += here;
+      }
+      firstOf[static_cast<size_t>(p) + 1] = at;
     }
+    std::vector<Found> byAtom(static_cast<size_t>(firstOf[static_cast<size_t>(m)]));
+    runStretches([&](int stretch) {
+      std::vector<int>& next = counted[static_cast<size_t>(stretch)];
+      const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
+      for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
+        for (const Found& f : siteRuns[static_cast<size_t>(run)]) byAtom[static_cast<size_t>(next[static_cast<size_t>(f.c.i)]++)] = f;
+    });
+    counted = {};
     siteRuns = {};
     const int runCount = (m + kRun - 1) / kRun;
     candidates.assign(static_cast<size_t>(runCount), {});
@@ -876,7 +907,8 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
       kind[zi * kElementRows + zj] = static_cast<uint8_t>(BondKind(zi, zj));
     }
   std::vector<std::array<uint32_t, 2>> keys(static_cast<size_t>(search.threads) + 1, {~0u, 0u});
-  ForEachItem(search.threads, static_cast<int>(search.candidates.size()), [&](int thread, int run) {
+  // Started ahead, the awaiting thread is the second core.
+  ForEachItem(search.desk ? 1 : search.threads, static_cast<int>(search.candidates.size()), [&](int thread, int run) {
     uint32_t low = keys[static_cast<size_t>(thread)][0], high = keys[static_cast<size_t>(thread)][1];
     for (Candidate& c : search.candidates[static_cast<size_t>(run)]) {
       const int zi = c.zi, zj = c.zj;
@@ -900,7 +932,7 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   // Shortest first; distances within 0.001 of each other by ascending pair kind,
   // so the result does not depend on the atom order.
   CandidateList candidates;
-  SortByDistance(search.candidates, low, std::max(low, high), search.threads, candidates);
+  SortByDistance(search.candidates, low, std::max(low, high), search.threads, candidates, search.desk);
   search.candidates = {};
   OrderClustersByKind(candidates, [&kind](const Candidate& c) { return int(kind[Row(std::abs(c.zi)) * kElementRows + Row(c.zj)]); });
 
