@@ -1336,6 +1336,22 @@ class DrawnWindows {
   std::vector<std::vector<Window>> lists_;
 };
 
+// Per part (by part, then key) the count of each key in the part's stretch
+// becomes the place its first element goes: the keys in order, within a key
+// the parts in order. first, if given, gets each key's first place.
+void CountsToPlaces(std::vector<int>& cursor, int keys, int parts, int* first) {
+  int at = 0;
+  for (int b = 0; b < keys; ++b) {
+    if (first) first[b] = at;
+    for (int part = 0; part < parts; ++part) {
+      int& c = cursor[static_cast<size_t>(part) * static_cast<size_t>(keys) + static_cast<size_t>(b)];
+      const int here = c;
+      c = at;
+      at += here;
+    }
+  }
+}
+
 // Stable counting sort of in[0 .. n) into out by key(element) in [0, keys), in
 // consecutive stretches, one per part: a stretch's elements of a key go after
 // those of the stretches before it, so the order is that of one pass. The key
@@ -1351,16 +1367,7 @@ void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std:
     for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) ++count[keyOf[static_cast<size_t>(k)] = key(in[k])];
   });
   if (start) start->assign(static_cast<size_t>(keys) + 1, n);
-  int at = 0;
-  for (int b = 0; b < keys; ++b) {
-    if (start) (*start)[static_cast<size_t>(b)] = at;
-    for (int part = 0; part < parts; ++part) {
-      int& c = cursor[static_cast<size_t>(part) * static_cast<size_t>(keys) + static_cast<size_t>(b)];
-      const int here = c;
-      c = at;
-      at += here;
-    }
-  }
+  CountsToPlaces(cursor, keys, parts, start ? start->data() : nullptr);
   RunParts(parts, [&](int part) {
     int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
@@ -1477,16 +1484,7 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
         ++count[c];
       }
     });
-    int at = 0;
-    for (int c = 0; c < columns; ++c) {
-      start[static_cast<size_t>(c)] = at;
-      for (int part = 0; part < gatherParts; ++part) {
-        int& k = cursor[static_cast<size_t>(part) * static_cast<size_t>(columns) + static_cast<size_t>(c)];
-        const int here = k;
-        k = at;
-        at += here;
-      }
-    }
+    CountsToPlaces(cursor, columns, gatherParts, start.data());
     RunParts(gatherParts, [&](int part) {
       int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(columns)];
       const int last = static_cast<int>(PartBegin(m, gatherParts, part + 1));

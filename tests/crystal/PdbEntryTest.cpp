@@ -244,6 +244,13 @@ QString WriteLargeEntry(const QString& path) {
   return path;
 }
 
+// The crystal of the large entry, written into `dir`; null when either fails.
+std::unique_ptr<TCrystal> LargeEntryCrystal(const QTemporaryDir& dir) {
+  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
+  if (large.isEmpty()) return nullptr;
+  return std::unique_ptr<TCrystal>(FromDocument(large));
+}
+
 std::vector<TBondData> Definitions(const QList<TBondData>& list) { return {list.begin(), list.end()}; }
 std::vector<TBondData> Definitions(TBondList& list) {
   std::vector<TBondData> out;
@@ -584,9 +591,7 @@ TEST_F(PdbEntryTest, ScreenPairsAreTheStraightforwardSearchsInItsOrder) {
 // re-sorted the atoms or a new view replaced them, they are read again.
 TEST_F(PdbEntryTest, ScreenInputsReadAheadServeOnlyTheirOwnAtoms) {
   QTemporaryDir dir;
-  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
-  ASSERT_FALSE(large.isEmpty());
-  std::unique_ptr<TCrystal> crystal(FromDocument(large));
+  std::unique_ptr<TCrystal> crystal = LargeEntryCrystal(dir);
   ASSERT_NE(crystal, nullptr);
   crystal->CreateBonds();
   crystal->SortBonds();
@@ -721,9 +726,7 @@ TEST_F(PdbEntryTest, ScreenAtomsAheadGoOnlyToTheirCrystalsView) {
   EXPECT_EQ(TakeScreenAtomsAhead(some, &count), nullptr);
 
   QTemporaryDir dir;
-  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
-  ASSERT_FALSE(large.isEmpty());
-  std::unique_ptr<TCrystal> built(FromDocument(large));
+  std::unique_ptr<TCrystal> built = LargeEntryCrystal(dir);
   ASSERT_NE(built, nullptr);
   EXPECT_EQ(TakeScreenAtomsAhead(built.get(), &count), nullptr);  // taken by its view
   EXPECT_EQ(built->screenAtomCount, built->numAtoms);
@@ -743,9 +746,7 @@ TEST_F(PdbEntryTest, ScreenAtomsAheadGoOnlyToTheirCrystalsView) {
 // inside each part but not across them.
 TEST_F(PdbEntryTest, ATurnLeavesTheAtomsInTheStableSortsOrder) {
   QTemporaryDir dir;
-  const QString large = WriteLargeEntry(dir.filePath("large.pdb"));
-  ASSERT_FALSE(large.isEmpty());
-  std::unique_ptr<TCrystal> built(FromDocument(large));
+  std::unique_ptr<TCrystal> built = LargeEntryCrystal(dir);
   ASSERT_NE(built, nullptr);
   built->CreateView(2, 2, 1);
   built->CreateUnitCellViewAtoms();
