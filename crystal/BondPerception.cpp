@@ -231,6 +231,34 @@ void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
   desk->loop.reset();
 }
 
+// Per part (by part, then key) the count of each key in the part's stretch
+// becomes the place its first element goes: the keys in order, within a key
+// the parts in order. first, if given, gets each key's first place. Returns
+// the count of all.
+template <class T>
+T CountsToPlaces(std::vector<T>& cursor, size_t keys, int parts, T* first = nullptr) {
+  T at = 0;
+  for (size_t b = 0; b < keys; ++b) {
+    if (first) first[b] = at;
+    for (int part = 0; part < parts; ++part) {
+      T& c = cursor[static_cast<size_t>(part) * keys + b];
+      const T here = c;
+      c = at;
+      at += here;
+    }
+  }
+  return at;
+}
+
+// Runs work(part) for part = 0 .. parts - 1. With a help desk (a perception
+// started ahead), the parts are offered to the thread that awaits the outcome
+// (when it does) rather than given threads of their own beside its work.
+template <class Work>
+void RunPartsOffered(int parts, Work work, HelpDesk* desk) {
+  if (desk) ForEachItem(1, parts, [&work](int, int part) { work(part); }, desk);
+  else RunParts(parts, work);
+}
+
 // Stable sort of the candidates (given in runs, in order) by distance into
 // `list`: LSD radix sort over only the bits in which the keys differ
 // (distances between 0.2 and 4 A span 26 of them, low and high the least and
@@ -241,12 +269,6 @@ void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
 // order is that of one pass.
 void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32_t high, int threads, CandidateList& list,
                     HelpDesk* desk = nullptr) {
-  // Started ahead, the parts are offered to the thread that awaits the outcome
-  // (when it does) rather than given threads of their own beside its work.
-  auto runParts = [desk](int parts, auto work) {
-    if (desk) ForEachItem(1, parts, [&work](int, int part) { work(part); }, desk);
-    else RunParts(parts, work);
-  };
   size_t n = 0;
   for (const CandidateList& run : runs) n += run.size();
   list.resize(n);
@@ -292,10 +314,10 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
       }
     };
     if (pass == 0) {
-      runParts(parts, [&](int part) {
+      RunPartsOffered(parts, [&](int part) {
         size_t* count = &cursor[static_cast<size_t>(part) * buckets];
         forStretch(part, [&](const Candidate& c) { ++count[bucketOf(c, shift)]; });
-      });
+      }, desk);
     } else {
       for (size_t k = 0; k < stride; ++k) {
         size_t sum = 0;
@@ -303,17 +325,10 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
         cursor[k] = sum;
       }
     }
-    size_t at = 0;
-    for (uint32_t b = 0; b < buckets; ++b)
-      for (int part = 0; part < parts; ++part) {
-        size_t& c = cursor[static_cast<size_t>(part) * buckets + b];
-        const size_t here = c;
-        c = at;
-        at += here;
-      }
+    CountsToPlaces(cursor, buckets, parts);
     const bool counting = pass + 1 < passes;
     const int nextShift = shift + digit;
-    runParts(parts, [&](int part) {
+    RunPartsOffered(parts, [&](int part) {
       size_t* next = &cursor[static_cast<size_t>(part) * buckets];
       size_t* count = &counted[static_cast<size_t>(part) * stride];
       if (counting) std::fill(count, count + stride, 0);
@@ -326,7 +341,7 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
           ++count[static_cast<size_t>(stretch) * buckets + bucketOf(c, nextShift)];
         }
       });
-    });
+    }, desk);
     from = to;
   }
 }
@@ -807,36 +822,23 @@ struct BondSearch {
     // (started ahead: the stretches offered to the awaiting thread), a
     // stretch's candidates of an atom after those of the stretches before it.
     const int stretches = std::max(1, std::min(threads, siteRunCount));
-    auto runStretches = [&](auto work) {
-      if (desk) ForEachItem(1, stretches, [&work](int, int stretch) { work(stretch); }, desk);
-      else RunParts(stretches, work);
-    };
-    std::vector<std::vector<int>> counted(static_cast<size_t>(stretches));
-    runStretches([&](int stretch) {
-      std::vector<int>& count = counted[static_cast<size_t>(stretch)];
-      count.assign(static_cast<size_t>(m), 0);
+    std::vector<int> cursor(static_cast<size_t>(stretches) * static_cast<size_t>(m), 0);
+    RunPartsOffered(stretches, [&](int stretch) {
+      int* count = &cursor[static_cast<size_t>(stretch) * static_cast<size_t>(m)];
       const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
       for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
-        for (const Found& f : siteRuns[static_cast<size_t>(run)]) ++count[static_cast<size_t>(f.c.i)];
-    });
+        for (const Found& f : siteRuns[static_cast<size_t>(run)]) ++count[f.c.i];
+    }, desk);
     std::vector<int> firstOf(static_cast<size_t>(m) + 1, 0);
-    for (int p = 0, at = 0; p < m; ++p) {
-      firstOf[static_cast<size_t>(p)] = at;
-      for (std::vector<int>& count : counted) {
-        const int here = count[static_cast<size_t>(p)];
-        count[static_cast<size_t>(p)] = at;  // now where the stretch's next one goes
-        at += here;
-      }
-      firstOf[static_cast<size_t>(p) + 1] = at;
-    }
+    firstOf[static_cast<size_t>(m)] = CountsToPlaces(cursor, static_cast<size_t>(m), stretches, firstOf.data());
     std::vector<Found> byAtom(static_cast<size_t>(firstOf[static_cast<size_t>(m)]));
-    runStretches([&](int stretch) {
-      std::vector<int>& next = counted[static_cast<size_t>(stretch)];
+    RunPartsOffered(stretches, [&](int stretch) {
+      int* next = &cursor[static_cast<size_t>(stretch) * static_cast<size_t>(m)];
       const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
       for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
-        for (const Found& f : siteRuns[static_cast<size_t>(run)]) byAtom[static_cast<size_t>(next[static_cast<size_t>(f.c.i)]++)] = f;
-    });
-    counted = {};
+        for (const Found& f : siteRuns[static_cast<size_t>(run)]) byAtom[static_cast<size_t>(next[f.c.i]++)] = f;
+    }, desk);
+    cursor = {};
     siteRuns = {};
     const int runCount = (m + kRun - 1) / kRun;
     candidates.assign(static_cast<size_t>(runCount), {});
@@ -1336,22 +1338,6 @@ class DrawnWindows {
   std::vector<std::vector<Window>> lists_;
 };
 
-// Per part (by part, then key) the count of each key in the part's stretch
-// becomes the place its first element goes: the keys in order, within a key
-// the parts in order. first, if given, gets each key's first place.
-void CountsToPlaces(std::vector<int>& cursor, int keys, int parts, int* first) {
-  int at = 0;
-  for (int b = 0; b < keys; ++b) {
-    if (first) first[b] = at;
-    for (int part = 0; part < parts; ++part) {
-      int& c = cursor[static_cast<size_t>(part) * static_cast<size_t>(keys) + static_cast<size_t>(b)];
-      const int here = c;
-      c = at;
-      at += here;
-    }
-  }
-}
-
 // Stable counting sort of in[0 .. n) into out by key(element) in [0, keys), in
 // consecutive stretches, one per part: a stretch's elements of a key go after
 // those of the stretches before it, so the order is that of one pass. The key
@@ -1367,7 +1353,7 @@ void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std:
     for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) ++count[keyOf[static_cast<size_t>(k)] = key(in[k])];
   });
   if (start) start->assign(static_cast<size_t>(keys) + 1, n);
-  CountsToPlaces(cursor, keys, parts, start ? start->data() : nullptr);
+  CountsToPlaces(cursor, static_cast<size_t>(keys), parts, start ? start->data() : nullptr);
   RunParts(parts, [&](int part) {
     int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
@@ -1484,7 +1470,7 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
         ++count[c];
       }
     });
-    CountsToPlaces(cursor, columns, gatherParts, start.data());
+    CountsToPlaces(cursor, static_cast<size_t>(columns), gatherParts, start.data());
     RunParts(gatherParts, [&](int part) {
       int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(columns)];
       const int last = static_cast<int>(PartBegin(m, gatherParts, part + 1));
@@ -1607,7 +1593,6 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
 }  // namespace
 
 void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in, bool oneCore) {
-  in.read = true;
   in.atoms = screenAtoms.get();
   in.count = screenAtomCount;
   in.numbered = in.gathered = false;
@@ -1660,7 +1645,7 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
   // are the ones they were read from.
   thread_local ScreenBondInputs own;
   ScreenBondInputs* in = prepared;
-  if (!in || !in->read || in->atoms != screenAtoms.get() || in->count != screenAtomCount || in->state != state ||
+  if (!in || in->projection < 0 || in->atoms != screenAtoms.get() || in->count != screenAtomCount || in->state != state ||
       in->projection != TViewProjectionHold::ProjectionsMade() ||
       (state && (in->serials != state->serials.data() || in->serialCount != state->serials.size()))) {
     PrepareScreenBondInputs(own);

@@ -395,7 +395,7 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
 
   // Bonds.
   void CreateBonds() override;
-  void CreateBondsMeanwhile(const std::function<void(bool awaiting)>& meanwhile) override;
+  void CreateBondsMeanwhile(const std::function<void()>& whileAwaited) override;
   void SortBonds() override;
   // Bonds, then rings, bases, sugars, pairs and strands anew (crystal/DnaAnalysisHooks.h).
   void AnalyseDNAstructure();

@@ -11,24 +11,14 @@
 
 void TCrystal::CreateBonds() { CreateBondsMeanwhile({}); }
 
-void TCrystal::CreateBondsMeanwhile(const std::function<void(bool awaiting)>& meanwhile) {
-  bool ran = false, awaiting = false;
-  const std::function<void()> once = [&] {
-    if (ran || !meanwhile) return;
-    ran = true;
-    meanwhile(awaiting);
-  };
-  if (!bondsCreated) {
-    bondList.DeleteAllBonds();
-    QList<TBondData> found;
-    awaiting = true;
-    const bool taken = TakeStartedBonds(*this, viewAtoms.get(), numAtoms, found, once);
-    awaiting = false;
-    if (!taken) found = createBonds(viewAtoms.get(), numAtoms);
-    for (const TBondData& bond : found) bondList.AddBond(new TBondData(bond));
-    bondsCreated = true;
-  }
-  once();
+void TCrystal::CreateBondsMeanwhile(const std::function<void()>& whileAwaited) {
+  if (bondsCreated) return;
+  bondList.DeleteAllBonds();
+  QList<TBondData> found;
+  if (!TakeStartedBonds(*this, viewAtoms.get(), numAtoms, found, whileAwaited))
+    found = createBonds(viewAtoms.get(), numAtoms);
+  for (const TBondData& bond : found) bondList.AddBond(new TBondData(bond));
+  bondsCreated = true;
 }
 
 namespace {

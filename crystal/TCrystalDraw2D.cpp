@@ -154,23 +154,21 @@ void TCrystalObject::CollectEarlierBonds(EarlierBonds& out) {
   // ahead are awaited (on this core alone: their search has the others);
   // nothing changes the screen atoms in between.
   ScreenBondInputs inputs;
-  CreateBondsMeanwhile([&](bool awaiting) { PrepareScreenBondInputs(inputs, awaiting); });
+  CreateBondsMeanwhile([&] { PrepareScreenBondInputs(inputs, true); });
   if (bondList.GetNumberOfBonds() <= 0) return;
+  // The pairs come by their later atom: each atom's partners are a run of the
+  // list, in the search's order.
   std::vector<screenbonds::Pair> pairs;
   std::vector<TBondData> drawn;
   ScreenBondPairs(&pairs, drawn, &inputs);
-  // Counting sort by the later atom, keeping the search's order within each
-  // (the search gives them by the later atom already: the writes run in order).
   out.first.assign(static_cast<size_t>(screenAtomCount) + 1, 0);
   for (const screenbonds::Pair& p : pairs) ++out.first[static_cast<size_t>(p.first) + 1];
   for (int i = 0; i < screenAtomCount; ++i) out.first[static_cast<size_t>(i) + 1] += out.first[static_cast<size_t>(i)];
   out.partner.resize(pairs.size());
   out.thickness.resize(pairs.size());
-  std::vector<int> next(out.first.begin(), out.first.end() - 1);
-  for (const screenbonds::Pair& p : pairs) {
-    const int at = next[static_cast<size_t>(p.first)]++;
-    out.partner[static_cast<size_t>(at)] = p.second;
-    out.thickness[static_cast<size_t>(at)] = drawn[static_cast<size_t>(p.bond)].thickness;
+  for (size_t k = 0; k < pairs.size(); ++k) {
+    out.partner[k] = pairs[k].second;
+    out.thickness[k] = drawn[static_cast<size_t>(pairs[k].bond)].thickness;
   }
 }
 

@@ -101,21 +101,17 @@ void TCrystal::CompleteFromSource(int variant) {
   SetReciprocalSpace();
   SetTMatrix();
   SetSMatrix();
-  // A large deposited entry shows its bonds in its first picture: their
-  // perception starts as soon as its atoms stand, on another core, while the
-  // view and the window are made. A deposited entry's cell holds its basis
+  // A large deposited entry (aheadOnCores) shows its bonds in its first
+  // picture: their perception starts as soon as its atoms stand, on another
+  // core, while the view and the window are made. Its cell holds its basis
   // atoms as they are, each once: the perception starts from those, before
-  // they are copied into the cell.
+  // they are copied into the cell (a cell the expansion leaves empty leaves the
+  // started bonds untaken).
   const bool bondsNow = !(variant & kNoBonds) && numBasisAtoms > 0 && numBasisAtoms <= kMostBondedBasisAtoms;
-  const bool bondsAhead = !bondsNow && !(variant & kNoBonds) && aheadOnCores;
-  bool bondsStarted = false;
-  if (bondsAhead && asDeposited && viewAtoms && numBasisAtoms >= kBondsAheadAtoms && numSymops >= 1 && HasValidCell()) {
+  if (!(variant & kNoBonds) && aheadOnCores && viewAtoms && numBasisAtoms >= kBondsAheadAtoms && HasValidCell())
     StartBondPerception(*this, basisAtoms.get(), static_cast<int>(numBasisAtoms));
-    bondsStarted = true;
-  }
   // The expansion measures distances in the frames built above.
   if (viewAtoms) ApplySymmops();
-  if (bondsAhead && !bondsStarted && numAtoms >= kBondsAheadAtoms) StartBondPerception(*this, viewAtoms.get(), numAtoms);
 
   unitCellFaces = std::make_unique<UCellFace[]>(kUnitCellFaces);
   CreateView(1, 1, 1);

@@ -38,10 +38,10 @@
 #include "core/TObject.h"
 #include "core/TObjectList.h"
 #include "core/TShape.h"
-#include "crystal/ScreenBondCache.h"
 #include "core/TVector.h"
 #include "crystal/AtomConnectorStyle.h"
 #include "crystal/DnaAnalysisHooks.h"
+#include "crystal/ScreenBondCache.h"
 #include "crystal/TBondList.h"
 #include "crystal/TDNAStructure.h"
 #include "formats/TStrandelDataRec.h"
@@ -229,11 +229,11 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   virtual float GetViewDepth() { return viewExtent[2]; }
   virtual void DrawBonds() {}
   virtual void CreateBonds() {}
-  // CreateBonds, with `meanwhile` run once on this thread: while bonds started
-  // ahead are awaited where there are such (meanwhile(true)), else after them.
-  virtual void CreateBondsMeanwhile(const std::function<void(bool awaiting)>& meanwhile) {
+  // CreateBonds; where bonds started ahead are awaited, `whileAwaited` runs on
+  // this thread first (work of its own that needs no bonds).
+  virtual void CreateBondsMeanwhile(const std::function<void()>& whileAwaited) {
+    (void)whileAwaited;
     CreateBonds();
-    if (meanwhile) meanwhile(false);
   }
   virtual void SortBonds() {}
   virtual void MovePasteBuffer(float, float) {}
@@ -354,13 +354,12 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   // bonds, may be read beforehand (PrepareScreenBondInputs) and handed in, as
   // long as the screen atoms do not change in between.
   struct ScreenBondInputs {
-    bool read = false;
     const void* atoms = nullptr;  // the screen atoms, state and numbering read
     int count = 0;
     const void* state = nullptr;
     const void* serials = nullptr;
     size_t serialCount = 0;
-    long projection = -1;  // the projections made so far when read
+    long projection = -1;  // the projections made so far when read (-1: never read)
     bool numbered = false;  // numbered 0 .. count - 1, positions as the cell gives them
     bool gathered = false;  // the members below were gathered
     uint64_t fingerprint = 0;

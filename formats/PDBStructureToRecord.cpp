@@ -202,15 +202,13 @@ int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& ord
     }
     counts[static_cast<size_t>(part)] = numbering.Count();
     // Stable by type within the part: its atoms keep their places [begin, end).
-    std::vector<int32_t> start(static_cast<size_t>(numbering.Count()) + 2, 0);
-    for (size_t k = begin; k < end; ++k) ++start[static_cast<size_t>(typeOf[static_cast<size_t>(byElement[k])]) + 1];
-    for (size_t t = 1; t < start.size(); ++t) start[t] += start[t - 1];
+    const std::vector<int32_t> byType = StableCountingOrder(
+        std::vector<int32_t>(byElement.begin() + static_cast<std::ptrdiff_t>(begin),
+                             byElement.begin() + static_cast<std::ptrdiff_t>(end)),
+        [&](int32_t j) { return typeOf[static_cast<size_t>(j)]; }, numbering.Count());
     for (size_t k = begin; k < end; ++k) {
-      const int32_t j = byElement[k];
-      const int32_t type = typeOf[static_cast<size_t>(j)];
-      const size_t to = begin + static_cast<size_t>(start[static_cast<size_t>(type)]++);
-      order[to] = j;
-      types[to] = type;
+      order[k] = byType[k - begin];
+      types[k] = typeOf[static_cast<size_t>(order[k])];
     }
   });
   int32_t total = counts[0];
