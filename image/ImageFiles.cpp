@@ -318,9 +318,11 @@ TImage* ImportEBNFile(const QString& path) {
   ByteCursor cursor(head.constData(), size_t(head.size()), false);
   cursor.skip(2);
   const int64_t w = cursor.read<int32_t>(), h = cursor.read<int32_t>(), offset = cursor.read<int32_t>();
-  // Sizes and offsets in 64 bits: the file's own 32-bit products overflow.
-  const int64_t data = 2 * w * h;
-  if (!cursor.ok() || !SidesFit(w, h) || data > length) {
+  // Sizes and offsets in 64 bits: the file's own 32-bit products overflow. The
+  // product only of sides known to fit: two hostile sides overflow even 64 bits.
+  const bool sidesFit = cursor.ok() && SidesFit(w, h);
+  const int64_t data = sidesFit ? 2 * w * h : 0;
+  if (!sidesFit || data > length) {
     PutMessage(QStringLiteral("File does not contain sufficient data. Is this really a .ebn file?"));
     return nullptr;
   }

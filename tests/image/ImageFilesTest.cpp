@@ -259,6 +259,7 @@ TEST(EbnImport, ReadsAndRefusesWithTheRightMessage) {
       {"offset past the end", Ebn(2, 2, 4000, 4).left(40), kOffset},
       {"32-bit overflow", overflow, kShort},
       {"negative width", Ebn(-2, 2, 14, 4), kShort},
+      {"both sides the least 32-bit value", Ebn(std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(), 14, 4), kShort},  // 2wh overflows 64 bits
       {"header only", QByteArray(10, '\0'), kShort},
       {"empty", QByteArray(), kShort},
       {"negative offset", Ebn(2, 2, -8, 4), kOffset},
