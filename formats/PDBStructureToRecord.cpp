@@ -158,6 +158,15 @@ struct Gathered {
 
 inline double DebyeWallerOf(const Gathered& r) { return r.tempFactor == 0.0 ? 0.5 : r.tempFactor; }
 
+// How many atoms ahead a gathered record met out of its order is asked for.
+constexpr int kGatherAhead = 12;
+
+// A gathered record may straddle two cache lines.
+inline void PrefetchRecord(const Gathered* r) {
+  __builtin_prefetch(r);
+  __builtin_prefetch(reinterpret_cast<const char*>(r) + sizeof(Gathered) - 1);
+}
+
 // The order a crystal keeps its basis in, worked out from the records alone:
 // by element (stable), then by type, the types (element and Debye-Waller
 // factor) numbered by first appearance in the element order. order[k] is the
@@ -196,6 +205,10 @@ int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& ord
     const size_t begin = cuts[static_cast<size_t>(part)], end = cuts[static_cast<size_t>(part) + 1];
     TAtomTypeNumbering numbering(end - begin);
     for (size_t k = begin; k < end; ++k) {
+      // The records are met in element order, all over their array: one a few
+      // atoms on is asked for while this one is numbered.
+      if (const size_t ahead = k + static_cast<size_t>(kGatherAhead); ahead < end)
+        PrefetchRecord(&records[static_cast<size_t>(byElement[ahead])]);
       const int32_t j = byElement[k];
       const Gathered& r = records[static_cast<size_t>(j)];
       typeOf[static_cast<size_t>(j)] = numbering.Of(static_cast<uint64_t>(r.naming.atomicNumber), DebyeWallerOf(r));
@@ -339,6 +352,10 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   RunParts(parts, [&](int part) {
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
     for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) {
+      // In crystal order the records are met all over their array (an element
+      // seldom met lies a line or more apart from the last): fetched ahead.
+      if (crystalOrder && k + kGatherAhead < last)
+        PrefetchRecord(&records[static_cast<size_t>(order[static_cast<size_t>(k + kGatherAhead)])]);
       const int j = crystalOrder ? order[static_cast<size_t>(k)] : k;
       const Gathered& r = records[static_cast<size_t>(j)];
       TAtom& atom = atoms[k];
