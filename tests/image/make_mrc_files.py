@@ -53,3 +53,9 @@ w, h = 6, 4
 with open(os.path.join(ebn, "small.ebn"), "wb") as f:
     f.write(struct.pack("<2xiii", w, h, 14))
     f.write(b"".join(struct.pack("<H", (i * 997) % 65536) for i in range(w * h)))
+
+# Both sides the least 32-bit number: twice their product overflows even 64
+# bits, which the reader must not work out before it refuses the sides.
+with open(os.path.join(ebn, "least-sides.ebn"), "wb") as f:
+    f.write(struct.pack("<2xiii", -2**31, -2**31, 14))
+    f.write(b"\0" * 8)
