@@ -238,7 +238,7 @@ void OpenRealProteinStages(benchmark::State& state) {
     {
       PDBStructure copy(structure);
       t = Clock::now();
-      TStrandelDataRec converted(&copy);
+      TStrandelDataRec converted(&copy, true);  // in crystal order, as the crystal converts it
       record += since(t);
     }
     t = Clock::now();
