@@ -171,16 +171,19 @@ inline void PrefetchRecord(const Gathered* r) {
 // by element (stable), then by type, the types (element and Debye-Waller
 // factor) numbered by first appearance in the element order. order[k] is the
 // record of the k-th atom and types[k] its type; returns the number of types.
-int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& order, std::vector<int32_t>& types) {
+// elementOf[j] is the atomic number of record j: the passes by element read
+// that small array, not the records.
+int CrystalOrder(const std::vector<Gathered>& records, const std::vector<int16_t>& elementOf,
+                 std::vector<int32_t>& order, std::vector<int32_t>& types) {
   const size_t n = records.size();
   std::vector<int32_t> identity(n);
   int32_t largestZ = 0;
   for (size_t j = 0; j < n; ++j) {
     identity[j] = static_cast<int32_t>(j);
-    largestZ = std::max<int32_t>(largestZ, records[j].naming.atomicNumber);
+    largestZ = std::max<int32_t>(largestZ, elementOf[j]);
   }
-  const std::vector<int32_t> byElement = StableCountingOrder(
-      identity, [&](int32_t j) { return records[static_cast<size_t>(j)].naming.atomicNumber; }, largestZ);
+  const std::vector<int32_t> byElement =
+      StableCountingOrder(identity, [&](int32_t j) { return elementOf[static_cast<size_t>(j)]; }, largestZ);
   // No type spans two elements, and types are numbered in element order: the
   // element runs cut into consecutive parts (at the element boundary nearest
   // each even cut) are numbered and sorted each on its own, the later parts'
@@ -189,7 +192,7 @@ int CrystalOrder(const std::vector<Gathered>& records, std::vector<int32_t>& ord
   std::vector<size_t> cuts{0};
   for (int part = 1; part < wanted; ++part) {
     size_t at = static_cast<size_t>(PartBegin(static_cast<long>(n), wanted, part));
-    auto zAt = [&](size_t k) { return records[static_cast<size_t>(byElement[k])].naming.atomicNumber; };
+    auto zAt = [&](size_t k) { return elementOf[static_cast<size_t>(byElement[k])]; };
     size_t up = at, down = at;
     while (up < n && up > 0 && zAt(up) == zAt(up - 1)) ++up;
     while (down > 0 && down < n && zAt(down) == zAt(down - 1)) --down;
@@ -286,6 +289,7 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   // depend on its record alone.
   const int parts = PartsFor(n, 20000);
   std::vector<Gathered> records(static_cast<size_t>(n));
+  std::vector<int16_t> elementOf(static_cast<size_t>(n));
   // The atom array is made beside the reading of the records and the working
   // out of their order or types (its pages cleared in parts, its atoms
   // constructed): it needs nothing from them.
@@ -312,13 +316,15 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
         for (std::size_t at = 0; at < sizeof(PDBAtomRecord); at += 64) __builtin_prefetch(ahead + at);
       }
       const PDBAtomRecord& r = list[j];
-      records[static_cast<size_t>(j)] = {r.x, r.y, r.z, r.occupancy, r.tempFactor, cache.Of(r)};
+      const Naming naming = cache.Of(r);
+      records[static_cast<size_t>(j)] = {r.x, r.y, r.z, r.occupancy, r.tempFactor, naming};
+      elementOf[static_cast<size_t>(j)] = naming.atomicNumber;
     }
   });
   std::vector<int32_t> order, types;
   try {
     atomTypeCount =
-        static_cast<int16_t>(crystalOrder ? CrystalOrder(records, order, types) : RecordOrderTypes(records, types));
+        static_cast<int16_t>(crystalOrder ? CrystalOrder(records, elementOf, order, types) : RecordOrderTypes(records, types));
   } catch (...) {
     if (allocated.valid()) allocated.wait();
     AllocateAtoms(0);
@@ -336,8 +342,8 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   std::array<TAtom, 128> byElement;
   {
     std::array<int8_t, 128> looked{};
-    for (const Gathered& r : records) {
-      const int Z = r.naming.atomicNumber;
+    for (const int16_t element : elementOf) {
+      const int Z = element;
       if (Z < 0 || Z >= static_cast<int>(looked.size()) || looked[static_cast<size_t>(Z)]) continue;
       TAtom& known = byElement[static_cast<size_t>(Z)];
       known.atomicNumber = static_cast<int16_t>(Z);
