@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/TListArray.h"
 #include "core/TMatrix.h"
@@ -273,6 +274,12 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   void SetAtomTypes();
   // The same for atoms already numbered in order (true: only the lists of types are made).
   void SetAtomTypes(bool numbered);
+  // Numbered atoms whose types ascend along them, with where each run of one
+  // type begins (as a record in crystal order gives them): the atoms are not
+  // read to find the runs. Runs that cannot be those of the atoms are found anew.
+  void SetAtomTypes(const std::vector<int32_t>& typeRunStarts);
+  // The list of types (the first atom of each run), their numbers and symbols.
+  void MakeTypeLists(const std::vector<long>& firstOfRun);
   void SortAtomsByElement();
   void SortAtomsByType();
   // Sets the block and makes room for its drawable atoms: exactly the atoms of
@@ -613,7 +620,8 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   };
   // The shared end of the constructors (typing, operators, expansion, cell,
   // view, flags, info text, bonds), with CompletionVariant bits.
-  void CompleteFromSource(int variant);
+  // typeRunStarts: with kTypedByElement, where the runs of one type begin (may be null).
+  void CompleteFromSource(int variant, const std::vector<int32_t>* typeRunStarts = nullptr);
   // The structure-file constructor's work; a deposited model keeps its atoms
   // as the record gives them (see asDeposited).
   void BuildFromRecord(TStrandelDataRec* record, bool deposited);

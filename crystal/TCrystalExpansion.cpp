@@ -156,6 +156,24 @@ void TCrystal::SetAtomTypes(bool numbered) {
     largest = std::max(largest, type);
   }
   if (numbered) atomTypeCount = static_cast<short>(largest);
+  MakeTypeLists(firstOfRun);
+}
+
+void TCrystal::SetAtomTypes(const std::vector<int32_t>& typeRunStarts) {
+  if (!basisAtoms || numBasisAtoms <= 0) return;
+  // The runs must begin at the first atom, ascend and stay within the basis;
+  // anything else is not a list of this basis's runs.
+  bool fits = !typeRunStarts.empty() && typeRunStarts.front() == 0;
+  for (size_t r = 1; fits && r < typeRunStarts.size(); ++r)
+    fits = typeRunStarts[r] > typeRunStarts[r - 1] && typeRunStarts[r] < numBasisAtoms;
+  if (!fits) return SetAtomTypes(true);
+  const std::vector<long> firstOfRun(typeRunStarts.begin(), typeRunStarts.end());
+  // The types ascend along the atoms: the last atom's is the largest.
+  atomTypeCount = static_cast<short>(basisAtoms[numBasisAtoms - 1].atomType);
+  MakeTypeLists(firstOfRun);
+}
+
+void TCrystal::MakeTypeLists(const std::vector<long>& firstOfRun) {
   {
     // A large entry has about as many types as atoms: the list is made and
     // filled in consecutive parts.

@@ -49,7 +49,7 @@ void TCrystal::StartFromNothing() {
   for (auto& text : symopTexts) text[0] = 0;
 }
 
-void TCrystal::CompleteFromSource(int variant) {
+void TCrystal::CompleteFromSource(int variant, const std::vector<int32_t>* typeRunStarts) {
   // A large deposited entry has work done ahead on another core.
   const bool aheadOnCores = asDeposited && UsableCores() >= 2;
   // It is shown with a screen atom for each of its atoms: their array is made
@@ -59,7 +59,8 @@ void TCrystal::CompleteFromSource(int variant) {
   // Typing: by element first, or in the order of the source.
   if (basisAtoms && numBasisAtoms > 0) {
     if (variant & kTypedByElement) {
-      SetAtomTypes(true);
+      if (typeRunStarts) SetAtomTypes(*typeRunStarts);
+      else SetAtomTypes(true);
     } else {
       const bool numbered =
           !(variant & kTypeInSourceOrder) && SortAtomsByElementAndType(basisAtoms.get(), numBasisAtoms);
@@ -169,7 +170,10 @@ void TCrystal::BuildFromRecord(TStrandelDataRec* record, bool deposited) {
     }
   }
 
-  CompleteFromSource(r.atomsInCrystalOrder ? kTypedByElement : 0);
+  // The record's runs of one type belong to its atoms, which the crystal now holds.
+  const std::vector<int32_t> typeRuns = std::move(r.typeRunStarts);
+  r.typeRunStarts.clear();
+  CompleteFromSource(r.atomsInCrystalOrder ? kTypedByElement : 0, r.atomsInCrystalOrder ? &typeRuns : nullptr);
 
   // The crystal keeps the record's microscope block and simulation values
   // (written back when it is saved as a structure file), not its atoms.

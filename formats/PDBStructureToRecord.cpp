@@ -331,6 +331,9 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
     throw;
   }
   atomsInCrystalOrder = crystalOrder;
+  if (crystalOrder)
+    for (int k = 0; k < n; ++k)
+      if (k == 0 || types[static_cast<size_t>(k)] != types[static_cast<size_t>(k) - 1]) typeRunStarts.push_back(k);
   if (allocated.valid()) {
     allocated.get();  // a failed allocation throws here, as it would have below
   } else {

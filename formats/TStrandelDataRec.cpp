@@ -79,6 +79,7 @@ void TStrandelDataRec::Initialize() {
   FreeOwned();
   valid = true;
   atomsInCrystalOrder = false;
+  typeRunStarts.clear();
   std::memset(title, 0, sizeof title);
   std::strcpy(title, "Pellum Structure File");
   spaceGroup = 1;
@@ -145,6 +146,7 @@ void TStrandelDataRec::CopySettingsFrom(const TStrandelDataRec& o) {
   FreeOwned();
   atomCount = 0;
   atomsInCrystalOrder = false;
+  typeRunStarts.clear();
   valid = o.valid;
   std::memcpy(title, o.title, sizeof title);
   spaceGroup = o.spaceGroup;

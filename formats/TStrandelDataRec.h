@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <vector>
 
 #include "core/TAtom.h"
 #include "core/TMatrix.h"
@@ -61,6 +62,10 @@ class TStrandelDataRec {
   // numbered 1, 2, ... by first appearance in that order: a crystal takes
   // them as they are. Not carried by CopySettingsFrom.
   bool atomsInCrystalOrder = false;
+  // With atomsInCrystalOrder: where each run of one type begins (the types
+  // ascend along the atoms), so a crystal that takes the atoms need not read
+  // them all to find their types. Not carried by CopySettingsFrom.
+  std::vector<int32_t> typeRunStarts;
 
   // Microscope block, carried to the microscope model unchanged.
   float imagingValues[8];

@@ -431,6 +431,36 @@ TEST_F(PdbEntryTest, BasisIsTheStraightforwardRoadsBitForBit) {
   }
 }
 
+// The crystal of a deposited entry takes the runs of one type from its record
+// instead of reading every atom for them; runs that cannot be the basis's
+// (not from its first atom, not ascending, past its end) are found anew from
+// the atoms, and give the same lists.
+TEST_F(PdbEntryTest, TypeListsFromTheRecordsRunsOrFoundAnew) {
+  QTemporaryDir dir;
+  std::unique_ptr<TCrystal> crystal = LargeEntryCrystal(dir);
+  ASSERT_NE(crystal, nullptr);
+  auto lists = [&] {
+    std::vector<std::array<long, 3>> out;  // first atom's record, number, type
+    for (int64_t t = 0; t < crystal->atomTypes->count; ++t)
+      out.push_back({crystal->atomTypes->atoms[t].basisIndex, crystal->atomTypeNumbers[t], crystal->atomTypes->atoms[t].atomType});
+    return out;
+  };
+  const auto fromRecord = lists();
+  const short count = crystal->atomTypeCount;
+  ASSERT_GT(fromRecord.size(), 1000u);
+  crystal->SetAtomTypes(true);
+  EXPECT_EQ(lists(), fromRecord);
+  EXPECT_EQ(crystal->atomTypeCount, count);
+  const int32_t n = static_cast<int32_t>(crystal->numBasisAtoms);
+  const std::vector<std::vector<int32_t>> unfit = {{}, {1, 2}, {0, 5, 3}, {0, 4, 4}, {0, n}};
+  for (const std::vector<int32_t>& runs : unfit) {
+    SCOPED_TRACE(runs.size());
+    crystal->SetAtomTypes(runs);
+    EXPECT_EQ(lists(), fromRecord);
+    EXPECT_EQ(crystal->atomTypeCount, count);
+  }
+}
+
 namespace {
 
 // The bonded screen pairs as the straightforward search lists them: each atom
