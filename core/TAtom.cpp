@@ -1,6 +1,7 @@
 #include "core/TAtom.h"
 
 #include <cstring>
+#include <new>
 
 #include "core/ElementTables.h"
 #include "core/TCoordinationShape.h"
@@ -112,17 +113,30 @@ void SAtom::setColor(RGBColorF& c) {
 
 // ---- TAtomList
 
+// The records live in a block of their own, made and destroyed here (so that
+// they can be made as copies without being made as default records first).
 TAtomList::TAtomList(long n) {
-  if (n > 0) {
-    atoms = new TAtom[static_cast<size_t>(n)];
-    count = n;
+  if (n <= 0) return;
+  atoms = static_cast<TAtom*>(NewLargeArray(static_cast<size_t>(n) * sizeof(TAtom)));
+  for (; count < n; ++count) new (&atoms[count]) TAtom();
+}
+
+TAtomList::TAtomList(long n, const TAtom* from, const long* which) {
+  if (n <= 0) return;
+  atoms = static_cast<TAtom*>(NewLargeArray(static_cast<size_t>(n) * sizeof(TAtom)));
+  for (; count < n; ++count) {
+    const TAtom& source = from[which[count]];
+    TAtom* atom = new (&atoms[count]) TAtom(source);
+    std::memcpy(atom->name, source.name, TAtom::kNameSize);
+    atom->name[TAtom::kNameSize - 1] = 0;
   }
 }
 
 TAtomList::~TAtomList() {
-  delete[] atoms;  // destroys the records from the last to the first
+  // The records from the last to the first, as an array delete destroys them.
+  while (count > 0) atoms[--count].~TAtom();
+  DeleteLargeArray(atoms);
   atoms = nullptr;
-  count = 0;
 }
 
 // ---- TLinkedList

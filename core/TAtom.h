@@ -102,6 +102,10 @@ struct TAtomList {
 
   TAtomList() = default;
   explicit TAtomList(long n);
+  // n atoms, the k-th a copy of from[which[k]] as assignment copies it: made
+  // as copies straight away, not made as default atoms first and then
+  // overwritten (a large entry has nearly as many types as atoms).
+  TAtomList(long n, const TAtom* from, const long* which);
   TAtomList(const TAtomList&) = delete;
   TAtomList& operator=(const TAtomList&) = delete;
   ~TAtomList();

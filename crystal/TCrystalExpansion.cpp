@@ -174,13 +174,13 @@ void TCrystal::SetAtomTypes(const std::vector<int32_t>& typeRunStarts) {
 }
 
 void TCrystal::MakeTypeLists(const std::vector<long>& firstOfRun) {
-  {
-    // A large entry has about as many types as atoms: the list is made and
-    // filled in consecutive parts.
-    LargeArraysTouchedInParts inParts;
-    atomTypes = std::make_unique<TAtomList>(static_cast<long>(firstOfRun.size()));
-  }
   const long runs = static_cast<long>(firstOfRun.size());
+  {
+    // A large entry has about as many types as atoms: the list is made of
+    // copies of each run's first atom straight away.
+    LargeArraysTouchedInParts inParts;
+    atomTypes = std::make_unique<TAtomList>(runs, basisAtoms.get(), firstOfRun.data());
+  }
   const int entries = std::max<int>(atomTypeCount, static_cast<int>(runs));
   atomTypeNumbers = std::make_unique<short[]>(entries);
   atomTypeSymbols = std::make_unique<char[][kTypeSymbolSize]>(entries);
@@ -192,9 +192,7 @@ void TCrystal::MakeTypeLists(const std::vector<long>& firstOfRun) {
     int lastZ = 0;
     const long last = PartBegin(runs, copyParts, part + 1);
     for (long r = PartBegin(runs, copyParts, part); r < last; ++r) {
-      const TAtom& first = basisAtoms[firstOfRun[static_cast<size_t>(r)]];
-      atomTypes->atoms[r] = first;
-      const char* symbol = first.symbol;
+      const char* symbol = atomTypes->atoms[r].symbol;
       if (!symbol) continue;
       if (symbol != lastSymbol) lastZ = atomno(symbol), lastSymbol = symbol;
       atomTypeNumbers[r] = static_cast<short>(lastZ > 0 ? lastZ : 0);

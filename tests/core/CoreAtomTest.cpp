@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/ElementTables.h"
 #include "core/LargeArrays.h"
@@ -183,6 +184,38 @@ TEST(CoreAtom, AtomListAndLinkedList) {
   TAtomList empty;
   EXPECT_EQ(empty.count, 0);
   EXPECT_EQ(empty.atoms, nullptr);
+  {
+    // Made as copies of chosen atoms: every field as assignment copies it, the
+    // name whole, no polyhedron. All 40 000 backwards: a list of more than
+    // 4 MiB, in a block of its own.
+    std::vector<TAtom> from(40000);
+    for (size_t i = 0; i < from.size(); ++i) {
+      from[i].atomicNumber = static_cast<int16_t>(1 + i % 90);
+      from[i].atomType = static_cast<int32_t>(i);
+      from[i].x = 0.25 * static_cast<double>(i);
+      from[i].debyeWaller = 1.0 + static_cast<double>(i % 7);
+      from[i].basisIndex = static_cast<int32_t>(i);
+      from[i].SetName(i % 2 ? "CA" : "OXT12");
+    }
+    std::vector<long> which(from.size());
+    for (size_t k = 0; k < which.size(); ++k) which[k] = static_cast<long>(which.size() - 1 - k);
+    TAtomList copies(static_cast<long>(which.size()), from.data(), which.data());
+    ASSERT_EQ(copies.count, static_cast<int64_t>(which.size()));
+    for (size_t k = 0; k < which.size(); k += 997) {
+      TAtom assigned;
+      assigned = from[static_cast<size_t>(which[k])];
+      const TAtom& copy = copies.atoms[k];
+      EXPECT_EQ(copy.basisIndex, which[k]);
+      EXPECT_EQ(copy.atomType, assigned.atomType);
+      EXPECT_EQ(copy.atomicNumber, assigned.atomicNumber);
+      EXPECT_EQ(copy.x, assigned.x);
+      EXPECT_EQ(copy.debyeWaller, assigned.debyeWaller);
+      EXPECT_EQ(std::memcmp(copy.name, assigned.name, TAtom::kNameSize), 0);
+      EXPECT_EQ(copy.coordinationShape, nullptr);
+    }
+    EXPECT_STREQ(copies.atoms[0].name, "CA");
+    EXPECT_STREQ(copies.atoms[39999].name, "OXT12");
+  }
 
   TLinkedList l;
   int a = 1, b = 2, c = 3;
