@@ -36,7 +36,9 @@ TAtom::TAtom(const TAtom& s)
       drawingState(s.drawingState),
       visibility(s.visibility),
       basisIndex(s.basisIndex) {
-  SetName(s.name);
+  // The whole buffer, as assignment copies it (the text cut at kNameSize - 1).
+  std::memcpy(name, s.name, kNameSize);
+  name[kNameSize - 1] = 0;
 }
 
 TAtom& TAtom::operator=(const TAtom& s) {
@@ -124,12 +126,7 @@ TAtomList::TAtomList(long n) {
 TAtomList::TAtomList(long n, const TAtom* from, const long* which) {
   if (n <= 0) return;
   atoms = static_cast<TAtom*>(NewLargeArray(static_cast<size_t>(n) * sizeof(TAtom)));
-  for (; count < n; ++count) {
-    const TAtom& source = from[which[count]];
-    TAtom* atom = new (&atoms[count]) TAtom(source);
-    std::memcpy(atom->name, source.name, TAtom::kNameSize);
-    atom->name[TAtom::kNameSize - 1] = 0;
-  }
+  for (; count < n; ++count) new (&atoms[count]) TAtom(from[which[count]]);
 }
 
 TAtomList::~TAtomList() {

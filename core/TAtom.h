@@ -102,7 +102,7 @@ struct TAtomList {
 
   TAtomList() = default;
   explicit TAtomList(long n);
-  // n atoms, the k-th a copy of from[which[k]] as assignment copies it: made
+  // n atoms, the k-th a copy of from[which[k]]: made
   // as copies straight away, not made as default atoms first and then
   // overwritten (a large entry has nearly as many types as atoms).
   TAtomList(long n, const TAtom* from, const long* which);

@@ -823,21 +823,20 @@ struct BondSearch {
     // stretch's candidates of an atom after those of the stretches before it.
     const int stretches = std::max(1, std::min(threads, siteRunCount));
     std::vector<int> cursor(static_cast<size_t>(stretches) * static_cast<size_t>(m), 0);
-    RunPartsOffered(stretches, [&](int stretch) {
-      int* count = &cursor[static_cast<size_t>(stretch) * static_cast<size_t>(m)];
-      const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
-      for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
-        for (const Found& f : siteRuns[static_cast<size_t>(run)]) ++count[f.c.i];
-    }, desk);
+    // each(f, cursor of the stretch) for every candidate found in the stretch, in order.
+    auto byStretch = [&](auto each) {
+      RunPartsOffered(stretches, [&](int stretch) {
+        int* at = &cursor[static_cast<size_t>(stretch) * static_cast<size_t>(m)];
+        const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
+        for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
+          for (const Found& f : siteRuns[static_cast<size_t>(run)]) each(f, at);
+      }, desk);
+    };
+    byStretch([](const Found& f, int* count) { ++count[f.c.i]; });
     std::vector<int> firstOf(static_cast<size_t>(m) + 1, 0);
     firstOf[static_cast<size_t>(m)] = CountsToPlaces(cursor, static_cast<size_t>(m), stretches, firstOf.data());
     std::vector<Found> byAtom(static_cast<size_t>(firstOf[static_cast<size_t>(m)]));
-    RunPartsOffered(stretches, [&](int stretch) {
-      int* next = &cursor[static_cast<size_t>(stretch) * static_cast<size_t>(m)];
-      const int last = static_cast<int>(PartBegin(siteRunCount, stretches, stretch + 1));
-      for (int run = static_cast<int>(PartBegin(siteRunCount, stretches, stretch)); run < last; ++run)
-        for (const Found& f : siteRuns[static_cast<size_t>(run)]) byAtom[static_cast<size_t>(next[f.c.i]++)] = f;
-    }, desk);
+    byStretch([&byAtom](const Found& f, int* next) { byAtom[static_cast<size_t>(next[f.c.i]++)] = f; });
     cursor = {};
     siteRuns = {};
     const int runCount = (m + kRun - 1) / kRun;

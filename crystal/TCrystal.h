@@ -277,9 +277,7 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // Numbered atoms whose types ascend along them, with where each run of one
   // type begins (as a record in crystal order gives them): the atoms are not
   // read to find the runs. Runs that cannot be those of the atoms are found anew.
-  void SetAtomTypes(const std::vector<int32_t>& typeRunStarts);
-  // The list of types (the first atom of each run), their numbers and symbols.
-  void MakeTypeLists(const std::vector<long>& firstOfRun);
+  void SetAtomTypes(const std::vector<long>& typeRunStarts);
   void SortAtomsByElement();
   void SortAtomsByType();
   // Sets the block and makes room for its drawable atoms: exactly the atoms of
@@ -621,7 +619,9 @@ class TCrystal : public TCrystalObject, public TCrystalDefaults {
   // The shared end of the constructors (typing, operators, expansion, cell,
   // view, flags, info text, bonds), with CompletionVariant bits.
   // typeRunStarts: with kTypedByElement, where the runs of one type begin (may be null).
-  void CompleteFromSource(int variant, const std::vector<int32_t>* typeRunStarts = nullptr);
+  void CompleteFromSource(int variant, const std::vector<long>* typeRunStarts = nullptr);
+  // The list of types (the first atom of each run), their numbers and symbols.
+  void MakeTypeLists(const std::vector<long>& firstOfRun);
   // The structure-file constructor's work; a deposited model keeps its atoms
   // as the record gives them (see asDeposited).
   void BuildFromRecord(TStrandelDataRec* record, bool deposited);

@@ -159,7 +159,7 @@ void TCrystal::SetAtomTypes(bool numbered) {
   MakeTypeLists(firstOfRun);
 }
 
-void TCrystal::SetAtomTypes(const std::vector<int32_t>& typeRunStarts) {
+void TCrystal::SetAtomTypes(const std::vector<long>& typeRunStarts) {
   if (!basisAtoms || numBasisAtoms <= 0) return;
   // The runs must begin at the first atom, ascend and stay within the basis;
   // anything else is not a list of this basis's runs.
@@ -167,10 +167,9 @@ void TCrystal::SetAtomTypes(const std::vector<int32_t>& typeRunStarts) {
   for (size_t r = 1; fits && r < typeRunStarts.size(); ++r)
     fits = typeRunStarts[r] > typeRunStarts[r - 1] && typeRunStarts[r] < numBasisAtoms;
   if (!fits) return SetAtomTypes(true);
-  const std::vector<long> firstOfRun(typeRunStarts.begin(), typeRunStarts.end());
   // The types ascend along the atoms: the last atom's is the largest.
   atomTypeCount = static_cast<short>(basisAtoms[numBasisAtoms - 1].atomType);
-  MakeTypeLists(firstOfRun);
+  MakeTypeLists(typeRunStarts);
 }
 
 void TCrystal::MakeTypeLists(const std::vector<long>& firstOfRun) {

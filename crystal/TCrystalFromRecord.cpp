@@ -49,7 +49,7 @@ void TCrystal::StartFromNothing() {
   for (auto& text : symopTexts) text[0] = 0;
 }
 
-void TCrystal::CompleteFromSource(int variant, const std::vector<int32_t>* typeRunStarts) {
+void TCrystal::CompleteFromSource(int variant, const std::vector<long>* typeRunStarts) {
   // A large deposited entry has work done ahead on another core.
   const bool aheadOnCores = asDeposited && UsableCores() >= 2;
   // It is shown with a screen atom for each of its atoms: their array is made
@@ -171,7 +171,7 @@ void TCrystal::BuildFromRecord(TStrandelDataRec* record, bool deposited) {
   }
 
   // The record's runs of one type belong to its atoms, which the crystal now holds.
-  const std::vector<int32_t> typeRuns = std::move(r.typeRunStarts);
+  const std::vector<long> typeRuns = std::move(r.typeRunStarts);
   r.typeRunStarts.clear();
   CompleteFromSource(r.atomsInCrystalOrder ? kTypedByElement : 0, r.atomsInCrystalOrder ? &typeRuns : nullptr);
 

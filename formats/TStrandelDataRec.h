@@ -65,7 +65,7 @@ class TStrandelDataRec {
   // With atomsInCrystalOrder: where each run of one type begins (the types
   // ascend along the atoms), so a crystal that takes the atoms need not read
   // them all to find their types. Not carried by CopySettingsFrom.
-  std::vector<int32_t> typeRunStarts;
+  std::vector<long> typeRunStarts;
 
   // Microscope block, carried to the microscope model unchanged.
   float imagingValues[8];

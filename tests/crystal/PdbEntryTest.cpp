@@ -451,9 +451,9 @@ TEST_F(PdbEntryTest, TypeListsFromTheRecordsRunsOrFoundAnew) {
   crystal->SetAtomTypes(true);
   EXPECT_EQ(lists(), fromRecord);
   EXPECT_EQ(crystal->atomTypeCount, count);
-  const int32_t n = static_cast<int32_t>(crystal->numBasisAtoms);
-  const std::vector<std::vector<int32_t>> unfit = {{}, {1, 2}, {0, 5, 3}, {0, 4, 4}, {0, n}};
-  for (const std::vector<int32_t>& runs : unfit) {
+  const long n = static_cast<long>(crystal->numBasisAtoms);
+  const std::vector<std::vector<long>> unfit = {{}, {1, 2}, {0, 5, 3}, {0, 4, 4}, {0, n}};
+  for (const std::vector<long>& runs : unfit) {
     SCOPED_TRACE(runs.size());
     crystal->SetAtomTypes(runs);
     EXPECT_EQ(lists(), fromRecord);
