@@ -11,6 +11,8 @@
 // processor seconds) plus Qt's first paint of a bare window of the same size.
 // OpenRealProtein/stages splits the road (file, record, crystal, window, first
 // picture); BM_RecordOfChain times the record of one chain by its length.
+// OpenRealProtein/ratio pairs the open with the peer iteration by iteration,
+// so that a load that comes and goes meets both alike.
 //
 // Run from a Release build: QT_QPA_PLATFORM=offscreen bench_crystalwindow
 
@@ -22,6 +24,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <algorithm>
 #include <clocale>
 #include <cmath>
 #include <cstring>
@@ -343,6 +346,39 @@ void OpenRealProteinPeer(benchmark::State& state) {
   state.counters["bare_ms"] = 1e3 * bare / static_cast<double>(state.iterations());
 }
 
+// The two roads in turn, iteration by iteration, so that both meet the same
+// load: the open's time over gemmi's read plus the bare window of the same
+// iteration. Counters: the median ratio, the lower quartile and the least.
+void OpenRealProteinRatio(benchmark::State& state) {
+  PythonPeer& peer = PythonPeer::For(PythonPeer::Beside(__FILE__, "../formats/gemmi_read_peer.py"));
+  const QString path = RealProteinFile();
+  const std::string request = "pdb " + QFile::encodeName(path).toStdString();
+  if (peer.Time(request) < 0) {
+    state.SkipWithError("gemmi did not answer");
+    return;
+  }
+  ShowAndDelete(ReadProtein(path), path);
+  BareWindowSeconds();
+  std::vector<double> ratios;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    TWindow* window = MakeCrystalDocumentWindow(ReadProtein(path), path);
+    window->show();
+    auto* w = qobject_cast<TCrystalWindow*>(window);
+    benchmark::DoNotOptimize(w->qImage().width());
+    const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    w->crystal->modified = false;
+    delete window;
+    const double peerSeconds = peer.Time(request) + BareWindowSeconds();
+    ratios.push_back(open / peerSeconds);
+    state.SetIterationTime(open);
+  }
+  std::sort(ratios.begin(), ratios.end());
+  state.counters["ratio_median"] = ratios[ratios.size() / 2];
+  state.counters["ratio_quarter"] = ratios[ratios.size() / 4];
+  state.counters["ratio_least"] = ratios.front();
+}
+
 BENCHMARK(BM_ReadPdb)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOfProtein)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordOfChain)->Arg(675)->Arg(1350)->Arg(2700)->Unit(benchmark::kMillisecond);
@@ -353,6 +389,7 @@ BENCHMARK(RepaintRealProtein)->Name("OpenRealProtein/repaint")->Unit(benchmark::
 BENCHMARK(OpenRealProteinBonds)->Name("OpenRealProtein/bonds")->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenPairsOfRealProtein)->Name("OpenRealProtein/screenpairs")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProteinRatio)->Name("OpenRealProtein/ratio")->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
