@@ -194,21 +194,25 @@ void BM_OpenProtein(benchmark::State& state) {
   for (auto _ : state) ShowAndDelete(ReadProtein(path), path);
 }
 
-// The real-shaped entry opened to its first picture, wall time.
+// Seconds from the file to the first picture of its window, wall time; the
+// window is closed after, which is not on the road.
+double OpenSeconds(const QString& path) {
+  const auto start = std::chrono::steady_clock::now();
+  TWindow* window = MakeCrystalDocumentWindow(ReadProtein(path), path);
+  window->show();
+  auto* w = qobject_cast<TCrystalWindow*>(window);
+  benchmark::DoNotOptimize(w->qImage().width());
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  w->crystal->modified = false;
+  delete window;
+  return seconds;
+}
+
+// The real-shaped entry opened to its first picture.
 void OpenRealProtein(benchmark::State& state) {
   const QString path = RealProteinFile();
   ShowAndDelete(ReadProtein(path), path);  // fonts, palettes and the like, once
-  for (auto _ : state) {
-    // From the file to the first picture; closing the window is not on the road.
-    const auto start = std::chrono::steady_clock::now();
-    TWindow* window = MakeCrystalDocumentWindow(ReadProtein(path), path);
-    window->show();
-    auto* w = qobject_cast<TCrystalWindow*>(window);
-    benchmark::DoNotOptimize(w->qImage().width());
-    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    w->crystal->modified = false;
-    delete window;
-  }
+  for (auto _ : state) state.SetIterationTime(OpenSeconds(path));
   state.counters["atoms"] = 100000;
 }
 
@@ -361,14 +365,7 @@ void OpenRealProteinRatio(benchmark::State& state) {
   BareWindowSeconds();
   std::vector<double> ratios;
   for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    TWindow* window = MakeCrystalDocumentWindow(ReadProtein(path), path);
-    window->show();
-    auto* w = qobject_cast<TCrystalWindow*>(window);
-    benchmark::DoNotOptimize(w->qImage().width());
-    const double open = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    w->crystal->modified = false;
-    delete window;
+    const double open = OpenSeconds(path);
     const double peerSeconds = peer.Time(request) + BareWindowSeconds();
     ratios.push_back(open / peerSeconds);
     state.SetIterationTime(open);
