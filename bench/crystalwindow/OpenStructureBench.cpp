@@ -167,16 +167,18 @@ void BM_ReadPdb(benchmark::State& state) {
   state.counters["atoms"] = static_cast<double>(state.range(0));
 }
 
-// The window part: the document window made, shown, painted once.
-void ShowAndDelete(TCrystal* crystal, const QString& path) {
+// The window part: the document window made, shown, painted once. Gives the
+// moment the first picture was there, before the window is closed.
+std::chrono::steady_clock::time_point ShowAndDelete(TCrystal* crystal, const QString& path) {
   TWindow* window = MakeCrystalDocumentWindow(crystal, path);
   window->show();
   // The first picture of the view, drawn whether or not the platform exposes the window.
-  if (auto* w = qobject_cast<TCrystalWindow*>(window)) {
-    benchmark::DoNotOptimize(w->qImage().width());
-    w->crystal->modified = false;
-  }
+  auto* w = qobject_cast<TCrystalWindow*>(window);
+  if (w) benchmark::DoNotOptimize(w->qImage().width());
+  const auto painted = std::chrono::steady_clock::now();
+  if (w) w->crystal->modified = false;
   delete window;
+  return painted;
 }
 
 void BM_WindowOfProtein(benchmark::State& state) {
@@ -198,14 +200,7 @@ void BM_OpenProtein(benchmark::State& state) {
 // window is closed after, which is not on the road.
 double OpenSeconds(const QString& path) {
   const auto start = std::chrono::steady_clock::now();
-  TWindow* window = MakeCrystalDocumentWindow(ReadProtein(path), path);
-  window->show();
-  auto* w = qobject_cast<TCrystalWindow*>(window);
-  benchmark::DoNotOptimize(w->qImage().width());
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  w->crystal->modified = false;
-  delete window;
-  return seconds;
+  return std::chrono::duration<double>(ShowAndDelete(ReadProtein(path), path) - start).count();
 }
 
 // The real-shaped entry opened to its first picture.
@@ -329,10 +324,15 @@ double BareWindowSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+PythonPeer& GemmiPeer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "../formats/gemmi_read_peer.py")); }
+
+// The peer's request to read the file at `path`.
+std::string GemmiRead(const QString& path) { return "pdb " + QFile::encodeName(path).toStdString(); }
+
 // gemmi's read of the same file plus the bare window.
 void OpenRealProteinPeer(benchmark::State& state) {
-  PythonPeer& peer = PythonPeer::For(PythonPeer::Beside(__FILE__, "../formats/gemmi_read_peer.py"));
-  const std::string request = "pdb " + QFile::encodeName(RealProteinFile()).toStdString();
+  PythonPeer& peer = GemmiPeer();
+  const std::string request = GemmiRead(RealProteinFile());
   long atoms = 0;
   if (peer.Time(request, &atoms) < 0) {
     state.SkipWithError("gemmi did not answer");
@@ -354,9 +354,9 @@ void OpenRealProteinPeer(benchmark::State& state) {
 // load: the open's time over gemmi's read plus the bare window of the same
 // iteration. Counters: the median ratio, the lower quartile and the least.
 void OpenRealProteinRatio(benchmark::State& state) {
-  PythonPeer& peer = PythonPeer::For(PythonPeer::Beside(__FILE__, "../formats/gemmi_read_peer.py"));
+  PythonPeer& peer = GemmiPeer();
   const QString path = RealProteinFile();
-  const std::string request = "pdb " + QFile::encodeName(path).toStdString();
+  const std::string request = GemmiRead(path);
   if (peer.Time(request) < 0) {
     state.SkipWithError("gemmi did not answer");
     return;
