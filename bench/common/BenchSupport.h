@@ -2,6 +2,7 @@
 // Small pieces the side-by-side benchmarks share.
 #include <chrono>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 // n pseudo-random floats from a linear congruential sequence started at seed,
@@ -24,4 +25,12 @@ double Seconds(Op op) {
   const auto start = std::chrono::steady_clock::now();
   op();
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// CPU seconds of the whole process, every thread's: under a software renderer
+// or with work on helper threads, what a road costs whatever else the machine runs.
+inline double ProcessSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }

@@ -12,7 +12,8 @@
 // OpenRealProtein/stages splits the road (file, record, crystal, window, first
 // picture); BM_RecordOfChain times the record of one chain by its length.
 // OpenRealProtein/ratio pairs the open with the peer iteration by iteration,
-// so that a load that comes and goes meets both alike.
+// so that a load that comes and goes meets both alike. OpenRealProtein/Quarvel
+// also gives the processor time of all threads per open (process_cpu_ms).
 //
 // Run from a Release build: QT_QPA_PLATFORM=offscreen bench_crystalwindow
 
@@ -39,6 +40,7 @@
 #include "formats/PDBStructure.h"
 #include "formats/TStrandelDataRec.h"
 #include "numeric/ArrayAllocator.h"
+#include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 
 extern int qInitResources_Quarvel();
@@ -207,8 +209,16 @@ double OpenSeconds(const QString& path) {
 void OpenRealProtein(benchmark::State& state) {
   const QString path = RealProteinFile();
   ShowAndDelete(ReadProtein(path), path);  // fonts, palettes and the like, once
-  for (auto _ : state) state.SetIterationTime(OpenSeconds(path));
+  double cpu = 0;
+  for (auto _ : state) {
+    const double before = ProcessSeconds();
+    state.SetIterationTime(OpenSeconds(path));
+    cpu += ProcessSeconds() - before;
+  }
   state.counters["atoms"] = 100000;
+  // The work of all threads, the window's close included: on two cores the
+  // open's wall time is at least half of what the open itself takes.
+  state.counters["process_cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
 }
 
 // The conversion of one chain's PDB records to the structure-file record, by the

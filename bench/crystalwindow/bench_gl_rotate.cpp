@@ -24,9 +24,9 @@
 #include <QWidget>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <memory>
 
+#include "bench/common/BenchSupport.h"
 #include "bench/common/RockSaltBlock.h"
 #include "bench/common/WidgetBenchMain.h"
 #include "crystal/ScreenBondCache.h"
@@ -78,14 +78,6 @@ bool ShowAndWait(GLWindow& window) {
   clock.start();
   while (!window.view->isValid() && clock.elapsed() < 10000) QApplication::processEvents();
   return window.view->isValid();
-}
-
-// CPU time of the whole process, the renderer's threads included: under a
-// software renderer the work a frame costs, whatever else the machine runs.
-double ProcessSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 // Frames per second, and the share of each frame the view's own paint took.
