@@ -169,15 +169,21 @@ void BM_ReadPdb(benchmark::State& state) {
   state.counters["atoms"] = static_cast<double>(state.range(0));
 }
 
+// When the first picture was there: the wall clock and the processor time of all threads.
+struct Painted {
+  std::chrono::steady_clock::time_point at;
+  double processSeconds;
+};
+
 // The window part: the document window made, shown, painted once. Gives the
 // moment the first picture was there, before the window is closed.
-std::chrono::steady_clock::time_point ShowAndDelete(TCrystal* crystal, const QString& path) {
+Painted ShowAndDelete(TCrystal* crystal, const QString& path) {
   TWindow* window = MakeCrystalDocumentWindow(crystal, path);
   window->show();
   // The first picture of the view, drawn whether or not the platform exposes the window.
   auto* w = qobject_cast<TCrystalWindow*>(window);
   if (w) benchmark::DoNotOptimize(w->qImage().width());
-  const auto painted = std::chrono::steady_clock::now();
+  const Painted painted{std::chrono::steady_clock::now(), ProcessSeconds()};
   if (w) w->crystal->modified = false;
   delete window;
   return painted;
@@ -198,11 +204,16 @@ void BM_OpenProtein(benchmark::State& state) {
   for (auto _ : state) ShowAndDelete(ReadProtein(path), path);
 }
 
-// Seconds from the file to the first picture of its window, wall time; the
-// window is closed after, which is not on the road.
-double OpenSeconds(const QString& path) {
+// From the file to the first picture of its window: wall seconds and the
+// processor seconds of all threads. The window is closed after, which is not on the road.
+struct OpenCost {
+  double seconds, processSeconds;
+};
+OpenCost Open(const QString& path) {
   const auto start = std::chrono::steady_clock::now();
-  return std::chrono::duration<double>(ShowAndDelete(ReadProtein(path), path) - start).count();
+  const double processStart = ProcessSeconds();
+  const Painted painted = ShowAndDelete(ReadProtein(path), path);
+  return {std::chrono::duration<double>(painted.at - start).count(), painted.processSeconds - processStart};
 }
 
 // The real-shaped entry opened to its first picture.
@@ -211,13 +222,12 @@ void OpenRealProtein(benchmark::State& state) {
   ShowAndDelete(ReadProtein(path), path);  // fonts, palettes and the like, once
   double cpu = 0;
   for (auto _ : state) {
-    const double before = ProcessSeconds();
-    state.SetIterationTime(OpenSeconds(path));
-    cpu += ProcessSeconds() - before;
+    const OpenCost cost = Open(path);
+    state.SetIterationTime(cost.seconds);
+    cpu += cost.processSeconds;
   }
   state.counters["atoms"] = 100000;
-  // The work of all threads, the window's close included: on two cores the
-  // open's wall time is at least half of what the open itself takes.
+  // The work of all threads: on two cores the open's wall time is at least half of it.
   state.counters["process_cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
 }
 
@@ -375,7 +385,7 @@ void OpenRealProteinRatio(benchmark::State& state) {
   BareWindowSeconds();
   std::vector<double> ratios;
   for (auto _ : state) {
-    const double open = OpenSeconds(path);
+    const double open = Open(path).seconds;
     const double peerSeconds = peer.Time(request) + BareWindowSeconds();
     ratios.push_back(open / peerSeconds);
     state.SetIterationTime(open);
