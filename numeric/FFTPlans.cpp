@@ -51,6 +51,38 @@ thread_local unsigned tProvisionalPlans = 0;
 // Set when the process ends: no wisdom file is written after that.
 std::atomic<bool> gPlanningStopped{false};
 
+// Measuring on the planning thread gives way to a transform of another shape that
+// waits for the planner lock: the waiter sets FFTW's time limit to nothing, which
+// the planner reads between its trials, and the measuring ends with the estimated
+// plan FFTW made first. The limit and the count of such requests change only under
+// gGiveWayMutex while gMeasuring is set, so a measuring that was cut short knows it.
+// A transform of the shape being measured waits for it instead: it then gets the
+// measured plan, and a stream of them cannot keep the measuring from ever ending.
+std::mutex gGiveWayMutex;
+bool gMeasuring = false;
+unsigned long gGiveWays = 0;
+int gMeasuringShape[2] = {0, 0};  // columns and rows of the job under way
+// Set on the planning thread when a plan of the job under way gave way: the job's
+// remaining plans are estimated, no route is chosen, and the job is queued again.
+thread_local bool tGaveWay = false;
+
+// Runs a measuring plan on the planning thread; true when it was asked to give way.
+template <class Work>
+bool MeasureGivingWay(Work work) {
+  unsigned long before;
+  {
+    std::lock_guard<std::mutex> hold(gGiveWayMutex);
+    gMeasuring = true;
+    before = gGiveWays;
+    fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+  }
+  work();
+  std::lock_guard<std::mutex> hold(gGiveWayMutex);
+  gMeasuring = false;
+  fftwf_set_timelimit(FFTW_NO_TIMELIMIT);
+  return gGiveWays != before;
+}
+
 // Sets deferring for a problem of `elements` values while it lives; provisional()
 // then says whether a plan made meanwhile was only estimated.
 class DeferScope {
@@ -284,14 +316,24 @@ fftwf_plan Measured(bool keep, Plan plan) {
   LoadWisdomOnce(w);
   fftwf_plan p = plan(FFTW_MEASURE | FFTW_WISDOM_ONLY, false);
   if (p) return p;
-  if (keep && tDeferMeasuring) {
+  if (keep && (tDeferMeasuring || tGaveWay)) {
     ++tProvisionalPlans;
     return plan(FFTW_ESTIMATE, false);
   }
-  if (keep && (p = plan(FFTW_MEASURE, true))) {
-    ++w.measured;
-    SaveWisdom(w);
-    return p;
+  if (keep) {
+    const bool cut = tPlanningThread ? MeasureGivingWay([&] { p = plan(FFTW_MEASURE, true); })
+                                     : (p = plan(FFTW_MEASURE, true), false);
+    if (cut) {
+      // What FFTW had when it stopped is no measured plan: for this one use only.
+      tGaveWay = true;
+      ++tProvisionalPlans;
+      return p ? p : plan(FFTW_ESTIMATE, false);
+    }
+    if (p) {
+      ++w.measured;
+      SaveWisdom(w);
+      return p;
+    }
   }
   return plan(FFTW_ESTIMATE, false);
 }
@@ -381,12 +423,25 @@ class PlanningThread {
       Job job = std::move(jobs_.front());
       jobs_.pop_front();
       lock.unlock();
+      {
+        std::lock_guard<std::mutex> hold(gGiveWayMutex);
+        gMeasuringShape[0] = std::get<1>(job.key);
+        gMeasuringShape[1] = std::get<2>(job.key);
+      }
       try {
         job.run();
       } catch (const std::bad_alloc&) {
         // No memory for the scratch: the shape stays estimated.
       }
+      const bool again = tGaveWay;
+      tGaveWay = false;
       lock.lock();
+      if (again && !stop_) {
+        // It gave way to a transform: measured again once the transforms pause.
+        job.queued = lastPost_ = std::chrono::steady_clock::now();
+        jobs_.push_back(std::move(job));
+        continue;
+      }
       queued_.erase(job.key);
       if (queued_.empty()) idle_.notify_all();
     }
@@ -429,6 +484,26 @@ std::mutex& FFTWPlannerMutex() {
   return mutex;
 }
 
+std::unique_lock<std::mutex> LockFFTWPlanner(int width, int height) {
+  std::unique_lock<std::mutex> lock(FFTWPlannerMutex(), std::try_to_lock);
+  if (lock.owns_lock()) return lock;
+  if (!tPlanningThread) {
+    std::lock_guard<std::mutex> hold(gGiveWayMutex);
+    if (gMeasuring && !(width == gMeasuringShape[0] && height == gMeasuringShape[1])) {
+      ++gGiveWays;
+      // One store of the planner's limit, as FFTW makes it itself, without its lock.
+      fftwf_set_timelimit(0.0);
+    }
+  }
+  lock.lock();
+  return lock;
+}
+
+bool FFTPlanningIsMeasuring() {
+  std::lock_guard<std::mutex> hold(gGiveWayMutex);
+  return gMeasuring;
+}
+
 fftwf_plan AcquireComplexPlan(int width, int height, int sign, fftwf_complex* data) {
   if (width < 1 || height < 1) return nullptr;
   float* f = reinterpret_cast<float*>(data);
@@ -437,7 +512,7 @@ fftwf_plan AcquireComplexPlan(int width, int height, int sign, fftwf_complex* da
   const DeferScope defer(n);
   fftwf_plan plan;
   {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
     plan = Cache().get(key, true, [&](bool keep) {
       return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
         const Scratch scratch(onScratch ? 2 * n : 0, data);
@@ -483,7 +558,7 @@ fftwf_plan AcquireRealToComplexPlan(int width, int height, const float* in, fftw
 namespace {
 fftwf_plan RealToComplexPlanLocked(const PlanKey& key, int width, int height, const float* in, fftwf_complex* out) {
   float* fin = const_cast<float*>(in);
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
   return Cache().get(key, true, [&](bool keep) {
     // Rows of the output are `width` complex elements apart; each holds width/2 + 1.
     const int rank = height == 1 ? 1 : 2;
@@ -539,7 +614,7 @@ fftwf_plan AcquireSplitPlan(int nc, int nr, long colStride, long rowStride, floa
   const long sep = static_cast<long>(ii - ri);
   const bool cacheable = sep == 1 || sep == -1;
   PlanKey key{kSplitKind, nc, nr, 0, colStride, rowStride, sep, fftwf_alignment_of(ri), fftwf_alignment_of(ii)};
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const std::unique_lock<std::mutex> lock = LockFFTWPlanner(nc, nr);
   return Cache().get(key, cacheable, [&](bool) {
     return fftwf_plan_guru_split_dft(2, dims, 0, nullptr, ri, ii, ri, ii, FFTW_ESTIMATE);
   });
@@ -560,7 +635,7 @@ void ReleasePlan(fftwf_plan plan) {
     PlanningThread::Get().Post(
         PlanKey{-1, 0, 0, 0, bits, 0, 0, 0, 0},
         [plan] {
-          std::lock_guard<std::mutex> planner(FFTWPlannerMutex());
+          const std::unique_lock<std::mutex> planner = LockFFTWPlanner();
           {
             std::lock_guard<std::mutex> members(Cache().membersMutex);
             Cache().provisional.erase(plan);
@@ -570,7 +645,7 @@ void ReleasePlan(fftwf_plan plan) {
         true);
     return;
   }
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const std::unique_lock<std::mutex> lock = LockFFTWPlanner();
   fftwf_destroy_plan(plan);
 }
 
@@ -637,7 +712,7 @@ fftwf_plan AcquireCompactRealToComplexPlan(int width, int height, const float* i
   const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
   const DeferScope defer(static_cast<std::size_t>(width) * height);
   fftwf_plan plan = [&] {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
     return Cache().get(key, true, [&](bool keep) {
       return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
         const Scratch source(onScratch ? static_cast<std::size_t>(width) * height : 0, in);
@@ -1078,7 +1153,7 @@ HalfPlans HalfPlansFor(int width, int height, float* in, float* half, HalfSpectr
     auto chosen = cache.routes.find(key);
     if (chosen != cache.routes.end()) {
       while (quickest + 1 < count && candidates[quickest].route != chosen->second) ++quickest;
-    } else {
+    } else if (!tGaveWay) {  // no choice from plans that were cut short
       // Timed once per shape: a few transforms beside the planning of the routes.
       if (held) held->unlock();
       quickest = QuickestRoute(width, height, in, half, candidates, count);
@@ -1098,7 +1173,7 @@ fftwf_plan AcquireInPlaceRealToComplexPlan(int width, int height, float* data) {
   const DeferScope defer(static_cast<std::size_t>(width) * height);
   fftwf_plan plan;
   {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
     plan = InPlaceRealToComplexPlan(width, height, data);
   }
   if (plan && defer.provisional()) {
@@ -1117,7 +1192,7 @@ bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpect
   HalfPlans plans;
   const DeferScope defer(static_cast<std::size_t>(width) * height);
   {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
     plans = HalfPlansFor(width, height, in, half, route);
   }
   auto release = [](const HalfPlans& p) {
@@ -1145,14 +1220,14 @@ bool RealToHalfSpectrum(float* in, int width, int height, float* half, HalfSpect
                                       HalfSpectrumRoute::HalfLengthRowsColumnBlocks}) {
           HalfPlans plans;
           {
-            std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+            const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
             plans = HalfPlansFor(width, height, i.floats(), h.floats(), one);
           }
           release(plans);
         }
       HalfPlans measured;
       {
-        std::unique_lock<std::mutex> lock(FFTWPlannerMutex());
+        std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
         measured = HalfPlansFor(width, height, i.floats(), h.floats(), route, &lock);
       }
       release(measured);
@@ -1271,7 +1346,7 @@ fftwf_plan AcquireComplexToRealPlan(int width, int height, fftwf_complex* in, fl
   const std::size_t half = static_cast<std::size_t>(width / 2 + 1) * height;
   const DeferScope defer(static_cast<std::size_t>(width) * height);
   fftwf_plan plan = [&] {
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
     return Cache().get(key, true, [&](bool keep) {
       return Measured(keep, [&](unsigned flags, bool onScratch) -> fftwf_plan {
         const Scratch source(onScratch ? 2 * half : 0, in);
@@ -1310,7 +1385,7 @@ fftwf_plan AcquireComplexPlan3D(int nx, int ny, int nz, int sign, fftwf_complex*
   float* f = reinterpret_cast<float*>(data);
   PlanKey key{kComplex3DKind, nx, ny, sign, nz, 0, 0, fftwf_alignment_of(f), 0};
   const long elements = static_cast<long>(nx) * ny * nz;
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const std::unique_lock<std::mutex> lock = LockFFTWPlanner(nx, ny);
   return Cache().get(key, true, [&](bool keep) {
     return Measured(keep && elements <= kMaxMeasured3DElements, [&](unsigned flags, bool onScratch) -> fftwf_plan {
       const Scratch scratch(onScratch ? 2 * static_cast<std::size_t>(elements) : 0, data);
@@ -1328,7 +1403,7 @@ fftwf_plan AcquireRealToComplexPlan3D(int nx, int ny, int nz, const float* in, f
               fftwf_alignment_of(reinterpret_cast<float*>(out))};
   const long elements = static_cast<long>(nx) * ny * nz;
   const int n[3] = {nz, ny, nx};
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const std::unique_lock<std::mutex> lock = LockFFTWPlanner(nx, ny);
   return Cache().get(key, true, [&](bool keep) {
     return Measured(keep && elements <= kMaxMeasured3DElements, [&](unsigned flags, bool onScratch) -> fftwf_plan {
       const std::size_t count = onScratch ? static_cast<std::size_t>(elements) : 0;

@@ -32,6 +32,14 @@
 #include <mutex>
 
 std::mutex& FFTWPlannerMutex();
+// Takes the planner lock for a transform of width x height (0 x 0: of no one shape).
+// While the planning thread measures another shape, that measuring gives way first:
+// it ends with an estimated plan within a fraction of a second (FFTW reads its time
+// limit between trials), and the shape is measured again once the transforms pause.
+// Otherwise a transform asked for meanwhile would wait out the whole measuring: half
+// a minute for an image of prime sides. A transform of the shape being measured
+// waits for it, and then has its measured plan.
+std::unique_lock<std::mutex> LockFFTWPlanner(int width = 0, int height = 0);
 
 // An in-place plan for interleaved complex data of height x width elements (rows
 // the slow dimension), sign FFTW_FORWARD or FFTW_BACKWARD. height 1 gives a 1-D plan
@@ -147,13 +155,16 @@ std::size_t CachedFFTPlanCount();
 // measured plans (and, for RealToHalfSpectrum, the choice of route) are made on a
 // planning thread of their own for the next transform of that shape. Until they are
 // there, each transform of the shape is estimated again. The planning thread holds
-// the planner lock only while it plans.
+// the planner lock only while it plans, and its measuring gives way to a transform
+// of another shape that waits for the lock (LockFFTWPlanner).
 // Blocks until the planning thread has nothing left to do (tests, benchmarks).
 void WaitForFFTPlanning();
 // Shapes queued or being planned on the planning thread.
 std::size_t PendingFFTPlanning();
 // Holds queued jobs back until called with false (tests).
 void PauseFFTPlanning(bool paused);
+// Whether the planning thread is measuring a plan right now (tests).
+bool FFTPlanningIsMeasuring();
 
 // ---- wisdom --------------------------------------------------------------------------
 

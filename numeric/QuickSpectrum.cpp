@@ -61,7 +61,7 @@ class Shares {
       p.col1 = s + 1 == count_ ? first : first / 2;
       if (height > 1) p.buffer = fftwf_alloc_complex(static_cast<std::size_t>(kBlock) * (height + kBlockPad));
     }
-    std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+    const std::unique_lock<std::mutex> lock = LockFFTWPlanner(width, height);
     ok_ = true;
     for (int s = 0; s < count_ && ok_; ++s) {
       Share& p = share_[s];
@@ -80,7 +80,7 @@ class Shares {
   }
   ~Shares() {
     {
-      std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+      const std::unique_lock<std::mutex> lock = LockFFTWPlanner();
       for (Share& p : share_)
         for (fftwf_plan plan : {p.rows, p.block, p.rest})
           if (plan) fftwf_destroy_plan(plan);

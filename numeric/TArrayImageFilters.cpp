@@ -493,7 +493,7 @@ struct HalfSpectrumPlanCache {
 HalfSpectrumPlans PlansFor(int w, int h) {
   static HalfSpectrumPlanCache cache;  // under FFTWPlannerMutex
   constexpr std::size_t kMaxShapes = 64;
-  std::lock_guard<std::mutex> lock(FFTWPlannerMutex());
+  const std::unique_lock<std::mutex> lock = LockFFTWPlanner(w, h);
   auto found = cache.plans.find({w, h});
   if (found != cache.plans.end()) return found->second;
   if (cache.plans.size() >= kMaxShapes) return HalfSpectrumPlans();

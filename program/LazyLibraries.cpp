@@ -82,6 +82,7 @@ FFTW(void, fftwf_execute_split_dft, (const fftwf_plan p, float* ri, float* ii, f
 FFTW(char*, fftwf_export_wisdom_to_string, (void), ())
 FFTW(void, fftwf_forget_wisdom, (void), ())
 FFTW(int, fftwf_import_wisdom_from_string, (const char* input), (input))
+FFTW(void, fftwf_set_timelimit, (double seconds), (seconds))
 FFTW(fftwf_plan, fftwf_plan_dft_1d, (int n, fftwf_complex* in, fftwf_complex* out, int sign, unsigned flags),
      (n, in, out, sign, flags))
 FFTW(fftwf_plan, fftwf_plan_dft_2d,

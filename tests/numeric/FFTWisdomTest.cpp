@@ -241,6 +241,73 @@ TEST_F(FFTWisdom, AStreamOfTransformsDoesNotHoldItsMeasuringBack) {
   EXPECT_GT(MeasuredFFTPlanCount(), measured) << "no plan measured while transforms kept coming";
 }
 
+// A transform of a new shape asked for while the planning thread measures another
+// does not wait out that measuring (seconds for prime sides): the measuring gives
+// way, the transform runs on an estimated plan, and both shapes are measured later.
+TEST_F(FFTWisdom, ATransformDoesNotWaitForTheMeasuringOfAnotherShape) {
+  const int sw = 1021, sh = 1031;  // prime sides, planned by no other test
+  const int w = 614, h = 466;      // the shape asked for meanwhile, planned by no other test
+  struct Resume {
+    ~Resume() { PauseFFTPlanning(false); }
+  } resume;
+  const std::vector<float> slow = TestValues(2 * static_cast<std::size_t>(sw) * sh, 41u);
+  auto transformSlow = [&] {
+    TArray a(sw, sh, kComplexArray, slow.data());
+    a.FFT();
+    return std::vector<float>(a.data, a.data + 2 * static_cast<std::size_t>(sw) * sh);
+  };
+  PauseFFTPlanning(true);
+  const std::vector<float> estimated = transformSlow();
+  const std::size_t measured = MeasuredFFTPlanCount();
+  PauseFFTPlanning(false);
+  QElapsedTimer wall;
+  wall.start();
+  while (!FFTPlanningIsMeasuring() && wall.elapsed() < 30000) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(FFTPlanningIsMeasuring()) << "the planning thread never started measuring";
+
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  const std::vector<float> v = TestValues(2 * n, 42u);
+  TArray a(w, h, kComplexArray, v.data());
+  wall.restart();
+  a.FFT();
+  const qint64 waited = wall.elapsed();
+  // Had it waited for the lock, the measuring would have ended first.
+  EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "the transform waited " << waited << " ms for the measuring";
+  RecordProperty("transform_ms", static_cast<int>(waited));
+  double scale = 0;
+  for (std::size_t i = 0; i < 2 * n; ++i) scale = std::max(scale, double(std::fabs(a.data[i])));
+  const int probes[][2] = {{0, 0}, {1, 0}, {0, 3}, {w / 2, h / 3}, {w - 5, h - 1}};
+  for (const auto& p : probes) {
+    std::complex<double> sum = 0;
+    for (int k = 0; k < h; ++k)
+      for (int j = 0; j < w; ++j) {
+        const std::size_t i = static_cast<std::size_t>(k) * w + j;
+        const double phase = -2.0 * M_PI * (double(p[0]) * j / w + double(p[1]) * k / h);
+        sum += std::complex<double>(v[2 * i], v[2 * i + 1]) * std::complex<double>(std::cos(phase), std::sin(phase));
+      }
+    const std::size_t e = 2 * (static_cast<std::size_t>(p[1]) * w + p[0]);
+    EXPECT_NEAR(a.data[e], sum.real(), 2e-5 * scale) << p[0] << "," << p[1];
+    EXPECT_NEAR(a.data[e + 1], sum.imag(), 2e-5 * scale) << p[0] << "," << p[1];
+  }
+
+  // The measuring that gave way is done again: the prime shape ends up measured,
+  // with the same spectrum, and nothing is left to plan.
+  WaitForFFTPlanning();
+  EXPECT_EQ(PendingFFTPlanning(), 0u);
+  EXPECT_GE(MeasuredFFTPlanCount(), measured + 2) << "both shapes measured";
+  const std::size_t plans = CachedFFTPlanCount(), measuredNow = MeasuredFFTPlanCount();
+  const std::vector<float> later = transformSlow();
+  EXPECT_EQ(CachedFFTPlanCount(), plans);
+  EXPECT_EQ(MeasuredFFTPlanCount(), measuredNow);
+  EXPECT_EQ(PendingFFTPlanning(), 0u);
+  double big = 0, worst = 0;
+  for (std::size_t i = 0; i < later.size(); ++i) {
+    big = std::max(big, double(std::fabs(estimated[i])));
+    worst = std::max(worst, double(std::fabs(later[i] - estimated[i])));
+  }
+  EXPECT_LT(worst, 2e-5 * big);
+}
+
 // The shapes the two processes below plan.
 void PlanSharedShapes() {
   EXPECT_LT(TransformError(26, 18, 7u), 2e-6);
