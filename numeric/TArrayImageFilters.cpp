@@ -10,8 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <map>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -471,49 +469,6 @@ bool WeighFrequencies(const Spectrum& s, TArray::FrequencyFilterKind kind, doubl
   }
 }
 
-// Plans between a real w x h array and the non-redundant half of its transform
-// (h rows of w/2 + 1 complex values), measured once per shape and kept; made and
-// looked up under the planner lock, executed on the caller's buffers.
-struct HalfSpectrumPlans {
-  fftwf_plan forward = nullptr, inverse = nullptr;
-};
-
-struct HalfSpectrumPlanCache {
-  std::map<std::pair<int, int>, HalfSpectrumPlans> plans;
-  ~HalfSpectrumPlanCache() {
-    for (auto& entry : plans) {
-      if (entry.second.forward) fftwf_destroy_plan(entry.second.forward);
-      if (entry.second.inverse) fftwf_destroy_plan(entry.second.inverse);
-    }
-  }
-};
-
-// Null plans when the shape cannot be planned or the cache is full (a stream of odd
-// sizes must not grow it without bound): the caller then takes the general road.
-HalfSpectrumPlans PlansFor(int w, int h) {
-  static HalfSpectrumPlanCache cache;  // under FFTWPlannerMutex
-  constexpr std::size_t kMaxShapes = 64;
-  const std::unique_lock<std::mutex> lock = LockFFTWPlanner(w, h);
-  auto found = cache.plans.find({w, h});
-  if (found != cache.plans.end()) return found->second;
-  if (cache.plans.size() >= kMaxShapes) return HalfSpectrumPlans();
-  const std::size_t half = static_cast<std::size_t>(h) * (w / 2 + 1);
-  float* real = TArray::NewBuffer(static_cast<std::size_t>(w) * h);
-  float* spectrum = TArray::NewBuffer(2 * half);
-  auto* c = reinterpret_cast<fftwf_complex*>(spectrum);
-  HalfSpectrumPlans plans;
-  plans.forward = fftwf_plan_dft_r2c_2d(h, w, real, c, FFTW_MEASURE);
-  plans.inverse = fftwf_plan_dft_c2r_2d(h, w, c, real, FFTW_MEASURE);
-  TArray::DeleteBuffer(real);
-  TArray::DeleteBuffer(spectrum);
-  if (!plans.forward || !plans.inverse) {
-    if (plans.forward) fftwf_destroy_plan(plans.forward);
-    if (plans.inverse) fftwf_destroy_plan(plans.inverse);
-    plans = HalfSpectrumPlans();
-  }
-  cache.plans[{w, h}] = plans;
-  return plans;
-}
 }  // namespace
 
 bool TArray::FrequencyFilter(FrequencyFilterKind kind, double p1, double p2, double sx, double sy) {
@@ -526,11 +481,17 @@ bool TArray::FrequencyFilterReal(FrequencyFilterKind kind, double p1, double p2,
                                  bool keepOrigin) {
   if (!Usable(*this) || complex || width < 2 || height < 2) return false;
   const int w = width, h = height, columns = w / 2 + 1;
-  const HalfSpectrumPlans plans = PlansFor(w, h);
-  if (!plans.forward) return false;
   float* half = NewBuffer(2 * static_cast<std::size_t>(h) * columns);
   auto* c = reinterpret_cast<fftwf_complex*>(half);
-  fftwf_execute_dft_r2c(plans.forward, data, c);
+  // The transform's shared plans: a large shape that wisdom does not know yet runs
+  // on estimated ones, its measured plans made on the planning thread for next time,
+  // so no filter waits seconds for measuring.
+  const fftwf_plan inverse = AcquireComplexToRealPlan(w, h, c, data);
+  if (!inverse || !RealToHalfSpectrum(data, w, h, half)) {
+    ReleasePlan(inverse);
+    DeleteBuffer(half);
+    return false;
+  }
   const float origin[2] = {half[0], half[1]};
   // The inverse's 1/(w h) rides on the weights.
   const double scale = 1.0 / (static_cast<double>(w) * h);
@@ -540,7 +501,8 @@ bool TArray::FrequencyFilterReal(FrequencyFilterKind kind, double p1, double p2,
     half[0] = static_cast<float>(origin[0] * scale);
     half[1] = static_cast<float>(origin[1] * scale);
   }
-  if (done) fftwf_execute_dft_c2r(plans.inverse, c, data);
+  if (done) fftwf_execute_dft_c2r(inverse, c, data);
+  ReleasePlan(inverse);
   DeleteBuffer(half);
   storageMode = kRealSpaceStorage;
   return done;

@@ -15,6 +15,7 @@
 #include "bench/common/BenchSupport.h"
 #include "bench/common/PythonPeer.h"
 #include "image/TImage.h"
+#include "numeric/FFTPlans.h"
 
 namespace {
 PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "filter_peer.py")); }
@@ -27,6 +28,7 @@ void FilterGaussianLowPass(benchmark::State& state) {
   const std::vector<float> source = LcgValues(static_cast<std::size_t>(n) * n, 7654321u, false);
   TImage image(n, n, source.data());
   image.GaussianLowPassFilter(kSigma);  // plans made outside the timing
+  WaitForFFTPlanning();                 // and measured
   for (auto _ : state) {
     std::memcpy(image.pixelArray->data, source.data(), source.size() * sizeof(float));
     state.SetIterationTime(Seconds([&] { image.GaussianLowPassFilter(kSigma); }));

@@ -308,6 +308,47 @@ TEST_F(FFTWisdom, ATransformDoesNotWaitForTheMeasuringOfAnotherShape) {
   EXPECT_LT(worst, 2e-5 * big);
 }
 
+// A frequency filter of a large real image waits for no measuring either: its
+// first run goes on estimated plans, its measured plans are made on the planning
+// thread, and before and after that it damps each wave by its Gaussian weight.
+TEST_F(FFTWisdom, AFirstFrequencyFilterWaitsForNoMeasuring) {
+  const int w = 646, h = 452;  // 2^18 values and more, planned by no other test
+  struct Resume {
+    ~Resume() { PauseFFTPlanning(false); }
+  } resume;
+  // A constant, 5 periods along x and 40 along y; weights exp(-f^2 / s^2), f in cycles a pixel.
+  const double s = 0.02, kx = 5, ky = 40;
+  const double gx = std::exp(-std::pow(kx / w / s, 2)), gy = std::exp(-std::pow(ky / h / s, 2));
+  std::vector<float> v(static_cast<std::size_t>(w) * h), expected(v.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const double a = std::cos(2 * M_PI * kx * x / w), b = 0.5 * std::cos(2 * M_PI * ky * y / h);
+      v[static_cast<std::size_t>(y) * w + x] = static_cast<float>(2 + a + b);
+      expected[static_cast<std::size_t>(y) * w + x] = static_cast<float>(2 + gx * a + gy * b);
+    }
+  auto filtered = [&] {
+    TArray a(w, h, kRealArray, v.data());
+    EXPECT_TRUE(a.FrequencyFilterReal(TArray::kGaussianLowPass, s, 0, 1.0 / w, 1.0 / h, false));
+    EXPECT_FALSE(a.complex);
+    double worst = 0;
+    for (std::size_t i = 0; i < v.size(); ++i) worst = std::max(worst, double(std::fabs(a.data[i] - expected[i])));
+    return worst;
+  };
+  PauseFFTPlanning(true);
+  const std::size_t measured = MeasuredFFTPlanCount();
+  EXPECT_LT(filtered(), 2e-5);
+  EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "measured on the caller's thread";
+  EXPECT_GE(PendingFFTPlanning(), 1u) << "nothing left to measure for next time";
+  PauseFFTPlanning(false);
+  WaitForFFTPlanning();
+  EXPECT_GT(MeasuredFFTPlanCount(), measured);
+  const std::size_t plans = CachedFFTPlanCount(), measuredNow = MeasuredFFTPlanCount();
+  EXPECT_LT(filtered(), 2e-5);
+  EXPECT_EQ(CachedFFTPlanCount(), plans);
+  EXPECT_EQ(MeasuredFFTPlanCount(), measuredNow);
+  EXPECT_EQ(PendingFFTPlanning(), 0u);
+}
+
 // The shapes the two processes below plan.
 void PlanSharedShapes() {
   EXPECT_LT(TransformError(26, 18, 7u), 2e-6);
