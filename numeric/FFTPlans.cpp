@@ -66,9 +66,13 @@ int gMeasuringShape[2] = {0, 0};  // columns and rows of the job under way
 // remaining plans are estimated, no route is chosen, and the job is queued again.
 thread_local bool tGaveWay = false;
 
-// Runs a measuring plan on the planning thread; true when it was asked to give way.
+// Runs a measuring plan; true when, on the planning thread, it was asked to give way.
 template <class Work>
 bool MeasureGivingWay(Work work) {
+  if (!tPlanningThread) {
+    work();
+    return false;
+  }
   unsigned long before;
   {
     std::lock_guard<std::mutex> hold(gGiveWayMutex);
@@ -321,9 +325,7 @@ fftwf_plan Measured(bool keep, Plan plan) {
     return plan(FFTW_ESTIMATE, false);
   }
   if (keep) {
-    const bool cut = tPlanningThread ? MeasureGivingWay([&] { p = plan(FFTW_MEASURE, true); })
-                                     : (p = plan(FFTW_MEASURE, true), false);
-    if (cut) {
+    if (MeasureGivingWay([&] { p = plan(FFTW_MEASURE, true); })) {
       // What FFTW had when it stopped is no measured plan: for this one use only.
       tGaveWay = true;
       ++tProvisionalPlans;

@@ -76,6 +76,29 @@ double TransformError(int w, int h, unsigned seed) {
   return worst;
 }
 
+// A few frequencies of the full spectrum `got` (interleaved, w x h) of the values v
+// (real, or interleaved complex) against the direct sum; gives the spectrum's largest part.
+double ExpectProbesMatchTheDirectSum(const std::vector<float>& v, int w, int h, bool real, const float* got) {
+  const std::size_t n = static_cast<std::size_t>(w) * h;
+  const int probes[][2] = {{0, 0}, {1, 0}, {0, 3}, {w / 2, h / 3}, {w - 5, h - 1}};
+  double scale = 0;
+  for (std::size_t i = 0; i < 2 * n; ++i) scale = std::max(scale, double(std::fabs(got[i])));
+  for (const auto& p : probes) {
+    std::complex<double> sum = 0;
+    for (int k = 0; k < h; ++k)
+      for (int j = 0; j < w; ++j) {
+        const std::size_t i = static_cast<std::size_t>(k) * w + j;
+        const std::complex<double> x = real ? std::complex<double>(v[i], 0) : std::complex<double>(v[2 * i], v[2 * i + 1]);
+        const double phase = -2.0 * M_PI * (double(p[0]) * j / w + double(p[1]) * k / h);
+        sum += x * std::complex<double>(std::cos(phase), std::sin(phase));
+      }
+    const std::size_t e = 2 * (static_cast<std::size_t>(p[1]) * w + p[0]);
+    EXPECT_NEAR(got[e], sum.real(), 2e-5 * scale) << p[0] << "," << p[1];
+    EXPECT_NEAR(got[e + 1], sum.imag(), 2e-5 * scale) << p[0] << "," << p[1];
+  }
+  return scale;
+}
+
 class FFTWisdom : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -86,6 +109,8 @@ class FFTWisdom : public ::testing::Test {
     SetFFTWisdomPath(path_);
   }
   void TearDown() override {
+    // A test that stops early with its planning paused leaves nothing waiting.
+    PauseFFTPlanning(false);
     WaitForFFTPlanning();
     SetFFTWisdomPath(QString());
   }
@@ -171,9 +196,6 @@ TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
                         {"real, columns not a whole number of blocks", 520, 509, true},
                         {"real, odd width", 601, 480, true},
                         {"complex", 600, 480, false}};
-  struct Resume {
-    ~Resume() { PauseFFTPlanning(false); }
-  } resume;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::size_t n = static_cast<std::size_t>(c.w) * c.h;
@@ -188,23 +210,7 @@ TEST_F(FFTWisdom, ALargeFirstTransformWaitsForNoMeasuring) {
     const std::vector<float> estimated = transform();
     EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "measured on the caller's thread";
     EXPECT_GE(PendingFFTPlanning(), 1u);
-    // A few frequencies against the direct sum.
-    const int probes[][2] = {{0, 0}, {1, 0}, {0, 3}, {c.w / 2, c.h / 3}, {c.w - 5, c.h - 1}};
-    double scale = 0;
-    for (float x : estimated) scale = std::max(scale, double(std::fabs(x)));
-    for (const auto& p : probes) {
-      std::complex<double> sum = 0;
-      for (int k = 0; k < c.h; ++k)
-        for (int h = 0; h < c.w; ++h) {
-          const std::size_t i = static_cast<std::size_t>(k) * c.w + h;
-          const std::complex<double> x = c.real ? std::complex<double>(v[i], 0) : std::complex<double>(v[2 * i], v[2 * i + 1]);
-          const double phase = -2.0 * M_PI * (double(p[0]) * h / c.w + double(p[1]) * k / c.h);
-          sum += x * std::complex<double>(std::cos(phase), std::sin(phase));
-        }
-      const std::size_t e = 2 * (static_cast<std::size_t>(p[1]) * c.w + p[0]);
-      EXPECT_NEAR(estimated[e], sum.real(), 2e-5 * scale) << p[0] << "," << p[1];
-      EXPECT_NEAR(estimated[e + 1], sum.imag(), 2e-5 * scale) << p[0] << "," << p[1];
-    }
+    const double scale = ExpectProbesMatchTheDirectSum(v, c.w, c.h, c.real, estimated.data());
     PauseFFTPlanning(false);
     WaitForFFTPlanning();
     EXPECT_EQ(PendingFFTPlanning(), 0u);
@@ -247,9 +253,6 @@ TEST_F(FFTWisdom, AStreamOfTransformsDoesNotHoldItsMeasuringBack) {
 TEST_F(FFTWisdom, ATransformDoesNotWaitForTheMeasuringOfAnotherShape) {
   const int sw = 1021, sh = 1031;  // prime sides, planned by no other test
   const int w = 614, h = 466;      // the shape asked for meanwhile, planned by no other test
-  struct Resume {
-    ~Resume() { PauseFFTPlanning(false); }
-  } resume;
   const std::vector<float> slow = TestValues(2 * static_cast<std::size_t>(sw) * sh, 41u);
   auto transformSlow = [&] {
     TArray a(sw, sh, kComplexArray, slow.data());
@@ -274,21 +277,7 @@ TEST_F(FFTWisdom, ATransformDoesNotWaitForTheMeasuringOfAnotherShape) {
   // Had it waited for the lock, the measuring would have ended first.
   EXPECT_EQ(MeasuredFFTPlanCount(), measured) << "the transform waited " << waited << " ms for the measuring";
   RecordProperty("transform_ms", static_cast<int>(waited));
-  double scale = 0;
-  for (std::size_t i = 0; i < 2 * n; ++i) scale = std::max(scale, double(std::fabs(a.data[i])));
-  const int probes[][2] = {{0, 0}, {1, 0}, {0, 3}, {w / 2, h / 3}, {w - 5, h - 1}};
-  for (const auto& p : probes) {
-    std::complex<double> sum = 0;
-    for (int k = 0; k < h; ++k)
-      for (int j = 0; j < w; ++j) {
-        const std::size_t i = static_cast<std::size_t>(k) * w + j;
-        const double phase = -2.0 * M_PI * (double(p[0]) * j / w + double(p[1]) * k / h);
-        sum += std::complex<double>(v[2 * i], v[2 * i + 1]) * std::complex<double>(std::cos(phase), std::sin(phase));
-      }
-    const std::size_t e = 2 * (static_cast<std::size_t>(p[1]) * w + p[0]);
-    EXPECT_NEAR(a.data[e], sum.real(), 2e-5 * scale) << p[0] << "," << p[1];
-    EXPECT_NEAR(a.data[e + 1], sum.imag(), 2e-5 * scale) << p[0] << "," << p[1];
-  }
+  ExpectProbesMatchTheDirectSum(v, w, h, false, a.data);
 
   // The measuring that gave way is done again: the prime shape ends up measured,
   // with the same spectrum, and nothing is left to plan.
@@ -313,9 +302,6 @@ TEST_F(FFTWisdom, ATransformDoesNotWaitForTheMeasuringOfAnotherShape) {
 // thread, and before and after that it damps each wave by its Gaussian weight.
 TEST_F(FFTWisdom, AFirstFrequencyFilterWaitsForNoMeasuring) {
   const int w = 646, h = 452;  // 2^18 values and more, planned by no other test
-  struct Resume {
-    ~Resume() { PauseFFTPlanning(false); }
-  } resume;
   // A constant, 5 periods along x and 40 along y; weights exp(-f^2 / s^2), f in cycles a pixel.
   const double s = 0.02, kx = 5, ky = 40;
   const double gx = std::exp(-std::pow(kx / w / s, 2)), gy = std::exp(-std::pow(ky / h / s, 2));
