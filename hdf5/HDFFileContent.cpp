@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -214,6 +215,12 @@ bool VisitSurvives(const QByteArray& path) {
   const pid_t child = fork();
   if (child < 0) return true;  // no trial possible: go on as before
   if (child == 0) {
+    // A crash here is the answer, not a fault to report: the child dies of it
+    // quietly, with no core file, and no crash handler the process carries (a
+    // sanitizer's or a fuzzer's) takes it for a crash of the program.
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) std::signal(s, SIG_DFL);
     const hid_t file = H5Fopen(path.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
     if (file >= 0) {
       const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);

@@ -6,7 +6,9 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <map>
 
 #include "HDF5TestSupport.h"
@@ -125,6 +127,42 @@ TEST(HDFContent, FileThatCrashesTheLibraryIsRefused) {
   auto content = ReadHDFFileContent(f.fileName(), false, &error);
   if (!content) EXPECT_EQ(error, f.fileName() + " is damaged: its list of contents cannot be read.");
   content.reset();
+  EXPECT_EQ(OpenHDF5Objects(), 0);
+}
+
+// Two bytes of the link table changed (found by fuzzing): the library's walk
+// of it dies of a bad memory access. The trial child dies of it quietly: a
+// crash handler of the process (a sanitizer's, in the checked build) must not
+// report it as a crash of the program, nor a fuzzer keep it as a finding.
+TEST(HDFContent, TrialChildDiesQuietly) {
+  QByteArray bytes = FileBytes(Fixture("kinds.h5"));
+  ASSERT_GT(bytes.size(), 8405);
+  bytes[3588] = char(1);
+  bytes[8405] = '0';
+  QTemporaryDir dir;
+  QFile f(dir.filePath("damaged-links.h5"));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write(bytes);
+  f.close();
+  // The standard error the child inherits, caught in a file.
+  QFile caught(dir.filePath("stderr.txt"));
+  ASSERT_TRUE(caught.open(QIODevice::ReadWrite));
+  std::fflush(stderr);
+  const int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  dup2(caught.handle(), 2);
+  QString error;
+  auto content = ReadHDFFileContent(f.fileName(), false, &error);
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  EXPECT_FALSE(content);
+  EXPECT_EQ(error, f.fileName() + " is damaged: its list of contents cannot be read.");
+  content.reset();
+  caught.seek(0);
+  const QByteArray said = caught.readAll();
+  EXPECT_FALSE(said.contains("Sanitizer")) << said.left(2000).toStdString();
+  EXPECT_FALSE(said.contains("SEGV")) << said.left(2000).toStdString();
   EXPECT_EQ(OpenHDF5Objects(), 0);
 }
 
