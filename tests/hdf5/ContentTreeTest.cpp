@@ -21,6 +21,12 @@ std::map<std::string, int> Kinds(HDFFileContent* c) {
   return kinds;
 }
 
+// `bytes` written to the file `name` in `dir`; its path, empty when it cannot be written.
+QString Written(const QTemporaryDir& dir, const char* name, const QByteArray& bytes) {
+  QFile f(dir.filePath(name));
+  return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() ? f.fileName() : QString();
+}
+
 }  // namespace
 
 TEST(HDFContent, VisitListsEveryObjectWithItsKind) {
@@ -119,13 +125,11 @@ TEST(HDFContent, FileThatCrashesTheLibraryIsRefused) {
   ASSERT_FALSE(bytes.isEmpty());
   bytes[0x200a % (bytes.size() + 1)] = char(bytes[0x200a % (bytes.size() + 1)] ^ 0x0a);
   QTemporaryDir dir;
-  QFile f(dir.filePath("damaged.h5"));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-  f.close();
+  const QString path = Written(dir, "damaged.h5", bytes);
+  ASSERT_FALSE(path.isEmpty());
   QString error;
-  auto content = ReadHDFFileContent(f.fileName(), false, &error);
-  if (!content) EXPECT_EQ(error, f.fileName() + " is damaged: its list of contents cannot be read.");
+  auto content = ReadHDFFileContent(path, false, &error);
+  if (!content) EXPECT_EQ(error, path + " is damaged: its list of contents cannot be read.");
   content.reset();
   EXPECT_EQ(OpenHDF5Objects(), 0);
 }
@@ -140,10 +144,8 @@ TEST(HDFContent, TrialChildDiesQuietly) {
   bytes[3588] = char(1);
   bytes[8405] = '0';
   QTemporaryDir dir;
-  QFile f(dir.filePath("damaged-links.h5"));
-  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-  f.write(bytes);
-  f.close();
+  const QString path = Written(dir, "damaged-links.h5", bytes);
+  ASSERT_FALSE(path.isEmpty());
   // The standard error the child inherits, caught in a file.
   QFile caught(dir.filePath("stderr.txt"));
   ASSERT_TRUE(caught.open(QIODevice::ReadWrite));
@@ -152,12 +154,12 @@ TEST(HDFContent, TrialChildDiesQuietly) {
   ASSERT_GE(saved, 0);
   dup2(caught.handle(), 2);
   QString error;
-  auto content = ReadHDFFileContent(f.fileName(), false, &error);
+  auto content = ReadHDFFileContent(path, false, &error);
   std::fflush(stderr);
   dup2(saved, 2);
   close(saved);
   EXPECT_FALSE(content);
-  EXPECT_EQ(error, f.fileName() + " is damaged: its list of contents cannot be read.");
+  EXPECT_EQ(error, path + " is damaged: its list of contents cannot be read.");
   content.reset();
   caught.seek(0);
   const QByteArray said = caught.readAll();
