@@ -6,6 +6,7 @@
 #include <cstring>
 #include <set>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -207,6 +208,10 @@ std::vector<TLink> LinksOf(hid_t group) {
   return links;
 }
 
+// Present only in a build with a sanitizer, whose report of a fatal error
+// (and a fuzzer's keeping of the input) runs this callback.
+extern "C" void __sanitizer_set_death_callback(void (*callback)()) __attribute__((weak));
+
 // A damaged file can crash the HDF5 library itself while its links are
 // visited. The visit is tried first in a child process: a crash or a hang
 // there refuses the file instead of ending the program.
@@ -217,10 +222,14 @@ bool VisitSurvives(const QByteArray& path) {
   if (child == 0) {
     // A crash here is the answer, not a fault to report: the child dies of it
     // quietly, with no core file, and no crash handler the process carries (a
-    // sanitizer's or a fuzzer's) takes it for a crash of the program.
+    // sanitizer's or a fuzzer's) takes it for a crash of the program. Nor does
+    // a sanitizer's own fatal error (an allocation of the library's that it
+    // refuses): nothing is said on the shared standard error, and nothing is kept.
     const rlimit noCore{0, 0};
     setrlimit(RLIMIT_CORE, &noCore);
     for (const int s : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) std::signal(s, SIG_DFL);
+    if (__sanitizer_set_death_callback) __sanitizer_set_death_callback(nullptr);
+    if (const int quiet = open("/dev/null", O_WRONLY); quiet >= 0) dup2(quiet, STDERR_FILENO);
     const hid_t file = H5Fopen(path.constData(), H5F_ACC_RDONLY, H5P_DEFAULT);
     if (file >= 0) {
       const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);

@@ -134,38 +134,48 @@ TEST(HDFContent, FileThatCrashesTheLibraryIsRefused) {
   EXPECT_EQ(OpenHDF5Objects(), 0);
 }
 
-// Two bytes of the link table changed (found by fuzzing): the library's walk
-// of it dies of a bad memory access. The trial child dies of it quietly: a
-// crash handler of the process (a sanitizer's, in the checked build) must not
-// report it as a crash of the program, nor a fuzzer keep it as a finding.
+// Files whose walk the checked build's library does not survive (found by
+// fuzzing; elsewhere what it reads of the damage depends on the memory it
+// meets). Where the trial child dies of it, it dies quietly: neither a crash
+// handler of the process nor a sanitizer's report of its own fatal error may
+// say it on the shared standard error as a crash of the program, nor a fuzzer
+// keep it as a finding; a refused file is named in the reason.
 TEST(HDFContent, TrialChildDiesQuietly) {
-  QByteArray bytes = FileBytes(Fixture("kinds.h5"));
-  ASSERT_GT(bytes.size(), 8405);
-  bytes[3588] = char(1);
-  bytes[8405] = '0';
+  // Two bytes of kinds.h5's link table changed: the walk dies of a bad memory access.
+  QByteArray links = FileBytes(Fixture("kinds.h5"));
+  ASSERT_GT(links.size(), 8405);
+  links[3588] = char(1);
+  links[8405] = '0';
   QTemporaryDir dir;
-  const QString path = Written(dir, "damaged-links.h5", bytes);
-  ASSERT_FALSE(path.isEmpty());
-  // The standard error the child inherits, caught in a file.
-  QFile caught(dir.filePath("stderr.txt"));
-  ASSERT_TRUE(caught.open(QIODevice::ReadWrite));
-  std::fflush(stderr);
-  const int saved = dup(2);
-  ASSERT_GE(saved, 0);
-  dup2(caught.handle(), 2);
-  QString error;
-  auto content = ReadHDFFileContent(path, false, &error);
-  std::fflush(stderr);
-  dup2(saved, 2);
-  close(saved);
-  EXPECT_FALSE(content);
-  EXPECT_EQ(error, path + " is damaged: its list of contents cannot be read.");
-  content.reset();
-  caught.seek(0);
-  const QByteArray said = caught.readAll();
-  EXPECT_FALSE(said.contains("Sanitizer")) << said.left(2000).toStdString();
-  EXPECT_FALSE(said.contains("SEGV")) << said.left(2000).toStdString();
-  EXPECT_EQ(OpenHDF5Objects(), 0);
+  const struct {
+    const char* name;
+    QString path;
+  } cases[] = {{"damaged link table", Written(dir, "damaged-links.h5", links)},
+               // A metadata block that claims 150 GB: the walk asks for all of it at once.
+               {"block of 150 GB", Fixture("huge-block-claim.h5")}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.path.isEmpty());
+    // The standard error the child inherits, caught in a file.
+    QFile caught(dir.filePath("stderr.txt"));
+    ASSERT_TRUE(caught.open(QIODevice::ReadWrite | QIODevice::Truncate));
+    std::fflush(stderr);
+    const int saved = dup(2);
+    ASSERT_GE(saved, 0);
+    dup2(caught.handle(), 2);
+    QString error;
+    auto content = ReadHDFFileContent(c.path, false, &error);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    if (!content) EXPECT_TRUE(error.contains(c.path)) << error.toStdString();
+    content.reset();
+    caught.seek(0);
+    const QByteArray said = caught.readAll();
+    EXPECT_FALSE(said.contains("Sanitizer")) << said.left(2000).toStdString();
+    EXPECT_FALSE(said.contains("SEGV")) << said.left(2000).toStdString();
+    EXPECT_EQ(OpenHDF5Objects(), 0);
+  }
 }
 
 TEST(HDFTree, ItemsPlacementAndKinds) {
