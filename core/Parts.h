@@ -5,6 +5,10 @@
 
 #include <algorithm>
 #include <functional>
+#include <future>
+#include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 // The processors this process may run on (its affinity), at least 1.
@@ -31,6 +35,47 @@ class CoreTaken {
 // the others on threads of their own; returns when all have ended. A part's
 // work must not throw.
 void RunParts(int parts, const std::function<void(int part)>& work);
+
+// Runs work() on a thread of its own beside the caller and returns at once.
+// Throws std::system_error when no thread can be had. The work must not throw.
+void RunBeside(std::function<void()> work);
+
+// Work started beside the caller and its result, as std::async gives them: the
+// result is waited for when it is asked for, and when it goes unasked.
+template <class T>
+class Beside {
+ public:
+  Beside() = default;
+  // Throws std::system_error when no thread can be had; what the work throws
+  // comes out of get().
+  template <class Work>
+  explicit Beside(Work work) {
+    auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
+    std::future<T> result = task->get_future();
+    RunBeside([task] { (*task)(); });
+    result_ = std::move(result);
+  }
+  ~Beside() { wait(); }
+  Beside(Beside&&) noexcept = default;
+  Beside& operator=(Beside&& other) noexcept {
+    if (this != &other) {
+      wait();
+      result_ = std::move(other.result_);
+    }
+    return *this;
+  }
+  Beside(const Beside&) = delete;
+  Beside& operator=(const Beside&) = delete;
+
+  bool valid() const { return result_.valid(); }
+  void wait() const {
+    if (result_.valid()) result_.wait();
+  }
+  T get() { return result_.get(); }
+
+ private:
+  std::future<T> result_;
+};
 
 // The first item of `part` when `items` are cut into `parts` consecutive runs.
 inline long PartBegin(long items, int parts, int part) { return items * part / parts; }

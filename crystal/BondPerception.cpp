@@ -16,7 +16,6 @@
 #include <cstring>
 #include <condition_variable>
 #include <functional>
-#include <future>
 #include <iterator>
 #include <unordered_map>
 #include <memory>
@@ -1019,7 +1018,7 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
 // they started from and the definitions to come.
 struct Started {
   std::shared_ptr<const AtomSnapshot> inputs;
-  std::future<QList<TBondData>> bonds;
+  Beside<QList<TBondData>> bonds;
   std::shared_ptr<HelpDesk> desk;
   float thickness = 0;
 };
@@ -1064,7 +1063,7 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   auto desk = std::make_shared<HelpDesk>();
   Started started;
   try {
-    started.bonds = std::async(std::launch::async, [snapshot, thickness, desk] {
+    started.bonds = Beside<QList<TBondData>>([snapshot, thickness, desk] {
       const CoreTaken core;
       // The taker stops helping once the perception has ended, however it ends.
       struct Finished {

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <future>
 #include <mutex>
 #include <system_error>
 #include <numeric>
@@ -224,7 +223,7 @@ namespace {
 struct ScreenAtomsAhead {
   const TCrystal* crystal = nullptr;
   int64_t count = 0;
-  std::future<std::unique_ptr<SAtom[]>> made;
+  Beside<std::unique_ptr<SAtom[]>> made;
 };
 std::mutex gAheadMutex;
 ScreenAtomsAhead gAhead;
@@ -236,7 +235,7 @@ void StartScreenAtomsAhead(const TCrystal* crystal, int64_t count) {
   next.crystal = crystal;
   next.count = count;
   try {
-    next.made = std::async(std::launch::async, [count] {
+    next.made = Beside<std::unique_ptr<SAtom[]>>([count] {
       const CoreTaken core;
       LargeArraysTouchedInParts inParts;
       return std::make_unique<SAtom[]>(static_cast<size_t>(count));

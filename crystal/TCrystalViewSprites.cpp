@@ -10,21 +10,20 @@
 #include <deque>
 #include <mutex>
 #include <system_error>
-#include <thread>
 
 #include "core/Parts.h"
 
 // The second thread of queued copies: batches done in the order handed on.
 class TSpriteCache::Worker {
  public:
-  explicit Worker(const TSpriteCache& cache) : cache_(cache), thread_([this] { Run(); }) {}
+  explicit Worker(const TSpriteCache& cache) : cache_(cache), running_([this] { Run(); }) {}
   ~Worker() {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
     }
     work_.notify_all();
-    thread_.join();
+    running_.wait();
   }
   void Hand(std::vector<Copy>&& batch) {
     {
@@ -76,7 +75,7 @@ class TSpriteCache::Worker {
   std::vector<std::vector<Copy>> spare_;
   long handed_ = 0, finished_ = 0;
   bool stop_ = false;
-  std::thread thread_;  // last: starts when the rest is ready
+  Beside<void> running_;  // last: starts when the rest is ready
 };
 
 TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {

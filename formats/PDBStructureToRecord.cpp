@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <future>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -293,10 +292,10 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   // The atom array is made beside the reading of the records and the working
   // out of their order or types (its pages cleared in parts, its atoms
   // constructed): it needs nothing from them.
-  std::future<void> allocated;
+  Beside<void> allocated;
   if (n >= kAllocateAsideFrom && UsableCores() >= 2) {
     try {
-      allocated = std::async(std::launch::async, [this, n] {
+      allocated = Beside<void>([this, n] {
         const CoreTaken core;
         LargeArraysTouchedInParts inParts;
         AllocateAtoms(n);

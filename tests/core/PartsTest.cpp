@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -108,6 +114,112 @@ TEST(Parts, ACoreTakenBesideIsLeftToItsHolder) {
   }
   holder.join();
   EXPECT_EQ(PartsFor(1000000, 1000, 8), free);
+}
+
+}  // namespace
+
+namespace {
+
+long KernelThread() { return static_cast<long>(syscall(SYS_gettid)); }
+
+// The threads are kept: parts run one after another on the same few threads,
+// not on a new thread each time.
+TEST(Parts, ThreadsAreKeptFromCallToCall) {
+  std::set<long> threads;
+  for (int call = 0; call < 40; ++call) {
+    long second = 0;
+    RunParts(2, [&](int part) {
+      if (part == 1) second = KernelThread();
+    });
+    threads.insert(second);
+  }
+  EXPECT_LE(threads.size(), 3u);
+  EXPECT_EQ(threads.count(KernelThread()), 0u);
+}
+
+// Parts inside parts, and callers on several threads at once: every part runs
+// once and every call returns.
+TEST(Parts, NestedAndSideBySideCallsAllEnd) {
+  constexpr int kCallers = 6, kCalls = 30;
+  std::atomic<long> inner{0};
+  std::vector<std::thread> callers;
+  for (int c = 0; c < kCallers; ++c)
+    callers.emplace_back([&] {
+      for (int k = 0; k < kCalls; ++k)
+        RunParts(3, [&](int) { RunParts(2, [&](int) { ++inner; }); });
+    });
+  for (std::thread& t : callers) t.join();
+  EXPECT_EQ(inner.load(), static_cast<long>(kCallers) * kCalls * 3 * 2);
+}
+
+// Work beside gives its result or its exception through get(), and one whose
+// result is never asked for is waited for when it goes, as std::async's is.
+TEST(Parts, BesideGivesItsResultAndIsAwaitedWhenDropped) {
+  Beside<int> answer([] { return 42; });
+  EXPECT_EQ(answer.get(), 42);
+  Beside<int> failing([]() -> int { throw std::runtime_error("no atoms"); });
+  EXPECT_THROW(failing.get(), std::runtime_error);
+  std::atomic<bool> done{false};
+  {
+    Beside<void> slow([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      done = true;
+    });
+  }
+  EXPECT_TRUE(done.load());
+  Beside<void> first([&] { std::this_thread::sleep_for(std::chrono::milliseconds(30)); });
+  done = false;
+  first = Beside<void>([&] { done = true; });
+  first.wait();
+  EXPECT_TRUE(done.load());
+}
+
+// A child made by fork has none of its parent's kept threads: its parts and its
+// work beside still run (here in a child that would otherwise wait for ever).
+TEST(Parts, AForkedChildRunsItsParts) {
+  RunParts(2, [](int) {});  // the parent keeps a thread
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    alarm(20);
+    std::atomic<int> runs{0};
+    RunParts(2, [&](int) { ++runs; });
+    Beside<int> beside([] { return 7; });
+    _exit(runs.load() == 2 && beside.get() == 7 ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// A thread that is held to one core for a while does not hand that core on to
+// the kept thread it happens to make.
+TEST(Parts, AKeptThreadRunsOnTheProcessCores) {
+  if (UsableCores() < 2) GTEST_SKIP() << "one core";
+  // More busy work than this process has kept threads: the call below makes a new one.
+  std::mutex lock;
+  std::condition_variable changed;
+  bool release = false;
+  std::vector<std::unique_ptr<Beside<void>>> busy;
+  for (int k = 0; k < 96; ++k)
+    busy.push_back(std::make_unique<Beside<void>>([&] {
+      std::unique_lock<std::mutex> hold(lock);
+      changed.wait(hold, [&] { return release; });
+    }));
+  int cores = 0;
+  OnOneCore([&] {
+    RunParts(2, [&](int part) {
+      if (part == 1) cores = UsableCores();
+    });
+  });
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    release = true;
+  }
+  changed.notify_all();
+  busy.clear();
+  EXPECT_EQ(cores, UsableCores());
 }
 
 }  // namespace
