@@ -173,9 +173,11 @@ TEST_F(ImageWindowOpening, EveryImageOpensWholeOnTheScreenWithItsPictureVisible)
     EXPECT_TRUE(w->view->rect().contains(drawn)) << drawn.width() << "x" << drawn.height() << " in "
                                                  << w->view->width() << "x" << w->view->height();
     EXPECT_GE(std::min(drawn.width(), drawn.height()), c.minimumSide);
-    // And the display shows it: the picture's greys, not the menu bar alone.
-    const QImage picture = OnScreen(w);
-    EXPECT_GE(DistinctColours(picture, drawn), 3);
+    // And the display shows it: the picture's greys, not the menu bar alone. A
+    // loaded display server may show the paint late, so it is waited for.
+    int greys = 0;
+    QTest::qWaitFor([&] { return (greys = DistinctColours(OnScreen(w), drawn)) >= 3; }, 3000);
+    EXPECT_GE(greys, 3);
     CloseAll();
   }
 }
