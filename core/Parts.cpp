@@ -1,5 +1,6 @@
 #include "core/Parts.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <unistd.h>
 
@@ -53,12 +54,9 @@ namespace {
 struct Call {
   std::mutex lock;
   std::condition_variable ended;
-  int running = 0;
+  int running;
 
-  void Started() {
-    std::lock_guard<std::mutex> hold(lock);
-    ++running;
-  }
+  explicit Call(int parts) : running(parts) {}
   // Under the lock: the call cannot end (and this go) until it is let go.
   void Ended() {
     std::lock_guard<std::mutex> hold(lock);
@@ -70,10 +68,12 @@ struct Call {
   }
 };
 
+class Pool;
+
 // A kept thread: it sleeps until it is given work, runs it, and is idle again.
 class Worker {
  public:
-  Worker() : thread_([this] { Loop(); }) { thread_.detach(); }
+  explicit Worker(Pool& pool) : pool_(pool), thread_([this] { Loop(); }) { thread_.detach(); }
 
   void Give(std::function<void()> job, Call* call) {
     {
@@ -89,6 +89,7 @@ class Worker {
  private:
   void Loop();
 
+  Pool& pool_;
   std::mutex lock_;
   std::condition_variable woken_;
   std::function<void()> job_;
@@ -109,7 +110,7 @@ class Pool {
         return w;
       }
     }
-    return new Worker;
+    return new Worker(*this);
   }
   void Back(Worker* w) {
     std::lock_guard<std::mutex> hold(lock_);
@@ -122,22 +123,18 @@ class Pool {
   Worker* idle_ = nullptr;
 };
 
-// This process's pool: a child made by fork has none of its parent's threads.
+// This process's pool. A child made by fork has none of its parent's threads
+// (and its pool's lock may have been held at the fork): it starts a pool of its own.
+Pool* gPool = nullptr;
+
 Pool& ThePool() {
-  static std::atomic<Pool*> pool{nullptr};
-  static std::atomic<pid_t> owner{0};
-  static std::mutex* making = new std::mutex;
-  const pid_t self = getpid();
-  Pool* p = pool.load(std::memory_order_acquire);
-  if (p && owner.load(std::memory_order_acquire) == self) return *p;
-  std::lock_guard<std::mutex> hold(*making);
-  p = pool.load(std::memory_order_acquire);
-  if (!p || owner.load(std::memory_order_acquire) != self) {
-    p = new Pool;
-    pool.store(p, std::memory_order_release);
-    owner.store(self, std::memory_order_release);
-  }
-  return *p;
+  static const bool made = [] {
+    gPool = new Pool;
+    pthread_atfork(nullptr, nullptr, [] { gPool = new Pool; });
+    return true;
+  }();
+  static_cast<void>(made);
+  return *gPool;
 }
 
 void Worker::Loop() {
@@ -159,7 +156,7 @@ void Worker::Loop() {
     job();
     job = nullptr;
     // Idle before the call hears of the end: its next parts find this thread.
-    ThePool().Back(this);
+    pool_.Back(this);
     if (call) call->Ended();
   }
 }
@@ -181,16 +178,20 @@ void RunParts(int parts, const std::function<void(int part)>& work) {
     work(0);
     return;
   }
-  Call call;
-  int given = 1;
+  // All the threads are taken before any is given its part: one whose part
+  // ended at once would otherwise be idle again, and take a second part.
+  std::vector<Worker*> workers;
   try {
-    for (; given < parts; ++given) {
-      Worker* w = ThePool().Take();
-      call.Started();
-      w->Give([&work, given] { work(given); }, &call);
-    }
+    workers.reserve(static_cast<size_t>(parts - 1));
+    while (static_cast<int>(workers.size()) < parts - 1) workers.push_back(ThePool().Take());
   } catch (...) {
     // No thread to be had: the parts not given run here.
+  }
+  Call call(static_cast<int>(workers.size()));
+  int given = 1;
+  for (Worker* w : workers) {
+    w->Give([&work, given] { work(given); }, &call);
+    ++given;
   }
   work(0);
   for (int part = given; part < parts; ++part) work(part);

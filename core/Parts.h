@@ -7,7 +7,6 @@
 #include <functional>
 #include <future>
 #include <memory>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -51,9 +50,8 @@ class Beside {
   template <class Work>
   explicit Beside(Work work) {
     auto task = std::make_shared<std::packaged_task<T()>>(std::move(work));
-    std::future<T> result = task->get_future();
+    result_ = task->get_future();
     RunBeside([task] { (*task)(); });
-    result_ = std::move(result);
   }
   ~Beside() { wait(); }
   Beside(Beside&&) noexcept = default;
