@@ -176,7 +176,7 @@ TEST_F(ImageWindowOpening, EveryImageOpensWholeOnTheScreenWithItsPictureVisible)
     // And the display shows it: the picture's greys, not the menu bar alone. A
     // loaded display server may show the paint late, so it is waited for.
     int greys = 0;
-    QTest::qWaitFor([&] { return (greys = DistinctColours(OnScreen(w), drawn)) >= 3; }, 3000);
+    static_cast<void>(QTest::qWaitFor([&] { return (greys = DistinctColours(OnScreen(w), drawn)) >= 3; }, 3000));
     EXPECT_GE(greys, 3);
     CloseAll();
   }
