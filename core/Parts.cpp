@@ -73,7 +73,8 @@ class Pool;
 // A kept thread: it sleeps until it is given work, runs it, and is idle again.
 class Worker {
  public:
-  explicit Worker(Pool& pool) : pool_(pool), thread_([this] { Loop(); }) { thread_.detach(); }
+  // Started once the rest is made; never joined, as the pool never ends.
+  explicit Worker(Pool& pool) : pool_(pool) { std::thread([this] { Loop(); }).detach(); }
 
   void Give(std::function<void()> job, Call* call) {
     {
@@ -94,7 +95,6 @@ class Worker {
   std::condition_variable woken_;
   std::function<void()> job_;
   Call* call_ = nullptr;
-  std::thread thread_;  // last: starts when the rest is ready
 };
 
 // The kept threads, the idle ones on a stack; one more is made when none is
