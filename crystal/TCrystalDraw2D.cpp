@@ -8,8 +8,13 @@
 #include <QPen>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <system_error>
+#include <typeinfo>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -20,7 +25,9 @@
 #include "core/Painter.h"
 #include "core/ShadedSolids.h"
 #include "core/TCoordinationShape.h"
+#include "core/Parts.h"
 #include "core/TObjectWindow.h"
+#include "crystal/TCrystal.h"
 #include "crystal/TCrystalObject.h"
 #include "crystal/TCrystalViewSprites.h"
 
@@ -145,6 +152,108 @@ const PaintColour& ColourOf(const RGBColorF& c) {
   return entry;
 }
 
+// Where the two halves of a bond of view length d go, whole pixels: from the
+// middle (mx, my) to sk's end and to si's end. False when there is none.
+struct HalfPlaces {
+  int mx, my, pkx, pky, pix, piy;
+  float half;
+};
+bool PlaceHalves(const SAtom& si, const SAtom& sk, float thickness, double d, bool wireframe, float atomSizeFactor,
+                 float scale, HalfPlaces& p) {
+  if (d <= 0) return false;
+  const double ri = wireframe ? 0 : atomSizeFactor * 0.95 * si.atom.radius;
+  const double rk = wireframe ? 0 : atomSizeFactor * 0.95 * sk.atom.radius;
+  const int xi = static_cast<int>(si.screenX), yi = static_cast<int>(si.screenY);
+  const int xk = static_cast<int>(sk.screenX), yk = static_cast<int>(sk.screenY);
+  p.pkx = static_cast<int>(xk + (xi - xk) * rk / d), p.pky = static_cast<int>(yk + (yi - yk) * rk / d);
+  p.pix = static_cast<int>(xi - (xi - xk) * ri / d), p.piy = static_cast<int>(yi - (yi - yk) * ri / d);
+  p.mx = inear((p.pkx + p.pix) / 2.0), p.my = inear((p.pky + p.piy) / 2.0);
+  p.half = std::max(1.0f, thickness * atomSizeFactor * scale);
+  return true;
+}
+
+// A bond half's sprite key and the part of the picture it may cover, relative
+// to its start.
+TSpriteCache::Key HalfBondKey(int dx, int dy, float half, QRgb rgba) {
+  return {2u, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), TSpriteCache::Bits(half), rgba, 0u, 0u, 0u};
+}
+QRect HalfBondArea(int dx, int dy, float half) {
+  const int reach = static_cast<int>(std::ceil(half)) + 1;
+  return QRect(QPoint(std::min(0, dx), std::min(0, dy)), QPoint(std::max(0, dx), std::max(0, dy)))
+      .adjusted(-reach, -reach, reach, reach);
+}
+
+// One half of a bond from (x1, y1) to (x2, y2), whole pixels.
+void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half,
+              const QColor& colour, QRgb rgba) {
+  if (!sprites) return shadeCylinder(painter, x1, y1, x2, y2, half, colour);
+  const int dx = x2 - x1, dy = y2 - y1;
+  sprites->Draw(HalfBondKey(dx, dy, half, rgba), QPoint(x1, y1), HalfBondArea(dx, dy, half),
+                [&](QPainter& target, QPoint at) {
+                  shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, colour);
+                });
+}
+
+// A plain shaded ball's sprite key: its square's size, colour and light.
+TSpriteCache::Key BallKey(const QRect& r, QRgb rgba, bool shaded, const FPoint3D& light) {
+  return {1u,
+          static_cast<uint32_t>(r.width()),
+          static_cast<uint32_t>(r.height()),
+          rgba,
+          shaded ? 1u : 0u,
+          TSpriteCache::Bits(static_cast<float>(light.x)),
+          TSpriteCache::Bits(static_cast<float>(light.y)),
+          TSpriteCache::Bits(static_cast<float>(light.z))};
+}
+
+// The sprite keys of a walk's plain balls and bond halves, worked out on a
+// second core a little ahead of the walk: the walk then only looks them up
+// and copies. What is not plain, or has no sprite yet, the walk draws as ever.
+struct KeysAhead {
+  struct Half {
+    int32_t x, y, dx, dy;
+    float half;  // 0: the bond draws nothing
+    QRgb rgba;
+    uint64_t hash;
+  };
+  struct Ball {
+    int32_t x, y, width, height;
+    QRgb rgba;
+    int32_t flags;  // kDrawn, kCorner, kPlain
+    uint64_t hash;
+  };
+  // The walk draws the atom (the ball, the bonds to it, its cell edges); it
+  // lies on a cell corner; its ball is plain, of the normal state.
+  static constexpr int32_t kDrawn = 1, kCorner = 2, kPlain = 4;
+  // Per screen atom its ball, per earlier bond its two halves (the later
+  // atom's partner's half first, as drawn); kept from paint to paint.
+  std::vector<Ball> balls;
+  std::vector<Half> halves;
+  std::atomic<int> ready{0};  // atoms worked out so far
+
+  // Atoms 0 .. count - 1 are worked out.
+  void Done(int count) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      ready.store(count, std::memory_order_release);
+    }
+    changed.notify_one();
+  }
+  // Waits until atom i is worked out; gives how many are. The walk sleeps
+  // while it waits, so that its core takes the copies meanwhile.
+  int WaitFor(int i) {
+    int known = ready.load(std::memory_order_acquire);
+    if (known > i) return known;
+    std::unique_lock<std::mutex> hold(lock);
+    changed.wait(hold, [&] { return (known = ready.load(std::memory_order_acquire)) > i; });
+    return known;
+  }
+
+ private:
+  std::mutex lock;
+  std::condition_variable changed;
+};
+
 }  // namespace
 
 void TCrystalObject::CollectEarlierBonds(EarlierBonds& out) {
@@ -260,9 +369,8 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
     }
   } duringWalk{*this};
   paintRecords = records;
-  bool penBlack = false;
-  for (int i = 0; i < screenAtomCount; ++i) {
-    SAtom& s = screenAtoms[i];
+  // Fetches what the atoms a few places on will need (their bonds' partners with `partners`).
+  auto prefetch = [&](int i, bool partners) {
     // The screen atoms are large and the hardware does not see their stride:
     // the one whose record is fetched next is fetched first.
     if (i + 32 < screenAtomCount) {
@@ -281,7 +389,7 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
     }
     // A bond's partner is an earlier atom anywhere in the array: its screen
     // place and radius are fetched a few atoms ahead, its record's colour after.
-    if (bonds && i + 16 < screenAtomCount) {
+    if (partners && i + 16 < screenAtomCount) {
       for (int b = earlier.first[i + 16]; b < earlier.first[i + 17]; ++b) {
         const SAtom& o = screenAtoms[earlier.partner[b]];
         __builtin_prefetch(&o.atom.radius);
@@ -289,13 +397,90 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
         __builtin_prefetch(&o.viewIndex);
       }
     }
-    if (bonds && viewAtoms && i + 8 < screenAtomCount) {
+    if (partners && viewAtoms && i + 8 < screenAtomCount) {
       for (int b = earlier.first[i + 8]; b < earlier.first[i + 9]; ++b) {
         const int ahead = screenAtoms[earlier.partner[b]].viewIndex;
         if (ahead >= 0 && ahead < records) __builtin_prefetch(&viewAtoms[ahead].color);
       }
     }
-    if (!IsDrawable(s)) continue;
+  };
+  // A large plain walk has its keys worked out ahead (see KeysAhead); only a
+  // crystal's own, as a subclass may draw its atoms another way.
+  thread_local KeysAhead ahead;
+  KeysAhead* keys = nullptr;
+  Beside<void> working;
+  if (screenAtomCount >= TSpriteCache::keysAheadFrom && spriteCache.Queued() && !layer && !wireframe && shadedBalls &&
+      !showPolyhedra && !drawLabels && typeid(*this) == typeid(TCrystal)) {
+    ahead.balls.resize(static_cast<size_t>(screenAtomCount));
+    ahead.halves.resize(2 * earlier.partner.size());
+    ahead.ready.store(0, std::memory_order_relaxed);
+    try {
+      working = Beside<void>([this, &earlier, &prefetch, bonds, light = gBallLight, into = &ahead] {
+        KeysAhead& k = *into;
+        const int n = screenAtomCount;
+        for (int i = 0; i < n; ++i) {
+          prefetch(i, bonds);
+          SAtom& s = screenAtoms[i];
+          KeysAhead::Ball& ball = k.balls[static_cast<size_t>(i)];
+          // As the walk tells what it draws (there is no layer), and DrawAtom a plain ball.
+          ball.flags = IsDrawable(s) && s.atom.occupancy > 0 ? KeysAhead::kDrawn : 0;
+          if (ball.flags && drawUnitCellOutline && WholeNumbers(s.atom)) ball.flags |= KeysAhead::kCorner;
+          if (ball.flags && s.atom.visibility != 0) {
+            const TAtom* record = RecordOf(s);
+            if (record->drawingState == kDrawNormal && s.atom.drawingState != kDrawDimmed) {
+              const QRect r = BallRect(s);
+              const QRgb rgba = ColourOf(record->color).rgba;
+              ball = {r.x(), r.y(), r.width(), r.height(), rgba, ball.flags | KeysAhead::kPlain,
+                      TSpriteCache::Hash(BallKey(r, rgba, true, light))};
+            }
+          }
+          for (int b = bonds ? earlier.first[i] : 0; bonds && b < earlier.first[i + 1]; ++b) {
+            SAtom& o = screenAtoms[earlier.partner[b]];
+            KeysAhead::Half* h = &k.halves[2 * static_cast<size_t>(b)];
+            HalfPlaces p;
+            if (!PlaceHalves(s, o, earlier.thickness[b], ViewDistance(s, o), false, atomSizeFactor, scale, p)) {
+              h[0].half = h[1].half = 0;
+              continue;
+            }
+            const QRgb ck = ColourOf(RecordOf(o)->color).rgba, ci = ColourOf(RecordOf(s)->color).rgba;
+            h[0] = {p.mx, p.my, p.pkx - p.mx, p.pky - p.my, p.half, ck, 0};
+            h[1] = {p.mx, p.my, p.pix - p.mx, p.piy - p.my, p.half, ci, 0};
+            for (int e = 0; e < 2; ++e)
+              h[e].hash = TSpriteCache::Hash(HalfBondKey(h[e].dx, h[e].dy, h[e].half, h[e].rgba));
+          }
+          if ((i & 255) == 255 || i + 1 == n) k.Done(i + 1);
+        }
+      });
+      keys = &ahead;
+      ++TSpriteCache::keysAheadPaints;
+    } catch (const std::system_error&) {
+      // No second thread: the walk works its keys out itself.
+    }
+  }
+  int known = 0;  // atoms whose keys are worked out
+  bool penBlack = false;
+  for (int i = 0; i < screenAtomCount; ++i) {
+    if (keys) {
+      // Some way behind the keys, whose lines are fetched ahead: those just
+      // written are still held by the other core.
+      constexpr int kLag = 512, kAhead = 16;
+      if (i + kAhead >= known) known = keys->WaitFor(std::min(i + kLag, screenAtomCount - 1));
+      if (i + kAhead < screenAtomCount) {
+        __builtin_prefetch(&keys->balls[static_cast<size_t>(i + kAhead)]);
+        if (bonds)
+          for (int b = earlier.first[i + kAhead]; b < earlier.first[i + kAhead + 1]; ++b)
+            __builtin_prefetch(&keys->halves[2 * static_cast<size_t>(b)]);
+      }
+    }
+    SAtom& s = screenAtoms[i];
+    // With keys the walk need not read the atom or its record.
+    const int32_t flags = keys ? keys->balls[static_cast<size_t>(i)].flags : 0;
+    if (keys) {
+      if (!(flags & KeysAhead::kDrawn)) continue;
+    } else {
+      prefetch(i, bonds);
+      if (!IsDrawable(s)) continue;
+    }
     bool inside = true;
     if (layer) {
       if (s.atom.occupancy < 0) continue;
@@ -310,10 +495,10 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
         continue;
       }
       if (RecordOf(s)->occupancy <= 0) continue;
-    } else if (s.atom.occupancy <= 0) {
+    } else if (!keys && s.atom.occupancy <= 0) {
       continue;
     }
-    if (drawUnitCellOutline && WholeNumbers(s.atom)) {
+    if (drawUnitCellOutline && (keys ? (flags & KeysAhead::kCorner) != 0 : WholeNumbers(s.atom))) {
       spriteCache.Flush();
       for (int k : corners.Neighbours(s.atom)) DrawCellEdge(painter, s, screenAtoms[k]);
       PenBlack(painter);
@@ -323,6 +508,18 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
     if (bonds) {
       const long painted = spriteCache.PaintedDirectly();
       for (int b = earlier.first[i]; b < earlier.first[i + 1]; ++b) {
+        if (keys) {
+          const KeysAhead::Half* h = &keys->halves[2 * static_cast<size_t>(b)];
+          for (int e = 0; e < 2 && h[0].half != 0; ++e) {
+            const KeysAhead::Half& x = h[e];
+            if (spriteCache.CopyKept(HalfBondKey(x.dx, x.dy, x.half, x.rgba), x.hash, QPoint(x.x, x.y),
+                                     HalfBondArea(x.dx, x.dy, x.half)))
+              continue;
+            const PaintColour& c = ColourOf(RecordOf(e == 0 ? screenAtoms[earlier.partner[b]] : s)->color);
+            HalfBond(painter, sprites, x.x, x.y, x.x + x.dx, x.y + x.dy, x.half, c.colour, c.rgba);
+          }
+          continue;
+        }
         SAtom& o = screenAtoms[earlier.partner[b]];
         if (layer && !drawBondsNotInVisibleLayer && std::fabs(o.viewZ - s.viewZ) > 0.05) continue;
         DrawBondHalves(painter, s, o, earlier.thickness[b], ViewDistance(s, o));
@@ -332,6 +529,17 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       penBlack = true;
     }
     if (!wireframe) {
+      if (flags & KeysAhead::kPlain) {
+        // A copy leaves the pen as it was; DrawAtom leaves it black.
+        const KeysAhead::Ball& ball = keys->balls[static_cast<size_t>(i)];
+        const QRect r(ball.x, ball.y, ball.width, ball.height);
+        if (spriteCache.CopyKept(BallKey(r, ball.rgba, true, gBallLight), ball.hash, r.topLeft(),
+                                 QRect(QPoint(0, 0), r.size()))) {
+          if (!penBlack) PenBlack(painter);
+          penBlack = true;
+          continue;
+        }
+      }
       penKnownBlack = penBlack;
       DrawAtom(painter, &s);
       penBlack = penKnownBlack;
@@ -372,15 +580,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
       else paintOval(target, square, colour);
     };
     if (!sprites) return ball(painter, r.topLeft());
-    const TSpriteCache::Key key = {1u,
-                                   static_cast<uint32_t>(r.width()),
-                                   static_cast<uint32_t>(r.height()),
-                                   rgba,
-                                   shadedBalls ? 1u : 0u,
-                                   TSpriteCache::Bits(static_cast<float>(light.x)),
-                                   TSpriteCache::Bits(static_cast<float>(light.y)),
-                                   TSpriteCache::Bits(static_cast<float>(light.z))};
-    sprites->Draw(key, r.topLeft(), QRect(QPoint(0, 0), r.size()), ball);
+    sprites->Draw(BallKey(r, rgba, shadedBalls, light), r.topLeft(), QRect(QPoint(0, 0), r.size()), ball);
   };
   const bool inquired = atom == inquiredAtom;
   switch (state) {
@@ -479,40 +679,13 @@ void TCrystalObject::DrawAtomOutline(QPainter& painter, SAtom* atom) {
   if (showPolyhedra) DrawShapeOf(painter, *atom, false);
 }
 
-namespace {
-
-// One half of a bond from (x1, y1) to (x2, y2), whole pixels.
-void HalfBond(QPainter& painter, TSpriteCache* sprites, int x1, int y1, int x2, int y2, float half,
-              const QColor& colour, QRgb rgba) {
-  if (!sprites) return shadeCylinder(painter, x1, y1, x2, y2, half, colour);
-  const int dx = x2 - x1, dy = y2 - y1;
-  const TSpriteCache::Key key = {2u, static_cast<uint32_t>(dx), static_cast<uint32_t>(dy), TSpriteCache::Bits(half),
-                                 rgba, 0u, 0u, 0u};
-  const int reach = static_cast<int>(std::ceil(half)) + 1;
-  const QRect area = QRect(QPoint(std::min(0, dx), std::min(0, dy)), QPoint(std::max(0, dx), std::max(0, dy)))
-                         .adjusted(-reach, -reach, reach, reach);
-  sprites->Draw(key, QPoint(x1, y1), area, [&](QPainter& target, QPoint at) {
-    shadeCylinder(target, at.x(), at.y(), at.x() + dx, at.y() + dy, half, colour);
-  });
-}
-
-}  // namespace
-
 void TCrystalObject::DrawBondHalves(QPainter& painter, SAtom& si, SAtom& sk, float thickness, double d) {
-  if (d <= 0) return;
-  const bool wireframe = modelView == 1;
-  const double ri = wireframe ? 0 : atomSizeFactor * 0.95 * si.atom.radius;
-  const double rk = wireframe ? 0 : atomSizeFactor * 0.95 * sk.atom.radius;
-  const int xi = static_cast<int>(si.screenX), yi = static_cast<int>(si.screenY);
-  const int xk = static_cast<int>(sk.screenX), yk = static_cast<int>(sk.screenY);
-  const int pkx = static_cast<int>(xk + (xi - xk) * rk / d), pky = static_cast<int>(yk + (yi - yk) * rk / d);
-  const int pix = static_cast<int>(xi - (xi - xk) * ri / d), piy = static_cast<int>(yi - (yi - yk) * ri / d);
-  const int mx = inear((pkx + pix) / 2.0), my = inear((pky + piy) / 2.0);
-  const float half = std::max(1.0f, thickness * atomSizeFactor * scale);
+  HalfPlaces p;
+  if (!PlaceHalves(si, sk, thickness, d, modelView == 1, atomSizeFactor, scale, p)) return;
   const PaintColour& ck = ColourOf(RecordOf(sk)->color);
   const PaintColour& ci = ColourOf(RecordOf(si)->color);
-  HalfBond(painter, sprites, mx, my, pkx, pky, half, ck.colour, ck.rgba);
-  HalfBond(painter, sprites, mx, my, pix, piy, half, ci.colour, ci.rgba);
+  HalfBond(painter, sprites, p.mx, p.my, p.pkx, p.pky, p.half, ck.colour, ck.rgba);
+  HalfBond(painter, sprites, p.mx, p.my, p.pix, p.piy, p.half, ci.colour, ci.rgba);
 }
 
 void TCrystalObject::DoDrawBond(QPainter& painter, short z, long i) {

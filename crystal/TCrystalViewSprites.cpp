@@ -151,7 +151,7 @@ uint32_t TSpriteCache::Bits(float v) {
   return bits;
 }
 
-const TSpriteCache::Sprite* TSpriteCache::FindKept(const Key& key, size_t hash, const QRect&, Recent& recent) {
+const TSpriteCache::Sprite* TSpriteCache::FindKept(const Key& key, size_t hash, Recent& recent) {
   auto it = entries_.find(key);
   if (it == entries_.end() || it->second.sprite.image.isNull()) return nullptr;
   // Entries stay where they are (node-based map), so the pointer keeps.

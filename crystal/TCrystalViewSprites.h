@@ -29,7 +29,7 @@ class TSpriteCache {
   // paints the shape with its anchor at `at`.
   template <typename Paint>
   void Draw(const Key& key, QPoint anchor, const QRect& area, Paint&& paint) {
-    if (const Sprite* sprite = Find(key, area)) {
+    if (const Sprite* sprite = Find(key, Hash(key))) {
       Blit(*sprite, anchor + area.topLeft() - QPoint(kMargin, kMargin));
       return;
     }
@@ -48,6 +48,17 @@ class TSpriteCache {
     FindSpans(sprite);
     Blit(sprite, anchor + area.topLeft() - QPoint(kMargin, kMargin));
   }
+
+  // A copy of the key's sprite, when it has one, as Draw makes it; false (and
+  // nothing done) when it has none. `hash` is Hash(key), worked out ahead.
+  bool CopyKept(const Key& key, size_t hash, QPoint anchor, const QRect& area) {
+    const Sprite* sprite = Find(key, hash);
+    if (!sprite) return false;
+    Blit(*sprite, anchor + area.topLeft() - QPoint(kMargin, kMargin));
+    return true;
+  }
+  // The hash a key is looked up by (any thread).
+  static size_t Hash(const Key& key) { return KeyHash()(key); }
 
   static uint32_t Bits(float v);
   // Shapes painted on the painter itself so far (the painter's pen may have changed).
@@ -74,6 +85,12 @@ class TSpriteCache {
   static inline size_t batchSize = 2048;
   // Paints whose copies a second thread made.
   static inline long threadedPaints = 0;
+  // Walks of at least this many screen atoms work the sprite keys of their
+  // plain balls and bond halves out on a second core, a little ahead of the
+  // walk itself (tests set it low, or high to keep the walk alone).
+  static inline int keysAheadFrom = 20000;
+  // Walks whose keys were worked out ahead.
+  static inline long keysAheadPaints = 0;
 
  private:
   static constexpr int kMargin = 2;      // room for antialiased edges
@@ -112,14 +129,13 @@ class TSpriteCache {
   };
   struct Recent;
   // The sprite of the key if it has one: first among those found lately.
-  const Sprite* Find(const Key& key, const QRect& area) {
+  const Sprite* Find(const Key& key, size_t hash) {
     if (!usable_) return nullptr;
-    const size_t hash = KeyHash()(key);
     Recent& recent = recent_[hash & (kRecent - 1)];
     if (recent.sprite && recent.hash == hash && SameKey(recent.key, key)) return recent.sprite;
-    return FindKept(key, hash, area, recent);
+    return FindKept(key, hash, recent);
   }
-  const Sprite* FindKept(const Key& key, size_t hash, const QRect& area, Recent& recent);
+  const Sprite* FindKept(const Key& key, size_t hash, Recent& recent);
   // Counts the use; true when the shape earns a sprite (its second use).
   bool Wanted(const Key& key, const QRect& area);
   Sprite& Make(const Key& key, const QRect& area);

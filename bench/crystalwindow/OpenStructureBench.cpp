@@ -14,6 +14,7 @@
 // OpenRealProtein/ratio pairs the open with the peer iteration by iteration,
 // so that a load that comes and goes meets both alike. OpenRealProtein/Quarvel
 // also gives the processor time of all threads per open (process_cpu_ms).
+// QUARVEL_KEYS_AHEAD=0 keeps the 2D walk's sprite keys on its own thread.
 //
 // Run from a Release build: QT_QPA_PLATFORM=offscreen bench_crystalwindow
 
@@ -28,12 +29,15 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
+#include "crystal/TCrystalViewSprites.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "crystalwindow/TAdvancedCrystalWindow.h"
 #include "formats/AtomData.h"
@@ -291,6 +295,14 @@ void OpenRealProteinStages(benchmark::State& state) {
 
 // The protein's picture painted again in its open window: the drawing alone,
 // with the bonds among the screen atoms already found.
+// QUARVEL_KEYS_AHEAD=0 keeps every walk's keys on the walk's own thread: the
+// gain of working them out ahead.
+const bool gKeysAhead = [] {
+  const char* text = std::getenv("QUARVEL_KEYS_AHEAD");
+  if (text && std::string(text) == "0") TSpriteCache::keysAheadFrom = 1 << 30;
+  return true;
+}();
+
 void RepaintRealProtein(benchmark::State& state) {
   const QString path = RealProteinFile();
   TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);

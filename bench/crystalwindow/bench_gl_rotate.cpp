@@ -4,7 +4,8 @@
 // filling (2), turned by 1 degree about y and repainted in a view of the crystal
 // window's default size, 750 x 620 (third argument 750), or in 1000 x 800 (1000).
 // "repaint" is the frame the user sees (paint and hand-over to the window
-// system); "grab" also reads the frame back, as a movie frame does.
+// system); "grab" also reads the frame back, as a movie frame does. submit_ms
+// is the paint's own laying out, before it waits for the renderer to finish.
 //
 // Each row first turns the crystal for a second unmeasured: the first frames
 // also make the shading pictures and grow the per-frame arrays, which a user
@@ -45,12 +46,14 @@ class CountingView : public TOpenGLWidget {
   using TOpenGLWidget::TOpenGLWidget;
   int frames = 0;
   qint64 paintNanoseconds = 0;
+  qint64 submitNanoseconds = 0;
 
  protected:
   void paintGL() override {
     QElapsedTimer clock;
     clock.start();
     TOpenGLWidget::paintGL();
+    submitNanoseconds += clock.nsecsElapsed();
     glFinish();
     paintNanoseconds += clock.nsecsElapsed();
     ++frames;
@@ -86,6 +89,7 @@ void Report(benchmark::State& state, const TCrystal& crystal, const CountingView
   state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["painted_per_iteration"] = static_cast<double>(view.frames) / state.iterations();
   state.counters["paint_ms"] = view.frames ? view.paintNanoseconds * 1e-6 / view.frames : 0;
+  state.counters["submit_ms"] = view.frames ? view.submitNanoseconds * 1e-6 / view.frames : 0;
 }
 
 // Turns the crystal by 1 degree about y and shows the frame, each iteration.
@@ -104,6 +108,7 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   }
   window.view->frames = 0;
   window.view->paintNanoseconds = 0;
+  window.view->submitNanoseconds = 0;
   const double cpuBefore = ProcessSeconds();
   // QUARVEL_GL_FRESH_BONDS=1 searches the bonded pairs anew every frame, as a
   // view that kept nothing between frames would: the gain of keeping them.

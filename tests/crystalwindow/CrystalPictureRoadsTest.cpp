@@ -260,6 +260,90 @@ TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPix
   }
 }
 
+// Walks of at least `atoms` screen atoms work their keys out ahead, for the scope.
+struct KeysAheadFrom {
+  explicit KeysAheadFrom(int atoms) { TSpriteCache::keysAheadFrom = atoms; }
+  ~KeysAheadFrom() { TSpriteCache::keysAheadFrom = kDefault; }
+  static inline const int kDefault = TSpriteCache::keysAheadFrom;
+};
+
+struct AheadCase {
+  const char* name;
+  short cells;      // silicon's block of cells along each axis, 0: 1BNA
+  bool odd;         // records of every look, some screen copies dimmed, cell edges drawn
+  bool shaded, labels;
+  bool ahead;       // the keys are worked out ahead
+};
+
+class CrystalPictureKeysAhead : public CrystalWindowTest, public ::testing::WithParamInterface<AheadCase> {};
+
+// The keys of balls and bond halves worked out on a second core give the
+// walk's own pixels: plain atoms copied from them, the others (selected,
+// marked, dimmed, outlined, cut, corners with their cyan edges) drawn by the
+// walk between, in their place. Flat balls and labels keep the walk alone.
+TEST_P(CrystalPictureKeysAhead, GiveTheWalksOwnPixels) {
+  const AheadCase& c = GetParam();
+  std::unique_ptr<TCrystal> crystal;
+  if (c.cells > 0) {
+    crystal = Silicon();
+    crystal->CreateView(c.cells, c.cells, c.cells);
+    crystal->CreateUnitCellViewAtoms();
+    crystal->showBonds = true;
+  } else {
+    crystal.reset(FromDocument(Entry()));
+  }
+  ASSERT_TRUE(crystal);
+  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), c.cells > 0 ? QString() : Entry());
+  windows.append(w);
+  TCrystal& x = *w->crystal;
+  x.modified = false;
+  w->resize(640, 560);
+  w->show();
+  QCoreApplication::processEvents();
+  ASSERT_GT(x.screenAtomCount, 400);
+  x.shadedBalls = c.shaded;
+  x.drawLabels = c.labels;
+  if (c.odd) {
+    const DrawingState looks[8] = {kDrawNormal, kDrawSelected, kDrawNormal, kDrawMarked,
+                                   kDrawNormal, kDrawOutlined, 5,           kDrawCut};
+    // Three colours among the records, so that the two halves of a bond differ.
+    const RGBColorF colours[3] = {{65535, 0, 0}, {0, 40000, 0}, {20000, 20000, 65535}};
+    for (int r = 0; r < x.ViewAtomCount(); ++r) {
+      x.viewAtoms[r].drawingState = looks[r % 8];
+      x.viewAtoms[r].color = colours[r % 3];
+    }
+    for (int i = 0; i < x.screenAtomCount; ++i) {
+      SAtom& s = x.screenAtoms[i];
+      s.atom.drawingState = x.viewAtoms[s.viewIndex].drawingState;
+      if (i % 11 == 5) s.atom.drawingState = kDrawDimmed;
+    }
+    x.drawUnitCellOutline = true;
+  }
+  QImage alone;
+  {
+    KeysAheadFrom never(1 << 30);
+    const long before = TSpriteCache::keysAheadPaints;
+    alone = w->qImage();
+    EXPECT_EQ(TSpriteCache::keysAheadPaints, before);
+  }
+  EXPECT_GT(LitPixels(alone), alone.width() * alone.height() / 60) << "the atoms are not drawn";
+  KeysAheadFrom always(1);
+  const long before = TSpriteCache::keysAheadPaints;
+  const QImage ahead = w->qImage();
+  const bool twoCores = UsableCores() > 1;  // one core draws alone
+  EXPECT_EQ(TSpriteCache::keysAheadPaints > before, c.ahead && twoCores);
+  EXPECT_TRUE(ahead == alone) << "the keys worked out ahead give other pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, CrystalPictureKeysAhead,
+    ::testing::Values(AheadCase{"dna", 0, false, true, false, true}, AheadCase{"dna_odd", 0, true, true, false, true},
+                      AheadCase{"silicon_block", 9, false, true, false, true},
+                      AheadCase{"silicon_odd", 6, true, true, false, true},
+                      AheadCase{"flat", 6, false, false, false, false},
+                      AheadCase{"labels", 4, false, true, true, false}),
+    [](const ::testing::TestParamInfo<AheadCase>& info) { return info.param.name; });
+
 // Made and shown, the window projects the atoms once, and where a projection
 // at its final size puts them.
 TEST_F(CrystalWindowTest, AWindowIsMadeWithOneProjectionAtItsFinalSize) {
