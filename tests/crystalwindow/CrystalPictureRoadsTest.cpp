@@ -41,6 +41,34 @@ int LitPixels(const QImage& image, QRgb other = 0xff000000) {
   return lit;
 }
 
+// Silicon's block of `cells` cells along each axis, bonds shown, or (0) 1BNA.
+std::unique_ptr<TCrystal> PictureCrystal(short cells) {
+  if (cells <= 0) return std::unique_ptr<TCrystal>(FromDocument(Entry()));
+  std::unique_ptr<TCrystal> crystal = Silicon();
+  crystal->CreateView(cells, cells, cells);
+  crystal->CreateUnitCellViewAtoms();
+  crystal->showBonds = true;
+  return crystal;
+}
+
+// The records (one per atom of the cell, shared by the screen atoms) get looks
+// of their own, three of eight stay plain, and with `colours` one of three
+// colours; some screen copies are dimmed.
+void GiveOddLooks(TCrystal& x, bool colours) {
+  const DrawingState looks[8] = {kDrawNormal, kDrawSelected, kDrawNormal, kDrawMarked,
+                                 kDrawNormal, kDrawOutlined, 5,           kDrawCut};
+  const RGBColorF palette[3] = {{65535, 0, 0}, {0, 40000, 0}, {20000, 20000, 65535}};
+  for (int r = 0; r < x.ViewAtomCount(); ++r) {
+    x.viewAtoms[r].drawingState = looks[r % 8];
+    if (colours) x.viewAtoms[r].color = palette[r % 3];
+  }
+  for (int i = 0; i < x.screenAtomCount; ++i) {
+    SAtom& s = x.screenAtoms[i];
+    s.atom.drawingState = x.viewAtoms[s.viewIndex].drawingState;
+    if (i % 11 == 5) s.atom.drawingState = kDrawDimmed;
+  }
+}
+
 struct PictureCase {
   const char* name;
   int width, height;  // window size
@@ -55,15 +83,7 @@ class CrystalPictureRoads : public CrystalWindowTest, public ::testing::WithPara
 // filling, and silicon's 6x6x6 block of cells, where every ball hides others.
 TEST_P(CrystalPictureRoads, DirectCopiesGiveThePaintersPixels) {
   const PictureCase& c = GetParam();
-  std::unique_ptr<TCrystal> crystal;
-  if (c.cells > 0) {
-    crystal = Silicon();
-    crystal->CreateView(c.cells, c.cells, c.cells);
-    crystal->CreateUnitCellViewAtoms();
-    crystal->showBonds = true;
-  } else {
-    crystal.reset(FromDocument(Entry()));
-  }
+  std::unique_ptr<TCrystal> crystal = PictureCrystal(c.cells);
   ASSERT_TRUE(crystal);
   TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), c.cells > 0 ? QString() : Entry());
   windows.append(w);
@@ -165,17 +185,8 @@ TEST_P(CrystalPictureOddStates, QueuedCopiesKeepTheirPlaceAmongWhatIsPainted) {
   x.shadedBalls = c.shaded;
   const QImage before = w->qImage();
 
-  // The records (one per atom of the cell, shared by the screen atoms) get
-  // looks of their own, three of eight stay plain; some screen copies are dimmed.
-  const DrawingState looks[8] = {kDrawNormal, kDrawSelected, kDrawNormal, kDrawMarked,
-                                 kDrawNormal, kDrawOutlined, 5, kDrawCut};
   ASSERT_GE(x.ViewAtomCount(), 8);
-  for (int r = 0; r < x.ViewAtomCount(); ++r) x.viewAtoms[r].drawingState = looks[r % 8];
-  for (int i = 0; i < x.screenAtomCount; ++i) {
-    SAtom& s = x.screenAtoms[i];
-    s.atom.drawingState = x.viewAtoms[s.viewIndex].drawingState;
-    if (i % 11 == 5) s.atom.drawingState = kDrawDimmed;
-  }
+  GiveOddLooks(x, false);
   x.drawLabels = c.labels;
   x.drawUnitCellOutline = c.cellOutline;
   if (c.layer) {
@@ -283,15 +294,7 @@ class CrystalPictureKeysAhead : public CrystalWindowTest, public ::testing::With
 // walk between, in their place. Flat balls and labels keep the walk alone.
 TEST_P(CrystalPictureKeysAhead, GiveTheWalksOwnPixels) {
   const AheadCase& c = GetParam();
-  std::unique_ptr<TCrystal> crystal;
-  if (c.cells > 0) {
-    crystal = Silicon();
-    crystal->CreateView(c.cells, c.cells, c.cells);
-    crystal->CreateUnitCellViewAtoms();
-    crystal->showBonds = true;
-  } else {
-    crystal.reset(FromDocument(Entry()));
-  }
+  std::unique_ptr<TCrystal> crystal = PictureCrystal(c.cells);
   ASSERT_TRUE(crystal);
   TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), c.cells > 0 ? QString() : Entry());
   windows.append(w);
@@ -304,19 +307,8 @@ TEST_P(CrystalPictureKeysAhead, GiveTheWalksOwnPixels) {
   x.shadedBalls = c.shaded;
   x.drawLabels = c.labels;
   if (c.odd) {
-    const DrawingState looks[8] = {kDrawNormal, kDrawSelected, kDrawNormal, kDrawMarked,
-                                   kDrawNormal, kDrawOutlined, 5,           kDrawCut};
-    // Three colours among the records, so that the two halves of a bond differ.
-    const RGBColorF colours[3] = {{65535, 0, 0}, {0, 40000, 0}, {20000, 20000, 65535}};
-    for (int r = 0; r < x.ViewAtomCount(); ++r) {
-      x.viewAtoms[r].drawingState = looks[r % 8];
-      x.viewAtoms[r].color = colours[r % 3];
-    }
-    for (int i = 0; i < x.screenAtomCount; ++i) {
-      SAtom& s = x.screenAtoms[i];
-      s.atom.drawingState = x.viewAtoms[s.viewIndex].drawingState;
-      if (i % 11 == 5) s.atom.drawingState = kDrawDimmed;
-    }
+    // Colours too, so that the two halves of a bond differ.
+    GiveOddLooks(x, true);
     x.drawUnitCellOutline = true;
   }
   QImage alone;
