@@ -4,16 +4,22 @@
 #include <QRegion>
 #include <QPainter>
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <system_error>
 
 #include "core/Parts.h"
 
 // The second thread of queued copies: batches done in the order handed on.
+// A wait for them shares out those not yet begun: the waiting thread copies
+// into the image's lower rows, the worker into the upper, so that both cores
+// copy and each pixel still gets its copies in order.
 class TSpriteCache::Worker {
  public:
   explicit Worker(const TSpriteCache& cache) : cache_(cache), running_([this] { Run(); }) {}
@@ -28,41 +34,55 @@ class TSpriteCache::Worker {
   void Hand(std::vector<Copy>&& batch) {
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      batches_.push_back(std::move(batch));
+      batches_.push_back(std::make_shared<const std::vector<Copy>>(std::move(batch)));
       ++handed_;
     }
     work_.notify_one();
   }
-  void Wait() {
+  // Returns when every batch handed on is done; the rows from `middle` on of
+  // those not yet begun are copied on this thread (none with INT_MAX).
+  void Wait(int middle) {
     std::unique_lock<std::mutex> lock(mutex_);
+    if (middle != INT_MAX && !batches_.empty()) {
+      const std::vector<Batch> shared(batches_.begin(), batches_.end());
+      split_ = {handed_ - static_cast<long>(shared.size()), middle};
+      ++sharedWaits;
+      // The batch the worker has begun reaches every row: it ends first.
+      done_.wait(lock, [&] { return finished_ >= split_.from; });
+      lock.unlock();
+      for (const Batch& batch : shared)
+        for (const Copy& c : *batch) cache_.CopyInto(*c.sprite, c.at, middle, INT_MAX);
+      lock.lock();
+    }
     done_.wait(lock, [&] { return finished_ == handed_; });
-  }
-  // A used batch's memory for the next one.
-  std::vector<Copy> Spare() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (spare_.empty()) return {};
-    std::vector<Copy> out = std::move(spare_.back());
-    spare_.pop_back();
-    return out;
+    split_ = Split();
   }
 
  private:
+  using Batch = std::shared_ptr<const std::vector<Copy>>;
+  // Batches from `from` on are the worker's above `row` alone.
+  struct Split {
+    long from = std::numeric_limits<long>::max();
+    int row = INT_MAX;
+  };
+
   void Run() {
     for (;;) {
-      std::vector<Copy> batch;
+      Batch batch;
+      int bottom = INT_MAX;
       {
         std::unique_lock<std::mutex> lock(mutex_);
         work_.wait(lock, [&] { return stop_ || !batches_.empty(); });
         if (batches_.empty()) return;
         batch = std::move(batches_.front());
         batches_.pop_front();
+        if (started_++ >= split_.from) bottom = split_.row;
       }
-      for (const Copy& c : batch) cache_.CopyInto(*c.sprite, c.at);
-      batch.clear();
+      for (const Copy& c : *batch) cache_.CopyInto(*c.sprite, c.at, INT_MIN, bottom);
+      batch.reset();
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ++finished_;
-        spare_.push_back(std::move(batch));
       }
       done_.notify_all();
     }
@@ -71,9 +91,9 @@ class TSpriteCache::Worker {
   const TSpriteCache& cache_;
   std::mutex mutex_;
   std::condition_variable work_, done_;
-  std::deque<std::vector<Copy>> batches_;
-  std::vector<std::vector<Copy>> spare_;
-  long handed_ = 0, finished_ = 0;
+  std::deque<Batch> batches_;  // not yet begun
+  long handed_ = 0, started_ = 0, finished_ = 0;
+  Split split_;
   bool stop_ = false;
   Beside<void> running_;  // last: starts when the rest is ready
 };
@@ -99,7 +119,13 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
   QRegion allowed(image->rect());
   const QRegion system = engine->systemClip();
   if (!system.isEmpty()) allowed &= system;
-  for (const QRect& r : allowed) boxes_.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+  int top = INT_MAX, bottom = INT_MIN;
+  for (const QRect& r : allowed) {
+    boxes_.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
+    top = std::min(top, r.top()), bottom = std::max(bottom, r.bottom() + 1);
+  }
+  // Rows enough to share the copies of a wait out between two threads.
+  if (bottom - top >= 2 * kSharedRows) middle_ = top + (bottom - top) / 2;
   offset_ = QPoint(static_cast<int>(t.dx()), static_cast<int>(t.dy()));
   const QTransform& world = painter.worldTransform();
   if (world.type() > QTransform::TxTranslate) return;
@@ -122,7 +148,7 @@ void TSpriteCache::QueueCopies(bool on) {
 
 void TSpriteCache::Flush() {
   stateKnown_ = -1;
-  if (worker_) worker_->Wait();
+  if (worker_) worker_->Wait(middle_);
   for (const Copy& c : pending_) CopyInto(*c.sprite, c.at);
   pending_.clear();
 }
@@ -139,9 +165,8 @@ void TSpriteCache::HandOn() {
     }
     ++threadedPaints;
   }
-  std::vector<Copy> next = worker_->Spare();
   worker_->Hand(std::move(pending_));
-  pending_ = std::move(next);
+  pending_ = std::vector<Copy>();
   pending_.reserve(batchSize);
 }
 
@@ -235,12 +260,13 @@ inline uint32_t ByteMul(uint32_t x, uint32_t a) {
 
 }  // namespace
 
-void TSpriteCache::CopyInto(const Sprite& sprite, QPoint at) const {
+void TSpriteCache::CopyInto(const Sprite& sprite, QPoint at, int firstRow, int endRow) const {
   const int left = at.x() + offset_.x(), top = at.y() + offset_.y();
   const int right = left + sprite.width, bottom = top + sprite.height;
+  if (bottom <= firstRow || top >= endRow) return;
   for (const Box& clip : boxes_) {
     const int x0 = std::max(left, clip.left), x1 = std::min(right, clip.right);
-    const int y0 = std::max(top, clip.top), y1 = std::min(bottom, clip.bottom);
+    const int y0 = std::max(std::max(top, firstRow), clip.top), y1 = std::min(std::min(bottom, endRow), clip.bottom);
     if (x0 >= x1 || y0 >= y1) continue;
     for (int y = y0; y < y1; ++y) {
       const int row = y - top;

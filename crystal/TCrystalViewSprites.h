@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QTransform>
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -85,6 +86,8 @@ class TSpriteCache {
   static inline size_t batchSize = 2048;
   // Paints whose copies a second thread made.
   static inline long threadedPaints = 0;
+  // Waits for the second thread in which the waiting thread made some of the copies itself.
+  static inline long sharedWaits = 0;
   // Walks of at least this many screen atoms work the sprite keys of their
   // plain balls and bond halves out on a second core, a little ahead of the
   // walk itself (tests set it low, or high to keep the walk alone).
@@ -144,7 +147,8 @@ class TSpriteCache {
 
   // The painter's state the direct copies were set up for is still in force.
   bool SameState() const;
-  void CopyInto(const Sprite& sprite, QPoint at) const;
+  // Copies into the image's rows firstRow to endRow (one past) alone.
+  void CopyInto(const Sprite& sprite, QPoint at, int firstRow = INT_MIN, int endRow = INT_MAX) const;
 
   struct Copy {
     const Sprite* sprite;
@@ -176,6 +180,10 @@ class TSpriteCache {
   int stateKnown_ = -1;  // -1 not checked, 0 differs, 1 the same
   std::vector<Copy> pending_;
   std::unique_ptr<Worker> worker_;
+  // The row from which a wait for the worker copies on the waiting thread
+  // (INT_MAX: none, the image is small).
+  int middle_ = INT_MAX;
+  static constexpr int kSharedRows = 32;
   // The sprites found lately, by a few bits of their key's hash: neighbouring
   // atoms and bonds mostly share a handful.
   static constexpr size_t kRecent = 512;

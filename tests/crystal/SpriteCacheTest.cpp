@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "core/Parts.h"
 #include "crystal/TCrystalViewSprites.h"
 
 // Two shapes whose keys differ in a single bit of a single word are different
@@ -37,5 +38,59 @@ TEST(SpriteCache, KeysDifferingInOneBitKeepTheirOwnSprites) {
             << "word " << word << " bit " << bit << " use " << k;
       }
     }
+  }
+}
+
+namespace {
+
+// Many overlapping translucent discs of three looks, copied in batches of one
+// and flushed now and then, through the queue or (`queued` false) the painter.
+QImage TranslucentCrowd(bool queued) {
+  QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
+  image.fill(QColor(20, 40, 60));
+  const size_t batch = TSpriteCache::batchSize;
+  const bool direct = TSpriteCache::directCopies;
+  TSpriteCache::batchSize = 1;
+  TSpriteCache::directCopies = queued;
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    TSpriteCache cache(painter);
+    cache.QueueCopies(queued);
+    const QColor looks[3] = {QColor(255, 0, 0, 100), QColor(0, 255, 0, 170), QColor(40, 80, 255, 60)};
+    uint32_t seed = 12345;
+    for (int k = 0; k < 20000; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      const int look = static_cast<int>(seed >> 30) % 3;
+      const QPoint at(static_cast<int>((seed >> 8) % 230), static_cast<int>((seed >> 16) % 230));
+      TSpriteCache::Key key{};
+      key[0] = static_cast<uint32_t>(look);
+      const QColor colour = looks[look];
+      cache.Draw(key, at, QRect(0, 0, 9, 9), [colour](QPainter& p, QPoint where) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(colour);
+        p.drawEllipse(QRectF(where, QSizeF(9, 9)));
+      });
+      if (k % 997 == 996) cache.Flush();
+    }
+  }
+  TSpriteCache::batchSize = batch;
+  TSpriteCache::directCopies = direct;
+  return image;
+}
+
+}  // namespace
+
+// Copies still queued when the painting thread waits are shared out, the
+// lower rows to the waiting thread: every pixel gets its copies in order,
+// as the painter gives them.
+TEST(SpriteCache, QueuedCopiesSharedOutAtAWaitKeepTheirOrder) {
+  const long threaded = TSpriteCache::threadedPaints, shared = TSpriteCache::sharedWaits;
+  const QImage queued = TranslucentCrowd(true);
+  const QImage plain = TranslucentCrowd(false);
+  EXPECT_TRUE(queued == plain) << "the shared copies differ from the painter's";
+  if (UsableCores() > 1) {
+    EXPECT_GT(TSpriteCache::threadedPaints, threaded);
+    EXPECT_GT(TSpriteCache::sharedWaits, shared);
   }
 }

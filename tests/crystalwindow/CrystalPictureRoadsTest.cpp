@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<OddCase>& info) { return info.param.name; });
 
 // A crowded picture of thousands of atoms and bonds, its copies handed on in
-// batches of the quick road's own size and in tiny ones, gives the painter's pixels.
+// batches of the quick road's own size and in tiny ones, and shared out in
+// two bands of rows at the end, gives the painter's pixels.
 TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPixels) {
   std::unique_ptr<TCrystal> crystal = Silicon();
   crystal->CreateView(9, 9, 9);
@@ -262,6 +263,7 @@ TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPix
     plain = w->qImage();
   }
   EXPECT_GT(LitPixels(plain), plain.width() * plain.height() / 20);
+  long shared = TSpriteCache::sharedWaits;
   for (size_t batch : {QueuedBatches::kDefault, size_t{1}, size_t{7}}) {
     SCOPED_TRACE(batch);
     QueuedBatches batches(batch);
@@ -269,6 +271,9 @@ TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPix
     EXPECT_TRUE(w->qImage() == plain);
     if (UsableCores() > 1) EXPECT_GT(TSpriteCache::threadedPaints, threaded);
   }
+  // Small batches leave some not yet begun when the picture is done: the
+  // painting thread copies their lower rows itself.
+  if (UsableCores() > 1) EXPECT_GT(TSpriteCache::sharedWaits, shared);
 }
 
 // Walks of at least `atoms` screen atoms work their keys out ahead, for the scope.
