@@ -306,6 +306,9 @@ TEST(Storage, FrequencyAddressingWrapsNegativeIndicesOnce) {
 
 TEST(TransformPlans, APlanIsMadeOncePerShapeAndDirection) {
   const Shape shapes[] = {{10, 6}, {64, 32}};  // one per path
+  // Plans measured in the background for the large shapes of earlier tests
+  // join the cache whenever they are done: the count starts when they are.
+  WaitForFFTPlanning();
   for (const Shape& s : shapes) {
     TArray a(s.w, s.h, kComplexArray, TestValues(2 * s.w * s.h).data());
     a.FFT();
