@@ -152,6 +152,13 @@ const PaintColour& ColourOf(const RGBColorF& c) {
   return entry;
 }
 
+// The look an atom is drawn with: its record's state, dimmed where a
+// selection dimmed the screen copy (a selected or marked atom keeps its own).
+int ShownState(const TAtom& record, const SAtom& s) {
+  const int state = record.drawingState;
+  return state == kDrawNormal && s.atom.drawingState == kDrawDimmed ? kDrawDimmed : state;
+}
+
 // Where the two halves of a bond of view length d go, whole pixels: from the
 // middle (mx, my) to sk's end and to si's end. False when there is none.
 struct HalfPlaces {
@@ -404,6 +411,39 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       }
     }
   };
+  // The keys of every atom in walk order, published every 256 atoms.
+  auto workOutKeys = [&, light = gBallLight](KeysAhead& k) {
+    const int n = screenAtomCount;
+    for (int i = 0; i < n; ++i) {
+      prefetch(i, bonds);
+      SAtom& s = screenAtoms[i];
+      KeysAhead::Ball& ball = k.balls[static_cast<size_t>(i)];
+      // As the walk tells what it draws (there is no layer), and DrawAtom a plain ball.
+      ball.flags = IsDrawable(s) && s.atom.occupancy > 0 ? KeysAhead::kDrawn : 0;
+      if (ball.flags && drawUnitCellOutline && WholeNumbers(s.atom)) ball.flags |= KeysAhead::kCorner;
+      const TAtom* record = RecordOf(s);
+      if (ball.flags && s.atom.visibility != 0 && ShownState(*record, s) == kDrawNormal) {
+        const QRect r = BallRect(s);
+        const QRgb rgba = ColourOf(record->color).rgba;
+        ball = {r.x(), r.y(), r.width(), r.height(), rgba, ball.flags | KeysAhead::kPlain,
+                TSpriteCache::Hash(BallKey(r, rgba, true, light))};
+      }
+      for (int b = bonds ? earlier.first[i] : 0, end = bonds ? earlier.first[i + 1] : 0; b < end; ++b) {
+        SAtom& o = screenAtoms[earlier.partner[b]];
+        KeysAhead::Half* h = &k.halves[2 * static_cast<size_t>(b)];
+        HalfPlaces p;
+        if (!PlaceHalves(s, o, earlier.thickness[b], ViewDistance(s, o), false, atomSizeFactor, scale, p)) {
+          h[0].half = h[1].half = 0;
+          continue;
+        }
+        const QRgb ck = ColourOf(RecordOf(o)->color).rgba, ci = ColourOf(record->color).rgba;
+        h[0] = {p.mx, p.my, p.pkx - p.mx, p.pky - p.my, p.half, ck, 0};
+        h[1] = {p.mx, p.my, p.pix - p.mx, p.piy - p.my, p.half, ci, 0};
+        for (int e = 0; e < 2; ++e) h[e].hash = TSpriteCache::Hash(HalfBondKey(h[e].dx, h[e].dy, h[e].half, h[e].rgba));
+      }
+      if ((i & 255) == 255 || i + 1 == n) k.Done(i + 1);
+    }
+  };
   // A large plain walk has its keys worked out ahead (see KeysAhead); only a
   // crystal's own, as a subclass may draw its atoms another way.
   thread_local KeysAhead ahead;
@@ -415,42 +455,8 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
     ahead.halves.resize(2 * earlier.partner.size());
     ahead.ready.store(0, std::memory_order_relaxed);
     try {
-      working = Beside<void>([this, &earlier, &prefetch, bonds, light = gBallLight, into = &ahead] {
-        KeysAhead& k = *into;
-        const int n = screenAtomCount;
-        for (int i = 0; i < n; ++i) {
-          prefetch(i, bonds);
-          SAtom& s = screenAtoms[i];
-          KeysAhead::Ball& ball = k.balls[static_cast<size_t>(i)];
-          // As the walk tells what it draws (there is no layer), and DrawAtom a plain ball.
-          ball.flags = IsDrawable(s) && s.atom.occupancy > 0 ? KeysAhead::kDrawn : 0;
-          if (ball.flags && drawUnitCellOutline && WholeNumbers(s.atom)) ball.flags |= KeysAhead::kCorner;
-          if (ball.flags && s.atom.visibility != 0) {
-            const TAtom* record = RecordOf(s);
-            if (record->drawingState == kDrawNormal && s.atom.drawingState != kDrawDimmed) {
-              const QRect r = BallRect(s);
-              const QRgb rgba = ColourOf(record->color).rgba;
-              ball = {r.x(), r.y(), r.width(), r.height(), rgba, ball.flags | KeysAhead::kPlain,
-                      TSpriteCache::Hash(BallKey(r, rgba, true, light))};
-            }
-          }
-          for (int b = bonds ? earlier.first[i] : 0; bonds && b < earlier.first[i + 1]; ++b) {
-            SAtom& o = screenAtoms[earlier.partner[b]];
-            KeysAhead::Half* h = &k.halves[2 * static_cast<size_t>(b)];
-            HalfPlaces p;
-            if (!PlaceHalves(s, o, earlier.thickness[b], ViewDistance(s, o), false, atomSizeFactor, scale, p)) {
-              h[0].half = h[1].half = 0;
-              continue;
-            }
-            const QRgb ck = ColourOf(RecordOf(o)->color).rgba, ci = ColourOf(RecordOf(s)->color).rgba;
-            h[0] = {p.mx, p.my, p.pkx - p.mx, p.pky - p.my, p.half, ck, 0};
-            h[1] = {p.mx, p.my, p.pix - p.mx, p.piy - p.my, p.half, ci, 0};
-            for (int e = 0; e < 2; ++e)
-              h[e].hash = TSpriteCache::Hash(HalfBondKey(h[e].dx, h[e].dy, h[e].half, h[e].rgba));
-          }
-          if ((i & 255) == 255 || i + 1 == n) k.Done(i + 1);
-        }
-      });
+      // The thread-local arrays are this thread's: the worker is handed them.
+      working = Beside<void>([&workOutKeys, into = &ahead] { workOutKeys(*into); });
       keys = &ahead;
       ++TSpriteCache::keysAheadPaints;
     } catch (const std::system_error&) {
@@ -564,10 +570,7 @@ void TCrystalObject::DrawAtom(QPainter& painter, SAtom* atom) {
   const TAtom* record = RecordOf(*atom);
   const PaintColour& own = ColourOf(record->color);
   const QColor c = own.colour;
-  // Dimming by a selection lives on the screen copy; a selected or marked
-  // atom keeps its own look.
-  int state = record->drawingState;
-  if (state == kDrawNormal && atom->atom.drawingState == kDrawDimmed) state = kDrawDimmed;
+  const int state = ShownState(*record, *atom);
   // Only a plain shaded ball is a sprite copy alone: anything else goes
   // straight, its copies and its own painting in their order.
   StraightCopies straight(sprites, !(state <= kDrawNormal && shadedBalls && !showPolyhedra && !drawLabels));

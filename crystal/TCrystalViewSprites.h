@@ -30,10 +30,7 @@ class TSpriteCache {
   // paints the shape with its anchor at `at`.
   template <typename Paint>
   void Draw(const Key& key, QPoint anchor, const QRect& area, Paint&& paint) {
-    if (const Sprite* sprite = Find(key, Hash(key))) {
-      Blit(*sprite, anchor + area.topLeft() - QPoint(kMargin, kMargin));
-      return;
-    }
+    if (CopyKept(key, Hash(key), anchor, area)) return;
     if (!Wanted(key, area)) {
       Flush();
       ++paintedDirectly_;

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QList>
+#include <QPointer>
 #include <QRegion>
 #include <algorithm>
 #include <memory>
@@ -51,6 +53,22 @@ std::unique_ptr<TCrystal> PictureCrystal(short cells) {
   return crystal;
 }
 
+// The window of PictureCrystal(cells), kept in `windows` to be closed after
+// the test, unmodified, in `modelView` (-1: its own), shown at width x height.
+TCrystalWindow* ShowPicture(QList<QPointer<TWindow>>& windows, short cells, int width, int height,
+                            int modelView = -1) {
+  std::unique_ptr<TCrystal> crystal = PictureCrystal(cells);
+  if (!crystal) return nullptr;
+  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), cells > 0 ? QString() : Entry());
+  windows.append(w);
+  w->crystal->modified = false;
+  if (modelView >= 0) w->crystal->modelView = modelView;
+  w->resize(width, height);
+  w->show();
+  QCoreApplication::processEvents();
+  return w;
+}
+
 // The records (one per atom of the cell, shared by the screen atoms) get looks
 // of their own, three of eight stay plain, and with `colours` one of three
 // colours; some screen copies are dimmed.
@@ -83,15 +101,8 @@ class CrystalPictureRoads : public CrystalWindowTest, public ::testing::WithPara
 // filling, and silicon's 6x6x6 block of cells, where every ball hides others.
 TEST_P(CrystalPictureRoads, DirectCopiesGiveThePaintersPixels) {
   const PictureCase& c = GetParam();
-  std::unique_ptr<TCrystal> crystal = PictureCrystal(c.cells);
-  ASSERT_TRUE(crystal);
-  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), c.cells > 0 ? QString() : Entry());
-  windows.append(w);
-  w->crystal->modified = false;
-  w->crystal->modelView = c.modelView;
-  w->resize(c.width, c.height);
-  w->show();
-  QCoreApplication::processEvents();
+  TCrystalWindow* w = ShowPicture(windows, c.cells, c.width, c.height, c.modelView);
+  ASSERT_TRUE(w);
   ASSERT_GT(w->crystal->screenAtomCount, 400);
 
   // The window's own picture (no antialiasing), both roads.
@@ -170,17 +181,8 @@ class CrystalPictureOddStates : public CrystalWindowTest, public ::testing::With
 // road, however the copies are batched on the second thread.
 TEST_P(CrystalPictureOddStates, QueuedCopiesKeepTheirPlaceAmongWhatIsPainted) {
   const OddCase& c = GetParam();
-  std::unique_ptr<TCrystal> crystal = Silicon();
-  crystal->CreateView(4, 4, 4);
-  crystal->CreateUnitCellViewAtoms();
-  crystal->showBonds = true;
-  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), QString());
-  windows.append(w);
+  TCrystalWindow* w = ShowPicture(windows, 4, 420, 380);
   TCrystal& x = *w->crystal;
-  x.modified = false;
-  w->resize(420, 380);
-  w->show();
-  QCoreApplication::processEvents();
   ASSERT_GT(x.screenAtomCount, 400);
   x.shadedBalls = c.shaded;
   const QImage before = w->qImage();
@@ -246,16 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 // batches of the quick road's own size and in tiny ones, and shared out in
 // two bands of rows at the end, gives the painter's pixels.
 TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPixels) {
-  std::unique_ptr<TCrystal> crystal = Silicon();
-  crystal->CreateView(9, 9, 9);
-  crystal->CreateUnitCellViewAtoms();
-  crystal->showBonds = true;
-  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), QString());
-  windows.append(w);
-  w->crystal->modified = false;
-  w->resize(700, 600);
-  w->show();
-  QCoreApplication::processEvents();
+  TCrystalWindow* w = ShowPicture(windows, 9, 700, 600);
   ASSERT_GT(w->crystal->screenAtomCount, 6000);
   QImage plain;
   {
@@ -299,15 +292,9 @@ class CrystalPictureKeysAhead : public CrystalWindowTest, public ::testing::With
 // walk between, in their place. Flat balls and labels keep the walk alone.
 TEST_P(CrystalPictureKeysAhead, GiveTheWalksOwnPixels) {
   const AheadCase& c = GetParam();
-  std::unique_ptr<TCrystal> crystal = PictureCrystal(c.cells);
-  ASSERT_TRUE(crystal);
-  TCrystalWindow* w = MakeCrystalDocumentWindow(crystal.release(), c.cells > 0 ? QString() : Entry());
-  windows.append(w);
+  TCrystalWindow* w = ShowPicture(windows, c.cells, 640, 560);
+  ASSERT_TRUE(w);
   TCrystal& x = *w->crystal;
-  x.modified = false;
-  w->resize(640, 560);
-  w->show();
-  QCoreApplication::processEvents();
   ASSERT_GT(x.screenAtomCount, 400);
   x.shadedBalls = c.shaded;
   x.drawLabels = c.labels;
