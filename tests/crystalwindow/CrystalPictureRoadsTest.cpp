@@ -26,10 +26,23 @@ namespace {
 
 QString Entry() { return TestDataDir("crystal") + QStringLiteral("/1bna.pdb"); }
 
+// `slot` holds `value` for the scope, and what it held before after it.
+template <class T>
+class SetFor {
+ public:
+  SetFor(T& slot, T value) : slot_(slot), before_(slot) { slot_ = value; }
+  ~SetFor() { slot_ = before_; }
+  SetFor(const SetFor&) = delete;
+  SetFor& operator=(const SetFor&) = delete;
+
+ private:
+  T& slot_;
+  const T before_;
+};
+
 // The sprites copied through the painter (the plain road) for the scope.
-struct PainterCopies {
-  PainterCopies() { TSpriteCache::directCopies = false; }
-  ~PainterCopies() { TSpriteCache::directCopies = true; }
+struct PainterCopies : SetFor<bool> {
+  PainterCopies() : SetFor(TSpriteCache::directCopies, false) {}
 };
 
 // Pixels that are neither the black window nor `other`.
@@ -160,9 +173,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, CrystalPictureRoads,
 
 // Copies queued for the second thread in batches of `size` (the quick road's
 // own batch size again after the scope).
-struct QueuedBatches {
-  explicit QueuedBatches(size_t size) { TSpriteCache::batchSize = size; }
-  ~QueuedBatches() { TSpriteCache::batchSize = kDefault; }
+struct QueuedBatches : SetFor<size_t> {
+  explicit QueuedBatches(size_t size) : SetFor(TSpriteCache::batchSize, size) {}
   static inline const size_t kDefault = TSpriteCache::batchSize;
 };
 
@@ -270,10 +282,8 @@ TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPix
 }
 
 // Walks of at least `atoms` screen atoms work their keys out ahead, for the scope.
-struct KeysAheadFrom {
-  explicit KeysAheadFrom(int atoms) { TSpriteCache::keysAheadFrom = atoms; }
-  ~KeysAheadFrom() { TSpriteCache::keysAheadFrom = kDefault; }
-  static inline const int kDefault = TSpriteCache::keysAheadFrom;
+struct KeysAheadFrom : SetFor<int> {
+  explicit KeysAheadFrom(int atoms) : SetFor(TSpriteCache::keysAheadFrom, atoms) {}
 };
 
 struct AheadCase {
