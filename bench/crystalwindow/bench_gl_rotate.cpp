@@ -9,7 +9,8 @@
 //
 // Each row first turns the crystal for a second unmeasured: the first frames
 // also make the shading pictures and grow the per-frame arrays, which a user
-// turning a crystal meets once.
+// turning a crystal meets once. Each run then shows two frames unmeasured in
+// its own window.
 //
 // Run from a Release build: xvfb-run -s "-screen 0 1280x1024x24" bench_gl_rotate
 // (LP_NUM_THREADS=2 and taskset -c on two cores for the software renderer).
@@ -105,6 +106,13 @@ void RotateFrames(benchmark::State& state, ShowFrame showFrame) {
   if (const char* folder = std::getenv("QUARVEL_GL_FRAME_FOLDER")) {
     const QString name = QStringLiteral("rocksalt-%1-%2-%3.png").arg(state.range(0)).arg(state.range(1)).arg(state.range(2));
     window.view->grabFramebuffer().save(QDir(QString::fromLocal8Bit(folder)).filePath(name));
+  }
+  // Two frames unmeasured: every run has a window, and so a context, of its
+  // own, and its first frames compile the renderer's programs for the view
+  // (a user's window has done so with the first picture).
+  for (int k = 0; k < 2; ++k) {
+    crystal->Rotate(-1.0, kRotYAxis);
+    showFrame(*window.view);
   }
   window.view->frames = 0;
   window.view->paintNanoseconds = 0;
