@@ -516,7 +516,8 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       for (int b = earlier.first[i]; b < earlier.first[i + 1]; ++b) {
         if (keys) {
           const KeysAhead::Half* h = &keys->halves[2 * static_cast<size_t>(b)];
-          for (int e = 0; e < 2 && h[0].half != 0; ++e) {
+          if (h[0].half == 0) continue;  // the bond draws nothing
+          for (int e = 0; e < 2; ++e) {
             const KeysAhead::Half& x = h[e];
             if (spriteCache.CopyKept(HalfBondKey(x.dx, x.dy, x.half, x.rgba), x.hash, QPoint(x.x, x.y),
                                      HalfBondArea(x.dx, x.dy, x.half)))

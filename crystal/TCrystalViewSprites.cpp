@@ -122,7 +122,8 @@ TSpriteCache::TSpriteCache(QPainter& painter) : painter_(painter) {
   int top = INT_MAX, bottom = INT_MIN;
   for (const QRect& r : allowed) {
     boxes_.push_back({r.left(), r.top(), r.right() + 1, r.bottom() + 1});
-    top = std::min(top, r.top()), bottom = std::max(bottom, r.bottom() + 1);
+    top = std::min(top, r.top());
+    bottom = std::max(bottom, r.bottom() + 1);
   }
   // Rows enough to share the copies of a wait out between two threads.
   if (bottom - top >= 2 * kSharedRows) middle_ = top + (bottom - top) / 2;

@@ -6,6 +6,7 @@
 
 #include "core/Parts.h"
 #include "crystal/TCrystalViewSprites.h"
+#include "tests/common/TestSupport.h"
 
 // Two shapes whose keys differ in a single bit of a single word are different
 // shapes: each is copied in its own colour, from its first sprite on, however
@@ -48,10 +49,8 @@ namespace {
 QImage TranslucentCrowd(bool queued) {
   QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(20, 40, 60));
-  const size_t batch = TSpriteCache::batchSize;
-  const bool direct = TSpriteCache::directCopies;
-  TSpriteCache::batchSize = 1;
-  TSpriteCache::directCopies = queued;
+  const SetFor<size_t> batches(TSpriteCache::batchSize, 1);
+  const SetFor<bool> direct(TSpriteCache::directCopies, queued);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -74,8 +73,6 @@ QImage TranslucentCrowd(bool queued) {
       if (k % 997 == 996) cache.Flush();
     }
   }
-  TSpriteCache::batchSize = batch;
-  TSpriteCache::directCopies = direct;
   return image;
 }
 

@@ -18,6 +18,7 @@
 #include "crystal/ViewProjectionHold.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "drawing/TCrystalDrawingArea.h"
+#include "tests/common/TestSupport.h"
 #include "tests/crystalwindow/CrystalWindowTestFixture.h"
 
 using namespace crystalwindowtest;
@@ -25,20 +26,6 @@ using namespace crystalwindowtest;
 namespace {
 
 QString Entry() { return TestDataDir("crystal") + QStringLiteral("/1bna.pdb"); }
-
-// `slot` holds `value` for the scope, and what it held before after it.
-template <class T>
-class SetFor {
- public:
-  SetFor(T& slot, T value) : slot_(slot), before_(slot) { slot_ = value; }
-  ~SetFor() { slot_ = before_; }
-  SetFor(const SetFor&) = delete;
-  SetFor& operator=(const SetFor&) = delete;
-
- private:
-  T& slot_;
-  const T before_;
-};
 
 // The sprites copied through the painter (the plain road) for the scope.
 struct PainterCopies : SetFor<bool> {
