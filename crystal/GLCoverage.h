@@ -201,6 +201,10 @@ class Coverage {
     const double cx = map_.ax * x + map_.bx, cy = map_.ay * y + map_.by;
     const double rx = std::fabs(map_.ax) * inner, ry = std::fabs(map_.ay) * inner;
     const double cn = map_.az * z + map_.bz, rz = map_.az * inner;
+    // A ball at no finite depth covers nothing: its surface would come out
+    // NaN, which a tile's bound passes over while a pixel's test fails on it,
+    // so that a ball the record does not hide could be left out.
+    if (!std::isfinite(cn) || !std::isfinite(rz)) return;
     if (!(cx + rx >= map_.left && cx - rx <= map_.left + map_.width && cy + ry >= map_.bottom &&
           cy - ry <= map_.bottom + map_.height))
       return;  // off the viewport (or not a number)
@@ -267,13 +271,11 @@ class Coverage {
   }
 
   // The pixel column (row) holding window x (y), clamped into the viewport
-  // before any conversion to int.
-  int Column(double x) const {
-    return static_cast<int>(std::floor(std::clamp(x - map_.left, 0.0, map_.width - 1.0)));
-  }
-  int Row(double y) const {
-    return static_cast<int>(std::floor(std::clamp(y - map_.bottom, 0.0, map_.height - 1.0)));
-  }
+  // before any conversion to int. Callers pass no NaN; after the clamp the
+  // value is not negative, where the conversion's truncation is the floor
+  // (without a call to floor, which this target does not inline).
+  int Column(double x) const { return static_cast<int>(std::clamp(x - map_.left, 0.0, map_.width - 1.0)); }
+  int Row(double y) const { return static_cast<int>(std::clamp(y - map_.bottom, 0.0, map_.height - 1.0)); }
 
   // Every pixel the box [x0, x1] x [y0, y1] touches holds a surface nearer than `front`.
   bool BoxHidden(double x0, double x1, double y0, double y1, double front, bool count = true) const {
@@ -322,9 +324,25 @@ class Coverage {
   // The farthest of the nearest surfaces over a tile's pixels.
   float TileFar(int ti, int tj) const {
     float far = std::numeric_limits<float>::infinity();
-    for (int j = tj * kTile; j < std::min(map_.height, (tj + 1) * kTile); ++j) {
+    const int i0 = ti * kTile, i1 = std::min(map_.width, (ti + 1) * kTile);
+    const int j1 = std::min(map_.height, (tj + 1) * kTile);
+#if defined(__SSE2__)
+    static_assert(kTile == 8, "a whole tile row is two groups of four");
+    if (i1 - i0 == kTile) {
+      __m128 m = _mm_set1_ps(far);
+      for (int j = tj * kTile; j < j1; ++j) {
+        const float* row = &near_[static_cast<size_t>(j) * map_.width + i0];
+        m = _mm_min_ps(_mm_loadu_ps(row), m);
+        m = _mm_min_ps(_mm_loadu_ps(row + 4), m);
+      }
+      m = _mm_min_ps(m, _mm_movehl_ps(m, m));
+      m = _mm_min_ss(m, _mm_shuffle_ps(m, m, 1));
+      return _mm_cvtss_f32(m);
+    }
+#endif
+    for (int j = tj * kTile; j < j1; ++j) {
       const float* row = &near_[static_cast<size_t>(j) * map_.width];
-      for (int i = ti * kTile; i < std::min(map_.width, (ti + 1) * kTile); ++i) far = std::min(far, row[i]);
+      for (int i = i0; i < i1; ++i) far = std::min(far, row[i]);
     }
     return far;
   }

@@ -167,6 +167,46 @@ TEST(GLCoverage, FarAndBrokenPositionsAreSafe) {
   EXPECT_FALSE(c.BallHidden(std::nan(""), 0, 0, 1));
 }
 
+// A box is hidden exactly when each of its pixels is: random scenes on a
+// viewport whose sides are not whole tiles, with a ball at an infinite depth
+// among them (it must cover nothing), asked about boxes large and small,
+// against one pixel at a time.
+TEST(GLCoverage, BoxIsHiddenExactlyWhenEachOfItsPixelsIs) {
+  ViewMap map;
+  map.ax = 10, map.bx = 101.3, map.ay = -10, map.by = 50.7, map.az = 1, map.bz = 0.5;
+  map.width = 203, map.height = 101;
+  std::mt19937 random(7);
+  std::uniform_real_distribution<double> across(-11, 11), up(-5.5, 5.5), depth(-4, 4), size(0.05, 2.5);
+  // Window pixel of a model point, as the record finds it.
+  auto column = [&](double x) { return static_cast<int>(std::floor(std::clamp(map.ax * x + map.bx, 0.0, 202.0))); };
+  auto row = [&](double y) { return static_cast<int>(std::floor(std::clamp(map.ay * y + map.by, 0.0, 100.0))); };
+  // A pixel's middle in model units.
+  auto middleX = [&](int i) { return (i + 0.5 - map.bx) / map.ax; };
+  auto middleY = [&](int j) { return (j + 0.5 - map.by) / map.ay; };
+  int hidden = 0, shown = 0;
+  for (int scene = 0; scene < 20; ++scene) {
+    Coverage c(map);
+    for (int b = 0; b < 60; ++b) c.CoverBall(across(random), up(random), depth(random), size(random));
+    c.CoverBall(across(random), up(random), std::numeric_limits<double>::infinity(), 1.5);
+    for (int q = 0; q < 300; ++q) {
+      // Within the viewport (a box wholly outside it is clipped away, hidden).
+      const double x = across(random) * 0.85, y = up(random) * 0.8, z = depth(random) - 2;
+      const double r = q % 3 ? size(random) / 4 : size(random);
+      // The ball's box and front, as BallHidden takes them.
+      bool every = true;
+      for (int j = std::min(row(y - r), row(y + r)); every && j <= std::max(row(y - r), row(y + r)); ++j)
+        for (int i = column(x - r); every && i <= column(x + r); ++i)
+          every = c.PieceHidden(middleX(i), middleX(i), middleY(j), middleY(j), z + r);
+      ASSERT_EQ(c.BallHidden(x, y, z, r), every) << "scene " << scene << " query " << q;
+      ASSERT_EQ(c.PieceHidden(x - r, x + r, y - r, y + r, z + r), every) << "scene " << scene << " query " << q;
+      (every ? hidden : shown) += 1;
+    }
+  }
+  // Both answers were met often.
+  EXPECT_GT(hidden, 500);
+  EXPECT_GT(shown, 500);
+}
+
 }  // namespace
 
 // The rods' drawing order must be a stable sort, nearest first, whatever the
