@@ -109,6 +109,8 @@ class TSpatialGrid {
       if (start[b + 1] > start[b]) visit(order.data() + start[b], start[b + 1] - start[b]);
   }
   double Edge() const { return 1.0 / inverseEdge[0]; }
+  // The most points any one bin holds.
+  int LargestBin() const { return largest; }
 
  private:
   int BinOf(double v, int axis) const {
@@ -121,6 +123,7 @@ class TSpatialGrid {
   void SetBins(double radius);
 
   int count = 0;
+  int largest = 0;
   double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
   double inverseEdge[3] = {1, 1, 1};
   int dims[3] = {1, 1, 1};
@@ -132,6 +135,7 @@ class TSpatialGrid {
 template <class Coord>
 void TSpatialGrid::BuildFrom(int n, double radius, Coord&& coord) {
   count = n > 0 ? n : 0;
+  largest = 0;
   if (count == 0) {
     start.clear();
     order.clear();
@@ -160,7 +164,7 @@ void TSpatialGrid::BuildFrom(int n, double radius, Coord&& coord) {
     const int64_t b =
         (int64_t(BinOf(coord(p, 2), 2)) * dims[1] + BinOf(coord(p, 1), 1)) * dims[0] + BinOf(coord(p, 0), 0);
     binOf[size_t(p)] = int32_t(b);
-    ++start[size_t(b + 1)];
+    largest = std::max(largest, ++start[size_t(b + 1)]);
   }
   for (int64_t b = 0; b < bins; ++b) start[size_t(b + 1)] += start[size_t(b)];
   // Each bin's points in the order given; start is restored after the fill.

@@ -1702,15 +1702,18 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
   // (they would lie under those of the first of them): the others are searched
   // without them.
   std::vector<uint8_t> merged;
-  grid.ForEachBin([&](const int* points, int n) {
-    if (!Crowded(n, grid.Edge())) return;
-    if (merged.empty()) merged.assign(static_cast<size_t>(m), 0);
-    std::vector<int> ids(points, points + n);
-    std::sort(ids.begin(), ids.end());
-    MarkCoincident(
-        ids.data(), n, [&](int k) { return &xyz[3 * static_cast<size_t>(k)]; },
-        [&](int k) { return static_cast<int>(elements[static_cast<size_t>(k)]); }, merged);
-  });
+  // No bin is crowded unless the fullest is: then the bins need no pass.
+  if (Crowded(grid.LargestBin(), grid.Edge())) {
+    grid.ForEachBin([&](const int* points, int n) {
+      if (!Crowded(n, grid.Edge())) return;
+      if (merged.empty()) merged.assign(static_cast<size_t>(m), 0);
+      std::vector<int> ids(points, points + n);
+      std::sort(ids.begin(), ids.end());
+      MarkCoincident(
+          ids.data(), n, [&](int k) { return &xyz[3 * static_cast<size_t>(k)]; },
+          [&](int k) { return static_cast<int>(elements[static_cast<size_t>(k)]); }, merged);
+    });
+  }
   if (!merged.empty()) {
     int kept = 0;
     for (int k = 0; k < m; ++k) {

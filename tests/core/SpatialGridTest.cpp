@@ -65,13 +65,16 @@ void CheckGrid(const TSpatialGrid& grid, const std::vector<double>& xyz, double 
   ASSERT_EQ(int(order.size()), n);
   // Order() is a permutation, bin by bin, each bin's points ascending.
   std::vector<int> binned;
+  int fullest = 0;
   grid.ForEachBin([&](const int* points, int count) {
+    fullest = std::max(fullest, count);
     for (int k = 0; k < count; ++k) {
       if (k > 0) EXPECT_LT(points[k - 1], points[k]);
       binned.push_back(points[k]);
     }
   });
   EXPECT_TRUE(std::equal(binned.begin(), binned.end(), order.begin(), order.end()));
+  EXPECT_EQ(grid.LargestBin(), fullest);
   EXPECT_EQ(std::set<int>(order.begin(), order.end()).size(), size_t(n));
 
   std::set<std::pair<int, int>> offered;
