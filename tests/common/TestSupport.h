@@ -127,20 +127,6 @@ class LocaleScope {
   bool ok_;
 };
 
-// `slot` holds `value` for the scope, and what it held before after it.
-template <class T>
-class SetFor {
- public:
-  SetFor(T& slot, T value) : slot_(slot), before_(slot) { slot_ = value; }
-  ~SetFor() { slot_ = before_; }
-  SetFor(const SetFor&) = delete;
-  SetFor& operator=(const SetFor&) = delete;
-
- private:
-  T& slot_;
-  const T before_;
-};
-
 // Time taken by work, for limits that catch runaway work: the shorter of wall and
 // processor time. A busy machine stretches the first, work spread over threads the
 // second; work that is really slow lengthens both.

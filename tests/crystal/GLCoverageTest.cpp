@@ -178,8 +178,8 @@ TEST(GLCoverage, BoxIsHiddenExactlyWhenEachOfItsPixelsIs) {
   std::mt19937 random(7);
   std::uniform_real_distribution<double> across(-11, 11), up(-5.5, 5.5), depth(-4, 4), size(0.05, 2.5);
   // Window pixel of a model point, as the record finds it.
-  auto column = [&](double x) { return static_cast<int>(std::floor(std::clamp(map.ax * x + map.bx, 0.0, 202.0))); };
-  auto row = [&](double y) { return static_cast<int>(std::floor(std::clamp(map.ay * y + map.by, 0.0, 100.0))); };
+  auto column = [&](double x) { return static_cast<int>(std::floor(std::clamp(map.ax * x + map.bx, 0.0, map.width - 1.0))); };
+  auto row = [&](double y) { return static_cast<int>(std::floor(std::clamp(map.ay * y + map.by, 0.0, map.height - 1.0))); };
   // A pixel's middle in model units.
   auto middleX = [&](int i) { return (i + 0.5 - map.bx) / map.ax; };
   auto middleY = [&](int j) { return (j + 0.5 - map.by) / map.ay; };

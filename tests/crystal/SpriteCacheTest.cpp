@@ -3,10 +3,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QScopedValueRollback>
 
 #include "core/Parts.h"
 #include "crystal/TCrystalViewSprites.h"
-#include "tests/common/TestSupport.h"
 
 // Two shapes whose keys differ in a single bit of a single word are different
 // shapes: each is copied in its own colour, from its first sprite on, however
@@ -49,8 +49,8 @@ namespace {
 QImage TranslucentCrowd(bool queued) {
   QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(20, 40, 60));
-  const SetFor<size_t> batches(TSpriteCache::batchSize, 1);
-  const SetFor<bool> direct(TSpriteCache::directCopies, queued);
+  const QScopedValueRollback<size_t> batches(TSpriteCache::batchSize, 1);
+  const QScopedValueRollback<bool> direct(TSpriteCache::directCopies, queued);
   {
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);

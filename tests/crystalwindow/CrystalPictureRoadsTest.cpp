@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPointer>
 #include <QRegion>
+#include <QScopedValueRollback>
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -18,7 +19,6 @@
 #include "crystal/ViewProjectionHold.h"
 #include "crystalwindow/CrystalWindows.h"
 #include "drawing/TCrystalDrawingArea.h"
-#include "tests/common/TestSupport.h"
 #include "tests/crystalwindow/CrystalWindowTestFixture.h"
 
 using namespace crystalwindowtest;
@@ -28,8 +28,8 @@ namespace {
 QString Entry() { return TestDataDir("crystal") + QStringLiteral("/1bna.pdb"); }
 
 // The sprites copied through the painter (the plain road) for the scope.
-struct PainterCopies : SetFor<bool> {
-  PainterCopies() : SetFor(TSpriteCache::directCopies, false) {}
+struct PainterCopies : QScopedValueRollback<bool> {
+  PainterCopies() : QScopedValueRollback(TSpriteCache::directCopies, false) {}
 };
 
 // Pixels that are neither the black window nor `other`.
@@ -160,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(Entries, CrystalPictureRoads,
 
 // Copies queued for the second thread in batches of `size` (the quick road's
 // own batch size again after the scope).
-struct QueuedBatches : SetFor<size_t> {
-  explicit QueuedBatches(size_t size) : SetFor(TSpriteCache::batchSize, size) {}
+struct QueuedBatches : QScopedValueRollback<size_t> {
+  explicit QueuedBatches(size_t size) : QScopedValueRollback(TSpriteCache::batchSize, size) {}
   static inline const size_t kDefault = TSpriteCache::batchSize;
 };
 
@@ -269,8 +269,8 @@ TEST_F(CrystalWindowTest, ABigCrowdedPictureOnTheSecondThreadGivesThePaintersPix
 }
 
 // Walks of at least `atoms` screen atoms work their keys out ahead, for the scope.
-struct KeysAheadFrom : SetFor<int> {
-  explicit KeysAheadFrom(int atoms) : SetFor(TSpriteCache::keysAheadFrom, atoms) {}
+struct KeysAheadFrom : QScopedValueRollback<int> {
+  explicit KeysAheadFrom(int atoms) : QScopedValueRollback(TSpriteCache::keysAheadFrom, atoms) {}
 };
 
 struct AheadCase {
