@@ -234,8 +234,14 @@ bool VisitSurvives(const QByteArray& path) {
     if (file >= 0) {
       const hid_t root = H5Gopen2(file, "/", H5P_DEFAULT);
       bool deeper = false, more = false;
-      if (root >= 0)
+      if (root >= 0) {
         WalkHDFFile(root, TouchLink, nullptr, HDFFileContent::kMaxDepth, HDFFileContent::kMaxObjects, &deeper, &more);
+        H5Gclose(root);
+      }
+      // The file must close too: after a damaged object failed to open, the
+      // library may fail to close the file, or fall over when the window
+      // closes it.
+      if (H5Fclose(file) < 0) _exit(1);
     }
     _exit(0);
   }

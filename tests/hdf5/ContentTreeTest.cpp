@@ -134,6 +134,19 @@ TEST(HDFContent, FileThatCrashesTheLibraryIsRefused) {
   EXPECT_EQ(OpenHDF5Objects(), 0);
 }
 
+// An object whose header the library cannot open (found by fuzzing): the
+// library then cannot close the file, and fell over when the window closed
+// it. The trial closes the file too, and the file is refused.
+TEST(HDFContent, FileTheLibraryCannotCloseIsRefused) {
+  const QString path = Fixture("unclosable.h5");
+  QString error;
+  auto content = ReadHDFFileContent(path, false, &error);
+  EXPECT_FALSE(content);
+  EXPECT_EQ(error, path + " is damaged: its list of contents cannot be read.");
+  content.reset();
+  EXPECT_EQ(OpenHDF5Objects(), 0);
+}
+
 // Files whose walk the checked build's library does not survive (found by
 // fuzzing; elsewhere what it reads of the damage depends on the memory it
 // meets). Where the trial child dies of it, it dies quietly: neither a crash
