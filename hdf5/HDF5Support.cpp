@@ -403,7 +403,17 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
   if (layout == H5D_CONTIGUOUS) {
     const haddr_t offset = H5Dget_offset(dataset);
     if (offset == HADDR_UNDEF) return done(true);  // nothing stored: fill values only
-    const hsize_t storage = H5Dget_storage_size(dataset);
+    // The library reads a record for each point of the extent from the
+    // offset on, whatever size the layout claims for the storage.
+    THid space(H5Dget_space(dataset));
+    const hssize_t points = space.valid() ? H5Sget_simple_extent_npoints(space) : -1;
+    if (points < 0) {
+      check.why = QStringLiteral("its extent cannot be read");
+      return done(false);
+    }
+    const long double extent = (long double)points * (long double)record;
+    const hsize_t storage = std::max<hsize_t>(H5Dget_storage_size(dataset),
+                                              extent > (long double)(uint64_t(1) << 31) ? uint64_t(1) << 31 : hsize_t(extent));
     QByteArray raw;
     if (storage > (uint64_t(1) << 30) || !check.Read(offset, storage, &raw)) {
       check.why = QStringLiteral("its references lie outside the file");

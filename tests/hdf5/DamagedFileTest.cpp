@@ -118,6 +118,40 @@ bool WriteDeep(const QString& path, int depth) {
   return ds.valid();
 }
 
+// A dataset "short" of six variable-length strings stored contiguous, whose
+// layout then claims room for the first record only; the second record, past
+// that room, claims a gigabyte of characters.
+bool WriteShortStringStorage(const QString& path) {
+  haddr_t offset = HADDR_UNDEF;
+  {
+    // The oldest format: its object headers carry no checksum.
+    THid file(H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
+    THid text(H5Tcopy(H5T_C_S1));
+    H5Tset_size(text, H5T_VARIABLE);
+    const hsize_t n = 6;
+    THid space(H5Screate_simple(1, &n, nullptr));
+    THid ds(H5Dcreate2(file, "short", text, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
+    const char* values[6] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff"};
+    if (!ds.valid() || H5Dwrite(ds, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0) return false;
+    offset = H5Dget_offset(ds);
+  }
+  QFile f(path);
+  if (offset == HADDR_UNDEF || !f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  auto le = [](uint64_t v, int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xff));
+    return b;
+  };
+  const int record = 4 + 8 + 4;  // length, heap address, index
+  const QByteArray layout = QByteArray("\x03\x01", 2) + le(offset, 8) + le(6 * record, 8);  // version 3, contiguous
+  const qsizetype at = bytes.indexOf(layout);
+  if (at < 0 || bytes.indexOf(layout, at + 1) >= 0 || qsizetype(offset) + 2 * record > bytes.size()) return false;
+  bytes.replace(at + 10, 8, le(record, 8));
+  bytes.replace(qsizetype(offset) + record, 4, le(uint64_t(1) << 30, 4));
+  return f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 int TreeDepth(QTreeWidgetItem* item) {
   int deepest = 0;
   for (int i = 0; i < item->childCount(); ++i) deepest = std::max(deepest, TreeDepth(item->child(i)));
@@ -157,6 +191,8 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
     ASSERT_EQ(w->fileItemsTree->topLevelItemCount(), 1);
     EXPECT_EQ(TreeDepth(w->fileItemsTree->topLevelItem(0)), HDFFileContent::kMaxDepth);
   };
+  const QString shortStorage = dir.filePath("short-storage.h5");
+  ASSERT_TRUE(WriteShortStringStorage(shortStorage));
   const std::vector<TDamagedCase> cases = {
       {"huge string dimensions", Fixture("huge-strings.h5"), "names", "",
        [](THDFFileInspectorWindow* w) {
@@ -224,6 +260,10 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
       // library would ask for 4 GB to convert its 33 characters.
       {"string counted in 128 MiB units", Fixture("vlen-string-wide-units.emd"), "Version",
        "Its strings are not read: a reference claims 4429185057 bytes of an object of 33 bytes", noImage},
+      // The library reads a record for each value of the extent, past the
+      // storage the layout claims: those records are checked too.
+      {"strings past their claimed storage", shortStorage, "short",
+       "Its strings are not read: a reference claims 1073741824 bytes of an object of 2 bytes", noImage},
   };
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
