@@ -199,6 +199,58 @@ class TReferenceCheck {
                       : QStringLiteral("it cannot be found in its object header"));
   }
 
+  // The fill values the object header keeps (its old and its new message):
+  // the library converts one for every value it fills in, unwritten ones and
+  // those of chunks never stored.
+  bool FillValues(uint64_t header, std::vector<QByteArray>* values) {
+    bool sound = true;
+    const bool walked = Walk(header, [&](unsigned type, unsigned flags, const unsigned char* d, size_t n) {
+      if ((type != 0x04 && type != 0x05) || !sound) return;
+      if (flags & 0x02) {
+        sound = fail(QStringLiteral("its fill value is shared, which Quarvel cannot check"));
+        return;
+      }
+      size_t at = 0;  // where its size lies
+      if (type == 0x05) {
+        const unsigned version = n > 0 ? d[0] : 0;
+        if (version == 1 || version == 2) {
+          if (n < 4) {
+            sound = fail(QStringLiteral("its fill value is damaged"));
+            return;
+          }
+          if (version == 2 && d[3] == 0) return;  // none defined
+          at = 4;
+        } else if (version == 3) {
+          if (n < 2) {
+            sound = fail(QStringLiteral("its fill value is damaged"));
+            return;
+          }
+          if (!(d[1] & 0x20)) return;  // none defined
+          at = 2;
+        } else {
+          sound = fail(QStringLiteral("its fill value is of an unknown version"));
+          return;
+        }
+      }
+      if (n < at + 4 || LittleEndian(d + at, 4) > n - at - 4) {
+        sound = fail(QStringLiteral("its fill value is damaged"));
+        return;
+      }
+      values->emplace_back(reinterpret_cast<const char*>(d + at + 4), int(LittleEndian(d + at, 4)));
+    });
+    return walked && sound;
+  }
+
+  // Every fill value the object header keeps names a heap object of its size.
+  bool FillSound(uint64_t header, uint64_t baseSize) {
+    std::vector<QByteArray> fills;
+    if (!FillValues(header, &fills)) return false;
+    for (const QByteArray& fill : fills)
+      if (!CheckRecords(reinterpret_cast<const unsigned char*>(fill.constData()), size_t(fill.size()), baseSize))
+        return false;
+    return true;
+  }
+
   // The raw values of a compact dataset as its layout message keeps them.
   bool CompactBytes(uint64_t header, QByteArray* raw) {
     bool found = false;
@@ -387,18 +439,18 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
     return sound;
   };
   if (!check.Open(dataset)) return done(false);
+  uint64_t header = 0, base = 1;
+  if (!HeaderAddress(dataset, &header)) {
+    check.why = QStringLiteral("its object cannot be found");
+    return done(false);
+  }
+  if (!check.DatasetBaseSize(header, &base) || !check.FillSound(header, base)) return done(false);
   THid dcpl(H5Dget_create_plist(dataset));
   if (!dcpl.valid()) {
     check.why = QStringLiteral("its storage cannot be read");
     return done(false);
   }
   const size_t record = check.RecordBytes();
-  uint64_t header = 0, base = 1;
-  if (!HeaderAddress(dataset, &header)) {
-    check.why = QStringLiteral("its object cannot be found");
-    return done(false);
-  }
-  if (!check.DatasetBaseSize(header, &base)) return done(false);
   const H5D_layout_t layout = H5Pget_layout(dcpl);
   if (layout == H5D_CONTIGUOUS) {
     const haddr_t offset = H5Dget_offset(dataset);
@@ -577,8 +629,26 @@ int64_t HDF5VolumeBudgetBytes() {
   return std::max<int64_t>(HDF5ReadBudgetBytes(), AvailableMemoryBytes() / 2);
 }
 
+hid_t HDF5CreationProperties(hid_t dataset, QString* why) {
+  THid type(H5Dget_type(dataset));
+  const bool variable = type.valid() && (H5Tget_class(type) == H5T_VLEN || H5Tis_variable_str(type) > 0);
+  H5Eclear2(H5E_DEFAULT);
+  if (variable) {
+    TReferenceCheck check;
+    uint64_t header = 0, base = 1;
+    const bool sound = check.Open(dataset) && HeaderAddress(dataset, &header) && check.DatasetBaseSize(header, &base) &&
+                       check.FillSound(header, base);
+    H5Eclear2(H5E_DEFAULT);
+    if (!sound) {
+      if (why) *why = check.why.isEmpty() ? QStringLiteral("its object cannot be found") : check.why;
+      return H5I_INVALID_HID;
+    }
+  }
+  return H5Dget_create_plist(dataset);
+}
+
 bool HDF5StoredOutside(hid_t dataset) {
-  THid dcpl(H5Dget_create_plist(dataset));
+  THid dcpl(HDF5CreationProperties(dataset));
   if (!dcpl.valid()) {
     H5Eclear2(H5E_DEFAULT);
     return false;
@@ -634,7 +704,9 @@ bool HDF5ReadIsSafe(hid_t dataset, const hsize_t* start, const hsize_t* count, Q
     return false;
   };
   const QString damaged = QStringLiteral("Its stored values are damaged: ");
-  THid dcpl(H5Dget_create_plist(dataset));
+  QString unsound;
+  THid dcpl(HDF5CreationProperties(dataset, &unsound));
+  if (!unsound.isEmpty()) return refuse(QStringLiteral("Its values are not read: %1.").arg(unsound));
   THid type(H5Dget_type(dataset));
   THid space(H5Dget_space(dataset));
   if (!dcpl.valid() || !type.valid() || !space.valid()) return refuse(QStringLiteral("Its description cannot be read."));

@@ -75,6 +75,13 @@ void SetHDF5ReadCeiling(int64_t bytes);
 // False with the reason (a sentence about the dataset) otherwise.
 bool HDF5ReadIsSafe(hid_t dataset, const hsize_t* start, const hsize_t* count, QString* why);
 
+// The dataset's creation properties (H5Dget_create_plist). The library
+// converts a variable-length fill value each time it gives them, first asking
+// for as much memory as the value's reference claims: a fill value that names
+// no heap object of its size is refused, with the reason (a phrase), and no
+// properties.
+hid_t HDF5CreationProperties(hid_t dataset, QString* why = nullptr);
+
 // Whether the dataset's values live outside the file (external raw-data files
 // or a virtual dataset); such data are never read.
 bool HDF5StoredOutside(hid_t dataset);

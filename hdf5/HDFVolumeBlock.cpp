@@ -22,7 +22,7 @@ THDFBlockResult ReadHDFBlock(hid_t dataset, hid_t memType, size_t memSize, const
   // Slabs of about 16 MB, whole chunks along the first dimension so that no
   // chunk is read twice.
   hsize_t rows = std::max<hsize_t>(1, hsize_t((size_t(16) << 20) / std::max<size_t>(1, row * memSize)));
-  THid plist(H5Dget_create_plist(dataset));
+  THid plist(HDF5CreationProperties(dataset));
   if (plist.valid() && H5Pget_layout(plist) == H5D_CHUNKED) {
     std::vector<hsize_t> chunk(block.count.size(), 1);
     if (H5Pget_chunk(plist, int(chunk.size()), chunk.data()) >= 0 && chunk[0] > 0)

@@ -152,6 +152,42 @@ bool WriteShortStringStorage(const QString& path) {
   return f.seek(0) && f.write(bytes) == bytes.size();
 }
 
+// A dataset "unwritten" of six variable-length strings never written, whose
+// fill value is "fillme"; with `damaged` the fill value's reference claims a
+// gigabyte of characters instead of its six.
+bool WriteStringFill(const QString& path, bool damaged) {
+  {
+    THid file(H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
+    THid text(H5Tcopy(H5T_C_S1));
+    H5Tset_size(text, H5T_VARIABLE);
+    const hsize_t n = 6;
+    THid space(H5Screate_simple(1, &n, nullptr));
+    THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
+    const char* fill = "fillme";
+    if (H5Pset_fill_value(dcpl, text, &fill) < 0 || H5Pset_alloc_time(dcpl, H5D_ALLOC_TIME_LATE) < 0) return false;
+    THid ds(H5Dcreate2(file, "unwritten", text, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
+    if (!ds.valid()) return false;
+  }
+  if (!damaged) return true;
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  // The heap object holding the text, and the reference to it: its length,
+  // its collection's address and its index.
+  const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
+  if (heap < 0 || text < 16) return false;
+  auto le = [](uint64_t v, int n) {
+    QByteArray b;
+    for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xff));
+    return b;
+  };
+  const QByteArray reference = le(6, 4) + le(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
+  int patched = 0;
+  for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
+    bytes.replace(at, 4, le(uint64_t(1) << 30, 4));
+  return patched > 0 && f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 int TreeDepth(QTreeWidgetItem* item) {
   int deepest = 0;
   for (int i = 0; i < item->childCount(); ++i) deepest = std::max(deepest, TreeDepth(item->child(i)));
@@ -193,6 +229,8 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
   };
   const QString shortStorage = dir.filePath("short-storage.h5");
   ASSERT_TRUE(WriteShortStringStorage(shortStorage));
+  const QString damagedFill = dir.filePath("damaged-fill.h5");
+  ASSERT_TRUE(WriteStringFill(damagedFill, true));
   const std::vector<TDamagedCase> cases = {
       {"huge string dimensions", Fixture("huge-strings.h5"), "names", "",
        [](THDFFileInspectorWindow* w) {
@@ -264,6 +302,9 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
       // storage the layout claims: those records are checked too.
       {"strings past their claimed storage", shortStorage, "short",
        "Its strings are not read: a reference claims 1073741824 bytes of an object of 2 bytes", noImage},
+      // Values never written read as the fill value, converted once for each.
+      {"string fill value claiming a gigabyte", damagedFill, "unwritten",
+       "Its values are not read: a reference claims 1073741824 bytes of an object of 6 bytes", noImage},
   };
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -344,6 +385,24 @@ TEST(HDFDamaged, SoundVariableStringsReadWhereverTheyAreStored) {
     }
   }
   EXPECT_TRUE(ScriptedMessages().messages().empty()) << ScriptedMessages().messages()[0].toStdString();
+}
+
+TEST(HDFDamaged, UnwrittenStringsShowTheirFillValue) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("fill.h5");
+  ASSERT_TRUE(WriteStringFill(path, false));
+  ScriptedMessages().clear();
+  auto w = InspectorOn(path);
+  ASSERT_TRUE(w);
+  ASSERT_TRUE(Click(w.get(), "unwritten"));
+  EXPECT_TRUE(ScriptedMessages().messages().empty()) << ScriptedMessages().messages()[0].toStdString();
+  ASSERT_FALSE(w->dataTable->isHidden());
+  ASSERT_EQ(w->dataTable->rowCount(), 6);
+  for (int r : {0, 5}) {
+    QTableWidgetItem* item = w->dataTable->item(r, 0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("fillme"));
+  }
 }
 
 TEST(HDFDamaged, ADamagedChunkIsRefusedWhenLoadingAVolumeToo) {
