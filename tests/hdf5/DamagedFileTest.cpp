@@ -118,6 +118,13 @@ bool WriteDeep(const QString& path, int depth) {
   return ds.valid();
 }
 
+// The n lowest bytes of v, least significant first, as the file keeps numbers.
+QByteArray LittleEndianBytes(uint64_t v, int n) {
+  QByteArray b;
+  for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xff));
+  return b;
+}
+
 // A dataset "short" of six variable-length strings stored contiguous, whose
 // layout then claims room for the first record only; the second record, past
 // that room, claims a gigabyte of characters.
@@ -138,17 +145,12 @@ bool WriteShortStringStorage(const QString& path) {
   QFile f(path);
   if (offset == HADDR_UNDEF || !f.open(QIODevice::ReadWrite)) return false;
   QByteArray bytes = f.readAll();
-  auto le = [](uint64_t v, int n) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xff));
-    return b;
-  };
   const int record = 4 + 8 + 4;  // length, heap address, index
-  const QByteArray layout = QByteArray("\x03\x01", 2) + le(offset, 8) + le(6 * record, 8);  // version 3, contiguous
+  const QByteArray layout = QByteArray("\x03\x01", 2) + LittleEndianBytes(offset, 8) + LittleEndianBytes(6 * record, 8);  // version 3, contiguous
   const qsizetype at = bytes.indexOf(layout);
   if (at < 0 || bytes.indexOf(layout, at + 1) >= 0 || qsizetype(offset) + 2 * record > bytes.size()) return false;
-  bytes.replace(at + 10, 8, le(record, 8));
-  bytes.replace(qsizetype(offset) + record, 4, le(uint64_t(1) << 30, 4));
+  bytes.replace(at + 10, 8, LittleEndianBytes(record, 8));
+  bytes.replace(qsizetype(offset) + record, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
   return f.seek(0) && f.write(bytes) == bytes.size();
 }
 
@@ -176,15 +178,10 @@ bool WriteStringFill(const QString& path, bool damaged) {
   // its collection's address and its index.
   const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
   if (heap < 0 || text < 16) return false;
-  auto le = [](uint64_t v, int n) {
-    QByteArray b;
-    for (int i = 0; i < n; ++i) b.append(char((v >> (8 * i)) & 0xff));
-    return b;
-  };
-  const QByteArray reference = le(6, 4) + le(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
+  const QByteArray reference = LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
   int patched = 0;
   for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
-    bytes.replace(at, 4, le(uint64_t(1) << 30, 4));
+    bytes.replace(at, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
   return patched > 0 && f.seek(0) && f.write(bytes) == bytes.size();
 }
 
