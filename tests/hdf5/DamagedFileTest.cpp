@@ -146,7 +146,9 @@ bool WriteShortStringStorage(const QString& path) {
   if (offset == HADDR_UNDEF || !f.open(QIODevice::ReadWrite)) return false;
   QByteArray bytes = f.readAll();
   const int record = 4 + 8 + 4;  // length, heap address, index
-  const QByteArray layout = QByteArray("\x03\x01", 2) + LittleEndianBytes(offset, 8) + LittleEndianBytes(6 * record, 8);  // version 3, contiguous
+  // Version 3, contiguous: the address and the size of the storage.
+  const QByteArray layout =
+      QByteArray("\x03\x01", 2) + LittleEndianBytes(offset, 8) + LittleEndianBytes(6 * record, 8);
   const qsizetype at = bytes.indexOf(layout);
   if (at < 0 || bytes.indexOf(layout, at + 1) >= 0 || qsizetype(offset) + 2 * record > bytes.size()) return false;
   bytes.replace(at + 10, 8, LittleEndianBytes(record, 8));
@@ -178,7 +180,8 @@ bool WriteStringFill(const QString& path, bool damaged) {
   // its collection's address and its index.
   const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
   if (heap < 0 || text < 16) return false;
-  const QByteArray reference = LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
+  const QByteArray reference =
+      LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
   int patched = 0;
   for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
     bytes.replace(at, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
