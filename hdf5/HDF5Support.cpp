@@ -210,27 +210,15 @@ class TReferenceCheck {
         sound = fail(QStringLiteral("its fill value is shared, which Quarvel cannot check"));
         return;
       }
-      size_t at = 0;  // where its size lies
+      size_t at = 0;  // where its size lies: the old message begins with it
       if (type == 0x05) {
         const unsigned version = n > 0 ? d[0] : 0;
-        if (version == 1 || version == 2) {
-          if (n < 4) {
-            sound = fail(QStringLiteral("its fill value is damaged"));
-            return;
-          }
-          if (version == 2 && d[3] == 0) return;  // none defined
-          at = 4;
-        } else if (version == 3) {
-          if (n < 2) {
-            sound = fail(QStringLiteral("its fill value is damaged"));
-            return;
-          }
-          if (!(d[1] & 0x20)) return;  // none defined
-          at = 2;
-        } else {
+        if (version < 1 || version > 3) {
           sound = fail(QStringLiteral("its fill value is of an unknown version"));
           return;
         }
+        at = version == 3 ? 2 : 4;  // version, flags / version, three bytes of times and "defined"
+        if (n >= at && ((version == 2 && d[3] == 0) || (version == 3 && !(d[1] & 0x20)))) return;  // none defined
       }
       if (n < at + 4 || LittleEndian(d + at, 4) > n - at - 4) {
         sound = fail(QStringLiteral("its fill value is damaged"));
@@ -395,6 +383,18 @@ bool HeaderAddress(hid_t object, uint64_t* address) {
   return true;
 }
 
+// Opens the check on a dataset of a variable-length type: its object header,
+// the size of the units its lengths count, and its fill values, which the
+// library converts whenever it gives the dataset's creation properties.
+bool OpenVariableDataset(TReferenceCheck& check, hid_t dataset, uint64_t* header, uint64_t* base) {
+  if (!check.Open(dataset)) return false;
+  if (!HeaderAddress(dataset, header)) {
+    check.why = QStringLiteral("its object cannot be found");
+    return false;
+  }
+  return check.DatasetBaseSize(*header, base) && check.FillSound(*header, *base);
+}
+
 // Undoes the shuffle filter on records of `width` bytes.
 void Unshuffle(std::vector<unsigned char>* data, size_t width) {
   const size_t n = data->size() / width;
@@ -438,13 +438,9 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
     if (!sound && why) *why = check.why;
     return sound;
   };
-  if (!check.Open(dataset)) return done(false);
   uint64_t header = 0, base = 1;
-  if (!HeaderAddress(dataset, &header)) {
-    check.why = QStringLiteral("its object cannot be found");
-    return done(false);
-  }
-  if (!check.DatasetBaseSize(header, &base) || !check.FillSound(header, base)) return done(false);
+  if (!OpenVariableDataset(check, dataset, &header, &base)) return done(false);
+  // Its fill values checked: the library may be asked for the properties.
   THid dcpl(H5Dget_create_plist(dataset));
   if (!dcpl.valid()) {
     check.why = QStringLiteral("its storage cannot be read");
@@ -463,11 +459,10 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
       check.why = QStringLiteral("its extent cannot be read");
       return done(false);
     }
-    const long double extent = (long double)points * (long double)record;
-    const hsize_t storage = std::max<hsize_t>(H5Dget_storage_size(dataset),
-                                              extent > (long double)(uint64_t(1) << 31) ? uint64_t(1) << 31 : hsize_t(extent));
+    const long double storage =
+        std::max((long double)H5Dget_storage_size(dataset), (long double)points * (long double)record);
     QByteArray raw;
-    if (storage > (uint64_t(1) << 30) || !check.Read(offset, storage, &raw)) {
+    if (storage > (long double)(uint64_t(1) << 30) || !check.Read(offset, uint64_t(storage), &raw)) {
       check.why = QStringLiteral("its references lie outside the file");
       return done(false);
     }
@@ -636,11 +631,10 @@ hid_t HDF5CreationProperties(hid_t dataset, QString* why) {
   if (variable) {
     TReferenceCheck check;
     uint64_t header = 0, base = 1;
-    const bool sound = check.Open(dataset) && HeaderAddress(dataset, &header) && check.DatasetBaseSize(header, &base) &&
-                       check.FillSound(header, base);
+    const bool sound = OpenVariableDataset(check, dataset, &header, &base);
     H5Eclear2(H5E_DEFAULT);
     if (!sound) {
-      if (why) *why = check.why.isEmpty() ? QStringLiteral("its object cannot be found") : check.why;
+      if (why) *why = check.why;
       return H5I_INVALID_HID;
     }
   }

@@ -125,16 +125,35 @@ QByteArray LittleEndianBytes(uint64_t v, int n) {
   return b;
 }
 
+// A file in the oldest format, whose object headers carry no checksum: a
+// test may patch them.
+hid_t NewOldFormatFile(const QString& path) {
+  return H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT);
+}
+
+// The type of variable-length strings.
+hid_t VariableText() {
+  const hid_t text = H5Tcopy(H5T_C_S1);
+  H5Tset_size(text, H5T_VARIABLE);
+  return text;
+}
+
+// The file's bytes as `edit` leaves them; false when the edit or the file fails.
+bool RewriteFile(const QString& path, const std::function<bool(QByteArray&)>& edit) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadWrite)) return false;
+  QByteArray bytes = f.readAll();
+  return edit(bytes) && f.seek(0) && f.write(bytes) == bytes.size();
+}
+
 // A dataset "short" of six variable-length strings stored contiguous, whose
 // layout then claims room for the first record only; the second record, past
 // that room, claims a gigabyte of characters.
 bool WriteShortStringStorage(const QString& path) {
   haddr_t offset = HADDR_UNDEF;
   {
-    // The oldest format: its object headers carry no checksum.
-    THid file(H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
-    THid text(H5Tcopy(H5T_C_S1));
-    H5Tset_size(text, H5T_VARIABLE);
+    THid file(NewOldFormatFile(path));
+    THid text(VariableText());
     const hsize_t n = 6;
     THid space(H5Screate_simple(1, &n, nullptr));
     THid ds(H5Dcreate2(file, "short", text, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
@@ -142,18 +161,17 @@ bool WriteShortStringStorage(const QString& path) {
     if (!ds.valid() || H5Dwrite(ds, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0) return false;
     offset = H5Dget_offset(ds);
   }
-  QFile f(path);
-  if (offset == HADDR_UNDEF || !f.open(QIODevice::ReadWrite)) return false;
-  QByteArray bytes = f.readAll();
-  const int record = 4 + 8 + 4;  // length, heap address, index
-  // Version 3, contiguous: the address and the size of the storage.
-  const QByteArray layout =
-      QByteArray("\x03\x01", 2) + LittleEndianBytes(offset, 8) + LittleEndianBytes(6 * record, 8);
-  const qsizetype at = bytes.indexOf(layout);
-  if (at < 0 || bytes.indexOf(layout, at + 1) >= 0 || qsizetype(offset) + 2 * record > bytes.size()) return false;
-  bytes.replace(at + 10, 8, LittleEndianBytes(record, 8));
-  bytes.replace(qsizetype(offset) + record, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
-  return f.seek(0) && f.write(bytes) == bytes.size();
+  return offset != HADDR_UNDEF && RewriteFile(path, [offset](QByteArray& bytes) {
+    const int record = 4 + 8 + 4;  // length, heap address, index
+    // Version 3, contiguous: the address and the size of the storage.
+    const QByteArray layout =
+        QByteArray("\x03\x01", 2) + LittleEndianBytes(offset, 8) + LittleEndianBytes(6 * record, 8);
+    const qsizetype at = bytes.indexOf(layout);
+    if (at < 0 || bytes.indexOf(layout, at + 1) >= 0 || qsizetype(offset) + 2 * record > bytes.size()) return false;
+    bytes.replace(at + 10, 8, LittleEndianBytes(record, 8));
+    bytes.replace(qsizetype(offset) + record, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
+    return true;
+  });
 }
 
 // A dataset "unwritten" of six variable-length strings never written, whose
@@ -161,9 +179,8 @@ bool WriteShortStringStorage(const QString& path) {
 // gigabyte of characters instead of its six.
 bool WriteStringFill(const QString& path, bool damaged) {
   {
-    THid file(H5Fcreate(QFile::encodeName(path).constData(), H5F_ACC_TRUNC, H5P_DEFAULT, H5P_DEFAULT));
-    THid text(H5Tcopy(H5T_C_S1));
-    H5Tset_size(text, H5T_VARIABLE);
+    THid file(NewOldFormatFile(path));
+    THid text(VariableText());
     const hsize_t n = 6;
     THid space(H5Screate_simple(1, &n, nullptr));
     THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
@@ -172,20 +189,18 @@ bool WriteStringFill(const QString& path, bool damaged) {
     THid ds(H5Dcreate2(file, "unwritten", text, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
     if (!ds.valid()) return false;
   }
-  if (!damaged) return true;
-  QFile f(path);
-  if (!f.open(QIODevice::ReadWrite)) return false;
-  QByteArray bytes = f.readAll();
-  // The heap object holding the text, and the reference to it: its length,
-  // its collection's address and its index.
-  const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
-  if (heap < 0 || text < 16) return false;
-  const QByteArray reference =
-      LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
-  int patched = 0;
-  for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
-    bytes.replace(at, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
-  return patched > 0 && f.seek(0) && f.write(bytes) == bytes.size();
+  return !damaged || RewriteFile(path, [](QByteArray& bytes) {
+    // The heap object holding the text, and the reference to it: its length,
+    // its collection's address and its index.
+    const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
+    if (heap < 0 || text < 16) return false;
+    const QByteArray reference =
+        LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
+    int patched = 0;
+    for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
+      bytes.replace(at, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
+    return patched > 0;
+  });
 }
 
 int TreeDepth(QTreeWidgetItem* item) {
