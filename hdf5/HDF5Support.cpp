@@ -134,36 +134,175 @@ class TReferenceCheck {
     return true;
   }
 
+  // Calls use(message, size) on the datatype message d[0, n) or, when it is
+  // shared, on the one its committed datatype's own object header keeps.
+  template <class Use>
+  bool WithTypeMessage(const unsigned char* d, size_t n, bool shared, Use use) {
+    if (!shared) return use(d, n);
+    if (n < 2) return fail(QStringLiteral("its shared datatype cannot be checked"));
+    const size_t at = d[0] == 1 ? 8 : 2;
+    if ((d[0] == 3 && d[1] != 2) || n < at + sizeofAddr_) return fail(QStringLiteral("its shared datatype cannot be checked"));
+    bool found = false, sound = false;
+    const bool walked = Walk(LittleEndian(d + at, sizeofAddr_), [&](unsigned type, unsigned flags, const unsigned char* m, size_t size) {
+      if (type != 0x03 || found) return;
+      found = true;
+      sound = (flags & 0x02) ? fail(QStringLiteral("its shared datatype cannot be checked")) : use(m, size);
+    });
+    return walked && (found ? sound : fail(QStringLiteral("its shared datatype cannot be found")));
+  }
+
   // The size of the units a variable-length value's length counts, from its
   // datatype message: the library sizes its conversion buffer by length x this,
   // so a damaged one would have it ask for gigabytes.
-  bool VariableBaseSize(const unsigned char* d, size_t n, bool shared, uint64_t* base, int depth = 0) {
-    if (shared) {  // a committed datatype: its own object header holds the message
-      if (n < 2 || depth > 0) return fail(QStringLiteral("its shared datatype cannot be checked"));
-      const size_t at = d[0] == 1 ? 8 : 2;
-      if ((d[0] == 3 && d[1] != 2) || n < at + sizeofAddr_) return fail(QStringLiteral("its shared datatype cannot be checked"));
-      bool found = false, sound = false;
-      const bool walked = Walk(LittleEndian(d + at, sizeofAddr_), [&](unsigned type, unsigned flags, const unsigned char* m, size_t size) {
-        if (type != 0x03 || found) return;
-        found = true;
-        sound = VariableBaseSize(m, size, flags & 0x02, base, depth + 1);
-      });
-      return walked && (found ? sound : fail(QStringLiteral("its shared datatype cannot be found")));
-    }
-    if (n < 16 || (d[0] & 0x0f) != 9) return fail(QStringLiteral("its datatype is damaged"));
-    *base = LittleEndian(d + 12, 4);
-    if (*base == 0) return fail(QStringLiteral("its datatype claims characters of no size"));
-    return true;
+  bool VariableBaseSize(const unsigned char* d, size_t n, bool shared, uint64_t* base) {
+    return WithTypeMessage(d, n, shared, [&](const unsigned char* m, size_t size) {
+      if (size < 16 || (m[0] & 0x0f) != 9) return fail(QStringLiteral("its datatype is damaged"));
+      *base = LittleEndian(m + 12, 4);
+      return *base != 0 || fail(QStringLiteral("its datatype claims characters of no size"));
+    });
   }
 
-  bool DatasetBaseSize(uint64_t header, uint64_t* base) {
+  // Calls use(message, size) on the datatype message of the dataset whose
+  // object header lies at `header`.
+  template <class Use>
+  bool DatasetType(uint64_t header, Use use) {
     bool found = false, sound = false;
     const bool walked = Walk(header, [&](unsigned type, unsigned flags, const unsigned char* d, size_t n) {
       if (type != 0x03 || found) return;
       found = true;
-      sound = VariableBaseSize(d, n, flags & 0x02, base);
+      sound = WithTypeMessage(d, n, flags & 0x02, use);
     });
     return walked && (found ? sound : fail(QStringLiteral("its datatype cannot be found in its object header")));
+  }
+
+  bool DatasetBaseSize(uint64_t header, uint64_t* base) {
+    return DatasetType(header, [&](const unsigned char* d, size_t n) { return VariableBaseSize(d, n, false, base); });
+  }
+
+  // A variable-length value's reference within a value of some datatype: where
+  // it lies, the size of the units its length counts, and whether those units
+  // hold references of their own, which the check does not follow.
+  struct Reference {
+    uint64_t offset, base;
+    bool nested;
+  };
+
+  // The references a value of the datatype message d[0, n) holds (members of
+  // compounds, elements of arrays), the value's size and the message's own
+  // length; false when the message is damaged.
+  bool TypeReferences(const unsigned char* d, size_t n, std::vector<Reference>* refs, uint64_t* size, size_t* used,
+                      int depth = 0) {
+    const QString damaged = QStringLiteral("its datatype is damaged");
+    if (depth > 32) return fail(QStringLiteral("its datatype is nested too deeply to check"));
+    if (n < 8) return fail(damaged);
+    const unsigned typeClass = d[0] & 0x0f, version = d[0] >> 4;
+    const uint64_t bits = LittleEndian(d + 1, 3);
+    *size = LittleEndian(d + 4, 4);
+    size_t p = 8;
+    auto skip = [&](uint64_t k) {
+      if (k > n - p) return false;
+      p += size_t(k);
+      return true;
+    };
+    // A NUL-terminated name, padded to 8 bytes in the older versions.
+    auto skipName = [&]() {
+      const void* end = std::memchr(d + p, 0, n - p);
+      if (!end) return false;
+      const size_t length = size_t(static_cast<const unsigned char*>(end) - (d + p)) + 1;
+      return skip(version < 3 ? (length + 7) & ~size_t(7) : length);
+    };
+    // The datatype at p, whose references are repeated for `count` values of
+    // it from `at` on.
+    auto inner = [&](uint64_t at, uint64_t count, uint64_t* innerSize) {
+      std::vector<Reference> found;
+      size_t length = 0;
+      if (!TypeReferences(d + p, n - p, &found, innerSize, &length, depth + 1)) return false;
+      p += length;
+      if (found.empty() || count == 0) return true;
+      if ((long double)count * (long double)found.size() + (long double)refs->size() > (long double)kMostReferences)
+        return fail(QStringLiteral("its datatype holds too many variable-length values to check"));
+      uint64_t last = 0;
+      for (const Reference& r : found) last = std::max(last, r.offset);
+      if ((long double)at + (long double)(count - 1) * (long double)*innerSize + (long double)last >
+          (long double)(uint64_t(1) << 32))
+        return fail(damaged);
+      for (uint64_t k = 0; k < count; ++k)
+        for (const Reference& r : found) refs->push_back({at + k * *innerSize + r.offset, r.base, r.nested});
+      return true;
+    };
+    uint64_t innerSize = 0;
+    switch (typeClass) {
+      case 0:  // fixed point, bit field: offset and precision
+      case 4:
+        if (!skip(4)) return fail(damaged);
+        break;
+      case 1:  // floating point
+        if (!skip(12)) return fail(damaged);
+        break;
+      case 2:  // time
+        if (!skip(2)) return fail(damaged);
+        break;
+      case 3:  // fixed-length string, reference
+      case 7:
+        break;
+      case 5:  // opaque: its tag
+        if (!skip(((bits & 0xff) + 7) & ~uint64_t(7))) return fail(damaged);
+        break;
+      case 6: {  // compound
+        const uint64_t members = bits & 0xffff;
+        const size_t offsetBytes = version < 3 ? 4 : *size < (1u << 8) ? 1 : *size < (1u << 16) ? 2 : *size < (1u << 24) ? 3 : 4;
+        for (uint64_t m = 0; m < members; ++m) {
+          if (!skipName() || offsetBytes > n - p) return fail(damaged);
+          const uint64_t offset = LittleEndian(d + p, offsetBytes);
+          p += offsetBytes;
+          long double count = 1;
+          if (version == 1) {  // dimensionality, reserved, permutation, reserved, four sizes
+            if (28 > n - p || d[p] > 4) return fail(damaged);
+            for (unsigned k = 0; k < d[p]; ++k) count *= (long double)LittleEndian(d + p + 12 + 4 * k, 4);
+            p += 28;
+          }
+          if (count > (long double)(uint64_t(1) << 32)) return fail(damaged);
+          if (!inner(offset, uint64_t(count), &innerSize)) return false;
+        }
+        break;
+      }
+      case 8: {  // enumeration: its base type, names, values
+        std::vector<Reference> none;
+        size_t length = 0;
+        if (!TypeReferences(d + p, n - p, &none, &innerSize, &length, depth + 1)) return false;
+        p += length;
+        const uint64_t members = bits & 0xffff;
+        for (uint64_t m = 0; m < members; ++m)
+          if (!skipName()) return fail(damaged);
+        if ((long double)members * (long double)innerSize > (long double)(n - p)) return fail(damaged);
+        p += size_t(members * innerSize);
+        break;
+      }
+      case 9: {  // variable length: a reference to units of its base type
+        std::vector<Reference> within;
+        size_t length = 0;
+        if (!TypeReferences(d + p, n - p, &within, &innerSize, &length, depth + 1)) return false;
+        p += length;
+        if (innerSize == 0) return fail(QStringLiteral("its datatype claims characters of no size"));
+        if (refs->size() >= kMostReferences) return fail(QStringLiteral("its datatype holds too many variable-length values to check"));
+        refs->push_back({0, innerSize, !within.empty()});
+        break;
+      }
+      case 10: {  // array: its dimensions (and, in version 2, a permutation), its base type
+        if (version < 2 || 1 > n - p) return fail(damaged);
+        const unsigned rank = d[p];
+        const size_t head = version == 2 ? 4 : 1;
+        if (!skip(head) || 4 * rank > n - p) return fail(damaged);
+        long double count = 1;
+        for (unsigned k = 0; k < rank; ++k) count *= (long double)LittleEndian(d + p + 4 * k, 4);
+        if (!skip(uint64_t(version == 2 ? 8 : 4) * rank) || count > (long double)(uint64_t(1) << 32)) return fail(damaged);
+        if (!inner(0, uint64_t(count), &innerSize)) return false;
+        break;
+      }
+      default: return fail(QStringLiteral("its datatype is of an unknown class"));
+    }
+    *used = p;
+    return true;
   }
 
   // The raw value of the attribute `name` of the object whose header lies at
@@ -229,13 +368,32 @@ class TReferenceCheck {
     return walked && sound;
   }
 
-  // Every fill value the object header keeps names a heap object of its size.
-  bool FillSound(uint64_t header, uint64_t baseSize) {
+  // Every fill value the object header keeps is sound for a value of the
+  // dataset's datatype: each variable-length reference in it names a heap
+  // object of its size, and none that holds references of its own names anything.
+  bool FillSound(uint64_t header) {
+    std::vector<Reference> refs;
+    uint64_t size = 0;
+    size_t used = 0;
+    if (!DatasetType(header, [&](const unsigned char* d, size_t n) { return TypeReferences(d, n, &refs, &size, &used); }))
+      return false;
+    if (refs.empty()) return true;
     std::vector<QByteArray> fills;
     if (!FillValues(header, &fills)) return false;
-    for (const QByteArray& fill : fills)
-      if (!CheckRecords(reinterpret_cast<const unsigned char*>(fill.constData()), size_t(fill.size()), baseSize))
-        return false;
+    const size_t record = RecordBytes();
+    for (const QByteArray& fill : fills) {
+      if (fill.isEmpty()) continue;  // none to convert
+      const auto* raw = reinterpret_cast<const unsigned char*>(fill.constData());
+      for (const Reference& r : refs) {
+        if (r.offset > uint64_t(fill.size()) || record > uint64_t(fill.size()) - r.offset)
+          return fail(QStringLiteral("its fill value is shorter than its datatype"));
+        const unsigned char* at = raw + r.offset;
+        if (r.nested && LittleEndian(at, 4) != 0 && LittleEndian(at + 4, sizeofAddr_) != 0)
+          return fail(QStringLiteral("its fill value holds variable-length values within variable-length values, "
+                                     "which Quarvel cannot check"));
+        if (!CheckRecords(at, record, r.base)) return false;
+      }
+    }
     return true;
   }
 
@@ -254,6 +412,8 @@ class TReferenceCheck {
   }
 
  private:
+  static constexpr size_t kMostReferences = size_t(1) << 16;
+
   bool fail(const QString& reason) {
     if (why.isEmpty()) why = reason;
     return false;
@@ -383,16 +543,21 @@ bool HeaderAddress(hid_t object, uint64_t* address) {
   return true;
 }
 
-// Opens the check on a dataset of a variable-length type: its object header,
-// the size of the units its lengths count, and its fill values, which the
-// library converts whenever it gives the dataset's creation properties.
-bool OpenVariableDataset(TReferenceCheck& check, hid_t dataset, uint64_t* header, uint64_t* base) {
+// Opens the check on a dataset: the file and the dataset's object header.
+bool OpenDataset(TReferenceCheck& check, hid_t dataset, uint64_t* header) {
   if (!check.Open(dataset)) return false;
   if (!HeaderAddress(dataset, header)) {
     check.why = QStringLiteral("its object cannot be found");
     return false;
   }
-  return check.DatasetBaseSize(*header, base) && check.FillSound(*header, *base);
+  return true;
+}
+
+// Opens the check on a dataset of a variable-length type: its object header,
+// the size of the units its lengths count, and its fill values, which the
+// library converts whenever it gives the dataset's creation properties.
+bool OpenVariableDataset(TReferenceCheck& check, hid_t dataset, uint64_t* header, uint64_t* base) {
+  return OpenDataset(check, dataset, header) && check.DatasetBaseSize(*header, base) && check.FillSound(*header);
 }
 
 // Undoes the shuffle filter on records of `width` bytes.
@@ -448,19 +613,22 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
   }
   const size_t record = check.RecordBytes();
   const H5D_layout_t layout = H5Pget_layout(dcpl);
-  if (layout == H5D_CONTIGUOUS) {
-    const haddr_t offset = H5Dget_offset(dataset);
-    if (offset == HADDR_UNDEF) return done(true);  // nothing stored: fill values only
-    // The library reads a record for each point of the extent from the
-    // offset on, whatever size the layout claims for the storage.
+  // The library reads a record for each point of the extent, whatever size
+  // the layout claims for the storage.
+  long double needed = 0;
+  if (layout == H5D_CONTIGUOUS || layout == H5D_COMPACT) {
     THid space(H5Dget_space(dataset));
     const hssize_t points = space.valid() ? H5Sget_simple_extent_npoints(space) : -1;
     if (points < 0) {
       check.why = QStringLiteral("its extent cannot be read");
       return done(false);
     }
-    const long double storage =
-        std::max((long double)H5Dget_storage_size(dataset), (long double)points * (long double)record);
+    needed = (long double)points * (long double)record;
+  }
+  if (layout == H5D_CONTIGUOUS) {
+    const haddr_t offset = H5Dget_offset(dataset);
+    if (offset == HADDR_UNDEF) return done(true);  // nothing stored: fill values only
+    const long double storage = std::max((long double)H5Dget_storage_size(dataset), needed);
     QByteArray raw;
     if (storage > (long double)(uint64_t(1) << 30) || !check.Read(offset, uint64_t(storage), &raw)) {
       check.why = QStringLiteral("its references lie outside the file");
@@ -469,9 +637,16 @@ bool VariableStringDatasetSound(hid_t dataset, QString* why) {
     return done(check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), base));
   }
   if (layout == H5D_COMPACT) {
+    // The header holds them all, or the library reads past what it holds.
     QByteArray raw;
-    return done(check.CompactBytes(header, &raw) &&
-                check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), base));
+    if (!check.CompactBytes(header, &raw)) return done(false);
+    if ((long double)raw.size() < needed) {
+      check.why = QStringLiteral("its object header holds %1 bytes of references where %2 are needed")
+                      .arg(raw.size())
+                      .arg(double(needed), 0, 'g', 15);
+      return done(false);
+    }
+    return done(check.CheckRecords(reinterpret_cast<const unsigned char*>(raw.constData()), size_t(raw.size()), base));
   }
   if (layout != H5D_CHUNKED) {
     check.why = QStringLiteral("its storage cannot be checked");
@@ -624,14 +799,36 @@ int64_t HDF5VolumeBudgetBytes() {
   return std::max<int64_t>(HDF5ReadBudgetBytes(), AvailableMemoryBytes() / 2);
 }
 
+namespace {
+// Whether values of the type hold variable-length values (strings or
+// sequences), in members of compounds and elements of arrays too.
+bool HoldsVariable(hid_t type) {
+  switch (H5Tget_class(type)) {
+    case H5T_VLEN: return true;
+    case H5T_STRING: return H5Tis_variable_str(type) > 0;
+    case H5T_COMPOUND:
+      for (int m = 0, members = H5Tget_nmembers(type); m < members; ++m) {
+        THid member(H5Tget_member_type(type, unsigned(m)));
+        if (member.valid() && HoldsVariable(member)) return true;
+      }
+      return false;
+    case H5T_ARRAY: {
+      THid base(H5Tget_super(type));
+      return base.valid() && HoldsVariable(base);
+    }
+    default: return false;
+  }
+}
+}  // namespace
+
 hid_t HDF5CreationProperties(hid_t dataset, QString* why) {
   THid type(H5Dget_type(dataset));
-  const bool variable = type.valid() && (H5Tget_class(type) == H5T_VLEN || H5Tis_variable_str(type) > 0);
+  const bool variable = type.valid() && HoldsVariable(type);
   H5Eclear2(H5E_DEFAULT);
   if (variable) {
     TReferenceCheck check;
-    uint64_t header = 0, base = 1;
-    const bool sound = OpenVariableDataset(check, dataset, &header, &base);
+    uint64_t header = 0;
+    const bool sound = OpenDataset(check, dataset, &header) && check.FillSound(header);
     H5Eclear2(H5E_DEFAULT);
     if (!sound) {
       if (why) *why = check.why;
@@ -727,7 +924,9 @@ bool HDF5ReadIsSafe(hid_t dataset, const hsize_t* start, const hsize_t* count, Q
   if (layout == H5D_COMPACT || layout == H5D_CONTIGUOUS) {
     if (layout == H5D_CONTIGUOUS && H5Dget_offset(dataset) == HADDR_UNDEF) return true;  // fill values only
     const hsize_t stored = H5Dget_storage_size(dataset);
-    if (stored == 0) return true;
+    // Nothing stored reads as fill values; a compact dataset's values are always
+    // stored, in its object header.
+    if (stored == 0 && layout == H5D_CONTIGUOUS) return true;
     // Checked in long double: a damaged shape may overflow 64 bits.
     const long double expected = (long double)(points < 0 ? 0 : points) * (long double)typeSize;
     if ((exact ? (long double)stored != expected : (long double)stored > expected) || stored > fileSize)

@@ -19,6 +19,9 @@
 #include <functional>
 #include <string>
 #include <zlib.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "HDF5TestSupport.h"
 #include "drawing/TImageWidget.h"
@@ -174,33 +177,97 @@ bool WriteShortStringStorage(const QString& path) {
   });
 }
 
+// A compact dataset "cut" of six values (16-bit numbers, or variable-length
+// strings), whose layout then claims `claimed` bytes of them: the library
+// would read all six from a buffer of that size.
+bool WriteCutCompact(const QString& path, bool strings, int claimed) {
+  int size = 0;
+  {
+    THid file(NewOldFormatFile(path));
+    const hsize_t n = 6;
+    THid space(H5Screate_simple(1, &n, nullptr));
+    THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
+    H5Pset_layout(dcpl, H5D_COMPACT);
+    THid text(VariableText());
+    const hid_t type = strings ? text.get() : H5T_STD_I16LE;
+    THid ds(H5Dcreate2(file, "cut", type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
+    const char* values[6] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff"};
+    const int16_t numbers[6] = {1, 2, 3, 4, 5, 6};
+    if (!ds.valid() || H5Dwrite(ds, strings ? type : H5T_NATIVE_INT16, H5S_ALL, H5S_ALL, H5P_DEFAULT,
+                                strings ? static_cast<const void*>(values) : numbers) < 0)
+      return false;
+    size = int(H5Dget_storage_size(ds));
+  }
+  return RewriteFile(path, [&](QByteArray& bytes) {
+    // Version 3, compact: the size of the values that follow.
+    const QByteArray layout = QByteArray("\x03\x00", 2) + LittleEndianBytes(uint64_t(size), 2);
+    const qsizetype at = bytes.indexOf(layout);
+    if (at < 0 || bytes.indexOf(layout, at + 1) >= 0) return false;
+    bytes.replace(at + 2, 2, LittleEndianBytes(uint64_t(claimed), 2));
+    return true;
+  });
+}
+
+// Has the reference to the heap object holding "fillme" claim a gigabyte of
+// characters instead of its six, wherever the file keeps it.
+bool ClaimAGigabyteForFillme(QByteArray& bytes) {
+  // The heap object holding the text, and the reference to it: its length,
+  // its collection's address and its index.
+  const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
+  if (heap < 0 || text < 16) return false;
+  const QByteArray reference =
+      LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
+  int patched = 0;
+  for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
+    bytes.replace(at, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
+  return patched > 0;
+}
+
+// A dataset `name` of six values of `type`, never written, whose fill value is
+// `fill` (in `type`, as memory holds it); with `damaged` the reference to
+// "fillme" in it claims a gigabyte. The oldest format unless `latest`.
+bool WriteFill(const QString& path, const char* name, hid_t type, const void* fill, bool damaged, bool latest = false) {
+  {
+    THid file(latest ? NewFile(path) : NewOldFormatFile(path));
+    const hsize_t n = 6;
+    THid space(H5Screate_simple(1, &n, nullptr));
+    THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
+    if (H5Pset_fill_value(dcpl, type, fill) < 0 || H5Pset_alloc_time(dcpl, H5D_ALLOC_TIME_LATE) < 0) return false;
+#if defined(__SANITIZE_ADDRESS__)
+    // The library never frees its dataset's copy of a fill value that holds
+    // variable-length values within variable-length values.
+    __lsan_disable();
+#endif
+    THid ds(H5Dcreate2(file, name, type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan_enable();
+#endif
+    if (!ds.valid()) return false;
+  }
+  return !damaged || RewriteFile(path, ClaimAGigabyteForFillme);
+}
+
 // A dataset "unwritten" of six variable-length strings never written, whose
 // fill value is "fillme"; with `damaged` the fill value's reference claims a
 // gigabyte of characters instead of its six.
 bool WriteStringFill(const QString& path, bool damaged) {
-  {
-    THid file(NewOldFormatFile(path));
-    THid text(VariableText());
-    const hsize_t n = 6;
-    THid space(H5Screate_simple(1, &n, nullptr));
-    THid dcpl(H5Pcreate(H5P_DATASET_CREATE));
-    const char* fill = "fillme";
-    if (H5Pset_fill_value(dcpl, text, &fill) < 0 || H5Pset_alloc_time(dcpl, H5D_ALLOC_TIME_LATE) < 0) return false;
-    THid ds(H5Dcreate2(file, "unwritten", text, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
-    if (!ds.valid()) return false;
-  }
-  return !damaged || RewriteFile(path, [](QByteArray& bytes) {
-    // The heap object holding the text, and the reference to it: its length,
-    // its collection's address and its index.
-    const qsizetype heap = bytes.indexOf("GCOL"), text = bytes.indexOf("fillme");
-    if (heap < 0 || text < 16) return false;
-    const QByteArray reference =
-        LittleEndianBytes(6, 4) + LittleEndianBytes(uint64_t(heap), 8) + bytes.mid(text - 16, 2) + QByteArray(2, '\0');
-    int patched = 0;
-    for (qsizetype at = bytes.indexOf(reference); at >= 0; at = bytes.indexOf(reference, at + 1), ++patched)
-      bytes.replace(at, 4, LittleEndianBytes(uint64_t(1) << 30, 4));
-    return patched > 0;
-  });
+  THid text(VariableText());
+  const char* fill = "fillme";
+  return WriteFill(path, "unwritten", text, &fill, damaged);
+}
+
+// A record of a number and a name, as memory holds it.
+struct TNamedRecord {
+  int id;
+  const char* name;
+};
+
+hid_t NamedRecordType() {
+  const hid_t type = H5Tcreate(H5T_COMPOUND, sizeof(TNamedRecord));
+  THid text(VariableText());
+  H5Tinsert(type, "id", HOFFSET(TNamedRecord, id), H5T_NATIVE_INT);
+  H5Tinsert(type, "name", HOFFSET(TNamedRecord, name), text);
+  return type;
 }
 
 int TreeDepth(QTreeWidgetItem* item) {
@@ -246,6 +313,18 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
   ASSERT_TRUE(WriteShortStringStorage(shortStorage));
   const QString damagedFill = dir.filePath("damaged-fill.h5");
   ASSERT_TRUE(WriteStringFill(damagedFill, true));
+  const QString cutStrings = dir.filePath("cut-strings.h5"), noStrings = dir.filePath("no-strings.h5"),
+                cutNumbers = dir.filePath("cut-numbers.h5"), noNumbers = dir.filePath("no-numbers.h5");
+  ASSERT_TRUE(WriteCutCompact(cutStrings, true, 16));
+  ASSERT_TRUE(WriteCutCompact(noStrings, true, 0));
+  ASSERT_TRUE(WriteCutCompact(cutNumbers, false, 2));
+  ASSERT_TRUE(WriteCutCompact(noNumbers, false, 0));
+  const QString damagedRecordFill = dir.filePath("damaged-record-fill.h5");
+  {
+    THid type(NamedRecordType());
+    const TNamedRecord fill{7, "fillme"};
+    ASSERT_TRUE(WriteFill(damagedRecordFill, "records", type, &fill, true));
+  }
   const std::vector<TDamagedCase> cases = {
       {"huge string dimensions", Fixture("huge-strings.h5"), "names", "",
        [](THDFFileInspectorWindow* w) {
@@ -320,6 +399,19 @@ TEST(HDFDamaged, EachOpensWithOneMessageOrTheRightViewQuicklyInBoundedMemory) {
       // Values never written read as the fill value, converted once for each.
       {"string fill value claiming a gigabyte", damagedFill, "unwritten",
        "Its values are not read: a reference claims 1073741824 bytes of an object of 6 bytes", noImage},
+      // A compact dataset's values all lie in its object header.
+      {"compact strings claiming one of their six", cutStrings, "cut",
+       "Its strings are not read: its object header holds 16 bytes of references where 96 are needed", noImage},
+      {"compact strings claiming none of their six", noStrings, "cut",
+       "Its strings are not read: its object header holds 0 bytes of references where 96 are needed", noImage},
+      {"compact numbers claiming one of their six", cutNumbers, "cut", "2 bytes are stored where 12 are declared", noImage},
+      {"compact numbers claiming none of their six", noNumbers, "cut", "0 bytes are stored where 12 are declared", noImage},
+      // The library converts a compound's fill value member by member.
+      {"record fill value whose name claims a gigabyte", damagedRecordFill, "records", "",
+       [&](THDFFileInspectorWindow* w) {
+         noImage(w);
+         EXPECT_TRUE(Meta(w).startsWith("Dataset: records\n    COMPOUND type: dimension: 6\n")) << Meta(w).toStdString();
+       }},
   };
   for (const TDamagedCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -400,6 +492,96 @@ TEST(HDFDamaged, SoundVariableStringsReadWhereverTheyAreStored) {
     }
   }
   EXPECT_TRUE(ScriptedMessages().messages().empty()) << ScriptedMessages().messages()[0].toStdString();
+}
+
+// The fill values of compounds and arrays are checked at their members: the
+// reference to "fillme" is found wherever the type puts it, in the oldest
+// format and in the newest, and a damaged one is refused before the library
+// converts it. A string inside a variable-length value is not followed.
+TEST(HDFDamaged, FillValuesAreCheckedAtTheirMembers) {
+  struct TInner {
+    short s;
+    const char* name;
+  };
+  struct TOuter {
+    double x;
+    TInner inner;
+  };
+  struct TNames {
+    int id;
+    const char* names[2];
+  };
+  THid text(VariableText());
+  const hsize_t three = 3, two = 2;
+  THid texts(H5Tarray_create2(text, 1, &three));
+  THid inner(H5Tcreate(H5T_COMPOUND, sizeof(TInner)));
+  H5Tinsert(inner, "s", HOFFSET(TInner, s), H5T_NATIVE_SHORT);
+  H5Tinsert(inner, "name", HOFFSET(TInner, name), text);
+  THid outer(H5Tcreate(H5T_COMPOUND, sizeof(TOuter)));
+  H5Tinsert(outer, "x", HOFFSET(TOuter, x), H5T_NATIVE_DOUBLE);
+  H5Tinsert(outer, "inner", HOFFSET(TOuter, inner), inner);
+  THid pair(H5Tarray_create2(text, 1, &two));
+  THid named(H5Tcreate(H5T_COMPOUND, sizeof(TNames)));
+  H5Tinsert(named, "id", HOFFSET(TNames, id), H5T_NATIVE_INT);
+  H5Tinsert(named, "names", HOFFSET(TNames, names), pair);
+  THid record(NamedRecordType());
+  THid list(H5Tvlen_create(text));
+
+  const TNamedRecord recordFill{7, "fillme"};
+  const char* textsFill[3] = {"one", "two", "fillme"};
+  const TOuter outerFill{2.5, {3, "fillme"}};
+  const TNames namedFill{1, {"first", "fillme"}};
+  const char* listed[1] = {"fillme"};
+  const hvl_t listFill{1, listed};
+  struct TCase {
+    const char* name;
+    hid_t type;
+    const void* fill;
+    const char* refused;  // why a sound file is refused too, or empty
+  };
+  const std::vector<TCase> cases = {
+      {"record", record, &recordFill, ""},
+      {"array of strings", texts, textsFill, ""},
+      {"record within a record", outer, &outerFill, ""},
+      {"record with an array of strings", named, &namedFill, ""},
+      {"list of strings", list, &listFill, "variable-length values within variable-length values"},
+  };
+  QTemporaryDir dir;
+  for (const TCase& c : cases)
+    for (const bool latest : {false, true})
+      for (const bool damaged : {false, true}) {
+        if (latest && damaged) continue;  // its object headers carry checksums: a patch would not open
+        SCOPED_TRACE(std::string(c.name) + (latest ? ", newest format" : ", oldest format") + (damaged ? ", damaged" : ""));
+        const QString path = dir.filePath("fill.h5");
+        ASSERT_TRUE(WriteFill(path, "values", c.type, c.fill, damaged, latest));
+        THid file(H5Fopen(QFile::encodeName(path).constData(), H5F_ACC_RDONLY, H5P_DEFAULT));
+        THid ds(H5Dopen2(file, "values", H5P_DEFAULT));
+        ASSERT_TRUE(ds.valid());
+        QString why;
+        const WorkClock clock;
+        THid dcpl(HDF5CreationProperties(ds, &why));
+        EXPECT_LT(clock.Seconds(), 1.0);
+        const QString expected = damaged && !*c.refused ? QStringLiteral("a reference claims 1073741824 bytes of an object of 6 bytes")
+                                                        : QString::fromLatin1(c.refused);
+        if (!expected.isEmpty()) {
+          EXPECT_FALSE(dcpl.valid());
+          EXPECT_TRUE(why.contains(expected)) << why.toStdString();
+          continue;
+        }
+        ASSERT_TRUE(dcpl.valid()) << why.toStdString();
+        EXPECT_TRUE(why.isEmpty());
+        // The library still gives the fill value, "fillme" where it was put.
+        std::vector<unsigned char> value(H5Tget_size(c.type), 0);
+        ASSERT_GE(H5Pget_fill_value(dcpl, c.type, value.data()), 0);
+        if (c.type == record.get()) {
+          TNamedRecord r;
+          std::memcpy(&r, value.data(), sizeof r);
+          EXPECT_EQ(r.id, 7);
+          EXPECT_STREQ(r.name, "fillme");
+        }
+        THid scalar(H5Screate(H5S_SCALAR));
+        H5Dvlen_reclaim(c.type, scalar, H5P_DEFAULT, value.data());
+      }
 }
 
 TEST(HDFDamaged, UnwrittenStringsShowTheirFillValue) {
