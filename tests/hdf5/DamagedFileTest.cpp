@@ -503,8 +503,14 @@ TEST(HDFDamaged, FillValuesAreCheckedAtTheirMembers) {
     short s;
     const char* name;
   };
+  // Members of every fixed kind before the one that holds a string, so that
+  // each is stepped over where the file describes it.
   struct TOuter {
     double x;
+    int colour;
+    char tag[4];
+    uint8_t bits;
+    uint8_t blob[3];
     TInner inner;
   };
   struct TNames {
@@ -517,8 +523,19 @@ TEST(HDFDamaged, FillValuesAreCheckedAtTheirMembers) {
   THid inner(H5Tcreate(H5T_COMPOUND, sizeof(TInner)));
   H5Tinsert(inner, "s", HOFFSET(TInner, s), H5T_NATIVE_SHORT);
   H5Tinsert(inner, "name", HOFFSET(TInner, name), text);
+  THid colour(H5Tenum_create(H5T_NATIVE_INT));
+  for (int v : {0, 1}) H5Tenum_insert(colour, v ? "green" : "red", &v);
+  THid tag(H5Tcopy(H5T_C_S1));
+  H5Tset_size(tag, 4);
+  THid bits(H5Tcopy(H5T_NATIVE_B8));
+  THid blob(H5Tcreate(H5T_OPAQUE, 3));
+  H5Tset_tag(blob, "blob");
   THid outer(H5Tcreate(H5T_COMPOUND, sizeof(TOuter)));
   H5Tinsert(outer, "x", HOFFSET(TOuter, x), H5T_NATIVE_DOUBLE);
+  H5Tinsert(outer, "colour", HOFFSET(TOuter, colour), colour);
+  H5Tinsert(outer, "tag", HOFFSET(TOuter, tag), tag);
+  H5Tinsert(outer, "bits", HOFFSET(TOuter, bits), bits);
+  H5Tinsert(outer, "blob", HOFFSET(TOuter, blob), blob);
   H5Tinsert(outer, "inner", HOFFSET(TOuter, inner), inner);
   THid pair(H5Tarray_create2(text, 1, &two));
   THid named(H5Tcreate(H5T_COMPOUND, sizeof(TNames)));
@@ -529,7 +546,7 @@ TEST(HDFDamaged, FillValuesAreCheckedAtTheirMembers) {
 
   const TNamedRecord recordFill{7, "fillme"};
   const char* textsFill[3] = {"one", "two", "fillme"};
-  const TOuter outerFill{2.5, {3, "fillme"}};
+  const TOuter outerFill{2.5, 1, {'t', 'a', 'g', '\0'}, 0x5a, {1, 2, 3}, {3, "fillme"}};
   const TNames namedFill{1, {"first", "fillme"}};
   const char* listed[1] = {"fillme"};
   const hvl_t listFill{1, listed};
