@@ -175,10 +175,6 @@ class TReferenceCheck {
     return walked && (found ? sound : fail(QStringLiteral("its datatype cannot be found in its object header")));
   }
 
-  bool DatasetBaseSize(uint64_t header, uint64_t* base) {
-    return DatasetType(header, [&](const unsigned char* d, size_t n) { return VariableBaseSize(d, n, false, base); });
-  }
-
   // A variable-length value's reference within a value of some datatype: where
   // it lies, the size of the units its length counts, and whether those units
   // hold references of their own, which the check does not follow.
@@ -211,13 +207,18 @@ class TReferenceCheck {
       const size_t length = size_t(static_cast<const unsigned char*>(end) - (d + p)) + 1;
       return skip(version < 3 ? (length + 7) & ~size_t(7) : length);
     };
+    // The datatype at p, stepped over: its references and its values' size.
+    auto nested = [&](std::vector<Reference>* found, uint64_t* innerSize) {
+      size_t length = 0;
+      if (!TypeReferences(d + p, n - p, found, innerSize, &length, depth + 1)) return false;
+      p += length;
+      return true;
+    };
     // The datatype at p, whose references are repeated for `count` values of
     // it from `at` on.
     auto inner = [&](uint64_t at, uint64_t count, uint64_t* innerSize) {
       std::vector<Reference> found;
-      size_t length = 0;
-      if (!TypeReferences(d + p, n - p, &found, innerSize, &length, depth + 1)) return false;
-      p += length;
+      if (!nested(&found, innerSize)) return false;
       if (found.empty() || count == 0) return true;
       if ((long double)count * (long double)found.size() + (long double)refs->size() > (long double)kMostReferences)
         return fail(QStringLiteral("its datatype holds too many variable-length values to check"));
@@ -267,10 +268,7 @@ class TReferenceCheck {
         break;
       }
       case 8: {  // enumeration: its base type, names, values
-        std::vector<Reference> none;
-        size_t length = 0;
-        if (!TypeReferences(d + p, n - p, &none, &innerSize, &length, depth + 1)) return false;
-        p += length;
+        if (!inner(0, 0, &innerSize)) return false;
         const uint64_t members = bits & 0xffff;
         for (uint64_t m = 0; m < members; ++m)
           if (!skipName()) return fail(damaged);
@@ -280,9 +278,7 @@ class TReferenceCheck {
       }
       case 9: {  // variable length: a reference to units of its base type
         std::vector<Reference> within;
-        size_t length = 0;
-        if (!TypeReferences(d + p, n - p, &within, &innerSize, &length, depth + 1)) return false;
-        p += length;
+        if (!nested(&within, &innerSize)) return false;
         if (innerSize == 0) return fail(QStringLiteral("its datatype claims characters of no size"));
         if (refs->size() >= kMostReferences) return fail(QStringLiteral("its datatype holds too many variable-length values to check"));
         refs->push_back({0, innerSize, !within.empty()});
@@ -368,15 +364,17 @@ class TReferenceCheck {
     return walked && sound;
   }
 
-  // Every fill value the object header keeps is sound for a value of the
-  // dataset's datatype: each variable-length reference in it names a heap
-  // object of its size, and none that holds references of its own names anything.
-  bool FillSound(uint64_t header) {
-    std::vector<Reference> refs;
+  // The references a value of the dataset's datatype holds.
+  bool DatasetReferences(uint64_t header, std::vector<Reference>* refs) {
     uint64_t size = 0;
     size_t used = 0;
-    if (!DatasetType(header, [&](const unsigned char* d, size_t n) { return TypeReferences(d, n, &refs, &size, &used); }))
-      return false;
+    return DatasetType(header, [&](const unsigned char* d, size_t n) { return TypeReferences(d, n, refs, &size, &used); });
+  }
+
+  // Every fill value the object header keeps is sound for a value holding
+  // `refs`: each variable-length reference in it names a heap object of its
+  // size, and none that holds references of its own names anything.
+  bool FillSound(uint64_t header, const std::vector<Reference>& refs) {
     if (refs.empty()) return true;
     std::vector<QByteArray> fills;
     if (!FillValues(header, &fills)) return false;
@@ -557,7 +555,15 @@ bool OpenDataset(TReferenceCheck& check, hid_t dataset, uint64_t* header) {
 // the size of the units its lengths count, and its fill values, which the
 // library converts whenever it gives the dataset's creation properties.
 bool OpenVariableDataset(TReferenceCheck& check, hid_t dataset, uint64_t* header, uint64_t* base) {
-  return OpenDataset(check, dataset, header) && check.DatasetBaseSize(*header, base) && check.FillSound(*header);
+  std::vector<TReferenceCheck::Reference> refs;
+  if (!OpenDataset(check, dataset, header) || !check.DatasetReferences(*header, &refs)) return false;
+  // A variable-length value of its own: one reference, at its start.
+  if (refs.size() != 1 || refs.front().offset != 0) {
+    check.why = QStringLiteral("its datatype is damaged");
+    return false;
+  }
+  *base = refs.front().base;
+  return check.FillSound(*header, refs);
 }
 
 // Undoes the shuffle filter on records of `width` bytes.
@@ -828,7 +834,9 @@ hid_t HDF5CreationProperties(hid_t dataset, QString* why) {
   if (variable) {
     TReferenceCheck check;
     uint64_t header = 0;
-    const bool sound = OpenDataset(check, dataset, &header) && check.FillSound(header);
+    std::vector<TReferenceCheck::Reference> refs;
+    const bool sound =
+        OpenDataset(check, dataset, &header) && check.DatasetReferences(header, &refs) && check.FillSound(header, refs);
     H5Eclear2(H5E_DEFAULT);
     if (!sound) {
       if (why) *why = check.why;

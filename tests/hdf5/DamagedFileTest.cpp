@@ -141,6 +141,9 @@ hid_t VariableText() {
   return text;
 }
 
+// Six strings of one to six letters, as the damaged string datasets hold them.
+const char* const kSixTexts[6] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff"};
+
 // The file's bytes as `edit` leaves them; false when the edit or the file fails.
 bool RewriteFile(const QString& path, const std::function<bool(QByteArray&)>& edit) {
   QFile f(path);
@@ -160,8 +163,7 @@ bool WriteShortStringStorage(const QString& path) {
     const hsize_t n = 6;
     THid space(H5Screate_simple(1, &n, nullptr));
     THid ds(H5Dcreate2(file, "short", text, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT));
-    const char* values[6] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff"};
-    if (!ds.valid() || H5Dwrite(ds, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) < 0) return false;
+    if (!ds.valid() || H5Dwrite(ds, text, H5S_ALL, H5S_ALL, H5P_DEFAULT, kSixTexts) < 0) return false;
     offset = H5Dget_offset(ds);
   }
   return offset != HADDR_UNDEF && RewriteFile(path, [offset](QByteArray& bytes) {
@@ -191,10 +193,9 @@ bool WriteCutCompact(const QString& path, bool strings, int claimed) {
     THid text(VariableText());
     const hid_t type = strings ? text.get() : H5T_STD_I16LE;
     THid ds(H5Dcreate2(file, "cut", type, space, H5P_DEFAULT, dcpl, H5P_DEFAULT));
-    const char* values[6] = {"a", "bb", "ccc", "dddd", "eeeee", "ffffff"};
     const int16_t numbers[6] = {1, 2, 3, 4, 5, 6};
     if (!ds.valid() || H5Dwrite(ds, strings ? type : H5T_NATIVE_INT16, H5S_ALL, H5S_ALL, H5P_DEFAULT,
-                                strings ? static_cast<const void*>(values) : numbers) < 0)
+                                strings ? static_cast<const void*>(kSixTexts) : numbers) < 0)
       return false;
     size = int(H5Dget_storage_size(ds));
   }
