@@ -377,7 +377,9 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   } duringWalk{*this};
   paintRecords = records;
   // Fetches what the atoms a few places on will need (their bonds' partners with `partners`).
-  auto prefetch = [&](int i, bool partners) {
+  // Inlined by force: a call whose only effects are prefetches counts as
+  // having none, and the compiler drops it.
+  auto prefetch = [&](int i, bool partners) __attribute__((always_inline)) {
     // The screen atoms are large and the hardware does not see their stride:
     // the one whose record is fetched next is fetched first.
     if (i + 32 < screenAtomCount) {
