@@ -599,14 +599,12 @@ struct BondSearch {
     const double cutoff2 = cutoff * cutoff;
     // The atoms' box, and cells at least one cut-off wide over it (wider where
     // the box would need more than `most` cells).
-    double lo[3], hi[3];
-    for (int axis = 0; axis < 3; ++axis) {
-      lo[axis] = hi[axis] = xyz[axis];
-      for (int p = 1; p < m; ++p) {
+    double lo[3] = {xyz[0], xyz[1], xyz[2]}, hi[3] = {xyz[0], xyz[1], xyz[2]};
+    for (int p = 1; p < m; ++p)
+      for (int axis = 0; axis < 3; ++axis) {
         lo[axis] = std::min(lo[axis], xyz[3 * p + axis]);
         hi[axis] = std::max(hi[axis], xyz[3 * p + axis]);
       }
-    }
     auto edgeFor = [&](double most) {
       double edge = cutoff;
       for (int attempt = 0; attempt < 64; ++attempt) {
@@ -646,17 +644,15 @@ struct BondSearch {
     {
       const Cells coarse = cellsOf(edgeFor(2.0 * m + 8.0));
       std::vector<int> count(static_cast<size_t>(coarse.Count()), 0);
-      std::vector<int> cellOf(static_cast<size_t>(m));
+      // Crowded(n, edge) for every n above this.
+      const double crowd = std::max(2000.0, 8.0 * coarse.edge * coarse.edge * coarse.edge);
       bool crowded = false;
-      for (int p = 0; p < m; ++p) {
-        cellOf[static_cast<size_t>(p)] = coarse.Of(&xyz[3 * static_cast<size_t>(p)]);
-        crowded |= Crowded(++count[static_cast<size_t>(cellOf[static_cast<size_t>(p)])], coarse.edge);
-      }
+      for (int p = 0; p < m; ++p) crowded |= ++count[static_cast<size_t>(coarse.Of(&xyz[3 * static_cast<size_t>(p)]))] > crowd;
       if (crowded) {
         // Each crowded cell's atoms in their order.
         std::vector<std::vector<int>> piles(count.size());
         for (int p = 0; p < m; ++p) {
-          const int c = cellOf[static_cast<size_t>(p)];
+          const int c = coarse.Of(&xyz[3 * static_cast<size_t>(p)]);
           if (Crowded(count[static_cast<size_t>(c)], coarse.edge)) piles[static_cast<size_t>(c)].push_back(p);
         }
         merged.assign(static_cast<size_t>(m), 0);
@@ -680,16 +676,17 @@ struct BondSearch {
     for (int p = 0; p < m; ++p) {
       if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
       cellOf[p] = cells.Of(&xyz[3 * static_cast<size_t>(p)]);
-      ++cellStart[cellOf[p] + 1];
+      ++cellStart[cellOf[p]];
     }
-    for (int64_t c = 0; c < cellCount; ++c) cellStart[c + 1] += cellStart[c];
+    // Each cell's count becomes its end, and the atoms, placed from the last
+    // back, move each end to its cell's start: a cell's atoms stay in their
+    // order, and no copy of the table is needed to count in.
+    for (int64_t c = 1; c < cellCount; ++c) cellStart[c] += cellStart[c - 1];
+    cellStart[static_cast<size_t>(cellCount)] = cellStart[static_cast<size_t>(cellCount) - 1];
     LargeVector<Site> sites(static_cast<size_t>(cellStart[static_cast<size_t>(cellCount)]));
-    {
-      std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
-      for (int p = 0; p < m; ++p) {
-        if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
-        sites[fill[cellOf[p]]++] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
-      }
+    for (int p = m - 1; p >= 0; --p) {
+      if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
+      sites[static_cast<size_t>(--cellStart[cellOf[p]])] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
     }
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
