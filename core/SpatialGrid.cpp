@@ -29,12 +29,7 @@ void TSpatialGrid::SetBins(double radius) {
 float SmallestPointDistance(const double* xyz, int n) {
   if (n < 2) return -1.0f;
   double lo[3], hi[3];
-  for (int axis = 0; axis < 3; ++axis) lo[axis] = hi[axis] = xyz[axis];
-  for (int p = 1; p < n; ++p)
-    for (int axis = 0; axis < 3; ++axis) {
-      lo[axis] = std::min(lo[axis], xyz[3 * p + axis]);
-      hi[axis] = std::max(hi[axis], xyz[3 * p + axis]);
-    }
+  PointsBox(xyz, n, lo, hi);
   double extent = std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
   if (!(extent > 0)) return 0.0f;  // every point at one place
   // Start from about twice the mean spacing; a pair closer than the search

@@ -178,3 +178,13 @@ void TSpatialGrid::BuildFrom(int n, double radius, Coord&& coord) {
 // precision, as the crystal model's nearest-distance pass does. Linear in n for
 // points of normal density.
 float SmallestPointDistance(const double* xyz, int n);
+
+// The box of n >= 1 points (x, y, z triples), in one pass over them.
+inline void PointsBox(const double* xyz, int n, double lo[3], double hi[3]) {
+  for (int axis = 0; axis < 3; ++axis) lo[axis] = hi[axis] = xyz[axis];
+  for (int p = 1; p < n; ++p)
+    for (int axis = 0; axis < 3; ++axis) {
+      lo[axis] = std::min(lo[axis], xyz[3 * p + axis]);
+      hi[axis] = std::max(hi[axis], xyz[3 * p + axis]);
+    }
+}

@@ -387,7 +387,8 @@ constexpr double kCoincident = 0.2;
 // 0.2 atoms per cubic Angstrom, a few hundred per bin even where symmetry
 // stacks copies on special positions): only such piles are searched for
 // coincident atoms, so every ordinary structure bonds exactly as before.
-inline bool Crowded(long atoms, double edge) { return atoms > std::max(2000.0, 8.0 * edge * edge * edge); }
+inline double CrowdLimit(double edge) { return std::max(2000.0, 8.0 * edge * edge * edge); }
+inline bool Crowded(long atoms, double edge) { return atoms > CrowdLimit(edge); }
 
 // Of the points ids[0 .. n) (in that order), marks in `merged` every one that
 // lies closer than kCoincident to an earlier unmarked one of the same element.
@@ -599,12 +600,8 @@ struct BondSearch {
     const double cutoff2 = cutoff * cutoff;
     // The atoms' box, and cells at least one cut-off wide over it (wider where
     // the box would need more than `most` cells).
-    double lo[3] = {xyz[0], xyz[1], xyz[2]}, hi[3] = {xyz[0], xyz[1], xyz[2]};
-    for (int p = 1; p < m; ++p)
-      for (int axis = 0; axis < 3; ++axis) {
-        lo[axis] = std::min(lo[axis], xyz[3 * p + axis]);
-        hi[axis] = std::max(hi[axis], xyz[3 * p + axis]);
-      }
+    double lo[3], hi[3];
+    PointsBox(xyz.data(), m, lo, hi);
     auto edgeFor = [&](double most) {
       double edge = cutoff;
       for (int attempt = 0; attempt < 64; ++attempt) {
@@ -644,8 +641,7 @@ struct BondSearch {
     {
       const Cells coarse = cellsOf(edgeFor(2.0 * m + 8.0));
       std::vector<int> count(static_cast<size_t>(coarse.Count()), 0);
-      // Crowded(n, edge) for every n above this.
-      const double crowd = std::max(2000.0, 8.0 * coarse.edge * coarse.edge * coarse.edge);
+      const double crowd = CrowdLimit(coarse.edge);
       bool crowded = false;
       for (int p = 0; p < m; ++p) crowded |= ++count[static_cast<size_t>(coarse.Of(&xyz[3 * static_cast<size_t>(p)]))] > crowd;
       if (crowded) {
@@ -653,7 +649,7 @@ struct BondSearch {
         std::vector<std::vector<int>> piles(count.size());
         for (int p = 0; p < m; ++p) {
           const int c = coarse.Of(&xyz[3 * static_cast<size_t>(p)]);
-          if (Crowded(count[static_cast<size_t>(c)], coarse.edge)) piles[static_cast<size_t>(c)].push_back(p);
+          if (count[static_cast<size_t>(c)] > crowd) piles[static_cast<size_t>(c)].push_back(p);
         }
         merged.assign(static_cast<size_t>(m), 0);
         for (const std::vector<int>& ids : piles)
