@@ -78,6 +78,25 @@ class Beside {
 // The first item of `part` when `items` are cut into `parts` consecutive runs.
 inline long PartBegin(long items, int parts, int part) { return items * part / parts; }
 
+// Per part (by part, then key) the count of each key in the part's stretch
+// becomes the place its first element goes: the keys in order, within a key
+// the parts in order. first, if given, gets each key's first place. Returns
+// the count of all. The middle step of a stable counting sort in parts.
+template <class T, class Allocator>
+T CountsToPlaces(std::vector<T, Allocator>& cursor, size_t keys, int parts, T* first = nullptr) {
+  T at = 0;
+  for (size_t b = 0; b < keys; ++b) {
+    if (first) first[b] = at;
+    for (int part = 0; part < parts; ++part) {
+      T& c = cursor[static_cast<size_t>(part) * keys + b];
+      const T here = c;
+      c = at;
+      at += here;
+    }
+  }
+  return at;
+}
+
 // The parts' lists joined in part order into `into`, each copied on a core.
 template <class T>
 void JoinParts(const std::vector<std::vector<T>>& parts, std::vector<T>& into) {

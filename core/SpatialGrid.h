@@ -25,6 +25,9 @@ class TSpatialGrid {
   // that wide, and wider when the box would otherwise need more than about
   // 2 n + 8 bins.
   void Build(const double* xyz, int n, double radius);
+  // The same grid, its passes over the points in consecutive parts on the
+  // cores that work beside the caller has left free.
+  void BuildInParts(const double* xyz, int n, double radius);
 
   // The same over n points whose coordinates coord(p, axis) gives (axis 0 to 2).
   // The bins run along axis 0 fastest and axis 2 slowest, so a caller whose

@@ -230,25 +230,6 @@ void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
   desk->loop.reset();
 }
 
-// Per part (by part, then key) the count of each key in the part's stretch
-// becomes the place its first element goes: the keys in order, within a key
-// the parts in order. first, if given, gets each key's first place. Returns
-// the count of all.
-template <class T>
-T CountsToPlaces(std::vector<T>& cursor, size_t keys, int parts, T* first = nullptr) {
-  T at = 0;
-  for (size_t b = 0; b < keys; ++b) {
-    if (first) first[b] = at;
-    for (int part = 0; part < parts; ++part) {
-      T& c = cursor[static_cast<size_t>(part) * keys + b];
-      const T here = c;
-      c = at;
-      at += here;
-    }
-  }
-  return at;
-}
-
 // Runs work(part) for part = 0 .. parts - 1. With a help desk (a perception
 // started ahead), the parts are offered to the thread that awaits the outcome
 // (when it does) rather than given threads of their own beside its work.
@@ -492,24 +473,32 @@ struct AtomSnapshot {
     }
   }
 
-  // Whether the atoms and the object still give exactly this snapshot; stops
-  // at the first difference.
+  // Whether the atoms and the object still give exactly this snapshot; each
+  // part stops at its first difference. The atoms are compared in consecutive
+  // parts on the cores that work beside the caller has left free.
   bool Holds(TCrystalObject& object, const TAtom* source, int count) const {
     if (count < 0 || static_cast<size_t>(count) != atoms.size()) return false;
     double c[3][3], shifts[27][3];
     Conversion(object, c, shifts);
     if (std::memcmp(c, column, sizeof c) != 0 || std::memcmp(shifts, shiftXYZ, sizeof shifts) != 0) return false;
-    for (int i = 0; i < count; ++i) {
-      const TAtom& a = source[i];
-      const Atom& kept = atoms[static_cast<size_t>(i)];
-      const bool takes = TakesPart(a);
-      if (takes != kept.takesPart) return false;
-      if (!takes) continue;
-      if (a.atomicNumber != kept.atomicNumber || std::memcmp(&a.x, &kept.x, sizeof a.x) != 0 ||
-          std::memcmp(&a.y, &kept.y, sizeof a.y) != 0 || std::memcmp(&a.z, &kept.z, sizeof a.z) != 0)
-        return false;
-    }
-    return true;
+    const int parts = PartsFor(count, 20000);
+    std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
+    RunParts(parts, [&](int part) {
+      const int last = static_cast<int>(PartBegin(count, parts, part + 1));
+      for (int i = static_cast<int>(PartBegin(count, parts, part)); i < last; ++i)
+        if (!Same(source[i], atoms[static_cast<size_t>(i)])) {
+          held[static_cast<size_t>(part)] = 0;
+          return;
+        }
+    });
+    return std::all_of(held.begin(), held.end(), [](uint8_t h) { return h != 0; });
+  }
+
+  static bool Same(const TAtom& a, const Atom& kept) {
+    const bool takes = TakesPart(a);
+    if (takes != kept.takesPart) return false;
+    return !takes || (a.atomicNumber == kept.atomicNumber && std::memcmp(&a.x, &kept.x, sizeof a.x) == 0 &&
+                      std::memcmp(&a.y, &kept.y, sizeof a.y) == 0 && std::memcmp(&a.z, &kept.z, sizeof a.z) == 0);
   }
 };
 
@@ -1218,8 +1207,7 @@ struct ScreenMembers {
 // The fingerprint's pass over the atoms may also gather the members, so that
 // a new search does not read the large screen atoms a second time.
 bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n, const TMatrix& M,
-                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers* gathered,
-                 int mostParts = 2) {
+                 std::vector<int>& where, uint64_t& fingerprint, double metric[6], ScreenMembers* gathered) {
   if (serials.size() != static_cast<size_t>(n)) return false;
   where.assign(static_cast<size_t>(n), -1);
   for (int i = 0; i < n; ++i) {
@@ -1230,7 +1218,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   // Walked in array order (the atoms' own order in memory), each atom's part
   // keyed by its serial and summed, so the order of the walk does not matter:
   // in consecutive parts, one per core, whose members are joined in order.
-  const int parts = PartsFor(n, 20000, mostParts);
+  const int parts = PartsFor(n, 20000);
   std::vector<uint64_t> sums(static_cast<size_t>(parts), 0);
   std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
   std::vector<ScreenMembers> partMembers(static_cast<size_t>(parts - 1));
@@ -1583,7 +1571,7 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
 
 }  // namespace
 
-void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in, bool oneCore) {
+void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in) {
   in.atoms = screenAtoms.get();
   in.count = screenAtomCount;
   in.numbered = in.gathered = false;
@@ -1598,7 +1586,7 @@ void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in, bool oneCore)
   ScreenMembers gathered;
   ScreenMembers* gather = !state->kept ? &gathered : nullptr;
   in.numbered = Fingerprint(screenAtoms.get(), state->serials, screenAtomCount, abcToXYZMatrix, in.where,
-                            in.fingerprint, in.metric, gather, oneCore ? 1 : 2);
+                            in.fingerprint, in.metric, gather);
   if (in.numbered && gather) {
     in.gathered = true;
     in.members = std::move(gathered.members);
@@ -1690,7 +1678,7 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
   std::vector<double> xyz = std::move(gathered.xyz);
   int m = static_cast<int>(members.size());
   TSpatialGrid grid;
-  grid.Build(xyz.data(), m, radius);
+  grid.BuildInParts(xyz.data(), m, radius);
   // Coincident atoms of one element in a crowded bin draw no bonds of their own
   // (they would lie under those of the first of them): the others are searched
   // without them.
@@ -1720,7 +1708,7 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
     members.resize(static_cast<size_t>(m));
     elements.resize(static_cast<size_t>(m));
     xyz.resize(3 * static_cast<size_t>(m));
-    grid.Build(xyz.data(), m, radius);
+    grid.BuildInParts(xyz.data(), m, radius);
   }
   // The pairs are found first and visited afterwards, so that a visit
   // cannot disturb what is kept.

@@ -267,10 +267,10 @@ void TCrystalObject::CollectEarlierBonds(EarlierBonds& out) {
   out = EarlierBonds();
   if (screenAtomCount <= 0 || !screenAtoms) return;
   // What the pair search reads of the screen atoms is read while bonds started
-  // ahead are awaited (on this core alone: their search has the others);
-  // nothing changes the screen atoms in between.
+  // ahead are awaited: on this core alone while their search runs, on both
+  // once it has ended. Nothing changes the screen atoms in between.
   ScreenBondInputs inputs;
-  CreateBondsMeanwhile([&] { PrepareScreenBondInputs(inputs, true); });
+  CreateBondsMeanwhile([&] { PrepareScreenBondInputs(inputs); });
   if (bondList.GetNumberOfBonds() <= 0) return;
   // The pairs come by their later atom: each atom's partners are a run of the
   // list, in the search's order.

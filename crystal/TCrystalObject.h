@@ -371,8 +371,8 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
   };
   long ForEachScreenBond(const std::function<void(int, int, const TBondData&)>& visit,
                          ScreenBondInputs* prepared = nullptr);
-  // oneCore: read on this thread alone (the other cores are busy).
-  void PrepareScreenBondInputs(ScreenBondInputs& inputs, bool oneCore = false);
+  // Read on the cores that work started beside this thread has left free.
+  void PrepareScreenBondInputs(ScreenBondInputs& inputs);
   // The pairs ForEachScreenBond visits, in its order (by the later atom), each
   // as (later, earlier, its definition's place in `drawn`); with no list, only
   // their number. Returns their number.

@@ -116,6 +116,41 @@ TEST(SpatialGrid, FindsEveryClosePairOnceWhateverTheShapeAndAxisOrder) {
     }
 }
 
+// Built in parts on two cores or in one pass, a grid holds the same bins
+// with the same points in the same order: the bond pairs' order follows it.
+TEST(SpatialGrid, BuiltInPartsIsTheOnePassGrid) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> place(-30, 30);
+  std::vector<double> xyz;
+  for (int i = 0; i < 90000; ++i) xyz.insert(xyz.end(), {place(rng), place(rng), 0.2 * place(rng)});
+  // Coincident points across the parts' seam, and points without coordinates.
+  for (int i = 44990; i < 45010; ++i) std::copy_n(&xyz[0], 3, &xyz[3 * size_t(i)]);
+  const double q = std::numeric_limits<double>::quiet_NaN();
+  for (int i : {3, 45000, 89999}) xyz[3 * size_t(i) + size_t(i % 3)] = q;
+  for (double radius : {1.6, 40.0}) {
+    SCOPED_TRACE(testing::Message() << "radius " << radius);
+    TSpatialGrid once, parts;
+    once.Build(xyz.data(), int(xyz.size() / 3), radius);
+    parts.BuildInParts(xyz.data(), int(xyz.size() / 3), radius);
+    EXPECT_EQ(parts.Count(), once.Count());
+    EXPECT_EQ(parts.Edge(), once.Edge());
+    EXPECT_EQ(parts.LargestBin(), once.LargestBin());
+    EXPECT_GE(once.LargestBin(), 21);
+    EXPECT_TRUE(std::equal(parts.Order().begin(), parts.Order().end(), once.Order().begin(), once.Order().end()));
+    std::vector<int> binsOnce, binsParts;
+    once.ForEachBin([&](const int* points, int n) { binsOnce.push_back(points[0]), binsOnce.push_back(n); });
+    parts.ForEachBin([&](const int* points, int n) { binsParts.push_back(points[0]), binsParts.push_back(n); });
+    EXPECT_EQ(binsParts, binsOnce);
+  }
+  // Small sets take the one pass.
+  for (const Cloud& cloud : Clouds()) {
+    SCOPED_TRACE(cloud.name);
+    TSpatialGrid grid;
+    grid.BuildInParts(cloud.xyz.data(), int(cloud.xyz.size() / 3), 1.5);
+    CheckGrid(grid, cloud.xyz, 1.5);
+  }
+}
+
 TEST(SpatialGrid, SmallestDistanceIsTheBruteForceOne) {
   for (const Cloud& cloud : Clouds()) {
     SCOPED_TRACE(cloud.name);

@@ -629,7 +629,8 @@ TEST_F(PdbEntryTest, ScreenInputsReadAheadServeOnlyTheirOwnAtoms) {
   for (bool oneCore : {false, true}) {
     SCOPED_TRACE(oneCore);
     screenbonds::ForgetPairs(crystal.get());  // so that the atoms are gathered ahead
-    crystal->PrepareScreenBondInputs(inputs, oneCore);
+    if (oneCore) OnOneCore([&] { crystal->PrepareScreenBondInputs(inputs); });
+    else crystal->PrepareScreenBondInputs(inputs);
     ASSERT_TRUE(inputs.numbered);
     ASSERT_TRUE(inputs.gathered);
     const std::vector<std::array<int, 3>> straight = StraightScreenPairs(*crystal);
