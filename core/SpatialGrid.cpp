@@ -1,6 +1,5 @@
 #include "core/SpatialGrid.h"
 
-#include <cmath>
 #include <limits>
 
 #include "core/Parts.h"
@@ -15,43 +14,21 @@ void TSpatialGrid::BuildInParts(const double* xyz, int n, double radius) {
     Build(xyz, n, radius);
     return;
   }
+  auto coord = [xyz](int p, int axis) { return xyz[3 * p + axis]; };
   count = n;
-  struct Box {
-    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  };
   std::vector<Box> boxes(static_cast<size_t>(parts));
   RunParts(parts, [&](int part) {
-    Box& box = boxes[static_cast<size_t>(part)];
-    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
-    for (int p = static_cast<int>(PartBegin(n, parts, part)); p < last; ++p)
-      for (int axis = 0; axis < 3; ++axis) {
-        const double v = xyz[3 * p + axis];
-        if (!(v == v)) continue;  // NaN coordinates join bin 0
-        box.lo[axis] = std::min(box.lo[axis], v);
-        box.hi[axis] = std::max(box.hi[axis], v);
-      }
+    boxes[size_t(part)].Take(int(PartBegin(n, parts, part)), int(PartBegin(n, parts, part + 1)), coord);
   });
-  for (int axis = 0; axis < 3; ++axis) {
-    lo[axis] = HUGE_VAL, hi[axis] = -HUGE_VAL;
-    for (const Box& box : boxes) lo[axis] = std::min(lo[axis], box.lo[axis]), hi[axis] = std::max(hi[axis], box.hi[axis]);
-  }
-  SetBins(radius);
-  const size_t bins = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
-  start.resize(bins + 1);
-  if (binOf.size() < size_t(count)) binOf.resize(size_t(count));
-  if (order.size() != size_t(count)) order.resize(size_t(count));
+  for (size_t part = 1; part < boxes.size(); ++part) boxes[0].Join(boxes[part]);
+  const size_t bins = Prepare(boxes[0], radius);
   // A stable counting sort by bin: each part's points of a bin after those of
   // the parts before it, so the order is the one pass of Build.
   Array<int> cursor(size_t(parts) * bins, 0);
   RunParts(parts, [&](int part) {
     int* counts = &cursor[size_t(part) * bins];
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
-    for (int p = static_cast<int>(PartBegin(n, parts, part)); p < last; ++p) {
-      const int32_t b = int32_t((int64_t(BinOf(xyz[3 * p + 2], 2)) * dims[1] + BinOf(xyz[3 * p + 1], 1)) * dims[0] +
-                                BinOf(xyz[3 * p], 0));
-      binOf[size_t(p)] = b;
-      ++counts[b];
-    }
+    for (int p = static_cast<int>(PartBegin(n, parts, part)); p < last; ++p) ++counts[binOf[size_t(p)] = BinOfPoint(coord, p)];
   });
   start[bins] = CountsToPlaces(cursor, bins, parts, start.data());
   largest = 0;
@@ -61,6 +38,17 @@ void TSpatialGrid::BuildInParts(const double* xyz, int n, double radius) {
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
     for (int p = static_cast<int>(PartBegin(n, parts, part)); p < last; ++p) order[size_t(next[binOf[size_t(p)]]++)] = p;
   });
+}
+
+size_t TSpatialGrid::Prepare(const Box& box, double radius) {
+  for (int axis = 0; axis < 3; ++axis) lo[axis] = box.lo[axis], hi[axis] = box.hi[axis];
+  SetBins(radius);
+  const size_t bins = size_t(dims[0]) * size_t(dims[1]) * size_t(dims[2]);
+  start.assign(bins + 1, 0);
+  // Sized without clearing when an earlier build left the room: every entry is written.
+  if (binOf.size() < size_t(count)) binOf.resize(size_t(count));
+  if (order.size() != size_t(count)) order.resize(size_t(count));
+  return bins;
 }
 
 void TSpatialGrid::SetBins(double radius) {

@@ -123,6 +123,32 @@ class TSpatialGrid {
     return static_cast<int>(f);
   }
 
+  // The box of a set of points, NaN coordinates left out (such points join bin 0).
+  struct Box {
+    double lo[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, hi[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+    template <class Coord>
+    void Take(int first, int last, Coord& coord) {
+      for (int p = first; p < last; ++p)
+        for (int axis = 0; axis < 3; ++axis) {
+          const double v = coord(p, axis);
+          if (!(v == v)) continue;
+          lo[axis] = std::min(lo[axis], v);
+          hi[axis] = std::max(hi[axis], v);
+        }
+    }
+    void Join(const Box& other) {
+      for (int axis = 0; axis < 3; ++axis)
+        lo[axis] = std::min(lo[axis], other.lo[axis]), hi[axis] = std::max(hi[axis], other.hi[axis]);
+    }
+  };
+
+  // The bins over the box, the tables sized for count points and start
+  // cleared; the number of bins.
+  size_t Prepare(const Box& box, double radius);
+  template <class Coord>
+  int32_t BinOfPoint(Coord& coord, int p) const {
+    return int32_t((int64_t(BinOf(coord(p, 2), 2)) * dims[1] + BinOf(coord(p, 1), 1)) * dims[0] + BinOf(coord(p, 0), 0));
+  }
   void SetBins(double radius);
 
   int count = 0;
@@ -144,35 +170,18 @@ void TSpatialGrid::BuildFrom(int n, double radius, Coord&& coord) {
     order.clear();
     return;
   }
-  double low[3], high[3];
-  for (int axis = 0; axis < 3; ++axis) {
-    low[axis] = std::numeric_limits<double>::infinity();
-    high[axis] = -std::numeric_limits<double>::infinity();
-  }
-  for (int p = 0; p < count; ++p)
-    for (int axis = 0; axis < 3; ++axis) {
-      const double v = coord(p, axis);
-      if (!(v == v)) continue;  // NaN coordinates join bin 0
-      low[axis] = std::min(low[axis], v);
-      high[axis] = std::max(high[axis], v);
-    }
-  for (int axis = 0; axis < 3; ++axis) lo[axis] = low[axis], hi[axis] = high[axis];
-  SetBins(radius);
-  const int64_t bins = int64_t(dims[0]) * dims[1] * dims[2];
-  start.assign(static_cast<size_t>(bins + 1), 0);
-  // Sized without clearing when an earlier build left the room: every entry is written.
-  if (binOf.size() < size_t(count)) binOf.resize(size_t(count));
-  if (order.size() != size_t(count)) order.resize(size_t(count));
+  Box box;
+  box.Take(0, count, coord);
+  const size_t bins = Prepare(box, radius);
   for (int p = 0; p < count; ++p) {
-    const int64_t b =
-        (int64_t(BinOf(coord(p, 2), 2)) * dims[1] + BinOf(coord(p, 1), 1)) * dims[0] + BinOf(coord(p, 0), 0);
-    binOf[size_t(p)] = int32_t(b);
-    largest = std::max(largest, ++start[size_t(b + 1)]);
+    const int32_t b = BinOfPoint(coord, p);
+    binOf[size_t(p)] = b;
+    largest = std::max(largest, ++start[size_t(b) + 1]);
   }
-  for (int64_t b = 0; b < bins; ++b) start[size_t(b + 1)] += start[size_t(b)];
+  for (size_t b = 0; b < bins; ++b) start[b + 1] += start[b];
   // Each bin's points in the order given; start is restored after the fill.
   for (int p = 0; p < count; ++p) order[size_t(start[size_t(binOf[size_t(p)])]++)] = p;
-  for (int64_t b = bins; b > 0; --b) start[size_t(b)] = start[size_t(b - 1)];
+  for (size_t b = bins; b > 0; --b) start[b] = start[b - 1];
   start[0] = 0;
 }
 
