@@ -36,6 +36,17 @@ CoreTaken::~CoreTaken() {
   gCoresTaken.fetch_sub(1, std::memory_order_relaxed);
 }
 
+bool WatchingPays() {
+  static const bool spare = UsableCores() > 1;
+  return spare;
+}
+
+void PauseWatching() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
+
 int PartsFor(long items, long least, int most) {
   if (items <= 0) return 1;
   const long bySize = least > 0 ? items / least : items;
@@ -54,17 +65,19 @@ namespace {
 struct Call {
   std::mutex lock;
   std::condition_variable ended;
-  int running;
+  std::atomic<int> running;
 
   explicit Call(int parts) : running(parts) {}
   // Under the lock: the call cannot end (and this go) until it is let go.
   void Ended() {
     std::lock_guard<std::mutex> hold(lock);
-    if (--running == 0) ended.notify_one();
+    if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) ended.notify_one();
   }
   void Await() {
+    WatchFor([&] { return running.load(std::memory_order_acquire) == 0; });
+    // Taken even when the parts were seen to end: the last one's Ended has let go then.
     std::unique_lock<std::mutex> hold(lock);
-    ended.wait(hold, [&] { return running == 0; });
+    ended.wait(hold, [&] { return running.load(std::memory_order_acquire) == 0; });
   }
 };
 
@@ -81,8 +94,9 @@ class Worker {
       std::lock_guard<std::mutex> hold(lock_);
       job_ = std::move(job);
       call_ = call;
+      given_.store(true, std::memory_order_release);
     }
-    woken_.notify_one();
+    woken_.notify_one();  // no system call while the thread watches
   }
 
   Worker* nextIdle = nullptr;
@@ -95,6 +109,7 @@ class Worker {
   std::condition_variable woken_;
   std::function<void()> job_;
   Call* call_ = nullptr;
+  std::atomic<bool> given_{false};  // job_ is set: what a watching thread looks at
 };
 
 // The kept threads, the idle ones on a stack; one more is made when none is
@@ -146,12 +161,14 @@ void Worker::Loop() {
   for (;;) {
     std::function<void()> job;
     Call* call = nullptr;
+    WatchFor([&] { return given_.load(std::memory_order_acquire); });
     {
       std::unique_lock<std::mutex> hold(lock_);
       woken_.wait(hold, [&] { return static_cast<bool>(job_); });
       job = std::move(job_);
       job_ = nullptr;
       call = call_;
+      given_.store(false, std::memory_order_relaxed);
     }
     job();
     job = nullptr;

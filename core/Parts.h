@@ -3,7 +3,10 @@
 // done in consecutive parts whose results are joined in part order, so the
 // outcome is the same whichever number of parts ran.
 
+#include <sched.h>
+
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
@@ -29,6 +32,28 @@ class CoreTaken {
   CoreTaken(const CoreTaken&) = delete;
   CoreTaken& operator=(const CoreTaken&) = delete;
 };
+
+// Waking a thread that sleeps on a condition takes some 50 us in a virtual
+// machine (its idle processor has halted), and a large open hands work between
+// threads some hundred times, a few hundred microseconds apart. So a thread
+// about to sleep until done() holds first watches for it for a while (true
+// when it came). Only with a processor to spare: on one, the watcher would
+// keep the thread it waits for from running.
+bool WatchingPays();
+void PauseWatching();
+template <class Done>
+bool WatchFor(Done done) {
+  if (!WatchingPays()) return done();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  for (unsigned k = 1;; ++k) {
+    if (done()) return true;
+    PauseWatching();
+    if (k % 64 == 0) {
+      if (std::chrono::steady_clock::now() >= until) return done();
+      sched_yield();  // work of others waiting for this processor goes first
+    }
+  }
+}
 
 // Runs work(part) for part = 0 .. parts - 1: the first on the calling thread,
 // the others on threads of their own; returns when all have ended. A part's

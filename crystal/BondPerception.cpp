@@ -174,21 +174,34 @@ struct HelpDesk {
   std::condition_variable changed;
   std::shared_ptr<SharedLoop> loop;
   bool finished = false;
+  // Each offer and the finish (set under the lock): what a watching helper looks at.
+  std::atomic<unsigned> changes{0};
+
+  void Offer(std::shared_ptr<SharedLoop> offered) {
+    std::lock_guard<std::mutex> hold(lock);
+    loop = std::move(offered);
+    changes.fetch_add(1, std::memory_order_release);
+    changed.notify_all();
+  }
 
   void Finish() {
     std::lock_guard<std::mutex> hold(lock);
     finished = true;
+    changes.fetch_add(1, std::memory_order_release);
     changed.notify_all();
   }
 
   // Takes a share of every loop offered until the perception has finished.
   void Help() {
     std::shared_ptr<SharedLoop> last;
+    unsigned seen = 0;
     for (;;) {
       std::shared_ptr<SharedLoop> offered;
+      WatchFor([&] { return changes.load(std::memory_order_acquire) != seen; });
       {
         std::unique_lock<std::mutex> hold(lock);
         changed.wait(hold, [&] { return finished || (loop && loop != last); });
+        seen = changes.load(std::memory_order_relaxed);
         if (finished) return;
         offered = loop;
       }
@@ -215,14 +228,11 @@ void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
   loop->count = count;
   loop->helperThread = threads;
   loop->work = [&work](int thread, int k) { work(thread, k); };
-  {
-    std::lock_guard<std::mutex> hold(desk->lock);
-    desk->loop = loop;
-    desk->changed.notify_all();
-  }
+  desk->Offer(loop);
   RunParts(std::max(1, std::min(threads, count)), [&](int thread) { loop->Take(thread); });
   {
     // Items a helper has taken are finished before the loop's data goes.
+    WatchFor([&] { return loop->done.load(std::memory_order_acquire) == count; });
     std::unique_lock<std::mutex> hold(loop->lock);
     loop->allDone.wait(hold, [&] { return loop->done.load(std::memory_order_acquire) == count; });
   }

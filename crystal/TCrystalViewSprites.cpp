@@ -4,6 +4,7 @@
 #include <QRegion>
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -27,6 +28,7 @@ class TSpriteCache::Worker {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
+      signals_.fetch_add(1, std::memory_order_release);
     }
     work_.notify_all();
     running_.wait();
@@ -36,6 +38,7 @@ class TSpriteCache::Worker {
       std::lock_guard<std::mutex> lock(mutex_);
       batches_.push_back(std::make_shared<const std::vector<Copy>>(std::move(batch)));
       ++handed_;
+      signals_.fetch_add(1, std::memory_order_release);
     }
     work_.notify_one();
   }
@@ -48,13 +51,13 @@ class TSpriteCache::Worker {
       split_ = {handed_ - static_cast<long>(shared.size()), middle};
       ++sharedWaits;
       // The batch the worker has begun reaches every row: it ends first.
-      done_.wait(lock, [&] { return finished_ >= split_.from; });
+      AwaitFinished(lock, split_.from);
       lock.unlock();
       for (const Batch& batch : shared)
         for (const Copy& c : *batch) cache_.CopyInto(*c.sprite, c.at, middle, INT_MAX);
       lock.lock();
     }
-    done_.wait(lock, [&] { return finished_ == handed_; });
+    AwaitFinished(lock, handed_);
     split_ = Split();
   }
 
@@ -66,10 +69,21 @@ class TSpriteCache::Worker {
     int row = INT_MAX;
   };
 
+  // Until `count` batches are finished; the lock is held on the call and on the return.
+  void AwaitFinished(std::unique_lock<std::mutex>& lock, long count) {
+    if (finished_ >= count) return;
+    lock.unlock();
+    WatchFor([&] { return finishedSeen_.load(std::memory_order_acquire) >= count; });
+    lock.lock();
+    done_.wait(lock, [&] { return finished_ >= count; });
+  }
+
   void Run() {
     for (;;) {
       Batch batch;
       int bottom = INT_MAX;
+      // A batch not yet begun, or the stop (started_ is this thread's own).
+      WatchFor([&] { return signals_.load(std::memory_order_acquire) > started_; });
       {
         std::unique_lock<std::mutex> lock(mutex_);
         work_.wait(lock, [&] { return stop_ || !batches_.empty(); });
@@ -83,6 +97,7 @@ class TSpriteCache::Worker {
       {
         std::lock_guard<std::mutex> lock(mutex_);
         ++finished_;
+        finishedSeen_.store(finished_, std::memory_order_release);
       }
       done_.notify_all();
     }
@@ -95,6 +110,9 @@ class TSpriteCache::Worker {
   long handed_ = 0, started_ = 0, finished_ = 0;
   Split split_;
   bool stop_ = false;
+  // What a watching thread looks at before it sleeps (set under the mutex):
+  // the batches handed on plus one for the stop, and the batches finished.
+  std::atomic<long> signals_{0}, finishedSeen_{0};
   Beside<void> running_;  // last: starts when the rest is ready
 };
 

@@ -137,6 +137,26 @@ TEST(Parts, ThreadsAreKeptFromCallToCall) {
   EXPECT_EQ(threads.count(KernelThread()), 0u);
 }
 
+// Calls close on each other's heels (the kept threads still watch for work)
+// and far apart (they have gone to sleep), with parts of uneven length: each
+// call returns only once all its parts have ended, and none waits forever.
+TEST(Parts, CallsReturnOnlyOnceTheirPartsHaveEnded) {
+  using Clock = std::chrono::steady_clock;
+  for (const auto gap : {std::chrono::microseconds(0), std::chrono::microseconds(50), std::chrono::microseconds(1500)}) {
+    for (int call = 1; call <= 60; ++call) {
+      if (gap.count() > 0) std::this_thread::sleep_for(gap);
+      int ended[3] = {0, 0, 0};
+      RunParts(3, [&](int part) {
+        const auto until = Clock::now() + std::chrono::microseconds(20 * ((part + call) % 4));
+        while (Clock::now() < until) {
+        }
+        ended[part] = call;
+      });
+      for (int part = 0; part < 3; ++part) ASSERT_EQ(ended[part], call) << "gap " << gap.count() << " us, part " << part;
+    }
+  }
+}
+
 // Parts inside parts, and callers on several threads at once: every part runs
 // once and every call returns.
 TEST(Parts, NestedAndSideBySideCallsAllEnd) {
