@@ -6,6 +6,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -59,6 +60,17 @@ bool WatchFor(Done done) {
 // the others on threads of their own; returns when all have ended. A part's
 // work must not throw.
 void RunParts(int parts, const std::function<void(int part)>& work);
+
+// Runs work(thread, item) for item = 0 .. items - 1 on up to `threads` threads
+// (the calling one among them, as thread 0), each taking the next item when it
+// is free, so that uneven items even out.
+template <class Work>
+void ForEachItemOn(int threads, int items, Work work) {
+  std::atomic<int> next{0};
+  RunParts(std::max(1, std::min(threads, items)), [&](int thread) {
+    for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < items;) work(thread, k);
+  });
+}
 
 // Runs work() on a thread of its own beside the caller and returns at once.
 // Throws std::system_error when no thread can be had. The work must not throw.

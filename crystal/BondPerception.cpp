@@ -218,10 +218,7 @@ struct HelpDesk {
 template <class Work>
 void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
   if (!desk) {
-    std::atomic<int> next{0};
-    RunParts(std::max(1, std::min(threads, count)), [&](int thread) {
-      for (int k; (k = next.fetch_add(1, std::memory_order_relaxed)) < count;) work(thread, k);
-    });
+    ForEachItemOn(threads, count, work);
     return;
   }
   auto loop = std::make_shared<SharedLoop>();

@@ -955,8 +955,13 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
     ReadLines(s, lines);
     return;
   }
+  // The parts go to the cores as they come free: lines of one kind (a
+  // protein's atoms, its water) take their own time each.
+  const int threads = PartsFor(parts, 1);
   std::vector<LineCounts> counts(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) { counts[size_t(part)] = CountLines(starts[size_t(part)], starts[size_t(part) + 1]); });
+  ForEachItemOn(threads, parts, [&](int, int part) {
+    counts[size_t(part)] = CountLines(starts[size_t(part)], starts[size_t(part) + 1]);
+  });
   // Where each part's records start: first[part] counts those before it.
   std::vector<LineCounts> first(static_cast<size_t>(parts) + 1);
   for (size_t k = 0; k < size_t(parts); ++k) {
@@ -972,7 +977,7 @@ void ReadTextInParts(PDBStructure& s, const char* begin, const char* end, std::v
   // in structures of their own, appended to s's below.
   std::vector<PDBStructure> others(static_cast<size_t>(parts - 1));
   std::vector<qsizetype> atomsMade(static_cast<size_t>(parts));
-  RunParts(parts, [&](int part) {
+  ForEachItemOn(threads, parts, [&](int, int part) {
     const LineCounts& at = first[size_t(part)];
     PDBStructure& into = part == 0 ? s : others[size_t(part) - 1];
     SlotSink sink(records.at() + at.lines, atoms.at() + at.atomLines, counts[size_t(part)].atomLines, at.atomLines,
@@ -1056,6 +1061,16 @@ QByteArray ReadWhole(QFile& file, qint64 size) {
 constexpr qint64 kPartsFrom = qint64(1) << 20;
 constexpr qint64 kPartsUpTo = qint64(512) << 20;
 
+// Where a text of `size` bytes is cut for its parts: several per core, so that
+// a core done with its parts takes another's rather than waiting for it.
+std::vector<qsizetype> EvenCuts(qsizetype size) {
+  constexpr int kPartsPerCore = 4;
+  const int parts = kPartsPerCore * std::max(1, PartsFor(size, kPartsFrom / kPartsPerCore));
+  std::vector<qsizetype> cuts;
+  for (int part = 1; part < parts; ++part) cuts.push_back(qsizetype(PartBegin(size, parts, part)));
+  return cuts;
+}
+
 }  // namespace
 
 bool PDBStructure::read(const QString& path) {
@@ -1077,7 +1092,7 @@ bool PDBStructure::read(const QString& path) {
   if (info.st_size >= kPartsFrom && info.st_size <= kPartsUpTo && UsableCores() >= 2) {
     // Read whole, to its end (a file that grew meanwhile included).
     const QByteArray bytes = ReadWhole(file, info.st_size);
-    readTextInParts(bytes, {bytes.size() / 2});
+    readTextInParts(bytes, EvenCuts(bytes.size()));
     return true;
   }
   FileLines lines(file);
@@ -1086,7 +1101,7 @@ bool PDBStructure::read(const QString& path) {
 }
 
 bool PDBStructure::readText(const QByteArray& bytes) {
-  if (bytes.size() >= kPartsFrom && UsableCores() >= 2) return readTextInParts(bytes, {bytes.size() / 2});
+  if (bytes.size() >= kPartsFrom && UsableCores() >= 2) return readTextInParts(bytes, EvenCuts(bytes.size()));
   clear();
   TextLines lines(bytes);
   ReadLines(*this, lines);

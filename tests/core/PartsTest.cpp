@@ -137,6 +137,27 @@ TEST(Parts, ThreadsAreKeptFromCallToCall) {
   EXPECT_EQ(threads.count(KernelThread()), 0u);
 }
 
+// Items handed out as cores come free: each item once, under a thread number
+// below the threads asked for, however many items there are.
+TEST(Parts, EachItemOnceOnTheThreadsAsked) {
+  const struct {
+    int threads, items;
+  } rows[] = {{2, 0}, {2, 1}, {2, 9}, {3, 2}, {1, 5}, {2, 200}};
+  for (const auto& row : rows) {
+    std::vector<std::atomic<int>> runs(static_cast<size_t>(row.items));
+    std::atomic<int> badThread{0};
+    ForEachItemOn(row.threads, row.items, [&](int thread, int item) {
+      if (thread < 0 || thread >= std::max(1, row.threads)) ++badThread;
+      // Uneven items: the early ones take longest.
+      if (item < 3) std::this_thread::sleep_for(std::chrono::microseconds(300));
+      ++runs[static_cast<size_t>(item)];
+    });
+    for (int item = 0; item < row.items; ++item)
+      EXPECT_EQ(runs[static_cast<size_t>(item)].load(), 1) << row.threads << " threads, item " << item;
+    EXPECT_EQ(badThread.load(), 0);
+  }
+}
+
 // Calls close on each other's heels (the kept threads still watch for work)
 // and far apart (they have gone to sleep), with parts of uneven length: each
 // call returns only once all its parts have ended, and none waits forever.
