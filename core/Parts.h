@@ -34,18 +34,19 @@ class CoreTaken {
   CoreTaken& operator=(const CoreTaken&) = delete;
 };
 
-// Waking a thread that sleeps on a condition takes some 50 us in a virtual
-// machine (its idle processor has halted), and a large open hands work between
-// threads some hundred times, a few hundred microseconds apart. So a thread
-// about to sleep until done() holds first watches for it for a while (true
-// when it came). Only with a processor to spare: on one, the watcher would
-// keep the thread it waits for from running.
+// Waking a thread that sleeps on a condition takes 50 us and more in a virtual
+// machine (its idle processor has halted, and the host may have given its
+// place to others), and a large open hands work between threads some hundred
+// times, often a millisecond or two apart. So a thread about to sleep until
+// done() holds first watches for it for up to 2 ms, giving way to any other
+// work for its processor (true when it came). Only with a processor to spare:
+// on one, the watcher would keep the thread it waits for from running.
 bool WatchingPays();
 void PauseWatching();
 template <class Done>
 bool WatchFor(Done done) {
   if (!WatchingPays()) return done();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(2000);
   for (unsigned k = 1;; ++k) {
     if (done()) return true;
     PauseWatching();
