@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -36,15 +37,21 @@ CoreTaken::~CoreTaken() {
   gCoresTaken.fetch_sub(1, std::memory_order_relaxed);
 }
 
-bool WatchingPays() {
+bool WatchFor(const std::function<bool()>& done) {
+  if (done()) return true;
   static const bool spare = UsableCores() > 1;
-  return spare;
-}
-
-void PauseWatching() {
+  if (!spare) return false;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(2000);
+  for (unsigned k = 1;; ++k) {
 #if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
+    __builtin_ia32_pause();
 #endif
+    if (done()) return true;
+    if (k % 64 == 0) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      sched_yield();  // work of others waiting for this processor goes first
+    }
+  }
 }
 
 int PartsFor(long items, long least, int most) {
@@ -73,11 +80,11 @@ struct Call {
     std::lock_guard<std::mutex> hold(lock);
     if (running.fetch_sub(1, std::memory_order_acq_rel) == 1) ended.notify_one();
   }
+  // Returns with the lock let go of, so the last part's Ended has let go too.
   void Await() {
-    WatchFor([&] { return running.load(std::memory_order_acquire) == 0; });
-    // Taken even when the parts were seen to end: the last one's Ended has let go then.
     std::unique_lock<std::mutex> hold(lock);
-    ended.wait(hold, [&] { return running.load(std::memory_order_acquire) == 0; });
+    const auto over = [&] { return running.load(std::memory_order_acquire) == 0; };
+    WatchThenWait(hold, ended, over, over);
   }
 };
 
@@ -161,10 +168,10 @@ void Worker::Loop() {
   for (;;) {
     std::function<void()> job;
     Call* call = nullptr;
-    WatchFor([&] { return given_.load(std::memory_order_acquire); });
     {
       std::unique_lock<std::mutex> hold(lock_);
-      woken_.wait(hold, [&] { return static_cast<bool>(job_); });
+      WatchThenWait(
+          hold, woken_, [&] { return given_.load(std::memory_order_acquire); }, [&] { return static_cast<bool>(job_); });
       job = std::move(job_);
       job_ = nullptr;
       call = call_;

@@ -3,14 +3,13 @@
 // done in consecutive parts whose results are joined in part order, so the
 // outcome is the same whichever number of parts ran.
 
-#include <sched.h>
-
 #include <algorithm>
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <future>
 #include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -41,20 +40,18 @@ class CoreTaken {
 // done() holds first watches for it for up to 2 ms, giving way to any other
 // work for its processor (true when it came). Only with a processor to spare:
 // on one, the watcher would keep the thread it waits for from running.
-bool WatchingPays();
-void PauseWatching();
-template <class Done>
-bool WatchFor(Done done) {
-  if (!WatchingPays()) return done();
-  const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(2000);
-  for (unsigned k = 1;; ++k) {
-    if (done()) return true;
-    PauseWatching();
-    if (k % 64 == 0) {
-      if (std::chrono::steady_clock::now() >= until) return done();
-      sched_yield();  // work of others waiting for this processor goes first
-    }
-  }
+bool WatchFor(const std::function<bool()>& done);
+
+// Waits on `cv` with `lock` (held on the call and on the return) until done()
+// holds, having first watched without the lock for seen(), a sign read without
+// it that done() may hold.
+template <class Seen, class Done>
+void WatchThenWait(std::unique_lock<std::mutex>& lock, std::condition_variable& cv, Seen seen, Done done) {
+  if (done()) return;
+  lock.unlock();
+  WatchFor(seen);
+  lock.lock();
+  cv.wait(lock, done);
 }
 
 // Runs work(part) for part = 0 .. parts - 1: the first on the calling thread,

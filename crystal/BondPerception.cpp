@@ -197,10 +197,11 @@ struct HelpDesk {
     unsigned seen = 0;
     for (;;) {
       std::shared_ptr<SharedLoop> offered;
-      WatchFor([&] { return changes.load(std::memory_order_acquire) != seen; });
       {
         std::unique_lock<std::mutex> hold(lock);
-        changed.wait(hold, [&] { return finished || (loop && loop != last); });
+        WatchThenWait(
+            hold, changed, [&] { return changes.load(std::memory_order_acquire) != seen; },
+            [&] { return finished || (loop && loop != last); });
         seen = changes.load(std::memory_order_relaxed);
         if (finished) return;
         offered = loop;
@@ -229,9 +230,9 @@ void ForEachItem(int threads, int count, Work work, HelpDesk* desk = nullptr) {
   RunParts(std::max(1, std::min(threads, count)), [&](int thread) { loop->Take(thread); });
   {
     // Items a helper has taken are finished before the loop's data goes.
-    WatchFor([&] { return loop->done.load(std::memory_order_acquire) == count; });
     std::unique_lock<std::mutex> hold(loop->lock);
-    loop->allDone.wait(hold, [&] { return loop->done.load(std::memory_order_acquire) == count; });
+    const auto all = [&] { return loop->done.load(std::memory_order_acquire) == count; };
+    WatchThenWait(hold, loop->allDone, all, all);
   }
   std::lock_guard<std::mutex> hold(desk->lock);
   desk->loop.reset();

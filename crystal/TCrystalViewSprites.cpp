@@ -71,22 +71,21 @@ class TSpriteCache::Worker {
 
   // Until `count` batches are finished; the lock is held on the call and on the return.
   void AwaitFinished(std::unique_lock<std::mutex>& lock, long count) {
-    if (finished_ >= count) return;
-    lock.unlock();
-    WatchFor([&] { return finishedSeen_.load(std::memory_order_acquire) >= count; });
-    lock.lock();
-    done_.wait(lock, [&] { return finished_ >= count; });
+    WatchThenWait(
+        lock, done_, [&] { return finishedSeen_.load(std::memory_order_acquire) >= count; },
+        [&] { return finished_ >= count; });
   }
 
   void Run() {
     for (;;) {
       Batch batch;
       int bottom = INT_MAX;
-      // A batch not yet begun, or the stop (started_ is this thread's own).
-      WatchFor([&] { return signals_.load(std::memory_order_acquire) > started_; });
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        work_.wait(lock, [&] { return stop_ || !batches_.empty(); });
+        // Watched for: a batch not yet begun, or the stop (started_ is this thread's own).
+        WatchThenWait(
+            lock, work_, [&] { return signals_.load(std::memory_order_acquire) > started_; },
+            [&] { return stop_ || !batches_.empty(); });
         if (batches_.empty()) return;
         batch = std::move(batches_.front());
         batches_.pop_front();
