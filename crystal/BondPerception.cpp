@@ -521,6 +521,11 @@ struct BondSearch {
   std::vector<Nearest> nearest;
   int threads = 1;             // the cores the search may use
   HelpDesk* desk = nullptr;    // started ahead: where the taker may help
+  int atomCount = 0;           // the atoms it was given
+  // Each pair of element rows' distance limit, negative for pairs that never bond.
+  std::vector<float> limits;
+  bool directOnly = false;     // no periodic image came within reach: every candidate is a direct pair
+  bool anyMerged = false;      // coincident atoms of a pile were left out
 
   size_t CandidateCount() const {
     size_t n = 0;
@@ -550,6 +555,7 @@ struct BondSearch {
   // Cartesian through the snapshot's columns of the conversion.
   void From(const AtomSnapshot& snapshot) {
     const size_t count = snapshot.atoms.size();
+    atomCount = static_cast<int>(count);
     members.reserve(count);
     elements.reserve(count);
     xyz.reserve(3 * count);
@@ -581,8 +587,7 @@ struct BondSearch {
     const int m = static_cast<int>(members.size());
     if (m == 0) return;
 
-    // Each pair's distance limit, negative for pairs that never bond.
-    std::vector<float> limits(kElementRows * kElementRows, -1.0f);
+    limits.assign(kElementRows * kElementRows, -1.0f);
     for (int zi = 1; zi < kElementRows; ++zi)
       for (int zj = 1; zj < kElementRows; ++zj) {
         if (!present[zi] || !present[zj]) continue;
@@ -654,6 +659,7 @@ struct BondSearch {
             MarkCoincident(
                 ids.data(), static_cast<long>(ids.size()), [&](int p) { return &xyz[3 * static_cast<size_t>(p)]; },
                 [&](int p) { return static_cast<int>(elements[static_cast<size_t>(p)]); }, merged);
+        anyMerged = std::find(merged.begin(), merged.end(), uint8_t(1)) != merged.end();
       }
     }
 
@@ -703,6 +709,7 @@ struct BondSearch {
         reaches &= !(std::fabs(shiftXYZ[s][axis]) > (hi[axis] - lo[axis]) + cutoff + 1.0);
       if (reaches) shifts[shiftCount++] = s;
     }
+    directOnly = shiftCount == 1 && shifts[0] == 13;
     threads = PartsFor(m, 20000);
     // Started ahead, the search runs on its own thread while the window is
     // made, and the thread that will take its outcome joins when it comes.
@@ -863,6 +870,22 @@ struct BondSearch {
   }
 };
 
+// The direct pairs a perception found, kept for the first search of the bonded
+// pairs among the screen atoms made from the same atoms: a pair within a drawn
+// window is one of them while every window lies within the perception's limits
+// by more than the two reckonings of the places may differ.
+struct PerceivedPairs {
+  int count = 0;                  // the atoms the perception was given
+  std::vector<int> memberOf;      // per atom, its place among the members, or -1
+  std::vector<int16_t> elements;  // per member
+  LargeVector<double> xyz;        // per member, Cartesian
+  std::vector<float> limits;      // by element rows
+  bool present[kElementRows] = {};
+  std::vector<CandidateList> candidates;  // in runs; i and j are members
+};
+
+std::atomic<long> gPerceivedSearches{0};
+
 }  // namespace
 
 float BondRadius(int z) { return (z >= 1 && z <= 92) ? kBondRadius[z - 1] : 1.2f; }
@@ -876,8 +899,9 @@ long CountBondCandidates(TCrystalObject& object, const TAtom* atoms, int count) 
 
 namespace {
 
-// The bond definitions from a search that has gathered its atoms.
-QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
+// The bond definitions from a search that has gathered its atoms; with `kept`,
+// its direct pairs too, when every candidate is one.
+QList<TBondData> BondsFrom(BondSearch& search, float thickness, std::shared_ptr<const PerceivedPairs>* kept = nullptr) {
   QList<TBondData> result;
   search.Search();
   if (search.members.empty()) return result;
@@ -923,6 +947,19 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   // so the result does not depend on the atom order.
   CandidateList candidates;
   SortByDistance(search.candidates, low, std::max(low, high), search.threads, candidates, search.desk);
+  if (kept && search.directOnly && !search.anyMerged) {
+    auto pairs = std::make_shared<PerceivedPairs>();
+    pairs->count = search.atomCount;
+    pairs->memberOf.assign(static_cast<size_t>(search.atomCount), -1);
+    for (size_t q = 0; q < search.members.size(); ++q)
+      pairs->memberOf[static_cast<size_t>(search.members[q])] = static_cast<int>(q);
+    pairs->elements = search.elements;
+    pairs->xyz = std::move(search.xyz);
+    pairs->limits = search.limits;
+    std::copy(std::begin(search.present), std::end(search.present), std::begin(pairs->present));
+    pairs->candidates = std::move(search.candidates);
+    *kept = std::move(pairs);
+  }
   search.candidates = {};
   OrderClustersByKind(candidates, [&kind](const Candidate& c) { return int(kind[Row(std::abs(c.zi)) * kElementRows + Row(c.zj)]); });
 
@@ -1004,11 +1041,17 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness) {
   return result;
 }
 
+// What a perception started ahead gives: the definitions and its direct pairs.
+struct Perception {
+  QList<TBondData> bonds;
+  std::shared_ptr<const PerceivedPairs> pairs;
+};
+
 // Perceptions started ahead of their use, by object: the snapshot of the atoms
 // they started from and the definitions to come.
 struct Started {
   std::shared_ptr<const AtomSnapshot> inputs;
-  Beside<QList<TBondData>> bonds;
+  Beside<Perception> bonds;
   std::shared_ptr<HelpDesk> desk;
   float thickness = 0;
 };
@@ -1020,6 +1063,31 @@ std::unordered_map<const TCrystalObject*, Started>& StartedTable() {
 std::mutex& StartedLock() {
   static std::mutex lock;
   return lock;
+}
+
+// The direct pairs of the perception an object last took, by object.
+std::unordered_map<const TCrystalObject*, std::shared_ptr<const PerceivedPairs>>& PerceivedTable() {
+  static std::unordered_map<const TCrystalObject*, std::shared_ptr<const PerceivedPairs>> table;
+  return table;
+}
+
+// The object's kept pairs, taken out of the table.
+std::shared_ptr<const PerceivedPairs> TakePerceived(const TCrystalObject* object) {
+  std::lock_guard<std::mutex> hold(StartedLock());
+  auto& table = PerceivedTable();
+  auto found = table.find(object);
+  if (found == table.end()) return nullptr;
+  std::shared_ptr<const PerceivedPairs> out = std::move(found->second);
+  table.erase(found);
+  return out;
+}
+
+// Keeps `pairs` as the object's in place of any it had (none: forgets them).
+void KeepPerceived(const TCrystalObject* object, std::shared_ptr<const PerceivedPairs> pairs) {
+  std::shared_ptr<const PerceivedPairs> replaced = TakePerceived(object);
+  if (!pairs) return;
+  std::lock_guard<std::mutex> hold(StartedLock());
+  PerceivedTable()[object] = std::move(pairs);
 }
 
 // The object's started perception, taken out of the table (none: no inputs).
@@ -1053,7 +1121,7 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
   auto desk = std::make_shared<HelpDesk>();
   Started started;
   try {
-    started.bonds = Beside<QList<TBondData>>([snapshot, thickness, desk] {
+    started.bonds = Beside<Perception>([snapshot, thickness, desk] {
       const CoreTaken core;
       // The taker stops helping once the perception has ended, however it ends.
       struct Finished {
@@ -1063,7 +1131,9 @@ void StartBondPerception(TCrystalObject& object, const TAtom* atoms, int count) 
       BondSearch search;
       search.desk = desk.get();
       search.From(*snapshot);
-      return BondsFrom(search, thickness);
+      Perception outcome;
+      outcome.bonds = BondsFrom(search, thickness, &outcome.pairs);
+      return outcome;
     });
   } catch (...) {
     return;  // no thread to be had: the perception runs when it is asked for
@@ -1086,13 +1156,17 @@ bool TakeStartedBonds(TCrystalObject& object, const TAtom* atoms, int count, QLi
   if (meanwhile) meanwhile();
   // A share of the work instead of waiting for it.
   if (started.desk) started.desk->Help();
-  bonds = started.bonds.get();
+  Perception outcome = started.bonds.get();
+  bonds = std::move(outcome.bonds);
+  // For the first search of the screen pairs, which checks they still serve.
+  KeepPerceived(&object, std::move(outcome.pairs));
   return true;
 }
 
 void DropStartedBonds(const TCrystalObject* object) {
   Started started = TakeOut(object);
   if (started.bonds.valid()) started.bonds.wait();
+  KeepPerceived(object, nullptr);
 }
 
 // The bonded pairs of the screen atoms depend on the atoms' cell positions,
@@ -1151,6 +1225,8 @@ void Drop(const TCrystalObject* object) {
   Table().erase(object);
 }
 
+long PerceivedSearches() { return gPerceivedSearches.load(std::memory_order_relaxed); }
+
 }  // namespace screenbonds
 
 namespace {
@@ -1186,20 +1262,23 @@ inline uint64_t Bits(double v) {
 }
 
 // The screen atoms that take part in bonds, in screen order: their indices,
-// elements and view positions.
+// records, elements and view positions.
 struct ScreenMembers {
   std::vector<int> members;
+  std::vector<int> views;
   std::vector<int16_t> elements;
   std::vector<double> xyz;
 
   void Start(int n) {
-    members.clear(), elements.clear(), xyz.clear();
+    members.clear(), views.clear(), elements.clear(), xyz.clear();
     members.reserve(static_cast<size_t>(n));
+    views.reserve(static_cast<size_t>(n));
     elements.reserve(static_cast<size_t>(n));
     xyz.reserve(3 * static_cast<size_t>(n));
   }
   void Add(const SAtom& s, int i) {
     members.push_back(i);
+    views.push_back(s.viewIndex);
     elements.push_back(s.atom.atomicNumber);
     xyz.push_back(s.viewX);
     xyz.push_back(s.viewY);
@@ -1266,6 +1345,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   if (gathered) {
     for (const ScreenMembers& more : partMembers) {
       gathered->members.insert(gathered->members.end(), more.members.begin(), more.members.end());
+      gathered->views.insert(gathered->views.end(), more.views.begin(), more.views.end());
       gathered->elements.insert(gathered->elements.end(), more.elements.begin(), more.elements.end());
       gathered->xyz.insert(gathered->xyz.end(), more.xyz.begin(), more.xyz.end());
     }
@@ -1346,6 +1426,47 @@ void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std:
     const int last = static_cast<int>(PartBegin(n, parts, part + 1));
     for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) out[next[keyOf[static_cast<size_t>(k)]]++] = in[k];
   });
+}
+
+// A bonded pair of screen atoms as found: rank is the earlier atom's place in
+// the grid's order.
+struct FoundPair {
+  int32_t later, earlier, bond, rank;
+};
+
+// The pairs found in parts (each found once), in the order of a walk of the
+// atoms by screen index in which each looks up its earlier partners bin by bin
+// about itself: by the later atom, then by the partner's place in the grid's
+// order. The order the parts found them in does not matter.
+std::vector<screenbonds::Pair> InWalkOrder(std::vector<std::vector<FoundPair>>& partFound, int screenCount) {
+  // By the later atom: a counting sort over the parts' pairs in part order.
+  std::vector<FoundPair> all;
+  JoinParts(partFound, all);
+  const size_t total = all.size();
+  partFound.clear();
+  std::vector<FoundPair> byLater(total);
+  std::vector<int> first;
+  const int tailParts = PartsFor(static_cast<long>(total), 20000);
+  StableCountingSort(all.data(), byLater.data(), static_cast<int>(total), screenCount, tailParts,
+                     [](const FoundPair& f) { return f.later; }, &first);
+  // Each atom's few partners by their place in the grid's order.
+  std::vector<screenbonds::Pair> found(total);
+  RunParts(tailParts, [&](int part) {
+    const int from = static_cast<int>(PartBegin(screenCount, tailParts, part));
+    const int to = static_cast<int>(PartBegin(screenCount, tailParts, part + 1));
+    for (int i = from; i < to; ++i) {
+      FoundPair* begin = byLater.data() + first[static_cast<size_t>(i)];
+      FoundPair* end = byLater.data() + first[static_cast<size_t>(i) + 1];
+      for (FoundPair* k = begin + 1; k < end; ++k) {
+        const FoundPair moving = *k;
+        FoundPair* l = k;
+        for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
+        *l = moving;
+      }
+      for (FoundPair* k = begin; k < end; ++k) found[static_cast<size_t>(k - byLater.data())] = {k->later, k->earlier, k->bond};
+    }
+  });
+  return found;
 }
 
 // The bonded pairs among the m atoms in the grid (members[p] the screen atom
@@ -1495,9 +1616,7 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   // Every matching pair lies well within the radius (the widest window ends
   // 2 % short of it), so farther pairs are dropped before the square root.
   const double reach2 = radius * radius;
-  struct Found {
-    int32_t later, earlier, bond, rank;  // rank: the earlier atom's place in the grid's order
-  };
+  using Found = FoundPair;
   auto weigh = [&](const Point& a, const Point& c, std::vector<Found>& out) {
     // Measured as the later atom measures it, from itself to the earlier one.
     const bool aLater = a.member > c.member;
@@ -1547,34 +1666,141 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
       }
     }
   });
-  // By the later atom: a counting sort over the parts' pairs in part order.
-  std::vector<Found> all;
-  JoinParts(partFound, all);
-  const size_t total = all.size();
-  partFound.clear();
-  std::vector<Found> byLater(total);
-  std::vector<int> first;
-  const int tailParts = PartsFor(static_cast<long>(total), 20000);
-  StableCountingSort(all.data(), byLater.data(), static_cast<int>(total), screenCount, tailParts,
-                     [](const Found& f) { return f.later; }, &first);
-  // Each atom's few partners by their place in the grid's order.
-  found.resize(total);
-  RunParts(tailParts, [&](int part) {
-    const int from = static_cast<int>(PartBegin(screenCount, tailParts, part));
-    const int to = static_cast<int>(PartBegin(screenCount, tailParts, part + 1));
-    for (int i = from; i < to; ++i) {
-      Found* begin = byLater.data() + first[static_cast<size_t>(i)];
-      Found* end = byLater.data() + first[static_cast<size_t>(i) + 1];
-      for (Found* k = begin + 1; k < end; ++k) {
-        const Found moving = *k;
-        Found* l = k;
-        for (; l > begin && (l - 1)->rank > moving.rank; --l) *l = *(l - 1);
-        *l = moving;
+  return InWalkOrder(partFound, screenCount);
+}
+
+// The bonded pairs among the m atoms in the grid, in ScreenPairs' order, from
+// the direct pairs of a perception of the atoms the screen atoms were made
+// from (views[p]: point p's record). False, with nothing found, unless each
+// point is a different one of the perception's atoms, of its element and at
+// its place, and every drawn window lies within the perception's limits by
+// more than the distances the two reckon may differ: then every pair within a
+// window is one of its pairs.
+//
+// The points lie in screen order and the perception's atoms in the file's, at
+// random to each other: what the pairs need of a point is first copied to its
+// atom's place, so that the pairs, which come by atom, read it in order.
+bool PairsFromPerception(const PerceivedPairs& perceived, const TSpatialGrid& grid, const std::vector<int>& members,
+                         const std::vector<int>& views, const std::vector<int16_t>& elements,
+                         const std::vector<double>& xyz, int m, const std::vector<TBondData>& drawn, int screenCount,
+                         std::vector<screenbonds::Pair>& found) {
+  found.clear();
+  const int atoms = static_cast<int>(perceived.elements.size());  // the perception's members
+  if (m < 2 || views.size() != static_cast<size_t>(m) || grid.Order().size() != static_cast<size_t>(m)) return false;
+  const DrawnWindows windows(drawn);
+  struct Point {
+    double x, y, z;
+    int32_t member, id, rank;  // screen index, element place, place in the grid's order
+    int32_t element;
+  };
+  // Per perceived atom its point (-1: none) and what the pairs read of that point.
+  std::unique_ptr<std::atomic<int32_t>[]> pointOf(new std::atomic<int32_t>[static_cast<size_t>(atoms)]);
+  std::vector<Point, FreshAllocator<Point>> at(static_cast<size_t>(atoms));
+  std::vector<int32_t> rank(static_cast<size_t>(m));
+  const int parts = PartsFor(std::max(m, atoms), 20000);
+  std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
+  std::vector<double> apart(static_cast<size_t>(parts), 0);
+  auto allHeld = [&] { return std::all_of(held.begin(), held.end(), [](uint8_t h) { return h != 0; }); };
+  // The perceived atom of point p, or -1.
+  auto atomOf = [&](int p) {
+    const int view = views[static_cast<size_t>(p)];
+    return view >= 0 && view < perceived.count ? perceived.memberOf[static_cast<size_t>(view)] : -1;
+  };
+  const auto& order = grid.Order();
+  RunParts(parts, [&](int part) {
+    const int first = static_cast<int>(PartBegin(atoms, parts, part)), last = static_cast<int>(PartBegin(atoms, parts, part + 1));
+    for (int q = first; q < last; ++q) pointOf[static_cast<size_t>(q)].store(-1, std::memory_order_relaxed);
+    const int s0 = static_cast<int>(PartBegin(m, parts, part)), s1 = static_cast<int>(PartBegin(m, parts, part + 1));
+    for (int s = s0; s < s1; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
+  });
+  RunParts(parts, [&](int part) {
+    const int last = static_cast<int>(PartBegin(m, parts, part + 1));
+    for (int p = static_cast<int>(PartBegin(m, parts, part)); p < last; ++p) {
+      const int q = atomOf(p);
+      if (q < 0) {
+        held[static_cast<size_t>(part)] = 0;
+        return;
       }
-      for (Found* k = begin; k < end; ++k) found[static_cast<size_t>(k - byLater.data())] = {k->later, k->earlier, k->bond};
+      pointOf[static_cast<size_t>(q)].store(p, std::memory_order_relaxed);
     }
   });
-  return found;
+  if (!allHeld()) return false;
+  // Each atom once: a point that does not find itself at its atom shares it with another.
+  RunParts(parts, [&](int part) {
+    const int last = static_cast<int>(PartBegin(m, parts, part + 1));
+    for (int p = static_cast<int>(PartBegin(m, parts, part)); p < last; ++p) {
+      const int q = atomOf(p);
+      if (pointOf[static_cast<size_t>(q)].load(std::memory_order_relaxed) != p) {
+        held[static_cast<size_t>(part)] = 0;
+        return;
+      }
+      const double* v = &xyz[3 * static_cast<size_t>(p)];
+      const int z = elements[static_cast<size_t>(p)];
+      at[static_cast<size_t>(q)] = {v[0], v[1], v[2], members[static_cast<size_t>(p)], windows.Id(z),
+                                    rank[static_cast<size_t>(p)], z};
+    }
+  });
+  if (!allHeld()) return false;
+  // Each point of its atom's element, and how far from its atom's place.
+  RunParts(parts, [&](int part) {
+    const int last = static_cast<int>(PartBegin(atoms, parts, part + 1));
+    double worst = 0;
+    for (int q = static_cast<int>(PartBegin(atoms, parts, part)); q < last; ++q) {
+      if (pointOf[static_cast<size_t>(q)].load(std::memory_order_relaxed) < 0) continue;
+      const Point& point = at[static_cast<size_t>(q)];
+      if (point.element != perceived.elements[static_cast<size_t>(q)]) {
+        held[static_cast<size_t>(part)] = 0;
+        return;
+      }
+      const double* v = &perceived.xyz[3 * static_cast<size_t>(q)];
+      for (const double d : {std::fabs(point.x - v[0]), std::fabs(point.y - v[1]), std::fabs(point.z - v[2])})
+        if (!(d <= worst)) worst = d;  // a place that is not a number stays one
+    }
+    apart[static_cast<size_t>(part)] = worst;
+  });
+  if (!allHeld()) return false;
+  double worst = 0;
+  for (const double d : apart)
+    if (!(d <= worst)) worst = d;
+  if (!(worst <= 1e-3)) return false;
+  // Two places each off by up to `worst` along each axis change a distance by
+  // at most 2 sqrt(3) worst; the rest covers the rounding of the distances.
+  const float slack = static_cast<float>(2.0 * std::sqrt(3.0) * worst + 1e-5);
+  for (const TBondData& bond : drawn) {
+    const int a = bond.firstElement, b = bond.secondElement;
+    // No point is of an element the perception had none of.
+    if (a < 1 || b < 1 || !perceived.present[Row(a)] || !perceived.present[Row(b)]) continue;
+    const float low = bond.minimumDistance * 0.995f, high = bond.maximumDistance * 1.005f;
+    if (!(low <= high)) continue;  // holds no distance
+    const float limit = perceived.limits[static_cast<size_t>(Row(a) * kElementRows + Row(b))];
+    if (!(low >= 0.2f + slack && high + slack <= limit)) return false;
+  }
+  // The perceived pairs of two points, weighed as ScreenPairs weighs them.
+  const int runs = static_cast<int>(perceived.candidates.size());
+  const int pairParts = std::max(1, std::min(parts, runs));
+  std::vector<std::vector<FoundPair>> partFound(static_cast<size_t>(pairParts));
+  RunParts(pairParts, [&](int part) {
+    std::vector<FoundPair>& out = partFound[static_cast<size_t>(part)];
+    const int last = static_cast<int>(PartBegin(runs, pairParts, part + 1));
+    for (int run = static_cast<int>(PartBegin(runs, pairParts, part)); run < last; ++run)
+      for (const Candidate& c : perceived.candidates[static_cast<size_t>(run)]) {
+        if (pointOf[static_cast<size_t>(c.i)].load(std::memory_order_relaxed) < 0 ||
+            pointOf[static_cast<size_t>(c.j)].load(std::memory_order_relaxed) < 0)
+          continue;
+        const Point& a = at[static_cast<size_t>(c.i)];
+        const Point& b = at[static_cast<size_t>(c.j)];
+        if (a.id < 0 || b.id < 0) continue;
+        const Point& later = a.member > b.member ? a : b;
+        const Point& earlier = a.member > b.member ? b : a;
+        const double dx = earlier.x - later.x, dy = earlier.y - later.y, dz = earlier.z - later.z;
+        const float d = static_cast<float>(std::sqrt(dx * dx + dy * dy + dz * dz));
+        const int32_t bond = windows.Find(later.id, earlier.id, d);
+        if (bond >= 0) out.push_back({later.member, earlier.member, bond, earlier.rank});
+      }
+  });
+  found = InWalkOrder(partFound, screenCount);
+  gPerceivedSearches.fetch_add(1, std::memory_order_relaxed);
+  return true;
 }
 
 }  // namespace
@@ -1583,7 +1809,7 @@ void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in) {
   in.atoms = screenAtoms.get();
   in.count = screenAtomCount;
   in.numbered = in.gathered = false;
-  in.members.clear(), in.elements.clear(), in.xyz.clear();
+  in.members.clear(), in.views.clear(), in.elements.clear(), in.xyz.clear();
   screenbonds::State* state = screenbonds::Find(this);
   in.state = state;
   in.serials = state ? state->serials.data() : nullptr;
@@ -1598,6 +1824,7 @@ void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in) {
   if (in.numbered && gather) {
     in.gathered = true;
     in.members = std::move(gathered.members);
+    in.views = std::move(gathered.views);
     in.elements = std::move(gathered.elements);
     in.xyz = std::move(gathered.xyz);
   }
@@ -1645,6 +1872,7 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
   ScreenMembers gathered;
   if (in->gathered) {
     gathered.members = std::move(in->members);
+    gathered.views = std::move(in->views);
     gathered.elements = std::move(in->elements);
     gathered.xyz = std::move(in->xyz);
   }
@@ -1682,6 +1910,7 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
       if (takesPart(screenAtoms[i])) gathered.Add(screenAtoms[i], i);
   }
   std::vector<int> members = std::move(gathered.members);
+  const std::vector<int> views = std::move(gathered.views);
   std::vector<int16_t> elements = std::move(gathered.elements);
   std::vector<double> xyz = std::move(gathered.xyz);
   int m = static_cast<int>(members.size());
@@ -1720,7 +1949,12 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
   }
   // The pairs are found first and visited afterwards, so that a visit
   // cannot disturb what is kept.
-  std::vector<screenbonds::Pair> found = ScreenPairs(grid, members, elements, xyz, m, drawn, radius, screenAtomCount);
+  // The first search after a perception of these atoms starts from its pairs.
+  const std::shared_ptr<const PerceivedPairs> perceived = TakePerceived(this);
+  std::vector<screenbonds::Pair> found;
+  if (!merged.empty() || !perceived ||
+      !PairsFromPerception(*perceived, grid, members, views, elements, xyz, m, drawn, screenAtomCount, found))
+    found = ScreenPairs(grid, members, elements, xyz, m, drawn, radius, screenAtomCount);
   const long pairs = static_cast<long>(found.size());
   if (numbered) {
     auto made = std::make_shared<screenbonds::Pairs>();

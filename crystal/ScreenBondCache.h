@@ -51,5 +51,8 @@ void ForgetPairs(const TCrystalObject* object);
 const void* KeptPairs(const TCrystalObject* object);
 // Drops everything kept for the object.
 void Drop(const TCrystalObject* object);
+// New searches so far that started from the pairs of a perception of the same
+// atoms (tests tell them from searches over the grid).
+long PerceivedSearches();
 
 }  // namespace screenbonds

@@ -366,6 +366,7 @@ class TCrystalObject : public TObject, public TListener, public TCrystalCoordina
     double metric[6] = {};
     std::vector<int> where;
     std::vector<int> members;
+    std::vector<int> views;
     std::vector<int16_t> elements;
     std::vector<double> xyz;
   };

@@ -35,6 +35,7 @@
 #include <string>
 #include <vector>
 
+#include "crystal/BondPerception.h"
 #include "crystal/ScreenBondCache.h"
 #include "crystal/TCrystal.h"
 #include "crystal/TCrystalViewSprites.h"
@@ -225,12 +226,16 @@ void OpenRealProtein(benchmark::State& state) {
   const QString path = RealProteinFile();
   ShowAndDelete(ReadProtein(path), path);  // fonts, palettes and the like, once
   double cpu = 0;
+  const long searches = screenbonds::PerceivedSearches();
   for (auto _ : state) {
     const OpenCost cost = Open(path);
     state.SetIterationTime(cost.seconds);
     cpu += cost.processSeconds;
   }
   state.counters["atoms"] = 100000;
+  // The opens whose screen pairs came from the perception's pairs.
+  state.counters["pairs_perceived"] =
+      static_cast<double>(screenbonds::PerceivedSearches() - searches) / static_cast<double>(state.iterations());
   // The work of all threads: on two cores the open's wall time is at least half of it.
   state.counters["process_cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
 }
@@ -344,6 +349,34 @@ void ScreenPairsOfRealProtein(benchmark::State& state) {
   delete made;
 }
 
+// The same search as the first picture makes it: the first after the bonds
+// were perceived ahead, which starts from the perception's own pairs.
+void PerceivedScreenPairsOfRealProtein(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);
+  made->show();
+  auto* w = qobject_cast<TCrystalWindow*>(made);
+  benchmark::DoNotOptimize(w->qImage().width());
+  TCrystal* crystal = w->crystal;
+  long pairs = 0;
+  const long searches = screenbonds::PerceivedSearches();
+  for (auto _ : state) {
+    state.PauseTiming();
+    StartBondPerception(*crystal, crystal->viewAtoms.get(), crystal->numAtoms);
+    QList<TBondData> bonds;
+    TakeStartedBonds(*crystal, crystal->viewAtoms.get(), crystal->numAtoms, bonds);
+    screenbonds::ForgetPairs(crystal);
+    state.ResumeTiming();
+    pairs = crystal->ForEachScreenBond(nullptr);
+    benchmark::DoNotOptimize(pairs);
+  }
+  state.counters["pairs"] = static_cast<double>(pairs);
+  state.counters["from_perception"] =
+      static_cast<double>(screenbonds::PerceivedSearches() - searches) / static_cast<double>(state.iterations());
+  crystal->modified = false;
+  delete made;
+}
+
 // Qt's first paint of a bare window the size of the crystal window.
 double BareWindowSeconds() {
   const auto start = std::chrono::steady_clock::now();
@@ -417,6 +450,7 @@ BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime(
 BENCHMARK(RepaintRealProtein)->Name("OpenRealProtein/repaint")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinBonds)->Name("OpenRealProtein/bonds")->Unit(benchmark::kMillisecond);
 BENCHMARK(ScreenPairsOfRealProtein)->Name("OpenRealProtein/screenpairs")->Unit(benchmark::kMillisecond);
+BENCHMARK(PerceivedScreenPairsOfRealProtein)->Name("OpenRealProtein/screenpairs_perceived")->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinPeer)->Name("OpenRealProtein/gemmi+bare")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinRatio)->Name("OpenRealProtein/ratio")->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 

@@ -649,6 +649,68 @@ TEST_F(PdbEntryTest, ScreenInputsReadAheadServeOnlyTheirOwnAtoms) {
   EXPECT_EQ(SearchedScreenPairs(*crystal, &inputs), StraightScreenPairs(*crystal));
 }
 
+// The first search of a large entry's screen pairs after its bonds were
+// perceived ahead starts from the pairs the perception found: it gives what
+// the straightforward search gives, in its order, also for windows drawn
+// narrower and atoms hidden since. Where those pairs could miss one (a window
+// wider than the perception looked, an atom moved since, a view of two cells,
+// whose atoms are not the perception's one for one), the search goes over the
+// view as ever; and only the first search starts from them.
+TEST_F(PdbEntryTest, FirstScreenPairsFromThePerceptionAreTheStraightforwardOnes) {
+  if (UsableCores() < 2) GTEST_SKIP() << "bonds are perceived ahead only with a second core";
+  QTemporaryDir dir;
+  const QString path = WriteLargeEntry(dir.filePath("large.pdb"));
+  ASSERT_FALSE(path.isEmpty());
+  auto definition = [](TCrystal& c, int a, int b) {
+    for (int k = 0; k < c.bondList.GetNumberOfBonds(); ++k)
+      if (c.bondList.GetBond(k)->Joins(a, b)) return c.bondList.GetBond(k);
+    return static_cast<TBondData*>(nullptr);
+  };
+  const struct {
+    const char* name;
+    std::function<void(TCrystal&)> edit;
+    bool fromPerception;
+  } cases[] = {
+      {"as perceived", [](TCrystal&) {}, true},
+      {"C-C drawn narrower", [&](TCrystal& c) { definition(c, 6, 6)->maximumDistance *= 0.97f; }, true},
+      {"every seventh atom hidden",
+       [](TCrystal& c) {
+         for (int i = 0; i < c.screenAtomCount; i += 7) c.screenAtoms[i].drawingState = kDrawHidden;
+       },
+       true},
+      {"C-N drawn out to 3 A", [&](TCrystal& c) { definition(c, 7, 6)->maximumDistance = 3.0f; }, false},
+      {"an atom moved",
+       [](TCrystal& c) {
+         c.viewAtoms[c.numAtoms / 2].x += 0.01 / c.a;
+         c.CreateUnitCellViewAtoms();
+       },
+       false},
+      {"two cells",
+       [](TCrystal& c) {
+         c.CreateView(2, 1, 1);
+         c.CreateUnitCellViewAtoms();
+       },
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<TCrystal> crystal(FromDocument(path));
+    ASSERT_NE(crystal, nullptr);
+    crystal->CreateBonds();
+    ASSERT_NE(definition(*crystal, 6, 6), nullptr);
+    ASSERT_NE(definition(*crystal, 7, 6), nullptr);
+    c.edit(*crystal);
+    const long before = screenbonds::PerceivedSearches();
+    const std::vector<std::array<int, 3>> first = SearchedScreenPairs(*crystal);
+    EXPECT_EQ(screenbonds::PerceivedSearches() - before, c.fromPerception ? 1 : 0);
+    const std::vector<std::array<int, 3>> straight = StraightScreenPairs(*crystal);
+    EXPECT_GE(straight.size(), 10000u);
+    EXPECT_EQ(first, straight);
+    EXPECT_EQ(SearchedScreenPairs(*crystal), straight);
+    EXPECT_EQ(screenbonds::PerceivedSearches() - before, c.fromPerception ? 1 : 0);
+  }
+}
+
 // A perception started ahead is taken only while every input it copied still
 // holds: one atom nudged by a rounding step, hidden, given another element, or
 // a longer cell axis, and the bonds come from a new search of the atoms as they
