@@ -13,7 +13,11 @@
 // picture); BM_RecordOfChain times the record of one chain by its length.
 // OpenRealProtein/ratio pairs the open with the peer iteration by iteration,
 // so that a load that comes and goes meets both alike. OpenRealProtein/Quarvel
-// also gives the processor time of all threads per open (process_cpu_ms).
+// also gives the processor time of all threads per open (process_cpu_ms) and
+// the share of opens whose screen pairs came from the perception's pairs.
+// OpenRealProtein/screenpairs times a search for the bonded screen pairs over
+// the view; /screenpairs_perceived the first search after a perception, which
+// starts from its pairs.
 // QUARVEL_KEYS_AHEAD=0 keeps the 2D walk's sprite keys on its own thread.
 //
 // Run from a Release build: QT_QPA_PLATFORM=offscreen bench_crystalwindow
@@ -308,12 +312,19 @@ const bool gKeysAhead = [] {
   return true;
 }();
 
-void RepaintRealProtein(benchmark::State& state) {
+// The real-shaped entry's window (`made`), made, shown and painted once.
+TCrystalWindow* PaintedRealProteinWindow(TWindow*& made) {
   const QString path = RealProteinFile();
-  TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);
+  made = MakeCrystalDocumentWindow(ReadProtein(path), path);
   made->show();
   auto* w = qobject_cast<TCrystalWindow*>(made);
   benchmark::DoNotOptimize(w->qImage().width());
+  return w;
+}
+
+void RepaintRealProtein(benchmark::State& state) {
+  TWindow* made = nullptr;
+  TCrystalWindow* w = PaintedRealProteinWindow(made);
   for (auto _ : state) benchmark::DoNotOptimize(w->qImage().width());
   w->crystal->modified = false;
   delete made;
@@ -333,11 +344,8 @@ void OpenRealProteinBonds(benchmark::State& state) {
 // The search for the bonded screen pairs the first picture draws, in the open
 // window: a new search each time (nothing kept from the last).
 void ScreenPairsOfRealProtein(benchmark::State& state) {
-  const QString path = RealProteinFile();
-  TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);
-  made->show();
-  auto* w = qobject_cast<TCrystalWindow*>(made);
-  benchmark::DoNotOptimize(w->qImage().width());
+  TWindow* made = nullptr;
+  TCrystalWindow* w = PaintedRealProteinWindow(made);
   long pairs = 0;
   for (auto _ : state) {
     screenbonds::ForgetPairs(w->crystal);
@@ -352,11 +360,8 @@ void ScreenPairsOfRealProtein(benchmark::State& state) {
 // The same search as the first picture makes it: the first after the bonds
 // were perceived ahead, which starts from the perception's own pairs.
 void PerceivedScreenPairsOfRealProtein(benchmark::State& state) {
-  const QString path = RealProteinFile();
-  TWindow* made = MakeCrystalDocumentWindow(ReadProtein(path), path);
-  made->show();
-  auto* w = qobject_cast<TCrystalWindow*>(made);
-  benchmark::DoNotOptimize(w->qImage().width());
+  TWindow* made = nullptr;
+  TCrystalWindow* w = PaintedRealProteinWindow(made);
   TCrystal* crystal = w->crystal;
   long pairs = 0;
   const long searches = screenbonds::PerceivedSearches();
