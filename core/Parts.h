@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <future>
 #include <memory>
@@ -58,6 +59,15 @@ void WatchThenWait(std::unique_lock<std::mutex>& lock, std::condition_variable& 
 // the others on threads of their own; returns when all have ended. A part's
 // work must not throw.
 void RunParts(int parts, const std::function<void(int part)>& work);
+
+// Runs check(part) for part = 0 .. parts - 1 as RunParts runs its work; true
+// when every part's check held (a part may stop at its first failure).
+template <class Check>
+bool EveryPartHolds(int parts, Check check) {
+  std::vector<uint8_t> held(static_cast<size_t>(std::max(parts, 0)), 1);
+  RunParts(parts, [&](int part) { held[static_cast<size_t>(part)] = check(part) ? 1 : 0; });
+  return std::all_of(held.begin(), held.end(), [](uint8_t h) { return h != 0; });
+}
 
 // Runs work(thread, item) for item = 0 .. items - 1 on up to `threads` threads
 // (the calling one among them, as thread 0), each taking the next item when it

@@ -490,16 +490,12 @@ struct AtomSnapshot {
     Conversion(object, c, shifts);
     if (std::memcmp(c, column, sizeof c) != 0 || std::memcmp(shifts, shiftXYZ, sizeof shifts) != 0) return false;
     const int parts = PartsFor(count, 20000);
-    std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
-    RunParts(parts, [&](int part) {
+    return EveryPartHolds(parts, [&](int part) {
       const int last = static_cast<int>(PartBegin(count, parts, part + 1));
       for (int i = static_cast<int>(PartBegin(count, parts, part)); i < last; ++i)
-        if (!Same(source[i], atoms[static_cast<size_t>(i)])) {
-          held[static_cast<size_t>(part)] = 0;
-          return;
-        }
+        if (!Same(source[i], atoms[static_cast<size_t>(i)])) return false;
+      return true;
     });
-    return std::all_of(held.begin(), held.end(), [](uint8_t h) { return h != 0; });
   }
 
   static bool Same(const TAtom& a, const Atom& kept) {
@@ -875,8 +871,7 @@ struct BondSearch {
 // window is one of them while every window lies within the perception's limits
 // by more than the two reckonings of the places may differ.
 struct PerceivedPairs {
-  int count = 0;                  // the atoms the perception was given
-  std::vector<int> memberOf;      // per atom, its place among the members, or -1
+  std::vector<int> memberOf;      // per atom it was given, its place among the members, or -1
   std::vector<int16_t> elements;  // per member
   LargeVector<double> xyz;        // per member, Cartesian
   std::vector<float> limits;      // by element rows
@@ -949,13 +944,12 @@ QList<TBondData> BondsFrom(BondSearch& search, float thickness, std::shared_ptr<
   SortByDistance(search.candidates, low, std::max(low, high), search.threads, candidates, search.desk);
   if (kept && search.directOnly && !search.anyMerged) {
     auto pairs = std::make_shared<PerceivedPairs>();
-    pairs->count = search.atomCount;
     pairs->memberOf.assign(static_cast<size_t>(search.atomCount), -1);
     for (size_t q = 0; q < search.members.size(); ++q)
       pairs->memberOf[static_cast<size_t>(search.members[q])] = static_cast<int>(q);
-    pairs->elements = search.elements;
+    pairs->elements = std::move(search.elements);
     pairs->xyz = std::move(search.xyz);
-    pairs->limits = search.limits;
+    pairs->limits = std::move(search.limits);
     std::copy(std::begin(search.present), std::end(search.present), std::begin(pairs->present));
     pairs->candidates = std::move(search.candidates);
     *kept = std::move(pairs);
@@ -1307,10 +1301,9 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   // in consecutive parts, one per core, whose members are joined in order.
   const int parts = PartsFor(n, 20000);
   std::vector<uint64_t> sums(static_cast<size_t>(parts), 0);
-  std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
   std::vector<ScreenMembers> partMembers(static_cast<size_t>(parts - 1));
   if (gathered) gathered->Start(n);
-  RunParts(parts, [&](int part) {
+  const bool held = EveryPartHolds(parts, [&](int part) {
     ScreenMembers* into = !gathered ? nullptr : part == 0 ? gathered : &partMembers[static_cast<size_t>(part - 1)];
     const int first = static_cast<int>(PartBegin(n, parts, part)), last = static_cast<int>(PartBegin(n, parts, part + 1));
     if (into && part > 0) into->Start(last - first);
@@ -1322,10 +1315,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
                            M(2, 0) * x + M(2, 1) * y + M(2, 2) * z};
       const double view[3] = {s.viewX, s.viewY, s.viewZ};
       for (int k = 0; k < 3; ++k)
-        if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) {
-          held[static_cast<size_t>(part)] = 0;
-          return;
-        }
+        if (!(std::fabs(view[k] - v[k]) <= 1e-4 + 1e-6 * std::fabs(v[k]))) return false;
       uint64_t h = Mix(0x51ed270b27d5a5f3ULL, static_cast<uint64_t>(serials[static_cast<size_t>(i)]));
       h = Mix(h, Bits(x));
       h = Mix(h, Bits(y));
@@ -1336,12 +1326,11 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
       if (takesPart && into) into->Add(s, i);
     }
     sums[static_cast<size_t>(part)] = sum;
+    return true;
   });
+  if (!held) return false;
   uint64_t sum = 0;
-  for (int part = 0; part < parts; ++part) {
-    if (!held[static_cast<size_t>(part)]) return false;
-    sum += sums[static_cast<size_t>(part)];
-  }
+  for (int part = 0; part < parts; ++part) sum += sums[static_cast<size_t>(part)];
   if (gathered) {
     for (const ScreenMembers& more : partMembers) {
       gathered->members.insert(gathered->members.end(), more.members.begin(), more.members.end());
@@ -1616,8 +1605,7 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
   // Every matching pair lies well within the radius (the widest window ends
   // 2 % short of it), so farther pairs are dropped before the square root.
   const double reach2 = radius * radius;
-  using Found = FoundPair;
-  auto weigh = [&](const Point& a, const Point& c, std::vector<Found>& out) {
+  auto weigh = [&](const Point& a, const Point& c, std::vector<FoundPair>& out) {
     // Measured as the later atom measures it, from itself to the earlier one.
     const bool aLater = a.member > c.member;
     const Point& later = aLater ? a : c;
@@ -1638,9 +1626,9 @@ std::vector<screenbonds::Pair> ScreenPairs(const TSpatialGrid& grid, const std::
     while (c < columns && start[static_cast<size_t>(c)] < wanted) ++c;
     firstColumn[static_cast<size_t>(part)] = c;
   }
-  std::vector<std::vector<Found>> partFound(static_cast<size_t>(parts));
+  std::vector<std::vector<FoundPair>> partFound(static_cast<size_t>(parts));
   RunParts(parts, [&](int part) {
-    std::vector<Found>& out = partFound[static_cast<size_t>(part)];
+    std::vector<FoundPair>& out = partFound[static_cast<size_t>(part)];
     out.reserve(static_cast<size_t>(n / parts) * 2);
     const Point* data = sorted.data();
     for (int c = firstColumn[static_cast<size_t>(part)]; c < firstColumn[static_cast<size_t>(part) + 1]; ++c) {
@@ -1698,13 +1686,12 @@ bool PairsFromPerception(const PerceivedPairs& perceived, const TSpatialGrid& gr
   std::vector<Point, FreshAllocator<Point>> at(static_cast<size_t>(atoms));
   std::vector<int32_t> rank(static_cast<size_t>(m));
   const int parts = PartsFor(std::max(m, atoms), 20000);
-  std::vector<uint8_t> held(static_cast<size_t>(parts), 1);
   std::vector<double> apart(static_cast<size_t>(parts), 0);
-  auto allHeld = [&] { return std::all_of(held.begin(), held.end(), [](uint8_t h) { return h != 0; }); };
   // The perceived atom of point p, or -1.
   auto atomOf = [&](int p) {
     const int view = views[static_cast<size_t>(p)];
-    return view >= 0 && view < perceived.count ? perceived.memberOf[static_cast<size_t>(view)] : -1;
+    const bool known = view >= 0 && static_cast<size_t>(view) < perceived.memberOf.size();
+    return known ? perceived.memberOf[static_cast<size_t>(view)] : -1;
   };
   const auto& order = grid.Order();
   RunParts(parts, [&](int part) {
@@ -1713,52 +1700,44 @@ bool PairsFromPerception(const PerceivedPairs& perceived, const TSpatialGrid& gr
     const int s0 = static_cast<int>(PartBegin(m, parts, part)), s1 = static_cast<int>(PartBegin(m, parts, part + 1));
     for (int s = s0; s < s1; ++s) rank[static_cast<size_t>(order[static_cast<size_t>(s)])] = s;
   });
-  RunParts(parts, [&](int part) {
+  const bool placed = EveryPartHolds(parts, [&](int part) {
     const int last = static_cast<int>(PartBegin(m, parts, part + 1));
     for (int p = static_cast<int>(PartBegin(m, parts, part)); p < last; ++p) {
       const int q = atomOf(p);
-      if (q < 0) {
-        held[static_cast<size_t>(part)] = 0;
-        return;
-      }
+      if (q < 0) return false;
       pointOf[static_cast<size_t>(q)].store(p, std::memory_order_relaxed);
     }
+    return true;
   });
-  if (!allHeld()) return false;
   // Each atom once: a point that does not find itself at its atom shares it with another.
-  RunParts(parts, [&](int part) {
+  const bool once = placed && EveryPartHolds(parts, [&](int part) {
     const int last = static_cast<int>(PartBegin(m, parts, part + 1));
     for (int p = static_cast<int>(PartBegin(m, parts, part)); p < last; ++p) {
       const int q = atomOf(p);
-      if (pointOf[static_cast<size_t>(q)].load(std::memory_order_relaxed) != p) {
-        held[static_cast<size_t>(part)] = 0;
-        return;
-      }
+      if (pointOf[static_cast<size_t>(q)].load(std::memory_order_relaxed) != p) return false;
       const double* v = &xyz[3 * static_cast<size_t>(p)];
       const int z = elements[static_cast<size_t>(p)];
       at[static_cast<size_t>(q)] = {v[0], v[1], v[2], members[static_cast<size_t>(p)], windows.Id(z),
                                     rank[static_cast<size_t>(p)], z};
     }
+    return true;
   });
-  if (!allHeld()) return false;
   // Each point of its atom's element, and how far from its atom's place.
-  RunParts(parts, [&](int part) {
+  const bool same = once && EveryPartHolds(parts, [&](int part) {
     const int last = static_cast<int>(PartBegin(atoms, parts, part + 1));
     double worst = 0;
     for (int q = static_cast<int>(PartBegin(atoms, parts, part)); q < last; ++q) {
       if (pointOf[static_cast<size_t>(q)].load(std::memory_order_relaxed) < 0) continue;
       const Point& point = at[static_cast<size_t>(q)];
-      if (point.element != perceived.elements[static_cast<size_t>(q)]) {
-        held[static_cast<size_t>(part)] = 0;
-        return;
-      }
+      if (point.element != perceived.elements[static_cast<size_t>(q)]) return false;
       const double* v = &perceived.xyz[3 * static_cast<size_t>(q)];
       for (const double d : {std::fabs(point.x - v[0]), std::fabs(point.y - v[1]), std::fabs(point.z - v[2])})
         if (!(d <= worst)) worst = d;  // a place that is not a number stays one
     }
     apart[static_cast<size_t>(part)] = worst;
+    return true;
   });
-  if (!allHeld()) return false;
+  if (!same) return false;
   double worst = 0;
   for (const double d : apart)
     if (!(d <= worst)) worst = d;
