@@ -4,6 +4,7 @@
 #include "core/Parts.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -168,6 +169,7 @@ LargeBlocks& Blocks() {
 }
 
 thread_local int tTouchInParts = 0;
+std::atomic<long> gTouchedInParts{0};
 constexpr size_t kTouchInPartsFrom = size_t(8) << 20;
 
 // One write to each page of [block, block + bytes), in parts of whole huge
@@ -182,12 +184,15 @@ void TouchInParts(void* block, size_t bytes) {
     const size_t last = std::min(bytes, static_cast<size_t>(PartBegin(static_cast<long>(hugePages), parts, part + 1)) * kHugePage);
     for (size_t at = first; at < last; at += 4096) *static_cast<volatile char*>(begin + at) = 0;
   });
+  gTouchedInParts.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace
 
 LargeArraysTouchedInParts::LargeArraysTouchedInParts() { ++tTouchInParts; }
 LargeArraysTouchedInParts::~LargeArraysTouchedInParts() { --tTouchInParts; }
+
+long LargeArraysTouchedInPartsCount() { return gTouchedInParts.load(std::memory_order_relaxed); }
 
 void* NewLargeArray(size_t bytes) {
   if (bytes >= kHugeFrom) {

@@ -33,6 +33,9 @@ class LargeArraysTouchedInParts {
   LargeArraysTouchedInParts& operator=(const LargeArraysTouchedInParts&) = delete;
 };
 
+// Fresh blocks whose pages were touched in parts so far (tests tell the roads apart).
+long LargeArraysTouchedInPartsCount();
+
 #define QUARVEL_LARGE_ARRAYS                                                 \
   static void* operator new[](std::size_t bytes) { return NewLargeArray(bytes); } \
   static void operator delete[](void* block) noexcept { DeleteLargeArray(block); }

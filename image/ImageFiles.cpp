@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/ByteCursor.h"
+#include "core/LargeArrays.h"
 #include "core/TFile.h"
 #include "core/UserMessages.h"
 #include "image/TDM3File.h"
@@ -97,6 +98,9 @@ TImage* ReadImageFromFile(const QString& path, std::vector<TImage*>* others) {
   const QString suffix = QFileInfo(path).suffix().toLower();
   QString p = path;
   TImage* image = nullptr;
+  // A large image's pixels are mostly the process's fresh memory, whose pages
+  // are cleared at their first touch: on every core, not on this one alone.
+  LargeArraysTouchedInParts inParts;
   auto has = [&suffix](const char* text) { return suffix.contains(QLatin1String(text)); };
   if (has("dat") || has("raw") || has("wav")) {
     try {

@@ -8,6 +8,7 @@
 
 #include "app/SharedMenus.h"
 #include "app/ImageMenu.h"
+#include "core/LargeArrays.h"
 #include "core/UserMessages.h"
 #include "image/ImagePalettes.h"
 #include "image/TImage.h"
@@ -112,7 +113,10 @@ void TGraphWindow::on_actionImageMenuAboutToShow() {
 namespace {
 
 // A copy of the window's selection (or whole image); null after a message
-// when the selection lies off the image or memory runs out.
+// when the selection lies off the image or memory runs out. The transforms
+// make it under LargeArraysTouchedInParts: in a new process the copy and the
+// result are fresh large arrays, whose pages are cleared at their first touch,
+// which then takes every core rather than this one alone.
 TImage* CopyOfSelection(TImageWindow* window) {
   TRect rect;
   const bool part = window->currentSelection && window->SelectionImageRect(rect);
@@ -133,6 +137,7 @@ TImage* CopyOfSelection(TImageWindow* window) {
 void TImageWindow::doFFT() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
   const QString name = QStringLiteral("Fourier Transform of ") + image->name;
+  LargeArraysTouchedInParts inParts;
   TImage* copy = CopyOfSelection(this);
   if (!copy) return;
   if (!copy->ForwardTransform()) {
@@ -145,6 +150,7 @@ void TImageWindow::doFFT() {
 void TImageWindow::doInverseFFT() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
   const QString name = QStringLiteral("Inverse Fourier Transform of ") + image->name;
+  LargeArraysTouchedInParts inParts;
   TImage* copy = CopyOfSelection(this);
   if (!copy) return;
   if (!copy->InverseTransform(false, kShowModulus)) {
@@ -166,6 +172,7 @@ void TImageWindow::doInvert() {
 void TImageWindow::doPowerSpectrum() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
   const QString name = QStringLiteral("Power Spectrum of ") + image->name;
+  LargeArraysTouchedInParts inParts;
   TImage* copy = CopyOfSelection(this);
   if (!copy) return;
   TImage* spectrum = copy->PowerSpectrum();

@@ -1,4 +1,5 @@
-// Reading image files: the dispatcher, the raw, EBN and MRC readers, ReadLine.
+// Reading image files: the dispatcher, the raw, EBN and MRC readers, ReadLine,
+// and a large file's pixels.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,10 +10,14 @@
 #include <limits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "tests/common/TestSupport.h"
+#include "core/LargeArrays.h"
+#include "core/Parts.h"
 #include "image/ImageFiles.h"
 #include "image/TImage.h"
+#include "image/TiffFile.h"
 #include "image/TMRCFileHeader.h"
 
 namespace {
@@ -134,6 +139,31 @@ TEST(ImageDispatch, SuffixPicksTheReaderAndTheFolderIsRemembered) {
     EXPECT_EQ(QSettings().value("images/opendirectory").toString(), QDir(dir.path()).absolutePath());
   }
   EXPECT_EQ(inspected, dir.filePath("a.emd"));
+}
+
+// A large image's pixels are fresh memory: its pages are cleared on every core
+// before the reader fills them, and the pixels are the file's.
+TEST(ImageDispatch, ALargeImagesFreshPixelsAreClearedOnEveryCore) {
+  if (UsableCores() < 2) GTEST_SKIP() << "one core: nothing to touch in parts";
+  QTemporaryDir dir;
+  const QString path = dir.filePath("large.tif");
+  constexpr int kSide = 2048;  // 16 MiB of float pixels
+  std::vector<uint16_t> v(size_t(kSide) * kSide);
+  for (size_t i = 0; i < v.size(); ++i) v[i] = uint16_t(i * 2654435761u >> 16);
+  FILE* f = CreateTiffFile(path);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(WriteTiffDirectory(f, kTiffGrey16, kSide, kSide));
+  EXPECT_TRUE(WriteTiffStrip(f, v.data(), long(v.size() * sizeof(uint16_t))));
+  ASSERT_TRUE(CloseTiffFile(f));
+  ReleaseRetainedLargeArrays();  // no kept block can take the pixels
+  const long touched = LargeArraysTouchedInPartsCount();
+  std::unique_ptr<TImage> image(ReadImageFromFile(path));
+  ASSERT_NE(image, nullptr);
+  EXPECT_GE(LargeArraysTouchedInPartsCount() - touched, 1);
+  ASSERT_EQ(image->pixelArray->FloatCount(), long(v.size()));
+  size_t wrong = 0;
+  for (size_t i = 0; i < v.size(); ++i) wrong += image->pixelArray->data[i] != float(v[i]);
+  EXPECT_EQ(wrong, 0u);
 }
 
 TEST(ImageDispatch, HdfWithoutItsInspectorSaysItIsNotAvailable) {

@@ -1,15 +1,21 @@
 // Opening an image file into a window, the complex-display menu through the
-// window, the menu refresh, Paste of overlays, and the linking messages.
+// window, the menu refresh, Paste of overlays, the linking messages, and the
+// transforms of a large image.
 #include <QAction>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QPointer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/SharedMenus.h"
 #include "app/TClipboard.h"
 #include "app/TDisplayObjectList.h"
+#include "core/LargeArrays.h"
+#include "core/Parts.h"
 #include "core/TLine.h"
 #include "image/ImageFiles.h"
 #include "image/ImageScreen.h"
@@ -281,4 +287,71 @@ TEST_F(ImageWindowCommandsTest, AReceivedSpectrumIsPassedOnFromTheListenersSelec
   EXPECT_EQ(last->image->width, 16);
   EXPECT_EQ(last->image->height, 16);
   EXPECT_TRUE(last->image->pixelArray->complex);
+}
+
+namespace {
+
+// The largest difference between two arrays of one shape, relative to the
+// largest magnitude of the first; 1 when their shapes differ.
+double RelativeDifference(const TArray& a, const TArray& b) {
+  if (a.complex != b.complex || a.FloatCount() != b.FloatCount()) return 1;
+  double largest = 0, difference = 0;
+  for (long k = 0; k < a.FloatCount(); ++k) {
+    largest = std::max(largest, std::fabs(double(a.data[k])));
+    difference = std::max(difference, std::fabs(double(a.data[k]) - double(b.data[k])));
+  }
+  return largest > 0 ? difference / largest : difference;
+}
+
+TImageWindow* WindowNamed(const QString& name) {
+  for (TImageWindow* w : OpenImageWindows())
+    if (w->image && w->image->name == name) return w;
+  return nullptr;
+}
+
+}  // namespace
+
+// A transform of a large image asks for its copy and its result as fresh large
+// arrays, whose pages are then cleared on every core; the result is the one the
+// image's own operation gives.
+TEST_F(ImageWindowCommandsTest, TransformsOfALargeImageClearTheirFreshPagesOnEveryCore) {
+  if (UsableCores() < 2) GTEST_SKIP() << "one core: nothing to touch in parts";
+  constexpr int kSide = 2048;  // 16 MiB of floats, 32 MiB complex
+  TImageWindow* source = Show(MakeImage(kSide, kSide, "large"));
+  // Edges across the image, so that the spectrum is more than its centre.
+  for (int y = 0; y < kSide; ++y)
+    for (int x = 0; x < kSide; ++x) source->image->pixels[size_t(y) * kSide + x] = float((x * 7 + y * 13) % 251);
+  struct Case {
+    const char* title;
+    void (TImageWindow::*command)();
+    const char* from;  // the window it is given from
+    std::function<TImage*(TImage&)> expected;
+  } cases[] = {
+      {"Fourier Transform of large", &TImageWindow::doFFT, "large",
+       [](TImage& copy) { return copy.ForwardTransform() ? &copy : nullptr; }},
+      {"Power Spectrum of large", &TImageWindow::doPowerSpectrum, "large",
+       [](TImage& copy) { return copy.PowerSpectrum(); }},
+      {"Inverse Fourier Transform of Fourier Transform of large", &TImageWindow::doInverseFFT,
+       "Fourier Transform of large",
+       [](TImage& copy) { return copy.InverseTransform(false, kShowModulus) ? &copy : nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    TImageWindow* from = WindowNamed(c.from);
+    ASSERT_NE(from, nullptr);
+    MakeFrontWindow(from);
+    ReleaseRetainedLargeArrays();  // no kept block can serve the command
+    const long touched = LargeArraysTouchedInPartsCount();
+    (from->*c.command)();
+    // The copy and the result at least.
+    EXPECT_GE(LargeArraysTouchedInPartsCount() - touched, 2);
+    TImageWindow* result = WindowNamed(c.title);
+    ASSERT_NE(result, nullptr);
+    TImage copy(from->image, nullptr);
+    TImage* expected = c.expected(copy);
+    ASSERT_NE(expected, nullptr);
+    // Its plan may differ from the command's (a measured one made meanwhile).
+    EXPECT_LT(RelativeDifference(*expected->pixelArray, *result->image->pixelArray), 1e-5);
+    if (expected != &copy) delete expected;
+  }
 }
