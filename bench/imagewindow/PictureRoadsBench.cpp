@@ -8,14 +8,20 @@
 //                       the new window and its first paint
 //   FFTPicture/later    the same once the process has transformed that size
 //   FFTPicture/scipy    fft2, log of the modulus squared, grey map
-//   TiffPicture/Quarvel File > Open of a 16-bit TIFF to its painted window
+//   TiffPicture/first  File > Open of a 16-bit TIFF to its painted window, the
+//                       first open of the process (the file in the page cache)
+//   TiffPicture/Quarvel the same open again
 //   TiffPicture/tifffile  imread and grey map
 //
 // A large real image is transformed through plans that cost nothing to make, so
 // "first" and "later" take the same road; "first" also pays the process's first
-// large allocations. It can run once per process; start it alone for more samples:
+// large allocations, as does the first TIFF open. Each can run once per process;
+// start it alone for more samples:
 //   for i in 1 2 3; do taskset -c 4,5 build-bench/bench/imagewindow/bench_picture_roads \
-//     --benchmark_filter='first|scipy'; done
+//     --benchmark_filter='FFTPicture/(first|scipy)'; done
+// On some virtual machines those allocations cost several times more when no
+// process has freed as much memory in the seconds before (the host backs the
+// memory anew): pause a few seconds before each run to see what a user meets.
 // Run from a Release build; offscreen without a display.
 #include <benchmark/benchmark.h>
 
@@ -142,23 +148,32 @@ QString TiffPath() {
   return path;
 }
 
+// File > Open of the TIFF to its painted window; false when it did not open.
+bool TiffToPicture(benchmark::State& state, const QString& path) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool shown = OpenImagePath(path);
+  PaintFront();
+  state.SetIterationTime(Since(start));
+  if (!shown) state.SkipWithError("the file did not open");
+  CloseFront();
+  return shown;
+}
+
+void TiffFirst(benchmark::State& state) {
+  InstallImageWindows();
+  const QString path = TiffPath();  // just written: in the page cache
+  for (auto _ : state)
+    if (!TiffToPicture(state, path)) return;
+}
+
 void TiffOpen(benchmark::State& state) {
   InstallImageWindows();
   const QString path = TiffPath();
   OpenImagePath(path);  // the page cache, once
   PaintFront();
   CloseFront();
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    const bool shown = OpenImagePath(path);
-    PaintFront();
-    state.SetIterationTime(Since(start));
-    if (!shown) {
-      state.SkipWithError("the file did not open");
-      return;
-    }
-    CloseFront();
-  }
+  for (auto _ : state)
+    if (!TiffToPicture(state, path)) return;
 }
 
 void TiffPeer(benchmark::State& state) {
@@ -172,6 +187,7 @@ const bool registered = [] {
   rows(benchmark::RegisterBenchmark("FFTPicture/first", FFTFirst), 1);
   rows(benchmark::RegisterBenchmark("FFTPicture/later", FFTLater), 5);
   rows(benchmark::RegisterBenchmark("FFTPicture/scipy", FFTPeer), 5);
+  rows(benchmark::RegisterBenchmark("TiffPicture/first", TiffFirst), 1);
   rows(benchmark::RegisterBenchmark("TiffPicture/Quarvel", TiffOpen), 5);
   rows(benchmark::RegisterBenchmark("TiffPicture/tifffile", TiffPeer), 5);
   return true;
