@@ -15,6 +15,8 @@
 // so that a load that comes and goes meets both alike. OpenRealProtein/Quarvel
 // also gives the processor time of all threads per open (process_cpu_ms) and
 // the share of opens whose screen pairs came from the perception's pairs.
+// OpenRealProtein/first is the first open of a process, nothing warmed before
+// it (run it alone, a few seconds after the last run, to see what a user meets).
 // OpenRealProtein/screenpairs times a search for the bonded screen pairs over
 // the view; /screenpairs_perceived the first search after a perception, which
 // starts from its pairs.
@@ -244,6 +246,14 @@ void OpenRealProtein(benchmark::State& state) {
   state.counters["process_cpu_ms"] = 1e3 * cpu / static_cast<double>(state.iterations());
 }
 
+// The first open of the process, with nothing warmed before it: what a user
+// who has just started the program waits for (the file itself is in the page
+// cache, as it was just written). It can run once per process.
+void OpenRealProteinFirst(benchmark::State& state) {
+  const QString path = RealProteinFile();
+  for (auto _ : state) state.SetIterationTime(Open(path).seconds);
+}
+
 // The conversion of one chain's PDB records to the structure-file record, by the
 // chain's length: linear when the residues per second stay put.
 void BM_RecordOfChain(benchmark::State& state) {
@@ -450,6 +460,7 @@ BENCHMARK(BM_ReadPdb)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WindowOfProtein)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecordOfChain)->Arg(675)->Arg(1350)->Arg(2700)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenProtein)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenRealProteinFirst)->Name("OpenRealProtein/first")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProtein)->Name("OpenRealProtein/Quarvel")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(OpenRealProteinStages)->Name("OpenRealProtein/stages")->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(RepaintRealProtein)->Name("OpenRealProtein/repaint")->Unit(benchmark::kMillisecond);
