@@ -1278,6 +1278,26 @@ struct ScreenMembers {
     xyz.push_back(s.viewY);
     xyz.push_back(s.viewZ);
   }
+  // Another part's members after these.
+  void Append(const ScreenMembers& more) {
+    members.insert(members.end(), more.members.begin(), more.members.end());
+    views.insert(views.end(), more.views.begin(), more.views.end());
+    elements.insert(elements.end(), more.elements.begin(), more.elements.end());
+    xyz.insert(xyz.end(), more.xyz.begin(), more.xyz.end());
+  }
+  // Handed over to the search, and taken back from it, by the inputs read beforehand.
+  void MoveInto(TCrystalObject::ScreenBondInputs& in) {
+    in.members = std::move(members);
+    in.views = std::move(views);
+    in.elements = std::move(elements);
+    in.xyz = std::move(xyz);
+  }
+  void TakeFrom(TCrystalObject::ScreenBondInputs& in) {
+    members = std::move(in.members);
+    views = std::move(in.views);
+    elements = std::move(in.elements);
+    xyz = std::move(in.xyz);
+  }
 };
 
 // The screen atoms by serial (`where[serial]` = index), and the fingerprint
@@ -1332,12 +1352,7 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
   uint64_t sum = 0;
   for (int part = 0; part < parts; ++part) sum += sums[static_cast<size_t>(part)];
   if (gathered) {
-    for (const ScreenMembers& more : partMembers) {
-      gathered->members.insert(gathered->members.end(), more.members.begin(), more.members.end());
-      gathered->views.insert(gathered->views.end(), more.views.begin(), more.views.end());
-      gathered->elements.insert(gathered->elements.end(), more.elements.begin(), more.elements.end());
-      gathered->xyz.insert(gathered->xyz.end(), more.xyz.begin(), more.xyz.end());
-    }
+    for (const ScreenMembers& more : partMembers) gathered->Append(more);
   }
   fingerprint = Mix(static_cast<uint64_t>(n), sum);
   int k = 0;
@@ -1788,7 +1803,7 @@ void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in) {
   in.atoms = screenAtoms.get();
   in.count = screenAtomCount;
   in.numbered = in.gathered = false;
-  in.members.clear(), in.views.clear(), in.elements.clear(), in.xyz.clear();
+  ScreenMembers().MoveInto(in);  // none gathered yet
   screenbonds::State* state = screenbonds::Find(this);
   in.state = state;
   in.serials = state ? state->serials.data() : nullptr;
@@ -1802,10 +1817,7 @@ void TCrystalObject::PrepareScreenBondInputs(ScreenBondInputs& in) {
                             in.fingerprint, in.metric, gather);
   if (in.numbered && gather) {
     in.gathered = true;
-    in.members = std::move(gathered.members);
-    in.views = std::move(gathered.views);
-    in.elements = std::move(gathered.elements);
-    in.xyz = std::move(gathered.xyz);
+    gathered.MoveInto(in);
   }
 }
 
@@ -1849,12 +1861,7 @@ long TCrystalObject::ScreenBondPairs(std::vector<screenbonds::Pair>* out, std::v
   const uint64_t fingerprint = in->fingerprint;
   const double* const metric = in->metric;
   ScreenMembers gathered;
-  if (in->gathered) {
-    gathered.members = std::move(in->members);
-    gathered.views = std::move(in->views);
-    gathered.elements = std::move(in->elements);
-    gathered.xyz = std::move(in->xyz);
-  }
+  if (in->gathered) gathered.TakeFrom(*in);
   // Held here: a visit may make the crystal search again.
   const std::shared_ptr<const screenbonds::Pairs> kept = numbered ? state->kept : nullptr;
   if (kept && kept->count == screenAtomCount && kept->fingerprint == fingerprint && SameMetric(kept->metric, metric) &&

@@ -113,10 +113,7 @@ void TGraphWindow::on_actionImageMenuAboutToShow() {
 namespace {
 
 // A copy of the window's selection (or whole image); null after a message
-// when the selection lies off the image or memory runs out. The transforms
-// make it under LargeArraysTouchedInParts: in a new process the copy and the
-// result are fresh large arrays, whose pages are cleared at their first touch,
-// which then takes every core rather than this one alone.
+// when the selection lies off the image or memory runs out.
 TImage* CopyOfSelection(TImageWindow* window) {
   TRect rect;
   const bool part = window->currentSelection && window->SelectionImageRect(rect);
@@ -132,50 +129,44 @@ TImage* CopyOfSelection(TImageWindow* window) {
   }
 }
 
+// Shows, named, what derive(copy) makes of a copy of the window's selection:
+// the copy itself, changed, or a new image (null: nothing to show). In a new
+// process the copy and the result are fresh large arrays, whose pages are
+// cleared at their first touch: under LargeArraysTouchedInParts, on every core.
+template <class Derive>
+void ShowDerivedFromSelection(TImageWindow* window, const QString& name, Derive derive) {
+  LargeArraysTouchedInParts inParts;
+  TImage* copy = CopyOfSelection(window);
+  if (!copy) return;
+  TImage* derived = derive(*copy);
+  if (derived != copy) delete copy;
+  ShowDerived(derived, name);
+}
+
 }  // namespace
 
 void TImageWindow::doFFT() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
-  const QString name = QStringLiteral("Fourier Transform of ") + image->name;
-  LargeArraysTouchedInParts inParts;
-  TImage* copy = CopyOfSelection(this);
-  if (!copy) return;
-  if (!copy->ForwardTransform()) {
-    delete copy;
-    return;
-  }
-  ShowDerived(copy, name);
+  ShowDerivedFromSelection(this, QStringLiteral("Fourier Transform of ") + image->name,
+                           [](TImage& copy) { return copy.ForwardTransform() ? &copy : nullptr; });
 }
 
 void TImageWindow::doInverseFFT() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
-  const QString name = QStringLiteral("Inverse Fourier Transform of ") + image->name;
-  LargeArraysTouchedInParts inParts;
-  TImage* copy = CopyOfSelection(this);
-  if (!copy) return;
-  if (!copy->InverseTransform(false, kShowModulus)) {
-    delete copy;
-    return;
-  }
-  ShowDerived(copy, name);
+  ShowDerivedFromSelection(this, QStringLiteral("Inverse Fourier Transform of ") + image->name,
+                           [](TImage& copy) { return copy.InverseTransform(false, kShowModulus) ? &copy : nullptr; });
 }
 
 void TImageWindow::doInvert() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
-  const QString name = QStringLiteral("Inverse of ") + image->name;
-  TImage* copy = CopyOfSelection(this);
-  if (!copy) return;
-  copy->Invert();
-  ShowDerived(copy, name);
+  ShowDerivedFromSelection(this, QStringLiteral("Inverse of ") + image->name, [](TImage& copy) {
+    copy.Invert();
+    return &copy;
+  });
 }
 
 void TImageWindow::doPowerSpectrum() {
   if (gFrontWindow != this || !image || !image->pixelArray) return;
-  const QString name = QStringLiteral("Power Spectrum of ") + image->name;
-  LargeArraysTouchedInParts inParts;
-  TImage* copy = CopyOfSelection(this);
-  if (!copy) return;
-  TImage* spectrum = copy->PowerSpectrum();
-  delete copy;
-  ShowDerived(spectrum, name);
+  ShowDerivedFromSelection(this, QStringLiteral("Power Spectrum of ") + image->name,
+                           [](TImage& copy) { return copy.PowerSpectrum(); });
 }
