@@ -129,12 +129,15 @@ TImage* CopyOfSelection(TImageWindow* window) {
   }
 }
 
-// Shows, named, what derive(copy) makes of a copy of the window's selection:
-// the copy itself, changed, or a new image (null: nothing to show). In a new
-// process the copy and the result are fresh large arrays, whose pages are
-// cleared at their first touch: under LargeArraysTouchedInParts, on every core.
+// Shows, named `title` plus the image's name, what derive(copy) makes of a
+// copy of the selection of the front window: the copy itself, changed, or a
+// new image (null: nothing to show). In a new process the copy and the result
+// are fresh large arrays, whose pages are cleared at their first touch: under
+// LargeArraysTouchedInParts, on every core.
 template <class Derive>
-void ShowDerivedFromSelection(TImageWindow* window, const QString& name, Derive derive) {
+void ShowDerivedFromSelection(TImageWindow* window, const char* title, Derive derive) {
+  if (gFrontWindow != window || !window->image || !window->image->pixelArray) return;
+  const QString name = QLatin1String(title) + window->image->name;
   LargeArraysTouchedInParts inParts;
   TImage* copy = CopyOfSelection(window);
   if (!copy) return;
@@ -146,27 +149,22 @@ void ShowDerivedFromSelection(TImageWindow* window, const QString& name, Derive 
 }  // namespace
 
 void TImageWindow::doFFT() {
-  if (gFrontWindow != this || !image || !image->pixelArray) return;
-  ShowDerivedFromSelection(this, QStringLiteral("Fourier Transform of ") + image->name,
+  ShowDerivedFromSelection(this, "Fourier Transform of ",
                            [](TImage& copy) { return copy.ForwardTransform() ? &copy : nullptr; });
 }
 
 void TImageWindow::doInverseFFT() {
-  if (gFrontWindow != this || !image || !image->pixelArray) return;
-  ShowDerivedFromSelection(this, QStringLiteral("Inverse Fourier Transform of ") + image->name,
+  ShowDerivedFromSelection(this, "Inverse Fourier Transform of ",
                            [](TImage& copy) { return copy.InverseTransform(false, kShowModulus) ? &copy : nullptr; });
 }
 
 void TImageWindow::doInvert() {
-  if (gFrontWindow != this || !image || !image->pixelArray) return;
-  ShowDerivedFromSelection(this, QStringLiteral("Inverse of ") + image->name, [](TImage& copy) {
+  ShowDerivedFromSelection(this, "Inverse of ", [](TImage& copy) {
     copy.Invert();
     return &copy;
   });
 }
 
 void TImageWindow::doPowerSpectrum() {
-  if (gFrontWindow != this || !image || !image->pixelArray) return;
-  ShowDerivedFromSelection(this, QStringLiteral("Power Spectrum of ") + image->name,
-                           [](TImage& copy) { return copy.PowerSpectrum(); });
+  ShowDerivedFromSelection(this, "Power Spectrum of ", [](TImage& copy) { return copy.PowerSpectrum(); });
 }

@@ -154,9 +154,12 @@ bool TiffToPicture(benchmark::State& state, const QString& path) {
   const bool shown = OpenImagePath(path);
   PaintFront();
   state.SetIterationTime(Since(start));
-  if (!shown) state.SkipWithError("the file did not open");
+  if (!shown) {
+    state.SkipWithError("the file did not open");
+    return false;
+  }
   CloseFront();
-  return shown;
+  return true;
 }
 
 void TiffFirst(benchmark::State& state) {
