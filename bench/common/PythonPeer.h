@@ -28,6 +28,11 @@ class PythonPeer {
     if (!p) p.reset(new PythonPeer(script, environment));
     return *p;
   }
+  // A peer of its own, not kept: its first request is the first of a new
+  // process (what a user of the pipeline meets once it has just started).
+  static std::unique_ptr<PythonPeer> Fresh(const std::string& script) {
+    return std::unique_ptr<PythonPeer>(new PythonPeer(script, {}));
+  }
   PythonPeer(const PythonPeer&) = delete;
   PythonPeer& operator=(const PythonPeer&) = delete;
   // The script named `file` beside the source file `sourceFile` (pass __FILE__).

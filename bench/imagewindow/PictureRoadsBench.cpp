@@ -8,14 +8,18 @@
 //                       the new window and its first paint
 //   FFTPicture/later    the same once the process has transformed that size
 //   FFTPicture/scipy    fft2, log of the modulus squared, grey map
+//   FFTPicture/scipy-first  the same as the first call of a new Python process,
+//                       just after it read the image from the 16-bit TIFF
 //   TiffPicture/first  File > Open of a 16-bit TIFF to its painted window, the
 //                       first open of the process (the file in the page cache)
 //   TiffPicture/Quarvel the same open again
 //   TiffPicture/tifffile  imread and grey map
+//   TiffPicture/tifffile-first  the same as the first call of a new Python process
 //
 // A large real image is transformed through plans that cost nothing to make, so
 // "first" and "later" take the same road; "first" also pays the process's first
-// large allocations, as does the first TIFF open. Each can run once per process;
+// large allocations, as does the first TIFF open, and the peers' "first" rows do
+// the same in theirs. Each of the program's can run once per process;
 // start it alone for more samples:
 //   for i in 1 2 3; do taskset -c 4,5 build-bench/bench/imagewindow/bench_picture_roads \
 //     --benchmark_filter='FFTPicture/(first|scipy)'; done
@@ -136,6 +140,25 @@ void PeerRow(benchmark::State& state, const std::string& request) {
 
 void FFTPeer(benchmark::State& state) { PeerRow(state, "fft " + std::to_string(kSide)); }
 
+QString TiffPath();
+
+// The request as the first of a new peer process each time.
+void PeerFirstRow(benchmark::State& state, const std::string& request) {
+  for (auto _ : state) {
+    const std::unique_ptr<PythonPeer> peer = PythonPeer::Fresh(PythonPeer::Beside(__FILE__, "picture_peer.py"));
+    const double seconds = peer->Time(request);
+    if (seconds < 0) {
+      state.SkipWithError("the peer did not answer");
+      return;
+    }
+    state.SetIterationTime(seconds);
+  }
+}
+
+void FFTPeerFirst(benchmark::State& state) {
+  PeerFirstRow(state, "fftfile " + QFile::encodeName(TiffPath()).toStdString());
+}
+
 QString TiffPath() {
   const QString path = Folder().filePath("big16.tif");
   if (QFile::exists(path)) return path;
@@ -183,6 +206,10 @@ void TiffPeer(benchmark::State& state) {
   PeerRow(state, "tiff " + QFile::encodeName(TiffPath()).toStdString());
 }
 
+void TiffPeerFirst(benchmark::State& state) {
+  PeerFirstRow(state, "tiff " + QFile::encodeName(TiffPath()).toStdString());
+}
+
 const bool registered = [] {
   auto rows = [](benchmark::internal::Benchmark* b, int iterations) {
     b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(iterations);
@@ -190,9 +217,11 @@ const bool registered = [] {
   rows(benchmark::RegisterBenchmark("FFTPicture/first", FFTFirst), 1);
   rows(benchmark::RegisterBenchmark("FFTPicture/later", FFTLater), 5);
   rows(benchmark::RegisterBenchmark("FFTPicture/scipy", FFTPeer), 5);
+  rows(benchmark::RegisterBenchmark("FFTPicture/scipy-first", FFTPeerFirst), 3);
   rows(benchmark::RegisterBenchmark("TiffPicture/first", TiffFirst), 1);
   rows(benchmark::RegisterBenchmark("TiffPicture/Quarvel", TiffOpen), 5);
   rows(benchmark::RegisterBenchmark("TiffPicture/tifffile", TiffPeer), 5);
+  rows(benchmark::RegisterBenchmark("TiffPicture/tifffile-first", TiffPeerFirst), 3);
   return true;
 }();
 

@@ -6,6 +6,9 @@ Requests (one per line, answered with the seconds the call took):
 
   fft N      the N x N 16-bit image of the bench (same values) to float32, scipy's
              fft2, log of the modulus squared, and the grey map to 8 bits
+  fftfile PATH  the same for the image of the 16-bit file, which is read first
+             (not timed): as the first request of a new peer, the first
+             transform of a user who has just opened the file
   tiff PATH  tifffile.imread of the 16-bit file, to float32, and the grey map
   quit
 
@@ -39,7 +42,10 @@ def greymap(x):
 
 
 def fft_picture(n):
-    x = image16(n)
+    return fft_of(image16(n))
+
+
+def fft_of(x):
     start = time.perf_counter()
     f = fft.fft2(x.astype(np.float32), workers=1)
     power = f.real * f.real + f.imag * f.imag
@@ -64,6 +70,8 @@ for line in sys.stdin:
         break
     if words[0] == "fft":
         print(repr(fft_picture(int(words[1]))), flush=True)
+    elif words[0] == "fftfile":
+        print(repr(fft_of(tifffile.imread(words[1].strip()))), flush=True)
     elif words[0] == "tiff":
         print(repr(tiff_picture(words[1].strip())), flush=True)
     else:
