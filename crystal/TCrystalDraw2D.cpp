@@ -214,8 +214,12 @@ TSpriteCache::Key BallKey(const QRect& r, QRgb rgba, bool shaded, const FPoint3D
 }
 
 // The sprite keys of a walk's plain balls and bond halves, worked out on a
-// second core a little ahead of the walk: the walk then only looks them up
-// and copies. What is not plain, or has no sprite yet, the walk draws as ever.
+// second core ahead of the walk: the walk then only looks them up and copies.
+// What is not plain, or has no sprite yet, the walk draws as ever. The keys
+// come in runs of atoms taken in order by whichever is free: the thread
+// beside, or the walk itself when it has caught up with it (working out a
+// key costs more than drawing from it, and a walk that only waited would
+// leave its core to nothing).
 struct KeysAhead {
   struct Half {
     int32_t x, y, dx, dy;
@@ -236,27 +240,48 @@ struct KeysAhead {
   // atom's partner's half first, as drawn); kept from paint to paint.
   std::vector<Ball> balls;
   std::vector<Half> halves;
-  std::atomic<int> ready{0};  // atoms worked out so far
+  static constexpr int kRunBits = 8;  // runs of 256 atoms
 
-  // Atoms 0 .. count - 1 are worked out.
-  void Done(int count) {
+  // For a walk of `atoms` atoms, none worked out.
+  void Start(int atoms) {
+    runs = (atoms + (1 << kRunBits) - 1) >> kRunBits;
+    if (runs > doneSize) {
+      done = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(runs));
+      doneSize = runs;
+    }
+    for (int r = 0; r < runs; ++r) done[r].store(0, std::memory_order_relaxed);
+    next.store(0, std::memory_order_relaxed);
+  }
+  // The next run no one has taken, or -1 when all are taken.
+  int TakeNext() {
+    const int r = next.fetch_add(1, std::memory_order_relaxed);
+    return r < runs ? r : -1;
+  }
+  // Run r, when no one has taken it yet (the walk's own next run).
+  bool Take(int r) {
+    int expected = r;
+    return next.compare_exchange_strong(expected, r + 1, std::memory_order_relaxed);
+  }
+  bool IsDone(int r) const { return done[r].load(std::memory_order_acquire) != 0; }
+  void Done(int r) {
     {
       std::lock_guard<std::mutex> hold(lock);
-      ready.store(count, std::memory_order_release);
+      done[r].store(1, std::memory_order_release);
     }
     changed.notify_one();
   }
-  // Waits until atom i is worked out; gives how many are. The walk sleeps
-  // while it waits, so that its core takes the copies meanwhile.
-  int WaitFor(int i) {
-    int known = ready.load(std::memory_order_acquire);
-    if (known > i) return known;
+  // Waits until run r, taken by the thread beside, is worked out. The walk
+  // sleeps while it waits, so that its core takes the copies meanwhile.
+  void WaitFor(int r) {
+    if (IsDone(r)) return;
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [&] { return (known = ready.load(std::memory_order_acquire)) > i; });
-    return known;
+    changed.wait(hold, [&] { return IsDone(r); });
   }
 
  private:
+  int runs = 0, doneSize = 0;
+  std::unique_ptr<std::atomic<uint8_t>[]> done;
+  std::atomic<int> next{0};
   std::mutex lock;
   std::condition_variable changed;
 };
@@ -413,10 +438,10 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       }
     }
   };
-  // The keys of every atom in walk order, published every 256 atoms.
-  auto workOutKeys = [&, light = gBallLight](KeysAhead& k) {
+  // The keys of run r of the atoms in walk order.
+  auto workOutRun = [&, light = gBallLight](KeysAhead& k, int r) {
     const int n = screenAtomCount;
-    for (int i = 0; i < n; ++i) {
+    for (int i = r << KeysAhead::kRunBits, end = std::min(n, (r + 1) << KeysAhead::kRunBits); i < end; ++i) {
       prefetch(i, bonds);
       SAtom& s = screenAtoms[i];
       KeysAhead::Ball& ball = k.balls[static_cast<size_t>(i)];
@@ -443,8 +468,8 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
         h[1] = {p.mx, p.my, p.pix - p.mx, p.piy - p.my, p.half, ci, 0};
         for (int e = 0; e < 2; ++e) h[e].hash = TSpriteCache::Hash(HalfBondKey(h[e].dx, h[e].dy, h[e].half, h[e].rgba));
       }
-      if ((i & 255) == 255 || i + 1 == n) k.Done(i + 1);
     }
+    k.Done(r);
   };
   // A large plain walk has its keys worked out ahead (see KeysAhead); only a
   // crystal's own, as a subclass may draw its atoms another way.
@@ -455,25 +480,31 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
       !showPolyhedra && !drawLabels && typeid(*this) == typeid(TCrystal)) {
     ahead.balls.resize(static_cast<size_t>(screenAtomCount));
     ahead.halves.resize(2 * earlier.partner.size());
-    ahead.ready.store(0, std::memory_order_relaxed);
+    ahead.Start(screenAtomCount);
     try {
       // The thread-local arrays are this thread's: the worker is handed them.
-      working = Beside<void>([&workOutKeys, into = &ahead] { workOutKeys(*into); });
+      working = Beside<void>([&workOutRun, into = &ahead] {
+        for (int r; (r = into->TakeNext()) >= 0;) workOutRun(*into, r);
+      });
       keys = &ahead;
       ++TSpriteCache::keysAheadPaints;
     } catch (const std::system_error&) {
       // No second thread: the walk works its keys out itself.
     }
   }
-  int known = 0;  // atoms whose keys are worked out
   bool penBlack = false;
   for (int i = 0; i < screenAtomCount; ++i) {
     if (keys) {
-      // Some way behind the keys, whose lines are fetched ahead: those just
-      // written are still held by the other core.
-      constexpr int kLag = 512, kAhead = 16;
-      if (i + kAhead >= known) known = keys->WaitFor(std::min(i + kLag, screenAtomCount - 1));
-      if (i + kAhead < screenAtomCount) {
+      constexpr int kAhead = 16;
+      const int run = i >> KeysAhead::kRunBits;
+      // A run begins: worked out here when no one has taken it yet.
+      if ((i & ((1 << KeysAhead::kRunBits) - 1)) == 0) {
+        if (keys->Take(run)) workOutRun(*keys, run);
+        else keys->WaitFor(run);
+      }
+      // The keys a few atoms on are fetched ahead, once they are written.
+      const int later = i + kAhead;
+      if (later < screenAtomCount && ((later >> KeysAhead::kRunBits) == run || keys->IsDone(later >> KeysAhead::kRunBits))) {
         __builtin_prefetch(&keys->balls[static_cast<size_t>(i + kAhead)]);
         if (bonds)
           for (int b = earlier.first[i + kAhead]; b < earlier.first[i + kAhead + 1]; ++b)
