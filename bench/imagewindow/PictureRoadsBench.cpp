@@ -52,7 +52,8 @@ namespace {
 
 constexpr int kSide = 4096;
 
-PythonPeer& Peer() { return PythonPeer::For(PythonPeer::Beside(__FILE__, "picture_peer.py")); }
+std::string PeerScript() { return PythonPeer::Beside(__FILE__, "picture_peer.py"); }
+PythonPeer& Peer() { return PythonPeer::For(PeerScript()); }
 
 QTemporaryDir& Folder() {
   static QTemporaryDir dir;
@@ -140,12 +141,11 @@ void PeerRow(benchmark::State& state, const std::string& request) {
 
 void FFTPeer(benchmark::State& state) { PeerRow(state, "fft " + std::to_string(kSide)); }
 
-QString TiffPath();
-
 // The request as the first of a new peer process each time.
 void PeerFirstRow(benchmark::State& state, const std::string& request) {
+  const std::string script = PeerScript();
   for (auto _ : state) {
-    const std::unique_ptr<PythonPeer> peer = PythonPeer::Fresh(PythonPeer::Beside(__FILE__, "picture_peer.py"));
+    const std::unique_ptr<PythonPeer> peer = PythonPeer::Fresh(script);
     const double seconds = peer->Time(request);
     if (seconds < 0) {
       state.SkipWithError("the peer did not answer");
@@ -153,10 +153,6 @@ void PeerFirstRow(benchmark::State& state, const std::string& request) {
     }
     state.SetIterationTime(seconds);
   }
-}
-
-void FFTPeerFirst(benchmark::State& state) {
-  PeerFirstRow(state, "fftfile " + QFile::encodeName(TiffPath()).toStdString());
 }
 
 QString TiffPath() {
@@ -170,6 +166,11 @@ QString TiffPath() {
   if (!ok) std::fprintf(stderr, "could not write %s\n", QFile::encodeName(path).constData());
   return path;
 }
+
+// The peer's request `verb` on the bench's TIFF file.
+std::string TiffRequest(const char* verb) { return std::string(verb) + " " + QFile::encodeName(TiffPath()).toStdString(); }
+
+void FFTPeerFirst(benchmark::State& state) { PeerFirstRow(state, TiffRequest("fftfile")); }
 
 // File > Open of the TIFF to its painted window; false when it did not open.
 bool TiffToPicture(benchmark::State& state, const QString& path) {
@@ -203,11 +204,11 @@ void TiffOpen(benchmark::State& state) {
 }
 
 void TiffPeer(benchmark::State& state) {
-  PeerRow(state, "tiff " + QFile::encodeName(TiffPath()).toStdString());
+  PeerRow(state, TiffRequest("tiff"));
 }
 
 void TiffPeerFirst(benchmark::State& state) {
-  PeerFirstRow(state, "tiff " + QFile::encodeName(TiffPath()).toStdString());
+  PeerFirstRow(state, TiffRequest("tiff"));
 }
 
 const bool registered = [] {
