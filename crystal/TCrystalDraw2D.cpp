@@ -245,11 +245,9 @@ struct KeysAhead {
   // For a walk of `atoms` atoms, none worked out.
   void Start(int atoms) {
     runs = (atoms + (1 << kRunBits) - 1) >> kRunBits;
-    if (runs > doneSize) {
-      done = std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(runs));
-      doneSize = runs;
-    }
-    for (int r = 0; r < runs; ++r) done[r].store(0, std::memory_order_relaxed);
+    // Made anew when short: atomics cannot be moved by a resize.
+    if (static_cast<size_t>(runs) > done.size()) done = std::vector<std::atomic<uint8_t>>(static_cast<size_t>(runs));
+    for (int r = 0; r < runs; ++r) done[static_cast<size_t>(r)].store(0, std::memory_order_relaxed);
     next.store(0, std::memory_order_relaxed);
   }
   // The next run no one has taken, or -1 when all are taken.
@@ -262,11 +260,11 @@ struct KeysAhead {
     int expected = r;
     return next.compare_exchange_strong(expected, r + 1, std::memory_order_relaxed);
   }
-  bool IsDone(int r) const { return done[r].load(std::memory_order_acquire) != 0; }
+  bool IsDone(int r) const { return done[static_cast<size_t>(r)].load(std::memory_order_acquire) != 0; }
   void Done(int r) {
     {
       std::lock_guard<std::mutex> hold(lock);
-      done[r].store(1, std::memory_order_release);
+      done[static_cast<size_t>(r)].store(1, std::memory_order_release);
     }
     changed.notify_one();
   }
@@ -279,8 +277,8 @@ struct KeysAhead {
   }
 
  private:
-  int runs = 0, doneSize = 0;
-  std::unique_ptr<std::atomic<uint8_t>[]> done;
+  int runs = 0;
+  std::vector<std::atomic<uint8_t>> done;  // per run: its keys are worked out
   std::atomic<int> next{0};
   std::mutex lock;
   std::condition_variable changed;
