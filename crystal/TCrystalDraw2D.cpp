@@ -216,10 +216,10 @@ TSpriteCache::Key BallKey(const QRect& r, QRgb rgba, bool shaded, const FPoint3D
 // The sprite keys of a walk's plain balls and bond halves, worked out on a
 // second core ahead of the walk: the walk then only looks them up and copies.
 // What is not plain, or has no sprite yet, the walk draws as ever. The keys
-// come in runs of atoms taken in order by whichever is free: the thread
-// beside, or the walk itself when it has caught up with it (working out a
-// key costs more than drawing from it, and a walk that only waited would
-// leave its core to nothing).
+// come in runs of atoms taken in order by whichever is free: the thread that
+// makes the queued copies, between its copies, or the walk itself when it has
+// caught up with it (working out a key costs more than drawing from it, and a
+// walk that only waited would leave its core to nothing).
 struct KeysAhead {
   struct Half {
     int32_t x, y, dx, dy;
@@ -268,12 +268,13 @@ struct KeysAhead {
     }
     changed.notify_one();
   }
-  // Waits until run r, taken by the thread beside, is worked out. The walk
-  // sleeps while it waits, so that its core takes the copies meanwhile.
+  // Waits until run r, taken by the thread beside, is worked out: that
+  // thread has a core of its own, so the run is watched for before the walk sleeps.
   void WaitFor(int r) {
     if (IsDone(r)) return;
     std::unique_lock<std::mutex> hold(lock);
-    changed.wait(hold, [&] { return IsDone(r); });
+    const auto done = [&] { return IsDone(r); };
+    WatchThenWait(hold, changed, done, done);
   }
 
  private:
@@ -473,21 +474,28 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   // crystal's own, as a subclass may draw its atoms another way.
   thread_local KeysAhead ahead;
   KeysAhead* keys = nullptr;
-  Beside<void> working;
+  // The keys are the side work of the thread that makes the queued copies:
+  // a thread of their own would share a core with it on two, and the walk
+  // would wait on whichever of them the core had left for a while.
+  struct SideWorkEnds {
+    TSpriteCache& cache;
+    ~SideWorkEnds() { cache.EndSideWork(); }
+  } sideWorkEnds{spriteCache};
   if (screenAtomCount >= TSpriteCache::keysAheadFrom && spriteCache.Queued() && !layer && !wireframe && shadedBalls &&
       !showPolyhedra && !drawLabels && typeid(*this) == typeid(TCrystal)) {
     ahead.balls.resize(static_cast<size_t>(screenAtomCount));
     ahead.halves.resize(2 * earlier.partner.size());
     ahead.Start(screenAtomCount);
-    try {
-      // The thread-local arrays are this thread's: the worker is handed them.
-      working = Beside<void>([&workOutRun, into = &ahead] {
-        for (int r; (r = into->TakeNext()) >= 0;) workOutRun(*into, r);
-      });
+    // The thread-local arrays are this thread's: the worker is handed them.
+    // Without a second thread the walk draws as it does alone.
+    if (spriteCache.SideWork([&workOutRun, into = &ahead] {
+          const int r = into->TakeNext();
+          if (r < 0) return false;
+          workOutRun(*into, r);
+          return true;
+        })) {
       keys = &ahead;
       ++TSpriteCache::keysAheadPaints;
-    } catch (const std::system_error&) {
-      // No second thread: the walk works its keys out itself.
     }
   }
   bool penBlack = false;

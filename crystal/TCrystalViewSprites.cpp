@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -25,6 +26,7 @@ class TSpriteCache::Worker {
  public:
   explicit Worker(const TSpriteCache& cache) : cache_(cache), running_([this] { Run(); }) {}
   ~Worker() {
+    EndSide();
     {
       std::lock_guard<std::mutex> lock(mutex_);
       stop_ = true;
@@ -41,6 +43,25 @@ class TSpriteCache::Worker {
       signals_.fetch_add(1, std::memory_order_release);
     }
     work_.notify_one();
+  }
+  // Work taken while no batch waits, one unit at a time: side() does a unit
+  // and tells whether there may be more. Batches go first.
+  void Side(std::function<bool()> side) {
+    EndSide();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      side_ = std::move(side);
+      sideOn_.store(true, std::memory_order_release);
+    }
+    work_.notify_one();
+  }
+  // Returns when no unit of side work runs, nor will.
+  void EndSide() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    sideOn_.store(false, std::memory_order_relaxed);
+    const auto idle = [&] { return !sideBusy_.load(std::memory_order_acquire); };
+    WatchThenWait(lock, done_, idle, idle);
+    side_ = nullptr;
   }
   // Returns when every batch handed on is done; the rows from `middle` on of
   // those not yet begun are copied on this thread (none with INT_MAX).
@@ -82,14 +103,30 @@ class TSpriteCache::Worker {
       int bottom = INT_MAX;
       {
         std::unique_lock<std::mutex> lock(mutex_);
-        // Watched for: a batch not yet begun, or the stop (started_ is this thread's own).
+        // Watched for: a batch not yet begun, side work, or the stop (started_ is this thread's own).
         WatchThenWait(
-            lock, work_, [&] { return signals_.load(std::memory_order_acquire) > started_; },
-            [&] { return stop_ || !batches_.empty(); });
-        if (batches_.empty()) return;
-        batch = std::move(batches_.front());
-        batches_.pop_front();
-        if (started_++ >= split_.from) bottom = split_.row;
+            lock, work_,
+            [&] { return signals_.load(std::memory_order_acquire) > started_ || sideOn_.load(std::memory_order_acquire); },
+            [&] { return stop_ || !batches_.empty() || sideOn_.load(std::memory_order_relaxed); });
+        if (batches_.empty()) {
+          if (!sideOn_.load(std::memory_order_relaxed)) return;
+          sideBusy_.store(true, std::memory_order_relaxed);
+        } else {
+          batch = std::move(batches_.front());
+          batches_.pop_front();
+          if (started_++ >= split_.from) bottom = split_.row;
+        }
+      }
+      if (!batch) {
+        // One unit of the side work, with the lock let go: copies handed on meanwhile wait for it.
+        const bool more = side_();
+        {
+          std::lock_guard<std::mutex> lock(mutex_);
+          if (!more) sideOn_.store(false, std::memory_order_relaxed);
+          sideBusy_.store(false, std::memory_order_release);
+        }
+        done_.notify_all();
+        continue;
       }
       for (const Copy& c : *batch) cache_.CopyInto(*c.sprite, c.at, INT_MIN, bottom);
       batch.reset();
@@ -112,6 +149,9 @@ class TSpriteCache::Worker {
   // What a watching thread looks at before it sleeps (set under the mutex):
   // the batches handed on plus one for the stop, and the batches finished.
   std::atomic<long> signals_{0}, finishedSeen_{0};
+  // Side work: given and not ended (set under the mutex); a unit of it runs.
+  std::function<bool()> side_;
+  std::atomic<bool> sideOn_{false}, sideBusy_{false};
   Beside<void> running_;  // last: starts when the rest is ready
 };
 
@@ -171,21 +211,38 @@ void TSpriteCache::Flush() {
   pending_.clear();
 }
 
-void TSpriteCache::HandOn() {
-  if (!worker_) {
-    try {
-      worker_ = std::make_unique<Worker>(*this);
-    } catch (const std::system_error&) {
-      // No thread to be had: the copies are made here, as they were asked for.
-      queue_ = false;
-      Flush();
-      return;
-    }
-    ++threadedPaints;
+bool TSpriteCache::StartWorker() {
+  if (worker_) return true;
+  try {
+    worker_ = std::make_unique<Worker>(*this);
+  } catch (const std::system_error&) {
+    return false;
   }
+  return true;
+}
+
+void TSpriteCache::HandOn() {
+  if (!StartWorker()) {
+    // No thread to be had: the copies are made here, as they were asked for.
+    queue_ = false;
+    Flush();
+    return;
+  }
+  if (!handedOn_) ++threadedPaints;
+  handedOn_ = true;
   worker_->Hand(std::move(pending_));
   pending_ = std::vector<Copy>();
   pending_.reserve(batchSize);
+}
+
+bool TSpriteCache::SideWork(std::function<bool()> work) {
+  if (!queue_ || !StartWorker()) return false;
+  worker_->Side(std::move(work));
+  return true;
+}
+
+void TSpriteCache::EndSideWork() {
+  if (worker_) worker_->EndSide();
 }
 
 uint32_t TSpriteCache::Bits(float v) {

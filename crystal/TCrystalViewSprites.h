@@ -13,6 +13,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -70,6 +71,13 @@ class TSpriteCache {
   bool Queued() const { return queue_; }
   // Every copy asked for so far is in the image.
   void Flush();
+  // Hands the thread of queued copies other work for the time no copies
+  // wait, so that one thread beside this one does both and the two never
+  // crowd one core: work() does one unit and tells whether there may be more.
+  // False, and nothing started, when copies are not queued or no thread can
+  // be had. The work may run until EndSideWork() returns.
+  bool SideWork(std::function<bool()> work);
+  void EndSideWork();
 
   // Sprites onto a raster image are blended straight into its pixels with the
   // arithmetic of Qt's own copy (premultiplied source over), which saves the
@@ -152,6 +160,7 @@ class TSpriteCache {
     QPoint at;
   };
   class Worker;
+  bool StartWorker();
   void HandOn();
 
   QPainter& painter_;
@@ -177,6 +186,7 @@ class TSpriteCache {
   int stateKnown_ = -1;  // -1 not checked, 0 differs, 1 the same
   std::vector<Copy> pending_;
   std::unique_ptr<Worker> worker_;
+  bool handedOn_ = false;  // some copies went to the worker
   // The row from which a wait for the worker copies on the waiting thread
   // (INT_MAX: none, the image is small).
   int middle_ = INT_MAX;

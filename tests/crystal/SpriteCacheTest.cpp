@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include "core/Parts.h"
 #include "crystal/TCrystalViewSprites.h"
@@ -44,9 +47,26 @@ TEST(SpriteCache, KeysDifferingInOneBitKeepTheirOwnSprites) {
 
 namespace {
 
+// Units of side work that never run out, each a little while long; what
+// they saw: how many ran, on which threads, and whether one was under way.
+struct SideUnits {
+  std::atomic<long> ran{0};
+  std::atomic<bool> inside{false}, overlapped{false}, elsewhere{false};
+  std::thread::id painting = std::this_thread::get_id();
+  bool Unit() {
+    if (inside.exchange(true)) overlapped = true;
+    if (std::this_thread::get_id() != painting) elsewhere = true;
+    std::this_thread::sleep_for(std::chrono::microseconds(200));
+    ++ran;
+    inside = false;
+    return true;
+  }
+};
+
 // Many overlapping translucent discs of three looks, copied in batches of one
-// and flushed now and then, through the queue or (`queued` false) the painter.
-QImage TranslucentCrowd(bool queued) {
+// and flushed now and then, through the queue or (`queued` false) the painter;
+// with `side`, the copying thread is given its units of side work meanwhile.
+QImage TranslucentCrowd(bool queued, SideUnits* side = nullptr) {
   QImage image(240, 240, QImage::Format_ARGB32_Premultiplied);
   image.fill(QColor(20, 40, 60));
   const QScopedValueRollback<size_t> batches(TSpriteCache::batchSize, 1);
@@ -56,6 +76,7 @@ QImage TranslucentCrowd(bool queued) {
     painter.setRenderHint(QPainter::Antialiasing);
     TSpriteCache cache(painter);
     cache.QueueCopies(queued);
+    if (side) EXPECT_EQ(cache.SideWork([side] { return side->Unit(); }), UsableCores() > 1);
     const QColor looks[3] = {QColor(255, 0, 0, 100), QColor(0, 255, 0, 170), QColor(40, 80, 255, 60)};
     uint32_t seed = 12345;
     for (int k = 0; k < 20000; ++k) {
@@ -71,6 +92,14 @@ QImage TranslucentCrowd(bool queued) {
         p.drawEllipse(QRectF(where, QSizeF(9, 9)));
       });
       if (k % 997 == 996) cache.Flush();
+    }
+    if (side) {
+      cache.EndSideWork();
+      // Ended: none under way, and none begun after.
+      EXPECT_FALSE(side->inside);
+      const long ran = side->ran;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      EXPECT_EQ(side->ran, ran);
     }
   }
   return image;
@@ -90,4 +119,43 @@ TEST(SpriteCache, QueuedCopiesSharedOutAtAWaitKeepTheirOrder) {
     EXPECT_GT(TSpriteCache::threadedPaints, threaded);
     EXPECT_GT(TSpriteCache::sharedWaits, shared);
   }
+}
+
+// Side work given to the copying thread runs there, one unit at a time,
+// between the batches, and stops when it is ended; the copies still give the
+// painter's pixels.
+TEST(SpriteCache, SideWorkRunsBetweenTheCopiesUntilItIsEnded) {
+  SideUnits side;
+  const QImage queued = TranslucentCrowd(true, &side);
+  EXPECT_TRUE(queued == TranslucentCrowd(false)) << "the copies made beside the side work differ";
+  EXPECT_FALSE(side.overlapped);
+  if (UsableCores() > 1) {
+    EXPECT_GT(side.ran, 0);
+    EXPECT_TRUE(side.elsewhere) << "the side work ran on the painting thread";
+  } else {
+    EXPECT_EQ(side.ran, 0);
+  }
+}
+
+// Side work that ends by itself (its last unit says there is no more) leaves
+// the copying thread to its copies; a cache given none starts no thread for it.
+TEST(SpriteCache, SideWorkThatRunsOutEndsByItself) {
+  QImage image(32, 32, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::white);
+  std::atomic<int> left{5}, ran{0};
+  {
+    QPainter painter(&image);
+    TSpriteCache cache(painter);
+    EXPECT_FALSE(cache.SideWork([&] { return true; })) << "side work started without queued copies";
+    cache.QueueCopies(true);
+    const bool started = cache.SideWork([&] {
+      ++ran;
+      return --left > 0;
+    });
+    ASSERT_EQ(started, UsableCores() > 1);
+    if (!started) return;
+    for (int k = 0; k < 400 && left > 0; ++k) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    cache.EndSideWork();
+  }
+  EXPECT_EQ(ran, 5);
 }
