@@ -171,9 +171,9 @@ inline void PrefetchRecord(const Gathered* r) {
 // factor) numbered by first appearance in the element order. order[k] is the
 // record of the k-th atom and types[k] its type; returns the number of types.
 // elementOf[j] is the atomic number of record j: the passes by element read
-// that small array, not the records.
+// that small array, not the records. The work goes in at most `wanted` parts.
 int CrystalOrder(const std::vector<Gathered>& records, const std::vector<int16_t>& elementOf,
-                 std::vector<int32_t>& order, std::vector<int32_t>& types) {
+                 std::vector<int32_t>& order, std::vector<int32_t>& types, int wanted) {
   const size_t n = records.size();
   std::vector<int32_t> identity(n);
   int32_t largestZ = 0;
@@ -187,7 +187,6 @@ int CrystalOrder(const std::vector<Gathered>& records, const std::vector<int16_t
   // element runs cut into consecutive parts (at the element boundary nearest
   // each even cut) are numbered and sorted each on its own, the later parts'
   // types counted on from the earlier parts' last. The result is that of one pass.
-  const int wanted = PartsFor(static_cast<long>(n), 20000);
   std::vector<size_t> cuts{0};
   for (int part = 1; part < wanted; ++part) {
     size_t at = static_cast<size_t>(PartBegin(static_cast<long>(n), wanted, part));
@@ -285,7 +284,9 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   // What each record gives, read once; the atoms are then written in the
   // order they take in the array.
   // Both passes go in consecutive parts, one per core: each atom's values
-  // depend on its record alone.
+  // depend on its record alone. The order between them takes as many: the
+  // array made beside is mostly made by then, and an order in one part would
+  // leave its core idle.
   const int parts = PartsFor(n, 20000);
   std::vector<Gathered> records(static_cast<size_t>(n));
   std::vector<int16_t> elementOf(static_cast<size_t>(n));
@@ -322,8 +323,8 @@ TStrandelDataRec::TStrandelDataRec(PDBStructure* structure, bool crystalOrder) {
   });
   std::vector<int32_t> order, types;
   try {
-    atomTypeCount =
-        static_cast<int16_t>(crystalOrder ? CrystalOrder(records, elementOf, order, types) : RecordOrderTypes(records, types));
+    atomTypeCount = static_cast<int16_t>(crystalOrder ? CrystalOrder(records, elementOf, order, types, parts)
+                                                      : RecordOrderTypes(records, types));
   } catch (...) {
     if (allocated.valid()) allocated.wait();
     AllocateAtoms(0);
