@@ -1770,14 +1770,23 @@ bool PairsFromPerception(const PerceivedPairs& perceived, const TSpatialGrid& gr
     if (!(low >= 0.2f + slack && high + slack <= limit)) return false;
   }
   // The perceived pairs of two points, weighed as ScreenPairs weighs them.
-  const int runs = static_cast<int>(perceived.candidates.size());
-  const int pairParts = std::max(1, std::min(parts, runs));
+  // The parts take even shares of all the candidates, in their order: the
+  // runs a perception left may differ in size by far.
+  const auto& runs = perceived.candidates;
+  std::vector<long> runStart(runs.size() + 1, 0);
+  for (size_t r = 0; r < runs.size(); ++r) runStart[r + 1] = runStart[r] + static_cast<long>(runs[r].size());
+  const long total = runStart.back();
+  const int pairParts = static_cast<int>(std::max(1L, std::min<long>(parts, total)));
   std::vector<std::vector<FoundPair>> partFound(static_cast<size_t>(pairParts));
   RunParts(pairParts, [&](int part) {
     std::vector<FoundPair>& out = partFound[static_cast<size_t>(part)];
-    const int last = static_cast<int>(PartBegin(runs, pairParts, part + 1));
-    for (int run = static_cast<int>(PartBegin(runs, pairParts, part)); run < last; ++run)
-      for (const Candidate& c : perceived.candidates[static_cast<size_t>(run)]) {
+    const long first = PartBegin(total, pairParts, part), last = PartBegin(total, pairParts, part + 1);
+    size_t run = static_cast<size_t>(std::upper_bound(runStart.begin(), runStart.end(), first) - runStart.begin()) - 1;
+    for (long k = first; k < last; ++run) {
+      const CandidateList& list = runs[run];
+      const long end = std::min(last, runStart[run + 1]);
+      for (; k < end; ++k) {
+        const Candidate& c = list[static_cast<size_t>(k - runStart[run])];
         if (pointOf[static_cast<size_t>(c.i)].load(std::memory_order_relaxed) < 0 ||
             pointOf[static_cast<size_t>(c.j)].load(std::memory_order_relaxed) < 0)
           continue;
@@ -1791,6 +1800,7 @@ bool PairsFromPerception(const PerceivedPairs& perceived, const TSpatialGrid& gr
         const int32_t bond = windows.Find(later.id, earlier.id, d);
         if (bond >= 0) out.push_back({later.member, earlier.member, bond, earlier.rank});
       }
+    }
   });
   found = InWalkOrder(partFound, screenCount);
   gPerceivedSearches.fetch_add(1, std::memory_order_relaxed);
