@@ -96,6 +96,17 @@ class SAtom : public TObject {
   TAtom* TableEntry() const;
 };
 
+// Asks for the memory of a screen atom from its own atom to its end (for
+// writing with forWrite = 1): what the view's passes over many screen atoms
+// read and write of them, not the window-object part before it. Inlined by
+// force: a call of prefetches alone counts as having no effect, and goes.
+template <int forWrite = 0>
+__attribute__((always_inline)) inline void PrefetchFromAtomOn(const SAtom& s) {
+  const char* end = reinterpret_cast<const char*>(&s + 1);
+  for (const char* at = reinterpret_cast<const char*>(&s.atom); at < end; at += 64) __builtin_prefetch(at, forWrite);
+  __builtin_prefetch(end - 1, forWrite);
+}
+
 struct TAtomList {
   int64_t count = 0;
   TAtom* atoms = nullptr;

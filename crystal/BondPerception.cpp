@@ -1329,6 +1329,8 @@ bool Fingerprint(const SAtom* atoms, const std::vector<int32_t>& serials, int n,
     if (into && part > 0) into->Start(last - first);
     uint64_t sum = 0;
     for (int i = first; i < last; ++i) {
+      // The screen atoms are large: the hardware does not fetch them in time.
+      if (i + 16 < last) PrefetchFromAtomOn(atoms[i + 16]);
       const SAtom& s = atoms[i];
       const double x = s.atom.x, y = s.atom.y, z = s.atom.z;
       const double v[3] = {M(0, 0) * x + M(0, 1) * y + M(0, 2) * z, M(1, 0) * x + M(1, 1) * y + M(1, 2) * z,

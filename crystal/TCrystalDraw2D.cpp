@@ -405,11 +405,9 @@ void TCrystalObject::Draw2DScreenBalls(QPainter& painter) {
   // having none, and the compiler drops it.
   auto prefetch = [&](int i, bool partners) __attribute__((always_inline)) {
     // The screen atoms are large and the hardware does not see their stride:
-    // the one whose record is fetched next is fetched first.
-    if (i + 32 < screenAtomCount) {
-      const char* next = reinterpret_cast<const char*>(&screenAtoms[i + 32]);
-      for (size_t at = 0; at < sizeof(SAtom); at += 64) __builtin_prefetch(next + at);
-    }
+    // the one whose record is fetched next is fetched first, from its own
+    // atom on (the walk reads nothing of the window-object part before it).
+    if (i + 32 < screenAtomCount) PrefetchFromAtomOn(screenAtoms[i + 32]);
     // The records are met in depth order, all over their array: the one needed
     // a few atoms on is fetched while this one is drawn.
     if (viewAtoms && i + 16 < screenAtomCount) {

@@ -226,8 +226,11 @@ void TCrystal::CreateUnitCellViewAtoms() {
         __builtin_prefetch(entry);
         __builtin_prefetch(entry + 64);
         __builtin_prefetch(entry + sizeof(TAtom) - 1);
-        const char* target = reinterpret_cast<const char*>(&screenAtoms[s + 8]);
-        for (size_t offset = 0; offset < sizeof(SAtom); offset += 64) __builtin_prefetch(target + offset, 1);
+        // Of the screen atom, the lines the fill writes: its selected flag and
+        // all from its atom on; not the rest of its window-object part.
+        const SAtom& target = screenAtoms[s + 8];
+        __builtin_prefetch(&target.selected, 1);
+        PrefetchFromAtomOn<1>(target);
       }
       if (!deposited && s + 16 < last) __builtin_prefetch(&made[static_cast<size_t>(order[static_cast<size_t>(s + 16)])]);
       const int32_t w = order[static_cast<size_t>(s)];
