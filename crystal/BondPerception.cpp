@@ -1783,12 +1783,12 @@ bool PairsFromPerception(const PerceivedPairs& perceived, const TSpatialGrid& gr
   RunParts(pairParts, [&](int part) {
     std::vector<FoundPair>& out = partFound[static_cast<size_t>(part)];
     const long first = PartBegin(total, pairParts, part), last = PartBegin(total, pairParts, part + 1);
+    // The runs that hold candidates of [first, last), each from where the share meets it.
     size_t run = static_cast<size_t>(std::upper_bound(runStart.begin(), runStart.end(), first) - runStart.begin()) - 1;
-    for (long k = first; k < last; ++run) {
-      const CandidateList& list = runs[run];
-      const long end = std::min(last, runStart[run + 1]);
-      for (; k < end; ++k) {
-        const Candidate& c = list[static_cast<size_t>(k - runStart[run])];
+    for (; run < runs.size() && runStart[run] < last; ++run) {
+      const long from = std::max(first, runStart[run]) - runStart[run], to = std::min(last, runStart[run + 1]) - runStart[run];
+      for (long k = from; k < to; ++k) {
+        const Candidate& c = runs[run][static_cast<size_t>(k)];
         if (pointOf[static_cast<size_t>(c.i)].load(std::memory_order_relaxed) < 0 ||
             pointOf[static_cast<size_t>(c.j)].load(std::memory_order_relaxed) < 0)
           continue;
