@@ -273,8 +273,8 @@ struct KeysAhead {
   void WaitFor(int r) {
     if (IsDone(r)) return;
     std::unique_lock<std::mutex> hold(lock);
-    const auto done = [&] { return IsDone(r); };
-    WatchThenWait(hold, changed, done, done);
+    const auto worked = [&] { return IsDone(r); };
+    WatchThenWait(hold, changed, worked, worked);
   }
 
  private:
