@@ -666,23 +666,47 @@ struct BondSearch {
     const int* dims = cells.dims;
     auto binOf = [&cells](double v, int axis) { return cells.Bin(v, axis); };
     const int64_t cellCount = cells.Count();
-    LargeVector<int> cellStart(static_cast<size_t>(cellCount) + 1, 0);
-    std::vector<int> cellOf(m);
+    // Sorted stably (a cell's atoms in their order) by their cell numbers, a
+    // few bits at a time: counting into the cells' own table would scatter an
+    // increment per atom over it, and it is mostly empty (a protein's box).
+    using Keyed = std::vector<uint64_t, FreshAllocator<uint64_t>>;  // cell << 32 | atom
+    Keyed keyed, spare;
+    keyed.reserve(static_cast<size_t>(m));
     for (int p = 0; p < m; ++p) {
       if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
-      cellOf[p] = cells.Of(&xyz[3 * static_cast<size_t>(p)]);
-      ++cellStart[cellOf[p]];
+      keyed.push_back(uint64_t(cells.Of(&xyz[3 * static_cast<size_t>(p)])) << 32 | uint32_t(p));
     }
-    // Each cell's count becomes its end, and the atoms, placed from the last
-    // back, move each end to its cell's start: a cell's atoms stay in their
-    // order, and no copy of the table is needed to count in.
-    for (int64_t c = 1; c < cellCount; ++c) cellStart[c] += cellStart[c - 1];
-    cellStart[static_cast<size_t>(cellCount)] = cellStart[static_cast<size_t>(cellCount) - 1];
-    LargeVector<Site> sites(static_cast<size_t>(cellStart[static_cast<size_t>(cellCount)]));
-    for (int p = m - 1; p >= 0; --p) {
-      if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
-      sites[static_cast<size_t>(--cellStart[cellOf[p]])] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
+    const size_t n = keyed.size();
+    int bits = 0;
+    while ((int64_t(1) << bits) < cellCount) ++bits;
+    const int passes = (bits + 10) / 11;
+    if (passes > 0) {
+      const int digit = (bits + passes - 1) / passes;
+      const size_t radix = size_t(1) << digit;
+      std::vector<size_t> place(static_cast<size_t>(passes) * radix, 0);
+      for (const uint64_t k : keyed)
+        for (int pass = 0; pass < passes; ++pass) ++place[pass * radix + ((k >> (32 + pass * digit)) & (radix - 1))];
+      spare.resize(n);
+      for (int pass = 0; pass < passes; ++pass) {
+        size_t* to = &place[pass * radix];
+        for (size_t d = 0, sum = 0; d < radix; ++d) sum += std::exchange(to[d], sum);
+        for (const uint64_t k : keyed) spare[to[(k >> (32 + pass * digit)) & (radix - 1)]++] = k;
+        keyed.swap(spare);
+      }
     }
+    // Each cell's first site, written in one sweep up the table.
+    std::vector<int, FreshAllocator<int>> cellStart(static_cast<size_t>(cellCount) + 1);
+    LargeVector<Site> sites(n);
+    int64_t nextCell = 0;
+    for (size_t at = 0; at < n; ++at) {
+      const int64_t cell = static_cast<int64_t>(keyed[at] >> 32);
+      const int p = static_cast<int>(uint32_t(keyed[at]));
+      while (nextCell <= cell) cellStart[static_cast<size_t>(nextCell++)] = static_cast<int>(at);
+      sites[at] = {xyz[3 * p], xyz[3 * p + 1], xyz[3 * p + 2], p, elements[p]};
+    }
+    while (nextCell <= cellCount) cellStart[static_cast<size_t>(nextCell++)] = static_cast<int>(n);
+    keyed = {};
+    spare = {};
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
