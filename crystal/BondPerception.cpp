@@ -334,6 +334,29 @@ void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32
   }
 }
 
+// Stable counting sort of in[0 .. n) into out by key(element) in [0, keys), in
+// consecutive stretches, one per part: a stretch's elements of a key go after
+// those of the stretches before it, so the order is that of one pass. The key
+// may note itself in the element (it is asked once per element, before the
+// element is moved). start, if given, gets each key's first place and n.
+template <class T, class Key>
+void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std::vector<int>* start = nullptr) {
+  std::vector<int> cursor(static_cast<size_t>(parts) * static_cast<size_t>(keys), 0);
+  std::vector<int> keyOf(static_cast<size_t>(n));
+  RunParts(parts, [&](int part) {
+    int* count = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) ++count[keyOf[static_cast<size_t>(k)] = key(in[k])];
+  });
+  if (start) start->assign(static_cast<size_t>(keys) + 1, n);
+  CountsToPlaces(cursor, static_cast<size_t>(keys), parts, start ? start->data() : nullptr);
+  RunParts(parts, [&](int part) {
+    int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
+    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
+    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) out[next[keyOf[static_cast<size_t>(k)]]++] = in[k];
+  });
+}
+
 // Within each run of distances that follow each other within 0.001, orders the
 // candidates by ascending kind (stable, counting sort over the five kinds).
 template <class KindOf>
@@ -670,7 +693,7 @@ struct BondSearch {
     // few bits at a time: counting into the cells' own table would scatter an
     // increment per atom over it, and it is mostly empty (a protein's box).
     using Keyed = std::vector<uint64_t, FreshAllocator<uint64_t>>;  // cell << 32 | atom
-    Keyed keyed, spare;
+    Keyed keyed;
     keyed.reserve(static_cast<size_t>(m));
     for (int p = 0; p < m; ++p) {
       if (!merged.empty() && merged[static_cast<size_t>(p)]) continue;
@@ -682,15 +705,11 @@ struct BondSearch {
     const int passes = (bits + 10) / 11;
     if (passes > 0) {
       const int digit = (bits + passes - 1) / passes;
-      const size_t radix = size_t(1) << digit;
-      std::vector<size_t> place(static_cast<size_t>(passes) * radix, 0);
-      for (const uint64_t k : keyed)
-        for (int pass = 0; pass < passes; ++pass) ++place[pass * radix + ((k >> (32 + pass * digit)) & (radix - 1))];
-      spare.resize(n);
+      Keyed spare(n);
       for (int pass = 0; pass < passes; ++pass) {
-        size_t* to = &place[pass * radix];
-        for (size_t d = 0, sum = 0; d < radix; ++d) sum += std::exchange(to[d], sum);
-        for (const uint64_t k : keyed) spare[to[(k >> (32 + pass * digit)) & (radix - 1)]++] = k;
+        const int shift = 32 + pass * digit;
+        StableCountingSort(keyed.data(), spare.data(), static_cast<int>(n), 1 << digit, 1,
+                           [shift, digit](uint64_t k) { return static_cast<int>((k >> shift) & ((uint64_t(1) << digit) - 1)); });
         keyed.swap(spare);
       }
     }
@@ -706,7 +725,6 @@ struct BondSearch {
     }
     while (nextCell <= cellCount) cellStart[static_cast<size_t>(nextCell++)] = static_cast<int>(n);
     keyed = {};
-    spare = {};
 
     // Candidates: every pair (p, q >= p) and every periodic image of q closer
     // than the pair's limit; d = |P_p - (P_q + L_s)| = |(P_p - L_s) - P_q|.
@@ -1434,29 +1452,6 @@ class DrawnWindows {
   std::vector<int> elements_;
   std::vector<std::vector<Window>> lists_;
 };
-
-// Stable counting sort of in[0 .. n) into out by key(element) in [0, keys), in
-// consecutive stretches, one per part: a stretch's elements of a key go after
-// those of the stretches before it, so the order is that of one pass. The key
-// may note itself in the element (it is asked once per element, before the
-// element is moved). start, if given, gets each key's first place and n.
-template <class T, class Key>
-void StableCountingSort(T* in, T* out, int n, int keys, int parts, Key key, std::vector<int>* start = nullptr) {
-  std::vector<int> cursor(static_cast<size_t>(parts) * static_cast<size_t>(keys), 0);
-  std::vector<int> keyOf(static_cast<size_t>(n));
-  RunParts(parts, [&](int part) {
-    int* count = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
-    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
-    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) ++count[keyOf[static_cast<size_t>(k)] = key(in[k])];
-  });
-  if (start) start->assign(static_cast<size_t>(keys) + 1, n);
-  CountsToPlaces(cursor, static_cast<size_t>(keys), parts, start ? start->data() : nullptr);
-  RunParts(parts, [&](int part) {
-    int* next = &cursor[static_cast<size_t>(part) * static_cast<size_t>(keys)];
-    const int last = static_cast<int>(PartBegin(n, parts, part + 1));
-    for (int k = static_cast<int>(PartBegin(n, parts, part)); k < last; ++k) out[next[keyOf[static_cast<size_t>(k)]]++] = in[k];
-  });
-}
 
 // A bonded pair of screen atoms as found: rank is the earlier atom's place in
 // the grid's order.
