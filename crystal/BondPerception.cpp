@@ -247,25 +247,34 @@ void RunPartsOffered(int parts, Work work, HelpDesk* desk) {
   else RunParts(parts, work);
 }
 
+// The digits of an LSD radix sort of keys 0 .. span: as few passes of at most
+// 11 bits as the span's bits need (at least `least`), the bits shared evenly.
+// Few buckets keep the scattered writes within the caches and address
+// translation buffers.
+struct RadixDigits {
+  int passes = 0, digit = 0;
+  RadixDigits(uint64_t span, int least) {
+    int bits = 0;
+    while (bits < 64 && (span >> bits) != 0) ++bits;
+    passes = std::max(least, (bits + 10) / 11);
+    digit = passes > 0 ? (bits + passes - 1) / passes : 0;
+  }
+};
+
 // Stable sort of the candidates (given in runs, in order) by distance into
 // `list`: LSD radix sort over only the bits in which the keys differ
 // (distances between 0.2 and 4 A span 26 of them, low and high the least and
-// largest key), in as few passes of at most 11 bits as they need. Few buckets
-// keep the scattered writes within the caches and address translation buffers.
-// Each pass runs in consecutive stretches, one per thread: a stretch's
-// candidates of a bucket go after those of the stretches before it, so the
-// order is that of one pass.
+// largest key). Each pass runs in consecutive stretches, one per thread: a
+// stretch's candidates of a bucket go after those of the stretches before it,
+// so the order is that of one pass.
 void SortByDistance(const std::vector<CandidateList>& runs, uint32_t low, uint32_t high, int threads, CandidateList& list,
                     HelpDesk* desk = nullptr) {
   size_t n = 0;
   for (const CandidateList& run : runs) n += run.size();
   list.resize(n);
   if (n == 0) return;
-  const uint32_t span = high - low;
-  int bits = 0;
-  while (bits < 32 && (span >> bits) != 0) ++bits;
-  const int passes = std::max(1, (bits + 10) / 11);  // one pass at least: it joins the runs
-  const int digit = (bits + passes - 1) / passes;
+  const RadixDigits digits(high - low, 1);  // one pass at least: it joins the runs
+  const int passes = digits.passes, digit = digits.digit;
   const uint32_t buckets = 1u << digit;
   const int parts = PartsFor(static_cast<long>(n), 50000, threads);
   CandidateList buffer;
@@ -700,13 +709,11 @@ struct BondSearch {
       keyed.push_back(uint64_t(cells.Of(&xyz[3 * static_cast<size_t>(p)])) << 32 | uint32_t(p));
     }
     const size_t n = keyed.size();
-    int bits = 0;
-    while ((int64_t(1) << bits) < cellCount) ++bits;
-    const int passes = (bits + 10) / 11;
-    if (passes > 0) {
-      const int digit = (bits + passes - 1) / passes;
+    const RadixDigits digits(static_cast<uint64_t>(cellCount - 1), 0);
+    if (digits.passes > 0) {
+      const int digit = digits.digit;
       Keyed spare(n);
-      for (int pass = 0; pass < passes; ++pass) {
+      for (int pass = 0; pass < digits.passes; ++pass) {
         const int shift = 32 + pass * digit;
         StableCountingSort(keyed.data(), spare.data(), static_cast<int>(n), 1 << digit, 1,
                            [shift, digit](uint64_t k) { return static_cast<int>((k >> shift) & ((uint64_t(1) << digit) - 1)); });
